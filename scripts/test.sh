@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test (what CI runs).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+export LC_ALL=C.UTF-8 QTWEBENGINE_DISABLE_SANDBOX=1
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVO_BUILD_TESTS=ON
+cmake --build build --parallel "$jobs"
+# One X server for the whole run: most tests are offscreen, the OpenGL ones (libmpv rendering,
+# real windows) draw on it with Mesa's software renderer.
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 300
