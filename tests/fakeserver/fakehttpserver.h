@@ -1,0 +1,217 @@
+#pragma once
+// FakeHttpServer: a small HTTP/1.1 (and HTTPS) server for tests, in-process and loopback only.
+//
+// It listens on 127.0.0.1 with an ephemeral port and runs on the thread (and event loop) that
+// created it, so a test drives it with QCoro::waitFor, QTRY_* or QSignalSpy without locks.
+//
+// Recording
+//   Every request is recorded (FakeRequest): method, raw and decoded path, the raw query and its
+//   decoded pairs in order (repeated keys kept, "+" read as a space as servers do), the headers in
+//   order with case-insensitive lookup, the body (Content-Length or chunked) and the arrival time.
+//   requests(), takeRequests(), clearRequests(), waitForRequests(n, timeoutMs) and the signal
+//   requestReceived(FakeRequest) give them to the test.
+//
+// Scripting answers
+//   on(method, path, response)              exact path (decoded, without the query)
+//   onPrefix(method, prefix, response)      path starts with prefix
+//   onRegex(method, regex, response)        regex matches the path (use ^...$ to anchor)
+//   ...each also takes a FakeHandler callback (FakeRequest -> FakeResponse) instead of a fixed answer.
+//   onSequence(method, path, {r1, r2, ...}) answers r1, then r2, ...; the last one repeats.
+//   An empty method or "*" matches any method. Routes added later win over earlier ones, so a test
+//   can override a fixture's route. Unmatched requests get defaultResponse() (404 "Not Found").
+//
+// Answers (FakeResponse)
+//   status, reason (derived from the status when empty), headers (in order), body;
+//   delayMs            wait before answering;
+//   NeverAnswer        keep the connection open and never answer (client time-outs);
+//   CloseBeforeHeaders close the connection without sending anything;
+//   CloseMidBody       send the headers with the full Content-Length, then closeAfterBytes bytes of
+//                      the body, then close;
+//   Raw                send rawBytes verbatim (malformed answers), then close;
+//   chunked            send the body with chunked transfer encoding, chunkSize bytes per chunk;
+//   streamIntervalMs   pause between body pieces (slow streams; with or without chunked);
+//   ranges             answer "Range: bytes=a-b" on a 200 body with 206 / Content-Range (416 when
+//                      unsatisfiable) and announce Accept-Ranges; on by default, off with
+//                      withoutRanges() or server-wide with setRangeSupport(false).
+//   Helpers: of(status, body), json(), text(), redirect(code, location), notFound(), noAnswer(), closeBeforeHeaders(),
+//   closeMidBody(n), raw(bytes).
+//
+// TLS
+//   listen(FakeHttpServer::Https) serves TLS with a self-signed certificate for 127.0.0.1 and
+//   "localhost", made once per test process with the `openssl` command. certificate() gives it so a
+//   test can trust it explicitly; a client with default checks refuses it.
+//
+// Connections stay open (keep-alive) unless the client asks "Connection: close" or an answer closes.
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QDateTime>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+
+using FakeHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+struct FakeRequest {
+    QByteArray method;
+    QByteArray target;       // request target as sent: raw path + "?" + raw query
+    QByteArray rawPath;      // percent-encoded as sent
+    QString path;            // percent-decoded
+    QByteArray rawQuery;     // without "?", as sent (empty when none)
+    bool hasQueryMark = false;
+    QList<QPair<QString, QString>> queryItems;   // decoded, in order, repeats kept
+    FakeHeaders headers;     // in order, names as sent
+    QByteArray body;         // de-chunked when sent chunked
+    QByteArray httpVersion;  // "HTTP/1.1"
+    QDateTime arrivedAt;     // when the request was complete
+    qint64 elapsedMs = 0;    // ms since the server started listening
+    int connectionId = 0;    // requests on one kept-alive connection share it
+    bool tls = false;
+
+    // Header lookup is case-insensitive; header() gives the first value, or {} when absent.
+    bool hasHeader(const QByteArray &name) const;
+    QByteArray header(const QByteArray &name) const;
+    QList<QByteArray> headerValues(const QByteArray &name) const;
+
+    bool hasQueryItem(const QString &key) const;
+    QString queryItem(const QString &key) const;          // first value
+    QStringList queryItemValues(const QString &key) const;
+    QStringList queryKeys() const;                         // in order, repeats kept
+};
+Q_DECLARE_METATYPE(FakeRequest)
+
+struct FakeResponse {
+    enum class Fault { None, NeverAnswer, CloseBeforeHeaders, CloseMidBody, Raw };
+
+    int status = 200;
+    QByteArray reason;       // empty: the standard phrase of the status
+    FakeHeaders headers;
+    QByteArray body;
+    int delayMs = 0;
+    Fault fault = Fault::None;
+    qint64 closeAfterBytes = 0;  // CloseMidBody: body bytes sent before closing
+    QByteArray rawBytes;         // Raw
+    bool chunked = false;
+    int chunkSize = 1024;        // body piece size for chunked or streamed bodies
+    int streamIntervalMs = 0;    // pause between pieces
+    bool ranges = true;
+    bool closeAfter = false;     // close the connection after this answer
+
+    static FakeResponse json(const QByteArray &body, int status = 200);
+    static FakeResponse text(const QByteArray &body, int status = 200,
+                             const QByteArray &contentType = "text/plain; charset=utf-8");
+    static FakeResponse of(int status, const QByteArray &body = {});
+    static FakeResponse redirect(int status, const QByteArray &location);
+    static FakeResponse notFound();
+    static FakeResponse noAnswer();
+    static FakeResponse closeBeforeHeaders();
+    static FakeResponse closeMidBody(qint64 bytesBeforeClose, const QByteArray &body,
+                                     const QByteArray &contentType = "application/octet-stream");
+    static FakeResponse raw(const QByteArray &bytes);
+
+    FakeResponse &withHeader(const QByteArray &name, const QByteArray &value);
+    FakeResponse &withDelay(int ms);
+    FakeResponse &withChunked(int pieceSize = 1024, int intervalMs = 0);
+    FakeResponse &withStream(int pieceSize, int intervalMs);   // Content-Length body sent slowly
+    FakeResponse &withoutRanges();
+    FakeResponse &withClose();
+};
+
+using FakeHandler = std::function<FakeResponse(const FakeRequest &)>;
+
+class FakeHttpServer : public QObject {
+    Q_OBJECT
+public:
+    enum Mode { Http, Https };
+
+    explicit FakeHttpServer(QObject *parent = nullptr);
+    ~FakeHttpServer() override;
+
+    // Listens on 127.0.0.1 with an ephemeral port. False when that failed (or TLS material could
+    // not be made); errorString() says why.
+    bool listen(Mode mode = Http);
+    void close();                      // stops listening and drops every connection
+    bool isListening() const;
+    QString errorString() const { return _error; }
+    Mode mode() const { return _mode; }
+
+    quint16 port() const;
+    QUrl baseUrl() const;              // http(s)://127.0.0.1:<port>
+    // baseUrl() + path; pathAndQuery may carry "?query" (kept as written).
+    QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
+
+    // Routes (see the header comment).
+    void on(const QByteArray &method, const QString &path, const FakeResponse &response);
+    void on(const QByteArray &method, const QString &path, FakeHandler handler);
+    void onPrefix(const QByteArray &method, const QString &prefix, const FakeResponse &response);
+    void onPrefix(const QByteArray &method, const QString &prefix, FakeHandler handler);
+    void onRegex(const QByteArray &method, const QRegularExpression &rx, const FakeResponse &response);
+    void onRegex(const QByteArray &method, const QRegularExpression &rx, FakeHandler handler);
+    void onSequence(const QByteArray &method, const QString &path, QList<FakeResponse> responses);
+    void clearRoutes();
+
+    void setDefaultResponse(const FakeResponse &response) { _default = response; }
+    FakeResponse defaultResponse() const { return _default; }
+    void setRangeSupport(bool on) { _rangeSupport = on; }
+
+    // Recorded requests.
+    QList<FakeRequest> requests() const { return _requests; }
+    QList<FakeRequest> takeRequests();
+    void clearRequests() { _requests.clear(); }
+    int requestCount() const { return int(_requests.size()); }
+    FakeRequest lastRequest() const { return _requests.isEmpty() ? FakeRequest{} : _requests.last(); }
+    // Requests whose decoded path equals path (any method).
+    QList<FakeRequest> requestsTo(const QString &path) const;
+    // Spins the event loop until at least n requests are recorded or timeoutMs passed (tests only).
+    bool waitForRequests(int n, int timeoutMs = 5000);
+
+    int connectionCount() const { return _connectionSeq; }   // connections accepted so far
+    int openConnections() const;
+
+    // The test certificate (valid for 127.0.0.1 and localhost). Empty until listen(Https).
+    QSslCertificate certificate() const { return _cert; }
+
+signals:
+    void requestReceived(const FakeRequest &request);
+
+private:
+    struct Route;
+    struct Connection;
+    class Listener;
+
+    void _incoming(qintptr descriptor);
+    void _onReadyRead(Connection *c);
+    void _dispatch(Connection *c, FakeRequest request);
+    void _answer(Connection *c, const FakeRequest &request, FakeResponse response);
+    void _sendPieces(Connection *c, QByteArray data, int pieceSize, int intervalMs, bool chunked,
+                     std::function<void()> done);
+    void _finishAnswer(Connection *c, bool close);
+    void _drop(Connection *c);
+    FakeResponse _resolve(const FakeRequest &request);
+    bool _makeTlsMaterial();
+
+    Listener *_server = nullptr;
+    Mode _mode = Http;
+    QString _error;
+    QList<std::shared_ptr<Route>> _routes;
+    FakeResponse _default;
+    bool _rangeSupport = true;
+    QList<FakeRequest> _requests;
+    QHash<QTcpSocket *, Connection *> _connections;
+    int _connectionSeq = 0;
+    QElapsedTimer _clock;
+    QSslCertificate _cert;
+    QSslKey _key;
+};
