@@ -1,0 +1,20 @@
+#include "models/local/intro_skip_mode.h"
+
+const EnumMeta &enumMeta(IntroSkipMode)
+{
+    static const EnumMeta meta{QStringLiteral("IntroSkipMode"), {QStringLiteral("off"), QStringLiteral("showSkipButton"), QStringLiteral("autoSkip")}};
+    return meta;
+}
+
+QString labelKey(IntroSkipMode value)
+{
+    switch (value) {
+    case IntroSkipMode::off:
+        return QStringLiteral("off");
+    case IntroSkipMode::showSkipButton:
+        return QStringLiteral("showSkipIntroButton");
+    case IntroSkipMode::autoSkip:
+        return QStringLiteral("autoSkipIntro");
+    }
+    return QStringLiteral("off");
+}

@@ -1,0 +1,22 @@
+#include "models/local/view_filter_play_state.h"
+
+const EnumMeta &enumMeta(ViewFilterPlayState)
+{
+    static const EnumMeta meta{QStringLiteral("ViewFilterPlayState"), {QStringLiteral("all"), QStringLiteral("isPlayed"), QStringLiteral("isUnplayed"), QStringLiteral("isResumable")}};
+    return meta;
+}
+
+QString labelKey(ViewFilterPlayState value)
+{
+    switch (value) {
+    case ViewFilterPlayState::all:
+        return QStringLiteral("any");
+    case ViewFilterPlayState::isPlayed:
+        return QStringLiteral("played");
+    case ViewFilterPlayState::isUnplayed:
+        return QStringLiteral("unplayed");
+    case ViewFilterPlayState::isResumable:
+        return QStringLiteral("resume");
+    }
+    return QStringLiteral("any");
+}
