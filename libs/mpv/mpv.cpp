@@ -1,0 +1,461 @@
+#include "mpv.h"
+
+#include "mpvlogredaction.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMetaType>
+#include <QPointer>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+enum class Format { None, Int, String, Double, Flag };
+
+struct Observed
+{
+    const char *name;
+    Format format;
+};
+
+// Every property the playback session follows, in the order they are observed.
+constexpr Observed kObserved[] = {
+    {"track-list", Format::None},
+    {"time-pos", Format::Int},
+    {"demuxer-cache-time", Format::Int},
+    {"duration", Format::Int},
+    {"volume", Format::Int},
+    {"volume-max", Format::Int},
+    {"cache-buffering-state", Format::Int},
+    {"sub-pos", Format::Int},
+    {"secondary-sub-pos", Format::Int},
+    {"sub-font-size", Format::Int},
+    {"sub-outline-size", Format::Int},
+    {"sub-shadow-offset", Format::Int},
+    {"cache-speed", Format::Int},
+    {"sid", Format::String},
+    {"secondary-sid", Format::String},
+    {"aid", Format::String},
+    {"sub-font", Format::String},
+    {"sub-ass-override", Format::String},
+    {"secondary-sub-ass-override", Format::String},
+    {"time-pos/full", Format::Double},
+    {"speed", Format::Double},
+    {"video-params/aspect", Format::Double},
+    {"sub-delay", Format::Double},
+    {"secondary-sub-delay", Format::Double},
+    {"video-zoom", Format::Double},
+    {"sub-scale", Format::Double},
+    {"pause", Format::Flag},
+    {"paused-for-cache", Format::Flag},
+    {"seeking", Format::Flag},
+    {"sub-bold", Format::Flag},
+};
+
+// Options that changed their name between libmpv releases (both directions: older libmpv knows
+// only the first spelling of a pair, newer ones may drop it).
+constexpr const char *kRenamed[][2] = {
+    {"sub-outline-size", "sub-border-size"},
+    {"sub-border-size", "sub-outline-size"},
+};
+
+// Observed options that older libmpv lacks; they are observed only where the option exists.
+constexpr const char *kProbed[] = {
+    "secondary-sub-pos", "secondary-sub-ass-override", "secondary-sub-delay", "sub-outline-size",
+};
+
+// Commands that take a property name as their first argument.
+constexpr const char *kPropertyCommands[] = {"set", "add", "cycle", "multiply", "cycle-values", "change-list"};
+
+constexpr const char *kHooks[] = {"on_load", "on_unload", "on_load_fail", "on_preloaded"};
+
+mpv_format toMpvFormat(Format f)
+{
+    switch (f) {
+    case Format::None: return MPV_FORMAT_NONE;
+    case Format::Int: return MPV_FORMAT_INT64;
+    case Format::String: return MPV_FORMAT_STRING;
+    case Format::Double: return MPV_FORMAT_DOUBLE;
+    case Format::Flag: return MPV_FORMAT_FLAG;
+    }
+    return MPV_FORMAT_NONE;
+}
+
+const char *renamedCounterpart(const QString &name)
+{
+    for (const auto &pair : kRenamed) {
+        if (name == QLatin1String(pair[0]))
+            return pair[1];
+    }
+    return nullptr;
+}
+
+QElapsedTimer &processClock()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer;
+}
+
+bool isIndexArgument(const QString &text)
+{
+    bool ok = false;
+    text.toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
+Mpv::Mpv(QObject *parent) : QObject(parent)
+{
+    static const int registered = [] {
+        qRegisterMetaType<mpv_end_file_reason>("mpv_end_file_reason");
+        qRegisterMetaType<int64_t>("int64_t");
+        return 0;
+    }();
+    Q_UNUSED(registered);
+    processClock();
+    connect(this, &Mpv::mpvEvents, this, &Mpv::onMpvEvents, Qt::QueuedConnection);
+}
+
+Mpv::~Mpv()
+{
+    if (_destroyed.exchange(true) || !_handle)
+        return;
+    mpv_handle *h = _handle.get();
+    // After this returns libmpv calls no wakeup on this object any more (libmpv runs the
+    // callback under the same lock that this call takes).
+    mpv_set_wakeup_callback(h, nullptr, nullptr);
+    const char *quit[] = {"quit", nullptr};
+    mpv_command(h, quit);
+    // The core is destroyed when the last owner lets go: here, or in the video renderer once it
+    // has freed its render context on the render thread.
+    _handle.reset();
+    if (_logFile)
+        _logFile->flush();
+}
+
+unsigned long Mpv::clientApiVersion()
+{
+    return mpv_client_api_version();
+}
+
+void Mpv::create(int64_t wid, const Options &options)
+{
+    mpv_handle *h = mpv_create();
+    if (!h)
+        throw std::runtime_error("Failed to create mpv instance");
+    _handle.reset(h, [](mpv_handle *p) { mpv_terminate_destroy(p); });
+    mpv_set_option(h, "wid", MPV_FORMAT_INT64, &wid);
+    mpv_set_option_string(h, "force-window", "yes");
+    initialize(options);
+}
+
+void Mpv::create(const Options &options)
+{
+    mpv_handle *h = mpv_create();
+    if (!h)
+        throw std::runtime_error("Failed to create mpv instance");
+    _handle.reset(h, [](mpv_handle *p) { mpv_terminate_destroy(p); });
+    int64_t offset = 0;
+    mpv_set_option(h, "video-timing-offset", MPV_FORMAT_INT64, &offset);
+    initialize(options);
+}
+
+int Mpv::setOption(const QString &name, const QString &value)
+{
+    mpv_handle *h = _handle.get();
+    QString v = value;
+    // A list of decoders for "hwdec" came with client API 2.1; older libmpv accepts the text but
+    // then matches no decoder at all.
+    if (name == QLatin1String("hwdec") && v.contains(QLatin1Char(',')) && clientApiVersion() < MPV_MAKE_VERSION(2, 1))
+        v = QStringLiteral("auto-safe");
+    int rc = mpv_set_option_string(h, name.toUtf8().constData(), v.toUtf8().constData());
+    if (rc == MPV_ERROR_OPTION_NOT_FOUND) {
+        if (const char *other = renamedCounterpart(name))
+            rc = mpv_set_option_string(h, other, v.toUtf8().constData());
+    }
+    return rc;
+}
+
+void Mpv::initialize(const Options &options)
+{
+    mpv_handle *h = _handle.get();
+
+    // 1. The caller's options in the order of their names. libmpv would write "log-file" itself,
+    //    unmasked: the file is written here instead from the same debug-level messages.
+    for (auto it = options.cbegin(); it != options.cend(); ++it) {
+        if (it.key() == QLatin1String("log-file")) {
+            if (!it.value().isEmpty())
+                openLogFile(it.value());
+            continue;
+        }
+        setOption(it.key(), it.value());
+    }
+
+    // 2. Fixed options; they replace a caller's value of the same name.
+    setOption(QStringLiteral("config"), QStringLiteral("yes"));
+    setOption(QStringLiteral("target-colorspace-hint"), QStringLiteral("auto"));
+    setOption(QStringLiteral("idle"), QStringLiteral("yes"));
+    setOption(QStringLiteral("vd-lavc-film-grain"), QStringLiteral("cpu"));
+#ifdef Q_OS_WIN
+    setOption(QStringLiteral("ao"), QStringLiteral("wasapi"));
+#endif
+    // Never hand a failed stream address (with its access token) to an external downloader.
+    setOption(QStringLiteral("ytdl"), QStringLiteral("no"));
+
+    // 3. Hooks, so that the first load already waits for their handlers.
+    for (const char *hook : kHooks)
+        mpv_hook_add(h, 0, hook, 0);
+
+    // 4. Events and log messages.
+    mpv_set_wakeup_callback(h, &Mpv::wakeup, this);
+    mpv_request_log_messages(h, "debug");
+
+    if (mpv_initialize(h) < 0) {
+        mpv_set_wakeup_callback(h, nullptr, nullptr);
+        _handle.reset();
+        throw std::runtime_error("mpv failed to initialize");
+    }
+
+    // 5. Observations. libmpv answers "does this option exist" only once it is initialised, and
+    //    nothing can be loaded before that, so observing here misses no change.
+    observeProperties();
+}
+
+bool Mpv::hasOption(const QString &name) const
+{
+    const QByteArray query = "option-info/" + name.toUtf8() + "/name";
+    char *value = mpv_get_property_string(_handle.get(), query.constData());
+    if (!value)
+        return false;
+    mpv_free(value);
+    return true;
+}
+
+void Mpv::observeProperties()
+{
+    mpv_handle *h = _handle.get();
+    _aliases.clear();
+    _reportedNames.clear();
+    for (const auto &pair : kRenamed) {
+        const QString name = QString::fromLatin1(pair[0]);
+        if (!hasOption(name) && hasOption(QString::fromLatin1(pair[1])))
+            _aliases.insert(name, QByteArray(pair[1]));
+    }
+    QSet<QString> missing;
+    for (const char *probed : kProbed) {
+        const QString name = QString::fromLatin1(probed);
+        if (!hasOption(name) && !_aliases.contains(name))
+            missing.insert(name);
+    }
+    for (const Observed &o : kObserved) {
+        const QString name = QString::fromLatin1(o.name);
+        if (missing.contains(name))
+            continue;
+        const QByteArray local = localName(name);
+        if (local != o.name)
+            _reportedNames.insert(local, name);
+        mpv_observe_property(h, 0, local.constData(), toMpvFormat(o.format));
+    }
+}
+
+QByteArray Mpv::localName(const QString &name) const
+{
+    const auto it = _aliases.constFind(name);
+    return it != _aliases.cend() ? *it : name.toUtf8();
+}
+
+void Mpv::openLogFile(const QString &path)
+{
+    QFileInfo info(path);
+    QDir().mkpath(info.absolutePath());
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        qWarning().noquote() << "[MPV] cannot open the log file" << path << ":" << file->errorString();
+        return;
+    }
+    _logFile = std::move(file);
+}
+
+void Mpv::commandAsync(const QStringList &arguments)
+{
+    mpv_handle *h = _handle.get();
+    if (!h || arguments.isEmpty())
+        return;
+    QStringList args = arguments;
+    // "loadfile <url> <flags> <index> <options>": the index argument came with client API 2.3;
+    // older libmpv reads it as the options and fails the command.
+    if (args.size() >= 4 && args.at(0) == QLatin1String("loadfile") && isIndexArgument(args.at(3))
+        && clientApiVersion() < MPV_MAKE_VERSION(2, 3)) {
+        args.removeAt(3);
+    }
+    if (args.size() >= 2) {
+        for (const char *cmd : kPropertyCommands) {
+            if (args.at(0) == QLatin1String(cmd)) {
+                args[1] = QString::fromUtf8(localName(args.at(1)));
+                break;
+            }
+        }
+    }
+    std::vector<QByteArray> utf8;
+    utf8.reserve(args.size());
+    for (const QString &a : args)
+        utf8.push_back(a.toUtf8());
+    std::vector<const char *> argv;
+    argv.reserve(utf8.size() + 1);
+    for (const QByteArray &a : utf8)
+        argv.push_back(a.constData());
+    argv.push_back(nullptr);
+    mpv_command_async(h, 0, argv.data());
+}
+
+QString Mpv::getPropertyString(const QString &name, bool *ok)
+{
+    mpv_handle *h = _handle.get();
+    if (!h)
+        return QString();
+    char *value = mpv_get_property_string(h, localName(name).constData());
+    if (!value) {
+        if (ok)
+            *ok = false;
+        return QString();
+    }
+    const QString result = QString::fromUtf8(value);
+    mpv_free(value);
+    if (ok)
+        *ok = true;
+    return result;
+}
+
+void Mpv::setPropertyString(const QString &name, const QString &value)
+{
+    if (mpv_handle *h = _handle.get())
+        mpv_set_property_string(h, localName(name).constData(), value.toUtf8().constData());
+}
+
+void Mpv::setPropertyInt(const QString &name, int64_t value)
+{
+    if (mpv_handle *h = _handle.get())
+        mpv_set_property(h, localName(name).constData(), MPV_FORMAT_INT64, &value);
+}
+
+void Mpv::setPropertyDouble(const QString &name, double value)
+{
+    if (mpv_handle *h = _handle.get())
+        mpv_set_property(h, localName(name).constData(), MPV_FORMAT_DOUBLE, &value);
+}
+
+void Mpv::wakeup(void *context)
+{
+    auto *self = static_cast<Mpv *>(context);
+    if (self && !self->_destroyed.load())
+        emit self->mpvEvents();
+}
+
+void Mpv::onMpvEvents()
+{
+    // A handler may delete this object (the session ends on an end of file): keep the handle
+    // alive for the hook answer and stop as soon as the object is gone.
+    const std::shared_ptr<mpv_handle> handle = _handle;
+    QPointer<Mpv> guard(this);
+    while (guard && handle && !_destroyed.load()) {
+        mpv_event *event = mpv_wait_event(handle.get(), 0);
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            break;
+        if (event->event_id == MPV_EVENT_HOOK) {
+            const auto *hook = static_cast<const mpv_event_hook *>(event->data);
+            const uint64_t id = hook->id;
+            emit hookReceived(QString::fromUtf8(hook->name));
+            // libmpv's loading waits until the hook is answered, whatever became of this object.
+            mpv_hook_continue(handle.get(), id);
+            continue;
+        }
+        handleEvent(event);
+    }
+}
+
+void Mpv::handleEvent(mpv_event *event)
+{
+    switch (event->event_id) {
+    case MPV_EVENT_LOG_MESSAGE:
+        handleLogMessage(static_cast<const mpv_event_log_message *>(event->data));
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<const mpv_event_end_file *>(event->data);
+        emit endFileReceived(static_cast<mpv_end_file_reason>(end->reason), end->error);
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        emit fileLoadedReceived();
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto *prop = static_cast<const mpv_event_property *>(event->data);
+        const QByteArray local(prop->name);
+        const QString name = _reportedNames.value(local, QString::fromUtf8(local));
+        if (!prop->data) {
+            emit propertyChangedGeneric(name);
+            break;
+        }
+        switch (prop->format) {
+        case MPV_FORMAT_STRING: {
+            const char *text = *static_cast<char **>(prop->data);
+            if (text)
+                emit propertyChangedString(name, QString::fromUtf8(text));
+            break;
+        }
+        case MPV_FORMAT_INT64:
+            emit propertyChangedInt(name, *static_cast<int64_t *>(prop->data));
+            break;
+        case MPV_FORMAT_DOUBLE:
+            emit propertyChangedDouble(name, *static_cast<double *>(prop->data));
+            break;
+        case MPV_FORMAT_FLAG:
+            emit propertyChangedBool(name, *static_cast<int *>(prop->data) != 0);
+            break;
+        default:
+            emit propertyChangedGeneric(name);
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Mpv::handleLogMessage(const mpv_event_log_message *message)
+{
+    const QString prefix = QString::fromUtf8(message->prefix);
+    const QString text = mpvlog::redact(QString::fromUtf8(message->text).trimmed());
+    const QByteArray level(message->level);
+
+    if (_logFile) {
+        const double seconds = processClock().elapsed() / 1000.0;
+        const QString line = QStringLiteral("[%1][%2][%3] %4\n")
+                                 .arg(seconds, 8, 'f', 3)
+                                 .arg(QString::fromLatin1(level), prefix, text);
+        _logFile->write(line.toUtf8());
+        if (level == "fatal" || level == "error" || level == "warn")
+            _logFile->flush();
+    }
+
+    QString record = QStringLiteral("[MPV] ") + prefix + QLatin1Char(':');
+    if (!text.isEmpty())
+        record += QLatin1Char(' ') + text;
+    if (level == "fatal" || level == "error")
+        qCritical().noquote() << record;
+    else if (level == "warn")
+        qWarning().noquote() << record;
+    else if (level == "info")
+        qInfo().noquote() << record;
+    else
+        qDebug().noquote() << record;
+}

@@ -1,0 +1,99 @@
+#pragma once
+// Mpv: the one libmpv handle of a player, as a Qt object.
+//
+// It creates and configures the handle (drawing into a native window, or only through a render
+// context), sends commands, reads and writes properties, and pumps libmpv's events on the thread the
+// object lives on (the GUI thread), re-emitting them as signals with Qt types. libmpv's wakeup
+// callback, which may run on any libmpv thread, only posts a queued call; nothing here ever waits
+// for libmpv on the GUI thread except the synchronous property calls and the final "quit".
+//
+// Names of properties and options are those of current libmpv. Where the linked libmpv is older
+// and knows a thing under another name (sub-outline-size was sub-border-size) the name is
+// translated in both directions; what it does not know at all is skipped.
+
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <mpv/client.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+Q_DECLARE_METATYPE(mpv_end_file_reason)
+
+class Mpv : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Options = QMap<QString, QString>;
+
+    explicit Mpv(QObject *parent = nullptr);
+    ~Mpv() override;
+
+    // Window form: libmpv draws the video into the native window `wid` itself.
+    // Throws std::runtime_error ("Failed to create mpv instance", "mpv failed to initialize").
+    void create(int64_t wid, const Options &options);
+    // Render-API form: video is drawn only through a render context (MpvVideoItem).
+    void create(const Options &options);
+
+    // Sends a command without waiting for it; its completion is not reported.
+    void commandAsync(const QStringList &arguments);
+    // Reads a property as text. Without a value: an empty text and *ok = false.
+    // Without a handle: an empty text, *ok untouched.
+    QString getPropertyString(const QString &name, bool *ok = nullptr);
+    void setPropertyString(const QString &name, const QString &value);
+    void setPropertyInt(const QString &name, int64_t value);
+    void setPropertyDouble(const QString &name, double value);
+
+    // The raw handle; null before create and after a failed create.
+    mpv_handle *handle() const { return _handle.get(); }
+    // Shared ownership of the handle: the video renderer keeps the core alive until it has freed
+    // its render context (libmpv requires the render context to go first).
+    std::shared_ptr<mpv_handle> sharedHandle() const { return _handle; }
+
+    // Client API version of the libmpv loaded at run time (MPV_MAKE_VERSION form).
+    static unsigned long clientApiVersion();
+
+    // libmpv's wakeup callback: only emits mpvEvents, which a queued connection turns into a call
+    // of onMpvEvents on the object's own thread.
+    static void wakeup(void *context);
+
+signals:
+    void propertyChangedString(QString name, QString value);
+    void propertyChangedInt(QString name, int64_t value);
+    void propertyChangedDouble(QString name, double value);
+    void propertyChangedBool(QString name, bool value);
+    void propertyChangedGeneric(QString name);
+    void endFileReceived(mpv_end_file_reason reson, int error);
+    void fileLoadedReceived();
+    void hookReceived(QString name);
+    void mpvEvents();
+
+private slots:
+    void onMpvEvents();
+
+private:
+    void initialize(const Options &options);
+    void handleEvent(mpv_event *event);
+    void handleLogMessage(const mpv_event_log_message *message);
+    int setOption(const QString &name, const QString &value);
+    bool hasOption(const QString &name) const;
+    QByteArray localName(const QString &name) const;
+    void openLogFile(const QString &path);
+    void observeProperties();
+
+    std::atomic_bool _destroyed{false};
+    std::shared_ptr<mpv_handle> _handle;
+    // Names the linked libmpv knows differently (our name -> libmpv's), and back for events.
+    QHash<QString, QByteArray> _aliases;
+    QHash<QByteArray, QString> _reportedNames;
+    // The optional log file; libmpv never writes it itself, so that every line is masked first.
+    std::unique_ptr<QFile> _logFile;
+};

@@ -1,0 +1,104 @@
+#include "mpvrenderer.h"
+
+#include "mpv.h"
+#include "mpvvideoitem.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QQuickOpenGLUtils>
+#include <QtDebug>
+
+#include <mpv/render_gl.h>
+
+void *mpvGetProcAddress(void *context, const char *name)
+{
+    Q_UNUSED(context);
+    QOpenGLContext *gl = QOpenGLContext::currentContext();
+    if (!gl)
+        return nullptr;
+    return reinterpret_cast<void *>(gl->getProcAddress(QByteArray(name)));
+}
+
+void onMpvRenderUpdate(void *renderer)
+{
+    auto *self = static_cast<MpvRenderer *>(renderer);
+    if (!self)
+        return;
+    self->requestUpdate();
+}
+
+void MpvRenderer::requestUpdate()
+{
+    // The relay is set before the callback is installed and kept until the callback is removed.
+    if (_relay)
+        _relay->requestUpdate();
+}
+
+MpvRenderer::~MpvRenderer()
+{
+    if (renderContext) {
+        // No update callback may run once the context is gone; libmpv stops calling it here.
+        mpv_render_context_set_update_callback(renderContext, nullptr, nullptr);
+        mpv_render_context_free(renderContext);
+        renderContext = nullptr;
+    }
+    item.clear();
+    _relay.reset();
+    // Last: the core may be destroyed here when the `Mpv` went first.
+    _handle.reset();
+}
+
+void MpvRenderer::synchronize(QQuickFramebufferObject *newItem)
+{
+    // The GUI thread waits during synchronisation: reading the item and the playback owner is safe.
+    if (!item) {
+        item = newItem;
+        if (auto *videoItem = qobject_cast<MpvVideoItem *>(newItem))
+            _relay = videoItem->updateRelay();
+    }
+    if (!_handle) {
+        if (Mpv *mpv = MpvVideoItem::currentMpv())
+            _handle = mpv->sharedHandle();
+    }
+}
+
+void MpvRenderer::ensureRenderContext()
+{
+    if (renderContext || !_handle)
+        return;
+    mpv_opengl_init_params glInit{&mpvGetProcAddress, nullptr};
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context *ctx = nullptr;
+    const int rc = mpv_render_context_create(&ctx, _handle.get(), params);
+    if (rc < 0) {
+        qCritical().noquote() << QStringLiteral("创建 mpv 渲染上下文失败:") << mpv_error_string(rc);
+        return;
+    }
+    renderContext = ctx;
+    mpv_render_context_set_update_callback(renderContext, &onMpvRenderUpdate, this);
+}
+
+QOpenGLFramebufferObject *MpvRenderer::createFramebufferObject(const QSize &size)
+{
+    ensureRenderContext();
+    return QQuickFramebufferObject::Renderer::createFramebufferObject(size);
+}
+
+void MpvRenderer::render()
+{
+    QOpenGLFramebufferObject *fbo = framebufferObject();
+    if (!fbo || !renderContext)
+        return;
+    mpv_render_context_update(renderContext);
+    mpv_opengl_fbo target{static_cast<int>(fbo->handle()), fbo->width(), fbo->height(), 0};
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(renderContext, params);
+    QQuickOpenGLUtils::resetOpenGLState();
+}

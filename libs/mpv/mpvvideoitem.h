@@ -1,0 +1,54 @@
+#pragma once
+// MpvVideoItem: a Qt Quick item that shows the video of an `Mpv` created in its render-API form.
+//
+// The item draws into an OpenGL framebuffer object; its renderer (MpvRenderer) asks libmpv's render
+// API to draw each frame. Qt Quick must use OpenGL (QQuickWindow::setGraphicsApi before any window
+// exists). Which `Mpv` an item shows comes from one process-wide source that the owner of the
+// playback sets; while it yields nothing the item stays empty.
+
+#include <QQuickFramebufferObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class Mpv;
+
+namespace mpvvideo {
+
+// Shared by an item and its renderer: lets libmpv's update callback, which runs on a libmpv
+// thread, post a frame request only while the item still exists.
+struct UpdateRelay
+{
+    std::mutex mutex;
+    QQuickItem *item = nullptr;
+
+    void requestUpdate();
+};
+
+} // namespace mpvvideo
+
+class MpvVideoItem : public QQuickFramebufferObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    using MpvSource = std::function<Mpv *()>;
+
+    explicit MpvVideoItem(QQuickItem *parent = nullptr);
+    ~MpvVideoItem() override;
+
+    Renderer *createRenderer() const override;
+
+    // The process-wide source of the `Mpv` whose video the items show. It is called on the render
+    // thread while the GUI thread waits (scene graph synchronisation), so it may read GUI objects.
+    static void setMpvSource(MpvSource source);
+    static Mpv *currentMpv();
+
+    std::shared_ptr<mpvvideo::UpdateRelay> updateRelay() const { return _relay; }
+
+private:
+    std::shared_ptr<mpvvideo::UpdateRelay> _relay;
+};

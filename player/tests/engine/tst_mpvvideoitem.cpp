@@ -1,0 +1,192 @@
+// MpvVideoItem on a real OpenGL scene graph (Xvfb + Mesa llvmpipe): libmpv's render API draws the
+// clip into the item, at the item's size, and either side may go away first without a crash.
+
+#include "clipfactory.h"
+#include "mpv.h"
+#include "mpvvideoitem.h"
+
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+bool near(QRgb c, int r, int g, int b, int tolerance = 48)
+{
+    return qAbs(qRed(c) - r) <= tolerance && qAbs(qGreen(c) - g) <= tolerance && qAbs(qBlue(c) - b) <= tolerance;
+}
+
+QString describe(QRgb c)
+{
+    return QStringLiteral("rgb(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+} // namespace
+
+class TestMpvVideoItem : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir _dir;
+    QString _clip;
+    QUrl _scene;
+
+    std::unique_ptr<Mpv> makeMpv()
+    {
+        auto mpv = std::make_unique<Mpv>();
+        mpv->create(Mpv::Options{{"vo", "libmpv"}, {"ao", "null"}, {"keep-open", "yes"}, {"hwdec", "no"},
+                                 {"config-dir", _dir.filePath("mpvconfig")}, {"terminal", "no"}});
+        return mpv;
+    }
+
+    std::unique_ptr<QQuickView> showScene(int w, int h)
+    {
+        auto view = std::make_unique<QQuickView>();
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->setSource(_scene);
+        if (view->status() != QQuickView::Ready)
+            return nullptr;
+        view->resize(w, h);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            return nullptr;
+        return view;
+    }
+
+    // libmpv fails a load while no render context exists: wait for the first drawn frame, which
+    // comes after the framebuffer (and with it the render context) was made.
+    static bool waitForFirstFrame(QQuickView *view)
+    {
+        QSignalSpy swapped(view, &QQuickWindow::frameSwapped);
+        view->update();
+        return swapped.wait(5000) || swapped.count() > 0;
+    }
+
+    static bool showsHalves(QQuickView *view, QString *seen)
+    {
+        const QImage img = view->grabWindow();
+        if (img.isNull())
+            return false;
+        const int y = img.height() / 2;
+        const QRgb left = img.pixel(img.width() / 4, y);
+        const QRgb right = img.pixel(img.width() * 3 / 4, y);
+        *seen = QStringLiteral("%1x%2 left %3 right %4").arg(img.width()).arg(img.height()).arg(describe(left), describe(right));
+        return near(left, 255, 0, 0) && near(right, 0, 0, 255);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        QVERIFY(_dir.isValid());
+        QDir().mkpath(_dir.filePath("mpvconfig"));
+        QString error;
+        _clip = clips::makeHalvesClip(QDir(_dir.path()), &error);
+        QVERIFY2(!_clip.isEmpty(), qPrintable(error));
+        qmlRegisterType<MpvVideoItem>("MpvVideoItem", 1, 0, "MpvVideoItem");
+        const QString qml = _dir.filePath("Scene.qml");
+        QFile f(qml);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("import QtQuick\nimport MpvVideoItem\n"
+                "Rectangle { color: \"green\"; width: 320; height: 240\n"
+                "  MpvVideoItem { objectName: \"video\"; anchors.fill: parent } }\n");
+        f.close();
+        _scene = QUrl::fromLocalFile(qml);
+    }
+
+    void cleanup() { MpvVideoItem::setMpvSource(nullptr); }
+
+    // The clip's left half is red and its right half blue; the item shows exactly that, upright
+    // colours in place, and again at the new size after a resize.
+    void rendersTheClipAndFollowsResizes()
+    {
+        auto mpv = makeMpv();
+        Mpv *raw = mpv.get();
+        MpvVideoItem::setMpvSource([raw] { return raw; });
+        auto view = showScene(320, 240);
+        QVERIFY(view);
+        QVERIFY(waitForFirstFrame(view.get()));
+
+        QSignalSpy loaded(raw, &Mpv::fileLoadedReceived);
+        QSignalSpy ended(raw, &Mpv::endFileReceived);
+        raw->commandAsync({"loadfile", _clip});
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+        QString seen;
+        QTRY_VERIFY2_WITH_TIMEOUT(showsHalves(view.get(), &seen), qPrintable(seen), 10000);
+        QCOMPARE(ended.count(), 0);
+
+        view->resize(640, 360);
+        QTRY_VERIFY2_WITH_TIMEOUT(showsHalves(view.get(), &seen) && seen.startsWith("640x360"), qPrintable(seen), 10000);
+    }
+
+    // Without a playback owner the item draws nothing and creates no render context; the next
+    // framebuffer (a resize) picks up an owner that appeared meanwhile.
+    void emptyUntilAnMpvExists()
+    {
+        auto view = showScene(320, 240);
+        QVERIFY(view);
+        QVERIFY(waitForFirstFrame(view.get()));
+        QString seen;
+        QVERIFY(!showsHalves(view.get(), &seen));
+
+        auto mpv = makeMpv();
+        Mpv *raw = mpv.get();
+        MpvVideoItem::setMpvSource([raw] { return raw; });
+        view->resize(330, 250);
+        QVERIFY(waitForFirstFrame(view.get()));
+        QSignalSpy loaded(raw, &Mpv::fileLoadedReceived);
+        raw->commandAsync({"loadfile", _clip});
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(showsHalves(view.get(), &seen), qPrintable(seen), 10000);
+    }
+
+    // The item (and with it the renderer) goes while libmpv keeps producing frames: later
+    // updates post nothing to the freed item.
+    void itemGoesFirst()
+    {
+        auto mpv = makeMpv();
+        Mpv *raw = mpv.get();
+        MpvVideoItem::setMpvSource([raw] { return raw; });
+        auto view = showScene(320, 240);
+        QVERIFY(view);
+        QVERIFY(waitForFirstFrame(view.get()));
+        QSignalSpy loaded(raw, &Mpv::fileLoadedReceived);
+        raw->commandAsync({"loadfile", _clip, "replace", "0", "loop-file=inf"});
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+        QTest::qWait(200);
+        view.reset();
+        QTest::qWait(500);
+        bool ok = false;
+        raw->getPropertyString("pause", &ok);
+        QVERIFY2(ok, "the core still answers");
+        mpv.reset();
+    }
+
+    // The wrapper goes first: the renderer still owns the core, frees its render context on the
+    // render thread, and only then is the core destroyed.
+    void mpvGoesFirst()
+    {
+        auto mpv = makeMpv();
+        Mpv *raw = mpv.get();
+        MpvVideoItem::setMpvSource([raw] { return raw; });
+        auto view = showScene(320, 240);
+        QVERIFY(view);
+        QVERIFY(waitForFirstFrame(view.get()));
+        QSignalSpy loaded(raw, &Mpv::fileLoadedReceived);
+        raw->commandAsync({"loadfile", _clip});
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+        MpvVideoItem::setMpvSource(nullptr);
+        mpv.reset();
+        view->resize(400, 300);
+        QVERIFY(waitForFirstFrame(view.get()));
+        view.reset();
+    }
+};
+
+QTEST_MAIN(TestMpvVideoItem)
+#include "tst_mpvvideoitem.moc"
