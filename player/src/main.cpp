@@ -1,0 +1,97 @@
+// Entry of the player program ZelvoPlayer, started by `app` once per playback:
+//   ZelvoPlayer --playbackData <start-up file> [-g|--geometry WxH±X±Y] [--maximize] [--fullscreen]
+// Exit code: 0 after a normal quit, -1 when the root component cannot be created.
+
+#include "crashhandler.h"
+#include "networkaccessmanagerfactory.h"
+#include "startupdatahelper.h"
+#include "windowoptions.h"
+
+#include "mpvvideoitem.h"
+#include "windowcontaineritem.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QWebEngineUrlScheme>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#ifdef _WIN32
+#include "crashhandler_win.h"
+
+// Machines with two graphics processors run the player on the high-performance one.
+extern "C" __declspec(dllexport) unsigned long NvOptimusEnablement = 0x00000001;
+extern "C" __declspec(dllexport) int AmdPowerXpressRequestHighPerformance = 1;
+#endif
+
+namespace {
+
+void registerLocalScheme()
+{
+    // The danmaku page and its files are served through "local:"; the web engine must know the
+    // scheme before the application object exists.
+    QWebEngineUrlScheme scheme("local");
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed
+                    | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    crashreport::install();
+#ifdef _WIN32
+    setAppUserModelIdWin(L"Zelvo");
+#endif
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu-compositing");
+    registerLocalScheme();
+    QtWebEngineQuick::initialize();
+
+    QGuiApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("ZelvoPlayer"));
+
+    // The start-up file is read once here; the playback session reads the same records later.
+    const std::optional<PlayerConfig> playerConfig = StartupDataHelper::playerConfig();
+    const bool libmpvMode = playerConfig && playerConfig->videoOut == PlayerCodes::VideoOutLibmpv;
+    if (libmpvMode) {
+        // libmpv's render API draws with OpenGL; this must be chosen before any window exists.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    }
+
+    qmlRegisterType<MpvVideoItem>("MpvVideoItem", 1, 0, "MpvVideoItem");
+    qmlRegisterType<WindowContainerItem>("WindowContainer", 1, 0, "WindowContainer");
+
+    int result = 0;
+    {
+        NetworkAccessManagerFactory networkFactory;   // outlives the engine
+        QQmlApplicationEngine engine;
+
+        const WindowOptions windowOptions = parseWindowOptions(QCoreApplication::arguments());
+        applyWindowOptions(engine.rootContext(), windowOptions);
+
+        engine.setNetworkAccessManagerFactory(&networkFactory);
+
+        // Until the playback session exists, the window shows what start-up found.
+        QString startupError;
+        if (!playerConfig) {
+            qDebug() << "StartupDataHelper: config is missing!";
+            startupError = QStringLiteral("Init config failed!");
+        }
+        engine.rootContext()->setContextProperty(QStringLiteral("startupError"), startupError);
+        engine.rootContext()->setContextProperty(QStringLiteral("libmpvMode"), libmpvMode);
+
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.addImportPath(QStringLiteral("./imports"));
+
+        QObject::connect(
+            &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(-1); },
+            Qt::QueuedConnection);
+        // Qt 6.5 loads by module name (loadFromModule); the compiled module sits at this address.
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ZelvoPlayer/qml/Main.qml")));
+
+        result = QGuiApplication::exec();
+    }
+    return result;
+}

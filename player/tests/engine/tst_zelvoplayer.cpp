@@ -1,0 +1,131 @@
+// The ZelvoPlayer program itself, run on the X display: what its window reports at start-up and
+// what a crash of the running program leaves behind.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+// A copy of the program in a folder of its own, so that its crash reports land there.
+QString copyProgram(const QTemporaryDir &dir)
+{
+    const QString target = dir.filePath("ZelvoPlayer");
+    if (!QFile::copy(QStringLiteral(ZELVO_PLAYER_PATH), target))
+        return {};
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return target;
+}
+
+bool waitForOutput(QProcess &p, QString &seen, const QString &text, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!seen.contains(text) && !deadline.hasExpired() && p.state() == QProcess::Running) {
+        p.waitForReadyRead(200);
+        seen += QString::fromUtf8(p.readAllStandardError());
+    }
+    seen += QString::fromUtf8(p.readAllStandardError());
+    return seen.contains(text);
+}
+
+void stop(QProcess &p)
+{
+    if (p.state() != QProcess::NotRunning) {
+        p.terminate();
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+}
+
+} // namespace
+
+class TestZelvoPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startupErrors_data()
+    {
+        QTest::addColumn<QString>("startFile");    // "": none, "missing", or JSON content
+        QTest::addColumn<bool>("configError");
+        QTest::addColumn<bool>("openWarning");
+        QTest::newRow("no start-up file") << "" << true << false;
+        QTest::newRow("start-up file missing") << "missing" << true << true;
+        QTest::newRow("readable start-up file")
+            << R"({"playerConfig":{"videoOut":"gpuNext"},"playbackData":{}})" << false << false;
+    }
+
+    // Without settings the window still opens and shows "Init config failed!"; a readable file
+    // opens it without that error. The geometry option rides along as `app` passes it.
+    void startupErrors()
+    {
+        QFETCH(QString, startFile);
+        QFETCH(bool, configError);
+        QFETCH(bool, openWarning);
+        QTemporaryDir dir;
+        const QString program = copyProgram(dir);
+        QVERIFY(!program.isEmpty());
+
+        QStringList args{"--geometry", "1280x720-8-8"};
+        if (startFile == "missing") {
+            args << "--playbackData" << dir.filePath("gone.json");
+        } else if (!startFile.isEmpty()) {
+            QFile f(dir.filePath("start.json"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(startFile.toUtf8());
+            args << "--playbackData" << f.fileName();
+        }
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(program, args);
+        QVERIFY(p.waitForStarted());
+        QString seen;
+        if (configError) {
+            QVERIFY2(waitForOutput(p, seen, "Init config failed!", 60000), qPrintable(seen));
+            QVERIFY2(p.state() == QProcess::Running, "the window stays open with the error");
+        } else {
+            QVERIFY2(!waitForOutput(p, seen, "Init config failed!", 3000), qPrintable(seen));
+            QCOMPARE(p.state(), QProcess::Running);
+        }
+        QCOMPARE(seen.contains("StartupDataHelper: Failed to open playbackData file:"), openWarning);
+        stop(p);
+    }
+
+    // A fatal signal in the running program writes exactly one crash report beside it.
+    void forcedCrashWritesOneReport()
+    {
+        QTemporaryDir dir;
+        const QString program = copyProgram(dir);
+        QVERIFY(!program.isEmpty());
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(program, QStringList{});
+        QVERIFY(p.waitForStarted());
+        QString seen;
+        QVERIFY2(waitForOutput(p, seen, "Init config failed!", 60000), qPrintable(seen));
+
+        QCOMPARE(::kill(pid_t(p.processId()), SIGSEGV), 0);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+
+        const QDir dumps(dir.filePath("dmp"));
+        const QStringList reports = dumps.entryList(QDir::Files);
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(QRegularExpression("^crash_\\d{8}_\\d{6}\\.txt$").match(reports.first()).hasMatch(),
+                 qPrintable(reports.first()));
+        QFile f(dumps.filePath(reports.first()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("SIGSEGV"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestZelvoPlayer)
+#include "tst_zelvoplayer.moc"
