@@ -1,5 +1,7 @@
 #include "models/local/cache_expired_duration.h"
 
+#include "generated/l10n.h"
+
 const EnumMeta &enumMeta(CacheExpiredDuration)
 {
     static const EnumMeta meta{QStringLiteral("CacheExpiredDuration"), {QStringLiteral("day1"), QStringLiteral("day7"), QStringLiteral("day30"), QStringLiteral("never")}};
@@ -39,4 +41,24 @@ QString labelKey(CacheExpiredDuration value)
         return QStringLiteral("never");
     }
     return QStringLiteral("day1");
+}
+
+QString getDisplayName(CacheExpiredDuration value, const S &s)
+{
+    switch (value) {
+    case CacheExpiredDuration::day1:
+        return s.day1();
+    case CacheExpiredDuration::day7:
+        return s.day7();
+    case CacheExpiredDuration::day30:
+        return s.day30();
+    case CacheExpiredDuration::never:
+        return s.never();
+    }
+    return QString();
+}
+
+QString getDisplayName(CacheExpiredDuration value)
+{
+    return getDisplayName(value, S::current());
 }

@@ -1,5 +1,7 @@
 #include "models/local/cover_quality.h"
 
+#include "generated/l10n.h"
+
 const EnumMeta &enumMeta(CoverQuality)
 {
     static const EnumMeta meta{QStringLiteral("CoverQuality"), {QStringLiteral("low"), QStringLiteral("medium"), QStringLiteral("high")}};
@@ -30,4 +32,22 @@ QString labelKey(CoverQuality value)
         return QStringLiteral("high");
     }
     return QStringLiteral("low");
+}
+
+QString getDisplayName(CoverQuality value, const S &s)
+{
+    switch (value) {
+    case CoverQuality::low:
+        return s.low();
+    case CoverQuality::medium:
+        return s.medium();
+    case CoverQuality::high:
+        return s.high();
+    }
+    return QString();
+}
+
+QString getDisplayName(CoverQuality value)
+{
+    return getDisplayName(value, S::current());
 }

@@ -1,5 +1,7 @@
 #include "models/local/danmu_match_mode.h"
 
+#include "generated/l10n.h"
+
 const EnumMeta &enumMeta(DanmuMatchMode)
 {
     static const EnumMeta meta{QStringLiteral("DanmuMatchMode"), {QStringLiteral("hashAndFileName"), QStringLiteral("fileNameOnly")}};
@@ -15,4 +17,20 @@ QString labelKey(DanmuMatchMode value)
         return QStringLiteral("fileNameOnly");
     }
     return QStringLiteral("hashAndFileName");
+}
+
+QString getDisplayName(DanmuMatchMode value, const S &s)
+{
+    switch (value) {
+    case DanmuMatchMode::hashAndFileName:
+        return s.hashAndFileName();
+    case DanmuMatchMode::fileNameOnly:
+        return s.fileNameOnly();
+    }
+    return QString();
+}
+
+QString getDisplayName(DanmuMatchMode value)
+{
+    return getDisplayName(value, S::current());
 }

@@ -6,8 +6,14 @@
 
 #include "utils/enum_names.h"
 
+class S;
+
 enum class DanmuMatchMode { hashAndFileName, fileNameOnly };
 
 const EnumMeta &enumMeta(DanmuMatchMode);
 
 QString labelKey(DanmuMatchMode value);
+// The display name of the value in the language `s` was loaded in.
+QString getDisplayName(DanmuMatchMode value, const S &s);
+// The same through the accessor of the last completed language load.
+QString getDisplayName(DanmuMatchMode value);

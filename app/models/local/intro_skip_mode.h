@@ -6,8 +6,14 @@
 
 #include "utils/enum_names.h"
 
+class S;
+
 enum class IntroSkipMode { off, showSkipButton, autoSkip };
 
 const EnumMeta &enumMeta(IntroSkipMode);
 
 QString labelKey(IntroSkipMode value);
+// The display name of the value in the language `s` was loaded in.
+QString getDisplayName(IntroSkipMode value, const S &s);
+// The same through the accessor of the last completed language load.
+QString getDisplayName(IntroSkipMode value);

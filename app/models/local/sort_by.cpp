@@ -1,5 +1,7 @@
 #include "models/local/sort_by.h"
 
+#include "generated/l10n.h"
+
 const EnumMeta &enumMeta(SortBy)
 {
     static const EnumMeta meta{QStringLiteral("SortBy"), {QStringLiteral("dateCreated"), QStringLiteral("sortName"), QStringLiteral("communityRating"), QStringLiteral("criticRating"), QStringLiteral("productionYear"), QStringLiteral("premiereDate"), QStringLiteral("officialRating"), QStringLiteral("datePlayed"), QStringLiteral("runtime"), QStringLiteral("totalBitrate"), QStringLiteral("size"), QStringLiteral("fileName"), QStringLiteral("dateLastContentAdded"), QStringLiteral("isFavoriteOrLiked"), QStringLiteral("random"), QStringLiteral("isFolder"), QStringLiteral("defaultChannelOrder"), QStringLiteral("channelNumber")}};
@@ -90,4 +92,52 @@ QString labelKey(SortBy value)
         return QStringLiteral("channelNumber");
     }
     return QStringLiteral("joiningDate");
+}
+
+QString getLabel(SortBy value, const S &s)
+{
+    switch (value) {
+    case SortBy::dateCreated:
+        return s.joiningDate();
+    case SortBy::sortName:
+        return s.title();
+    case SortBy::communityRating:
+        return s.imdbRating();
+    case SortBy::criticRating:
+        return s.criticsRating();
+    case SortBy::productionYear:
+        return s.productionYear();
+    case SortBy::premiereDate:
+        return s.premiereDate();
+    case SortBy::officialRating:
+        return s.officialRating();
+    case SortBy::datePlayed:
+        return s.datePlayed();
+    case SortBy::runtime:
+        return s.runtime();
+    case SortBy::totalBitrate:
+        return s.bitrate();
+    case SortBy::size:
+        return s.size();
+    case SortBy::fileName:
+        return s.fileName();
+    case SortBy::dateLastContentAdded:
+        return s.dateUpdated();
+    case SortBy::isFavoriteOrLiked:
+        return QString();
+    case SortBy::random:
+        return s.random();
+    case SortBy::isFolder:
+        return QString();
+    case SortBy::defaultChannelOrder:
+        return s.defaultChannelOrder();
+    case SortBy::channelNumber:
+        return s.channelNumber();
+    }
+    return QString();
+}
+
+QString getLabel(SortBy value)
+{
+    return getLabel(value, S::current());
 }

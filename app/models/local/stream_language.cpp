@@ -1,5 +1,7 @@
 #include "models/local/stream_language.h"
 
+#include "generated/l10n.h"
+
 const EnumMeta &enumMeta(StreamLanguage)
 {
     static const EnumMeta meta{QStringLiteral("StreamLanguage"), {QStringLiteral("off"), QStringLiteral("def"), QStringLiteral("chs"), QStringLiteral("cht"), QStringLiteral("chi"), QStringLiteral("eng"), QStringLiteral("jpn"), QStringLiteral("kor"), QStringLiteral("other")}};
@@ -79,4 +81,34 @@ QString labelKey(StreamLanguage value)
         return QStringLiteral("other");
     }
     return QStringLiteral("off");
+}
+
+QString getDisplayName(StreamLanguage value, const S &s)
+{
+    switch (value) {
+    case StreamLanguage::off:
+        return s.off();
+    case StreamLanguage::def:
+        return s.def();
+    case StreamLanguage::chs:
+        return s.chineseSimplified();
+    case StreamLanguage::cht:
+        return s.chineseTraditional();
+    case StreamLanguage::chi:
+        return s.chinese();
+    case StreamLanguage::eng:
+        return s.english();
+    case StreamLanguage::jpn:
+        return s.japanese();
+    case StreamLanguage::kor:
+        return s.korean();
+    case StreamLanguage::other:
+        return s.other();
+    }
+    return QString();
+}
+
+QString getDisplayName(StreamLanguage value)
+{
+    return getDisplayName(value, S::current());
 }

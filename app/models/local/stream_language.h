@@ -6,6 +6,8 @@
 
 #include "utils/enum_names.h"
 
+class S;
+
 enum class StreamLanguage { off, def, chs, cht, chi, eng, jpn, kor, other };
 
 const EnumMeta &enumMeta(StreamLanguage);
@@ -16,3 +18,7 @@ QString displayLanguageText(StreamLanguage value);
 // Compared with a stream's language code in lower case ("chi"); empty for `off`, `def` and `other`.
 QString languageCode(StreamLanguage value);
 QString labelKey(StreamLanguage value);
+// The display name of the value in the language `s` was loaded in.
+QString getDisplayName(StreamLanguage value, const S &s);
+// The same through the accessor of the last completed language load.
+QString getDisplayName(StreamLanguage value);

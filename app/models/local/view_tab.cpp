@@ -1,5 +1,7 @@
 #include "models/local/view_tab.h"
 
+#include "generated/l10n.h"
+
 const EnumMeta &enumMeta(ViewTab)
 {
     static const EnumMeta meta{QStringLiteral("ViewTab"), {QStringLiteral("all"), QStringLiteral("resume"), QStringLiteral("genre"), QStringLiteral("tag"), QStringLiteral("favorite"), QStringLiteral("boxSet"), QStringLiteral("folder"), QStringLiteral("studio")}};
@@ -27,4 +29,32 @@ QString labelKey(ViewTab value)
         return QStringLiteral("studios");
     }
     return QStringLiteral("all");
+}
+
+QString getLabel(ViewTab value, const S &s)
+{
+    switch (value) {
+    case ViewTab::all:
+        return s.all();
+    case ViewTab::resume:
+        return s.viewResumes();
+    case ViewTab::genre:
+        return s.genres();
+    case ViewTab::tag:
+        return s.tags();
+    case ViewTab::favorite:
+        return s.favorites();
+    case ViewTab::boxSet:
+        return s.boxSets();
+    case ViewTab::folder:
+        return s.folders();
+    case ViewTab::studio:
+        return s.studios();
+    }
+    return QString();
+}
+
+QString getLabel(ViewTab value)
+{
+    return getLabel(value, S::current());
 }

@@ -8,6 +8,9 @@
 #include "models/local/view_filter_play_state.h"
 #include "models/local/view_tab.h"
 
+#include "generated/l10n.h"
+#include "l10n/locale.h"
+
 namespace {
 
 // Every value's name reads back as that value, by name and through JSON, and nothing else does.
@@ -41,6 +44,7 @@ private slots:
     void names();
     void jsonFailuresAndFallbacks();
     void constantData();
+    void labelsFollowTheLoadedLanguage();
 };
 
 void TestEnums::names_data()
@@ -152,6 +156,29 @@ void TestEnums::constantData()
     QCOMPARE(shaderFiles(Anime4K::modeCHQ).size(), 5);
     QCOMPARE(shaderFiles(Anime4K::modeCHQ).first(), QStringLiteral("Anime4K_Clamp_Highlights.glsl"));
     QCOMPARE(displayText(DecodingType::hwPlus), QStringLiteral("HW+"));
+}
+
+void TestEnums::labelsFollowTheLoadedLanguage()
+{
+    const auto english = S::load(Locale::english());
+    QCOMPARE(getDisplayName(CacheExpiredDuration::day1), QStringLiteral("1 days"));
+    QCOMPARE(getDisplayName(CacheExpiredDuration::never), QStringLiteral("Never"));
+    QCOMPARE(getDisplayName(DanmuLanguage::original), QStringLiteral("Off"));
+    QCOMPARE(getDisplayName(StreamLanguage::def), QStringLiteral("Default"));
+    QCOMPARE(getDisplayName(IntroSkipMode::showSkipButton), QStringLiteral("Show 'Skip Intro' Button"));
+    QCOMPARE(getDisplayName(ViewFilterPlayState::all), QStringLiteral("Any"));
+    QCOMPARE(getLabel(SortBy::fileName), QStringLiteral("File Name"));
+    QCOMPARE(getLabel(SortBy::communityRating), QStringLiteral("IMDb Rating"));
+    QCOMPARE(getLabel(SortBy::isFolder), QString());
+    QCOMPARE(getLabel(ViewTab::boxSet), QStringLiteral("Collections"));
+
+    // Another language gives other texts for the same values; values without a label stay empty.
+    const QString englishTitle = getLabel(SortBy::sortName);
+    S::load(Locale::simplifiedChinese());
+    QVERIFY(!getLabel(SortBy::sortName).isEmpty());
+    QVERIFY(getLabel(SortBy::sortName) != englishTitle);
+    QCOMPARE(getLabel(SortBy::isFavoriteOrLiked), QString());
+    S::load(Locale::english());
 }
 
 QTEST_GUILESS_MAIN(TestEnums)
