@@ -271,7 +271,9 @@ def gen_accessor(getters, english, table_names):
     h += ['};', '',
           '// The accessor as seen from QML: the getters without arguments are properties, those with',
           '// arguments invokable methods, all named after their keys. Every property notifies',
-          '// `textsChanged` when a language load completes, so bindings follow a language switch.',
+          '// `textsChanged` when a language load completes, so bindings follow a language switch; a',
+          '// binding that calls a method follows it when it also reads a property:',
+          '// `text: S.locale, S.itemDuration(minutes, seconds)`.',
           'class SQml : public QObject', '{', '    Q_OBJECT']
     for g in getters:
         if not g.args:

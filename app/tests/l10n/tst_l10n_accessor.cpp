@@ -258,6 +258,8 @@ private slots:
                           "    property string duration: S.locale, S.itemDuration(3, 7)\n"
                           "    property string flag: S.locale, S.streamDefault(false)\n"
                           "    property string rate: S.locale, S.streamAverageFrameRate(24)\n"
+                          "    property string episodes: S.locale, S.otherSourceEpisodeCount(12)\n"
+                          "    property string confirm: S.locale, S.deleteServerConfirm('NAS')\n"
                           "}\n",
                           QUrl());
         std::unique_ptr<QObject> object(component.create());
@@ -268,6 +270,9 @@ private slots:
         QCOMPARE(object->property("duration").toString(), QStringLiteral("3m 7s"));
         QCOMPARE(object->property("flag").toString(), QStringLiteral("Default: false\n"));
         QCOMPARE(object->property("rate").toString(), QStringLiteral("Frame Rate: 24.0\n"));
+        // A whole number from QML stays a whole number where the getter takes any value.
+        QCOMPARE(object->property("episodes").toString(), QStringLiteral("(12 Episode)"));
+        QCOMPARE(object->property("confirm").toString(), QStringLiteral("Are you sure you want to delete NAS ?"));
 
         QSignalSpy changed(SQml::instance(), &SQml::textsChanged);
         S::load(Locale::traditionalChinese());
@@ -277,6 +282,8 @@ private slots:
         QCOMPARE(object->property("duration").toString(), QStringLiteral("3分7秒"));
         QCOMPARE(object->property("flag").toString(), QStringLiteral("預設：false\n"));
         QCOMPARE(object->property("rate").toString(), QStringLiteral("幀率：24.0\n"));
+        QCOMPARE(object->property("episodes").toString(), QStringLiteral("(共12集)"));
+        QCOMPARE(object->property("confirm").toString(), QStringLiteral("確定要刪除 NAS ？"));
     }
 };
 
