@@ -1,0 +1,163 @@
+#include "models/local/app_config.h"
+
+#include "models/local/settings_fields.h"
+
+namespace {
+
+using namespace settings_fields;
+
+// ---- enumerations -------------------------------------------------------------------------
+
+template <class E>
+    requires std::is_enum_v<E>
+void read(const json::ObjectReader &r, std::string_view key, E &out)
+{
+    readEnum(r, key, out);
+}
+
+template <class E>
+    requires std::is_enum_v<E>
+Json write(E value)
+{
+    return enumToJson(value);
+}
+
+// The two keys whose unreadable values (a name the enumeration lacks, a number) fall back to a
+// value instead of failing the read.
+void read(const json::ObjectReader &r, std::string_view key, DecodingType &out)
+{
+    try {
+        readEnum(r, key, out);
+    } catch (const JsonError &) {
+        out = DecodingType::auto_;
+    }
+}
+
+void read(const json::ObjectReader &r, std::string_view key, BackgroundStyle &out)
+{
+    try {
+        readEnum(r, key, out);
+    } catch (const JsonError &) {
+        out = BackgroundStyle::dynamicColor;
+    }
+}
+
+const char *themeModeName(ThemeMode mode)
+{
+    switch (mode) {
+    case ThemeMode::system:
+        return "system";
+    case ThemeMode::light:
+        return "light";
+    case ThemeMode::dark:
+        return "dark";
+    }
+    return "dark";
+}
+
+void read(const json::ObjectReader &r, std::string_view key, ThemeMode &out)
+{
+    const Json *v = r.raw(key);
+    if (!v)
+        return;
+    if (v->is_string()) {
+        const std::string name = v->get<std::string>();
+        for (ThemeMode m : {ThemeMode::system, ThemeMode::light, ThemeMode::dark}) {
+            if (name == themeModeName(m)) {
+                out = m;
+                return;
+            }
+        }
+        throw JsonError(std::string(key), "unknown name \"" + name + "\"");
+    }
+    throw JsonError(std::string(key), "expected a string, found " + json::typeName(*v));
+}
+
+Json write(ThemeMode mode)
+{
+    return Json(themeModeName(mode));
+}
+
+// ---- nested records -----------------------------------------------------------------------
+
+template <class T>
+    requires requires(const Json &j) { T::fromJson(j); }
+void read(const json::ObjectReader &r, std::string_view key, T &out)
+{
+    if (auto v = r.optObject<T>(key, [](const Json &j) { return T::fromJson(j); }))
+        out = std::move(*v);
+    else
+        out = T{};
+}
+
+Json write(const DanmuConfig &v) { return v.toJson(); }
+Json write(const SubtitleStyle &v) { return v.toJson(); }
+// Keeps the key's place; toJson fills in the form the caller asked for.
+Json write(const BackupWebDAV &) { return Json(nullptr); }
+
+// ---- copy arguments -----------------------------------------------------------------------
+
+template <class T>
+void apply(T &field, const std::optional<T> &change)
+{
+    if (change)
+        field = *change;
+}
+
+// lastUsedLibraryId: none keeps the stored id.
+template <class T>
+void apply(std::optional<T> &field, const std::optional<std::optional<T>> &change)
+{
+    if (change && *change)
+        field = *change;
+}
+
+template <class T>
+void apply(T &field, const std::optional<Wrapped<T>> &change)
+{
+    if (change)
+        field = change->value;
+}
+
+} // namespace
+
+AppConfig AppConfig::fromJson(const Json &json)
+{
+    const json::ObjectReader r(json);
+    AppConfig c;
+#define READ_FIELD(type, name, def, kind) read(r, #name, c.name);
+    ZELVO_APP_CONFIG_FIELDS(READ_FIELD)
+#undef READ_FIELD
+    return c;
+}
+
+Json AppConfig::toJson(SecretForm form) const
+{
+    Json object = Json::object();
+#define WRITE_FIELD(type, name, def, kind) object[#name] = write(name);
+    ZELVO_APP_CONFIG_FIELDS(WRITE_FIELD)
+#undef WRITE_FIELD
+    // The one field whose form depends on where the text goes.
+    object["backupWebDAV"] = backupWebDAV.toJson(form);
+    return object;
+}
+
+AppConfig AppConfig::copyWith(const Changes &changes) const
+{
+    AppConfig c = *this;
+#define APPLY_FIELD(type, name, def, kind) apply(c.name, changes.name);
+    ZELVO_APP_CONFIG_FIELDS(APPLY_FIELD)
+#undef APPLY_FIELD
+    return c;
+}
+
+AppConfig AppConfig::updateWith(const Json &partial) const
+{
+    if (!partial.is_object())
+        throw JsonError("expected an object, found " + json::typeName(partial));
+    // The plain form: the merged map is read back at once, nothing of it is stored.
+    Json merged = toJson(SecretForm::Plain);
+    for (const auto &[key, value] : partial.items())
+        merged[key] = value;
+    return fromJson(merged);
+}

@@ -1,0 +1,101 @@
+#include "models/local/danmu_config.h"
+
+#include "models/local/settings_fields.h"
+
+#define DANMU_CONFIG_FIELDS(X)                                                                      \
+    X(enable)                                                                                      \
+    X(maxScrollLines)                                                                              \
+    X(maxTopLines)                                                                                 \
+    X(maxBottomLines)                                                                              \
+    X(maximumOnScreen)                                                                             \
+    X(scrollSpeed)                                                                                 \
+    X(textScale)                                                                                   \
+    X(textTransparency)                                                                            \
+    X(textBold)                                                                                    \
+    X(rememberSelectedDanmu)                                                                       \
+    X(mergeDuplicates)                                                                             \
+    X(preventOverlap)                                                                              \
+    X(blockedWords)                                                                                \
+    X(baseUrls)                                                                                    \
+    X(urls)                                                                                        \
+    X(danmuLanguage)                                                                               \
+    X(danmuImplementationMode)                                                                     \
+    X(danmuMatchMode)                                                                              \
+    X(visible)
+
+namespace {
+
+using namespace settings_fields;
+
+void read(const json::ObjectReader &r, std::string_view key, QList<DanmuUrl> &out)
+{
+    if (r.has(key))
+        out = r.getList<DanmuUrl>(key, DanmuUrl::fromJson);
+}
+
+Json write(const QList<DanmuUrl> &urls)
+{
+    Json array = Json::array();
+    for (const DanmuUrl &u : urls)
+        array.push_back(u.toJson());
+    return array;
+}
+
+template <class E>
+    requires std::is_enum_v<E>
+void read(const json::ObjectReader &r, std::string_view key, E &out)
+{
+    readEnum(r, key, out);
+}
+
+template <class E>
+    requires std::is_enum_v<E>
+Json write(E value)
+{
+    return enumToJson(value);
+}
+
+} // namespace
+
+DanmuConfig DanmuConfig::fromJson(const Json &json)
+{
+    const json::ObjectReader r(json);
+    DanmuConfig c;
+#define READ_FIELD(name) read(r, #name, c.name);
+    DANMU_CONFIG_FIELDS(READ_FIELD)
+#undef READ_FIELD
+    return c;
+}
+
+Json DanmuConfig::toJson() const
+{
+    Json object = Json::object();
+#define WRITE_FIELD(name) object[#name] = write(name);
+    DANMU_CONFIG_FIELDS(WRITE_FIELD)
+#undef WRITE_FIELD
+    return object;
+}
+
+DanmuConfig DanmuConfig::copyWith(const Changes &changes) const
+{
+    DanmuConfig c = *this;
+#define APPLY(name)                                                                                \
+    if (changes.name)                                                                              \
+        c.name = *changes.name;
+    APPLY(enable)
+    APPLY(maxScrollLines)
+    APPLY(maxTopLines)
+    APPLY(maxBottomLines)
+    APPLY(scrollSpeed)
+    APPLY(textScale)
+    APPLY(textTransparency)
+    APPLY(textBold)
+    APPLY(rememberSelectedDanmu)
+    APPLY(blockedWords)
+    APPLY(baseUrls)
+    APPLY(urls)
+    APPLY(danmuLanguage)
+    APPLY(danmuMatchMode)
+#undef APPLY
+    return c;
+}

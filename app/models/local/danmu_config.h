@@ -1,0 +1,73 @@
+#pragma once
+// Danmaku settings: read by the player program from its start-up file and sent back by it when the
+// user changes them there.
+
+#include "models/local/danmu_url.h"
+#include "models/local/settings_enums.h"
+#include "utils/json.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Base address of the DandanPlay comment service in the default service list. A build can point it
+// elsewhere with -DZELVO_DANDANPLAY_BASE_URL="...".
+#ifndef ZELVO_DANDANPLAY_BASE_URL
+#define ZELVO_DANDANPLAY_BASE_URL "https://api.dandanplay.net"
+#endif
+
+struct DanmuConfig
+{
+    static QString defaultServiceName() { return QStringLiteral("弹弹Play"); }
+    static QString defaultServiceUrl() { return QStringLiteral(ZELVO_DANDANPLAY_BASE_URL); }
+    static QList<DanmuUrl> defaultUrls() { return {DanmuUrl{defaultServiceName(), defaultServiceUrl()}}; }
+
+    bool enable = true;
+    qint64 maxScrollLines = 5;
+    qint64 maxTopLines = 3;
+    qint64 maxBottomLines = 3;
+    qint64 maximumOnScreen = 100;
+    double scrollSpeed = 1.0;
+    double textScale = 1.0;
+    double textTransparency = 1.0; // opacity, 1.0 fully opaque
+    bool textBold = false;
+    bool rememberSelectedDanmu = true;
+    bool mergeDuplicates = false;
+    bool preventOverlap = true;
+    QString blockedWords;          // one per line; "/.../" is a regular expression
+    QStringList baseUrls;          // former plain address list, moved into `urls` at start
+    QList<DanmuUrl> urls = defaultUrls();
+    DanmuLanguage danmuLanguage = DanmuLanguage::original;
+    DanmuImplementationMode danmuImplementationMode = DanmuImplementationMode::surfaceView;
+    DanmuMatchMode danmuMatchMode = DanmuMatchMode::hashAndFileName;
+    bool visible = true;
+
+    static DanmuConfig fromJson(const Json &json);
+    Json toJson() const;
+
+    // Arguments that are given replace their field. maximumOnScreen, mergeDuplicates, preventOverlap,
+    // danmuImplementationMode and visible are always kept: only a record sent back by the player
+    // program changes them.
+    struct Changes
+    {
+        std::optional<bool> enable;
+        std::optional<qint64> maxScrollLines;
+        std::optional<qint64> maxTopLines;
+        std::optional<qint64> maxBottomLines;
+        std::optional<double> scrollSpeed;
+        std::optional<double> textScale;
+        std::optional<double> textTransparency;
+        std::optional<bool> textBold;
+        std::optional<bool> rememberSelectedDanmu;
+        std::optional<QString> blockedWords;
+        std::optional<QStringList> baseUrls;
+        std::optional<QList<DanmuUrl>> urls;
+        std::optional<DanmuLanguage> danmuLanguage;
+        std::optional<DanmuMatchMode> danmuMatchMode;
+    };
+    DanmuConfig copyWith(const Changes &changes) const;
+
+    bool operator==(const DanmuConfig &) const = default;
+};

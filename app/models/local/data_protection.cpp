@@ -1,0 +1,281 @@
+#include "models/local/data_protection.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <mutex>
+
+#ifdef _WIN32
+#include "models/local/data_protection_win.h"
+#else
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#endif
+
+namespace DataProtection {
+
+namespace {
+
+std::mutex &lock()
+{
+    static std::mutex m;
+    return m;
+}
+
+QString &directoryOverride()
+{
+    static QString dir;
+    return dir;
+}
+
+#ifndef _WIN32
+
+constexpr int keySize = 32;
+constexpr int nonceSize = 12;
+constexpr int tagSize = 16;
+
+QByteArray &cachedKey()
+{
+    static QByteArray key;
+    return key;
+}
+
+QString defaultDirectory()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/zelvo");
+}
+
+QByteArray readKeyFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray key = file.read(keySize + 1);
+    return key.size() == keySize ? key : QByteArray();
+}
+
+// Loads the key, creating it on first use. A key file of the wrong size is moved aside (never
+// deleted) and replaced, so that values it protected report as unreadable instead of blocking every
+// later write. Caller holds the lock.
+QByteArray loadKey()
+{
+    QByteArray &key = cachedKey();
+    if (!key.isEmpty())
+        return key;
+
+    const QString dir = directoryOverride().isEmpty() ? defaultDirectory() : directoryOverride();
+    const QString path = dir + QStringLiteral("/data_protection.key");
+    if (QFileInfo::exists(path)) {
+        key = readKeyFile(path);
+        if (!key.isEmpty())
+            return key;
+        QFile existing(path);
+        if (existing.open(QIODevice::ReadOnly)) {
+            existing.close();
+            // Readable but malformed: keep it for inspection and start a new key.
+            QFile::rename(path, path + QStringLiteral(".damaged"));
+        } else {
+            throw DataProtectionError("the data protection key cannot be read");
+        }
+    }
+
+    if (!QDir().mkpath(dir))
+        throw DataProtectionError("the data protection key folder cannot be created");
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QByteArray fresh(keySize, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(fresh.data()), keySize) != 1)
+        throw DataProtectionError("no random bytes for the data protection key");
+
+    // NewOnly creates the file with owner-only permissions in one step and fails when another
+    // process created it first; that key then wins.
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const bool written = file.write(fresh) == keySize && file.flush();
+        file.close();
+        if (!written) {
+            QFile::remove(path);
+            throw DataProtectionError("the data protection key cannot be written");
+        }
+        key = fresh;
+        return key;
+    }
+    key = readKeyFile(path);
+    if (key.isEmpty())
+        throw DataProtectionError("the data protection key cannot be created");
+    return key;
+}
+
+struct CipherCtx
+{
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
+};
+
+QByteArray seal(const QByteArray &key, const QByteArray &plain)
+{
+    QByteArray nonce(nonceSize, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(nonce.data()), nonceSize) != 1)
+        throw DataProtectionError("no random bytes for protection");
+    CipherCtx c;
+    QByteArray out(plain.size() + 16, Qt::Uninitialized);
+    int len = 0;
+    int total = 0;
+    const auto *k = reinterpret_cast<const unsigned char *>(key.constData());
+    const auto *n = reinterpret_cast<const unsigned char *>(nonce.constData());
+    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1
+        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, k, n) != 1
+        || EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char *>(out.data()), &len,
+                             reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size())) != 1)
+        throw DataProtectionError("protection failed");
+    total = len;
+    if (EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char *>(out.data()) + total, &len) != 1)
+        throw DataProtectionError("protection failed");
+    total += len;
+    out.truncate(total);
+    QByteArray tag(tagSize, Qt::Uninitialized);
+    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, tagSize, tag.data()) != 1)
+        throw DataProtectionError("protection failed");
+    return nonce + out + tag;
+}
+
+bool open(const QByteArray &key, const QByteArray &sealed, QByteArray &plain)
+{
+    if (sealed.size() < nonceSize + tagSize)
+        return false;
+    const QByteArray nonce = sealed.left(nonceSize);
+    const QByteArray tag = sealed.right(tagSize);
+    const QByteArray body = sealed.mid(nonceSize, sealed.size() - nonceSize - tagSize);
+    CipherCtx c;
+    QByteArray out(body.size() + 16, Qt::Uninitialized);
+    int len = 0;
+    int total = 0;
+    const auto *k = reinterpret_cast<const unsigned char *>(key.constData());
+    const auto *n = reinterpret_cast<const unsigned char *>(nonce.constData());
+    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1
+        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, k, n) != 1
+        || EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char *>(out.data()), &len,
+                             reinterpret_cast<const unsigned char *>(body.constData()), int(body.size())) != 1)
+        return false;
+    total = len;
+    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, tagSize, const_cast<char *>(tag.constData())) != 1)
+        return false;
+    if (EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char *>(out.data()) + total, &len) != 1)
+        return false;
+    total += len;
+    out.truncate(total);
+    plain = out;
+    return true;
+}
+
+#endif
+
+QByteArray decodeBase64Strict(const QString &text, bool &ok)
+{
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    ok = bool(decoded) && !text.isEmpty();
+    return ok ? *decoded : QByteArray();
+}
+
+} // namespace
+
+bool isProtected(const QString &stored)
+{
+    return stored.startsWith(QLatin1String(marker));
+}
+
+QString protect(const QString &plain)
+{
+    if (plain.isEmpty())
+        return {};
+    const QByteArray bytes = plain.toUtf8();
+#ifdef _WIN32
+    std::string blob;
+    if (!DataProtectionWin::protect(bytes.toStdString(), blob))
+        throw DataProtectionError("protection failed");
+    const QByteArray sealed = QByteArray::fromStdString(blob);
+#else
+    QByteArray key;
+    {
+        std::lock_guard guard(lock());
+        key = loadKey();
+    }
+    const QByteArray sealed = seal(key, bytes);
+#endif
+    return QLatin1String(marker) + QString::fromLatin1(sealed.toBase64());
+}
+
+UnprotectResult unprotect(const QString &stored)
+{
+    using Status = UnprotectResult::Status;
+    if (stored.isEmpty())
+        return {Status::Plain, {}};
+    if (!isProtected(stored)) {
+#ifdef _WIN32
+        // Values of earlier builds: the Base64 of a DPAPI blob without the marker.
+        bool ok = false;
+        const QByteArray blob = decodeBase64Strict(stored, ok);
+        std::string plain;
+        if (ok && DataProtectionWin::unprotect(blob.toStdString(), plain))
+            return {Status::Legacy, QString::fromUtf8(QByteArray::fromStdString(plain))};
+#endif
+        return {Status::Legacy, stored};
+    }
+
+    bool ok = false;
+    const QByteArray sealed = decodeBase64Strict(stored.mid(int(qstrlen(marker))), ok);
+    if (!ok)
+        return {Status::Unreadable, {}};
+#ifdef _WIN32
+    std::string plain;
+    if (!DataProtectionWin::unprotect(sealed.toStdString(), plain))
+        return {Status::Unreadable, {}};
+    return {Status::Plain, QString::fromUtf8(QByteArray::fromStdString(plain))};
+#else
+    QByteArray key;
+    try {
+        std::lock_guard guard(lock());
+        key = loadKey();
+    } catch (const DataProtectionError &) {
+        return {Status::Unreadable, {}};
+    }
+    QByteArray plain;
+    if (!open(key, sealed, plain))
+        return {Status::Unreadable, {}};
+    return {Status::Plain, QString::fromUtf8(plain)};
+#endif
+}
+
+void setKeyDirectory(const QString &dir)
+{
+    std::lock_guard guard(lock());
+    directoryOverride() = dir;
+#ifndef _WIN32
+    cachedKey().clear();
+#endif
+}
+
+QString keyDirectory()
+{
+    std::lock_guard guard(lock());
+#ifdef _WIN32
+    return directoryOverride();
+#else
+    return directoryOverride().isEmpty() ? defaultDirectory() : directoryOverride();
+#endif
+}
+
+QString keyFilePath()
+{
+    return keyDirectory() + QStringLiteral("/data_protection.key");
+}
+
+} // namespace DataProtection

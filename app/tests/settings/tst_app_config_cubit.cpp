@@ -1,0 +1,281 @@
+#include "common/global/app_config_cubit.h"
+#include "common/global/storage_util.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray defaultText()
+{
+    return readFile(QStringLiteral(TEST_SOURCE_DIR "/default_app_config.json")).trimmed();
+}
+
+// A small mpv user shader of the hook kind the players load.
+QByteArray hookShader(const char *name)
+{
+    return QByteArray("//!HOOK MAIN\n//!BIND HOOKED\n//!DESC ") + name
+        + "\nvec4 hook() { return vec4(1.0) - HOOKED_tex(HOOKED_pos); }\n";
+}
+
+} // namespace
+
+class TestAppConfigCubit : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> _home;
+    std::unique_ptr<QTemporaryDir> _assets;
+
+    QString support(const QString &rel = QString()) const { return rel.isEmpty() ? _home->path() : _home->filePath(rel); }
+
+    // Seeds the preferences file as an earlier run left it.
+    void seedPreferences(const Json &entries)
+    {
+        writeFile(support(QString::fromLatin1(StorageUtil::fileName)), json::dump(entries));
+    }
+
+    Json storedPreferences()
+    {
+        QCoro::waitFor(StorageUtil::flush());
+        return json::parse(readFile(support(QString::fromLatin1(StorageUtil::fileName))));
+    }
+
+    AppConfigCubit *start()
+    {
+        AppConfigCubit *cubit = QCoro::waitFor(AppConfigCubit::init(support()));
+        QCoro::waitFor(qCoro(AppConfigCubit::startupMaintenance()).waitForFinished());
+        QCoro::waitFor(StorageUtil::flush());
+        return cubit;
+    }
+
+private slots:
+    void init()
+    {
+        _home = std::make_unique<QTemporaryDir>();
+        _assets = std::make_unique<QTemporaryDir>();
+        QVERIFY(_home->isValid() && _assets->isValid());
+        StorageUtil::closeStore();
+        StorageUtil::setDirectory(support());
+        AppConfigCubit::setShaderAssetsDirectory(_assets->path());
+    }
+
+    void cleanup()
+    {
+        QCoro::waitFor(StorageUtil::flush());
+        StorageUtil::closeStore();
+    }
+
+    void freshHome()
+    {
+        writeFile(support(QStringLiteral("cache/player/1700000000000.json")), "{}");
+        AppConfigCubit *cubit = start();
+        QCOMPARE(AppConfigCubit::instance(), cubit);
+
+        for (const char *folder : {"mpv", "mpv/Logs", "qt_cache"})
+            QVERIFY2(QDir(support(QString::fromLatin1(folder))).exists(), folder);
+        QVERIFY(!QDir(support(QStringLiteral("cache/player"))).exists());
+        QVERIFY(!QDir(support(QStringLiteral("qt_config"))).exists());
+        QCOMPARE(AppConfigCubit::configDir(), support(QStringLiteral("mpv")));
+        QCOMPARE(AppConfigCubit::logDir(), support(QStringLiteral("mpv/Logs")));
+        QCOMPARE(AppConfigCubit::qtLaunchCacheDir(), support(QStringLiteral("cache/player")));
+        QCOMPARE(AppConfigCubit::qtCacheDir(), support(QStringLiteral("qt_cache")));
+        QCOMPARE(AppConfigCubit::qtConfigDir(), support(QStringLiteral("qt_config")));
+
+        const Json prefs = storedPreferences();
+        QCOMPARE(QByteArray::fromStdString(prefs.at("appConfig").get<std::string>()), defaultText());
+        QCOMPARE(json::dump(prefs.at("migrationVideoOut")), QByteArray("true"));
+        QCOMPARE(cubit->state().videoOut, VideoOut::gpuNext);
+    }
+
+    void videoOutMigration_data()
+    {
+        QTest::addColumn<QString>("storedVideoOut");
+        QTest::addColumn<bool>("flagBefore");
+        QTest::addColumn<QString>("stateVideoOut");
+        QTest::newRow("libmpv moves to gpuNext once") << "libmpv" << false << "gpuNext";
+        QTest::newRow("already migrated keeps libmpv") << "libmpv" << true << "libmpv";
+        QTest::newRow("gpu is left alone") << "gpu" << false << "gpu";
+    }
+    void videoOutMigration()
+    {
+        QFETCH(QString, storedVideoOut);
+        QFETCH(bool, flagBefore);
+        QFETCH(QString, stateVideoOut);
+        Json prefs = Json::object();
+        prefs["appConfig"] = "{\"videoOut\":\"" + storedVideoOut.toStdString() + "\"}";
+        if (flagBefore)
+            prefs["migrationVideoOut"] = true;
+        seedPreferences(prefs);
+
+        AppConfigCubit *cubit = start();
+        QCOMPARE(enumName(cubit->state().videoOut), stateVideoOut);
+        const Json stored = storedPreferences();
+        QCOMPARE(json::dump(stored.at("migrationVideoOut")), QByteArray("true"));
+        // Whatever the state holds is what the stored record holds once the flag is set.
+        const Json storedConfig = json::parse(QByteArray::fromStdString(stored.at("appConfig").get<std::string>()));
+        QCOMPARE(QString::fromStdString(storedConfig.at("videoOut").get<std::string>()), stateVideoOut);
+    }
+
+    void danmakuAddressMigration_data()
+    {
+        QTest::addColumn<QStringList>("baseUrls");
+        QTest::addColumn<QStringList>("expectedUrls");
+        QTest::addColumn<QStringList>("expectedBaseUrls");
+        const QString def = DanmuConfig::defaultServiceUrl();
+        QTest::newRow("two custom addresses") << QStringList{"http://127.0.0.1:1", "http://127.0.0.1:2"}
+                                              << QStringList{"http://127.0.0.1:1", "http://127.0.0.1:2"} << QStringList{};
+        QTest::newRow("only the default address") << QStringList{def} << QStringList{def} << QStringList{def};
+        QTest::newRow("none") << QStringList{} << QStringList{def} << QStringList{};
+    }
+    void danmakuAddressMigration()
+    {
+        QFETCH(QStringList, baseUrls);
+        QFETCH(QStringList, expectedUrls);
+        QFETCH(QStringList, expectedBaseUrls);
+        Json config = Json::object();
+        config["danmuConfig"] = Json::object();
+        config["danmuConfig"]["baseUrls"] = json::fromStringList(baseUrls);
+        seedPreferences(Json{{"appConfig", json::dump(config).toStdString()}, {"migrationVideoOut", true}});
+
+        AppConfigCubit *cubit = start();
+        const DanmuConfig &danmu = cubit->state().danmuConfig;
+        QStringList urls;
+        for (const DanmuUrl &u : danmu.urls) {
+            urls << u.url;
+            if (u.url != DanmuConfig::defaultServiceUrl())
+                QVERIFY(u.name.isEmpty());
+        }
+        QCOMPARE(urls, expectedUrls);
+        QCOMPARE(danmu.baseUrls, expectedBaseUrls);
+    }
+
+    void unreadableSettingsAreKeptUntilAChange_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("one bad enumeration value") << QByteArray(R"({"lastVolume":35,"hwdec":"AUTO"})");
+        QTest::newRow("not JSON") << QByteArray(R"({"lastVolume":35,)");
+        QTest::newRow("not an object") << QByteArray(R"("lastVolume")");
+    }
+    void unreadableSettingsAreKeptUntilAChange()
+    {
+        QFETCH(QByteArray, text);
+        seedPreferences(Json{{"appConfig", text.toStdString()}});
+        AppConfigCubit *cubit = start();
+        QVERIFY(cubit->startedFromUnreadableSettings());
+        QCOMPARE(cubit->state().lastVolume, qint64(100));
+
+        Json stored = storedPreferences();
+        QCOMPARE(QByteArray::fromStdString(stored.at("appConfig").get<std::string>()), text);
+        QCOMPARE(QByteArray::fromStdString(stored.at("appConfigUnreadable").get<std::string>()), text);
+
+        // A second start does not lose it either.
+        StorageUtil::closeStore();
+        cubit = start();
+        stored = storedPreferences();
+        QCOMPARE(QByteArray::fromStdString(stored.at("appConfig").get<std::string>()), text);
+
+        // The user's first change writes the settings; the old text stays aside.
+        QVERIFY(QCoro::waitFor(cubit->update({.lastRate = 1.25})));
+        stored = storedPreferences();
+        const AppConfig written = AppConfig::fromJson(json::parse(QByteArray::fromStdString(stored.at("appConfig").get<std::string>())));
+        QCOMPARE(written.lastRate, 1.25);
+        QCOMPARE(QByteArray::fromStdString(stored.at("appConfigUnreadable").get<std::string>()), text);
+        QVERIFY(!cubit->startedFromUnreadableSettings());
+    }
+
+    void updateEmitsAndWritesEveryTime()
+    {
+        AppConfigCubit *cubit = start();
+        QSignalSpy spy(cubit, &CubitBase::stateChanged);
+        QVERIFY(QCoro::waitFor(cubit->update({.lastUsedLibraryId = qint64(3),
+                                               .externalMpvPath = Wrapped<std::optional<QString>>{QStringLiteral("/opt/mpv")}})));
+        QVERIFY(QCoro::waitFor(cubit->update({.lastUsedLibraryId = std::optional<qint64>()})));
+        QCOMPARE(cubit->state().lastUsedLibraryId, std::optional<qint64>(3));
+        QCOMPARE(cubit->state().externalMpvPath, std::optional<QString>(QStringLiteral("/opt/mpv")));
+        QVERIFY(QCoro::waitFor(cubit->update({.externalMpvPath = Wrapped<std::optional<QString>>{std::nullopt}})));
+        QCOMPARE(cubit->state().externalMpvPath, std::nullopt);
+        QVERIFY(QCoro::waitFor(cubit->update({})));
+        QCOMPARE(spy.count(), 4);
+
+        StorageUtil::closeStore();
+        const AppConfig reread = QCoro::waitFor(AppConfigCubit::getAppConfig());
+        QCOMPARE(reread.lastUsedLibraryId, std::optional<qint64>(3));
+        QCOMPARE(reread.externalMpvPath, std::nullopt);
+    }
+
+    void updatesInCallOrderLastWins()
+    {
+        AppConfigCubit *cubit = start();
+        for (int volume = 0; volume <= 100; volume += 10)
+            cubit->update({.lastVolume = volume}); // callers do not wait
+        QCOMPARE(cubit->state().lastVolume, qint64(100));
+        StorageUtil::closeStore();
+        QCOMPARE(QCoro::waitFor(AppConfigCubit::getAppConfig()).lastVolume, qint64(100));
+    }
+
+    void replaceMigratesBeforeStoring()
+    {
+        AppConfigCubit *cubit = start();
+        AppConfig restored;
+        restored.lastRate = 1.75;
+        restored.danmuConfig.baseUrls = {QStringLiteral("http://127.0.0.1:9")};
+        QVERIFY(QCoro::waitFor(cubit->replace(restored)));
+        QCOMPARE(cubit->state().lastRate, 1.75);
+        QCOMPARE(cubit->state().danmuConfig.urls.size(), 1);
+        QCOMPARE(cubit->state().danmuConfig.urls.first().url, QStringLiteral("http://127.0.0.1:9"));
+        StorageUtil::closeStore();
+        const AppConfig reread = QCoro::waitFor(AppConfigCubit::getAppConfig());
+        QVERIFY(reread.danmuConfig.baseUrls.isEmpty());
+        QCOMPARE(reread.danmuConfig.urls.first().url, QStringLiteral("http://127.0.0.1:9"));
+    }
+
+    void bundledShadersAreCopiedAtEveryStart()
+    {
+        writeFile(_assets->filePath(QStringLiteral("Anime4K_Clamp_Highlights.glsl")), hookShader("clamp"));
+        writeFile(_assets->filePath(QStringLiteral("Anime4K_Upscale_CNN_x2_S.glsl")), hookShader("upscale"));
+        writeFile(_assets->filePath(QStringLiteral("readme.txt")), "not a shader");
+        writeFile(support(QStringLiteral("mpv/shaders/Anime4K_Clamp_Highlights.glsl")), "stale");
+
+        start();
+        const QDir shaders(support(QStringLiteral("mpv/shaders")));
+        QCOMPARE(shaders.entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("Anime4K_Clamp_Highlights.glsl"), QStringLiteral("Anime4K_Upscale_CNN_x2_S.glsl")}));
+        QCOMPARE(readFile(shaders.filePath(QStringLiteral("Anime4K_Clamp_Highlights.glsl"))), hookShader("clamp"));
+        QCOMPARE(readFile(shaders.filePath(QStringLiteral("Anime4K_Upscale_CNN_x2_S.glsl"))), hookShader("upscale"));
+    }
+
+    void storedPasswordIsNotReadableInThePreferencesFile()
+    {
+        AppConfigCubit *cubit = start();
+        QCoro::waitFor(cubit->update({.backupWebDAV = BackupWebDAV(QStringLiteral("https://127.0.0.1:8443/dav"), QStringLiteral("me"),
+                                                                   QStringLiteral("correct horse"), BackupWebDAV::defaultFilePath())}));
+        QCoro::waitFor(StorageUtil::flush());
+        QVERIFY(!readFile(support(QString::fromLatin1(StorageUtil::fileName))).contains("correct horse"));
+        StorageUtil::closeStore();
+        QCOMPARE(QCoro::waitFor(AppConfigCubit::getAppConfig()).backupWebDAV.password, QStringLiteral("correct horse"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppConfigCubit)
+#include "tst_app_config_cubit.moc"
