@@ -1,0 +1,16 @@
+#include "models/local/remember_track.h"
+
+#include "models/record_support.h"
+
+#define FIELDS(X)                                                                                   \
+    X(serverId, "serverId") X(itemId, "itemId") X(sourceId, "sourceId") X(sourceName, "sourceName")    \
+    X(audioIndex, "audioIndex") X(audioLang, "audioLang") X(subtitleIndex, "subtitleIndex")            \
+    X(subtitleLang, "subtitleLang") X(secondarySubtitleIndex, "secondarySubtitleIndex")                \
+    X(secondarySubtitleLang, "secondarySubtitleLang")
+
+Json RememberTrack::toJson() const
+{
+    Json object = Json::object();
+    FIELDS(ZELVO_WRITE_FIELD)
+    return object;
+}

@@ -1,0 +1,28 @@
+#include "models/local/server_routing.h"
+
+#include "models/record_support.h"
+
+ServerRouting ServerRouting::fromJson(const Json &json)
+{
+    const json::ObjectReader r(json);
+    ServerRouting result;
+    const auto id = r.optString("id");
+    if (!id)
+        throw JsonError("id", "required key is missing");
+    const auto url = r.optString("url");
+    if (!url)
+        throw JsonError("url", "required key is missing");
+    result.id = *id;
+    result.url = *url;
+    result.name = r.optString("name");
+    return result;
+}
+
+Json ServerRouting::toJson() const
+{
+    Json object = Json::object();
+    records::appendKey(object, "id", records::toJsonValue(id));
+    records::appendKey(object, "url", records::toJsonValue(url));
+    records::appendKey(object, "name", records::toJsonValue(name));
+    return object;
+}
