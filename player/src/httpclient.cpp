@@ -1,0 +1,342 @@
+#include "httpclient.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTime>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QtGlobal>
+#include <qcoro/qcoronetworkreply.h>
+
+#include <chrono>
+#include <exception>
+
+namespace {
+
+const QString Separator46 = QString(46, u'=');
+const QString Separator59 = QString(59, u'=');
+
+QString now()
+{
+    return QTime::currentTime().toString(QString::fromUtf8("hh:mm:ss.zzz"));
+}
+
+QString methodName(int method)
+{
+    switch (method) {
+    case HttpClient::Get: return QString::fromUtf8("GET");
+    case HttpClient::Post: return QString::fromUtf8("POST");
+    case HttpClient::Put: return QString::fromUtf8("PUT");
+    case HttpClient::Delete: return QString::fromUtf8("DELETE");
+    case HttpClient::Patch: return QString::fromUtf8("PATCH");
+    default: return QString::fromUtf8("UNKNOWN");
+    }
+}
+
+// Header names whose values are credentials.
+bool isSecretHeader(const QString &name)
+{
+    return name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("X-Emby-Token"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("X-MediaBrowser-Token"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("X-Emby-Authorization"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+QString HttpClient::HttpResponse::errorMessage() const
+{
+    if (!body.isEmpty()) {
+        const QString text = QString::fromUtf8(body);
+        if (!text.isEmpty())
+            return text;
+    }
+    // Both filled at once: an error text holding "%2..." (a percent-encoded address) must not
+    // have the status written into it.
+    return QString::fromUtf8("Request failed: %1 (Status: %2)").arg(errorString, QString::number(statusCode));
+}
+
+QJsonObject HttpClient::HttpResponse::toJsonObject() const
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return {};
+    return doc.object();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+HttpClient::HttpClient(QObject *parent) : QObject(parent), _manager(new QNetworkAccessManager(this))
+{
+    qRegisterMetaType<HttpClient::HttpResponse>();
+    _defaultHeaders.insert(QString::fromUtf8("Accept"), QString::fromUtf8("application/json, text/plain, */*"));
+    _defaultHeaders.insert(QString::fromUtf8("Content-Type"), QString::fromUtf8("application/json"));
+    _defaultHeaders.insert(QString::fromUtf8("User-Agent"),
+                           QString::fromUtf8("HttpClient/2.0 (Qt %1)").arg(QString::fromUtf8(QT_VERSION_STR)));
+}
+
+void HttpClient::setUserAgent(const QString &userAgent)
+{
+    _defaultHeaders.insert(QString::fromUtf8("User-Agent"), userAgent);
+}
+
+void HttpClient::setDefaultHeaders(const QVariantMap &headers)
+{
+    for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
+        _defaultHeaders.insert(it.key(), it.value());
+}
+
+void HttpClient::setIgnoreSsl(bool ignore)
+{
+    _ignoreSsl = ignore;
+}
+
+QCoro::Task<HttpClient::HttpResponse> HttpClient::get(QString url, QVariantMap headers, QVariantMap params, int timeoutMs)
+{
+    return request(Get, std::move(url), QByteArray(), std::move(params), std::move(headers), timeoutMs);
+}
+
+QCoro::Task<HttpClient::HttpResponse> HttpClient::post(QString url, QVariantMap headers, QVariantMap params,
+                                                       QByteArray body, int timeoutMs)
+{
+    return request(Post, std::move(url), std::move(body), std::move(params), std::move(headers), timeoutMs);
+}
+
+QCoro::Task<HttpClient::HttpResponse> HttpClient::post(QString url, QVariantMap headers, QVariantMap params,
+                                                       QJsonObject body, int timeoutMs)
+{
+    return request(Post, std::move(url), QJsonDocument(body).toJson(QJsonDocument::Compact), std::move(params),
+                   std::move(headers), timeoutMs);
+}
+
+QCoro::Task<HttpClient::HttpResponse> HttpClient::request(int method, QString url, QByteArray body, QVariantMap params,
+                                                          QVariantMap headers, int timeoutMs)
+{
+    const QString fullUrl = urlWithQuery(url, params);
+    const QString name = methodName(method);
+    const int wait = timeoutMs >= 1 ? timeoutMs : _timeout;
+    QVariantMap merged = _defaultHeaders;
+    for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
+        merged.insert(it.key(), it.value());
+
+    logRequest(name, fullUrl, merged, body);
+    emit requestStarted(fullUrl);
+
+    const QNetworkRequest req = buildRequest(url, params, headers);
+    QNetworkReply *raw = nullptr;
+    switch (method) {
+    case Get: raw = _manager->get(req); break;
+    case Post: raw = _manager->post(req, body); break;
+    case Put: raw = _manager->put(req, body); break;
+    case Delete: raw = _manager->deleteResource(req); break;
+    case Patch: raw = _manager->sendCustomRequest(req, "PATCH", body); break;
+    default: break;
+    }
+    if (!raw) {
+        HttpResponse r;
+        r.errorString = QString::fromUtf8("Failed to create network request");
+        r.networkError = QNetworkReply::UnknownNetworkError;
+        co_return r;
+    }
+
+    QPointer<HttpClient> self(this);
+    QPointer<QNetworkReply> reply(raw);
+    connect(raw, &QNetworkReply::sslErrors, this, &HttpClient::onSslErrors);
+    QElapsedTimer timer;
+    timer.start();
+
+    HttpResponse response;
+    try {
+        const bool finished = co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(wait));
+        if (!self || !reply) {
+            // The client (and with it its manager and replies) went away while we waited.
+            response.networkError = QNetworkReply::OperationCanceledError;
+            response.errorString = QString::fromUtf8("Operation canceled");
+            response.elapsedMs = timer.elapsed();
+            if (reply)
+                reply->deleteLater();
+            co_return response;
+        }
+        if (finished) {
+            response = makeResponse(reply, timer.elapsed());
+            logResponse(name, fullUrl, response);
+        } else {
+            reply->abort();
+            response.statusCode = 408;
+            response.networkError = QNetworkReply::TimeoutError;
+            response.errorString = QString::fromUtf8("Request timeout");
+            response.elapsedMs = timer.elapsed();
+            log(2, QString::fromUtf8("[%1] [TIMEOUT] HTTP Timeout: %2 %3").arg(now(), name, redact(fullUrl)));
+        }
+    } catch (const std::exception &e) {
+        if (reply)
+            reply->abort();
+        response = HttpResponse();
+        response.networkError = QNetworkReply::UnknownNetworkError;
+        response.errorString = QString::fromUtf8("Exception: %1").arg(QString::fromUtf8(e.what()));
+        response.elapsedMs = timer.elapsed();
+    }
+    if (!self)
+        co_return response;
+    emit requestFinished(fullUrl, response);
+    if (reply)
+        reply->deleteLater();
+    co_return response;
+}
+
+QString HttpClient::urlWithQuery(const QString &url, const QVariantMap &params)
+{
+    if (params.isEmpty())
+        return url;
+    QUrl u(url);
+    QUrlQuery query;
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+        if (it.value().typeId() == QMetaType::QStringList) {
+            for (const QString &v : it.value().toStringList())
+                query.addQueryItem(it.key(), v);
+        } else {
+            query.addQueryItem(it.key(), it.value().toString());
+        }
+    }
+    // QUrlQuery leaves "+" as it is, which servers read as a space: send it encoded.
+    QString encoded = query.query(QUrl::FullyEncoded);
+    encoded.replace(QLatin1Char('+'), QLatin1String("%2B"));
+    u.setQuery(encoded, QUrl::StrictMode);
+    return u.toString();
+}
+
+QString HttpClient::redact(const QString &text)
+{
+    // Token query items (the Emby and Jellyfin spellings), then Token="..." inside an
+    // authorisation value, raw or percent-encoded.
+    static const QRegularExpression queryToken(
+        QString::fromUtf8("((?:^|[?&;\\s])(?:X-Emby-Token|X-MediaBrowser-Token|api_key|ApiKey|access_token)=)[^&#\\s]*"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression authToken(QString::fromUtf8("(Token(?:=|%3D))(\"|%22)[^\"%&]*(\"|%22)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    out.replace(queryToken, QString::fromUtf8("\\1***"));
+    out.replace(authToken, QString::fromUtf8("\\1\\2***\\3"));
+    return out;
+}
+
+QNetworkRequest HttpClient::buildRequest(const QString &url, const QVariantMap &params, const QVariantMap &headers) const
+{
+    QNetworkRequest req(QUrl(urlWithQuery(url, params)));
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    req.setAttribute(QNetworkRequest::Http2DirectAttribute, false);
+    for (auto it = _defaultHeaders.constBegin(); it != _defaultHeaders.constEnd(); ++it)
+        req.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
+    for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
+        req.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
+    if (QSslSocket::supportsSsl()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setPeerVerifyMode(_ignoreSsl ? QSslSocket::VerifyNone : QSslSocket::VerifyPeer);
+        req.setSslConfiguration(ssl);
+    }
+    return req;
+}
+
+void HttpClient::onSslErrors(const QList<QSslError> &errors)
+{
+    Q_UNUSED(errors);
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (reply && _ignoreSsl)
+        reply->ignoreSslErrors();
+}
+
+HttpClient::HttpResponse HttpClient::makeResponse(QNetworkReply *reply, qint64 elapsedMs) const
+{
+    HttpResponse r;
+    r.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.body = reply->readAll();
+    r.networkError = reply->error();
+    // Qt's error text names the whole address, query included: mask credentials in it.
+    r.errorString = redact(reply->errorString());
+    r.elapsedMs = elapsedMs;
+    for (const auto &pair : reply->rawHeaderPairs())
+        r.headers.insert(QString::fromUtf8(pair.first), QString::fromUtf8(pair.second));
+    return r;
+}
+
+void HttpClient::log(int level, const QString &text)
+{
+    if (!_loggingEnabled || level > _logLevel)
+        return;
+    switch (level) {
+    case 1: qCritical().noquote() << "HttpClient:" << text; break;
+    case 2: qWarning().noquote() << "HttpClient:" << text; break;
+    case 3: qInfo().noquote() << "HttpClient:" << text; break;
+    default: qDebug().noquote() << "HttpClient:" << text; break;
+    }
+}
+
+void HttpClient::logRequest(const QString &method, const QString &url, const QVariantMap &headers, const QByteArray &body)
+{
+    if (!_loggingEnabled || _logLevel < 4)
+        return;
+    log(4, Separator46 + QString::fromUtf8("RequestStart") + Separator59);
+    QString text = QString::fromUtf8("[%1] -> HTTP Request: %2 %3").arg(now(), method, redact(url));
+    if (_logHeaders && !headers.isEmpty())
+        text += QString::fromUtf8("\n    [H] Headers: %1").arg(formatMap(headers));
+    if (_logBody && !body.isEmpty())
+        text += QString::fromUtf8("\n    [B] Body: %1").arg(formatBody(body, headers.value(QString::fromUtf8("Content-Type")).toString()));
+    log(4, text);
+    log(4, Separator46 + QString::fromUtf8("RequestEnd") + Separator59);
+}
+
+void HttpClient::logResponse(const QString &method, const QString &url, const HttpResponse &response)
+{
+    if (!_loggingEnabled)
+        return;
+    if (_logLevel >= 4)
+        log(4, Separator46 + QString::fromUtf8("ResponseStart") + Separator59);
+    const bool ok = response.isSuccess();
+    QString text = QString::fromUtf8("[%1] %2 HTTP Response: %3 %4 - Status: %5 (%6ms)")
+                       .arg(now(), ok ? QString::fromUtf8("[OK]") : QString::fromUtf8("[ERR]"), method, redact(url),
+                            QString::number(response.statusCode), QString::number(response.elapsedMs));
+    if (response.networkError != 0)
+        text += QString::fromUtf8("\n    [!] Error: %1").arg(redact(response.errorString));
+    if (_logHeaders && !response.headers.isEmpty() && _logLevel >= 4)
+        text += QString::fromUtf8("\n    [H] Response Headers: %1").arg(formatMap(response.headers));
+    if (_logBody && !response.body.isEmpty() && _logLevel >= 4)
+        text += QString::fromUtf8("\n    [B] Response Body (%1 bytes): %2")
+                    .arg(QString::number(response.body.size()),
+                         formatBody(response.body, response.headers.value(QString::fromUtf8("Content-Type")).toString()));
+    log(ok ? 3 : 1, text);
+    if (_logLevel >= 4)
+        log(4, Separator46 + QString::fromUtf8("ResponseEnd") + Separator59);
+}
+
+QString HttpClient::formatMap(const QVariantMap &map) const
+{
+    QStringList parts;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        const QString value = isSecretHeader(it.key()) ? QString::fromUtf8("***") : redact(it.value().toString());
+        parts << QString::fromUtf8("%1: %2").arg(it.key(), value);
+    }
+    return QLatin1Char('{') + parts.join(QString::fromUtf8(", ")) + QLatin1Char('}');
+}
+
+QString HttpClient::formatBody(const QByteArray &body, const QString &contentType) const
+{
+    if (body.size() > _maxBodyLogLength)
+        return QString::fromUtf8("%1... (%2 bytes total)")
+            .arg(QString::fromUtf8(body.left(_maxBodyLogLength)), QString::number(body.size()));
+    if (contentType.contains(QLatin1String("json"), Qt::CaseInsensitive)) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+        if (error.error == QJsonParseError::NoError)
+            return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
+    }
+    return QString::fromUtf8(body);
+}

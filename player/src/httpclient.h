@@ -1,0 +1,158 @@
+#pragma once
+// HttpClient: the player's own HTTP client for the media server and the danmaku service (the video
+// stream is fetched by libmpv). Every call is a coroutine that always ends in an HttpResponse value
+// describing the outcome, never an exception or an error signal: network errors, HTTP errors, TLS
+// failures and time-outs (408 "Request timeout") alike. It adds default headers to every request,
+// builds the query from a map, applies the certificate policy and logs requests and answers with
+// credentials masked.
+#include <QJsonObject>
+#include <QList>
+#include <QMetaType>
+#include <QNetworkReply>
+#include <QObject>
+#include <QSslError>
+#include <QString>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <stdexcept>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    enum Method { Get = 0, Post = 1, Put = 2, Delete = 3, Patch = 4 };
+
+    struct HttpResponse {
+        int statusCode = 0;               // 408 on time-out, 0 when there is no HTTP status
+        QByteArray body;
+        QString errorString;              // Qt's error text (credentials masked) or the client's own
+        int networkError = 0;             // QNetworkReply::NetworkError; 0 when the transfer worked
+        QVariantMap headers;              // response headers, a later duplicate replaces an earlier one
+        qint64 elapsedMs = 0;
+
+        // Success: no network error and a 2xx status.
+        bool isSuccess() const { return networkError == 0 && statusCode >= 200 && statusCode <= 299; }
+        // The server's own text when the body has one, else "Request failed: <error> (Status: <code>)".
+        QString errorMessage() const;
+        // The body as a JSON object; empty when it is not one.
+        QJsonObject toJsonObject() const;
+    };
+
+    explicit HttpClient(QObject *parent = nullptr);
+
+    void setUserAgent(const QString &userAgent);
+    // Merged key by key into the defaults: a key in both takes the new value.
+    void setDefaultHeaders(const QVariantMap &headers);
+    void setIgnoreSsl(bool ignore);
+
+    // Settings that the player leaves at their defaults.
+    void setTimeout(int ms) { _timeout = ms; }
+    int timeout() const { return _timeout; }
+    void setLoggingEnabled(bool on) { _loggingEnabled = on; }
+    void setLogLevel(int level) { _logLevel = level; }       // 1 critical .. 4 debug
+    void setLogHeaders(bool on) { _logHeaders = on; }
+    void setLogBody(bool on) { _logBody = on; }
+    void setMaxBodyLogLength(int bytes) { _maxBodyLogLength = bytes; }
+    QVariantMap defaultHeaders() const { return _defaultHeaders; }
+    bool ignoreSsl() const { return _ignoreSsl; }
+
+    // headers: added to the defaults for this request only; params: the query (a QStringList value
+    // repeats its key). A time-out below 1 ms means the client's time-out (60000 ms).
+    QCoro::Task<HttpResponse> get(QString url, QVariantMap headers = {}, QVariantMap params = {}, int timeoutMs = -1);
+    QCoro::Task<HttpResponse> post(QString url, QVariantMap headers, QVariantMap params, QByteArray body,
+                                   int timeoutMs = -1);
+    QCoro::Task<HttpResponse> post(QString url, QVariantMap headers, QVariantMap params, QJsonObject body,
+                                   int timeoutMs = -1);
+    // Any method code; codes outside 0..4 give a "Failed to create network request" response.
+    QCoro::Task<HttpResponse> request(int method, QString url, QByteArray body = {}, QVariantMap params = {},
+                                      QVariantMap headers = {}, int timeoutMs = -1);
+
+    // The address with the query built from params in key order (unchanged when params is empty).
+    static QString urlWithQuery(const QString &url, const QVariantMap &params);
+    // Masks credentials (token query items, Token="..." parts) in a text bound for a log or a user.
+    static QString redact(const QString &text);
+
+signals:
+    void requestFinished(const QString &url, const HttpClient::HttpResponse &response);
+    void requestStarted(const QString &url);
+
+private slots:
+    void onSslErrors(const QList<QSslError> &errors);
+
+private:
+    QNetworkRequest buildRequest(const QString &url, const QVariantMap &params, const QVariantMap &headers) const;
+    HttpResponse makeResponse(QNetworkReply *reply, qint64 elapsedMs) const;
+    void logRequest(const QString &method, const QString &url, const QVariantMap &headers, const QByteArray &body);
+    void logResponse(const QString &method, const QString &url, const HttpResponse &response);
+    void log(int level, const QString &text);
+    QString formatBody(const QByteArray &body, const QString &contentType) const;
+    QString formatMap(const QVariantMap &map) const;
+
+    QNetworkAccessManager *_manager = nullptr;
+    QVariantMap _defaultHeaders;
+    int _timeout = 60000;
+    bool _ignoreSsl = false;
+    bool _loggingEnabled = true;
+    int _logLevel = 4;
+    bool _logHeaders = true;
+    bool _logBody = true;
+    int _maxBodyLogLength = 1024;
+};
+
+Q_DECLARE_METATYPE(HttpClient::HttpResponse)
+
+// The outcome of one server or service call: the value or an error text, always with the response
+// that produced it. Callers test isSuccess() before value().
+template <typename T>
+struct Result {
+    std::optional<T> data;
+    QString error;
+    HttpClient::HttpResponse response;
+
+    static Result success(T value, const HttpClient::HttpResponse &response)
+    {
+        Result r;
+        r.data = std::move(value);
+        r.response = response;
+        return r;
+    }
+    static Result failure(const QString &message, const HttpClient::HttpResponse &response)
+    {
+        Result r;
+        r.error = message;
+        r.response = response;
+        return r;
+    }
+    bool isSuccess() const { return data.has_value() && error.isEmpty(); }
+    const T &value() const
+    {
+        if (!data)
+            throw std::runtime_error(error.toUtf8().toStdString());
+        return *data;
+    }
+};
+
+template <>
+struct Result<void> {
+    QString error;
+    HttpClient::HttpResponse response;
+
+    static Result success(const HttpClient::HttpResponse &response)
+    {
+        Result r;
+        r.response = response;
+        return r;
+    }
+    static Result failure(const QString &message, const HttpClient::HttpResponse &response)
+    {
+        Result r;
+        r.error = message;
+        r.response = response;
+        return r;
+    }
+    bool isSuccess() const { return error.isEmpty(); }
+};

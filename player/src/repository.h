@@ -1,0 +1,73 @@
+#pragma once
+// Repository: the player's access to the media server. It owns the player's two HTTP clients (one
+// for the media server, one for the danmaku service), keeps what the start-up data says about the
+// server, and offers the server calls as coroutines returning a Result.
+//
+// Emby servers are addressed under "/emby/..." with client identification both in the
+// "Authorization" header and in the query. Jellyfin servers of the current generation dropped the
+// "/emby" prefix and read a token only from "Authorization: MediaBrowser ..." or the "ApiKey"
+// query item, so for them the prefix is left out and a token query item is sent as "ApiKey".
+#include "httpclient.h"
+#include "item.h"
+#include "playbackdata.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class Repository : public QObject {
+    Q_OBJECT
+public:
+    // The one repository of the player, created at the first call. It is parented to the
+    // application object (when one exists) so that its network managers go before the application.
+    static Repository *instance();
+
+    explicit Repository(QObject *parent = nullptr);
+
+    void setup(const QString &userAgent, const QString &authorization, const QString &baseUrl,
+               const QVariantMap &queryParameters, const QJsonObject &deviceProfile, bool ignoreSsl,
+               bool isJellyfin = false);
+
+    HttpClient *embyClient() const { return _embyClient; }
+    HttpClient *danmuClient() const { return _danmuClient; }
+    QString baseUrl() const { return _baseUrl; }
+    QVariantMap queryParameters() const { return _queryParameters; }
+    QJsonObject deviceProfile() const { return _deviceProfile; }
+    bool isJellyfin() const { return _isJellyfin; }
+
+    // The server path of an API route ("/Items/..."): "/emby" + route on Emby, the route alone on
+    // Jellyfin.
+    QString apiPath(const QString &route) const;
+    // The query key under which an address that must carry the token carries it.
+    QString tokenQueryKey() const;
+    // The query sent with every call: the start-up query map, with a token item renamed for
+    // Jellyfin, and the call's own keys set into it.
+    QVariantMap queryWith(const QVariantMap &callKeys) const;
+
+    QCoro::Task<Result<QList<Item>>> getEpisodes(QString seriesId);
+    QCoro::Task<Result<Item>> getItemInfo(QString userId, QString itemId);
+    QCoro::Task<Result<QList<MediaSegment>>> getMediaSegments(QString itemId);
+    QCoro::Task<Result<PlaybackInfo>> getPlaybackInfo(QString itemId, bool isPlayback,
+                                                      std::optional<QString> mediaSourceId = std::nullopt,
+                                                      std::optional<int> audioStreamIndex = std::nullopt,
+                                                      std::optional<int> subtitleStreamIndex = std::nullopt);
+    // No event: the start report; "Progress" or "Stopped" otherwise.
+    QCoro::Task<Result<void>> updatePlayStatus(std::optional<QString> event, PlaybackProgressInfo info);
+
+    static QList<Item> parseItemList(const QJsonObject &json);
+    static QList<MediaSegment> parseMediaSegments(const QJsonObject &json);
+
+private:
+    QString url(const QString &path) const { return _baseUrl + path; }
+
+    HttpClient *_embyClient = nullptr;
+    HttpClient *_danmuClient = nullptr;
+    QVariantMap _queryParameters;
+    QString _baseUrl;
+    QJsonObject _deviceProfile;
+    bool _isJellyfin = false;
+};
