@@ -40,8 +40,36 @@ JsonError JsonError::prefixed(std::string_view segment) const
 
 namespace json {
 
+// Deeper nesting than any record has. Parsing itself does not recurse, but writing, comparing and
+// hashing a value do: a hostile answer of a million "[" must fail here instead of overflowing the
+// stack later.
+constexpr int kMaxDepth = 512;
+
+void checkDepth(const QByteArray &utf8)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0, n = utf8.size(); i < n; ++i) {
+        const char c = utf8[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth)
+                throw JsonError("malformed JSON: nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
 Json parse(const QByteArray &utf8)
 {
+    checkDepth(utf8);
     try {
         return Json::parse(utf8.cbegin(), utf8.cend());
     } catch (const Json::exception &e) {

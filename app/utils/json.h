@@ -47,7 +47,7 @@ private:
 
 namespace json {
 
-// Throws JsonError on malformed text (including invalid UTF-8).
+// Throws JsonError on malformed text (including invalid UTF-8 and nesting deeper than 512 levels).
 Json parse(const QByteArray &utf8);
 // Compact UTF-8 text; keys in insertion order.
 QByteArray dump(const Json &value);

@@ -91,6 +91,7 @@ private slots:
     void numbersAreWrittenExactly();
     void malformedText_data();
     void malformedText();
+    void deepButReasonableNesting();
     void writerNullModes();
 };
 
@@ -201,12 +202,22 @@ void TestJson::malformedText_data()
     QTest::newRow("trailing garbage") << QByteArray(R"({} x)");
     QTest::newRow("invalid utf-8") << QByteArray("\"\xff\xfe\"");
     QTest::newRow("html error page") << QByteArray("<html>502</html>");
+    QTest::newRow("hostile nesting") << QByteArray(100000, '[') + QByteArray(100000, ']');
 }
 
 void TestJson::malformedText()
 {
     QFETCH(QByteArray, text);
     QVERIFY_THROWS_EXCEPTION(JsonError, json::parse(text));
+}
+
+void TestJson::deepButReasonableNesting()
+{
+    // Brackets inside strings do not count as nesting.
+    const QByteArray inString = "[\"" + QByteArray(2000, '[') + "\\\"\"]";
+    QCOMPARE(json::parse(inString).at(0).get<std::string>().size(), size_t(2001));
+    const QByteArray deep = QByteArray(200, '[') + QByteArray(200, ']');
+    QCOMPARE(json::dump(json::parse(deep)), deep);
 }
 
 void TestJson::writerNullModes()
