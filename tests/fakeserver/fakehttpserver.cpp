@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -77,6 +78,12 @@ QStringList FakeRequest::queryKeys() const
     return out;
 }
 
+QJsonObject FakeRequest::jsonObject() const
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
 // ---------------------------------------------------------------------------------------------
 // FakeResponse
 
@@ -93,6 +100,11 @@ FakeResponse FakeResponse::json(const QByteArray &body, int status)
     FakeResponse r = of(status, body);
     r.headers << qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8"));
     return r;
+}
+
+FakeResponse FakeResponse::json(const QJsonObject &body, int status)
+{
+    return json(QJsonDocument(body).toJson(QJsonDocument::Compact), status);
 }
 
 FakeResponse FakeResponse::text(const QByteArray &body, int status, const QByteArray &contentType)

@@ -45,6 +45,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -89,6 +90,9 @@ struct FakeRequest {
     QString queryItem(const QString &key) const;          // first value
     QStringList queryItemValues(const QString &key) const;
     QStringList queryKeys() const;                         // in order, repeats kept
+
+    // The body parsed as JSON; an empty object when it is not a JSON object.
+    QJsonObject jsonObject() const;
 };
 Q_DECLARE_METATYPE(FakeRequest)
 
@@ -110,6 +114,7 @@ struct FakeResponse {
     bool closeAfter = false;     // close the connection after this answer
 
     static FakeResponse json(const QByteArray &body, int status = 200);
+    static FakeResponse json(const QJsonObject &body, int status = 200);
     static FakeResponse text(const QByteArray &body, int status = 200,
                              const QByteArray &contentType = "text/plain; charset=utf-8");
     static FakeResponse of(int status, const QByteArray &body = {});

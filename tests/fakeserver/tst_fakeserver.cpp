@@ -115,6 +115,7 @@ void TestFakeServer::recordsWhatTheClientSent()
     QCOMPARE(got.header("Content-Type"), QByteArray("application/json"));
     QVERIFY(!got.hasHeader("X-Absent"));
     QCOMPARE(got.body, QByteArray("{\"k\":1}"));
+    QCOMPARE(got.jsonObject().value("k").toInt(), 1);
     QVERIFY(got.arrivedAt.isValid());
     QVERIFY(!got.tls);
 
@@ -194,7 +195,7 @@ void TestFakeServer::sequenceAndHandler()
     QVERIFY(server.listen());
     server.onSequence("GET", "/seq", {FakeResponse::of(500, "a"), FakeResponse::of(200, "b")});
     server.on("GET", "/echo", [](const FakeRequest &r) {
-        return FakeResponse::json("{\"id\":\"" + r.queryItem("id").toUtf8() + "\"}")
+        return FakeResponse::json(QJsonObject{{"id", r.queryItem("id")}})
             .withHeader("X-Reason", "echo");
     });
     QNetworkAccessManager nam;
