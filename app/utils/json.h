@@ -83,8 +83,10 @@ QList<T> readArray(const Json &array, F &&fromJson)
     result.reserve(qsizetype(array.size()));
     qsizetype index = 0;
     for (const Json &element : array) {
-        result.append(within("[" + std::to_string(index) + "]",
-                             [&]() -> T { return fromJson(element); }));
+        std::string segment = std::to_string(index);
+        segment.insert(segment.begin(), '[');
+        segment.push_back(']');
+        result.append(within(segment, [&]() -> T { return fromJson(element); }));
         ++index;
     }
     return result;

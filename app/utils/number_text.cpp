@@ -78,16 +78,24 @@ QString formatReal(double value)
     std::string out = value < 0 ? "-" : "";
     if (n >= -5 && n <= 21) {
         if (k <= n) {
-            out += digits + std::string(size_t(n - k), '0') + ".0";
+            out += digits;
+            out.append(size_t(n - k), '0');
+            out += ".0";
         } else if (n > 0) {
-            out += digits.substr(0, size_t(n)) + "." + digits.substr(size_t(n));
+            out.append(digits, 0, size_t(n));
+            out += '.';
+            out.append(digits, size_t(n));
         } else {
-            out += "0." + std::string(size_t(-n), '0') + digits;
+            out += "0.";
+            out.append(size_t(-n), '0');
+            out += digits;
         }
     } else {
         out += digits.substr(0, 1);
-        if (k > 1)
-            out += "." + digits.substr(1);
+        if (k > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
         const int e = n - 1;
         out += e < 0 ? "e-" : "e+";
         out += std::to_string(e < 0 ? -e : e);
@@ -155,7 +163,9 @@ QString formatGroupedNumber(double value, int maxFractionDigits)
     const bool isZero = intPart.find_first_not_of('0') == std::string::npos && frac.empty();
     std::string out = (value < 0 && !isZero) ? "-" : "";
     out += grouped;
-    if (!frac.empty())
-        out += "." + frac;
+    if (!frac.empty()) {
+        out += '.';
+        out += frac;
+    }
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
