@@ -610,7 +610,16 @@ void FakeHttpServer::_onReadyRead(Connection *c)
                 return;
             r.body = body;
         } else {
-            const qint64 length = r.header("Content-Length").toLongLong();
+            bool lengthOk = true;
+            const QByteArray lengthText = r.header("Content-Length").trimmed();
+            const qint64 length = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&lengthOk);
+            if (!lengthOk || length < 0) {
+                c->buffer.clear();
+                FakeResponse bad = FakeResponse::text("Bad Request", 400);
+                bad.closeAfter = true;
+                _answer(c, r, bad);
+                return;
+            }
             if (c->buffer.size() < pos + length)
                 return;
             r.body = c->buffer.mid(pos, length);

@@ -147,6 +147,9 @@ void TestFakeServer::decodesChunkedRequestBodiesAndKeepsConnections()
     // A malformed request line gets 400 and a closed connection.
     const QByteArray bad = rawExchange(server.port(), "NONSENSE\r\n\r\n");
     QVERIFY2(bad.startsWith("HTTP/1.1 400"), bad.constData());
+    const QByteArray badLength = rawExchange(server.port(), "POST /up HTTP/1.1\r\nContent-Length: -5\r\n\r\nabc");
+    QVERIFY2(badLength.startsWith("HTTP/1.1 400"), badLength.constData());
+    QCOMPARE(server.requestCount(), 2);   // neither malformed request is recorded
 }
 
 void TestFakeServer::routes_data()
