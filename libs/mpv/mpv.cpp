@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QPointer>
 
+#include <clocale>
 #include <stdexcept>
 #include <vector>
 
@@ -147,9 +148,21 @@ unsigned long Mpv::clientApiVersion()
     return mpv_client_api_version();
 }
 
+namespace {
+
+mpv_handle *createHandle()
+{
+    // libmpv refuses to start unless numbers are written the "C" way; the application object set
+    // the user's locale for everything.
+    std::setlocale(LC_NUMERIC, "C");
+    return mpv_create();
+}
+
+} // namespace
+
 void Mpv::create(int64_t wid, const Options &options)
 {
-    mpv_handle *h = mpv_create();
+    mpv_handle *h = createHandle();
     if (!h)
         throw std::runtime_error("Failed to create mpv instance");
     _handle.reset(h, [](mpv_handle *p) { mpv_terminate_destroy(p); });
@@ -160,7 +173,7 @@ void Mpv::create(int64_t wid, const Options &options)
 
 void Mpv::create(const Options &options)
 {
-    mpv_handle *h = mpv_create();
+    mpv_handle *h = createHandle();
     if (!h)
         throw std::runtime_error("Failed to create mpv instance");
     _handle.reset(h, [](mpv_handle *p) { mpv_terminate_destroy(p); });

@@ -1,0 +1,164 @@
+// The window form of the video output on the X display: libmpv draws into a native window of its
+// own, and WindowContainer places such a window inside a Qt Quick scene and keeps it in step.
+
+#include "clipfactory.h"
+#include "mpv.h"
+#include "windowcontaineritem.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QPointer>
+#include <QWindow>
+
+#include <memory>
+
+namespace {
+
+bool near(QRgb c, int r, int g, int b, int tolerance = 48)
+{
+    return qAbs(qRed(c) - r) <= tolerance && qAbs(qGreen(c) - g) <= tolerance && qAbs(qBlue(c) - b) <= tolerance;
+}
+
+QString describe(QRgb c)
+{
+    return QStringLiteral("rgb(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+// The red/blue halves clip, looked for inside `area` of a screen grab of the native window `wid`.
+bool showsHalves(WId wid, const QRect &area, QString *seen)
+{
+    const QImage img = QGuiApplication::primaryScreen()->grabWindow(wid).toImage();
+    if (img.isNull())
+        return false;
+    const int y = area.center().y();
+    const QRgb left = img.pixel(area.left() + area.width() / 4, y);
+    const QRgb right = img.pixel(area.left() + area.width() * 3 / 4, y);
+    *seen = QStringLiteral("left %1 right %2").arg(describe(left), describe(right));
+    return near(left, 255, 0, 0) && near(right, 0, 0, 255);
+}
+
+} // namespace
+
+class TestWindowForm : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir _dir;
+    QString _clip;
+
+    std::unique_ptr<Mpv> makeMpv(WId wid)
+    {
+        auto mpv = std::make_unique<Mpv>();
+        mpv->create(int64_t(wid), Mpv::Options{{"vo", "gpu"}, {"opengl-sw", "yes"}, {"ao", "null"}, {"keep-open", "yes"}, {"hwdec", "no"},
+                                               {"config-dir", _dir.filePath("mpvconfig")}, {"terminal", "no"}});
+        return mpv;
+    }
+
+    std::unique_ptr<QQuickView> containerScene(QWindow *child)
+    {
+        auto view = std::make_unique<QQuickView>();
+        view->rootContext()->setContextProperty("childWindow", child);
+        QFile f(_dir.filePath("Container.qml"));
+        if (!f.open(QIODevice::WriteOnly))
+            return nullptr;
+        f.write("import QtQuick\nimport WindowContainer\n"
+                "Rectangle { width: 400; height: 300; color: \"green\"\n"
+                "  WindowContainer { objectName: \"container\"; x: 40; y: 30; width: 240; height: 180;"
+                " window: childWindow } }\n");
+        f.close();
+        view->setSource(QUrl::fromLocalFile(f.fileName()));
+        if (view->status() != QQuickView::Ready)
+            return nullptr;
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            return nullptr;
+        return view;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_dir.isValid());
+        QDir().mkpath(_dir.filePath("mpvconfig"));
+        QString error;
+        _clip = clips::makeHalvesClip(QDir(_dir.path()), &error);
+        QVERIFY2(!_clip.isEmpty(), qPrintable(error));
+        qmlRegisterType<WindowContainerItem>("WindowContainer", 1, 0, "WindowContainer");
+    }
+
+    // libmpv draws the clip into the given native window by itself.
+    void mpvDrawsIntoItsWindow()
+    {
+        QWindow window;
+        window.resize(320, 240);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto mpv = makeMpv(window.winId());
+        QSignalSpy loaded(mpv.get(), &Mpv::fileLoadedReceived);
+        mpv->commandAsync({"loadfile", _clip});
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+        QString seen;
+        QTRY_VERIFY2_WITH_TIMEOUT(showsHalves(window.winId(), QRect(0, 0, 320, 240), &seen), qPrintable(seen), 15000);
+    }
+
+    // The contained window becomes a child of the scene's window over the item's area and
+    // follows the item's geometry and visibility; when the scene goes it is handed back hidden.
+    void containerKeepsTheWindowInStep()
+    {
+        QPointer<QWindow> child = new QWindow;
+        auto view = containerScene(child);
+        QVERIFY(view);
+        auto *container = view->rootObject()->findChild<QQuickItem *>("container");
+        QVERIFY(container);
+
+        QCOMPARE(child->parent(), static_cast<QWindow *>(view.get()));
+        QCOMPARE(child->geometry(), QRect(40, 30, 240, 180));
+        QVERIFY(child->isVisible());
+
+        container->setWidth(300);
+        container->setY(10);
+        QCOMPARE(child->geometry(), QRect(40, 10, 300, 180));
+
+        container->setVisible(false);
+        QVERIFY(!child->isVisible());
+        container->setVisible(true);
+        QVERIFY(child->isVisible());
+
+        // Moving the item under another parent keeps it placed in window coordinates.
+        auto *holder = new QQuickItem(view->rootObject());
+        holder->setPosition(QPointF(5, 7));
+        container->setParentItem(holder);
+        QCOMPARE(child->geometry(), QRect(45, 17, 300, 180));
+
+        view.reset();
+        QVERIFY2(!child.isNull(), "the contained window outlives the scene");
+        QCOMPARE(child->parent(), nullptr);
+        QVERIFY(!child->isVisible());
+        delete child.data();
+    }
+
+    // Both together: the video of the window form shows at the container's place in the scene.
+    void videoShowsInsideTheScene()
+    {
+        auto child = std::make_unique<QWindow>();
+        auto view = containerScene(child.get());
+        QVERIFY(view);
+        QTRY_VERIFY(child->isExposed());
+        auto mpv = makeMpv(child->winId());
+        QSignalSpy loaded(mpv.get(), &Mpv::fileLoadedReceived);
+        mpv->commandAsync({"loadfile", _clip});
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+        QString seen;
+        QTRY_VERIFY2_WITH_TIMEOUT(showsHalves(view->winId(), QRect(40, 30, 240, 180), &seen), qPrintable(seen), 15000);
+        mpv.reset();
+    }
+};
+
+QTEST_MAIN(TestWindowForm)
+#include "tst_windowform.moc"
