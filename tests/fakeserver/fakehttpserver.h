@@ -33,8 +33,11 @@
 //   ranges             answer "Range: bytes=a-b" on a 200 body with 206 / Content-Range (416 when
 //                      unsatisfiable) and announce Accept-Ranges; on by default, off with
 //                      withoutRanges() or server-wide with setRangeSupport(false).
-//   Helpers: of(status, body), json(), text(), redirect(code, location), notFound(), noAnswer(), closeBeforeHeaders(),
-//   closeMidBody(n), raw(bytes).
+//   Helpers: of(status, body), json(bytes or object), text(), redirect(code, location), notFound(),
+//   noAnswer(), closeBeforeHeaders(), closeMidBody(n, body), raw(bytes); modifiers withHeader(),
+//   withDelay(), withChunked(), withStream(), withoutRanges(), withClose().
+//   Note: Qt resends an idempotent request (GET, PUT, DELETE) once when the connection closes
+//   before any answer, so closeBeforeHeaders() is usually seen twice.
 //
 // TLS
 //   listen(FakeHttpServer::Https) serves TLS with a self-signed certificate for 127.0.0.1 and
@@ -42,6 +45,14 @@
 //   test can trust it explicitly; a client with default checks refuses it.
 //
 // Connections stay open (keep-alive) unless the client asks "Connection: close" or an answer closes.
+//
+// Use (CMake: zelvo_add_test(... LIBS zelvo_fakeserver)):
+//   FakeHttpServer server;
+//   QVERIFY(server.listen());
+//   server.on("GET", "/emby/Items", FakeResponse::json(R"({"Items":[]})"));
+//   server.onSequence("POST", "/token", {FakeResponse::of(401), FakeResponse::json("{}")});
+//   ... client calls server.url("/emby/Items?x=1") ...
+//   QCOMPARE(server.lastRequest().queryItemValues("x"), QStringList{"1"});
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
