@@ -1,0 +1,126 @@
+#include "host_application.h"
+
+#include "window_controller_channel.h"
+
+#ifdef _WIN32
+#include "host_win.h"
+#endif
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcHost, "zelvo.host", QtWarningMsg)
+
+namespace zelvo::host {
+
+void HostBridgeImpl::setLinkListener(std::function<void(const QString &)> listener) {
+  _listener = std::move(listener);
+  while (_listener && !_pending.empty()) {
+    const QString link = _pending.front();
+    _pending.pop_front();
+    _listener(link);
+  }
+}
+
+void HostBridgeImpl::deliverLink(const QString &link) {
+  if (_listener)
+    _listener(link);
+  else
+    _pending.push_back(link);
+}
+
+HostApplication::HostApplication(QStringList arguments, QString dataDirectory, QObject *parent)
+    : QObject(parent), _arguments(std::move(arguments)), _dataDirectory(std::move(dataDirectory)) {
+  connect(&_instance, &SingleInstance::argumentsReceived, this, &HostApplication::_onArgumentsReceived);
+}
+
+HostApplication::~HostApplication() { shutdown(); }
+
+bool HostApplication::_loadApp(QString *error) {
+  // data/app resolves to libapp.so here and app.dll on Windows. The library stays loaded for the
+  // whole process: objects and code of `app` live until the very end.
+  _library.setFileName(QDir(_dataDirectory).filePath(QStringLiteral("app")));
+  _library.setLoadHints(QLibrary::PreventUnloadHint);
+  if (!_library.load()) {
+    *error = _library.errorString();
+    return false;
+  }
+  _entry = reinterpret_cast<AppEntry>(_library.resolve(kAppEntryName));
+  if (!_entry) {
+    *error = _library.errorString();
+    return false;
+  }
+  return true;
+}
+
+QCoro::Task<void> HostApplication::start() {
+  QPointer<HostApplication> self(this);
+  const SingleInstance::Role role = co_await _instance.acquire(_arguments);
+  if (!self)
+    co_return;
+  if (role == SingleInstance::Role::HandedOver) {
+#ifdef _WIN32
+    // The launch the user just made may take the foreground; the running instance may not.
+    const QByteArray ack = _instance.receivedAcknowledgement();
+    if (ack.startsWith("ok "))
+      zelvo_win::bringRunningInstanceToFront(reinterpret_cast<void *>(ack.mid(3).toULongLong()));
+#endif
+    QCoreApplication::exit(0);
+    co_return;
+  }
+
+  QString error;
+  if (!_loadApp(&error)) {
+    // No window has been made: the program ends as if it never started.
+    qCDebug(lcHost) << "cannot load app:" << error;
+    QCoreApplication::exit(1);
+    co_return;
+  }
+
+  _window = std::make_unique<QQuickWindow>();
+  _window->setTitle(QString::fromLatin1(kHostWindowTitle));
+  _window->setGeometry(kInitialX, kInitialY, kInitialWidth, kInitialHeight);
+#ifdef _WIN32
+  zelvo_win::applyDarkTitleBar(reinterpret_cast<void *>(_window->winId()));
+  _instance.setAcknowledgement(QByteArray::number(quint64(_window->winId())));
+#endif
+  _bridge = std::make_unique<HostBridgeImpl>(_arguments, _window.get());
+  registerWindowControllerChannel(_bridge->channels(), _window.get());
+
+  if (_entry(_bridge.get()) != 0) {
+    qCDebug(lcHost) << "app did not start";
+    QCoreApplication::exit(1);
+    co_return;
+  }
+  // `app` shows the window itself once it has placed it, so it never appears at a passing place.
+}
+
+void HostApplication::_onArgumentsReceived(const QStringList &arguments) {
+  if (_bridge) {
+    for (const QString &link : linksFromArguments(arguments))
+      _bridge->deliverLink(link);
+  }
+  if (!_window)
+    return;
+  // Bring the running window back: a minimised one is restored, a maximised one stays so.
+  const Qt::WindowStates state = _window->windowStates();
+  if (state & Qt::WindowMinimized)
+    _window->setWindowStates(state & ~Qt::WindowMinimized);
+  if (state & Qt::WindowFullScreen)
+    _window->showFullScreen();
+  else if (state & Qt::WindowMaximized)
+    _window->showMaximized();
+  else
+    _window->showNormal();
+  _window->raise();
+  _window->requestActivate();
+}
+
+void HostApplication::shutdown() {
+  // The window goes first, while `app`'s objects and the application object still exist.
+  _window.reset();
+  _bridge.reset();
+}
+
+}  // namespace zelvo::host

@@ -1,0 +1,67 @@
+// One running `Zelvo Kivra` per user. The first launch listens on a per-user local socket; a later
+// launch connects, hands over its command line and ends. A lock file beside the socket orders two
+// launches that start at the same moment, so exactly one of them becomes the running instance.
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QLockFile>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace zelvo::host {
+
+class SingleInstance : public QObject {
+  Q_OBJECT
+ public:
+  enum class Role {
+    Primary,     // this process is the running instance
+    HandedOver,  // a running instance took this process's command line
+  };
+
+  // `directory` holds the socket and the lock file; empty means the user's runtime folder.
+  explicit SingleInstance(QString directory = {}, QObject *parent = nullptr);
+  ~SingleInstance() override;
+
+  // Hands `arguments` to a running instance or becomes the running instance. Waits at most a few
+  // seconds for an instance that is still starting; after that this process runs on its own.
+  QCoro::Task<Role> acquire(QStringList arguments);
+
+  // Set by the running instance: the text a later launch receives with its acknowledgement
+  // (on Windows, the main window's handle, so that the later launch can bring it to the front).
+  void setAcknowledgement(QByteArray text) { _acknowledgement = std::move(text); }
+  // The acknowledgement the running instance sent back after a hand-over.
+  QByteArray receivedAcknowledgement() const { return _received; }
+
+  QString serverName() const { return _serverName; }
+  bool isListening() const;
+
+  // Largest hand-over message accepted; anything longer is dropped unread.
+  static constexpr qint64 kMaxMessageBytes = 64 * 1024;
+
+ signals:
+  // A later launch's command line (program path left out), in order.
+  void argumentsReceived(const QStringList &arguments);
+
+ private:
+  QCoro::Task<bool> _tryHandOver(const QStringList &arguments);
+  void _onNewConnection();
+  void _onReadyRead(QLocalSocket *socket);
+
+  QString _serverName;
+  std::unique_ptr<QLockFile> _lock;
+  std::unique_ptr<QLocalServer> _server;
+  QByteArray _acknowledgement;
+  QByteArray _received;
+};
+
+// The arguments of a command line that are links: absolute URLs whose scheme is longer than one
+// letter (so that a Windows drive path such as C:\x is not taken for a link).
+QStringList linksFromArguments(const QStringList &arguments);
+
+}  // namespace zelvo::host

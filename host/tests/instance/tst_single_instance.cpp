@@ -1,0 +1,175 @@
+// Two "launches" in one process share a folder: the first becomes the running instance, later
+// ones hand their command lines over. Malformed or oversized peers are dropped without harm.
+#include "single_instance.h"
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QLocalServer>
+#include <QLockFile>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zelvo::host;
+using Role = SingleInstance::Role;
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> _dir;
+
+private slots:
+    void init() { _dir = std::make_unique<QTemporaryDir>(); }
+    void cleanup() { _dir.reset(); }
+
+    void laterLaunchHandsOverItsCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("trakt link") << QStringList{"zelvo://trakt?code=abc123"};
+        QTest::newRow("no arguments") << QStringList{};
+        QTest::newRow("order, spaces, empty and non-BMP text kept")
+            << QStringList{"--flag", "two words", "", QString::fromUtf8("\xF0\x9F\x8E\xAC film \xE7\x94\xB5\xE5\xBD\xB1")};
+    }
+
+    void laterLaunchHandsOverItsCommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        SingleInstance first(_dir->path());
+        QCOMPARE(QCoro::waitFor(first.acquire({"first"})), Role::Primary);
+        QVERIFY(first.isListening());
+        QSignalSpy received(&first, &SingleInstance::argumentsReceived);
+
+        SingleInstance second(_dir->path());
+        QCOMPARE(QCoro::waitFor(second.acquire(arguments)), Role::HandedOver);
+        QVERIFY(!second.isListening());
+        QCOMPARE(second.receivedAcknowledgement(), QByteArray("ok"));
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.at(0).at(0).toStringList(), arguments);
+    }
+
+    void acknowledgementCarriesTheRunningWindow()
+    {
+        SingleInstance first(_dir->path());
+        QCOMPARE(QCoro::waitFor(first.acquire({})), Role::Primary);
+        first.setAcknowledgement("12345");
+        SingleInstance second(_dir->path());
+        QCOMPARE(QCoro::waitFor(second.acquire({"x"})), Role::HandedOver);
+        QCOMPARE(second.receivedAcknowledgement(), QByteArray("ok 12345"));
+    }
+
+    void twoSimultaneousLaunchesMakeOneRunningInstance()
+    {
+        SingleInstance a(_dir->path());
+        SingleInstance b(_dir->path());
+        QSignalSpy receivedByA(&a, &SingleInstance::argumentsReceived);
+        QSignalSpy receivedByB(&b, &SingleInstance::argumentsReceived);
+        // Both start before either has finished: the lock decides.
+        QCoro::Task<Role> taskA = a.acquire({"from a"});
+        QCoro::Task<Role> taskB = b.acquire({"from b"});
+        const Role roleA = QCoro::waitFor(std::move(taskA));
+        const Role roleB = QCoro::waitFor(std::move(taskB));
+        QCOMPARE(int(roleA == Role::Primary) + int(roleB == Role::Primary), 1);
+        if (roleA == Role::Primary) {
+            QTRY_COMPARE(receivedByA.size(), 1);
+            QCOMPARE(receivedByA.at(0).at(0).toStringList(), QStringList{"from b"});
+        } else {
+            QTRY_COMPARE(receivedByB.size(), 1);
+            QCOMPARE(receivedByB.at(0).at(0).toStringList(), QStringList{"from a"});
+        }
+    }
+
+    void launchWaitsForAnInstanceThatIsStillStarting()
+    {
+        // Another launch holds the lock but does not listen yet.
+        QLockFile starting(_dir->filePath("zelvo-kivra.lock"));
+        QVERIFY(starting.tryLock(0));
+        SingleInstance later(_dir->path());
+        QCoro::Task<Role> task = later.acquire({"zelvo://trakt?code=2"});
+        QTest::qWait(300);
+
+        // Now it listens: the waiting launch hands over instead of starting a second instance.
+        QLocalServer server;
+        QVERIFY(server.listen(later.serverName()));
+        QByteArray message;
+        connect(&server, &QLocalServer::newConnection, this, [&] {
+            QLocalSocket *peer = server.nextPendingConnection();
+            connect(peer, &QLocalSocket::readyRead, peer, [&message, peer] {
+                message += peer->readAll();
+                if (message.endsWith('\n')) {
+                    peer->write("ok\n");
+                    peer->disconnectFromServer();
+                }
+            });
+        });
+        QCOMPARE(QCoro::waitFor(std::move(task)), Role::HandedOver);
+        QCOMPARE(message, QByteArray("[\"zelvo://trakt?code=2\"]\n"));
+    }
+
+    void leftoverSocketOfADeadInstanceIsReplaced()
+    {
+        // A crashed instance leaves its socket file but no longer holds the lock.
+        QFile stale(_dir->filePath("zelvo-kivra.socket"));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
+        SingleInstance instance(_dir->path());
+        QCOMPARE(QCoro::waitFor(instance.acquire({})), Role::Primary);
+        QVERIFY(instance.isListening());
+    }
+
+    void malformedPeersAreDroppedAndTheInstanceKeepsListening_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("not JSON") << QByteArray("hello there\n");
+        QTest::newRow("object, not a list") << QByteArray("{\"a\":1}\n");
+        QTest::newRow("list with a number") << QByteArray("[\"a\",2]\n");
+        QTest::newRow("oversized, no end of line")
+            << QByteArray(SingleInstance::kMaxMessageBytes + 4096, 'x');
+    }
+
+    void malformedPeersAreDroppedAndTheInstanceKeepsListening()
+    {
+        QFETCH(QByteArray, message);
+        SingleInstance instance(_dir->path());
+        QCOMPARE(QCoro::waitFor(instance.acquire({})), Role::Primary);
+        QSignalSpy received(&instance, &SingleInstance::argumentsReceived);
+
+        QLocalSocket peer;
+        peer.connectToServer(instance.serverName());
+        QVERIFY(peer.waitForConnected(2000));
+        peer.write(message);
+        peer.flush();
+        QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(received.size(), 0);
+
+        // A proper launch still gets through afterwards.
+        SingleInstance later(_dir->path());
+        QCOMPARE(QCoro::waitFor(later.acquire({"zelvo://trakt?code=1"})), Role::HandedOver);
+        QTRY_COMPARE(received.size(), 1);
+    }
+
+    void linksFromArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("link kept") << QStringList{"zelvo://trakt?code=x"} << QStringList{"zelvo://trakt?code=x"};
+        QTest::newRow("options and paths left out")
+            << QStringList{"--verbose", "/home/user/film.mkv", "C:\\Videos\\film.mkv", "zelvo://trakt?code=y"}
+            << QStringList{"zelvo://trakt?code=y"};
+        QTest::newRow("several links in order") << QStringList{"zelvo://a", "https://example.invalid/x"}
+                                                << QStringList{"zelvo://a", "https://example.invalid/x"};
+        QTest::newRow("nothing") << QStringList{} << QStringList{};
+    }
+
+    void linksFromArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, links);
+        QCOMPARE(zelvo::host::linksFromArguments(arguments), links);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_single_instance.moc"

@@ -1,0 +1,30 @@
+# Compiles each Windows-only source with mingw-w64 (syntax only). Arguments: COMPILER, SOURCES
+# and INCLUDES ("|"-separated lists).
+string(REPLACE "|" ";" sources "${SOURCES}")
+string(REPLACE "|" ";" includes "${INCLUDES}")
+set(flags -std=c++20 -fsyntax-only -D_WIN32_WINNT=0x0A00 -DWINVER=0x0A00 -DUNICODE -D_UNICODE)
+foreach(dir IN LISTS includes)
+  list(APPEND flags -I${dir})
+endforeach()
+set(failed 0)
+set(count 0)
+foreach(source IN LISTS sources)
+  if(source STREQUAL "")
+    continue()
+  endif()
+  math(EXPR count "${count} + 1")
+  # No -I for the file's own folder: quoted includes find it anyway, and a folder holding a
+  # header named like a system one (locale.h) must not shadow the system's.
+  execute_process(COMMAND ${COMPILER} ${flags} ${source}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    math(EXPR failed "${failed} + 1")
+    message("FAIL ${source}\n${out}${err}")
+  else()
+    message("ok   ${source}")
+  endif()
+endforeach()
+message("${count} Windows source(s) checked, ${failed} failed")
+if(failed GREATER 0)
+  message(FATAL_ERROR "Windows sources do not compile")
+endif()
