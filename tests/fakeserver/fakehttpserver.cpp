@@ -718,20 +718,20 @@ void FakeHttpServer::_answer(Connection *c, const FakeRequest &request, FakeResp
         extra << qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes"));
         const QByteArray range = request.header("Range").trimmed();
         if (range.startsWith("bytes=") && !range.contains(',')) {
-            const QByteArray spec = range.mid(6).trimmed();
-            const qsizetype dash = spec.indexOf('-');
+            const QByteArray rangeText = range.mid(6).trimmed();
+            const qsizetype dash = rangeText.indexOf('-');
             const qint64 total = body.size();
             qint64 first = -1, last = -1;
             bool ok1 = true, ok2 = true;
             if (dash == 0) {   // suffix: the last n bytes
-                const qint64 n = spec.mid(1).toLongLong(&ok2);
+                const qint64 n = rangeText.mid(1).toLongLong(&ok2);
                 if (ok2 && n > 0) {
                     first = qMax<qint64>(0, total - n);
                     last = total - 1;
                 }
             } else if (dash > 0) {
-                first = spec.left(dash).toLongLong(&ok1);
-                last = dash + 1 < spec.size() ? spec.mid(dash + 1).toLongLong(&ok2) : total - 1;
+                first = rangeText.left(dash).toLongLong(&ok1);
+                last = dash + 1 < rangeText.size() ? rangeText.mid(dash + 1).toLongLong(&ok2) : total - 1;
                 if (ok1 && ok2)
                     last = qMin(last, total - 1);
             }
