@@ -95,6 +95,7 @@ private slots:
     void playbackInfoOptionalKeys();
     void reports_data();
     void reports();
+    void reportWithoutWaiting();
     void failures_data();
     void failures();
     void idsStayInsideTheirSegment();
@@ -372,6 +373,20 @@ void TestRepository::reports()
     QCOMPARE(body, info.toJson());
     QCOMPARE(body.size(), 19);
     QVERIFY(req.body.contains("\"PositionTicks\":12345678901"));
+}
+
+void TestRepository::reportWithoutWaiting()
+{
+    // Reports are started and left alone; the caller's record may be gone before the answer.
+    setupFor(false);
+    {
+        auto info = std::make_unique<PlaybackProgressInfo>();
+        info->ItemId = QStringLiteral("gone");
+        (void)_repo->updatePlayStatus(QStringLiteral("Progress"), *info);
+    }
+    QVERIFY(_server->waitForRequests(1));
+    QCOMPARE(_server->lastRequest().jsonObject().value("ItemId").toString(), QStringLiteral("gone"));
+    QTest::qWait(50);   // the answer arrives with nobody waiting for it
 }
 
 void TestRepository::failures_data()
