@@ -287,6 +287,16 @@ private slots:
         QVERIFY(ok);
     }
 
+    // The render-API form takes frames as soon as they are due: no timing offset, unless the
+    // caller asks for one.
+    void renderFormHasNoTimingOffset()
+    {
+        auto mpv = started();
+        QCOMPARE(mpv->getPropertyString("video-timing-offset").toDouble(), 0.0);
+        auto tuned = started({{"video-timing-offset", "0.25"}});
+        QCOMPARE(tuned->getPropertyString("video-timing-offset").toDouble(), 0.25);
+    }
+
     // Names of current libmpv work on the libmpv linked here: the outline size is set, read and
     // reported under one name whatever libmpv calls it.
     void renamedPropertiesKeepTheirName()

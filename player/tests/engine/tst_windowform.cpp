@@ -100,6 +100,8 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto mpv = makeMpv(window.winId());
+        QCOMPARE(mpv->getPropertyString("wid").toULongLong(), quint64(window.winId()));
+        QCOMPARE(mpv->getPropertyString("force-window"), QStringLiteral("yes"));
         QSignalSpy loaded(mpv.get(), &Mpv::fileLoadedReceived);
         mpv->commandAsync({"loadfile", _clip});
         QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
