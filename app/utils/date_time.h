@@ -9,7 +9,7 @@
 #include <QHashFunctions>
 #include <QString>
 
-#include <compare>
+#include <chrono>
 #include <optional>
 
 class DateTime
@@ -44,6 +44,12 @@ public:
     DateTime toUtc() const { return DateTime(_us, true); }
     DateTime toLocal() const { return DateTime(_us, false); }
     DateTime addMicroseconds(qint64 us) const { return DateTime(_us + us, _utc); }
+    DateTime add(std::chrono::microseconds d) const { return DateTime(_us + d.count(), _utc); }
+    // this - other, whatever the zones.
+    std::chrono::microseconds difference(const DateTime &other) const
+    {
+        return std::chrono::microseconds(_us - other._us);
+    }
 
     // Calendar fields in the value's own zone (local time for a local value).
     struct Fields
@@ -60,7 +66,8 @@ public:
 
     // Same instant and same UTC flag.
     bool operator==(const DateTime &other) const = default;
-    // Orders by instant only.
+    // Orders by instant only: negative, 0 or positive.
+    int compareTo(const DateTime &other) const { return _us < other._us ? -1 : (_us > other._us ? 1 : 0); }
     bool isBefore(const DateTime &other) const { return _us < other._us; }
     bool isAfter(const DateTime &other) const { return _us > other._us; }
 

@@ -105,6 +105,8 @@ public:
     // Throws JsonError when `object` is not a JSON object. Keeps a reference: `object` must
     // outlive the reader.
     explicit ObjectReader(const Json &object);
+    // A temporary would be gone before the first read.
+    explicit ObjectReader(Json &&) = delete;
 
     const Json &object() const { return _object; }
 
