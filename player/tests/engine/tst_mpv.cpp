@@ -265,6 +265,11 @@ private slots:
         QTest::newRow("film grain on the CPU") << "vd-lavc-film-grain" << "gpu" << "cpu";
         QTest::newRow("caller's config folder kept") << "config-dir" << QString() << QString();
         QTest::newRow("caller's cache size kept") << "demuxer-max-bytes" << "52428800" << "52428800";
+        // A list of decoders is understood from client API 2.1 on; older libmpv gets its safe
+        // automatic choice instead of a list that would match nothing.
+        QTest::newRow("decoder list") << "hwdec" << "vaapi,auto-safe"
+                                      << (Mpv::clientApiVersion() >= MPV_MAKE_VERSION(2, 1) ? "vaapi,auto-safe" : "auto-safe");
+        QTest::newRow("single decoder kept") << "hwdec" << "no" << "no";
 #ifdef Q_OS_WIN
         QTest::newRow("audio output is WASAPI") << "ao" << "null" << "wasapi";
 #else

@@ -61,6 +61,9 @@ private slots:
         QTest::newRow("start-up file missing") << "missing" << true << true;
         QTest::newRow("readable start-up file")
             << R"({"playerConfig":{"videoOut":"gpuNext"},"playbackData":{}})" << false << false;
+        // OpenGL scene graph with the (still empty) video item.
+        QTest::newRow("libmpv video output")
+            << R"({"playerConfig":{"videoOut":"libmpv"},"playbackData":{}})" << false << false;
     }
 
     // Without settings the window still opens and shows "Init config failed!"; a readable file
