@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -233,7 +234,8 @@ public:
     static Json toJsonValue(const Json &v) { return v; }
     static Json toJsonValue(const QString &v) { return fromQString(v); }
     static Json toJsonValue(const QStringList &v) { return fromStringList(v); }
-    static Json toJsonValue(const char *v) { return Json(v); }
+    static Json toJsonValue(const char *v) { return v ? Json(v) : Json(nullptr); }
+    static Json toJsonValue(std::nullptr_t) { return Json(nullptr); }
     static Json toJsonValue(bool v) { return Json(v); }
     static Json toJsonValue(double v) { return Json(v); }
     static Json toJsonValue(float v) { return Json(double(v)); }

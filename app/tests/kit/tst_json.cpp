@@ -226,6 +226,21 @@ void TestJson::writerNullModes()
     QCOMPARE(json::dump(json::ObjectWriter().put("A", none).put("B", 1).take()), QByteArray(R"({"B":1})"));
     QCOMPARE(json::dump(json::ObjectWriter(json::ObjectWriter::Nulls::WriteNull).put("A", none).put("B", 1).take()),
              QByteArray(R"({"A":null,"B":1})"));
+    // Values of every kind a record writes, keys in call order.
+    const char *noText = nullptr;
+    const Json mixed = json::ObjectWriter()
+                           .put("z", 1)
+                           .put("y", qint64(-2))
+                           .put("x", 0.5)
+                           .put("w", true)
+                           .put("v", "c")
+                           .put("u", noText)
+                           .put("t", nullptr)
+                           .put("s", QStringList{QStringLiteral("a")})
+                           .put("r", quint64(18446744073709551615ULL))
+                           .take();
+    QCOMPARE(json::dump(mixed),
+             QByteArray(R"({"z":1,"y":-2,"x":0.5,"w":true,"v":"c","u":null,"t":null,"s":["a"],"r":18446744073709551615})"));
 }
 
 QTEST_GUILESS_MAIN(TestJson)
