@@ -4,11 +4,9 @@
 
 #include "crashhandler.h"
 #include "networkaccessmanagerfactory.h"
+#include "qmlregistration.h"
 #include "startupdatahelper.h"
 #include "windowoptions.h"
-
-#include "mpvvideoitem.h"
-#include "windowcontaineritem.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -60,8 +58,7 @@ int main(int argc, char *argv[])
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     }
 
-    qmlRegisterType<MpvVideoItem>("MpvVideoItem", 1, 0, "MpvVideoItem");
-    qmlRegisterType<WindowContainerItem>("WindowContainer", 1, 0, "WindowContainer");
+    registerPlayerQmlTypes();
 
     int result = 0;
     {

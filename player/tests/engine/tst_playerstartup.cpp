@@ -3,6 +3,7 @@
 
 #include "crashhandler.h"
 #include "networkaccessmanagerfactory.h"
+#include "qmlregistration.h"
 #include "startupdatahelper.h"
 #include "windowoptions.h"
 
@@ -12,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QProcess>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QRegularExpression>
@@ -240,6 +242,28 @@ private slots:
         const QString expected = standardLocation ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                                                   : dir.filePath(cacheDir);
         QCOMPARE(QDir(cache->cacheDirectory()).absolutePath(), QDir(expected).absolutePath());
+    }
+
+    // The QML interface imports each C++ type from a module of its own name.
+    void qmlTypesRegistered()
+    {
+        registerPlayerQmlTypes();
+        QQmlEngine engine;
+        QQmlComponent ok(&engine);
+        ok.setData("import QtQuick\nimport MpvVideoItem\nimport WindowContainer\nimport VideoAspectEnum\n"
+                   "Item { property int fit: VideoAspectEnum.Fit; property int crop: VideoAspectEnum.Crop\n"
+                   "  WindowContainer { } }",
+                   QUrl("qrc:/ok.qml"));
+        std::unique_ptr<QObject> object(ok.create());
+        QVERIFY2(object, qPrintable(ok.errorString()));
+        QCOMPARE(object->property("fit").toInt(), 0);
+        QCOMPARE(object->property("crop").toInt(), 2);
+
+        QQmlComponent bad(&engine);
+        bad.setData("import QtQuick\nimport VideoAspectEnum\nItem { VideoAspectEnum { } }", QUrl("qrc:/bad.qml"));
+        std::unique_ptr<QObject> none(bad.create());
+        QVERIFY(!none);
+        QVERIFY2(bad.errorString().contains("Cannot create VideoAspectEnum"), qPrintable(bad.errorString()));
     }
 
     void crashWritesOneReport_data()
