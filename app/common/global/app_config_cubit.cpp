@@ -206,6 +206,15 @@ QCoro::Task<bool> AppConfigCubit::update(AppConfigUpdate changes)
     co_return co_await store(std::move(next));
 }
 
+QCoro::Task<bool> AppConfigCubit::mergePlayerConfig(UpdatePlayerConfig message)
+{
+    co_return co_await update({.lastRate = message.lastRate,
+                               .danmuConfig = message.danmuConfig,
+                               .subtitleStyle = message.subtitleStyle,
+                               .rememberVideoAspect = message.rememberVideoAspect,
+                               .lastVolume = message.lastVolume});
+}
+
 QCoro::Task<bool> AppConfigCubit::replace(AppConfig config)
 {
     if (isClosed())

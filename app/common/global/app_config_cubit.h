@@ -16,6 +16,7 @@
 
 #include "common/state/cubit.h"
 #include "models/local/app_config.h"
+#include "models/local/update_player_config.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
@@ -133,6 +134,10 @@ public:
 
     // Emits the changed record, then writes it; the result is that write's success flag.
     QCoro::Task<bool> update(AppConfigUpdate changes);
+    // The settings part of the player program's "updatePlayerConfig" message: one update with its
+    // rate, volume, subtitle style, video aspect and danmaku settings; fields the message left out
+    // keep their values. The window part is the window store's (UpdatePlayerConfig::mergeWindow).
+    QCoro::Task<bool> mergePlayerConfig(UpdatePlayerConfig message);
     // Puts a whole record in place (a restored backup), after moving old danmaku addresses.
     QCoro::Task<bool> replace(AppConfig config);
 

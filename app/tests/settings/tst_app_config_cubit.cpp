@@ -234,6 +234,21 @@ private slots:
         QCOMPARE(QCoro::waitFor(AppConfigCubit::getAppConfig()).lastVolume, qint64(100));
     }
 
+    void playerMessageChangesOnlyWhatItCarries()
+    {
+        AppConfigCubit *cubit = start();
+        QVERIFY(QCoro::waitFor(cubit->update({.lastRate = 1.5, .lastVolume = 60})));
+        const auto message = UpdatePlayerConfig::fromJson(
+            json::parse(R"({"lastVolume":35,"danmuConfig":{"visible":false},"rememberVideoAspect":"stretch","isFullscreen":true})"));
+        QVERIFY(QCoro::waitFor(cubit->mergePlayerConfig(message)));
+        const AppConfig &state = cubit->state();
+        QCOMPARE(state.lastRate, 1.5);
+        QCOMPARE(state.lastVolume, qint64(35));
+        QCOMPARE(state.danmuConfig.visible, false);
+        QCOMPARE(state.rememberVideoAspect, VideoAspect::stretch);
+        QCOMPARE(state.subtitleStyle.subFontSize, qint64(55));
+    }
+
     void replaceMigratesBeforeStoring()
     {
         AppConfigCubit *cubit = start();
