@@ -280,6 +280,23 @@ void Mpv::observeProperties()
     }
 }
 
+void Mpv::observeProperty(const QString &name)
+{
+    mpv_handle *h = _handle.get();
+    if (!h || name.isEmpty())
+        return;
+    const QByteArray local = localName(name);
+    if (local != name.toUtf8())
+        _reportedNames.insert(local, name);
+    mpv_observe_property(h, 0, local.constData(), MPV_FORMAT_STRING);
+}
+
+void Mpv::setLogLevel(const QString &level)
+{
+    if (mpv_handle *h = _handle.get())
+        mpv_request_log_messages(h, level.toUtf8().constData());
+}
+
 QByteArray Mpv::localName(const QString &name) const
 {
     const auto it = _aliases.constFind(name);

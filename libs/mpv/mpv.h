@@ -52,6 +52,14 @@ public:
     void setPropertyInt(const QString &name, int64_t value);
     void setPropertyDouble(const QString &name, double value);
 
+    // Observes one more property, reported in text form through propertyChangedString (or
+    // propertyChangedGeneric while it has no value). For players that follow properties beyond the
+    // standard set, such as the in-app player. Nothing happens without a handle.
+    void observeProperty(const QString &name);
+    // Changes the lowest level of libmpv's log messages that reach the log ("debug" after create;
+    // "no" silences libmpv).
+    void setLogLevel(const QString &level);
+
     // The raw handle; null before create and after a failed create.
     mpv_handle *handle() const { return _handle.get(); }
     // Shared ownership of the handle: the video renderer keeps the core alive until it has freed

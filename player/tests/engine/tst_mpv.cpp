@@ -190,6 +190,48 @@ private slots:
         }
     }
 
+    // The loading waits for the hook handlers: a handler of "on_load" can still change what is
+    // opened.
+    void hookHandlersRunBeforeLoadingGoesOn()
+    {
+        auto mpv = started();
+        Recorder rec(mpv.get());
+        Mpv *raw = mpv.get();
+        connect(raw, &Mpv::hookReceived, this, [this, raw](const QString &name) {
+            if (name == "on_load")
+                raw->setPropertyString("stream-open-filename", _clip);
+        });
+        mpv->commandAsync({"loadfile", _dir.filePath("nothing-here.mkv")});
+        QTRY_COMPARE_WITH_TIMEOUT(rec.ends.size(), 1, 20000);
+        QCOMPARE(rec.ends.first().first, int(MPV_END_FILE_REASON_EOF));
+        QCOMPARE(rec.loaded, 1);
+    }
+
+    // Extra observations arrive in text form; the log level can be lowered to silence.
+    void extraObservationsAndLogLevel()
+    {
+        auto mpv = started();
+        Recorder rec(mpv.get());
+        mpv->observeProperty("loop-file");
+        mpv->observeProperty("sub-outline-size");
+        mpv->setPropertyString("loop-file", "inf");
+        QTRY_VERIFY_WITH_TIMEOUT(rec.strings.values("loop-file").contains("inf"), 5000);
+        mpv->setPropertyInt("sub-outline-size", 6);
+        QTRY_VERIFY_WITH_TIMEOUT(rec.strings.values("sub-outline-size").contains("6.000000"), 5000);
+
+        mpv->setLogLevel("no");
+        QTest::qWait(50);
+        {
+            QMutexLocker lock(&g_logMutex);
+            g_log.clear();
+            g_logTypes.clear();
+        }
+        mpv->commandAsync({"loadfile", _dir.filePath("nothing-here.mkv")});
+        QTRY_VERIFY_WITH_TIMEOUT(!rec.ends.isEmpty(), 20000);
+        QMutexLocker lock(&g_logMutex);
+        QVERIFY2(g_log.filter("[MPV]").isEmpty(), qPrintable(g_log.join('\n')));
+    }
+
     void endReasons_data()
     {
         QTest::addColumn<QString>("what");
