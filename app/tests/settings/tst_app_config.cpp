@@ -92,6 +92,8 @@ private slots:
         QTest::newRow("danmaku null is the default record") << QByteArray(R"({"danmuConfig":null})") << "/danmuConfig/urls/0/name" << QByteArray(R"("弹弹Play")");
         QTest::newRow("empty danmaku object is the default record") << QByteArray(R"({"danmuConfig":{}})") << "/danmuConfig/maxScrollLines" << QByteArray("5");
         QTest::newRow("empty urls stay empty") << QByteArray(R"({"danmuConfig":{"urls":[]}})") << "/danmuConfig/urls" << QByteArray("[]");
+        QTest::newRow("subtitle font kept") << QByteArray(R"({"subtitleStyle":{"subFont":"Noto Sans CJK SC"}})") << "/subtitleStyle/subFont" << QByteArray(R"("Noto Sans CJK SC")");
+        QTest::newRow("opaque green colour") << QByteArray(R"({"subtitleStyle":{"subColor":-16711936}})") << "/subtitleStyle/subColor" << QByteArray("-16711936");
         QTest::newRow("keys beyond the record are ignored") << QByteArray(R"({"someLaterSetting":{"a":1},"lastVolume":40})") << "/lastVolume" << QByteArray("40");
 
         QTest::newRow("enumeration in other letter case fails") << QByteArray(R"({"hwdec":"AUTO"})") << "" << QByteArray();
@@ -103,6 +105,7 @@ private slots:
         QTest::newRow("nested record not an object fails") << QByteArray(R"({"danmuConfig":[]})") << "" << QByteArray();
         QTest::newRow("danmaku address without name fails") << QByteArray("{\"danmuConfig\":{\"urls\":[{\"url\":\"http://127.0.0.1:1\"}]}}") << "" << QByteArray();
         QTest::newRow("unknown danmaku language fails") << QByteArray(R"({"danmuConfig":{"danmuLanguage":"klingon"}})") << "" << QByteArray();
+        QTest::newRow("old address list with a number fails") << QByteArray(R"({"danmuConfig":{"baseUrls":[1]}})") << "" << QByteArray();
         QTest::newRow("colour as text fails") << QByteArray(R"({"subtitleStyle":{"subColor":"white"}})") << "" << QByteArray();
         QTest::newRow("not an object fails") << QByteArray(R"([1,2])") << "" << QByteArray();
     }
