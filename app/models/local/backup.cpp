@@ -63,7 +63,7 @@ std::optional<QString> optionalText(const Json &object, const char *key)
     if (it == object.end() || it->is_null())
         return std::nullopt;
     if (!it->is_string())
-        throw BackupError(std::string("the backup part \"") + key + "\" is not a text");
+        throw BackupError(QStringLiteral("the backup part \"%1\" is not a text").arg(QLatin1String(key)).toStdString());
     return json::toQString(*it);
 }
 
@@ -146,8 +146,9 @@ Backup Backup::fromBackupJson(const QByteArray &text, const AppConfig &currentSe
         qsizetype index = 0;
         for (const Json &element : array) {
             if (!element.is_object())
-                throw BackupError("server " + std::to_string(index) + " is not a JSON object");
-            backup.servers.append(json::within("[" + std::to_string(index) + "]",
+                throw BackupError(QStringLiteral("server %1 is not a JSON object").arg(index).toStdString());
+            const std::string segment = QStringLiteral("[%1]").arg(index).toStdString();
+            backup.servers.append(json::within(segment,
                                                [&] { return EmbyServer::fromJson(element); }));
             ++index;
         }
