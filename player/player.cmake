@@ -17,12 +17,12 @@ qt_add_qml_module(ZelvoPlayer
   RESOURCES ${player_resource_files})
 
 target_link_libraries(ZelvoPlayer PRIVATE
-  zelvo_player_core zelvo_mpv
+  zelvo_player_core zelvo_mpv zelvo_fluent
   Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::OpenGL Qt6::Network
   Qt6::WebEngineCore Qt6::WebEngineQuick Qt6::WebChannel)
 
-# Translation catalogues ZelvoPlayer_<locale>.ts, embedded under :/i18n.
+# Translation catalogues ZelvoPlayer_<locale>.ts, read as ":/translations/ZelvoPlayer_<tag>.qm".
 file(GLOB player_ts_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/translations/ZelvoPlayer_*.ts)
 if(player_ts_files)
-  qt_add_translations(ZelvoPlayer TS_FILES ${player_ts_files} RESOURCE_PREFIX /i18n)
+  qt_add_translations(ZelvoPlayer TS_FILES ${player_ts_files} RESOURCE_PREFIX /translations)
 endif()

@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Zelvo.Fluent
+
+// A dialog with a title, a scrolling message, an optional body and up to three buttons (neutral,
+// negative, positive) in fixed slots. A button whose listener function is set calls it and leaves the
+// dialog open; otherwise it emits its signal and closes the dialog.
+FluPopup {
+    id: control
+
+    property string title: ""
+    property string message: ""
+    property string neutralText: qsTr("Close")
+    property string negativeText: qsTr("Cancel")
+    property string positiveText: qsTr("OK")
+    property int buttonFlags: FluContentDialogType.NegativeButton | FluContentDialogType.PositiveButton
+    property Component contentDelegate: Component { Item {} }
+    property var onNeutralClickListener
+    property var onNegativeClickListener
+    property var onPositiveClickListener
+    property int messageHeight: 100
+    property color footerColor: FluTheme.dark ? Qt.rgba(32 / 255, 32 / 255, 32 / 255, 1) : Qt.rgba(243 / 255, 243 / 255, 243 / 255, 1)
+
+    signal neutralClicked()
+    signal negativeClicked()
+    signal positiveClicked()
+
+    width: 400
+    focus: true
+
+    function _press(listener, notify) {
+        if (typeof listener === "function") {
+            listener()
+            return
+        }
+        notify()
+        control.close()
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        FluText {
+            id: titleText
+            Layout.fillWidth: true
+            Layout.topMargin: 20
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            text: control.title
+            font: FluTextStyle.Title
+            wrapMode: Text.WrapAnywhere
+        }
+        Flickable {
+            id: messageArea
+            objectName: "messageArea"
+            Layout.fillWidth: true
+            Layout.preferredHeight: control.messageHeight
+            contentWidth: width
+            contentHeight: messageText.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            T.ScrollBar.vertical: FluScrollBar {}
+            FluText {
+                id: messageText
+                width: messageArea.width
+                leftPadding: 20
+                rightPadding: 20
+                topPadding: 4
+                bottomPadding: 4
+                text: control.message
+                font: FluTextStyle.Body
+                wrapMode: Text.WrapAnywhere
+            }
+        }
+        Loader {
+            Layout.fillWidth: true
+            Layout.preferredHeight: item ? item.implicitHeight : 0
+            sourceComponent: control.visible ? control.contentDelegate : null
+        }
+        Rectangle {
+            id: actionBar
+            objectName: "actionBar"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 60
+            radius: 5
+            color: control.footerColor
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 20
+                anchors.topMargin: 14
+                anchors.bottomMargin: 14
+                spacing: 10
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: 1
+                    FluButton {
+                        id: neutralButton
+                        objectName: "neutralButton"
+                        anchors.fill: parent
+                        visible: (control.buttonFlags & FluContentDialogType.NeutralButton) !== 0
+                        text: control.neutralText
+                        onClicked: control._press(control.onNeutralClickListener, control.neutralClicked)
+                    }
+                }
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: 1
+                    FluButton {
+                        id: negativeButton
+                        objectName: "negativeButton"
+                        anchors.fill: parent
+                        visible: (control.buttonFlags & FluContentDialogType.NegativeButton) !== 0
+                        text: control.negativeText
+                        onClicked: control._press(control.onNegativeClickListener, control.negativeClicked)
+                    }
+                }
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: 1
+                    FluFilledButton {
+                        id: positiveButton
+                        objectName: "positiveButton"
+                        anchors.fill: parent
+                        visible: (control.buttonFlags & FluContentDialogType.PositiveButton) !== 0
+                        text: control.positiveText
+                        onClicked: control._press(control.onPositiveClickListener, control.positiveClicked)
+                    }
+                }
+            }
+        }
+    }
+}

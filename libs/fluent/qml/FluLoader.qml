@@ -1,0 +1,5 @@
+import QtQuick
+
+// A loader that shows whichever component it is given, and nothing for none.
+Loader {
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Templates as T
+import Zelvo.Fluent
+
+// An entry of a menu: its text, a check mark when checkable and checked, and an arrow when it opens a
+// sub-menu.
+T.MenuItem {
+    id: control
+
+    property int iconSource: 0
+    property int iconSpacing: 5
+    property color textColor: enabled ? FluTheme.fontPrimaryColor : FluTheme.fontTertiaryColor
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding,
+                             implicitIndicatorHeight + topPadding + bottomPadding)
+    padding: 6
+    verticalPadding: 8
+    horizontalPadding: 10
+    spacing: 6
+    font: FluTextStyle.Body
+    focusPolicy: Qt.TabFocus
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+        Row {
+            id: row
+            spacing: control.iconSpacing
+            anchors.verticalCenter: parent.verticalCenter
+            FluIcon {
+                visible: control.checkable || control.iconSource > 0
+                width: visible ? 16 : 0
+                iconSize: 14
+                iconSource: control.checkable ? (control.checked ? FluentIcons.CheckMark : 0) : control.iconSource
+                iconColor: control.textColor
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            FluText {
+                text: control.text
+                font: control.font
+                color: control.textColor
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+    arrow: FluIcon {
+        x: control.mirrored ? control.leftPadding : control.width - width - control.rightPadding
+        y: control.topPadding + (control.availableHeight - height) / 2
+        visible: control.subMenu
+        iconSource: control.mirrored ? FluentIcons.ChevronLeft : FluentIcons.ChevronRight
+        iconSize: 15
+        iconColor: control.textColor
+    }
+    background: Item {
+        implicitWidth: 150
+        implicitHeight: 36
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 3
+            radius: 4
+            color: control.highlighted || control.hovered ? FluTheme.itemHoverColor : FluTheme.itemNormalColor
+        }
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Templates as T
+import Zelvo.Fluent
+
+// A modal popup centred in its window, fading in and out (83 ms) while animations are on.
+T.Popup {
+    id: popup
+
+    parent: T.Overlay.overlay
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    padding: 0
+    modal: true
+    dim: true
+    closePolicy: T.Popup.NoAutoClose
+
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: FluTheme.animationEnabled ? 83 : 0 }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: FluTheme.animationEnabled ? 83 : 0 }
+    }
+    background: Rectangle {
+        radius: 5
+        color: FluTheme.dark ? Qt.rgba(43 / 255, 43 / 255, 43 / 255, 1) : "#FFFFFF"
+        border.width: 1
+        border.color: FluTheme.dark ? Qt.rgba(26 / 255, 26 / 255, 26 / 255, 1) : Qt.rgba(191 / 255, 191 / 255, 191 / 255, 1)
+        FluShadow { radius: 5 }
+    }
+    T.Overlay.modal: Rectangle {
+        color: FluTools.withOpacity(popup.palette.shadow, 0.5)
+    }
+    T.Overlay.modeless: Rectangle {
+        color: FluTools.withOpacity(popup.palette.shadow, 0.12)
+    }
+}

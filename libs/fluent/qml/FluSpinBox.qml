@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Templates as T
+import Zelvo.Fluent
+
+// A number field with up and down buttons; editable when `editable` is set.
+T.SpinBox {
+    id: control
+
+    property bool disabled: false
+
+    enabled: !disabled
+    font: FluTextStyle.Body
+    editable: false
+    leftPadding: 10
+    rightPadding: 64
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            contentItem.implicitWidth + leftPadding + rightPadding)
+    implicitHeight: 32
+    validator: IntValidator {
+        locale: control.locale.name
+        bottom: Math.min(control.from, control.to)
+        top: Math.max(control.from, control.to)
+    }
+
+    contentItem: TextInput {
+        text: control.displayText
+        font: control.font
+        color: control.enabled ? FluTheme.fontPrimaryColor : FluTheme.fontTertiaryColor
+        selectionColor: FluTools.withOpacity(FluTheme.primaryColor, 0.5)
+        selectedTextColor: color
+        horizontalAlignment: Qt.AlignLeft
+        verticalAlignment: Qt.AlignVCenter
+        readOnly: !control.editable
+        validator: control.validator
+        inputMethodHints: control.inputMethodHints
+        selectByMouse: true
+        clip: true
+        renderType: FluTheme.nativeText ? Text.NativeRendering : Text.QtRendering
+    }
+
+    up.indicator: FluIconButton {
+        x: control.width - width * 2 - 6
+        anchors.verticalCenter: parent.verticalCenter
+        width: 26
+        height: 24
+        iconSource: FluentIcons.ChevronUp
+        iconSize: 16
+        focusPolicy: Qt.NoFocus
+        enabled: control.enabled && control.value < Math.max(control.from, control.to)
+        onClicked: { control.increase(); control.valueModified() }
+    }
+    down.indicator: FluIconButton {
+        x: control.width - width - 4
+        anchors.verticalCenter: parent.verticalCenter
+        width: 26
+        height: 24
+        iconSource: FluentIcons.ChevronDown
+        iconSize: 16
+        focusPolicy: Qt.NoFocus
+        enabled: control.enabled && control.value > Math.min(control.from, control.to)
+        onClicked: { control.decrease(); control.valueModified() }
+    }
+    background: FluTextBoxBackground {
+        implicitWidth: 136
+        inputItem: control.contentItem
+    }
+}

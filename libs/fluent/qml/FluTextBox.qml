@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Templates as T
+import Zelvo.Fluent
+
+// A one-line text field with an optional leading glyph and a clear button while it holds text and
+// has focus. Enter and Return emit `commit` with the text.
+T.TextField {
+    id: control
+
+    signal commit(string text)
+
+    property bool disabled: false
+    property int iconSource: 0
+    property bool cleanEnabled: true
+    property color normalColor: FluTheme.dark ? Qt.rgba(1, 1, 1, 1) : Qt.rgba(27 / 255, 27 / 255, 27 / 255, 1)
+    property color disableColor: FluTheme.dark ? Qt.rgba(131 / 255, 131 / 255, 131 / 255, 1) : Qt.rgba(160 / 255, 160 / 255, 160 / 255, 1)
+    property color placeholderNormalColor: FluTheme.dark ? Qt.rgba(210 / 255, 210 / 255, 210 / 255, 1) : Qt.rgba(96 / 255, 96 / 255, 96 / 255, 1)
+    property Component backgroundComponent: FluTextBoxBackground { inputItem: control }
+
+    enabled: !disabled
+    font: FluTextStyle.Body
+    color: enabled ? normalColor : disableColor
+    placeholderTextColor: enabled ? placeholderNormalColor : disableColor
+    selectionColor: FluTools.withOpacity(FluTheme.primaryColor, 0.5)
+    selectedTextColor: color
+    selectByMouse: true
+    renderType: FluTheme.nativeText ? Text.NativeRendering : Text.QtRendering
+    verticalAlignment: TextInput.AlignVCenter
+    leftPadding: iconSource > 0 ? 34 : 10
+    rightPadding: clearButton.visible ? 36 : 10
+    implicitWidth: 240
+    implicitHeight: 32
+
+    background: Loader {
+        sourceComponent: control.backgroundComponent
+    }
+
+    Keys.onEnterPressed: (event) => { control.commit(control.text); event.accepted = false }
+    Keys.onReturnPressed: (event) => { control.commit(control.text); event.accepted = false }
+
+    FluIcon {
+        visible: control.iconSource > 0
+        iconSource: control.iconSource
+        iconSize: 16
+        iconColor: control.placeholderTextColor
+        anchors.left: parent.left
+        anchors.leftMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+    }
+
+    FluIconButton {
+        id: clearButton
+        visible: control.cleanEnabled && control.text !== "" && control.activeFocus && !control.readOnly
+        iconSource: FluentIcons.Cancel
+        iconSize: 12
+        width: 28
+        height: 22
+        focusPolicy: Qt.NoFocus
+        anchors.right: parent.right
+        anchors.rightMargin: 5
+        anchors.verticalCenter: parent.verticalCenter
+        onClicked: control.clear()
+    }
+}

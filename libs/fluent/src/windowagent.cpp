@@ -1,0 +1,201 @@
+#include "windowagent.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+
+WindowAgent::WindowAgent(QObject *parent) : QObject(parent) {}
+
+WindowAgent::~WindowAgent()
+{
+    if (_window) {
+        _window->removeEventFilter(this);
+        if (_cursorOverridden)
+            _window->unsetCursor();
+    }
+}
+
+void WindowAgent::setup(QQuickWindow *window)
+{
+    if (window == _window)
+        return;
+    if (_window)
+        _window->removeEventFilter(this);
+    _window = window;
+    if (_window) {
+        _window->setFlags(_window->flags() | Qt::FramelessWindowHint | Qt::Window);
+        _window->installEventFilter(this);
+    }
+    emit windowChanged();
+}
+
+void WindowAgent::setTitleBar(QQuickItem *item)
+{
+    if (item == _titleBar)
+        return;
+    _titleBar = item;
+    emit titleBarChanged();
+}
+
+void WindowAgent::setSystemButton(SystemButton button, QQuickItem *item)
+{
+    _systemButtons.insert(int(button), item);
+}
+
+QQuickItem *WindowAgent::systemButton(SystemButton button) const
+{
+    return _systemButtons.value(int(button));
+}
+
+void WindowAgent::setHitTestVisible(QQuickItem *item, bool visible)
+{
+    _hitTestVisible.removeIf([item](const QPointer<QQuickItem> &p) { return !p || p == item; });
+    if (visible && item)
+        _hitTestVisible.append(item);
+}
+
+void WindowAgent::setResizeBorder(int border)
+{
+    border = qMax(0, border);
+    if (border == _resizeBorder)
+        return;
+    _resizeBorder = border;
+    emit resizeBorderChanged();
+}
+
+bool WindowAgent::isResizable() const
+{
+    if (!_window)
+        return false;
+    return _window->minimumWidth() != _window->maximumWidth()
+        || _window->minimumHeight() != _window->maximumHeight();
+}
+
+Qt::Edges WindowAgent::resizeEdgesAt(QPointF pos) const
+{
+    Qt::Edges edges;
+    if (!_window || _resizeBorder <= 0 || !isResizable())
+        return edges;
+    const auto state = _window->windowStates();
+    if (state & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return edges;
+    const qreal w = _window->width();
+    const qreal h = _window->height();
+    if (pos.x() < 0 || pos.y() < 0 || pos.x() >= w || pos.y() >= h)
+        return edges;
+    if (pos.x() < _resizeBorder)
+        edges |= Qt::LeftEdge;
+    else if (pos.x() >= w - _resizeBorder)
+        edges |= Qt::RightEdge;
+    if (pos.y() < _resizeBorder)
+        edges |= Qt::TopEdge;
+    else if (pos.y() >= h - _resizeBorder)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+bool WindowAgent::_containsScenePoint(const QQuickItem *item, QPointF windowPos)
+{
+    if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0)
+        return false;
+    // Hidden ancestors hide the item too.
+    for (const QQuickItem *p = item; p; p = p->parentItem()) {
+        if (!p->isVisible())
+            return false;
+    }
+    const QPointF local = item->mapFromScene(windowPos);
+    return local.x() >= 0 && local.y() >= 0 && local.x() < item->width() && local.y() < item->height();
+}
+
+WindowAgent::HitArea WindowAgent::hitTest(QPointF pos) const
+{
+    if (!_window)
+        return Client;
+    if (resizeEdgesAt(pos))
+        return ResizeBorder;
+    for (const auto &button : _systemButtons) {
+        if (_containsScenePoint(button, pos))
+            return SystemButtonArea;
+    }
+    if (!_containsScenePoint(_titleBar, pos))
+        return Client;
+    for (const auto &item : _hitTestVisible) {
+        if (_containsScenePoint(item, pos))
+            return Client;
+    }
+    return Caption;
+}
+
+void WindowAgent::_updateCursor(Qt::Edges edges)
+{
+    if (!_window)
+        return;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+    const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+    if (horizontal && vertical) {
+        const bool mainDiagonal = (edges & Qt::LeftEdge) == bool(edges & Qt::TopEdge);
+        shape = mainDiagonal ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    } else if (horizontal) {
+        shape = Qt::SizeHorCursor;
+    } else if (vertical) {
+        shape = Qt::SizeVerCursor;
+    }
+    if (shape != Qt::ArrowCursor) {
+        _window->setCursor(shape);
+        _cursorOverridden = true;
+    } else if (_cursorOverridden) {
+        _window->unsetCursor();
+        _cursorOverridden = false;
+    }
+}
+
+bool WindowAgent::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != _window)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->buttons() == Qt::NoButton)
+            _updateCursor(resizeEdgesAt(me->position()));
+        break;
+    }
+    case QEvent::Leave:
+        _updateCursor({});
+        break;
+    case QEvent::MouseButtonPress: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() != Qt::LeftButton)
+            break;
+        const QPointF pos = me->position();
+        switch (hitTest(pos)) {
+        case ResizeBorder:
+            // Consumed only when the window system took over; otherwise the scene gets the press.
+            if (_window->startSystemResize(resizeEdgesAt(pos)))
+                return true;
+            break;
+        case Caption:
+            if (_window->startSystemMove())
+                return true;
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::LeftButton && hitTest(me->position()) == Caption && isResizable()) {
+            if (_window->visibility() == QWindow::Maximized)
+                _window->showNormal();
+            else
+                _window->showMaximized();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import QtTest
+import Zelvo.Fluent
+
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    Component {
+        id: dialogComponent
+        FluContentDialog {
+            title: "Title"
+            message: "Message"
+        }
+    }
+
+    SignalSpy { id: neutralSpy; signalName: "neutralClicked" }
+    SignalSpy { id: negativeSpy; signalName: "negativeClicked" }
+    SignalSpy { id: positiveSpy; signalName: "positiveClicked" }
+
+    TestCase {
+        name: "FluContentDialog"
+        when: windowShown
+
+        function init() {
+            FluTheme.animationEnabled = false
+            neutralSpy.clear(); negativeSpy.clear(); positiveSpy.clear()
+        }
+
+        function openDialog(properties) {
+            const dialog = createTemporaryObject(dialogComponent, root, properties || {})
+            neutralSpy.target = dialog
+            negativeSpy.target = dialog
+            positiveSpy.target = dialog
+            dialog.open()
+            tryCompare(dialog, "opened", true)
+            return dialog
+        }
+
+        function button(dialog, name) { return findChild(dialog.contentItem, name) }
+
+        // Each flag shows its button; the three slots keep their places, so a lone positive button
+        // sits in the right-hand third of the action bar.
+        function test_slots_data() {
+            return [
+                { tag: "default: negative and positive", flags: undefined, neutral: false, negative: true, positive: true },
+                { tag: "positive only", flags: FluContentDialogType.PositiveButton, neutral: false, negative: false, positive: true },
+                { tag: "all three", flags: FluContentDialogType.NeutralButton | FluContentDialogType.NegativeButton | FluContentDialogType.PositiveButton,
+                  neutral: true, negative: true, positive: true },
+            ]
+        }
+        function test_slots(data) {
+            const dialog = openDialog(data.flags === undefined ? {} : { buttonFlags: data.flags })
+            compare(dialog.width, 400)
+            compare(button(dialog, "neutralButton").visible, data.neutral)
+            compare(button(dialog, "negativeButton").visible, data.negative)
+            compare(button(dialog, "positiveButton").visible, data.positive)
+            const bar = findChild(dialog.contentItem, "actionBar")
+            const positive = button(dialog, "positiveButton")
+            const left = positive.mapToItem(bar, 0, 0).x
+            verify(left > bar.width * 2 / 3 - 10, "positive button starts in the last third: " + left)
+            fuzzyCompare(left + positive.width, bar.width - 20, 1)
+            compare(bar.height, 60)
+        }
+
+        // Without a listener a button emits its signal and closes; with one, only the listener runs.
+        function test_clicks_data() {
+            return [
+                { tag: "neutral", name: "neutralButton", spy: neutralSpy, listener: "onNeutralClickListener" },
+                { tag: "negative", name: "negativeButton", spy: negativeSpy, listener: "onNegativeClickListener" },
+                { tag: "positive", name: "positiveButton", spy: positiveSpy, listener: "onPositiveClickListener" },
+            ]
+        }
+        function test_clicks(data) {
+            const flags = FluContentDialogType.NeutralButton | FluContentDialogType.NegativeButton | FluContentDialogType.PositiveButton
+            let dialog = openDialog({ buttonFlags: flags })
+            mouseClick(button(dialog, data.name))
+            compare(data.spy.count, 1)
+            tryCompare(dialog, "visible", false)
+
+            let calls = 0
+            const props = { buttonFlags: flags }
+            dialog = openDialog(props)
+            dialog[data.listener] = function() { ++calls }
+            mouseClick(button(dialog, data.name))
+            compare(calls, 1)
+            compare(data.spy.count, 1)
+            compare(dialog.visible, true)
+        }
+
+        // The message area keeps its 100 px whether the message is empty or long; a long one scrolls.
+        function test_messageArea() {
+            let dialog = openDialog({ message: "" })
+            const area = findChild(dialog.contentItem, "messageArea")
+            compare(area.height, 100)
+            dialog.close()
+            dialog = openDialog({ message: "line\n".repeat(60) })
+            const longArea = findChild(dialog.contentItem, "messageArea")
+            compare(longArea.height, 100)
+            verify(longArea.contentHeight > 100)
+        }
+    }
+}

@@ -1,0 +1,78 @@
+import QtQuick
+import QtTest
+import Zelvo.Fluent
+
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    property int homeTaps: 0
+    property int settingsTaps: 0
+
+    FluNavigationView {
+        id: nav
+        anchors.fill: parent
+        currentIndex: 0
+        items: [
+            FluPaneItem { title: "Home"; icon: FluentIcons.Home; onTap: root.homeTaps += 1 },
+            FluPaneItem { title: "Favorites"; icon: FluentIcons.Heart },
+            FluPaneItemSeparator {},
+            FluPaneItemHeader { title: "Servers"; spacing: 8 },
+            FluPaneItem { title: "Federated"; icon: FluentIcons.Globe }
+        ]
+        footerItems: [
+            FluPaneItemSeparator {},
+            FluPaneItem { title: "Settings"; icon: FluentIcons.Settings; onTap: root.settingsTaps += 1 }
+        ]
+        Rectangle { objectName: "page"; anchors.fill: parent; color: "green" }
+    }
+
+    TestCase {
+        name: "FluNavigationView"
+        when: windowShown
+
+        function init() { FluTheme.animationEnabled = false; nav.paneOpen = true; nav.currentIndex = 0 }
+
+        function delegateFor(title) {
+            const found = []
+            function walk(item) {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const c = item.children[i]
+                    if (c.text === title && c.clicked !== undefined)
+                        found.push(c)
+                    walk(c)
+                }
+            }
+            walk(nav)
+            return found[0]
+        }
+
+        // Selectable entries count only pane items: separators and headers are skipped.
+        function test_selection_data() {
+            return [ { tag: "second item", title: "Favorites", index: 1 },
+                     { tag: "item after separator and header", title: "Federated", index: 2 } ]
+        }
+        function test_selection(data) {
+            mouseClick(delegateFor(data.title))
+            compare(nav.currentIndex, data.index)
+        }
+
+        function test_tapAndFooter() {
+            mouseClick(delegateFor("Home"))
+            compare(root.homeTaps, 1)
+            mouseClick(delegateFor("Settings"))
+            compare(root.settingsTaps, 1)
+            compare(nav.currentIndex, 0, "a footer action selects nothing")
+        }
+
+        function test_compactPane() {
+            const pane = findChild(nav, "pane")
+            compare(pane.width, 256)
+            nav.paneOpen = false
+            compare(pane.width, 48)
+            const page = findChild(nav, "page")
+            compare(page.mapToItem(nav, 0, 0).x, 49)
+        }
+    }
+}
