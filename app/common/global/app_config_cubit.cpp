@@ -208,11 +208,14 @@ QCoro::Task<bool> AppConfigCubit::update(AppConfigUpdate changes)
 
 QCoro::Task<bool> AppConfigCubit::mergePlayerConfig(UpdatePlayerConfig message)
 {
-    co_return co_await update({.lastRate = message.lastRate,
-                               .danmuConfig = message.danmuConfig,
-                               .subtitleStyle = message.subtitleStyle,
-                               .rememberVideoAspect = message.rememberVideoAspect,
-                               .lastVolume = message.lastVolume});
+    // Built as a named value: g++ 12 mishandles braced temporaries inside a co_await expression.
+    AppConfigUpdate changes;
+    changes.lastRate = message.lastRate;
+    changes.danmuConfig = message.danmuConfig;
+    changes.subtitleStyle = message.subtitleStyle;
+    changes.rememberVideoAspect = message.rememberVideoAspect;
+    changes.lastVolume = message.lastVolume;
+    co_return co_await update(std::move(changes));
 }
 
 QCoro::Task<bool> AppConfigCubit::replace(AppConfig config)
