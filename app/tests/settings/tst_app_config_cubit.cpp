@@ -108,6 +108,29 @@ private slots:
         QCOMPARE(cubit->state().videoOut, VideoOut::gpuNext);
     }
 
+    void preferencesRestoredOrStartedAfresh_data()
+    {
+        QTest::addColumn<bool>("backupReadable");
+        QTest::addColumn<qint64>("lastVolume");
+        QTest::newRow("file cut in half, backup good") << true << qint64(35);
+        QTest::newRow("both unreadable") << false << qint64(100);
+    }
+    void preferencesRestoredOrStartedAfresh()
+    {
+        QFETCH(bool, backupReadable);
+        QFETCH(qint64, lastVolume);
+        const QString file = support(QString::fromLatin1(StorageUtil::fileName));
+        const QString backup = support(QString::fromLatin1(StorageUtil::backupFileName));
+        const QByteArray good = json::dump(Json{{"appConfig", R"({"lastVolume":35})"}, {"migrationVideoOut", true}});
+        writeFile(file, good.left(good.size() / 2));
+        writeFile(backup, backupReadable ? good : QByteArray("{\"appConfig\":"));
+
+        AppConfigCubit *cubit = start();
+        QCOMPARE(cubit->state().lastVolume, lastVolume);
+        const QStringList aside = QDir(support()).entryList({QStringLiteral("shared_preferences*.unreadable-*")}, QDir::Files);
+        QCOMPARE(aside.size(), backupReadable ? 1 : 2);
+    }
+
     void videoOutMigration_data()
     {
         QTest::addColumn<QString>("storedVideoOut");
