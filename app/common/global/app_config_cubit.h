@@ -28,6 +28,8 @@
 // The fields `update` may change, each optional; a field left none keeps its value (so
 // lastUsedLibraryId cannot be cleared). externalMpvPath takes a Wrapped holder: a holder of none
 // clears the path. The other fields of the settings change only through `replace`.
+// Name the fields with designated initializers, in the order below:
+//     cubit->update({.lastRate = 1.5, .lastVolume = 40});
 #define ZELVO_APP_CONFIG_UPDATE_FIELDS(X) \
     X(language) \
     X(themeMode) \
