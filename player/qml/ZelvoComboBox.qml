@@ -15,6 +15,7 @@ T.ComboBox {
     property color disableColor: FluTheme.dark ? Qt.rgba(59 / 255, 59 / 255, 59 / 255, 1) : Qt.rgba(252 / 255, 252 / 255, 252 / 255, 1)
     property alias textBox: textField
 
+    hoverEnabled: true
     enabled: !disabled
     font: FluTextStyle.Body
     focusPolicy: Qt.TabFocus
@@ -53,7 +54,6 @@ T.ComboBox {
     contentItem: T.TextField {
         id: textField
         objectName: "textBox"
-        property bool disabled: !control.editable
         leftPadding: !control.mirrored ? 10 : control.editable && activeFocus ? 3 : 1
         rightPadding: control.mirrored ? 10 : control.editable && activeFocus ? 3 : 1
         topPadding: 6 - control.padding
@@ -62,7 +62,7 @@ T.ComboBox {
         selectionColor: FluTools.withOpacity(FluTheme.primaryColor, 0.5)
         selectedTextColor: color
         text: control.editable ? control.editText : control.displayText
-        enabled: true
+        enabled: control.editable
         autoScroll: control.editable
         font: control.font
         readOnly: control.down

@@ -29,6 +29,7 @@ Button {
     property color textColor: iconColor
 
     display: Button.IconOnly
+    hoverEnabled: true
     enabled: !disabled
     focusPolicy: Qt.TabFocus
     font: FluTextStyle.Caption

@@ -44,8 +44,8 @@ T.Menu {
         contentWidth: width
         contentHeight: column.height
         clip: true
-        interactive: control.Window.window !== null
-                     && column.height + control.topPadding + control.bottomPadding > control.Window.height
+        interactive: Window.window !== null
+                     && column.height + control.topPadding + control.bottomPadding > Window.height
         boundsBehavior: Flickable.StopAtBounds
         T.ScrollBar.vertical: FluScrollBar {}
 

@@ -22,6 +22,7 @@ T.Slider {
 
     to: 100
     stepSize: 1
+    hoverEnabled: true
     padding: 6
     focusPolicy: Qt.StrongFocus
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,

@@ -15,6 +15,7 @@ T.Button {
                                        : (pressed ? (FluTheme.dark ? Qt.rgba(162 / 255, 162 / 255, 162 / 255, 1) : Qt.rgba(96 / 255, 96 / 255, 96 / 255, 1))
                                                   : FluTheme.fontPrimaryColor)
 
+    hoverEnabled: true
     enabled: !disabled
     focusPolicy: Qt.TabFocus
     font: FluTextStyle.Body

@@ -14,6 +14,7 @@ T.Button {
     property color textColor: FluTheme.dark ? (enabled ? "#000000" : Qt.rgba(173 / 255, 173 / 255, 173 / 255, 1))
                                             : "#FFFFFF"
 
+    hoverEnabled: true
     enabled: !disabled
     focusPolicy: Qt.TabFocus
     font: FluTextStyle.Body

@@ -19,6 +19,7 @@ T.Button {
     property color color: !enabled ? disableColor : (pressed ? pressedColor : (hovered ? hoverColor : normalColor))
     property bool tooltipEnabled: true
 
+    hoverEnabled: true
     enabled: !disabled
     focusPolicy: Qt.TabFocus
     padding: 0

@@ -10,6 +10,7 @@ T.ItemDelegate {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
+    hoverEnabled: true
     padding: 0
     verticalPadding: 8
     horizontalPadding: 10

@@ -16,6 +16,7 @@ T.MenuItem {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding,
                              implicitIndicatorHeight + topPadding + bottomPadding)
+    hoverEnabled: true
     padding: 6
     verticalPadding: 8
     horizontalPadding: 10

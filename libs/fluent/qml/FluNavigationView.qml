@@ -81,6 +81,7 @@ Item {
             anchors.topMargin: 2
             anchors.bottomMargin: 2
             focusPolicy: Qt.TabFocus
+            hoverEnabled: true
             enabled: entryRoot.paneItem && !entryRoot.entry.disabled
             text: entryRoot.paneItem ? entryRoot.entry.title : ""
             Accessible.role: Accessible.PageTab

@@ -13,6 +13,7 @@ T.Button {
     property color progressColor: FluTheme.primaryColor
     property color textColor: FluTheme.fontPrimaryColor
 
+    hoverEnabled: true
     enabled: !disabled
     focusPolicy: Qt.TabFocus
     font: FluTextStyle.Body

@@ -9,6 +9,7 @@ T.ScrollBar {
     property color color: FluTheme.dark ? Qt.rgba(159 / 255, 159 / 255, 159 / 255, 1) : Qt.rgba(138 / 255, 138 / 255, 138 / 255, 1)
     readonly property bool expanded: control.hovered || control.pressed
 
+    hoverEnabled: true
     policy: T.ScrollBar.AsNeeded
     minimumSize: 0.05
     padding: 2

@@ -9,6 +9,7 @@ T.Slider {
     property bool tooltipEnabled: true
     property string text: String(control.value)
 
+    hoverEnabled: true
     focusPolicy: Qt.TabFocus
     padding: 6
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,

@@ -8,6 +8,7 @@ T.SpinBox {
 
     property bool disabled: false
 
+    hoverEnabled: true
     enabled: !disabled
     font: FluTextStyle.Body
     editable: false

@@ -17,6 +17,7 @@ T.TextField {
     property color placeholderNormalColor: FluTheme.dark ? Qt.rgba(210 / 255, 210 / 255, 210 / 255, 1) : Qt.rgba(96 / 255, 96 / 255, 96 / 255, 1)
     property Component backgroundComponent: FluTextBoxBackground { inputItem: control }
 
+    hoverEnabled: true
     enabled: !disabled
     font: FluTextStyle.Body
     color: enabled ? normalColor : disableColor
@@ -37,6 +38,20 @@ T.TextField {
 
     Keys.onEnterPressed: (event) => { control.commit(control.text); event.accepted = false }
     Keys.onReturnPressed: (event) => { control.commit(control.text); event.accepted = false }
+
+    // Templates draw no placeholder of their own.
+    Text {
+        x: control.leftPadding
+        width: control.width - control.leftPadding - control.rightPadding
+        anchors.verticalCenter: parent.verticalCenter
+        visible: control.text === "" && control.preeditText === ""
+        text: control.placeholderText
+        textFormat: Text.PlainText
+        font: control.font
+        color: control.placeholderTextColor
+        elide: Text.ElideRight
+        renderType: control.renderType
+    }
 
     FluIcon {
         visible: control.iconSource > 0

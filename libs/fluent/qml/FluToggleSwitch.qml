@@ -9,6 +9,7 @@ T.Switch {
     property bool disabled: false
     property color checkColor: FluTheme.primaryColor
 
+    hoverEnabled: true
     enabled: !disabled
     focusPolicy: Qt.TabFocus
     font: FluTextStyle.Body

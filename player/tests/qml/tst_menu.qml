@@ -1,0 +1,143 @@
+import QtQuick
+import QtTest
+import Zelvo.Fluent
+import "../../qml"
+
+Item {
+    id: root
+    width: 400
+    height: 300
+
+    Component {
+        id: menuComponent
+        ZelvoMenu {
+            id: menu
+            width: 200
+            property alias first: first
+            property alias second: second
+            property alias third: third
+            ZelvoMenuItem { id: first; text: "First" }
+            ZelvoMenuItem { id: second; text: "Second" }
+            ZelvoMenuItem { id: third; text: "Third" }
+        }
+    }
+    Component {
+        id: longMenuComponent
+        ZelvoMenu {
+            width: 200
+            Repeater {
+                model: 30
+                ZelvoMenuItem { text: "Entry " + index }
+            }
+        }
+    }
+
+    TestCase {
+        name: "ZelvoMenu"
+        when: windowShown
+
+        function init() { FluTheme.animationEnabled = true; FluTheme.darkMode = FluThemeType.Dark }
+
+        function openMenu(component) {
+            const menu = createTemporaryObject(component || menuComponent, root)
+            menu.open()
+            tryCompare(menu, "opened", true)
+            return menu
+        }
+
+        function test_defaults() {
+            const menu = createTemporaryObject(menuComponent, root)
+            compare(menu.margins, 0)
+            compare(menu.overlap, 1)
+            compare(menu.topPadding, 2)
+            compare(menu.bottomPadding, 2)
+            compare(menu.background.radius, 10)
+        }
+
+        // A hidden entry takes no room; showing it again restores its height.
+        function test_hiddenEntry() {
+            const menu = openMenu()
+            const third = menu.third
+            const y = third.y
+            const height = menu.second.height
+            verify(height > 0)
+            menu.second.visible = false
+            compare(menu.second.height, 0)
+            tryCompare(third, "y", y - height)
+            menu.second.visible = true
+            compare(menu.second.height, height)
+            tryCompare(third, "y", y)
+        }
+
+        function highlight(item) { return findChild(item.background, "highlight") }
+        function bar(item) { return findChild(item.background, "selectionBar") }
+
+        function test_entryStates_data() {
+            return [
+                { tag: "normal, hovered", enabled: true, selected: false, interactive: true, hover: true, lit: true, bar: false },
+                { tag: "normal, not hovered", enabled: true, selected: false, interactive: true, hover: false, lit: false, bar: false },
+                { tag: "disabled, hovered", enabled: false, selected: false, interactive: true, hover: true, lit: false, bar: false },
+                { tag: "selected, not hovered", enabled: true, selected: true, interactive: true, hover: false, lit: true, bar: true },
+                { tag: "information row, hovered", enabled: true, selected: false, interactive: false, hover: true, lit: false, bar: false },
+                { tag: "information row, selected", enabled: true, selected: true, interactive: false, hover: false, lit: true, bar: true },
+            ]
+        }
+        function test_entryStates(data) {
+            const menu = openMenu()
+            const item = menu.first
+            item.enabled = data.enabled
+            item.selected = data.selected
+            item.interactive = data.interactive
+            if (data.hover)
+                mouseMove(item, item.width / 2, item.height / 2)
+            else
+                mouseMove(root, root.width - 2, root.height - 2)
+            if (data.hover && data.enabled)
+                tryCompare(item, "hovered", true)
+            compare(highlight(item).color, data.lit ? FluTheme.itemHoverColor : FluTheme.itemNormalColor)
+            compare(bar(item).visible, data.bar)
+            compare(item.opacity, data.enabled ? 1 : 0.5)
+        }
+
+        // The fade runs only while both the global switch and the menu's own are on.
+        function test_fade_data() {
+            return [ { tag: "both on", global: true, own: true, fades: true },
+                     { tag: "global switch off", global: false, own: true, fades: false },
+                     { tag: "menu's switch off", global: true, own: false, fades: false } ]
+        }
+        function test_fade(data) {
+            FluTheme.animationEnabled = data.global
+            const menu = createTemporaryObject(menuComponent, root, { animationEnabled: data.own })
+            menu.open()
+            if (data.fades) {
+                verify(menu.opacity < 1)
+                tryCompare(menu, "opacity", 1)
+            } else {
+                compare(menu.opacity, 1)
+            }
+            menu.close()
+            if (!data.fades)
+                compare(menu.visible, false)
+            tryCompare(menu, "visible", false)
+        }
+
+        // Only a menu taller than its window scrolls.
+        function test_scrolling_data() {
+            return [ { tag: "short menu", component: menuComponent, scrolls: false },
+                     { tag: "menu taller than the window", component: longMenuComponent, scrolls: true } ]
+        }
+        function test_scrolling(data) {
+            const menu = openMenu(data.component)
+            compare(menu.contentItem.interactive, data.scrolls)
+        }
+
+        function test_triggerCloses() {
+            const menu = openMenu()
+            let triggered = 0
+            menu.second.triggered.connect(function() { ++triggered })
+            mouseClick(menu.second)
+            compare(triggered, 1)
+            tryCompare(menu, "visible", false)
+        }
+    }
+}
