@@ -46,7 +46,12 @@ QString videoAspectToString(VideoAspectEnum::Value value);
 // The base address of the DandanPlay comment service's API, the one built-in danmaku source.
 extern const char *const DefaultDandanPlayApiBase;
 
+// One named base address of the danmaku service; QML reads and writes both properties.
 struct DanmuUrl {
+    Q_GADGET
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString url MEMBER url)
+public:
     QString name;
     QString url;
     bool operator==(const DanmuUrl &) const = default;

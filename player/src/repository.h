@@ -7,6 +7,7 @@
 // "Authorization" header and in the query. Jellyfin servers of the current generation dropped the
 // "/emby" prefix and read a token only from "Authorization: MediaBrowser ..." or the "ApiKey"
 // query item, so for them the prefix is left out and a token query item is sent as "ApiKey".
+#include "danmurecords.h"
 #include "httpclient.h"
 #include "item.h"
 #include "playbackdata.h"
@@ -57,6 +58,25 @@ public:
                                                       std::optional<int> subtitleStreamIndex = std::nullopt);
     // No event: the start report; "Progress" or "Stopped" otherwise.
     QCoro::Task<Result<void>> updatePlayStatus(std::optional<QString> event, PlaybackProgressInfo info);
+
+    // Danmaku service (DandanPlay API v2, signed) and the media server's danmaku plug-in; in
+    // repository_danmu.cpp. The service calls fail at once while no application id and secret
+    // are configured (danmucredentials.h).
+    QCoro::Task<Result<DanmuAnimeData>> fetchDanmuAnime(DanmuUrl danmuUrl, QString keyword);
+    QCoro::Task<Result<DanmuAnimeDetailsData>> fetchDanmuBangumi(QString baseUrl, QString bangumiId);
+    // chConvert: 0 keep the text, 1 Simplified, 2 Traditional Chinese; other codes send none.
+    QCoro::Task<Result<DanmuData>> fetchDanmuComments(QString baseUrl, qint64 episodeId, int chConvert);
+    // fileSize in bytes, videoDuration in seconds; an empty hash matches by the file name only.
+    QCoro::Task<Result<DanmuMatchData>> fetchDanmuMatch(QString baseUrl, QString fileHash, QString fileName,
+                                                        qint64 fileSize, int videoDuration);
+    QCoro::Task<Result<EmbyDanmuData>> fetchEmbyDanmu(QString itemId);
+    // Lowercase hex MD5 of the stream's first 16 MiB (exactly those bytes, whatever the server
+    // does with the range).
+    QCoro::Task<Result<QString>> fetchFileHash(QString streamUrl);
+    // The signature headers for a service request to url, with the current time.
+    static QVariantMap danmuSignatureHeaders(const QString &url);
+    // The service address of a call: base with a "/" appended when missing, resolved with path.
+    static QString danmuServiceUrl(const QString &baseUrl, const QString &relativePath);
 
     static QList<Item> parseItemList(const QJsonObject &json);
     static QList<MediaSegment> parseMediaSegments(const QJsonObject &json);
