@@ -28,7 +28,7 @@ FluWindow {
     color: FluTheme.dark ? Qt.rgba(43 / 255, 43 / 255, 43 / 255, 1) : "#FFFFFF"
     closeListener: function(event) {
         event.accepted = true
-        window.deleteLater()
+        window.deleteWindow()
     }
 
     Component.onCompleted: {

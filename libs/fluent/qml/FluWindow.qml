@@ -31,9 +31,10 @@ Window {
     }
     property color backgroundColor: active ? FluTheme.windowActiveBackgroundColor : FluTheme.windowBackgroundColor
     // Called with the close event; the default lets the window close and destroys it afterwards.
+    // A listener of its own that lets the window close should end with deleteWindow() too.
     property var closeListener: function(event) {
         event.accepted = true
-        window.deleteLater()
+        window.deleteWindow()
     }
     property alias infoBar: infoBar
 
@@ -49,7 +50,7 @@ Window {
     onClosing: (event) => window.closeListener(event)
 
     // Destroys the window on the next pass of the event loop, after the close has been handled.
-    function deleteLater() {
+    function deleteWindow() {
         FluRouter.removeWindow(window)
         window.destroy()
     }

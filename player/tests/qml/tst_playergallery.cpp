@@ -13,12 +13,19 @@ class TstPlayerGallery : public QObject
     Q_OBJECT
 
 private slots:
+    void rendersGallery_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
     void rendersGallery()
     {
+        QFETCH(bool, dark);
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(TEST_SOURCE_DIR "/data/Gallery.qml")));
-        QScopedPointer<QObject> object(component.create());
+        QScopedPointer<QObject> object(component.createWithInitialProperties({{QStringLiteral("dark"), dark}}));
         QVERIFY2(object, qPrintable(component.errorString()));
         auto *item = qobject_cast<QQuickItem *>(object.data());
         QVERIFY(item);
@@ -32,9 +39,9 @@ private slots:
         const QImage image = window.grabWindow();
         QVERIFY(!image.isNull());
 
-        // The dark window background, and the purple accent of the filled seek bar somewhere.
+        // The window background of the theme, and the purple accent of the filled seek bar somewhere.
         const QColor background = image.pixelColor(5, image.height() - 5);
-        QVERIFY(background.lightness() < 60);
+        QCOMPARE(background.lightness() < 128, dark);
         bool accentFound = false;
         for (int y = 0; y < image.height() && !accentFound; y += 2) {
             for (int x = 0; x < image.width() && !accentFound; x += 2) {
@@ -46,7 +53,7 @@ private slots:
 
         const QString output = qEnvironmentVariable("GALLERY_OUTPUT");
         if (!output.isEmpty())
-            QVERIFY(image.save(output));
+            QVERIFY(image.save(QString(output).replace(QLatin1String(".png"), dark ? QLatin1String("-dark.png") : QLatin1String("-light.png"))));
     }
 };
 

@@ -3,15 +3,17 @@ import QtQuick.Layouts
 import Zelvo.Fluent
 import "../../../qml"
 
-// A page of the player's components and the module's controls in the dark theme, for a screenshot.
+// A page of the player's components and the module's controls, for a screenshot in either theme.
 Rectangle {
     id: gallery
     width: 960
     height: 600
     color: FluTheme.windowBackgroundColor
 
+    property bool dark: true
+
     Component.onCompleted: {
-        FluTheme.darkMode = FluThemeType.Dark
+        FluTheme.darkMode = dark ? FluThemeType.Dark : FluThemeType.Light
         FluTheme.accentColor = FluColors.Purple
     }
 
@@ -68,8 +70,8 @@ Rectangle {
             width: 220
             height: 130
             radius: 10
-            color: Qt.rgba(45 / 255, 45 / 255, 45 / 255, 1)
-            border.color: Qt.rgba(26 / 255, 26 / 255, 26 / 255, 1)
+            color: FluTheme.dark ? Qt.rgba(45 / 255, 45 / 255, 45 / 255, 1) : Qt.rgba(252 / 255, 252 / 255, 252 / 255, 1)
+            border.color: FluTheme.dark ? Qt.rgba(26 / 255, 26 / 255, 26 / 255, 1) : Qt.rgba(191 / 255, 191 / 255, 191 / 255, 1)
             Column {
                 anchors.fill: parent
                 anchors.topMargin: 4
