@@ -1,0 +1,88 @@
+// The entry of `app`, called once by the host program after it has loaded this library. It runs
+// the start-up sequence: each subsystem joins it with one step at its number; any failure from
+// step 2 on replaces the application by the error screen.
+
+#include "common/app.h"
+#include "common/app_entry_ui.h"
+#include "common/global/analytics.h"
+#include "common/global/deep_links.h"
+#include "common/global/host_channels.h"
+#include "common/global/main_window_restore.h"
+#include "common/global/shell_win.h"
+#include "common/global/startup.h"
+#include "common/global/video_library.h"
+#include "common/global/window_manager.h"
+
+#include <zelvo/host_bridge.h>
+
+#include <QCoreApplication>
+#include <QPixmapCache>
+
+namespace {
+
+using Mode = StartupSequence::Mode;
+
+void registerStartupSteps(StartupSequence &steps, AppUi *ui)
+{
+    steps.add(2, QStringLiteral("windowManager"), Mode::Waited,
+              [] { return WindowManager::instance().ensureInitialized(); });
+    steps.addSync(3, QStringLiteral("appUserModelId"), [] {
+#ifdef _WIN32
+        zelvo_win::setAppUserModelId(L"Zelvo Kivra");
+#endif
+    });
+    steps.addSync(4, QStringLiteral("windowsErrorMode"), [] {
+#ifdef _WIN32
+        zelvo_win::setDefaultErrorMode();
+#endif
+    });
+    steps.add(5, QStringLiteral("windowRestore"), Mode::NotWaited, []() -> QCoro::Task<> {
+        WindowOptions options;
+        options.titleBarHidden = true;
+        options.windowButtonsHidden = true;
+        // A named task, not a temporary lambda inside co_await (g++ 12 destroys those twice).
+        std::function<QCoro::Task<>()> whenReady = [] { return main_window_restore::restore(WindowManager::instance()); };
+        QCoro::Task<> preparing = WindowManager::instance().waitUntilReadyToShow(options, std::move(whenReady));
+        co_await preparing;
+    });
+    // Decoded images kept in memory: up to 1 GiB (the limit is in KiB).
+    steps.addSync(6, QStringLiteral("imageMemoryCache"), [] { QPixmapCache::setCacheLimit(1024 * 1024); });
+    steps.add(10, QStringLiteral("appContext"), Mode::Waited, [] { return App::init(); });
+    steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [] { return VideoLibrary::ensureInitialized(); });
+    steps.add(16, QStringLiteral("analytics"), Mode::Waited, []() -> QCoro::Task<> {
+        auto *sender = new AnalyticsSender(AnalyticsConfig::fromBuildAndEnvironment(), QCoreApplication::instance());
+        co_await sender->init();
+        co_await sender->sendEvent(QString::fromLatin1(AnalyticsSender::launchEvent));
+    });
+    steps.addSync(17, QStringLiteral("rootScreen"), [ui] { ui->showRoot(); });
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
+{
+    if (!bridge || bridge->version() != zelvo::host::kBridgeVersion || !bridge->window())
+        return 1;
+    HostChannels::setBridge(bridge);
+    WindowManager::instance().setWindow(bridge->window());
+
+    // Links on this launch's command line, then those that later launches hand over.
+    DeepLinks *links = DeepLinks::instance();
+    for (const QString &argument : bridge->arguments())
+        links->add(argument);
+    bridge->setLinkListener([](const QString &link) { DeepLinks::instance()->add(link); });
+
+    // Step 1: the binding to the UI engine (outside the guard: without it no screen can be shown).
+    auto *ui = new AppUi(bridge->window(), QCoreApplication::instance());
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, ui, [ui] {
+        HostChannels::setBridge(nullptr);
+        delete ui;
+    });
+
+    auto *sequence = new StartupSequence(ui);
+    registerStartupSteps(*sequence, ui);
+    QObject::connect(sequence, &StartupSequence::failed, ui,
+                     [ui](const StartupFailure &failure) { ui->showErrorScreen(failure.message, failure.stackTrace); });
+    sequence->run();
+    return 0;
+}

@@ -1,0 +1,77 @@
+#include "common/app_entry_ui.h"
+
+#include "common/global/stack_trace.h"
+
+#include <QCoro/QCoroQml>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+AppUi::AppUi(QQuickWindow *window, QObject *parent) : QObject(parent), _window(window)
+{
+    _engine = new QQmlEngine(this);
+    // The module is compiled into this library under /qt/qml; Qt 6.4 does not look there itself.
+    _engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QCoro::Qml::registerTypes();
+}
+
+AppUi::~AppUi()
+{
+    // Screens go before the engine that made them.
+    delete _screen.data();
+}
+
+QQuickItem *AppUi::_create(const QUrl &url, const QVariantMap &properties, QString *error)
+{
+    QQmlComponent component(_engine, url);
+    if (component.isError()) {
+        *error = component.errorString();
+        return nullptr;
+    }
+    QObject *object = component.createWithInitialProperties(properties);
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        delete object;
+        *error = component.isError() ? component.errorString()
+                                     : QStringLiteral("%1 is not a visual item").arg(url.toString());
+        return nullptr;
+    }
+    return item;
+}
+
+void AppUi::_replaceScreen(QQuickItem *item)
+{
+    delete _screen.data();
+    _screen = item;
+    if (_window) {
+        item->setParentItem(_window->contentItem());
+        item->setParent(_window->contentItem());
+    }
+}
+
+void AppUi::showRoot()
+{
+    if (_showingError)
+        return;
+    QString error;
+    QQuickItem *item = _create(QUrl(QString::fromLatin1(rootScreenUrl)), {}, &error);
+    if (!item)
+        throw TracedError(QStringLiteral("The root screen cannot be made: %1").arg(error));
+    _replaceScreen(item);
+}
+
+void AppUi::showErrorScreen(const QString &errorText, const QString &stackTrace)
+{
+    QString error;
+    QQuickItem *item = _create(QUrl(QString::fromLatin1(errorScreenUrl)),
+                               {{QStringLiteral("errorText"), errorText}, {QStringLiteral("stackTrace"), stackTrace}},
+                               &error);
+    if (!item) {
+        qCritical("Start-up failed: %s\n%s\n(the error screen cannot be made: %s)", qPrintable(errorText),
+                  qPrintable(stackTrace), qPrintable(error));
+        return;
+    }
+    _showingError = true;
+    _replaceScreen(item);
+    if (_window && !_window->isVisible())
+        _window->show();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// The screens `app` puts into the host's window: the root screen, or the error screen that
+// replaces everything when start-up fails. Owns the QML engine of `app`.
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QUrl>
+#include <QVariantMap>
+
+class QQmlEngine;
+
+class AppUi : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char *rootScreenUrl = "qrc:/qt/qml/ZelvoApp/qml/MyApp.qml";
+    static constexpr const char *errorScreenUrl = "qrc:/qt/qml/ZelvoApp/qml/ErrorScreen.qml";
+
+    explicit AppUi(QQuickWindow *window, QObject *parent = nullptr);
+    ~AppUi() override;
+
+    QQmlEngine *engine() const { return _engine; }
+    QQuickItem *currentScreen() const { return _screen.data(); }
+    bool isShowingError() const { return _showingError; }
+
+    // Puts the root screen into the window; throws when its component cannot be made.
+    void showRoot();
+    // Replaces whatever is shown by the error screen and makes sure the window is visible.
+    void showErrorScreen(const QString &error, const QString &stackTrace);
+
+private:
+    QQuickItem *_create(const QUrl &url, const QVariantMap &properties, QString *error);
+    void _replaceScreen(QQuickItem *item);
+
+    QPointer<QQuickWindow> _window;
+    QQmlEngine *_engine = nullptr;
+    QPointer<QQuickItem> _screen;
+    bool _showingError = false;
+};

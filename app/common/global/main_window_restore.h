@@ -1,0 +1,35 @@
+#pragma once
+
+// Restoring the main window at start: the last stored geometry through the host, or, on a first
+// start, centred on the screen under the pointer and then sized to 1280 x 800 logical pixels.
+
+#include "models/local/window_info.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class WindowManager;
+
+namespace main_window_restore {
+
+inline constexpr double kDefaultWidth = 1280;
+inline constexpr double kDefaultHeight = 800;
+
+// The last stored main-window geometry, or none (absent or unreadable counts as none).
+using LastWindowInfoReader = std::function<QCoro::Task<std::optional<WindowInfo>>()>;
+// Places the main window at (x, y) with that size through the host (screen pixels).
+using GeometrySetter = std::function<QCoro::Task<>(double x, double y, double width, double height)>;
+
+// Reads the preference "lastWindowInfo".
+QCoro::Task<std::optional<WindowInfo>> readLastWindowInfo();
+// Calls "setWindowGeometry" on the host's window controller channel; throws on an error answer.
+QCoro::Task<> setWindowGeometryThroughHost(double x, double y, double width, double height);
+
+// Leaves full screen, un-maximises and restores a minimised window, places it as above, then
+// shows and focuses it.
+QCoro::Task<> restore(WindowManager &manager, LastWindowInfoReader read = readLastWindowInfo,
+                      GeometrySetter set = setWindowGeometryThroughHost);
+
+} // namespace main_window_restore

@@ -1,0 +1,100 @@
+#include "common/global/startup.h"
+
+#include "common/global/stack_trace.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// The stack of an error raised without one: where its step was run, under the step's name.
+QString traceAt(const QString &step)
+{
+    return QStringLiteral("in start-up step \"%1\"\n").arg(step) + stack_trace::current(2);
+}
+
+} // namespace
+
+StartupSequence::StartupSequence(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<StartupFailure>();
+}
+
+void StartupSequence::add(int order, QString name, Mode mode, StepFunction run)
+{
+    Step step{order, std::move(name), mode, std::move(run)};
+    const auto at = std::upper_bound(_steps.begin(), _steps.end(), order,
+                                     [](int o, const Step &s) { return o < s.order; });
+    _steps.insert(at, std::move(step));
+}
+
+void StartupSequence::addSync(int order, QString name, std::function<void()> run)
+{
+    add(order, std::move(name), Mode::Waited, [run = std::move(run)]() -> QCoro::Task<> {
+        run();
+        co_return;
+    });
+}
+
+QStringList StartupSequence::stepNames() const
+{
+    QStringList names;
+    for (const Step &step : _steps)
+        names.append(step.name);
+    return names;
+}
+
+void StartupSequence::_fail(const QString &step, const QString &message, const QString &stackTrace)
+{
+    if (_failure)
+        return;
+    _failure = StartupFailure{step, message, stackTrace};
+    emit failed(*_failure);
+}
+
+QCoro::Task<> StartupSequence::_runDetached(Step step)
+{
+    QPointer<StartupSequence> self(this);
+    QString message;
+    QString trace;
+    bool ok = true;
+    try {
+        co_await step.run();
+    } catch (const TracedError &e) {
+        ok = false;
+        message = QString::fromStdString(e.what());
+        trace = e.stackTrace();
+    } catch (const std::exception &e) {
+        ok = false;
+        message = QString::fromStdString(e.what());
+        trace = traceAt(step.name);
+    } catch (...) {
+        ok = false;
+        message = QStringLiteral("Unknown error");
+        trace = traceAt(step.name);
+    }
+    if (!ok && self)
+        _fail(step.name, message, trace);
+}
+
+QCoro::Task<> StartupSequence::run()
+{
+    QPointer<StartupSequence> self(this);
+    const std::vector<Step> steps = _steps;
+    for (const Step &step : steps) {
+        if (!self || _failure)
+            co_return;
+        if (step.mode == Mode::NotWaited) {
+            // Started, not awaited: the task finishes on its own and reports its failure itself.
+            _runDetached(step);
+            continue;
+        }
+        co_await _runDetached(step);
+    }
+    if (self && !_failure) {
+        _finished = true;
+        emit finished();
+    }
+}

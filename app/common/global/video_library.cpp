@@ -1,0 +1,77 @@
+#include "common/global/video_library.h"
+
+#include "common/global/stack_trace.h"
+
+#include <QCoro/QCoroFuture>
+#include <QLibrary>
+#include <QtConcurrent>
+
+namespace {
+QLibrary *g_library = nullptr;
+}
+
+QStringList VideoLibrary::candidates(const QString &environmentPath)
+{
+    if (!environmentPath.isEmpty())
+        return {environmentPath};
+#ifdef _WIN32
+    return {QStringLiteral("libmpv-2.dll"), QStringLiteral("mpv-2.dll"), QStringLiteral("mpv-1.dll")};
+#else
+    return {QStringLiteral("libmpv.so.2"), QStringLiteral("libmpv.so.1"), QStringLiteral("libmpv.so")};
+#endif
+}
+
+QLibrary *VideoLibrary::load(const QStringList &candidates, QString *error)
+{
+    for (const QString &name : candidates) {
+        auto *library = new QLibrary(name);
+        // A library whose code the player may still run must never be unloaded.
+        library->setLoadHints(QLibrary::PreventUnloadHint);
+        if (!library->load()) {
+            *error = library->errorString();
+            delete library;
+            continue;
+        }
+        // Any shared object loads; only one with the client API is libmpv.
+        if (!library->resolve("mpv_client_api_version") || !library->resolve("mpv_create")) {
+            *error = QStringLiteral("%1 is not a libmpv library (mpv_client_api_version is missing)").arg(name);
+            delete library;
+            continue;
+        }
+        return library;
+    }
+    if (error->isEmpty())
+        *error = QStringLiteral("No libmpv library to load");
+    return nullptr;
+}
+
+QCoro::Task<> VideoLibrary::ensureInitialized()
+{
+    if (g_library)
+        co_return;
+    const QStringList names = candidates(qEnvironmentVariable("LIBMPV_LIBRARY_PATH"));
+    struct Outcome
+    {
+        QLibrary *library = nullptr;
+        QString error;
+    };
+    // The future is a named local: g++ 12 destroys lambda captures twice when the lambda is a
+    // temporary inside a co_await expression.
+    QFuture<Outcome> loading = QtConcurrent::run([names] {
+        Outcome o;
+        o.library = load(names, &o.error);
+        return o;
+    });
+    const Outcome outcome = co_await loading;
+    if (g_library) { // loaded meanwhile by another caller
+        delete outcome.library;
+        co_return;
+    }
+    if (!outcome.library)
+        throw TracedError(QStringLiteral("Failed to load libmpv: %1").arg(outcome.error));
+    g_library = outcome.library;
+}
+
+bool VideoLibrary::isLoaded() { return g_library != nullptr; }
+
+QLibrary *VideoLibrary::library() { return g_library; }

@@ -1,0 +1,27 @@
+#pragma once
+
+// The video playback library of the in-app player: libmpv, loaded at run time. The path in the
+// environment variable LIBMPV_LIBRARY_PATH is used when set (and nothing else is tried then);
+// otherwise the platform's usual names are tried in order and the first that loads is kept.
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+
+class QLibrary;
+
+class VideoLibrary
+{
+public:
+    // Loads libmpv once (on a background worker) and checks that it is one; throws an error with
+    // the loader's message when no library can be loaded. Later calls return at once.
+    static QCoro::Task<> ensureInitialized();
+
+    static bool isLoaded();
+    // The loaded library (kept for the whole run), or null.
+    static QLibrary *library();
+    // What `ensureInitialized` tries, in order, for the given LIBMPV_LIBRARY_PATH value.
+    static QStringList candidates(const QString &environmentPath);
+
+    // Loads from `candidates`; the error text of the last attempt when none works (tests).
+    static QLibrary *load(const QStringList &candidates, QString *error);
+};

@@ -1,0 +1,96 @@
+#include "common/global/window_manager.h"
+
+#include "common/global/stack_trace.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+WindowManager &WindowManager::instance()
+{
+    static WindowManager manager;
+    return manager;
+}
+
+void WindowManager::setWindow(QWindow *window) { _window = window; }
+
+QCoro::Task<> WindowManager::ensureInitialized()
+{
+    if (!_window)
+        throw TracedError(QStringLiteral("The main window is not available"));
+    co_return;
+}
+
+QCoro::Task<> WindowManager::waitUntilReadyToShow(WindowOptions options, std::function<QCoro::Task<>()> whenReady)
+{
+    if (_window && (options.titleBarHidden || options.windowButtonsHidden))
+        _window->setFlag(Qt::FramelessWindowHint, true);
+    if (whenReady)
+        co_await whenReady();
+}
+
+bool WindowManager::isFullScreen() const { return _window && (_window->windowStates() & Qt::WindowFullScreen); }
+
+void WindowManager::setFullScreen(bool fullScreen)
+{
+    if (!_window)
+        return;
+    Qt::WindowStates states = _window->windowStates();
+    _window->setWindowStates(fullScreen ? (states | Qt::WindowFullScreen) : (states & ~Qt::WindowFullScreen));
+}
+
+bool WindowManager::isMaximized() const { return _window && (_window->windowStates() & Qt::WindowMaximized); }
+
+void WindowManager::unmaximize()
+{
+    if (_window)
+        _window->setWindowStates(_window->windowStates() & ~Qt::WindowMaximized);
+}
+
+bool WindowManager::isMinimized() const { return _window && (_window->windowStates() & Qt::WindowMinimized); }
+
+void WindowManager::restore()
+{
+    if (_window)
+        _window->setWindowStates(_window->windowStates() & ~Qt::WindowMinimized);
+}
+
+void WindowManager::centerOnScreenUnderPointer()
+{
+    if (!_window)
+        return;
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize outer = _window->frameGeometry().size();
+    _window->setFramePosition(QPoint(area.x() + (area.width() - outer.width()) / 2,
+                                     area.y() + (area.height() - outer.height()) / 2));
+}
+
+void WindowManager::setSize(const QSizeF &size)
+{
+    if (!_window)
+        return;
+    const QMargins frame = _window->frameMargins();
+    _window->resize(qMax(1, int(std::lround(size.width())) - frame.left() - frame.right()),
+                    qMax(1, int(std::lround(size.height())) - frame.top() - frame.bottom()));
+}
+
+void WindowManager::show()
+{
+    if (_window)
+        _window->show();
+}
+
+void WindowManager::focus()
+{
+    if (!_window)
+        return;
+    _window->raise();
+    _window->requestActivate();
+}

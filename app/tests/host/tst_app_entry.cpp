@@ -1,0 +1,86 @@
+// `app`'s entry called as the host calls it (real bridge, real window controller channel, real
+// libapp.so) on a 1920 x 1080 offscreen screen, on a first start with nothing stored.
+#include "host_application.h"
+#include "window_controller_channel.h"
+
+#include "common/global/deep_links.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QUrlQuery>
+
+extern "C" int zelvo_app_main(zelvo::host::HostBridge *bridge);
+
+using namespace zelvo::host;
+
+class TestAppEntry : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QQuickWindow> _window;
+    std::unique_ptr<HostBridgeImpl> _bridge;
+
+    QQuickItem *screen(const char *name) const
+    {
+        return _window->contentItem()->findChild<QQuickItem *>(QString::fromLatin1(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        _window = std::make_unique<QQuickWindow>();
+        _window->setTitle("Zelvo Kivra");
+        _window->setGeometry(kInitialX, kInitialY, kInitialWidth, kInitialHeight);
+        _bridge = std::make_unique<HostBridgeImpl>(QStringList{"--verbose", "zelvo://trakt?code=first"}, _window.get());
+        registerWindowControllerChannel(_bridge->channels(), _window.get());
+        QCOMPARE(zelvo_app_main(_bridge.get()), 0);
+    }
+
+    void firstStartShowsTheRootScreenCentredAt1280x800()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(screen("rootScreen"), 20000);
+        QVERIFY(!screen("errorScreen"));
+        QTRY_VERIFY(_window->isVisible());
+        // Centred at the host's 1280 x 720 on 1920 x 1080, then sized to 1280 x 800.
+        QTRY_COMPARE(_window->frameGeometry(), QRect(320, 180, 1280, 800));
+        // The root screen fills the window.
+        QTRY_COMPARE(screen("rootScreen")->size(), QSizeF(_window->size()));
+    }
+
+    void linksFromTheCommandLineAndFromLaterLaunchesReachTheStream()
+    {
+        QList<QUrl> seen;
+        QObject subscriber;
+        DeepLinks::instance()->subscribe(&subscriber, [&seen](const QUrl &url) { seen.append(url); });
+        QTRY_COMPARE(seen.size(), 1);
+        QCOMPARE(QUrlQuery(seen.at(0)).queryItemValue("code"), QString("first"));
+
+        _bridge->deliverLink("zelvo://trakt?code=x");
+        QTRY_COMPARE(seen.size(), 2);
+        QCOMPARE(seen.at(1).host(), QString("trakt"));
+        QCOMPARE(QUrlQuery(seen.at(1)).queryItemValue("code"), QString("x"));
+    }
+
+    void theWindowChannelAnswersTheMainWindow()
+    {
+        const MethodResult result = _bridge->channels().invokeMethod(kWindowControllerChannel, "getWindowGeometry");
+        QVERIFY(result.isSuccess());
+        const QVariantMap map = result.value().toMap();
+        QCOMPARE(map.value("width").toDouble(), 1280.0);
+        QCOMPARE(map.value("height").toDouble(), 800.0);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" TEST_SOURCE_DIR "/screens.json");
+    QGuiApplication app(argc, argv);
+    TestAppEntry test;
+    const int rc = QTest::qExec(&test, argc, argv);
+    return rc;
+}
+
+#include "tst_app_entry.moc"
