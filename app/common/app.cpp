@@ -50,6 +50,11 @@ QString readFirstLine(const QString &path)
 
 } // namespace
 
+QString App::defaultApplicationSupportDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
 QString App::computeDeviceId(const QString &machineId)
 {
     return QString::fromLatin1(QCryptographicHash::hash(machineId.toUtf8(), QCryptographicHash::Md5).toHex());
@@ -89,7 +94,7 @@ QCoro::Task<> App::init()
     next.deviceId = computeDeviceId(next.device.machineId);
     next.temporaryDirectory = QDir::tempPath();
     QFuture<QString> support = QtConcurrent::run([]() -> QString {
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QString dir = defaultApplicationSupportDirectory();
         if (dir.isEmpty() || !QDir().mkpath(dir))
             return QString();
         return dir;

@@ -48,6 +48,10 @@ public:
     // True when the shorter side of the window's logical size is 600 or more.
     static bool isTablet(const QSizeF &windowLogicalSize);
 
+    // Where the application-support folder lies: the per-user data folder of the program. The
+    // settings load before `init` and use the same folder.
+    static QString defaultApplicationSupportDirectory();
+
     static QString computeDeviceId(const QString &machineId);
     static PackageInfo readPackageInfo();
     // The device data of this machine; reads files or the registry, so it runs off the UI thread.

@@ -5,11 +5,13 @@
 #include "common/app.h"
 #include "common/app_entry_ui.h"
 #include "common/global/analytics.h"
+#include "common/global/app_config_cubit.h"
 #include "common/global/deep_links.h"
 #include "common/global/host_channels.h"
 #include "common/global/main_window_restore.h"
 #include "common/global/shell_win.h"
 #include "common/global/startup.h"
+#include "common/global/storage_util.h"
 #include "common/global/video_library.h"
 #include "common/global/window_manager.h"
 
@@ -47,6 +49,12 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
     });
     // Decoded images kept in memory: up to 1 GiB (the limit is in KiB).
     steps.addSync(6, QStringLiteral("imageMemoryCache"), [] { QPixmapCache::setCacheLimit(1024 * 1024); });
+    steps.add(9, QStringLiteral("settings"), Mode::Waited, []() -> QCoro::Task<> {
+        const QString folder = App::defaultApplicationSupportDirectory();
+        StorageUtil::setDirectory(folder);
+        QCoro::Task<AppConfigCubit *> loading = AppConfigCubit::init(folder);
+        co_await loading;
+    });
     steps.add(10, QStringLiteral("appContext"), Mode::Waited, [] { return App::init(); });
     steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [] { return VideoLibrary::ensureInitialized(); });
     steps.add(16, QStringLiteral("analytics"), Mode::Waited, []() -> QCoro::Task<> {
