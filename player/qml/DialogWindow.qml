@@ -70,7 +70,7 @@ FluWindow {
                 Layout.fillWidth: true
                 text: window.title
                 font: FluTextStyle.Title
-                wrapMode: Text.WrapAnywhere
+                wrapMode: Text.Wrap
             }
             Repeater {
                 model: window.headerItems

@@ -49,7 +49,7 @@ FluPopup {
             Layout.rightMargin: 20
             text: control.title
             font: FluTextStyle.Title
-            wrapMode: Text.WrapAnywhere
+            wrapMode: Text.Wrap
         }
         Flickable {
             id: messageArea
@@ -70,7 +70,7 @@ FluPopup {
                 bottomPadding: 4
                 text: control.message
                 font: FluTextStyle.Body
-                wrapMode: Text.WrapAnywhere
+                wrapMode: Text.Wrap
             }
         }
         Loader {

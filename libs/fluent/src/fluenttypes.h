@@ -41,7 +41,7 @@ public:
         Completed = 0xE86C,        // check_circle
         Sync = 0xE627,             // sync
         Globe = 0xE80B,            // public
-        Contrast = 0xE3A1,         // contrast
+        Contrast = 0xEB37,         // contrast
     };
     Q_ENUM(Icon)
 };

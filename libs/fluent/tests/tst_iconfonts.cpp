@@ -5,6 +5,7 @@
 #include <QMetaEnum>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "fluenttypes.h"
@@ -30,6 +31,18 @@ class TstIconFonts : public QObject
         if (glyphs.isEmpty() || glyphs.first() == 0)
             return {};
         return font.pathForGlyph(glyphs.first());
+    }
+
+    QList<quint32> ligatureGlyphs(const QString &name) const
+    {
+        QFont font(_materialFamily);
+        font.setPixelSize(48);
+        QTextLayout layout(name, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const auto runs = layout.glyphRuns();
+        return runs.size() == 1 ? runs.first().glyphIndexes() : QList<quint32>();
     }
 
     QRawFont _material;
@@ -60,23 +73,34 @@ private slots:
         QVERIFY(_materialFamily != _ownFamily);
     }
 
-    // Every glyph the player's screens name, by code point, as the font database resolves it by family.
+    // Every glyph the player's screens name, by code point: present for the font database under the
+    // loaded family, and the glyph of the name it stands for (what the ligature of the name gives).
     void materialCodePointsPresent_data()
     {
         QTest::addColumn<uint>("codePoint");
-        const uint used[] = {0xE011, 0xE01C, 0xE01F, 0xE02C, 0xE034, 0xE037, 0xE044, 0xE045, 0xE04F, 0xE050,
-                             0xE05F, 0xE0C8, 0xE145, 0xE167, 0xE231, 0xE238, 0xE245, 0xE3E9, 0xE405, 0xE5D0,
-                             0xE5D1, 0xE86C, 0xE88E, 0xE8B5, 0xE8B8, 0xE8FF, 0xE9DF, 0xE9E4, 0xF355};
-        for (uint cp : used)
-            QTest::newRow(qPrintable(QStringLiteral("U+%1").arg(cp, 4, 16).toUpper())) << cp;
+        QTest::addColumn<QString>("glyphName");
+        const struct { uint cp; const char *name; } used[] = {
+            {0xE011, "align_vertical_center"}, {0xE01C, "closed_caption"}, {0xE01F, "fast_forward"},
+            {0xE02C, "movie"}, {0xE034, "pause"}, {0xE037, "play_arrow"}, {0xE044, "skip_next"},
+            {0xE045, "skip_previous"}, {0xE04F, "volume_off"}, {0xE050, "volume_up"}, {0xE05F, "playlist_play"},
+            {0xE0C8, "place"}, {0xE145, "add"}, {0xE167, "font_download"}, {0xE231, "border_style"},
+            {0xE238, "format_bold"}, {0xE245, "format_size"}, {0xE3E9, "gradient"}, {0xE405, "music_note"},
+            {0xE5D0, "fullscreen"}, {0xE5D1, "fullscreen_exit"}, {0xE86C, "check_circle"}, {0xE88E, "info"},
+            {0xE8B5, "schedule"}, {0xE8B8, "settings"}, {0xE8FF, "zoom_in"}, {0xE9DF, "shadow"},
+            {0xE9E4, "speed"}, {0xF355, "subtitles_gear"}};
+        for (const auto &row : used)
+            QTest::addRow("U+%04X %s", row.cp, row.name) << row.cp << QString::fromLatin1(row.name);
     }
     void materialCodePointsPresent()
     {
         QFETCH(uint, codePoint);
+        QFETCH(QString, glyphName);
         QFont font(_materialFamily);
         font.setPixelSize(24);
         QVERIFY(QFontMetrics(font).inFontUcs4(codePoint));
         QVERIFY(!glyphPath(_material, codePoint).isEmpty());
+        QCOMPARE(_material.glyphIndexesForString(QString::fromUcs4(reinterpret_cast<const char32_t *>(&codePoint), 1)),
+                 ligatureGlyphs(glyphName));
     }
 
     // Every name of FluentIcons draws a glyph of the module's icon font.
@@ -92,6 +116,38 @@ private slots:
         QFETCH(uint, codePoint);
         QVERIFY(_material.supportsCharacter(char32_t(codePoint)));
         QVERIFY(!glyphPath(_material, codePoint).isEmpty());
+    }
+
+    // Each name draws the Material Symbols glyph it stands for: the code point's glyph is the one the
+    // font's ligature makes of the glyph's name.
+    void fluentIconsMatchGlyphNames_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("glyphName");
+        const char *rows[][2] = {
+            {"ChromeMinimize", "remove"}, {"ChromeMaximize", "crop_square"}, {"ChromeRestore", "filter_none"},
+            {"ChromeClose", "close"}, {"ChevronDown", "expand_more"}, {"ChevronUp", "expand_less"},
+            {"ChevronRight", "chevron_right"}, {"ChevronLeft", "chevron_left"}, {"FullCircleMask", "circle"},
+            {"Pinned", "push_pin"}, {"Back", "arrow_back"}, {"Search", "search"}, {"Cancel", "close"},
+            {"GlobalNavButton", "menu"}, {"Home", "home"}, {"Heart", "favorite"}, {"Add", "add"},
+            {"Remove", "remove"}, {"Settings", "settings"}, {"CheckMark", "check"}, {"Info", "info"},
+            {"Warning", "warning"}, {"ErrorBadge", "error"}, {"Completed", "check_circle"}, {"Sync", "sync"},
+            {"Globe", "public"}, {"Contrast", "contrast"},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+    }
+    void fluentIconsMatchGlyphNames()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, glyphName);
+        bool ok = false;
+        const int codePoint = QMetaEnum::fromType<FluentIcons::Icon>().keyToValue(qPrintable(key), &ok);
+        QVERIFY(ok);
+        const QList<quint32> byCodePoint = _material.glyphIndexesForString(QString(QChar(codePoint)));
+        const QList<quint32> byName = ligatureGlyphs(glyphName);
+        QCOMPARE(byName.size(), 1);
+        QCOMPARE(byCodePoint, byName);
     }
 
     // The instance is the filled one: the circle is a disc, not a ring.

@@ -30,6 +30,16 @@ def make_material(source, output):
         sys.exit(f"{source}: no FILL axis, not the variable Material Symbols font")
     filled = instancer.instantiateVariableFont(font, {"FILL": 1.0})
     filled.flavor = None  # plain TrueType, whatever the source was
+    # Glyphs whose filled form is a separate ".fill" glyph reach it only through the font's feature
+    # variations, which a renderer applies when it shapes text; point the code points themselves at the
+    # filled glyphs so that every way of drawing a code point gives the filled form.
+    glyph_names = set(filled.getGlyphOrder())
+    for table in filled["cmap"].tables:
+        if not table.isUnicode():
+            continue
+        for code_point, glyph in list(table.cmap.items()):
+            if glyph + ".fill" in glyph_names:
+                table.cmap[code_point] = glyph + ".fill"
     family = "Material Symbols Outlined Filled"
     names = filled["name"]
     for record in list(names.names):
