@@ -6,6 +6,7 @@
 #include "host_win.h"
 #endif
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
@@ -13,6 +14,22 @@
 Q_LOGGING_CATEGORY(lcHost, "zelvo.host", QtWarningMsg)
 
 namespace zelvo::host {
+
+#ifdef _WIN32
+namespace {
+// The title bar follows the system theme when the user switches it while the program runs.
+class TitleBarThemeFilter : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override {
+    if (type == "windows_generic_MSG") {
+      if (void *hwnd = zelvo_win::colorizationChangedWindow(message))
+        zelvo_win::applyDarkTitleBar(hwnd);
+    }
+    return false;
+  }
+};
+}  // namespace
+#endif
 
 void HostBridgeImpl::setLinkListener(std::function<void(const QString &)> listener) {
   _listener = std::move(listener);
@@ -83,6 +100,8 @@ QCoro::Task<void> HostApplication::start() {
   _window->setGeometry(kInitialX, kInitialY, kInitialWidth, kInitialHeight);
 #ifdef _WIN32
   zelvo_win::applyDarkTitleBar(reinterpret_cast<void *>(_window->winId()));
+  static TitleBarThemeFilter themeFilter;
+  QCoreApplication::instance()->installNativeEventFilter(&themeFilter);
   _instance.setAcknowledgement(QByteArray::number(quint64(_window->winId())));
 #endif
   _bridge = std::make_unique<HostBridgeImpl>(_arguments, _window.get());

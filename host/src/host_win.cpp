@@ -60,10 +60,6 @@ std::vector<std::string> getCommandLineArguments() {
   return result;
 }
 
-void *findRunningInstanceWindow(const wchar_t *className) {
-  return FindWindowW(className, kHostWindowTitle);
-}
-
 void bringRunningInstanceToFront(void *handle) {
   HWND hwnd = static_cast<HWND>(handle);
   if (!hwnd)
@@ -80,6 +76,11 @@ void bringRunningInstanceToFront(void *handle) {
   }
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(hwnd);
+}
+
+void *colorizationChangedWindow(const void *message) {
+  const MSG *msg = static_cast<const MSG *>(message);
+  return msg && msg->message == WM_DWMCOLORIZATIONCOLORCHANGED ? msg->hwnd : nullptr;
 }
 
 void applyDarkTitleBar(void *handle) {

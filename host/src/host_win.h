@@ -8,9 +8,6 @@
 
 namespace zelvo_win {
 
-// The title of the main window, also what a second launch looks for.
-inline constexpr wchar_t kHostWindowTitle[] = L"Zelvo Kivra";
-
 // Attaches to the parent process's console; under a debugger without one, opens a console of its
 // own and points the standard streams at it.
 void attachConsole();
@@ -26,15 +23,15 @@ std::string toUtf8(const wchar_t *text);
 // UTF-16 becomes ""); an empty list when the command line cannot be split.
 std::vector<std::string> getCommandLineArguments();
 
-// The top-level window of a running instance: class `className` (may be null for any class) with
-// the exact title "Zelvo Kivra"; null when there is none.
-void *findRunningInstanceWindow(const wchar_t *className);
 // Restores a minimised window, keeps a maximised one maximised, shows it on top and makes it the
 // foreground window.
 void bringRunningInstanceToFront(void *hwnd);
 
 // Dark title bar when the user's "AppsUseLightTheme" is 0; unchanged when it cannot be read.
 void applyDarkTitleBar(void *hwnd);
+// The window a message (an MSG) is for when it tells that the system's colours changed, so the
+// title bar follows the theme; null for any other message.
+void *colorizationChangedWindow(const void *msg);
 
 }  // namespace zelvo_win
 
