@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QLibrary>
+#include <QThread>
 #include <QtConcurrent>
 
 namespace {
@@ -57,9 +58,13 @@ QCoro::Task<> VideoLibrary::ensureInitialized()
     };
     // The future is a named local: g++ 12 destroys lambda captures twice when the lambda is a
     // temporary inside a co_await expression.
-    QFuture<Outcome> loading = QtConcurrent::run([names] {
+    QThread *mainThread = QThread::currentThread();
+    QFuture<Outcome> loading = QtConcurrent::run([names, mainThread] {
         Outcome o;
         o.library = load(names, &o.error);
+        // Made on a worker, used and kept on the UI thread.
+        if (o.library)
+            o.library->moveToThread(mainThread);
         return o;
     });
     const Outcome outcome = co_await loading;

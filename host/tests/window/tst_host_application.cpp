@@ -1,0 +1,74 @@
+// HostApplication with the real libapp.so: the window gets `app`'s root screen, and a later launch
+// brings the running window back (restored when minimised, kept maximised when maximised).
+#include "host_application.h"
+
+#include <QCoro/QCoroTask>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QTest>
+
+using namespace zelvo::host;
+
+class TestHostApplication : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<HostApplication> _host;
+
+    void handOver(const QStringList &arguments)
+    {
+        SingleInstance later;
+        QCOMPARE(QCoro::waitFor(later.acquire(arguments)), SingleInstance::Role::HandedOver);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        _host = std::make_unique<HostApplication>(QStringList{}, qEnvironmentVariable("ZELVO_DATA_DIR"));
+        QCoro::waitFor(_host->start());
+        QVERIFY(_host->window());
+    }
+
+    void windowHoldsAppsRootScreen()
+    {
+        QQuickWindow *window = _host->window();
+        QCOMPARE(window->title(), QString("Zelvo Kivra"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->contentItem()->findChild<QQuickItem *>("rootScreen"), 20000);
+        QTRY_VERIFY(window->isVisible());
+    }
+
+    void laterLaunchBringsTheWindowBack_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("minimised: restored") << int(Qt::WindowMinimized) << int(Qt::WindowNoState);
+        QTest::newRow("maximised: stays maximised") << int(Qt::WindowMaximized) << int(Qt::WindowMaximized);
+        QTest::newRow("hidden: shown normally") << -1 << int(Qt::WindowNoState);
+    }
+
+    void laterLaunchBringsTheWindowBack()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QQuickWindow *window = _host->window();
+        window->showNormal();
+        if (before < 0)
+            window->hide();
+        else
+            window->setWindowStates(Qt::WindowStates(before));
+        handOver({"zelvo://trakt?code=x"});
+        QTRY_VERIFY(window->isVisible());
+        QTRY_COMPARE(int(window->windowStates()), after);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    TestHostApplication test;
+    const int rc = QTest::qExec(&test, argc, argv);
+    return rc;
+}
+
+#include "tst_host_application.moc"
