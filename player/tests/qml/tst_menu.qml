@@ -32,6 +32,22 @@ Item {
         }
     }
 
+    Component {
+        id: subMenuComponent
+        ZelvoMenu {
+            width: 200
+            property alias sub: sub
+            ZelvoMenuItem { text: "Statistics" }
+            ZelvoMenu {
+                id: sub
+                title: "Scaling Mode"
+                width: 160
+                ZelvoMenuItem { text: "Fit Screen"; selected: true }
+                ZelvoMenuItem { text: "Stretch" }
+            }
+        }
+    }
+
     TestCase {
         name: "ZelvoMenu"
         when: windowShown
@@ -129,6 +145,19 @@ Item {
         function test_scrolling(data) {
             const menu = openMenu(data.component)
             compare(menu.contentItem.interactive, data.scrolls)
+        }
+
+        // A sub-menu appears as an entry with the arrow and opens beside its parent, overlapping by 1.
+        function test_subMenu() {
+            const menu = openMenu(subMenuComponent)
+            const entry = menu.itemAt(1)
+            verify(entry)
+            compare(entry.text, "Scaling Mode")
+            verify(entry.arrow.visible)
+            verify(entry.selected !== undefined, "the entry is a ZelvoMenuItem")
+            mouseClick(entry)
+            tryCompare(menu.sub, "opened", true)
+            fuzzyCompare(menu.sub.x, menu.width - 1, 1)
         }
 
         function test_triggerCloses() {
