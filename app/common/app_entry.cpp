@@ -1,6 +1,13 @@
 // The entry of `app`, called once by the host program after it has loaded this library. It runs
 // the start-up sequence: each subsystem joins it with one step at its number; any failure from
 // step 2 on replaces the application by the error screen.
+//
+// The numbers, in order (W: waited): 2 window manager (W), 3 application user model id,
+// 4 error mode, 5 window restore (runs alongside the rest), 6 decoded-image memory limit,
+// 7 native HTTP transport (W), 8 database (W), 9 settings (W), 10 application context (W),
+// 11 libmpv (W), 12 window helper and tray, 13 image and response caches, 14 server list (W),
+// 15 Trakt holder, 16 launch analytics (W), 17 root screen. A number without a step below is
+// skipped until its subsystem adds its line.
 
 #include "common/app.h"
 #include "common/app_entry_ui.h"

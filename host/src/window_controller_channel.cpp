@@ -26,7 +26,14 @@ MethodResult invalidArguments() {
   return MethodResult::error(QStringLiteral("INVALID_ARGUMENTS"), QStringLiteral("Invalid arguments"));
 }
 
-qreal ratioOf(const QScreen *screen) { return screen ? screen->devicePixelRatio() : 1.0; }
+// Physical pixels per logical pixel. Where Qt scales a platform that works in physical pixels
+// (X11, Windows) the screen's device pixel ratio is that factor; elsewhere (Wayland, macOS, the
+// offscreen platform) the platform's own coordinates are already the logical ones.
+qreal ratioOf(const QScreen *screen) {
+  static const bool scaledByQt = QGuiApplication::platformName() == QLatin1String("xcb") ||
+                                 QGuiApplication::platformName() == QLatin1String("windows");
+  return screen && scaledByQt ? screen->devicePixelRatio() : 1.0;
+}
 
 QPoint toNative(const QScreen *screen, const QPoint &logical) {
   const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();

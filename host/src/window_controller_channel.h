@@ -24,8 +24,8 @@ MethodResult handleWindowControllerCall(QWindow *window, const MethodCall &call)
 // back inside on every side. All values in physical pixels.
 QRect fitIntoWorkArea(const QRect &requested, const QRect &workArea);
 
-// Physical pixels of a screen. Qt keeps a screen's origin and scales its extent by the device
-// pixel ratio, so a point maps as origin + (point - origin) * ratio.
+// Physical pixels of a screen. Where Qt scales the platform, it keeps a screen's origin and scales
+// its extent by the device pixel ratio, so a point maps as origin + (point - origin) * ratio.
 QRect screenNativeGeometry(const QScreen *screen);
 QRect screenNativeWorkArea(const QScreen *screen);
 // The screen whose physical rectangle shares the largest area with `rect`, else the nearest one.
