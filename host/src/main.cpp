@@ -16,19 +16,21 @@ int main(int argc, char *argv[]) {
   zelvo_win::attachConsole();
   zelvo_win::initializeCom();
 #endif
-  // A widgets application: the tray icon and its menu of `app` need one.
-  QApplication application(argc, argv);
-  QCoreApplication::setOrganizationName(QStringLiteral("com.ferrow"));
-  QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(ZELVO_VERSION_TEXT));
-
+  // Every argument is for `app`: take them before Qt removes the options it knows (-platform...).
   QStringList arguments;
 #ifdef _WIN32
   for (const std::string &argument : zelvo_win::getCommandLineArguments())
     arguments.append(QString::fromStdString(argument));
 #else
-  arguments = QCoreApplication::arguments().mid(1);
+  for (int i = 1; i < argc; ++i)
+    arguments.append(QString::fromLocal8Bit(argv[i]));
 #endif
+
+  // A widgets application: the tray icon and its menu of `app` need one.
+  QApplication application(argc, argv);
+  QCoreApplication::setOrganizationName(QStringLiteral("com.ferrow"));
+  QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(ZELVO_VERSION_TEXT));
 
   int exitCode = 0;
   {
