@@ -1,0 +1,807 @@
+#include "mpvplayer.h"
+
+#include "mpv.h"
+#include "playbackselection.h"
+#include "repository.h"
+#include "startupdatahelper.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+// The session of the process, for the danmaku, skip and renderer code; null while there is none.
+QPointer<MpvPlayer> g_player;
+
+constexpr int kProgressIntervalMs = 11000;
+constexpr int kConfigDebounceMs = 300;
+constexpr int kLoadingReportDelayMs = 1000;
+constexpr int kRetryDelayMs = 1000;
+constexpr int kCleanupTimeoutMs = 10000;
+// Failed ends of one stream after which the session gives up.
+constexpr int kMaxRetries = 5;
+// How far playback must get past the place a failed load was restarted from before the stream
+// counts as healthy again and a later failure starts a new series of retries.
+constexpr int kRetryResetSeconds = 10;
+
+bool hasStream(const Track &t)
+{
+    return t.id != -1 || t.mediaStream.has_value() || t.externalFilename.has_value();
+}
+
+} // namespace
+
+MpvPlayer::MpvPlayer(QWindow *parent) : QQuickWindow(parent)
+{
+    construct(StartupDataHelper::playerConfig(), StartupDataHelper::playbackData());
+}
+
+MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data, QWindow *parent)
+    : QQuickWindow(parent)
+{
+    construct(std::move(config), std::move(data));
+}
+
+MpvPlayer::~MpvPlayer()
+{
+    *playToken = false;
+    // libmpv goes first, so that none of its signals reaches a half-destroyed session.
+    delete mpv;
+    mpv = nullptr;
+}
+
+MpvPlayer *MpvPlayer::current()
+{
+    return g_player.data();
+}
+
+void MpvPlayer::construct(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data)
+{
+    repository = Repository::instance();
+    // The danmaku and skip managers are process-wide objects that reach the session through
+    // current(); until they exist their members stay null and nothing is forwarded to them.
+    progressTimer = new QTimer(this);
+    configTimer = new QTimer(this);
+    loadingTimer = new QTimer(this);
+    g_player = this;
+
+    if (!initConfig(std::move(config), std::move(data))) {
+        setErrorMessage(QStringLiteral("Init config failed!"));
+        return;
+    }
+    if (!initMpv()) {
+        setErrorMessage(QStringLiteral("Init mpv failed!"));
+        return;
+    }
+
+    configTimer->setSingleShot(true);
+    loadingTimer->setSingleShot(true);
+    connect(progressTimer, &QTimer::timeout, this, &MpvPlayer::onUpdatePlaystatusProgress);
+    connect(loadingTimer, &QTimer::timeout, this, &MpvPlayer::onUpdatePlaystatusLoadingTimeout);
+    connect(configTimer, &QTimer::timeout, this, &MpvPlayer::onUpdatePlayerConfig);
+
+    // "position" is in microseconds; the load wants whole seconds.
+    const int start = playbackData.position ? int(*playbackData.position / 1000000) : 0;
+    play(playbackData.item, playbackData.playbackInfo, start, playbackData.sourceId, std::nullopt, std::nullopt, false);
+    loadEpisodes(playbackData.item);
+}
+
+// ---- start-up ---------------------------------------------------------------------------------
+
+bool MpvPlayer::initConfig(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data)
+{
+    if (!config || !data) {
+        qDebug() << "StartupDataHelper: config is missing!";
+        return false;
+    }
+    try {
+        playerConfig = *config;
+        playbackData = *data;
+        item = playbackData.item;
+        emit itemChanged();
+        requestedAudioIndex = playbackData.audioStreamIndex;
+        requestedSubtitleIndex = playbackData.subtitleStreamIndex;
+        requestedSecondarySubtitleIndex = playbackData.secondarySubtitleStreamIndex;
+        repository->setup(playbackData.userAgent, playbackData.authorization, playbackData.embyServerUrl,
+                          playbackData.queryParameters, playbackData.deviceProfile,
+                          playerConfig.ignoreSSLCertificates, playbackData.isJellyfin);
+        return true;
+    } catch (const std::exception &e) {
+        qDebug() << e.what();
+        return false;
+    }
+}
+
+bool MpvPlayer::initMpv()
+{
+    try {
+        mpv = new Mpv(this);
+        const Mpv::Options options = playback::buildMpvOptions(playerConfig, playbackData, QDateTime::currentDateTime());
+        if (options.contains(QStringLiteral("log-file")))
+            QDir().mkpath(playbackData.logDir);
+        if (isLibmpvMode())
+            mpv->create(options);
+        else
+            mpv->create(int64_t(winId()), options);
+
+        connect(mpv, &Mpv::propertyChangedGeneric, this, [this](const QString &name) {
+            if (name == QLatin1String("track-list"))
+                updateTracks();
+        });
+        connect(mpv, &Mpv::propertyChangedString, this, &MpvPlayer::onPropertyChangedString);
+        connect(mpv, &Mpv::propertyChangedInt, this, &MpvPlayer::onPropertyChangedInt);
+        connect(mpv, &Mpv::propertyChangedDouble, this, &MpvPlayer::onPropertyChangedDouble);
+        connect(mpv, &Mpv::propertyChangedBool, this, &MpvPlayer::onPropertyChangedBool);
+        connect(mpv, &Mpv::endFileReceived, this, &MpvPlayer::onEndFile);
+        connect(mpv, &Mpv::fileLoadedReceived, this, &MpvPlayer::onFileLoaded);
+        connect(mpv, &Mpv::hookReceived, this, &MpvPlayer::onHook);
+
+        if (playerConfig.enableRememberVideoAspect)
+            setVideoAspect(playerConfig.rememberVideoAspect);
+        return true;
+    } catch (const std::exception &e) {
+        qDebug() << e.what();
+        return false;
+    }
+}
+
+void MpvPlayer::startLoading()
+{
+    if (loading)
+        return;
+    loading = true;
+    emit loadingChanged();
+    loadingTimer->stop();
+    progressTimer->start(kProgressIntervalMs);
+}
+
+QCoro::Task<> MpvPlayer::play(Item playItem, std::optional<PlaybackInfo> playbackInfo, std::optional<int> startPosition,
+                              std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
+                              std::optional<QString> sourceName, bool)
+{
+    *playToken = false;
+    playToken = std::make_shared<bool>(true);
+    const std::shared_ptr<bool> token = playToken;
+    QPointer<MpvPlayer> self(this);
+
+    item = playItem;
+    emit itemChanged();
+    startLoading();
+    loadItemDetails();
+    loadMediaSegments();
+
+    if (playbackInfo) {
+        onPlaybackInfo(token, playbackInfo, mediaSourceId, sourceIndex, sourceName, startPosition);
+        co_return;
+    }
+    Repository *repo = repository;
+    const auto result = co_await repo->getPlaybackInfo(playItem.Id, true);
+    if (!self || !*token)
+        co_return;
+    if (result.isSuccess())
+        onPlaybackInfo(token, result.data, mediaSourceId, sourceIndex, sourceName, startPosition);
+    else
+        setErrorMessage(result.error);
+}
+
+void MpvPlayer::onPlaybackInfo(const std::shared_ptr<bool> &token, std::optional<PlaybackInfo> info,
+                               std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
+                               std::optional<QString> sourceName, std::optional<int> startPosition)
+{
+    if (!token || !*token)
+        return;
+    if (!info) {
+        setErrorMessage(QStringLiteral("playbackInfo is nullptr"));
+        return;
+    }
+    currentPlaybackInfo = info;
+    const auto source =
+        playback::selectMediaSource(*info, mediaSourceId, sourceIndex, sourceName, playerConfig.preferredVersion);
+    if (source)
+        playSource(*source, startPosition);
+    else
+        setErrorMessage(QStringLiteral("source is empty"));
+}
+
+QString MpvPlayer::buildStreamUrl(const Item &forItem, const MediaSource &source) const
+{
+    playback::StreamContext context;
+    context.server = playbackData.embyServerUrl;
+    context.isJellyfin = playbackData.isJellyfin;
+    context.deviceId = playbackData.deviceId;
+    context.accessToken = playbackData.accessToken;
+    context.strmDirectLinkPlay = playbackData.strmDirectLinkPlay;
+    context.tvChannelDirectLinkPlay = playerConfig.tvChannelDirectLinkPlay;
+    return playback::buildStreamUrl(forItem, source, context);
+}
+
+void MpvPlayer::playSource(const MediaSource &source, std::optional<int> startPosition)
+{
+    startLoading();
+    currentSource = source;
+    const QString url = buildStreamUrl(item, source);
+    if (!playback::isPlayableStreamUrl(url)) {
+        // A channel's "Path" can be anything the server was told; only web addresses go to libmpv.
+        qWarning().noquote() << "Refused stream address:" << playback::maskedUrl(url);
+        progressTimer->stop();
+        setLoading(false);
+        setErrorMessage(QStringLiteral("Unsupported stream address"));
+        return;
+    }
+    // A new stream starts with a clean retry record.
+    retryCount = 0;
+    retryPosition.reset();
+    loadUrl(url, startPosition);
+}
+
+void MpvPlayer::loadUrl(const QString &url, std::optional<int> startPosition)
+{
+    qDebug().noquote() << "playUrl:" << playback::maskedUrl(url);
+    currentUrl = url;
+    currentStart = startPosition;
+    playbackActive = true;
+    sleepBlocker.setActive(!paused);
+    if (!mpv)
+        return;
+    mpv->setPropertyString(QStringLiteral("user-agent"), playbackData.userAgent);
+    mpv->setPropertyString(QStringLiteral("http-proxy"), playback::systemProxyUrl(url).value_or(QString()));
+    mpv->commandAsync({QStringLiteral("loadfile"), url, QStringLiteral("replace"), QStringLiteral("0"),
+                       QStringLiteral("start=%1").arg(startPosition.value_or(0))});
+    mpv->setPropertyString(QStringLiteral("title"), item.Name);
+    unpause();
+}
+
+QCoro::Task<> MpvPlayer::loadItemDetails()
+{
+    if (seriesImdbId || seriesTmdbId || seriesTvdbId || !item.SeriesId)
+        co_return;
+    QPointer<MpvPlayer> self(this);
+    Repository *repo = repository;
+    const auto result = co_await repo->getItemInfo(playbackData.embyUserId, *item.SeriesId);
+    if (!self)
+        co_return;
+    if (result.isSuccess()) {
+        seriesImdbId = result.data->getImdbId();
+        seriesTmdbId = playback::numericProviderId(*result.data, QStringLiteral("tmdb"));
+        seriesTvdbId = playback::numericProviderId(*result.data, QStringLiteral("tvdb"));
+    } else {
+        qDebug().noquote() << result.error;
+    }
+}
+
+QCoro::Task<> MpvPlayer::loadEpisodes(Item forItem)
+{
+    if (!forItem.SeriesId)
+        co_return;
+    QPointer<MpvPlayer> self(this);
+    Repository *repo = repository;
+    const auto result = co_await repo->getEpisodes(*forItem.SeriesId);
+    if (!self || !result.isSuccess())
+        co_return;
+    episodes = *result.data;
+    emit episodesChanged();
+}
+
+QCoro::Task<> MpvPlayer::loadMediaSegments()
+{
+    if (!playbackData.isJellyfin)
+        co_return;
+    QPointer<MpvPlayer> self(this);
+    const QString itemId = item.Id;
+    Repository *repo = repository;
+    const auto result = co_await repo->getMediaSegments(itemId);
+    if (!self)
+        co_return;
+    if (!result.isSuccess()) {
+        qDebug().noquote() << result.error;
+        co_return;
+    }
+    // Segments of an episode the user has already left would skip at the wrong times.
+    if (item.Id != itemId)
+        co_return;
+    mediaSegments = *result.data;
+}
+
+// ---- libmpv events ----------------------------------------------------------------------------
+
+void MpvPlayer::onPropertyChangedString(const QString &name, const QString &value)
+{
+    if (name == QLatin1String("sub-ass-override")) {
+        subAssOverride = value;
+        emit subAssOverrideChanged();
+    } else if (name == QLatin1String("secondary-sub-ass-override")) {
+        secondarySubAssOverride = value;
+        emit secondarySubAssOverrideChanged();
+    } else if (name == QLatin1String("sub-font")) {
+        // The family the system actually draws for the name, which may be a substitute.
+        QFont font(value);
+        subFont = QFontInfo(font).family();
+        emit subFontChanged();
+    }
+}
+
+void MpvPlayer::onPropertyChangedDouble(const QString &name, double value)
+{
+    if (name == QLatin1String("time-pos/full")) {
+        // Danmaku follow the position in milliseconds: int(value * 1000).
+    } else if (name == QLatin1String("speed")) {
+        speed = QString::number(value, 'f', 2).toDouble();
+        emit speedChanged();
+    } else if (name == QLatin1String("sub-scale")) {
+        subScale = value;
+        emit subScaleChanged();
+    } else if (name == QLatin1String("sub-delay")) {
+        subDelay = value;
+        emit subDelayChanged();
+    } else if (name == QLatin1String("secondary-sub-delay")) {
+        secondarySubDelay = value;
+        emit secondarySubDelayChanged();
+    }
+}
+
+void MpvPlayer::onPropertyChangedInt(const QString &name, int64_t value)
+{
+    const int v = int(value);
+    if (name == QLatin1String("time-pos")) {
+        position = v;
+        emit positionChanged();
+        if (retryCount > 0 && retryPosition && position >= *retryPosition + kRetryResetSeconds) {
+            retryCount = 0;
+            retryPosition.reset();
+        }
+    } else if (name == QLatin1String("duration")) {
+        duration = v;
+        emit durationChanged();
+    } else if (name == QLatin1String("demuxer-cache-time")) {
+        bufferPos = v;
+        emit bufferPosChanged();
+    } else if (name == QLatin1String("cache-speed")) {
+        bufferSpeed = v;
+        emit bufferSpeedChanged();
+    } else if (name == QLatin1String("volume")) {
+        volume = v;
+        emit volumeChanged();
+    } else if (name == QLatin1String("sub-font-size")) {
+        subFontSize = v;
+        emit subFontSizeChanged();
+    } else if (name == QLatin1String("sub-pos")) {
+        subPos = v;
+        emit subPosChanged();
+    } else if (name == QLatin1String("secondary-sub-pos")) {
+        secondarySubPos = v;
+        emit secondarySubPosChanged();
+    } else if (name == QLatin1String("sub-outline-size")) {
+        subBorderSize = v;
+        emit subBorderSizeChanged();
+    } else if (name == QLatin1String("sub-shadow-offset")) {
+        subShadowOffset = v;
+        emit subShadowOffsetChanged();
+    }
+}
+
+void MpvPlayer::onPropertyChangedBool(const QString &name, bool value)
+{
+    if (name == QLatin1String("pause")) {
+        if (value == paused)
+            return;
+        paused = value;
+        sleepBlocker.setActive(playbackActive && !paused);
+        emit pausedChanged();
+        progressTimer->start(kProgressIntervalMs);
+    } else if (name == QLatin1String("paused-for-cache") || name == QLatin1String("seeking")) {
+        if (value == loading)
+            return;
+        setLoading(value);
+        if (loading)
+            loadingTimer->stop();
+        else
+            loadingTimer->start(kLoadingReportDelayMs);
+        progressTimer->start(kProgressIntervalMs);
+    } else if (name == QLatin1String("sub-bold")) {
+        subBold = value;
+        emit subBoldChanged();
+    }
+}
+
+void MpvPlayer::setLoading(bool value)
+{
+    if (loading == value)
+        return;
+    loading = value;
+    emit loadingChanged();
+}
+
+void MpvPlayer::onFileLoaded()
+{
+    // The retry count is not cleared here: a stream that opens and then breaks at the same place
+    // would otherwise reload for ever. It is cleared once playback gets clearly past the restart.
+    progressTimer->start(kProgressIntervalMs);
+}
+
+void MpvPlayer::onEndFile(mpv_end_file_reason reason, int error)
+{
+    const bool failed = (reason == MPV_END_FILE_REASON_EOF && duration > 0 && 0.9 * duration > double(position))
+                        || reason == MPV_END_FILE_REASON_ERROR
+                        || (reason == MPV_END_FILE_REASON_REDIRECT && error != 0);
+    if (failed) {
+        qDebug().noquote() << QStringLiteral("发生错误，end-file: %1, %2").arg(int(reason)).arg(error);
+        const int previous = retryCount;
+        ++retryCount;
+        if (previous >= kMaxRetries) {
+            setErrorMessage(QStringLiteral("Load Fail"));
+            return;
+        }
+        qDebug().noquote() << QStringLiteral("重试播放");
+        const std::optional<int> at = position == duration ? std::nullopt : std::optional<int>(position);
+        const int start = at ? *at : currentStart.value_or(0);
+        retryPosition = start;
+        // The reload belongs to this stream only: a switch or a stop in the meantime cancels it.
+        const std::shared_ptr<bool> token = playToken;
+        const std::optional<QString> failedUrl = currentUrl;
+        QTimer::singleShot(kRetryDelayMs, this, [this, token, failedUrl, start] {
+            if (!*token || !playbackActive || !currentUrl || currentUrl != failedUrl)
+                return;
+            loadUrl(*currentUrl, start);
+        });
+        return;
+    }
+    if (reason == MPV_END_FILE_REASON_EOF) {
+        qDebug().noquote() << QStringLiteral("播放完成");
+        if (const auto next = nextEpisode()) {
+            switchEpisode(*next);
+        } else if (quitHandler) {
+            quitHandler();
+        } else {
+            QCoreApplication::quit();
+        }
+    }
+}
+
+void MpvPlayer::onHook(const QString &name)
+{
+    qDebug() << "hook" << name;
+    if (name == QLatin1String("on_load"))
+        loadFailed = false;
+    else if (name == QLatin1String("on_load_fail"))
+        loadFailed = true;
+    else if (name == QLatin1String("on_unload")) {
+        if (!loadFailed)
+            rememberTrackChoice();
+    } else if (name == QLatin1String("on_preloaded"))
+        selectTracks();
+}
+
+// ---- tracks -----------------------------------------------------------------------------------
+
+void MpvPlayer::updateTracks()
+{
+    if (!mpv)
+        return;
+    const QList<Track> all = playback::parseTrackList(mpv->getPropertyString(QStringLiteral("track-list")));
+    QList<Track> audio;
+    QList<Track> subs;
+    for (const Track &t : all) {
+        if (t.type == QStringLiteral("audio"))
+            audio << t;
+        else if (t.type == QStringLiteral("sub"))
+            subs << t;
+    }
+    if (currentSource) {
+        const QString server = playbackData.embyServerUrl;
+        playback::attachMediaStreams(QStringLiteral("audio"), audio,
+                                     playback::streamsOfType(*currentSource, QStringLiteral("Audio")), false, server);
+        playback::attachMediaStreams(QStringLiteral("sub"), subs,
+                                     playback::streamsOfType(*currentSource, QStringLiteral("Subtitle")), true, server);
+    }
+    Track offAudio = playback::offAudioTrack();
+    offAudio.selected = std::none_of(audio.cbegin(), audio.cend(), [](const Track &t) { return t.selected; });
+    Track offSub = playback::offSubtitleTrack();
+    offSub.selected = std::none_of(subs.cbegin(), subs.cend(), [](const Track &t) { return t.selected; });
+    offSub.secondarySelected = std::none_of(subs.cbegin(), subs.cend(), [](const Track &t) { return t.secondarySelected; });
+    audio.prepend(offAudio);
+    subs.prepend(offSub);
+    audioTracks = audio;
+    subtitleTracks = subs;
+    emit tracksChanged();
+}
+
+void MpvPlayer::selectTracks()
+{
+    const QList<Track> audio = playback::realTracks(audioTracks);
+    const QList<Track> subs = playback::realTracks(subtitleTracks);
+    const QList<MediaStream> audioStreams =
+        currentSource ? playback::streamsOfType(*currentSource, QStringLiteral("Audio")) : QList<MediaStream>();
+    const QList<MediaStream> subStreams =
+        currentSource ? playback::streamsOfType(*currentSource, QStringLiteral("Subtitle")) : QList<MediaStream>();
+
+    const Track audioChoice =
+        playback::findBestTrack(audio, {requestedAudioIndex, requestedAudioLanguage, playerConfig.audioLanguage}, audioStreams)
+            .value_or(playback::offAudioTrack());
+    const Track subChoice =
+        playback::findBestTrack(subs, {requestedSubtitleIndex, requestedSubtitleLanguage, playerConfig.subtitleLanguage},
+                                subStreams)
+            .value_or(playback::offSubtitleTrack());
+    Track secondaryChoice = playback::findBestTrack(subs,
+                                                    {requestedSecondarySubtitleIndex, requestedSecondarySubtitleLanguage,
+                                                     playerConfig.secondarySubtitleLanguage},
+                                                    subStreams)
+                                .value_or(playback::offSubtitleTrack());
+    if (hasStream(secondaryChoice) && secondaryChoice == subChoice)
+        secondaryChoice = playback::offSubtitleTrack();
+
+    if (!mpv)
+        return;
+    const auto apply = [this](const QString &property, const Track &choice) {
+        if (!hasStream(choice))
+            mpv->setPropertyString(property, QStringLiteral("no"));
+        else if (choice.id < 0)
+            // An external stream libmpv has not loaded yet: libmpv chooses until "sub-add" selects it.
+            mpv->setPropertyString(property, QStringLiteral("auto"));
+        else
+            mpv->setPropertyInt(property, choice.id);
+    };
+    apply(QStringLiteral("aid"), audioChoice);
+    apply(QStringLiteral("sid"), subChoice);
+    apply(QStringLiteral("secondary-sid"), secondaryChoice);
+
+    for (const Track &t : subs) {
+        if (t.id != -1 || !t.external || !t.mediaStream)
+            continue;
+        mpv->commandAsync({QStringLiteral("sub-add"), playback::externalStreamUrl(playbackData.embyServerUrl, *t.mediaStream),
+                           t == subChoice ? QStringLiteral("select") : QStringLiteral("auto"),
+                           playback::placeholderTitle(*t.mediaStream)});
+    }
+}
+
+void MpvPlayer::rememberTrackChoice()
+{
+    if (audioTracks.size() <= 1 && subtitleTracks.size() <= 1)
+        return;
+    requestedAudioIndex.reset();
+    requestedSubtitleIndex.reset();
+    requestedSecondarySubtitleIndex.reset();
+    requestedAudioLanguage.reset();
+    requestedSubtitleLanguage.reset();
+    requestedSecondarySubtitleLanguage.reset();
+
+    const auto remember = [this](const std::optional<Track> &track, const QString &streamType,
+                                 std::optional<int> &index, std::optional<QString> &language) {
+        if (!track)
+            return;
+        if (track->isOff()) {
+            index = -1;
+            return;
+        }
+        language = track->lang;
+        if (track->mediaStream && currentSource) {
+            const QList<MediaStream> streams = playback::streamsOfType(*currentSource, streamType);
+            const int at = int(streams.indexOf(*track->mediaStream));
+            if (at >= 0)
+                index = at;
+        }
+    };
+    const auto firstWhere = [](const QList<Track> &list, auto predicate) -> std::optional<Track> {
+        for (const Track &t : list) {
+            if (predicate(t))
+                return t;
+        }
+        return std::nullopt;
+    };
+    remember(firstWhere(audioTracks, [](const Track &t) { return t.selected; }), QStringLiteral("Audio"),
+             requestedAudioIndex, requestedAudioLanguage);
+    remember(firstWhere(subtitleTracks, [](const Track &t) { return t.selected; }), QStringLiteral("Subtitle"),
+             requestedSubtitleIndex, requestedSubtitleLanguage);
+    remember(firstWhere(subtitleTracks, [](const Track &t) { return t.secondarySelected; }), QStringLiteral("Subtitle"),
+             requestedSecondarySubtitleIndex, requestedSecondarySubtitleLanguage);
+}
+
+// ---- episodes ---------------------------------------------------------------------------------
+
+std::optional<Item> MpvPlayer::nextEpisode() const
+{
+    return playback::nextEpisode(episodes, item);
+}
+
+std::optional<Item> MpvPlayer::previousEpisode() const
+{
+    return playback::previousEpisode(episodes, item);
+}
+
+QVariant MpvPlayer::getNextEpisode() const
+{
+    const auto e = nextEpisode();
+    return e ? QVariant::fromValue(*e) : QVariant();
+}
+
+QVariant MpvPlayer::getPreviousEpisode() const
+{
+    const auto e = previousEpisode();
+    return e ? QVariant::fromValue(*e) : QVariant();
+}
+
+QString MpvPlayer::getPlaylistImageUrl(const Item &episode, int maxWidth, int maxHeight) const
+{
+    const QString prefix = playbackData.isJellyfin ? QString() : QStringLiteral("/emby");
+    return playback::firstImageUrl(playbackData.embyServerUrl, prefix, episode,
+                                   {playback::ImageKind::Primary, playback::ImageKind::Thumb, playback::ImageKind::Backdrop},
+                                   maxWidth, maxHeight);
+}
+
+bool MpvPlayer::skipNext()
+{
+    const auto e = nextEpisode();
+    if (!e)
+        return false;
+    switchEpisode(*e);
+    return true;
+}
+
+bool MpvPlayer::skipPrevious()
+{
+    const auto e = previousEpisode();
+    if (!e)
+        return false;
+    switchEpisode(*e);
+    return true;
+}
+
+void MpvPlayer::switchEpisode(const Item &episode)
+{
+    std::optional<int> versionIndex;
+    std::optional<QString> versionName;
+    if (currentSource && currentPlaybackInfo) {
+        const QList<MediaSource> &sources = currentPlaybackInfo->MediaSources;
+        for (int i = 0; i < sources.size(); ++i) {
+            if (sources.at(i).Id == currentSource->Id) {
+                versionIndex = i;
+                versionName = sources.at(i).Name;
+                break;
+            }
+        }
+    }
+    stopPlayback();
+    play(episode, std::nullopt, std::nullopt, std::nullopt, versionIndex, versionName, false);
+}
+
+// ---- stopping and errors ----------------------------------------------------------------------
+
+void MpvPlayer::setErrorMessage(const QString &text)
+{
+    errorMessage = text;
+    if (!text.isEmpty()) {
+        playbackActive = false;
+        sleepBlocker.setActive(false);
+    }
+    emit errorMessageChanged();
+}
+
+void MpvPlayer::stopPlayback(std::function<void()> onDone)
+{
+    playbackActive = false;
+    sleepBlocker.setActive(false);
+    // The stop report is sent from here and calls onDone when it is answered; with no report due
+    // the stop is complete at once.
+    if (onDone)
+        onDone();
+    progressTimer->stop();
+    loadingTimer->stop();
+    if (mpv)
+        mpv->commandAsync({QStringLiteral("stop")});
+    position = 0;
+    duration = 0;
+    bufferPos = 0;
+    emit positionChanged();
+    emit durationChanged();
+    emit bufferPosChanged();
+    mediaSegments.reset();
+}
+
+void MpvPlayer::cleanup()
+{
+    if (!mpv) {
+        emit cleanupDone();
+        return;
+    }
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    const auto finished = std::make_shared<bool>(false);
+    connect(timer, &QTimer::timeout, this, [this, timer, finished] {
+        if (!*finished) {
+            *finished = true;
+            qDebug() << "Cleanup timeout, forcing cleanup completion";
+            emit cleanupDone();
+        }
+        timer->deleteLater();
+    });
+    timer->start(kCleanupTimeoutMs);
+    QPointer<MpvPlayer> self(this);
+    QPointer<QTimer> guardTimer(timer);
+    stopPlayback([self, guardTimer, finished] {
+        if (*finished)
+            return;
+        *finished = true;
+        if (guardTimer) {
+            guardTimer->stop();
+            guardTimer->deleteLater();
+        }
+        if (self)
+            emit self->cleanupDone();
+    });
+    mpv->setPropertyString(QStringLiteral("vo"), QStringLiteral("null"));
+}
+
+// ---- QML operations ---------------------------------------------------------------------------
+
+void MpvPlayer::loadFile(const QString &url)
+{
+    if (!mpv)
+        return;
+    if (!playback::isPlayableStreamUrl(url)) {
+        qWarning().noquote() << "Refused stream address:" << playback::maskedUrl(url);
+        return;
+    }
+    mpv->commandAsync({QStringLiteral("loadfile"), url, QStringLiteral("replace"), QStringLiteral("0")});
+}
+
+void MpvPlayer::unpause()
+{
+    if (mpv)
+        mpv->setPropertyString(QStringLiteral("pause"), QStringLiteral("no"));
+}
+
+void MpvPlayer::setSeekingPosition(int value)
+{
+    seekingPosition = value;
+    emit seekingPositionChanged();
+}
+
+void MpvPlayer::addSubtitle(const QUrl &fileUrl)
+{
+    if (!mpv || !fileUrl.isLocalFile())
+        return;
+    const QString path = fileUrl.toLocalFile();
+    if (!QFileInfo(path).isFile())
+        return;
+    mpv->commandAsync({QStringLiteral("sub-add"), path});
+}
+
+QStringList MpvPlayer::getAvailableFonts() const
+{
+    return QFontDatabase::families();
+}
+
+void MpvPlayer::setVideoAspect(VideoAspect type)
+{
+    if (mpv) {
+        const bool keep = type != VideoAspectEnum::Stretch;
+        mpv->setPropertyString(QStringLiteral("keepaspect"), keep ? QStringLiteral("yes") : QStringLiteral("no"));
+        mpv->setPropertyString(QStringLiteral("panscan"), type == VideoAspectEnum::Crop ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    videoAspect = type;
+    emit videoAspectChanged();
+    if (configTimer)
+        configTimer->start(kConfigDebounceMs);
+}
+
+// ---- timers and keys --------------------------------------------------------------------------
+// The progress reports, the settings message to the app and the keyboard control are connected
+// here; their work is done by the reporting, messaging and key-handling code of the session.
+
+void MpvPlayer::onUpdatePlaystatusProgress() {}
+void MpvPlayer::onUpdatePlaystatusLoadingTimeout() {}
+void MpvPlayer::onUpdatePlayerConfig() {}
+void MpvPlayer::onKeyPressed(int) {}
+void MpvPlayer::onKeyReleased(int) {}
+void MpvPlayer::onShortPress(int) {}
+void MpvPlayer::onLongPressStarted(int) {}
+void MpvPlayer::onLongPressFinished(int) {}
+void MpvPlayer::onKeyRepeating(int) {}

@@ -1,0 +1,298 @@
+#pragma once
+// MpvPlayer: the playback session of the player program and the window its video plays in.
+//
+// The QML main window creates exactly one. Its constructor takes the start-up records, creates
+// libmpv through Mpv with the option map built from the settings, and starts playing the start-up
+// item: playback information (from the start-up data or the server), the media source, the stream
+// address, then the tracks once libmpv has opened the file. Afterwards it mirrors libmpv's
+// properties for the QML, retries failed loads, moves to the next episode at the end of a file and
+// ends the session on cleanup().
+//
+// Everything runs on the GUI thread. Server calls are coroutines; every `play` renews a shared
+// token so that answers for an older `play` change nothing, and every continuation checks that the
+// session still exists.
+#include "item.h"
+#include "playbackdata.h"
+#include "playerconfig.h"
+#include "track.h"
+#include "windowssleepblocker.h"
+
+#include <QList>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <mpv/client.h>
+#include <qcoro/qcorotask.h>
+
+class Mpv;
+class Repository;
+class DanmuManager;
+class SkipIntroOutroManager;
+class QTimer;
+
+class MpvPlayer : public QQuickWindow {
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ getLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool paused READ getPaused NOTIFY pausedChanged)
+    Q_PROPERTY(int position READ getPosition NOTIFY positionChanged)
+    Q_PROPERTY(int duration READ getDuration NOTIFY durationChanged)
+    Q_PROPERTY(int bufferPos READ getBufferPos NOTIFY bufferPosChanged)
+    Q_PROPERTY(int bufferSpeed READ getBufferSpeed NOTIFY bufferSpeedChanged)
+    Q_PROPERTY(int seekingPosition READ getSeekingPosition WRITE setSeekingPosition NOTIFY seekingPositionChanged)
+    Q_PROPERTY(double speed READ getSpeed NOTIFY speedChanged)
+    Q_PROPERTY(int volume READ getVolume NOTIFY volumeChanged)
+    Q_PROPERTY(QList<Track> audioTracks READ getAudioTracks NOTIFY tracksChanged)
+    Q_PROPERTY(QList<Track> subtitleTracks READ getSubtitleTracks NOTIFY tracksChanged)
+    Q_PROPERTY(double subDelay READ getSubDelay NOTIFY subDelayChanged)
+    Q_PROPERTY(double secondarySubDelay READ getSecondarySubDelay NOTIFY secondarySubDelayChanged)
+    Q_PROPERTY(int subFontSize READ getSubFontSize NOTIFY subFontSizeChanged)
+    Q_PROPERTY(int subPos READ getSubPos NOTIFY subPosChanged)
+    Q_PROPERTY(int secondarySubPos READ getSecondarySubPos NOTIFY secondarySubPosChanged)
+    Q_PROPERTY(int subBorderSize READ getSubBorderSize NOTIFY subBorderSizeChanged)
+    Q_PROPERTY(int subShadowOffset READ getSubShadowOffset NOTIFY subShadowOffsetChanged)
+    Q_PROPERTY(double subScale READ getSubScale NOTIFY subScaleChanged)
+    Q_PROPERTY(bool subBold READ getSubBold NOTIFY subBoldChanged)
+    Q_PROPERTY(QString subAssOverride READ getSubAssOverride NOTIFY subAssOverrideChanged)
+    Q_PROPERTY(QString secondarySubAssOverride READ getSecondarySubAssOverride NOTIFY secondarySubAssOverrideChanged)
+    Q_PROPERTY(QString subFont READ getSubFont NOTIFY subFontChanged)
+    Q_PROPERTY(VideoAspectEnum::Value videoAspect READ getVideoAspect WRITE setVideoAspect NOTIFY videoAspectChanged)
+    Q_PROPERTY(PlayerConfig playerConfig READ getPlayerConfig CONSTANT)
+    Q_PROPERTY(Item item READ getItem NOTIFY itemChanged)
+    Q_PROPERTY(QList<Item> episodes READ getEpisodes NOTIFY episodesChanged)
+    Q_PROPERTY(int originalSpeedUp READ getOriginalSpeedUp NOTIFY originalSpeedUpChanged)
+    Q_PROPERTY(QString errorMessage READ getErrorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool isLibmpvMode READ isLibmpvMode CONSTANT)
+
+public:
+    using VideoAspect = VideoAspectEnum::Value;
+
+    // Last server report started; read and written by the reporting code.
+    enum class ReportStatus { None = 0, Start = 1, Progress = 2, Paused = 3, Stopped = 4 };
+
+    // Reads the start-up records through StartupDataHelper.
+    explicit MpvPlayer(QWindow *parent = nullptr);
+    // Takes the start-up records as given (a missing one fails the configuration, as a missing
+    // start-up file does).
+    MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data, QWindow *parent = nullptr);
+    ~MpvPlayer() override;
+
+    // The one session of the process; null before it is built and after it is gone.
+    static MpvPlayer *current();
+
+    bool getLoading() const { return loading; }
+    bool getPaused() const { return paused; }
+    int getPosition() const { return position; }
+    int getDuration() const { return duration; }
+    int getBufferPos() const { return bufferPos; }
+    int getBufferSpeed() const { return bufferSpeed; }
+    int getSeekingPosition() const { return seekingPosition; }
+    double getSpeed() const { return speed; }
+    int getVolume() const { return volume; }
+    QList<Track> getAudioTracks() const { return audioTracks; }
+    QList<Track> getSubtitleTracks() const { return subtitleTracks; }
+    double getSubDelay() const { return subDelay; }
+    double getSecondarySubDelay() const { return secondarySubDelay; }
+    int getSubFontSize() const { return subFontSize; }
+    int getSubPos() const { return subPos; }
+    int getSecondarySubPos() const { return secondarySubPos; }
+    int getSubBorderSize() const { return subBorderSize; }
+    int getSubShadowOffset() const { return subShadowOffset; }
+    double getSubScale() const { return subScale; }
+    bool getSubBold() const { return subBold; }
+    QString getSubAssOverride() const { return subAssOverride; }
+    QString getSecondarySubAssOverride() const { return secondarySubAssOverride; }
+    QString getSubFont() const { return subFont; }
+    VideoAspect getVideoAspect() const { return videoAspect; }
+    PlayerConfig getPlayerConfig() const { return playerConfig; }
+    Item getItem() const { return item; }
+    QList<Item> getEpisodes() const { return episodes; }
+    int getOriginalSpeedUp() const { return int(originalSpeedUp); }
+    QString getErrorMessage() const { return errorMessage; }
+    bool isLibmpvMode() const { return playerConfig.videoOut == PlayerCodes::VideoOutLibmpv; }
+
+    // Read by the reporting, skip and danmaku code.
+    std::optional<PlaybackInfo> getCurrentPlaybackInfo() const { return currentPlaybackInfo; }
+    std::optional<MediaSource> getCurrentSource() const { return currentSource; }
+    std::optional<QString> getCurrentUrl() const { return currentUrl; }
+    std::optional<QList<MediaSegment>> getMediaSegments() const { return mediaSegments; }
+    std::optional<QString> getSeriesImdbId() const { return seriesImdbId; }
+    std::optional<QString> getSeriesTmdbId() const { return seriesTmdbId; }
+    std::optional<QString> getSeriesTvdbId() const { return seriesTvdbId; }
+    QtPlaybackData getPlaybackData() const { return playbackData; }
+    bool isPlaybackActive() const { return playbackActive; }
+    int getRetryCount() const { return retryCount; }
+    const WindowsSleepBlocker &getSleepBlocker() const { return sleepBlocker; }
+
+    // What happens after the last episode ends normally; the application quits unless replaced.
+    void setQuitHandler(std::function<void()> handler) { quitHandler = std::move(handler); }
+
+    Q_INVOKABLE Mpv *getMpv() const { return mpv; }
+    Q_INVOKABLE void loadFile(const QString &url);
+    Q_INVOKABLE void unpause();
+    Q_INVOKABLE void setSeekingPosition(int position);
+    Q_INVOKABLE void addSubtitle(const QUrl &fileUrl);
+    Q_INVOKABLE QStringList getAvailableFonts() const;
+    Q_INVOKABLE void setVideoAspect(VideoAspect type);
+    Q_INVOKABLE bool skipPrevious();
+    Q_INVOKABLE bool skipNext();
+    Q_INVOKABLE void switchEpisode(const Item &episode);
+    // The neighbours of the playing item in `episodes`; undefined in QML when there is none.
+    Q_INVOKABLE QVariant getPreviousEpisode() const;
+    Q_INVOKABLE QVariant getNextEpisode() const;
+    std::optional<Item> previousEpisode() const;
+    std::optional<Item> nextEpisode() const;
+    Q_INVOKABLE QString getPlaylistImageUrl(const Item &episode, int maxWidth, int maxHeight) const;
+    Q_INVOKABLE void cleanup();
+
+    // Ends the playing phase with an error the QML shows.
+    void setErrorMessage(const QString &text);
+    // Stops the current file; onDone runs once nothing more is due for it.
+    void stopPlayback(std::function<void()> onDone = {});
+
+signals:
+    void loadingChanged();
+    void pausedChanged();
+    void positionChanged();
+    void durationChanged();
+    void bufferPosChanged();
+    void bufferSpeedChanged();
+    void volumeChanged();
+    void seekingPositionChanged();
+    void speedChanged();
+    void tracksChanged();
+    void subDelayChanged();
+    void secondarySubDelayChanged();
+    void subFontSizeChanged();
+    void subPosChanged();
+    void secondarySubPosChanged();
+    void subBorderSizeChanged();
+    void subShadowOffsetChanged();
+    void subScaleChanged();
+    void subBoldChanged();
+    void subAssOverrideChanged();
+    void secondarySubAssOverrideChanged();
+    void subFontChanged();
+    void videoAspectChanged();
+    void anime4KChanged();
+    void itemChanged();
+    void episodesChanged();
+    void originalSpeedUpChanged();
+    void errorMessageChanged();
+    void cleanupDone();
+    void requestExitFullscreen();
+    void requestFullscreenToggle();
+
+private slots:
+    void onUpdatePlaystatusProgress();
+    void onUpdatePlaystatusLoadingTimeout();
+    void onUpdatePlayerConfig();
+    void onKeyPressed(int key);
+    void onKeyReleased(int key);
+    void onShortPress(int key);
+    void onLongPressStarted(int key);
+    void onLongPressFinished(int key);
+    void onKeyRepeating(int key);
+
+private:
+    void construct(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data);
+    bool initConfig(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data);
+    bool initMpv();
+    QCoro::Task<> play(Item playItem, std::optional<PlaybackInfo> playbackInfo, std::optional<int> startPosition,
+                       std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
+                       std::optional<QString> sourceName, bool unused = false);
+    void onPlaybackInfo(const std::shared_ptr<bool> &token, std::optional<PlaybackInfo> info,
+                        std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
+                        std::optional<QString> sourceName, std::optional<int> startPosition);
+    void playSource(const MediaSource &source, std::optional<int> startPosition);
+    void loadUrl(const QString &url, std::optional<int> startPosition);
+    QString buildStreamUrl(const Item &forItem, const MediaSource &source) const;
+    QCoro::Task<> loadItemDetails();
+    QCoro::Task<> loadEpisodes(Item forItem);
+    QCoro::Task<> loadMediaSegments();
+    void startLoading();
+
+    void onPropertyChangedString(const QString &name, const QString &value);
+    void onPropertyChangedDouble(const QString &name, double value);
+    void onPropertyChangedInt(const QString &name, int64_t value);
+    void onPropertyChangedBool(const QString &name, bool value);
+    void onEndFile(mpv_end_file_reason reason, int error);
+    void onFileLoaded();
+    void onHook(const QString &name);
+    void updateTracks();
+    void selectTracks();
+    void rememberTrackChoice();
+    void setLoading(bool value);
+
+    // Members, in the order the session's description gives them.
+    Mpv *mpv = nullptr;
+    Repository *repository = nullptr;
+    DanmuManager *danmuManager = nullptr;
+    SkipIntroOutroManager *skipIntroOutroManager = nullptr;
+    QTimer *progressTimer = nullptr;
+    QTimer *configTimer = nullptr;
+    QTimer *loadingTimer = nullptr;
+    bool loadFailed = false;
+    int retryCount = 0;
+    bool loading = false;
+    bool paused = false;
+    int position = 0;
+    int duration = 0;
+    int bufferPos = 0;
+    int bufferSpeed = 0;
+    int seekingPosition = -1;
+    double speed = 1.0;
+    int volume = 0;
+    int volumeBeforeMute = 50;
+    QList<Track> audioTracks;
+    QList<Track> subtitleTracks;
+    double subDelay = 0;
+    double secondarySubDelay = 0;
+    int subFontSize = 55;
+    int subPos = 100;
+    int secondarySubPos = 0;
+    int subBorderSize = 3;
+    int subShadowOffset = 0;
+    double subScale = 1.0;
+    bool subBold = false;
+    QString subAssOverride = QStringLiteral("no");
+    QString secondarySubAssOverride = QStringLiteral("strip");
+    QString subFont;
+    VideoAspect videoAspect = VideoAspectEnum::Fit;
+    std::shared_ptr<bool> playToken = std::make_shared<bool>(true);
+    WindowsSleepBlocker sleepBlocker;
+    PlayerConfig playerConfig;
+    QtPlaybackData playbackData;
+    Item item;
+    std::optional<PlaybackInfo> currentPlaybackInfo;
+    std::optional<MediaSource> currentSource;
+    std::optional<QString> seriesImdbId;
+    std::optional<QString> seriesTmdbId;
+    std::optional<QString> seriesTvdbId;
+    std::optional<QList<MediaSegment>> mediaSegments;
+    std::optional<QString> currentUrl;
+    std::optional<int> currentStart;
+    std::optional<int> requestedAudioIndex;
+    std::optional<int> requestedSubtitleIndex;
+    std::optional<int> requestedSecondarySubtitleIndex;
+    std::optional<QString> requestedAudioLanguage;
+    std::optional<QString> requestedSecondarySubtitleLanguage;
+    QList<Item> episodes;
+    ReportStatus reportStatus = ReportStatus::None;
+    double originalSpeedUp = -1.0;
+    bool playbackActive = false;
+    std::optional<QString> requestedSubtitleLanguage;
+    QString errorMessage;
+
+    // Where the last failed load was restarted from. The retry count only starts again once
+    // playback has clearly got past it, so a stream that opens and then breaks at the same place
+    // ends in an error instead of reloading for ever.
+    std::optional<int> retryPosition;
+    std::function<void()> quitHandler;
+};

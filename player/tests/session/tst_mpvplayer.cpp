@@ -1,0 +1,455 @@
+// The playback session end to end: start-up records, the fake media server on loopback, libmpv
+// playing clips that ffmpeg makes here (no video or audio device).
+
+#include "mpv.h"
+#include "mpvplayer.h"
+#include "sessionfixture.h"
+#include "startupdatahelper.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace session;
+
+namespace {
+
+QMutex g_logMutex;
+QStringList g_loads;                 // "playUrl:" lines in order
+QList<qint64> g_loadTimes;           // ms of each, on one clock
+QElapsedTimer g_clock;
+QtMessageHandler g_previous = nullptr;
+
+void captureHandler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+{
+    if (msg.startsWith(QLatin1String("playUrl:"))) {
+        QMutexLocker lock(&g_logMutex);
+        g_loads << msg;
+        g_loadTimes << g_clock.elapsed();
+    }
+    // SESSION_TEST_VERBOSE=1 shows the session's and libmpv's own lines too.
+    static const bool verbose = qEnvironmentVariableIsSet("SESSION_TEST_VERBOSE");
+    if (!verbose && (msg.startsWith(QLatin1String("[MPV]")) || type == QtDebugMsg))
+        return;
+    if (g_previous)
+        g_previous(type, ctx, msg);
+}
+
+QStringList loads()
+{
+    QMutexLocker lock(&g_logMutex);
+    return g_loads;
+}
+
+void clearLoads()
+{
+    QMutexLocker lock(&g_logMutex);
+    g_loads.clear();
+    g_loadTimes.clear();
+}
+
+int countRequests(const FakeHttpServer &server, const QByteArray &method, const QString &path)
+{
+    int n = 0;
+    for (const FakeRequest &r : server.requests()) {
+        if (r.method == method && r.path == path)
+            ++n;
+    }
+    return n;
+}
+
+QList<FakeRequest> streamRequests(const FakeHttpServer &server, const QString &itemId)
+{
+    QList<FakeRequest> out;
+    for (const FakeRequest &r : server.requests()) {
+        if (r.path == QStringLiteral("/Videos/%1/stream.mkv").arg(itemId))
+            out << r;
+    }
+    return out;
+}
+
+std::unique_ptr<MpvPlayer> makePlayer(const Fixture &fx, const QJsonObject &config, const QJsonObject &data)
+{
+    auto player = std::make_unique<MpvPlayer>(PlayerConfig::fromJson(config), QtPlaybackData::fromJson(data));
+    player->setQuitHandler([] {});
+    return player;
+}
+
+} // namespace
+
+class TestMpvPlayer : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Serves the clip for every item, the external subtitles and PlaybackInfo for every item.
+    static void serveItems(Fixture &fx, const QByteArray &clip)
+    {
+        fx.server.onRegex("GET", QRegularExpression("^/Videos/[^/]+/stream\\.mkv$"),
+                          FakeResponse::of(200, clip).withHeader("Content-Type", "video/x-matroska"));
+        fx.server.onRegex("GET", QRegularExpression("^/emby/Videos/[^/]+/Subtitles/4/Stream\\.srt$"),
+                          FakeResponse::text("1\n00:00:00,000 --> 00:00:05,000\nOuter\n\n"));
+        fx.server.onRegex("POST", QRegularExpression("^(/emby)?/Items/([^/]+)/PlaybackInfo$"),
+                          [](const FakeRequest &r) {
+                              const QString id = r.path.section(QLatin1Char('/'), -2, -2);
+                              return FakeResponse::json(playbackInfo(id));
+                          });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        g_clock.start();
+        g_previous = qInstallMessageHandler(captureHandler);
+    }
+
+    void init() { clearLoads(); }
+
+    // The whole road from the start-up file: one PlaybackInfo request, the static stream address,
+    // the preferred audio language and the external subtitle that libmpv had not loaded.
+    void startupFilePlaysPreferredTracks()
+    {
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        const QString file = fx.writeStartupFile(fx.playerConfigJson("jpn"), fx.playbackDataJson(episode("ep1", 1)));
+        StartupDataHelper::instance().load({QStringLiteral("ZelvoPlayer"), QStringLiteral("--playbackData"), file});
+
+        MpvPlayer player;
+        player.setQuitHandler([] {});
+        QVERIFY(MpvPlayer::current() == &player);
+        QVERIFY(player.getMpv());
+        QCOMPARE(player.getErrorMessage(), QString());
+        QCOMPARE(player.getItem().Id, QStringLiteral("ep1"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ep1").isEmpty(), 10000);
+        QCOMPARE(countRequests(fx.server, "POST", "/emby/Items/ep1/PlaybackInfo"), 1);
+        QCOMPARE(QString::fromUtf8(streamRequests(fx.server, "ep1").first().target),
+                 QStringLiteral("/Videos/ep1/stream.mkv?Static=true&mediaSourceId=src-ep1&deviceId=dev1"
+                                "&api_key=tok123&Tag=etag-src-ep1"));
+        QCOMPARE(streamRequests(fx.server, "ep1").first().header("User-Agent"), QByteArray("ZelvoTest/1.0"));
+
+        // jpn is libmpv's second audio track although the server marks eng as the default.
+        QTRY_COMPARE_WITH_TIMEOUT(player.getMpv()->getPropertyString("aid"), QStringLiteral("2"), 10000);
+
+        // The external subtitle is fetched from the server and, being the default, selected.
+        const QString externalPath = QStringLiteral("/emby/Videos/ep1/Subtitles/4/Stream.srt");
+        QTRY_COMPARE_WITH_TIMEOUT(countRequests(fx.server, "GET", externalPath), 1, 10000);
+        const QString externalUrl = fx.serverUrl() + externalPath;
+        const auto loadedExternal = [&]() -> std::optional<Track> {
+            for (const Track &t : player.getSubtitleTracks()) {
+                if (t.externalFilename == externalUrl)
+                    return t;
+            }
+            return std::nullopt;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(loadedExternal().has_value(), 10000);
+        QVERIFY(loadedExternal()->mediaStream.has_value());
+        QCOMPARE(loadedExternal()->mediaStream->DisplayTitle, QStringLiteral("English (external)"));
+        QTRY_COMPARE_WITH_TIMEOUT(player.getMpv()->getPropertyString("sid"), QString::number(loadedExternal()->id), 10000);
+
+        // Each menu starts with its off entry; the audio menu marks the jpn stream as chosen.
+        const QList<Track> audio = player.getAudioTracks();
+        QCOMPARE(audio.size(), 3);
+        QCOMPARE(audio.first().id, -1);
+        QTRY_VERIFY_WITH_TIMEOUT(player.getAudioTracks().value(2).selected, 10000);
+        QCOMPARE(player.getAudioTracks().value(2).mediaStream->Language, QStringLiteral("jpn"));
+        QCOMPARE(player.getSubtitleTracks().first().id, -1);
+        QVERIFY(player.isPlaybackActive());
+        // Held at the end (keep-open pauses there): the display may sleep again.
+        QCOMPARE(player.getSleepBlocker().isActive(), !player.getPaused());
+    }
+
+    void startupPlaybackInfoIsUsedAsIs()
+    {
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
+        data.insert("playbackInfo", playbackInfo("ep1"));
+        data.insert("position", 1999999);   // microseconds: starts at second 1
+        auto player = makePlayer(fx, fx.playerConfigJson(), data);
+        QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ep1").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->getPosition() >= 1, 10000);
+        QCOMPARE(countRequests(fx.server, "POST", "/emby/Items/ep1/PlaybackInfo"), 0);
+    }
+
+    // Streams that break before their end: the reload comes a second later from where playback
+    // stopped, and after five retries the session gives up with "Load Fail", also when every
+    // reload opens fine and then breaks again at the same place.
+    void brokenStreamEndsInLoadFail_data()
+    {
+        QTest::addColumn<bool>("dropConnection");
+        QTest::newRow("connection dropped mid-body") << true;
+        QTest::newRow("body ends early") << false;
+    }
+    void brokenStreamEndsInLoadFail()
+    {
+        QFETCH(bool, dropConnection);
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(8, {"untimed=yes", "ao-null-untimed=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        const qint64 cut = fx.clip.size() * 45 / 100;
+        FakeResponse broken = dropConnection ? FakeResponse::closeMidBody(cut, fx.clip)
+                                             : FakeResponse::of(200, fx.clip.left(cut)).withoutRanges();
+        fx.server.onRegex("GET", QRegularExpression("^/Videos/[^/]+/stream\\.mkv$"), broken);
+
+        QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
+        data.insert("playbackInfo", playbackInfo("ep1"));
+        auto player = makePlayer(fx, fx.playerConfigJson(), data);
+        QList<int> positionsAtFailure;
+        connect(player->getMpv(), &Mpv::endFileReceived, this,
+                [&](mpv_end_file_reason, int) { positionsAtFailure << player->getPosition(); });
+
+        QTRY_COMPARE_WITH_TIMEOUT(player->getErrorMessage(), QStringLiteral("Load Fail"), 60000);
+        const QStringList made = loads();
+        QCOMPARE(made.size(), 6);   // the first load and five retries
+        QVERIFY(!player->isPlaybackActive());
+        QVERIFY(!player->getSleepBlocker().isActive());
+        for (int i = 1; i < g_loadTimes.size(); ++i)
+            QVERIFY2(g_loadTimes.at(i) - g_loadTimes.at(i - 1) >= 950, "a reload came sooner than a second");
+        // The token never reaches the log.
+        for (const QString &line : made)
+            QVERIFY2(!line.contains("tok123"), qPrintable(line));
+        // Playback got somewhere before breaking, and the reload started there.
+        QVERIFY(!positionsAtFailure.isEmpty());
+        QVERIFY(positionsAtFailure.first() > 0);
+        QTest::qWait(1500);
+        QCOMPARE(loads().size(), 6);   // nothing more after giving up
+    }
+
+    void streamRecoversAfterOneBreak()
+    {
+        Fixture fx;
+        QString error;
+        // Long enough that its last whole second is past 90 % of its length.
+        QVERIFY2(fx.setUp(20, {"untimed=yes", "ao-null-untimed=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        bool healthy = false;
+        const QByteArray clip = fx.clip;
+        fx.server.onRegex("GET", QRegularExpression("^/Videos/[^/]+/stream\\.mkv$"), [&healthy, clip](const FakeRequest &) {
+            return healthy ? FakeResponse::of(200, clip) : FakeResponse::of(200, clip.left(clip.size() / 2)).withoutRanges();
+        });
+        QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
+        data.insert("playbackInfo", playbackInfo("ep1"));
+        auto player = std::make_unique<MpvPlayer>(PlayerConfig::fromJson(fx.playerConfigJson()), QtPlaybackData::fromJson(data));
+        int quits = 0;
+        player->setQuitHandler([&quits] { ++quits; });
+        int positionAtBreak = -1;
+        connect(player->getMpv(), &Mpv::endFileReceived, this, [&](mpv_end_file_reason, int) {
+            if (!healthy) {
+                positionAtBreak = player->getPosition();
+                healthy = true;
+            }
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 30000);
+        QCOMPARE(loads().size(), 2);
+        QVERIFY(positionAtBreak > 0);
+        QCOMPARE(player->getErrorMessage(), QString());
+    }
+
+    // A second play while the first still waits for the server: only the second item plays,
+    // whichever answer arrives first.
+    void onlyTheLatestPlayStarts_data()
+    {
+        QTest::addColumn<int>("firstDelayMs");
+        QTest::addColumn<int>("secondDelayMs");
+        QTest::newRow("older answer arrives last") << 600 << 0;
+        QTest::newRow("older answer arrives first") << 0 << 600;
+    }
+    void onlyTheLatestPlayStarts()
+    {
+        QFETCH(int, firstDelayMs);
+        QFETCH(int, secondDelayMs);
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        fx.server.on("POST", "/emby/Items/ep2/PlaybackInfo", FakeResponse::json(playbackInfo("ep2")).withDelay(firstDelayMs));
+        fx.server.on("POST", "/emby/Items/ep3/PlaybackInfo", FakeResponse::json(playbackInfo("ep3")).withDelay(secondDelayMs));
+        QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
+        data.insert("playbackInfo", playbackInfo("ep1"));
+        auto player = makePlayer(fx, fx.playerConfigJson(), data);
+        QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ep1").isEmpty(), 10000);
+
+        Item ep2 = Item::fromJson(episode("ep2", 2));
+        Item ep3 = Item::fromJson(episode("ep3", 3));
+        player->switchEpisode(ep2);
+        player->switchEpisode(ep3);
+        QCOMPARE(player->getItem().Id, QStringLiteral("ep3"));
+        QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ep3").isEmpty(), 10000);
+        // Let the slower answer arrive and be handled.
+        QTRY_COMPARE_WITH_TIMEOUT(countRequests(fx.server, "POST", "/emby/Items/ep2/PlaybackInfo"), 1, 5000);
+        QTest::qWait(qMax(firstDelayMs, secondDelayMs) + 500);
+        QCOMPARE(streamRequests(fx.server, "ep2").size(), 0);
+        QCOMPARE(player->getItem().Id, QStringLiteral("ep3"));
+        QVERIFY(player->getCurrentUrl().has_value());
+        QVERIFY(player->getCurrentUrl()->contains("/Videos/ep3/"));
+        QCOMPARE(player->getCurrentPlaybackInfo()->PlaySessionId, QStringLiteral("session-ep3"));
+        QCOMPARE(player->getErrorMessage(), QString());
+    }
+
+    void episodeListAndNeighbours()
+    {
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        fx.server.on("GET", "/emby/Shows/series1/Episodes",
+                     FakeResponse::json(QJsonObject{{"Items", QJsonArray{episode("ep1", 1), episode("ep2", 2), episode("ep3", 3)}},
+                                                    {"TotalRecordCount", 3}}));
+        fx.server.on("GET", "/emby/Users/user1/Items/series1",
+                     FakeResponse::json(QJsonObject{{"Id", "series1"}, {"Type", "Series"},
+                                                    {"ProviderIds", QJsonObject{{"Imdb", "tt0001"}, {"Tmdb", "42"}, {"Tvdb", "x7"}}}}));
+        auto player = makePlayer(fx, fx.playerConfigJson(), fx.playbackDataJson(episode("ep1", 1)));
+        QSignalSpy episodesSpy(player.get(), &MpvPlayer::episodesChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(player->getEpisodes().size(), 3, 10000);
+        QVERIFY(!player->previousEpisode());
+        QCOMPARE(player->nextEpisode()->Id, QStringLiteral("ep2"));
+        QVERIFY(player->getPreviousEpisode().isNull());
+        QCOMPARE(player->getNextEpisode().value<Item>().Id, QStringLiteral("ep2"));
+        QTRY_VERIFY_WITH_TIMEOUT(player->getSeriesTmdbId().has_value(), 10000);
+        QCOMPARE(*player->getSeriesImdbId(), QStringLiteral("tt0001"));
+        QCOMPARE(*player->getSeriesTmdbId(), QStringLiteral("42"));
+        QCOMPARE(*player->getSeriesTvdbId(), QString());   // not a number
+
+        QVERIFY(player->skipNext());
+        QCOMPARE(player->getItem().Id, QStringLiteral("ep2"));
+        QCOMPARE(player->previousEpisode()->Id, QStringLiteral("ep1"));
+        QCOMPARE(player->nextEpisode()->Id, QStringLiteral("ep3"));
+        QVERIFY(player->skipNext());
+        QVERIFY(!player->skipNext());   // the last episode
+        QCOMPARE(player->getItem().Id, QStringLiteral("ep3"));
+        QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ep3").isEmpty(), 10000);
+
+        QCOMPARE(countRequests(fx.server, "GET", "/emby/Shows/series1/Episodes"), 1);
+        QCOMPARE(countRequests(fx.server, "GET", "/emby/Users/user1/Items/series1"), 1);
+        QCOMPARE(episodesSpy.count(), 1);
+        // The play list asks for 128 by 72.
+        QCOMPARE(player->getPlaylistImageUrl(Item::fromJson(episode("ep2", 2)), 128, 72),
+                 fx.serverUrl() + "/emby/Items/ep2/Images/Primary?tag=tag-ep2&quality=90&maxWidth=200&maxHeight=100");
+    }
+
+    // Jellyfin serves media segments and wants its token as "ApiKey" without the "/emby" prefix;
+    // an Emby server is never asked for segments.
+    void serverKindDecidesAddressesAndSegments_data()
+    {
+        QTest::addColumn<bool>("jellyfin");
+        QTest::addColumn<QString>("playbackInfoPath");
+        QTest::addColumn<QString>("streamTarget");
+        QTest::addColumn<int>("segmentRequests");
+        QTest::newRow("emby") << false << "/emby/Items/ep1/PlaybackInfo"
+                              << "/Videos/ep1/stream.mkv?Static=true&mediaSourceId=src-ep1&deviceId=dev1&api_key=tok123&Tag=etag-src-ep1"
+                              << 0;
+        QTest::newRow("jellyfin") << true << "/Items/ep1/PlaybackInfo"
+                                  << "/Videos/ep1/stream.mkv?Static=true&mediaSourceId=src-ep1&deviceId=dev1&ApiKey=tok123&Tag=etag-src-ep1"
+                                  << 1;
+    }
+    void serverKindDecidesAddressesAndSegments()
+    {
+        QFETCH(bool, jellyfin);
+        QFETCH(QString, playbackInfoPath);
+        QFETCH(QString, streamTarget);
+        QFETCH(int, segmentRequests);
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        fx.server.on("GET", "/MediaSegments/ep1",
+                     FakeResponse::json(QJsonObject{{"Items", QJsonArray{QJsonObject{{"Type", "Intro"}, {"StartTicks", 0},
+                                                                                      {"EndTicks", 300000000}}}}}));
+        QJsonObject item = episode("ep1", 1);
+        item.remove("SeriesId");
+        auto player = makePlayer(fx, fx.playerConfigJson(), fx.playbackDataJson(item, jellyfin));
+        QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ep1").isEmpty(), 10000);
+        QCOMPARE(countRequests(fx.server, "POST", playbackInfoPath), 1);
+        QCOMPARE(QString::fromUtf8(streamRequests(fx.server, "ep1").first().target), streamTarget);
+        if (jellyfin)
+            QTRY_VERIFY_WITH_TIMEOUT(player->getMediaSegments().has_value(), 10000);
+        QTest::qWait(200);
+        QCOMPARE(countRequests(fx.server, "GET", "/MediaSegments/ep1"), segmentRequests);
+        QCOMPARE(player->getMediaSegments().has_value(), jellyfin);
+        // A film: no episode request.
+        QCOMPARE(countRequests(fx.server, "GET", "/emby/Shows/series1/Episodes"), 0);
+    }
+
+    // A TV channel's server "Path" goes to libmpv only when it is a web address.
+    void channelPathMustBeWebAddress_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("option-like text") << "--script=x" << false;
+        QTest::newRow("local file address") << "file:///etc/passwd" << false;
+        QTest::newRow("local path") << "/etc/passwd" << false;
+        QTest::newRow("device address") << "av://v4l2:/dev/video0" << false;
+        QTest::newRow("http address") << "%1/Videos/ch1/stream.mkv" << true;
+    }
+    void channelPathMustBeWebAddress()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, plays);
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        const QString resolved = path.contains("%1") ? path.arg(fx.serverUrl()) : path;
+        QJsonObject source{{"Id", "chsrc"}, {"Name", "Live"}, {"Container", "ts"}, {"Path", resolved}};
+        QJsonObject data = fx.playbackDataJson(QJsonObject{{"Id", "ch1"}, {"Name", "Channel"}, {"Type", "TvChannel"}});
+        data.insert("playbackInfo", QJsonObject{{"MediaSources", QJsonArray{source}}});
+        auto player = makePlayer(fx, fx.playerConfigJson(), data);
+        if (plays) {
+            QCOMPARE(player->getCurrentUrl().value_or(QString()), resolved);
+            QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ch1").isEmpty(), 10000);
+            QCOMPARE(player->getErrorMessage(), QString());
+        } else {
+            QCOMPARE(player->getErrorMessage(), QStringLiteral("Unsupported stream address"));
+            QVERIFY(!player->getCurrentUrl().has_value());
+            QVERIFY(!player->isPlaybackActive());
+            QVERIFY(!player->getLoading());
+            QVERIFY(loads().isEmpty());
+        }
+    }
+
+    void missingStartupRecordLeavesSessionIdle()
+    {
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {}, &error), qPrintable(error));
+        MpvPlayer player(std::nullopt, QtPlaybackData::fromJson(fx.playbackDataJson(episode("ep1", 1))));
+        QCOMPARE(player.getErrorMessage(), QStringLiteral("Init config failed!"));
+        QVERIFY(!player.getMpv());
+        QSignalSpy done(&player, &MpvPlayer::cleanupDone);
+        player.cleanup();
+        QCOMPARE(done.count(), 1);
+        QTest::qWait(100);
+        QCOMPARE(fx.server.requestCount(), 0);
+    }
+
+    void cleanupStopsAndSignalsOnce()
+    {
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
+        data.insert("playbackInfo", playbackInfo("ep1"));
+        auto player = makePlayer(fx, fx.playerConfigJson(), data);
+        QTRY_VERIFY_WITH_TIMEOUT(player->getDuration() > 0, 10000);
+        QSignalSpy done(player.get(), &MpvPlayer::cleanupDone);
+        player->cleanup();
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 11000);
+        QVERIFY(!player->isPlaybackActive());
+        QCOMPARE(player->getPosition(), 0);
+        QCOMPARE(player->getDuration(), 0);
+        QTest::qWait(300);
+        QCOMPARE(done.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestMpvPlayer)
+#include "tst_mpvplayer.moc"
