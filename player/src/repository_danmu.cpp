@@ -5,6 +5,7 @@
 #include "repository.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -29,6 +30,11 @@ constexpr int MaxRedirects = 5;
 
 HttpClient::HttpResponse credentialsMissingResponse()
 {
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        qWarning().noquote() << DanmuCredentials::missingText();
+    }
     HttpClient::HttpResponse r;
     r.errorString = DanmuCredentials::missingText();
     return r;
@@ -101,6 +107,10 @@ bool sameServer(const QUrl &a, const QUrl &b)
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
         && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
+
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
 
 // What one streamed hash request has seen so far.
 struct HashTransfer {
@@ -198,12 +208,10 @@ QCoro::Task<Result<QString>> Repository::fetchFileHash(QString streamUrl)
     const QUrl serverUrl(_baseUrl);
     QDeadlineTimer deadline(std::chrono::milliseconds(_embyClient->timeout()));
 
-    QPointer<QNetworkAccessManager> manager = new QNetworkAccessManager(this);
-    const auto finish = [&manager](Result<QString> result) {
-        if (manager)
-            manager->deleteLater();
-        return result;
-    };
+    // The transfer's own manager lives as long as this call, not as long as the repository: were
+    // it the repository's child, its going would delete the reply under the waiting coroutine,
+    // which would then never resume. The repository's end aborts the transfer instead.
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager);
 
     QUrl url(streamUrl);
     for (int hop = 0; hop <= MaxRedirects; ++hop) {
@@ -253,6 +261,7 @@ QCoro::Task<Result<QString>> Repository::fetchFileHash(QString streamUrl)
             }
         };
         QObject::connect(raw, &QNetworkReply::readyRead, raw, drain);
+        QObject::connect(this, &QObject::destroyed, raw, &QNetworkReply::abort);
 
         const qint64 left = qMax<qint64>(1, deadline.remainingTime());
         const bool finished = co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(left));
@@ -260,7 +269,7 @@ QCoro::Task<Result<QString>> Repository::fetchFileHash(QString streamUrl)
             HttpClient::HttpResponse canceled;
             canceled.networkError = QNetworkReply::OperationCanceledError;
             canceled.errorString = QStringLiteral("Operation canceled");
-            co_return finish(Result<QString>::failure(canceled.errorMessage(), canceled));
+            co_return Result<QString>::failure(canceled.errorMessage(), canceled);
         }
         HttpClient::HttpResponse response;
         response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -272,7 +281,7 @@ QCoro::Task<Result<QString>> Repository::fetchFileHash(QString streamUrl)
             response.statusCode = 408;
             response.networkError = QNetworkReply::TimeoutError;
             response.errorString = QStringLiteral("Request timeout");
-            co_return finish(Result<QString>::failure(response.errorMessage(), response));
+            co_return Result<QString>::failure(response.errorMessage(), response);
         }
         if (!transfer->limitReached)
             drain();
@@ -291,15 +300,14 @@ QCoro::Task<Result<QString>> Repository::fetchFileHash(QString streamUrl)
         }
         if (!response.isSuccess()) {
             response.body = transfer->errorBody;
-            co_return finish(Result<QString>::failure(response.errorMessage(), response));
+            co_return Result<QString>::failure(response.errorMessage(), response);
         }
         if (transfer->hashed == 0)
-            co_return finish(Result<QString>::failure(QStringLiteral("Data is empty"), response));
-        co_return finish(
-            Result<QString>::success(QString::fromLatin1(transfer->md5.result().toHex()), response));
+            co_return Result<QString>::failure(QStringLiteral("Data is empty"), response);
+        co_return Result<QString>::success(QString::fromLatin1(transfer->md5.result().toHex()), response);
     }
     HttpClient::HttpResponse tooMany;
     tooMany.networkError = QNetworkReply::TooManyRedirectsError;
     tooMany.errorString = QStringLiteral("Too many redirects");
-    co_return finish(Result<QString>::failure(tooMany.errorMessage(), tooMany));
+    co_return Result<QString>::failure(tooMany.errorMessage(), tooMany);
 }

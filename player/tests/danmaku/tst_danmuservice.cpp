@@ -75,6 +75,8 @@ private slots:
     void fileHash();
     void hashCredentialsStayWithTheMediaServer_data();
     void hashCredentialsStayWithTheMediaServer();
+    void hashGivesUpAtTheTimeout();
+    void hashSurvivesTheRepositoryGoing();
 
 private:
     std::unique_ptr<FakeHttpServer> _server;
@@ -384,6 +386,27 @@ void TestDanmuService::hashCredentialsStayWithTheMediaServer()
         QCOMPARE(other.lastRequest().header("User-Agent"), QByteArray("Zelvo/1.0"));
         QCOMPARE(other.lastRequest().header("Range"), QByteArray("bytes=0-16777215"));
     }
+}
+
+void TestDanmuService::hashGivesUpAtTheTimeout()
+{
+    // A stream that trickles in: the client's time-out ends the transfer as a failure.
+    _server->on("GET", "/slow.mkv", FakeResponse::of(200, streamBytes(1 << 20)).withStream(1024, 50).withoutRanges());
+    _repository->embyClient()->setTimeout(400);
+    const auto result = QCoro::waitFor(_repository->fetchFileHash(base("/slow.mkv")));
+    QVERIFY(!result.isSuccess());
+    QCOMPARE(result.response.statusCode, 408);
+    QCOMPARE(result.error, QStringLiteral("Request failed: Request timeout (Status: 408)"));
+}
+
+void TestDanmuService::hashSurvivesTheRepositoryGoing()
+{
+    _server->on("GET", "/never.mkv", FakeResponse::noAnswer());
+    auto task = _repository->fetchFileHash(base("/never.mkv"));
+    QVERIFY(_server->waitForRequests(1));
+    _repository.reset();
+    const auto result = QCoro::waitFor(std::move(task));
+    QVERIFY(!result.isSuccess());
 }
 
 QTEST_GUILESS_MAIN(TestDanmuService)
