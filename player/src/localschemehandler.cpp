@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QWebEngineProfile>
 
 namespace {
 
@@ -14,6 +15,13 @@ constexpr int MessageDurationMs = 5000;
 } // namespace
 
 LocalSchemeHandler::LocalSchemeHandler(QObject *parent) : QWebEngineUrlSchemeHandler(parent) {}
+
+LocalSchemeHandler *LocalSchemeHandler::install(QObject *parent)
+{
+    auto *handler = new LocalSchemeHandler(parent);
+    QWebEngineProfile::defaultProfile()->installUrlSchemeHandler(QByteArrayLiteral("local"), handler);
+    return handler;
+}
 
 QString LocalSchemeHandler::pathFromUrl(const QUrl &url)
 {

@@ -14,6 +14,10 @@ class LocalSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
     explicit LocalSchemeHandler(QObject *parent = nullptr);
 
+    // Creates the handler (child of parent) and installs it for "local" on the default web
+    // profile. The scheme itself must have been registered before the application object.
+    static LocalSchemeHandler *install(QObject *parent);
+
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
     // What a request for an address amounts to, without the web engine.

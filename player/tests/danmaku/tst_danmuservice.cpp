@@ -76,6 +76,8 @@ private slots:
     void hashCredentialsStayWithTheMediaServer_data();
     void hashCredentialsStayWithTheMediaServer();
     void hashGivesUpAtTheTimeout();
+    void certificates_data();
+    void certificates();
     void hashSurvivesTheRepositoryGoing();
 
 private:
@@ -407,6 +409,34 @@ void TestDanmuService::hashSurvivesTheRepositoryGoing()
     _repository.reset();
     const auto result = QCoro::waitFor(std::move(task));
     QVERIFY(!result.isSuccess());
+}
+
+void TestDanmuService::certificates_data()
+{
+    QTest::addColumn<bool>("service");   // the service client, else the media server's hash request
+    QTest::addColumn<bool>("ignoreSsl");  // the player's setting for the media server
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("service refuses an unknown certificate") << true << false << false;
+    QTest::newRow("service refuses it whatever the setting says") << true << true << false;
+    QTest::newRow("media server follows the setting: checked") << false << false << false;
+    QTest::newRow("media server follows the setting: ignored") << false << true << true;
+}
+
+void TestDanmuService::certificates()
+{
+    QFETCH(bool, service);
+    QFETCH(bool, ignoreSsl);
+    QFETCH(bool, ok);
+    FakeHttpServer tls;
+    QVERIFY2(tls.listen(FakeHttpServer::Https), qPrintable(tls.errorString()));
+    tls.onPrefix("*", "/", [](const FakeRequest &r) { return serviceAnswer(r, R"({"success":true})"); });
+    tls.on("GET", "/stream.mkv", FakeResponse::of(200, "bytes"));
+    _repository->setup("Zelvo/1.0", Authorization, tls.baseUrl().toString(), {}, {}, ignoreSsl);
+
+    const bool succeeded = service
+        ? QCoro::waitFor(_repository->fetchDanmuAnime(DanmuUrl{"n", tls.baseUrl().toString()}, "kw")).isSuccess()
+        : QCoro::waitFor(_repository->fetchFileHash(tls.url("/stream.mkv").toString())).isSuccess();
+    QCOMPARE(succeeded, ok);
 }
 
 QTEST_GUILESS_MAIN(TestDanmuService)

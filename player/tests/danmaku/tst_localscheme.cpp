@@ -45,9 +45,10 @@ void TestLocalScheme::initTestCase()
     DanmuFileRegistry::instance().registerFile(_dir->filePath("registered.xml"));
     DanmuFileRegistry::instance().registerFile(_dir->filePath("with %20 name.xml"));
 
-    _profile = new QWebEngineProfile(this);   // off the record: nothing written to disk
-    _handler = new LocalSchemeHandler(this);
-    _profile->installUrlSchemeHandler("local", _handler);
+    // As the player does: on the default profile (its files go to this test's own home folder).
+    _handler = LocalSchemeHandler::install(this);
+    _profile = QWebEngineProfile::defaultProfile();
+    QCOMPARE(_profile->urlSchemeHandler("local"), _handler);
 
     // A foreign web page with the same script.
     QFile page(":/pages/fetch.html");
