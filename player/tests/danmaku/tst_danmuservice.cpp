@@ -62,6 +62,7 @@ private slots:
     void signedPaths();
     void wrongSecretIsRejected();
     void serviceOffWithoutCredentials();
+    void credentialsFromTheEnvironment();
     void commentQuery_data();
     void commentQuery();
     void matchBody_data();
@@ -182,6 +183,20 @@ void TestDanmuService::serviceOffWithoutCredentials()
     // The plug-in of the media server needs no service credentials.
     _server->onPrefix("GET", "/emby/api/danmu/", FakeResponse::json(R"({"data":[]})"));
     QVERIFY(QCoro::waitFor(_repository->fetchEmbyDanmu("i1")).isSuccess());
+}
+
+void TestDanmuService::credentialsFromTheEnvironment()
+{
+    DanmuCredentials::setOverride(std::nullopt);
+    qputenv("ZELVO_DANDANPLAY_APP_ID", AppId.toUtf8());
+    qputenv("ZELVO_DANDANPLAY_APP_SECRET", AppSecret.toUtf8());
+    const DanmuCredentials fromEnv = DanmuCredentials::current();
+    qunsetenv("ZELVO_DANDANPLAY_APP_ID");
+    qunsetenv("ZELVO_DANDANPLAY_APP_SECRET");
+    QCOMPARE(fromEnv.appId, AppId);
+    QCOMPARE(fromEnv.appSecret, AppSecret);
+    QVERIFY(fromEnv.isValid());
+    QVERIFY(!(DanmuCredentials{AppId, QString()}).isValid());
 }
 
 void TestDanmuService::commentQuery_data()
