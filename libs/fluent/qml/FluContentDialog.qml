@@ -26,6 +26,7 @@ FluPopup {
     signal negativeClicked()
     signal positiveClicked()
 
+    implicitWidth: 400
     width: 400
     focus: true
 
