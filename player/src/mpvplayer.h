@@ -121,6 +121,7 @@ public:
     std::optional<PlaybackInfo> getCurrentPlaybackInfo() const { return currentPlaybackInfo; }
     std::optional<MediaSource> getCurrentSource() const { return currentSource; }
     std::optional<QString> getCurrentUrl() const { return currentUrl; }
+    std::optional<int> getCurrentStart() const { return currentStart; }
     std::optional<QList<MediaSegment>> getMediaSegments() const { return mediaSegments; }
     std::optional<QString> getSeriesImdbId() const { return seriesImdbId; }
     std::optional<QString> getSeriesTmdbId() const { return seriesTmdbId; }

@@ -98,6 +98,27 @@ private:
                           });
     }
 
+    // A session whose 3 s clip has played and is held at its end (keep-open), so that nothing
+    // more comes from libmpv while a test feeds the session libmpv's signals itself.
+    static std::unique_ptr<MpvPlayer> heldAtEnd(Fixture &fx, int *quits)
+    {
+        QString error;
+        if (!fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error)) {
+            qWarning() << error;
+            return nullptr;
+        }
+        serveItems(fx, fx.clip);
+        QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
+        data.insert("playbackInfo", playbackInfo("ep1"));
+        data.insert("position", 1000000);   // the load starts at second 1
+        auto player = std::make_unique<MpvPlayer>(PlayerConfig::fromJson(fx.playerConfigJson()), QtPlaybackData::fromJson(data));
+        player->setQuitHandler([quits] { ++*quits; });
+        if (!QTest::qWaitFor([&] { return player->getDuration() > 0 && player->getPaused(); }, 10000))
+            return nullptr;
+        QTest::qWait(100);
+        return player;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -318,8 +339,12 @@ private slots:
         QCOMPARE(*player->getSeriesTmdbId(), QStringLiteral("42"));
         QCOMPARE(*player->getSeriesTvdbId(), QString());   // not a number
 
-        QVERIFY(player->skipNext());
+        // A normal end of the first episode moves on to the next one.
+        QTRY_VERIFY_WITH_TIMEOUT(player->getDuration() > 0 && player->getPaused(), 10000);
+        emit player->getMpv()->propertyChangedInt("time-pos", player->getDuration());
+        emit player->getMpv()->endFileReceived(MPV_END_FILE_REASON_EOF, 0);
         QCOMPARE(player->getItem().Id, QStringLiteral("ep2"));
+        QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ep2").isEmpty(), 10000);
         QCOMPARE(player->previousEpisode()->Id, QStringLiteral("ep1"));
         QCOMPARE(player->nextEpisode()->Id, QStringLiteral("ep3"));
         QVERIFY(player->skipNext());
@@ -413,6 +438,187 @@ private slots:
             QVERIFY(!player->getLoading());
             QVERIFY(loads().isEmpty());
         }
+    }
+
+    // What the end of a file leads to: a reload a second later (from the last position, or from
+    // the start of the last load when playback had reached the end), the end of the session, or
+    // nothing.
+    void endOfFileDecides_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("reloadFrom");
+        QTest::newRow("ends before 90 %: reload where it stopped") << int(MPV_END_FILE_REASON_EOF) << 0 << 89 << 100 << "reload" << 89;
+        QTest::newRow("ends at 90 %: finished") << int(MPV_END_FILE_REASON_EOF) << 0 << 90 << 100 << "finished" << -1;
+        QTest::newRow("unknown length: finished") << int(MPV_END_FILE_REASON_EOF) << 0 << 5 << 0 << "finished" << -1;
+        QTest::newRow("libmpv error") << int(MPV_END_FILE_REASON_ERROR) << -13 << 40 << 100 << "reload" << 40;
+        QTest::newRow("failed redirect") << int(MPV_END_FILE_REASON_REDIRECT) << -2 << 40 << 100 << "reload" << 40;
+        QTest::newRow("error at the very end: reload from the last start")
+            << int(MPV_END_FILE_REASON_ERROR) << -13 << 100 << 100 << "reload" << 1;
+        QTest::newRow("plain redirect") << int(MPV_END_FILE_REASON_REDIRECT) << 0 << 40 << 100 << "nothing" << -1;
+        QTest::newRow("stopped") << int(MPV_END_FILE_REASON_STOP) << 0 << 40 << 100 << "nothing" << -1;
+        QTest::newRow("quit") << int(MPV_END_FILE_REASON_QUIT) << 0 << 40 << 100 << "nothing" << -1;
+    }
+    void endOfFileDecides()
+    {
+        QFETCH(int, reason);
+        QFETCH(int, error);
+        QFETCH(int, position);
+        QFETCH(int, duration);
+        QFETCH(QString, outcome);
+        QFETCH(int, reloadFrom);
+        Fixture fx;
+        int quits = 0;
+        auto player = heldAtEnd(fx, &quits);
+        QVERIFY(player);
+        QCOMPARE(player->getCurrentStart(), std::optional<int>(1));
+        const int loadsBefore = int(loads().size());
+        Mpv *mpv = player->getMpv();
+        emit mpv->propertyChangedInt("duration", duration);
+        emit mpv->propertyChangedInt("time-pos", position);
+        QElapsedTimer sinceEnd;
+        sinceEnd.start();
+        emit mpv->endFileReceived(mpv_end_file_reason(reason), error);
+        if (outcome == "reload") {
+            QTRY_COMPARE_WITH_TIMEOUT(int(loads().size()), loadsBefore + 1, 5000);
+            QVERIFY2(sinceEnd.elapsed() >= 950, "the reload came sooner than a second");
+            QCOMPARE(player->getCurrentStart(), std::optional<int>(reloadFrom));
+            QCOMPARE(player->getRetryCount(), 1);
+            QCOMPARE(quits, 0);
+        } else {
+            QTest::qWait(1300);
+            QCOMPARE(int(loads().size()), loadsBefore);
+            QCOMPARE(quits, outcome == "finished" ? 1 : 0);
+            QCOMPARE(player->getRetryCount(), 0);
+        }
+        QCOMPARE(player->getErrorMessage(), QString());
+    }
+
+    // The retry count starts again only after playback has got well past the place it was
+    // restarted from; a stream that keeps breaking near one place runs out of retries.
+    void retriesCountUntilPlaybackMovesOn()
+    {
+        Fixture fx;
+        int quits = 0;
+        auto player = heldAtEnd(fx, &quits);
+        QVERIFY(player);
+        Mpv *mpv = player->getMpv();
+        emit mpv->propertyChangedInt("duration", 1000);
+        const auto breakAt = [&](int position) {
+            emit mpv->propertyChangedInt("time-pos", position);
+            emit mpv->endFileReceived(MPV_END_FILE_REASON_ERROR, -13);
+        };
+        breakAt(100);
+        QCOMPARE(player->getRetryCount(), 1);
+        // The reload opens and plays on a little, then breaks again.
+        emit mpv->fileLoadedReceived();
+        breakAt(104);
+        QCOMPARE(player->getRetryCount(), 2);
+        // Well past the restart point the stream counts as healthy again.
+        emit mpv->fileLoadedReceived();
+        emit mpv->propertyChangedInt("time-pos", 130);
+        QCOMPARE(player->getRetryCount(), 0);
+        for (int i = 1; i <= 5; ++i) {
+            breakAt(130);
+            QCOMPARE(player->getRetryCount(), i);
+        }
+        QCOMPARE(player->getErrorMessage(), QString());
+        breakAt(130);
+        QCOMPARE(player->getErrorMessage(), QStringLiteral("Load Fail"));
+        QVERIFY(!player->isPlaybackActive());
+    }
+
+    void propertyChangesReachProperties_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("speed shows two decimals") << "double" << "speed" << QVariant(1.2345) << QByteArray("speed") << QVariant(1.23);
+        QTest::newRow("speed rounds to nearest") << "double" << "speed" << QVariant(1.236) << QByteArray("speed") << QVariant(1.24);
+        QTest::newRow("subtitle scale") << "double" << "sub-scale" << QVariant(1.5) << QByteArray("subScale") << QVariant(1.5);
+        QTest::newRow("subtitle delay") << "double" << "sub-delay" << QVariant(-0.25) << QByteArray("subDelay") << QVariant(-0.25);
+        QTest::newRow("secondary delay") << "double" << "secondary-sub-delay" << QVariant(2.0) << QByteArray("secondarySubDelay")
+                                         << QVariant(2.0);
+        QTest::newRow("outline size is the border size") << "int" << "sub-outline-size" << QVariant(qint64(7))
+                                                         << QByteArray("subBorderSize") << QVariant(7);
+        QTest::newRow("volume keeps the low 32 bits") << "int" << "volume" << QVariant(qint64(0x100000032LL))
+                                                      << QByteArray("volume") << QVariant(50);
+        QTest::newRow("buffered seconds") << "int" << "demuxer-cache-time" << QVariant(qint64(33)) << QByteArray("bufferPos")
+                                          << QVariant(33);
+        QTest::newRow("cache speed") << "int" << "cache-speed" << QVariant(qint64(123456)) << QByteArray("bufferSpeed")
+                                     << QVariant(123456);
+        QTest::newRow("subtitle position") << "int" << "sub-pos" << QVariant(qint64(90)) << QByteArray("subPos") << QVariant(90);
+        QTest::newRow("ass override") << "string" << "sub-ass-override" << QVariant("force") << QByteArray("subAssOverride")
+                                      << QVariant("force");
+        QTest::newRow("secondary ass override") << "string" << "secondary-sub-ass-override" << QVariant("no")
+                                                << QByteArray("secondarySubAssOverride") << QVariant("no");
+        QTest::newRow("bold") << "bool" << "sub-bold" << QVariant(true) << QByteArray("subBold") << QVariant(true);
+    }
+    void propertyChangesReachProperties()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QVariant, value);
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, expected);
+        Fixture fx;
+        int quits = 0;
+        auto player = heldAtEnd(fx, &quits);
+        QVERIFY(player);
+        Mpv *mpv = player->getMpv();
+        if (kind == "double")
+            emit mpv->propertyChangedDouble(name, value.toDouble());
+        else if (kind == "int")
+            emit mpv->propertyChangedInt(name, value.toLongLong());
+        else if (kind == "string")
+            emit mpv->propertyChangedString(name, value.toString());
+        else
+            emit mpv->propertyChangedBool(name, value.toBool());
+        QCOMPARE(player->property(property.constData()), expected);
+    }
+
+    void pauseAndLoadingFlags()
+    {
+        Fixture fx;
+        int quits = 0;
+        auto player = heldAtEnd(fx, &quits);
+        QVERIFY(player);
+        Mpv *mpv = player->getMpv();
+        QSignalSpy pausedSpy(player.get(), &MpvPlayer::pausedChanged);
+        QSignalSpy loadingSpy(player.get(), &MpvPlayer::loadingChanged);
+
+        emit mpv->propertyChangedBool("pause", false);
+        QVERIFY(!player->getPaused());
+        QVERIFY(player->getSleepBlocker().isActive());
+        emit mpv->propertyChangedBool("pause", false);   // no change: nothing happens
+        QCOMPARE(pausedSpy.count(), 1);
+        emit mpv->propertyChangedBool("pause", true);
+        QVERIFY(!player->getSleepBlocker().isActive());
+        QCOMPARE(pausedSpy.count(), 2);
+
+        // Both flags share one property: the last change decides.
+        emit mpv->propertyChangedBool("seeking", true);
+        QVERIFY(player->getLoading());
+        emit mpv->propertyChangedBool("paused-for-cache", false);
+        QVERIFY(!player->getLoading());
+        QCOMPARE(loadingSpy.count(), 2);
+
+        // An error ends the playing phase; unpausing afterwards keeps the display free to sleep.
+        emit mpv->propertyChangedBool("pause", false);
+        QVERIFY(player->getSleepBlocker().isActive());
+        QSignalSpy errorSpy(player.get(), &MpvPlayer::errorMessageChanged);
+        player->setErrorMessage("Load Fail");
+        QVERIFY(!player->getSleepBlocker().isActive());
+        emit mpv->propertyChangedBool("pause", true);
+        emit mpv->propertyChangedBool("pause", false);
+        QVERIFY(!player->getSleepBlocker().isActive());
+        player->setErrorMessage("Load Fail");   // the same text is announced again
+        QCOMPARE(errorSpy.count(), 2);
     }
 
     void missingStartupRecordLeavesSessionIdle()
