@@ -1,13 +1,17 @@
 import QtQuick
 import QtQuick.Controls
+import MpvPlayer
 import MpvVideoItem
+import WindowContainer
 
-// The player's main window. For now it shows the video and the errors of start-up; the full
-// interface (title bar, controls, danmaku, dialogs) is built on top of this.
+// The player's main window: it holds the playback session's own window (where the video is drawn)
+// and shows the session's errors. The player's controls, title bar and danmaku layer are built on
+// top of this.
 Window {
     id: root
 
-    property string errorText: ""
+    property bool cleanupFinished: false
+    property bool cleanupStarted: false
 
     title: "ZelvoPlayer"
     color: "black"
@@ -15,25 +19,72 @@ Window {
     height: 540
 
     function showError(text) {
-        root.errorText = text
         console.warn("Error:", text)
+        errorWindow.text = text
+        errorWindow.show()
+        errorWindow.raise()
     }
 
-    Loader {
+    WindowContainer {
         anchors.fill: parent
-        active: typeof libmpvMode !== "undefined" && libmpvMode
-        sourceComponent: MpvVideoItem {}
+        window: player
     }
 
-    Rectangle {
+    MpvPlayer {
+        id: player
+
+        color: "black"
+
+        // With the libmpv output the video is drawn by this item; otherwise libmpv draws into the
+        // session window itself.
+        Loader {
+            anchors.fill: parent
+            active: player.isLibmpvMode
+            sourceComponent: MpvVideoItem {}
+        }
+
+        onErrorMessageChanged: {
+            if (player.errorMessage.length > 0)
+                root.showError(player.errorMessage)
+        }
+        onCleanupDone: {
+            root.cleanupFinished = true
+            // Without a running engine the clean-up ends inside the close request; close again
+            // once that request is over.
+            Qt.callLater(root.close)
+        }
+    }
+
+    // The first close request hides the window and lets the session stop; the close that follows
+    // its clean-up ends the program.
+    onClosing: (close) => {
+        if (root.cleanupFinished) {
+            Qt.quit()
+            return
+        }
+        close.accepted = false
+        if (root.cleanupStarted)
+            return
+        root.cleanupStarted = true
+        errorWindow.hide()
+        root.hide()
+        player.cleanup()
+    }
+
+    Window {
         id: errorWindow
-        visible: root.errorText.length > 0
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
-        height: errorColumn.implicitHeight + 48
-        radius: 8
+
+        property string text: ""
+
+        transientParent: root
+        flags: Qt.Dialog
+        modality: Qt.ApplicationModal
+        title: qsTr("Error")
         color: "#2b2b2b"
-        border.color: "#444444"
+        width: 420
+        height: errorColumn.implicitHeight + 48
+
+        onClosing: root.close()
 
         Column {
             id: errorColumn
@@ -43,7 +94,7 @@ Window {
 
             Label {
                 width: parent.width
-                text: root.errorText
+                text: errorWindow.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: "white"
@@ -52,7 +103,7 @@ Window {
             Button {
                 anchors.right: parent.right
                 text: qsTr("OK")
-                onClicked: Qt.quit()
+                onClicked: root.close()
             }
         }
     }
@@ -72,7 +123,9 @@ Window {
             root.showFullScreen()
         else if (typeof maximize !== "undefined")
             root.showMaximized()
-        if (typeof startupError !== "undefined" && startupError.length > 0)
-            root.showError(startupError)
+        if (typeof player.launchSuccess === "function")
+            player.launchSuccess()
+        if (player.errorMessage.length > 0)
+            root.showError(player.errorMessage)
     }
 }

@@ -3,6 +3,7 @@
 // Exit code: 0 after a normal quit, -1 when the root component cannot be created.
 
 #include "crashhandler.h"
+#include "localschemehandler.h"
 #include "networkaccessmanagerfactory.h"
 #include "qmlregistration.h"
 #include "startupdatahelper.h"
@@ -70,17 +71,11 @@ int main(int argc, char *argv[])
 
         engine.setNetworkAccessManagerFactory(&networkFactory);
 
-        // Until the playback session exists, the window shows what start-up found.
-        QString startupError;
-        if (!playerConfig) {
-            qDebug() << "StartupDataHelper: config is missing!";
-            startupError = QStringLiteral("Init config failed!");
-        }
-        engine.rootContext()->setContextProperty(QStringLiteral("startupError"), startupError);
-        engine.rootContext()->setContextProperty(QStringLiteral("libmpvMode"), libmpvMode);
-
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImportPath(QStringLiteral("./imports"));
+
+        // Serves the danmaku page's comment files.
+        LocalSchemeHandler::install(&app);
 
         QObject::connect(
             &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(-1); },

@@ -250,7 +250,7 @@ private slots:
         registerPlayerQmlTypes();
         QQmlEngine engine;
         QQmlComponent ok(&engine);
-        ok.setData("import QtQuick\nimport MpvVideoItem\nimport WindowContainer\nimport VideoAspectEnum\n"
+        ok.setData("import QtQuick\nimport MpvPlayer\nimport MpvVideoItem\nimport WindowContainer\nimport VideoAspectEnum\n"
                    "Item { property int fit: VideoAspectEnum.Fit; property int crop: VideoAspectEnum.Crop\n"
                    "  WindowContainer { } }",
                    QUrl("qrc:/ok.qml"));
