@@ -106,6 +106,8 @@ bool MpvPlayer::initConfig(std::optional<PlayerConfig> config, std::optional<QtP
     try {
         playerConfig = *config;
         playbackData = *data;
+        // The interface language and the danmaku settings are handed to their managers here once
+        // those exist in the process.
         item = playbackData.item;
         emit itemChanged();
         requestedAudioIndex = playbackData.audioStreamIndex;
@@ -178,6 +180,8 @@ QCoro::Task<> MpvPlayer::play(Item playItem, std::optional<PlaybackInfo> playbac
     startLoading();
     loadItemDetails();
     loadMediaSegments();
+    // The skip manager resolves its ranges for the new item here (and again when the segments
+    // or the series ids arrive).
 
     if (playbackInfo) {
         onPlaybackInfo(token, playbackInfo, mediaSourceId, sourceIndex, sourceName, startPosition);
@@ -240,7 +244,10 @@ void MpvPlayer::playSource(const MediaSource &source, std::optional<int> startPo
     // A new stream starts with a clean retry record.
     retryCount = 0;
     retryPosition.reset();
+    // With an automatically skipped intro that starts at 0 s, the skip manager's intro end
+    // replaces an absent or zero start position here.
     loadUrl(url, startPosition);
+    // The danmaku manager is told of the stream, the item and the source here.
 }
 
 void MpvPlayer::loadUrl(const QString &url, std::optional<int> startPosition)
@@ -354,6 +361,7 @@ void MpvPlayer::onPropertyChangedInt(const QString &name, int64_t value)
     if (name == QLatin1String("time-pos")) {
         position = v;
         emit positionChanged();
+        // The skip windows and the watched-history check follow the position from here.
         if (retryCount > 0 && retryPosition && position >= *retryPosition + kRetryResetSeconds) {
             retryCount = 0;
             retryPosition.reset();
@@ -396,6 +404,7 @@ void MpvPlayer::onPropertyChangedBool(const QString &name, bool value)
         paused = value;
         sleepBlocker.setActive(playbackActive && !paused);
         emit pausedChanged();
+        // The pause report and the danmaku pause or resume start here.
         progressTimer->start(kProgressIntervalMs);
     } else if (name == QLatin1String("paused-for-cache") || name == QLatin1String("seeking")) {
         if (value == loading)
@@ -424,6 +433,7 @@ void MpvPlayer::onFileLoaded()
 {
     // The retry count is not cleared here: a stream that opens and then breaks at the same place
     // would otherwise reload for ever. It is cleared once playback gets clearly past the restart.
+    // The start report is sent from here.
     progressTimer->start(kProgressIntervalMs);
 }
 
@@ -702,6 +712,7 @@ void MpvPlayer::stopPlayback(std::function<void()> onDone)
     emit positionChanged();
     emit durationChanged();
     emit bufferPosChanged();
+    // The danmaku list and the skip state are reset here as well.
     mediaSegments.reset();
 }
 

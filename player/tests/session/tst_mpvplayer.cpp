@@ -91,6 +91,8 @@ private:
                           FakeResponse::of(200, clip).withHeader("Content-Type", "video/x-matroska"));
         fx.server.onRegex("GET", QRegularExpression("^/emby/Videos/[^/]+/Subtitles/4/Stream\\.srt$"),
                           FakeResponse::text("1\n00:00:00,000 --> 00:00:05,000\nOuter\n\n"));
+        fx.server.on("GET", "/emby/Shows/series1/Episodes", FakeResponse::json(QJsonObject{{"Items", QJsonArray{}}}));
+        fx.server.on("GET", "/emby/Users/user1/Items/series1", FakeResponse::json(QJsonObject{{"Id", "series1"}}));
         fx.server.onRegex("POST", QRegularExpression("^(/emby)?/Items/([^/]+)/PlaybackInfo$"),
                           [](const FakeRequest &r) {
                               const QString id = r.path.section(QLatin1Char('/'), -2, -2);
@@ -619,6 +621,44 @@ private slots:
         QVERIFY(!player->getSleepBlocker().isActive());
         player->setErrorMessage("Load Fail");   // the same text is announced again
         QCOMPARE(errorSpy.count(), 2);
+    }
+
+    // Subtitles the user picks from disk: only an existing local file reaches libmpv.
+    void addSubtitleTakesLocalFilesOnly()
+    {
+        Fixture fx;
+        int quits = 0;
+        auto player = heldAtEnd(fx, &quits);
+        QVERIFY(player);
+        QCOMPARE(player->getOriginalSpeedUp(), -1);
+        const int before = int(player->getSubtitleTracks().size());
+        player->addSubtitle(QUrl(fx.serverUrl() + "/emby/Videos/ep1/Subtitles/4/Stream.srt"));
+        player->addSubtitle(QUrl::fromLocalFile(fx.dir.filePath("missing.srt")));
+        const QString local = fx.dir.filePath("picked.srt");
+        QFile f(local);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,000 --> 00:00:01,000\nPicked\n\n");
+        f.close();
+        player->addSubtitle(QUrl::fromLocalFile(local));
+        QTRY_COMPARE_WITH_TIMEOUT(int(player->getSubtitleTracks().size()), before + 1, 10000);
+        QCOMPARE(player->getSubtitleTracks().last().externalFilename.value_or(QString()), local);
+        QTest::qWait(200);
+        QCOMPARE(int(player->getSubtitleTracks().size()), before + 1);
+    }
+
+    void rememberedAspectAppliedAtStart()
+    {
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        QJsonObject config = fx.playerConfigJson();
+        config.insert("enableRememberVideoAspect", true);
+        config.insert("rememberVideoAspect", "crop");
+        auto player = makePlayer(fx, config, fx.playbackDataJson(episode("ep1", 1)));
+        QCOMPARE(player->getVideoAspect(), VideoAspectEnum::Crop);
+        QCOMPARE(player->getMpv()->getPropertyString("panscan").toDouble(), 1.0);
+        QCOMPARE(player->getMpv()->getPropertyString("keepaspect"), QStringLiteral("yes"));
     }
 
     void missingStartupRecordLeavesSessionIdle()
