@@ -405,6 +405,27 @@ private slots:
         QCOMPARE(countRequests(fx.server, "GET", "/emby/Shows/series1/Episodes"), 0);
     }
 
+    // Segments that arrive after the user has moved to another episode belong to the old one.
+    void segmentsOfALeftEpisodeAreDropped()
+    {
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        const QJsonObject segments{{"Items", QJsonArray{QJsonObject{{"Type", "Intro"}, {"StartTicks", 0}, {"EndTicks", 300000000}}}}};
+        fx.server.on("GET", "/MediaSegments/ep1", FakeResponse::json(segments).withDelay(500));
+        fx.server.on("GET", "/MediaSegments/ep2", FakeResponse::json(QJsonObject{{"Items", QJsonArray{}}}).withDelay(3000));
+        QJsonObject data = fx.playbackDataJson(episode("ep1", 1), true);
+        data.insert("playbackInfo", playbackInfo("ep1"));
+        auto player = makePlayer(fx, fx.playerConfigJson(), data);
+        player->switchEpisode(Item::fromJson(episode("ep2", 2)));
+        QTRY_COMPARE_WITH_TIMEOUT(countRequests(fx.server, "GET", "/MediaSegments/ep1"), 1, 5000);
+        QTest::qWait(1200);   // ep1's answer has arrived, ep2's is still on its way
+        QVERIFY(!player->getMediaSegments().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(player->getMediaSegments().has_value(), 5000);
+        QVERIFY(player->getMediaSegments()->isEmpty());
+    }
+
     // A TV channel's server "Path" goes to libmpv only when it is a web address.
     void channelPathMustBeWebAddress_data()
     {

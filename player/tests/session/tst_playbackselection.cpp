@@ -279,6 +279,21 @@ private slots:
         QCOMPARE(proxyUrl(proxy).value_or(QString()), expected);
     }
 
+    // The system's proxy (here from the environment) is handed on with its credentials encoded.
+    void systemProxyFromEnvironment()
+    {
+        const QByteArray saved = qgetenv("http_proxy");
+        qputenv("http_proxy", "http://us%40er:p%3Aw%2Fx@127.0.0.1:3128");
+        const auto proxied = systemProxyUrl("http://media.example/Videos/1/stream.mkv");
+        qunsetenv("http_proxy");
+        const auto direct = systemProxyUrl("http://media.example/Videos/1/stream.mkv");
+        if (!saved.isEmpty())
+            qputenv("http_proxy", saved);
+        QCOMPARE(proxied.value_or(QString()), QStringLiteral("http://us%40er:p%3Aw%2Fx@127.0.0.1:3128"));
+        QVERIFY(!direct.has_value());
+        QVERIFY(!systemProxyUrl("::not a url::").has_value());
+    }
+
     void trackListFromLibmpv()
     {
         const QList<Track> tracks = parseTrackList(QStringLiteral(
