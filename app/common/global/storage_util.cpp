@@ -14,6 +14,8 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <memory>
+
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QFutureWatcher>
@@ -105,6 +107,22 @@ bool writeFile(const QString &dir, const QByteArray &bytes)
     return file.commit();
 }
 
+// Signals the end of one open. Kept alive by every caller waiting for it (a caller may still be
+// waiting when the store itself goes away) and deleted from the event loop, never from inside its
+// own signal.
+class OpenGate : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void finished();
+};
+
+std::shared_ptr<OpenGate> makeGate()
+{
+    return std::shared_ptr<OpenGate>(new OpenGate, [](OpenGate *gate) { gate->deleteLater(); });
+}
+
 class Store : public QObject
 {
     Q_OBJECT
@@ -117,34 +135,41 @@ public:
         _worker.setExpiryTimeout(-1);
     }
 
-    ~Store() override { _worker.waitForDone(); }
+    ~Store() override
+    {
+        // Callers still waiting for the open resume with an error instead of waiting forever.
+        if (_gate)
+            emit _gate->finished();
+        _worker.waitForDone();
+    }
 
     // Callers that arrive during the open wait for the one open under way and resume in the order
-    // they called, so their writes keep call order.
+    // they called (queued resumptions keep connection order), so their writes keep call order.
     QCoro::Task<> ensureOpen()
     {
         if (_open)
             co_return;
-        if (!_opening) {
-            _opening = true;
+        if (!_gate) {
             _openError.clear();
+            _gate = makeGate();
             auto *watcher = new QFutureWatcher<OpenResult>(this);
             connect(watcher, &QFutureWatcher<OpenResult>::finished, this, [this, watcher] {
                 const OpenResult result = watcher->result();
                 watcher->deleteLater();
-                _opening = false;
                 if (result.error.isEmpty()) {
                     _entries = result.entries;
                     _open = true;
                 } else {
                     _openError = result.error;
                 }
-                emit openFinished();
+                const std::shared_ptr<OpenGate> gate = std::exchange(_gate, nullptr);
+                emit gate->finished();
             });
             watcher->setFuture(QtConcurrent::run(&_worker, openFiles, _dir));
         }
+        const std::shared_ptr<OpenGate> gate = _gate;
         QPointer<Store> self(this);
-        co_await qCoro(this, &Store::openFinished);
+        co_await qCoro(gate.get(), &OpenGate::finished);
         if (!self)
             throw StorageError("the preferences store was closed");
         if (!_open)
@@ -165,7 +190,7 @@ public:
     QCoro::Task<> flush()
     {
         // Callers waiting for the open resume first and issue their writes; then wait for the last.
-        if (_opening) {
+        if (_gate) {
             QPointer<Store> self(this);
             try {
                 co_await ensureOpen();
@@ -182,17 +207,14 @@ public:
 
     QThreadPool &worker() { return _worker; }
 
-signals:
-    void openFinished();
-
 private:
     QString _dir;
     QThreadPool _worker;
     QFuture<bool> _lastWrite;
     QString _openError;
+    std::shared_ptr<OpenGate> _gate; // set while an open is under way
     Json _entries = Json::object();
     bool _open = false;
-    bool _opening = false;
 };
 
 QPointer<Store> &storeSlot()

@@ -21,6 +21,17 @@ void writeFile(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
+// QCoro::waitFor never returns when the awaited task throws; catch inside a coroutine instead.
+QCoro::Task<QString> errorOf(QCoro::Task<std::optional<QString>> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const StorageError &e) {
+        co_return QString::fromStdString(e.what());
+    }
+    co_return QString();
+}
+
 } // namespace
 
 class TestStorageUtil : public QObject
@@ -122,6 +133,15 @@ private slots:
         QCOMPARE(QCoro::waitFor(std::move(first)), std::optional<QString>(QStringLiteral("1")));
         QCOMPARE(QCoro::waitFor(std::move(second)), std::optional<QString>(QStringLiteral("2")));
         QCOMPARE(readFile(backupPath()), QByteArray(R"({"a":"1","b":"2"})"));
+    }
+
+    void closingDuringTheOpenFailsWaitingCallers()
+    {
+        auto pending = StorageUtil::getString(QStringLiteral("a"));
+        StorageUtil::closeStore();
+        QVERIFY(!QCoro::waitFor(errorOf(std::move(pending))).isEmpty());
+        // A new open works as usual.
+        QVERIFY(QCoro::waitFor(StorageUtil::putString(QStringLiteral("a"), QStringLiteral("1"))));
     }
 
     void damagedFileIsRestoredFromBackup_data()
