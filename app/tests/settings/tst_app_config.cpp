@@ -241,7 +241,6 @@ private slots:
     {
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QByteArray>("stored");
-        const QByteArray previous = R"({"x":1.0,"y":2.0,"width":300.0,"height":200.0,"isMaximized":false,"isFullscreen":false})";
         QTest::newRow("full screen with geometry keeps the last geometry")
             << QByteArray(R"({"x":5,"y":6,"width":7,"height":8,"isFullscreen":true})")
             << QByteArray(R"({"x":1.0,"y":2.0,"width":300.0,"height":200.0,"isMaximized":false,"isFullscreen":true})");
@@ -251,7 +250,6 @@ private slots:
                                        << QByteArray(R"({"x":10.0,"y":20.0,"width":1280.0,"height":720.0,"isMaximized":false,"isFullscreen":false})");
         QTest::newRow("height missing") << QByteArray(R"({"x":10,"y":20,"width":1280})") << QByteArray();
         QTest::newRow("nothing about the window") << QByteArray(R"({"lastRate":1.25})") << QByteArray();
-        Q_UNUSED(previous);
     }
     void playerWindowMerge()
     {
