@@ -45,5 +45,5 @@ target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE)
   target_link_options(app PRIVATE -Wl,--no-undefined)
 endif()
-target_link_libraries(app PRIVATE zelvo_core
+target_link_libraries(app PRIVATE zelvo_core zelvo_fluent
   Qt6::Gui Qt6::Widgets Qt6::Qml Qt6::Quick Qt6::QuickControls2 QCoro6::Core QCoro6::Network QCoro6::Qml)

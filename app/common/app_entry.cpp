@@ -20,7 +20,9 @@
 #include "common/global/startup.h"
 #include "common/global/storage_util.h"
 #include "common/global/video_library.h"
+#include "common/global/window_helper.h"
 #include "common/global/window_manager.h"
+#include "pages/home/my_home_page.h"
 
 #include <zelvo/host_bridge.h>
 
@@ -64,6 +66,7 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
     });
     steps.add(10, QStringLiteral("appContext"), Mode::Waited, [] { return App::init(); });
     steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [] { return VideoLibrary::ensureInitialized(); });
+    steps.addSync(12, QStringLiteral("windowHelper"), [] { WindowHelper::instance()->init(WindowManager::instance().window()); registerShellForQml(); });
     steps.add(16, QStringLiteral("analytics"), Mode::Waited, []() -> QCoro::Task<> {
         auto *sender = new AnalyticsSender(AnalyticsConfig::fromBuildAndEnvironment(), QCoreApplication::instance());
         co_await sender->init();

@@ -1,17 +1,68 @@
 import QtQuick
+import Zelvo.Fluent
+import Zelvo.App
+import ZelvoApp
 
-// The root screen of `app`. The navigation shell with its routes takes this place; until then it
-// is an empty window in the application's dark look.
+// The root screen of `app`: themes the application from the settings, shows the navigation shell
+// (or, over it, a full-window page such as the in-app player) and the error toasts at the bottom.
 Rectangle {
     id: root
     objectName: "rootScreen"
     anchors.fill: parent
-    color: "#202020"
+    color: FluTheme.windowBackgroundColor
 
-    Text {
-        anchors.centerIn: parent
-        text: "Zelvo Kivra"
-        color: "#9e9e9e"
-        font.pixelSize: 28
+    readonly property var accents: [FluColors.Yellow, FluColors.Orange, FluColors.Red, FluColors.Magenta,
+                                    FluColors.Purple, FluColors.Blue, FluColors.Teal, FluColors.Green]
+
+    Binding { target: FluTheme; property: "darkMode"; value: AppShell.darkMode }
+    Binding { target: FluTheme; property: "accentColor"; value: root.accents[AppShell.accentIndex] }
+
+    MyHomePage {
+        id: homePage
+        objectName: "myHomePage"
+        anchors.fill: parent
+        visible: !Router.fullWindow
+        enabled: visible
+    }
+
+    // Pages outside the shell fill the window; the back mouse button pops them too.
+    Item {
+        id: fullWindow
+        objectName: "fullWindowStack"
+        anchors.fill: parent
+        visible: Router.fullWindow
+        Repeater {
+            model: Router.rootStack
+            delegate: RoutePageView {
+                required property var page
+                required property bool isTop
+                anchors.fill: parent
+                routePage: page
+                visible: isTop
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.BackButton
+            onPressed: (mouse) => Router.handlePointerPress(mouse.buttons)
+        }
+    }
+
+    FluInfoBar {
+        id: toasts
+        objectName: "toasts"
+        anchors.fill: parent
+        alignBottom: true
+        closable: true
+        layoutY: 24
+    }
+    Connections {
+        target: ToastBar
+        function onToast(text, error) {
+            if (error)
+                toasts.showError(text, ToastBar.durationMs)
+            else
+                toasts.showInfo(text, ToastBar.durationMs)
+        }
     }
 }

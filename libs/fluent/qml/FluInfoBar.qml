@@ -3,12 +3,16 @@ import QtQuick.Layouts
 import Zelvo.Fluent
 
 // Host of short messages (success, information, warning, error) stacked at the top centre of the item
-// it fills, each removed after its duration in milliseconds (default 1500; 0 keeps it until closed).
+// it fills (at the bottom centre with `alignBottom`, `layoutY` then counted from the bottom), each
+// removed after its duration in milliseconds (default 1500; 0 keeps it until closed). A message that
+// stays shows a close button; `closable` gives timed messages one too.
 Item {
     id: control
 
     property int layoutY: 75
     property int maxWidth: 600
+    property bool alignBottom: false
+    property bool closable: false
 
     function showSuccess(text, duration, moremsg) { return _show("success", text, duration, moremsg) }
     function showInfo(text, duration, moremsg) { return _show("info", text, duration, moremsg) }
@@ -38,7 +42,7 @@ Item {
 
     Column {
         id: column
-        y: control.layoutY
+        y: control.alignBottom ? control.height - height - control.layoutY : control.layoutY
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 10
 
@@ -112,7 +116,7 @@ Item {
                         }
                     }
                     FluIconButton {
-                        visible: bar.duration <= 0
+                        visible: bar.duration <= 0 || control.closable
                         iconSource: FluentIcons.Cancel
                         iconSize: 12
                         onClicked: control._remove(bar.messageId)

@@ -1,0 +1,343 @@
+#include "common/global/window_helper.h"
+
+#include "common/global/app_config_cubit.h"
+#include "common/global/host_channels.h"
+#include "common/global/stack_trace.h"
+#include "common/global/storage_util.h"
+#include "s.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QLoggingCategory>
+#include <QVariantMap>
+
+#include <cmath>
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcWindowHelper, "zelvo.window", QtWarningMsg)
+
+namespace {
+
+QCoro::Task<std::optional<WindowInfo>> readWindowInfo(QString key)
+{
+    QCoro::Task<std::optional<QString>> reading = StorageUtil::getString(key);
+    const std::optional<QString> text = co_await reading;
+    if (!text || text->isEmpty())
+        co_return std::nullopt;
+    try {
+        co_return WindowInfo::fromJson(json::parse(text->toUtf8()));
+    } catch (const std::exception &) {
+        // An unreadable record counts as none.
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> storeWindowInfo(QString key, WindowInfo info)
+{
+    const QString text = QString::fromStdString(info.toJson().dump());
+    QCoro::Task<bool> writing = StorageUtil::putString(key, text);
+    co_return co_await writing;
+}
+
+bool isDouble(const QVariant &value) { return value.typeId() == QMetaType::Double; }
+
+} // namespace
+
+WindowHelper::WindowHelper(QObject *parent) : QObject(parent)
+{
+    _closeToTray = [] {
+        AppConfigCubit *settings = AppConfigCubit::instance();
+        return settings && settings->state().closeToTray;
+    };
+}
+
+WindowHelper *WindowHelper::instance()
+{
+    static QPointer<WindowHelper> helper;
+    if (!helper)
+        helper = new WindowHelper(QCoreApplication::instance());
+    return helper;
+}
+
+void WindowHelper::init(QWindow *window, std::unique_ptr<TrayBackend> tray)
+{
+    if (_window)
+        _window->removeEventFilter(this);
+    _window = window;
+    if (_window)
+        _window->installEventFilter(this);
+    _tray = tray ? std::move(tray) : makeSystemTrayBackend();
+    connect(_tray.get(), &TrayBackend::iconPressed, this, &WindowHelper::onTrayIconPressed);
+    connect(_tray.get(), &TrayBackend::menuItemChosen, this, &WindowHelper::onTrayMenuItemChosen);
+    if (!_tray->isAvailable())
+        qCInfo(lcWindowHelper) << "No system tray here: the program runs without a tray icon";
+    // Not waited: the tray comes up while start-up goes on.
+    initTray();
+}
+
+QCoro::Task<> WindowHelper::initTray()
+{
+    _preventClose = true;
+    if (!_tray)
+        co_return;
+    _tray->setIcon(_iconPath());
+    _tray->setToolTip(QString::fromLatin1(trayToolTip));
+}
+
+QString WindowHelper::_iconPath() const
+{
+    const QString dir = _assetsDir.isEmpty()
+                            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"))
+                            : _assetsDir;
+    return QDir(dir).filePath(QString::fromLatin1(trayIconFile));
+}
+
+QList<TrayMenuEntry> WindowHelper::trayMenu() const
+{
+    const S *s = S::maybeCurrent();
+    const QString show = s ? s->showWindow() : QStringLiteral("Show Window");
+    const QString exit = s ? s->exitApp() : QStringLiteral("Exit");
+    return {
+        {QString::fromLatin1(showWindowKey), show, false},
+        {QString(), QString(), true},
+        {QString::fromLatin1(exitAppKey), exit, false},
+    };
+}
+
+void WindowHelper::setTrayMenu()
+{
+    if (_tray)
+        _tray->setMenu(trayMenu());
+}
+
+bool WindowHelper::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != _window)
+        return false;
+    switch (event->type()) {
+    case QEvent::Close:
+        if (_preventClose) {
+            event->ignore();
+            onWindowClose();
+            return true;
+        }
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        // Every event stores anew; the last store to finish wins.
+        updateLastWindowInfo();
+        break;
+    case QEvent::WindowStateChange:
+        _setFullscreen(_window->windowStates().testFlag(Qt::WindowFullScreen));
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void WindowHelper::onWindowClose()
+{
+    if (!_preventClose || !_window)
+        return;
+    if (!_closeToTray()) {
+        _preventClose = false;
+        _window->close();
+    } else {
+        _window->hide();
+    }
+}
+
+void WindowHelper::onTrayIconPressed(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton)
+        showWindow();
+    else if (button == Qt::RightButton && _tray)
+        _tray->popUpMenu();
+}
+
+void WindowHelper::onTrayMenuItemChosen(const QString &key)
+{
+    if (key == QLatin1String(showWindowKey))
+        showWindow();
+    else if (key == QLatin1String(exitAppKey))
+        exitApp();
+}
+
+void WindowHelper::showWindow()
+{
+    if (!_window)
+        return;
+    if (_window->windowStates().testFlag(Qt::WindowMinimized))
+        _window->setWindowStates(_window->windowStates() & ~Qt::WindowMinimized);
+    _window->show();
+    _window->raise();
+    _window->requestActivate();
+}
+
+void WindowHelper::exitApp()
+{
+    _preventClose = false;
+    if (_window)
+        _window->close();
+}
+
+void WindowHelper::_setFullscreen(bool value)
+{
+    if (_isFullscreen == value)
+        return;
+    _isFullscreen = value;
+    emit isFullscreenChanged();
+}
+
+void WindowHelper::toggleFullscreen()
+{
+    if (_isFullscreen)
+        exitFullscreen();
+    else
+        enterFullscreen();
+}
+
+void WindowHelper::enterFullscreen()
+{
+    if (_window)
+        _window->setWindowStates(_window->windowStates() | Qt::WindowFullScreen);
+    _setFullscreen(true);
+}
+
+void WindowHelper::exitFullscreen()
+{
+    if (_window)
+        _window->setWindowStates(_window->windowStates() & ~Qt::WindowFullScreen);
+    _setFullscreen(false);
+}
+
+QCoro::Task<std::optional<WindowInfo>> WindowHelper::getLastWindowInfo()
+{
+    return readWindowInfo(QString::fromLatin1(lastWindowInfoKey));
+}
+
+QCoro::Task<std::optional<WindowInfo>> WindowHelper::getPlayerWindowInfo()
+{
+    return readWindowInfo(QString::fromLatin1(playerWindowInfoKey));
+}
+
+QCoro::Task<QRectF> WindowHelper::getWindowGeometry()
+{
+    const auto result = HostChannels::invokeMethod(QString::fromLatin1(kWindowControllerChannel),
+                                                   QStringLiteral("getWindowGeometry"));
+    if (!result.isSuccess() || result.value().typeId() != QMetaType::QVariantMap)
+        throw TracedError(QStringLiteral("getWindowGeometry: the host answered no geometry"));
+    const QVariantMap map = result.value().toMap();
+    const QVariant x = map.value(QStringLiteral("x")), y = map.value(QStringLiteral("y"));
+    const QVariant width = map.value(QStringLiteral("width")), height = map.value(QStringLiteral("height"));
+    if (!isDouble(x) || !isDouble(y) || !isDouble(width) || !isDouble(height))
+        throw TracedError(QStringLiteral("getWindowGeometry: the answer is not a map of doubles"));
+    // Left, top, right, bottom kept as the host gave them (an infinite edge stays infinite).
+    QRectF rect;
+    rect.setCoords(x.toDouble(), y.toDouble(), x.toDouble() + width.toDouble(), y.toDouble() + height.toDouble());
+    co_return rect;
+}
+
+QCoro::Task<> WindowHelper::setWindowGeometry(double x, double y, double width, double height)
+{
+    QVariantMap geometry;
+    geometry.insert(QStringLiteral("x"), x);
+    geometry.insert(QStringLiteral("y"), y);
+    geometry.insert(QStringLiteral("width"), width);
+    geometry.insert(QStringLiteral("height"), height);
+    const auto result = HostChannels::invokeMethod(QString::fromLatin1(kWindowControllerChannel),
+                                                   QStringLiteral("setWindowGeometry"), geometry);
+    if (result.isError())
+        throw TracedError(result.errorCode() + QStringLiteral(": ") + result.errorMessage());
+    co_return;
+}
+
+QCoro::Task<> WindowHelper::updateLastWindowInfo()
+{
+    // Started without waiting from the window's events: a failure ends this store only.
+    try {
+        co_await _updateLastWindowInfo();
+    } catch (const std::exception &error) {
+        qCDebug(lcWindowHelper) << "Window geometry not stored:" << error.what();
+    }
+}
+
+QCoro::Task<> WindowHelper::_updateLastWindowInfo()
+{
+    QPointer<WindowHelper> self(this);
+    QCoro::Task<QRectF> reading = getWindowGeometry();
+    const QRectF rect = co_await reading;
+    if (!self)
+        co_return;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    if (rect.left() == inf || rect.top() == inf || rect.right() == inf || rect.bottom() == inf)
+        co_return;
+    // Full screen covers the screen: what is worth restoring is the window before it.
+    if (_isFullscreen || (_window && _window->windowStates().testFlag(Qt::WindowFullScreen)))
+        co_return;
+    WindowInfo info;
+    info.x = rect.left();
+    info.y = rect.top();
+    info.width = rect.right() - rect.left();
+    info.height = rect.bottom() - rect.top();
+    QCoro::Task<bool> storing = storeWindowInfo(QString::fromLatin1(lastWindowInfoKey), info);
+    co_await storing;
+    if (self)
+        emit lastWindowInfoStored();
+}
+
+QCoro::Task<> WindowHelper::updateWindowInfo(WindowInfo info)
+{
+    if (!info.x || !info.y || !info.width || !info.height || info.isMaximized || info.isFullscreen)
+        co_return;
+    if ((_window && _window->windowStates().testFlag(Qt::WindowMaximized)) || _isFullscreen)
+        co_return;
+    QPointer<WindowHelper> self(this);
+    QCoro::Task<> placing = setWindowGeometry(*info.x, *info.y, *info.width, *info.height);
+    co_await placing;
+    if (self)
+        updateLastWindowInfo();
+}
+
+std::optional<WindowInfo> WindowHelper::nextPlayerWindowInfo(const std::optional<WindowInfo> &stored,
+                                                             std::optional<qint64> x, std::optional<qint64> y,
+                                                             std::optional<qint64> width,
+                                                             std::optional<qint64> height,
+                                                             std::optional<bool> isMaximized,
+                                                             std::optional<bool> isFullscreen)
+{
+    const bool flagged = isMaximized.value_or(false) || isFullscreen.value_or(false);
+    if (flagged && stored) {
+        // The rectangle stays the last normal one; a flag given as none keeps its stored value.
+        return stored->copyWith(isMaximized, isFullscreen);
+    }
+    if (x) {
+        WindowInfo info;
+        info.x = double(*x);
+        if (y)
+            info.y = double(*y);
+        if (width)
+            info.width = double(*width);
+        if (height)
+            info.height = double(*height);
+        return info;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> WindowHelper::updatePlayerWindowInfo(std::optional<qint64> x, std::optional<qint64> y,
+                                                   std::optional<qint64> width, std::optional<qint64> height,
+                                                   std::optional<bool> isMaximized,
+                                                   std::optional<bool> isFullscreen)
+{
+    QCoro::Task<std::optional<WindowInfo>> reading = getPlayerWindowInfo();
+    const std::optional<WindowInfo> stored = co_await reading;
+    const std::optional<WindowInfo> next =
+        nextPlayerWindowInfo(stored, x, y, width, height, isMaximized, isFullscreen);
+    if (!next)
+        co_return;
+    QCoro::Task<bool> storing = storeWindowInfo(QString::fromLatin1(playerWindowInfoKey), *next);
+    co_await storing;
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+// `WindowHelper`: everything about the main window that outlives a screen.
+//
+// - The tray icon with its menu ("Show Window", a separator, "Exit"): a left click on the icon shows
+//   the window, a right click opens the menu.
+// - What closing the window means: while close prevention is on (from `initTray` until the program
+//   really closes), a close request ends the program when the setting `closeToTray` is off and only
+//   hides the window to the tray when it is on. "Exit" in the tray menu always ends it.
+// - Full screen of the main window, observable as `isFullscreen`.
+// - The geometry of the main window (`lastWindowInfo`, stored at every move and resize, never while
+//   in full screen) and of the player program's window (`playerWindowInfo`) in the preferences.
+//   Rectangles are in the host's screen pixels, read and set through the host's channel
+//   "window_controller_channel".
+//
+// Without a tray host (a bare X display) the program runs on without a tray icon; closing to the
+// tray then still hides the window, as the user asked for.
+
+#include "models/local/window_info.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// One entry of the tray menu: a key and a label, or a separator (empty key and label).
+struct TrayMenuEntry
+{
+    QString key;
+    QString label;
+    bool separator = false;
+
+    bool operator==(const TrayMenuEntry &) const = default;
+};
+
+// The tray icon facility of the platform, behind a small interface so the helper can be tested
+// where no tray host exists.
+class TrayBackend : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual bool isAvailable() const = 0;
+    virtual void setIcon(const QString &iconFile) = 0;
+    virtual void setToolTip(const QString &text) = 0;
+    virtual void setMenu(const QList<TrayMenuEntry> &entries) = 0;
+    virtual void popUpMenu() = 0;
+
+signals:
+    void iconPressed(Qt::MouseButton button);
+    void menuItemChosen(const QString &key);
+};
+
+// QSystemTrayIcon with a QMenu.
+std::unique_ptr<TrayBackend> makeSystemTrayBackend();
+
+class WindowHelper : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isFullscreen READ isFullscreen NOTIFY isFullscreenChanged)
+
+public:
+    static constexpr const char *lastWindowInfoKey = "lastWindowInfo";
+    static constexpr const char *playerWindowInfoKey = "playerWindowInfo";
+    static constexpr const char *trayToolTip = "Zelvo Kivra";
+    static constexpr const char *trayIconFile = "app_icon.ico";
+    static constexpr const char *showWindowKey = "show_window";
+    static constexpr const char *exitAppKey = "exit_app";
+
+    static WindowHelper *instance();
+
+    // Registers the helper as the listener of the window's and the tray's events and starts
+    // `initTray` without waiting. A null `tray` makes the system tray icon.
+    void init(QWindow *window, std::unique_ptr<TrayBackend> tray = nullptr);
+    // Close prevention on, the tray icon (from the program's data folder) and its tool tip.
+    QCoro::Task<> initTray();
+    // Puts the menu with the labels of the loaded language; called at every build of the root.
+    void setTrayMenu();
+    QList<TrayMenuEntry> trayMenu() const;
+
+    QWindow *window() const { return _window; }
+    TrayBackend *tray() const { return _tray.get(); }
+    bool isFullscreen() const { return _isFullscreen; }
+    bool preventClose() const { return _preventClose; }
+
+    // Whether closing hides to the tray; by default the setting `closeToTray`.
+    void setCloseToTrayReader(std::function<bool()> reader) { _closeToTray = std::move(reader); }
+    // Where the tray icon file lies; by default the folder of the library beside the host.
+    void setAssetsDirectory(const QString &dir) { _assetsDir = dir; }
+
+    static QCoro::Task<std::optional<WindowInfo>> getLastWindowInfo();
+    static QCoro::Task<std::optional<WindowInfo>> getPlayerWindowInfo();
+    // The main window's outer rectangle from the host; throws on an answer that is not a map of
+    // the four doubles.
+    static QCoro::Task<QRectF> getWindowGeometry();
+    // Has the host place the main window (it fits the rectangle into the nearest work area).
+    static QCoro::Task<> setWindowGeometry(double x, double y, double width, double height);
+
+    // Gives the main window the player's last geometry when the player ends: only a normal record
+    // moves a normal window.
+    QCoro::Task<> updateWindowInfo(WindowInfo info);
+    // Stores the player window's geometry from its settings message (see the class comment).
+    QCoro::Task<> updatePlayerWindowInfo(std::optional<qint64> x, std::optional<qint64> y,
+                                         std::optional<qint64> width, std::optional<qint64> height,
+                                         std::optional<bool> isMaximized, std::optional<bool> isFullscreen);
+    // The record `updatePlayerWindowInfo` stores, given what is stored; none stores nothing.
+    static std::optional<WindowInfo> nextPlayerWindowInfo(const std::optional<WindowInfo> &stored,
+                                                          std::optional<qint64> x, std::optional<qint64> y,
+                                                          std::optional<qint64> width, std::optional<qint64> height,
+                                                          std::optional<bool> isMaximized,
+                                                          std::optional<bool> isFullscreen);
+
+    Q_INVOKABLE void toggleFullscreen();
+    Q_INVOKABLE void enterFullscreen();
+    Q_INVOKABLE void exitFullscreen();
+    Q_INVOKABLE void showWindow();
+    // Close prevention off, then the window closes, which ends the program.
+    Q_INVOKABLE void exitApp();
+
+    // The handlers of the window's and the tray's events.
+    void onWindowClose();
+    void onTrayIconPressed(Qt::MouseButton button);
+    void onTrayMenuItemChosen(const QString &key);
+
+    // The last geometry store started by a move or resize (tests wait for it).
+    QCoro::Task<> updateLastWindowInfo();
+
+signals:
+    void isFullscreenChanged();
+    // Each finished geometry store of `lastWindowInfo`.
+    void lastWindowInfoStored();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit WindowHelper(QObject *parent = nullptr);
+    void _setFullscreen(bool value);
+    QCoro::Task<> _updateLastWindowInfo();
+    QString _iconPath() const;
+
+    QPointer<QWindow> _window;
+    std::unique_ptr<TrayBackend> _tray;
+    std::function<bool()> _closeToTray;
+    QString _assetsDir;
+    bool _isFullscreen = false;
+    bool _preventClose = false;
+    bool _closing = false;
+};

@@ -1,0 +1,256 @@
+#include "common/router/app_shell.h"
+
+#include "common/global/app_config_cubit.h"
+#include "common/global/storage_util.h"
+#include "common/global/window_helper.h"
+#include "common/network/error_toast.h"
+#include "l10n/message_lookup.h"
+#include "s.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+#include <QTimer>
+
+// ---- AppTheme
+
+const QList<QColor> &AppTheme::colors()
+{
+    static const QList<QColor> list = {
+        QColor(0xFF, 0xEB, 0x3B), // yellow
+        QColor(0xF7, 0x63, 0x0C), // orange
+        QColor(0xE8, 0x11, 0x23), // red
+        QColor(0xB4, 0x00, 0x9E), // magenta
+        QColor(0x74, 0x4D, 0xA9), // purple
+        QColor(0x00, 0x78, 0xD4), // blue
+        QColor(0x00, 0xB2, 0x94), // teal
+        QColor(0x10, 0x7C, 0x10), // green
+    };
+    return list;
+}
+
+int AppTheme::accentIndex(qint64 desktopThemeColoIndex)
+{
+    if (desktopThemeColoIndex < 0 || desktopThemeColoIndex >= colors().size())
+        return defaultAccentIndex;
+    return int(desktopThemeColoIndex);
+}
+
+// ---- MyAppState
+
+MyAppState::MyAppState(AppConfigCubit *settings, QObject *parent)
+    : QObject(parent), _settings(settings ? settings : AppConfigCubit::instance())
+{
+    const AppConfig config = _settings ? _settings->state() : AppConfig();
+    if (_settings)
+        connect(_settings, &CubitBase::stateChanged, this, &MyAppState::_onSettingsChanged);
+    _build(config);
+}
+
+MyAppState *MyAppState::instance()
+{
+    static QPointer<MyAppState> state;
+    if (!state)
+        state = new MyAppState(nullptr, QCoreApplication::instance());
+    return state;
+}
+
+bool MyAppState::needsRebuild(const AppConfig &before, const AppConfig &after)
+{
+    return before.language != after.language || before.themeMode != after.themeMode
+           || before.dynamicColor != after.dynamicColor
+           || before.desktopThemeColoIndex != after.desktopThemeColoIndex;
+}
+
+int MyAppState::darkModeFor(ThemeMode mode)
+{
+    switch (mode) {
+    case ThemeMode::light:
+        return 0;
+    case ThemeMode::dark:
+        return 1;
+    case ThemeMode::system:
+        return 2;
+    }
+    return 1;
+}
+
+void MyAppState::_onSettingsChanged()
+{
+    if (!_settings)
+        return;
+    const AppConfig config = _settings->state();
+    if (needsRebuild(_last, config))
+        _build(config);
+    else
+        _last = config;
+}
+
+void MyAppState::_build(const AppConfig &config)
+{
+    _last = config;
+    _darkMode = darkModeFor(config.themeMode);
+    _accentIndex = AppTheme::accentIndex(config.desktopThemeColoIndex);
+    const QString language = enumMeta(config.language).names.value(int(config.language), QStringLiteral("auto"));
+    S::loadForLanguageSetting(language);
+    _localeName = l10n::defaultLocale().value_or(QStringLiteral("en"));
+    // Before the content: the tray menu speaks the language just loaded.
+    WindowHelper::instance()->setTrayMenu();
+    ++_buildCount;
+    emit built();
+}
+
+QUrl MyAppState::componentUrl(const QString &typeName) const
+{
+    static const QHash<QString, QString> files = [] {
+        QHash<QString, QString> found;
+        QDirIterator it(QStringLiteral(":/qt/qml/ZelvoApp"), {QStringLiteral("*.qml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            found.insert(QFileInfo(path).completeBaseName(), path);
+        }
+        return found;
+    }();
+    const QString path = files.value(typeName);
+    return path.isEmpty() ? QUrl() : QUrl(QStringLiteral("qrc") + path);
+}
+
+// ---- MyHomePageState
+
+MyHomePageState::MyHomePageState(AppRouter *router, QObject *parent)
+    : QObject(parent), _router(router ? router : AppRouter::instance())
+{
+    connect(_router, &AppRouter::changed, this, &MyHomePageState::_onRouterChanged);
+    _canPop = false;
+    _onRouterChanged();
+}
+
+MyHomePageState::~MyHomePageState() = default;
+
+void MyHomePageState::setSearchText(const QString &text)
+{
+    if (_searchText == text)
+        return;
+    _searchText = text;
+    emit searchTextChanged();
+}
+
+QCoro::Task<> MyHomePageState::load()
+{
+    QPointer<MyHomePageState> self(this);
+    QCoro::Task<std::optional<bool>> reading =
+        StorageUtil::getBool(QString::fromLatin1(compactOverlayOpenKey), true);
+    const std::optional<bool> open = co_await reading;
+    if (!self)
+        co_return;
+    const bool value = open.value_or(true);
+    if (value != _compactOverlayOpen) {
+        _compactOverlayOpen = value;
+        emit compactOverlayOpenChanged();
+    }
+}
+
+QString MyHomePageState::branchPath(int branch)
+{
+    switch (branch) {
+    case 0:
+        return QStringLiteral("/");
+    case 1:
+        return QStringLiteral("/favorite");
+    case 2:
+        return QStringLiteral("/federated");
+    default:
+        return QStringLiteral("/settings");
+    }
+}
+
+void MyHomePageState::pressFixedItem(int branch)
+{
+    if (!_router)
+        return;
+    emit searchFocusReleased();
+    const QString path = branchPath(branch);
+    if (_router->currentPath() == path)
+        emit refreshRequested(path);
+    else
+        _router->goBranch(branch);
+}
+
+void MyHomePageState::pressSettings()
+{
+    if (_router && _router->currentPath() != QLatin1String("/settings"))
+        _router->pushRoute(QStringLiteral("/settings"));
+}
+
+void MyHomePageState::pressBack()
+{
+    if (_router && _router->canPop())
+        _router->pop();
+}
+
+void MyHomePageState::searchFocusChanged(bool focused)
+{
+    if (focused && _router && _router->currentPath() != QLatin1String("/search"))
+        _router->pushRoute(QStringLiteral("/search"));
+}
+
+bool MyHomePageState::searchShouldHaveFocus() const
+{
+    return _router && _router->currentPath() == QLatin1String("/search");
+}
+
+void MyHomePageState::serverDialogClosed(const QVariant &serverId)
+{
+    if (!_router || !serverId.isValid() || serverId.isNull())
+        return;
+    bool ok = false;
+    const qint64 id = serverId.toLongLong(&ok);
+    if (!ok)
+        return;
+    // The new server becomes the shell's current one; the stored last-used id stays as it was.
+    _router->goBranch(0);
+    _router->shellServer()->emitServerId(id);
+}
+
+void MyHomePageState::paneToggled(bool open)
+{
+    if (open != _compactOverlayOpen) {
+        _compactOverlayOpen = open;
+        emit compactOverlayOpenChanged();
+    }
+    StorageUtil::putBool(QString::fromLatin1(compactOverlayOpenKey), open);
+}
+
+void MyHomePageState::_onRouterChanged()
+{
+    // The flag follows the router once the frame is done, when the navigation has settled.
+    if (_refreshPending)
+        return;
+    _refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        _refreshPending = false;
+        const bool value = _router && _router->canPop();
+        if (value != _canPop) {
+            _canPop = value;
+            emit canPopChanged();
+        }
+    });
+}
+
+// ---- ToastBar
+
+ToastBar::ToastBar(QObject *parent) : QObject(parent)
+{
+    connect(&ToastUtil::instance(), &ToastUtil::toastRequested, this,
+            [this](const QString &text, ToastSeverity severity) { emit toast(text, severity == ToastSeverity::error); });
+}
+
+ToastBar *ToastBar::instance()
+{
+    static QPointer<ToastBar> bar;
+    if (!bar)
+        bar = new ToastBar(QCoreApplication::instance());
+    return bar;
+}

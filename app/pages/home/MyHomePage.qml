@@ -1,0 +1,177 @@
+import QtQuick
+import QtQuick.Window
+import Zelvo.Fluent
+import Zelvo.App
+import ZelvoApp
+
+// The main window shell: a title bar of our own (back button, title as the drag area, search box,
+// caption buttons) over a navigation pane (home, favourites, federated vision, the server list,
+// add server, settings) beside the current branch's navigator.
+Item {
+    id: page
+
+    // The state screens below read: the search text (the search page follows it).
+    readonly property alias homeState: homeState
+
+    MyHomePageState {
+        id: homeState
+        onSearchFocusReleased: if (searchBox.activeFocus) body.forceActiveFocus()
+    }
+
+    WindowAgent { id: agent }
+
+    Component.onCompleted: {
+        homeState.start()
+        const window = Window.window
+        if (window) {
+            agent.setup(window)
+            agent.setTitleBar(titleBar)
+            agent.setSystemButton(WindowAgent.Minimize, appBar.buttonMinimize)
+            agent.setSystemButton(WindowAgent.Maximize, appBar.buttonMaximize)
+            agent.setSystemButton(WindowAgent.Close, appBar.buttonClose)
+            agent.setHitTestVisible(backButton)
+            agent.setHitTestVisible(searchBox)
+        }
+        // Back on the search page after a rebuild: typing goes to the search box at once.
+        if (homeState.searchShouldHaveFocus())
+            Qt.callLater(() => searchBox.forceActiveFocus())
+    }
+
+    Item {
+        id: titleBar
+        objectName: "titleBar"
+        width: parent.width
+        height: 50
+
+        FluIconButton {
+            id: backButton
+            objectName: "backButton"
+            x: 8
+            anchors.verticalCenter: parent.verticalCenter
+            iconSource: FluentIcons.Back
+            iconSize: 12
+            disabled: !homeState.canPop
+            onClicked: homeState.pressBack()
+        }
+        FluText {
+            id: title
+            objectName: "windowTitle"
+            anchors.left: backButton.right
+            anchors.leftMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Zelvo Kivra"
+            font: FluTextStyle.Body
+        }
+        FluTextBox {
+            id: searchBox
+            objectName: "searchBox"
+            anchors.centerIn: parent
+            width: 320
+            height: 32
+            iconSource: FluentIcons.Search
+            placeholderText: S.search
+            backgroundComponent: FluTextBoxBackground { inputItem: searchBox; color: "transparent" }
+            onTextChanged: homeState.searchText = text
+            onActiveFocusChanged: homeState.searchFocusChanged(activeFocus)
+            Connections {
+                target: homeState
+                function onSearchTextChanged() {
+                    if (searchBox.text !== homeState.searchText)
+                        searchBox.text = homeState.searchText
+                }
+            }
+        }
+        FluAppBar {
+            id: appBar
+            objectName: "captionButtons"
+            anchors.right: parent.right
+            anchors.top: parent.top
+            width: layoutStandardbuttons.implicitWidth
+            dragEnabled: false
+            // Close goes through the window helper: exit, or hide to the tray.
+            closeClickListener: function() { if (Window.window) Window.window.close() }
+        }
+    }
+
+    FluNavigationView {
+        id: nav
+        objectName: "navigationView"
+        anchors.top: titleBar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        openPaneWidth: 256
+        paneOpen: homeState.compactOverlayOpen
+        onPaneToggled: (open) => homeState.paneToggled(open)
+
+        function syncIndex() { currentIndex = Router.currentBranch < 3 ? Router.currentBranch : -1 }
+        Component.onCompleted: syncIndex()
+        Connections {
+            target: Router
+            function onChanged() { nav.syncIndex() }
+        }
+
+        items: [
+            FluPaneItem { key: "/"; title: S.home; icon: FluentIcons.Home; onTap: homeState.pressFixedItem(0) },
+            FluPaneItem { key: "/favorite"; title: S.favorites; icon: FluentIcons.Heart; onTap: homeState.pressFixedItem(1) },
+            FluPaneItem { key: "/federated"; title: S.federatedVision; icon: FluentIcons.Globe; onTap: homeState.pressFixedItem(2) },
+            FluPaneItemSeparator {},
+            FluPaneItemHeader { title: S.servers; spacing: 8 }
+        ]
+        // The server list, once the program has one.
+        scrollItem: Component {
+            Loader {
+                readonly property url listUrl: AppShell.componentUrl("ServerListView")
+                active: listUrl.toString() !== ""
+                source: listUrl
+            }
+        }
+        footerItems: [
+            FluPaneItemSeparator {},
+            FluPaneItem { key: "addServer"; title: S.addServer; icon: FluentIcons.Add; onTap: page.openServerDialog() },
+            FluPaneItem { key: "/settings"; title: S.settings; icon: FluentIcons.Settings; onTap: homeState.pressSettings() }
+        ]
+
+        FocusScope {
+            id: body
+            objectName: "shellBody"
+            anchors.fill: parent
+            Repeater {
+                model: 4
+                delegate: BranchNavigator {
+                    required property int index
+                    objectName: "branch" + index
+                    anchors.fill: parent
+                    branch: index
+                    visible: Router.currentBranch === index
+                }
+            }
+        }
+    }
+
+    // The back mouse button pops wherever it is pressed on the shell.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onPressed: (mouse) => Router.handlePointerPress(mouse.buttons)
+    }
+
+    // The add-server dialog closes with the saved server's id, or with nothing when dismissed.
+    function openServerDialog() {
+        homeState.searchFocusReleased()
+        const url = AppShell.componentUrl("ServerDialog")
+        if (url.toString() === "")
+            return null
+        const component = Qt.createComponent(url)
+        if (component.status !== Component.Ready) {
+            console.warn(component.errorString())
+            return null
+        }
+        const dialog = component.createObject(page)
+        if (!dialog)
+            return null
+        if (dialog.finished !== undefined)
+            dialog.finished.connect((serverId) => { homeState.serverDialogClosed(serverId); dialog.destroy() })
+        dialog.open()
+        return dialog
+    }
+}

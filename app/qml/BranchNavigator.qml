@@ -1,0 +1,21 @@
+import QtQuick
+import Zelvo.App
+
+// The navigator of one branch of the shell: every page of its stack stays alive, only the top one
+// is shown.
+Item {
+    id: navigator
+    property int branch: 0
+    readonly property var stack: Router.branchStack(branch)
+
+    Repeater {
+        model: navigator.stack
+        delegate: RoutePageView {
+            required property var page
+            required property bool isTop
+            anchors.fill: parent
+            routePage: page
+            visible: isTop
+        }
+    }
+}

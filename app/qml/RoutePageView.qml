@@ -1,0 +1,37 @@
+import QtQuick
+import Zelvo.App
+
+// One page of a stack: the screen of its route, handed the page (`routePage`: arguments, key and
+// its own current-server holder). Home and favourites show the empty-servers hint while no server
+// is current, federated vision too; a screen not yet in the program shows a placeholder.
+Item {
+    id: view
+    property var routePage
+
+    readonly property bool needsServer: routePage !== null && routePage !== undefined
+                                        && (routePage.path === "/" || routePage.path === "/favorite"
+                                            || routePage.path === "/federated")
+    readonly property bool noServer: Router.shellServer.serverId === null
+                                     || Router.shellServer.serverId === undefined
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: !(view.needsServer && view.noServer)
+        source: view._source()
+        onLoaded: item.routePage = view.routePage
+    }
+    ZelvoEmpty {
+        objectName: "emptyServersHint"
+        anchors.fill: parent
+        visible: !loader.active
+        text: S.emptyServersHint
+    }
+
+    function _source() {
+        if (!routePage)
+            return ""
+        const url = AppShell.componentUrl(routePage.pageType)
+        return url.toString() !== "" ? url : Qt.resolvedUrl("RoutePlaceholderPage.qml")
+    }
+}
