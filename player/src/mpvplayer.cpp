@@ -88,6 +88,7 @@ void MpvPlayer::construct(std::optional<PlayerConfig> config, std::optional<QtPl
     connect(progressTimer, &QTimer::timeout, this, &MpvPlayer::onUpdatePlaystatusProgress);
     connect(loadingTimer, &QTimer::timeout, this, &MpvPlayer::onUpdatePlaystatusLoadingTimeout);
     connect(configTimer, &QTimer::timeout, this, &MpvPlayer::onUpdatePlayerConfig);
+    connectKeyFilter();
 
     // "position" is in microseconds; the load wants whole seconds.
     const int start = playbackData.position ? int(*playbackData.position / 1000000) : 0;
@@ -810,9 +811,3 @@ void MpvPlayer::setVideoAspect(VideoAspect type)
 void MpvPlayer::onUpdatePlaystatusProgress() {}
 void MpvPlayer::onUpdatePlaystatusLoadingTimeout() {}
 void MpvPlayer::onUpdatePlayerConfig() {}
-void MpvPlayer::onKeyPressed(int) {}
-void MpvPlayer::onKeyReleased(int) {}
-void MpvPlayer::onShortPress(int) {}
-void MpvPlayer::onLongPressStarted(int) {}
-void MpvPlayer::onLongPressFinished(int) {}
-void MpvPlayer::onKeyRepeating(int) {}

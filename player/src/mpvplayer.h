@@ -11,6 +11,7 @@
 // Everything runs on the GUI thread. Server calls are coroutines; every `play` renews a shared
 // token so that answers for an older `play` change nothing, and every continuation checks that the
 // session still exists.
+#include "anime4k.h"
 #include "item.h"
 #include "playbackdata.h"
 #include "playerconfig.h"
@@ -46,8 +47,8 @@ class MpvPlayer : public QQuickWindow {
     Q_PROPERTY(int bufferPos READ getBufferPos NOTIFY bufferPosChanged)
     Q_PROPERTY(int bufferSpeed READ getBufferSpeed NOTIFY bufferSpeedChanged)
     Q_PROPERTY(int seekingPosition READ getSeekingPosition WRITE setSeekingPosition NOTIFY seekingPositionChanged)
-    Q_PROPERTY(double speed READ getSpeed NOTIFY speedChanged)
-    Q_PROPERTY(int volume READ getVolume NOTIFY volumeChanged)
+    Q_PROPERTY(double speed READ getSpeed WRITE setSpeed NOTIFY speedChanged)
+    Q_PROPERTY(int volume READ getVolume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(QList<Track> audioTracks READ getAudioTracks NOTIFY tracksChanged)
     Q_PROPERTY(QList<Track> subtitleTracks READ getSubtitleTracks NOTIFY tracksChanged)
     Q_PROPERTY(double subDelay READ getSubDelay NOTIFY subDelayChanged)
@@ -63,6 +64,7 @@ class MpvPlayer : public QQuickWindow {
     Q_PROPERTY(QString secondarySubAssOverride READ getSecondarySubAssOverride NOTIFY secondarySubAssOverrideChanged)
     Q_PROPERTY(QString subFont READ getSubFont NOTIFY subFontChanged)
     Q_PROPERTY(VideoAspectEnum::Value videoAspect READ getVideoAspect WRITE setVideoAspect NOTIFY videoAspectChanged)
+    Q_PROPERTY(Anime4KEnum::Value anime4k READ getAnime4K WRITE setAnime4K NOTIFY anime4KChanged)
     Q_PROPERTY(PlayerConfig playerConfig READ getPlayerConfig CONSTANT)
     Q_PROPERTY(Item item READ getItem NOTIFY itemChanged)
     Q_PROPERTY(QList<Item> episodes READ getEpisodes NOTIFY episodesChanged)
@@ -110,6 +112,7 @@ public:
     QString getSecondarySubAssOverride() const { return secondarySubAssOverride; }
     QString getSubFont() const { return subFont; }
     VideoAspect getVideoAspect() const { return videoAspect; }
+    Anime4KEnum::Value getAnime4K() const { return anime4k; }
     PlayerConfig getPlayerConfig() const { return playerConfig; }
     Item getItem() const { return item; }
     QList<Item> getEpisodes() const { return episodes; }
@@ -151,6 +154,43 @@ public:
     std::optional<Item> nextEpisode() const;
     Q_INVOKABLE QString getPlaylistImageUrl(const Item &episode, int maxWidth, int maxHeight) const;
     Q_INVOKABLE void cleanup();
+
+    // Run-time settings (mpvplayer_settings.cpp): each writes one libmpv property or sends one
+    // command, and does nothing while libmpv is absent.
+    Q_INVOKABLE void seekTo(int seconds);
+    Q_INVOKABLE void seekBy(int seconds);
+    Q_INVOKABLE void seekPreviousChapter();
+    Q_INVOKABLE void seekNextChapter();
+    Q_INVOKABLE void pause();
+    Q_INVOKABLE void togglePause();
+    Q_INVOKABLE void setSpeed(double value);
+    Q_INVOKABLE void setVolume(int value);
+    Q_INVOKABLE void toggleMute();
+    Q_INVOKABLE void setAudioTrack(const Track &track);
+    Q_INVOKABLE void setSubtitleTrack(const Track &track);
+    Q_INVOKABLE void setSecondarySubtitleTrack(const Track &track);
+    Q_INVOKABLE void setSubDelay(double seconds);
+    Q_INVOKABLE void setSecondarySubDelay(double seconds);
+    Q_INVOKABLE void setSubFontSize(int value);
+    Q_INVOKABLE void setSubPos(int value);
+    Q_INVOKABLE void setSecondarySubPos(int value);
+    Q_INVOKABLE void setSubBorderSize(int value);
+    Q_INVOKABLE void setSubShadowOffset(int value);
+    Q_INVOKABLE void setSubScale(double value);
+    Q_INVOKABLE void setSubBold(bool value);
+    Q_INVOKABLE void setSubAssOverride(const QString &value);
+    Q_INVOKABLE void setSecondarySubAssOverride(const QString &value);
+    Q_INVOKABLE void setSubFont(const QString &value);
+    Q_INVOKABLE void setAnime4K(Anime4KEnum::Value mode);
+    Q_INVOKABLE void toggleStatsShown();
+    Q_INVOKABLE void setCursorVisible(bool visible);
+    Q_INVOKABLE void updateWindowInfo();
+
+    // Keyboard control (mpvplayer_keys.cpp): the keys the session handles itself, and libmpv's
+    // name of any other key with the modifiers held now (empty: not sent).
+    static bool isHandledKey(int key);
+    static QString mpvKeyName(int key);
+    static QString mpvKeyName(int key, Qt::KeyboardModifiers modifiers);
 
     // Ends the playing phase with an error the QML shows.
     void setErrorMessage(const QString &text);
@@ -230,6 +270,11 @@ private:
     void selectTracks();
     void rememberTrackChoice();
     void setLoading(bool value);
+    void restartConfigTimer();
+    void setTrackProperty(const QString &name, const Track &track);
+    void connectKeyFilter();
+    void danmuToggleVisible();
+    void danmuClear();
 
     // Members, in the order the session's description gives them.
     Mpv *mpv = nullptr;
@@ -266,6 +311,7 @@ private:
     QString secondarySubAssOverride = QStringLiteral("strip");
     QString subFont;
     VideoAspect videoAspect = VideoAspectEnum::Fit;
+    Anime4KEnum::Value anime4k = Anime4KEnum::Off;
     std::shared_ptr<bool> playToken = std::make_shared<bool>(true);
     WindowsSleepBlocker sleepBlocker;
     PlayerConfig playerConfig;

@@ -1,0 +1,7 @@
+#include "infobarhelper.h"
+
+InfoBarHelper *InfoBarHelper::instance()
+{
+    static InfoBarHelper helper;
+    return &helper;
+}

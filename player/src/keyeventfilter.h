@@ -1,0 +1,59 @@
+#pragma once
+// KeyEventFilter: one application-wide event filter that turns raw key events into short presses,
+// long presses, key-down/key-up and its own 50 ms repeats. It never consumes an event.
+//
+// Per key: idle -> pressed (key-down) -> long-pressed (after the long-press duration while held)
+// -> idle (key-up). A key-up from pressed is a short press, from long-pressed the end of a long
+// press. The system's own auto-repeat is ignored. While a modal window is open a key-down registers
+// nothing and a key-up reports only keyReleased.
+
+#include <QHash>
+#include <QObject>
+
+class QTimer;
+
+class KeyEventFilter : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Creates the filter once and installs it on the application object.
+    static void initialize(int longPressMs);
+    // The filter, or null (with a warning) before initialize.
+    static KeyEventFilter *instance();
+    // Removes and deletes the filter with every key's timers.
+    static void cleanup();
+
+    static constexpr int kRepeatIntervalMs = 50;
+
+    int longPressDurationMs() const { return longPressDuration; }
+
+signals:
+    void keyPressed(int key);
+    void shortPress(int key);
+    void longPressStarted(int key);
+    void longPressFinished(int key);
+    void keyRepeating(int key);
+    void keyReleased(int key);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct KeyState {
+        bool pressed = false;
+        bool longPressed = false;
+        QTimer *longPressTimer = nullptr;
+        QTimer *repeatTimer = nullptr;
+    };
+
+    explicit KeyEventFilter(int longPressMs);
+    ~KeyEventFilter() override;
+
+    KeyState *stateFor(int key);
+    void onLongPress(int key);
+    void onRepeat(int key);
+
+    QHash<int, KeyState *> keyStates;
+    int longPressDuration;
+};

@@ -1,0 +1,272 @@
+// Run-time settings of the playback session: seeking, chapter jumps, speed, volume, pause, track
+// choice, subtitle position and style, Anime4K shaders, the statistics overlay and the cursor.
+//
+// Each is a thin translation into one libmpv property write or command. The session's own property
+// values follow libmpv's change notifications rather than these setters, so the QML always shows
+// what libmpv applied. Nothing is sent while there is no libmpv instance.
+
+#include "mpvplayer.h"
+
+#include "anime4k.h"
+#include "mpv.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSettingsDebounceMs = 300;
+constexpr qint64 kTicksPerSecond = 10000000;
+// Within this many seconds after a chapter's start, "previous chapter" goes to the chapter before.
+constexpr int kPreviousChapterGraceSeconds = 3;
+
+int chapterStartSeconds(const Chapter &c)
+{
+    return int(c.StartPositionTicks / kTicksPerSecond);
+}
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+} // namespace
+
+void MpvPlayer::restartConfigTimer()
+{
+    if (configTimer)
+        configTimer->start(kSettingsDebounceMs);
+}
+
+void MpvPlayer::seekTo(int seconds)
+{
+    if (!mpv)
+        return;
+    int target = seconds > duration ? duration : seconds;
+    if (target <= 0)
+        target = 0;
+    mpv->setPropertyInt(QStringLiteral("time-pos"), target);
+}
+
+void MpvPlayer::seekBy(int seconds)
+{
+    seekTo(position + seconds);
+}
+
+void MpvPlayer::seekNextChapter()
+{
+    if (!mpv || !item.Chapters || item.Chapters->isEmpty() || item.isInvalidChapters())
+        return;
+    for (const Chapter &c : *item.Chapters) {
+        const int start = chapterStartSeconds(c);
+        if (start > position + 1) {
+            seekTo(start);
+            return;
+        }
+    }
+}
+
+void MpvPlayer::seekPreviousChapter()
+{
+    if (!mpv || !item.Chapters || item.Chapters->isEmpty() || item.isInvalidChapters())
+        return;
+    const QList<Chapter> &chapters = *item.Chapters;
+    int current = -1;
+    for (int i = 0; i < chapters.size(); ++i) {
+        if (chapterStartSeconds(chapters.at(i)) > position)
+            break;
+        current = i;
+    }
+    if (current < 0) {
+        seekTo(0);
+        return;
+    }
+    const int start = chapterStartSeconds(chapters.at(current));
+    if (position - start > kPreviousChapterGraceSeconds)
+        seekTo(start);
+    else if (current > 0)
+        seekTo(chapterStartSeconds(chapters.at(current - 1)));
+    else
+        seekTo(0);
+}
+
+void MpvPlayer::pause()
+{
+    if (mpv)
+        mpv->setPropertyString(QStringLiteral("pause"), QStringLiteral("yes"));
+}
+
+void MpvPlayer::togglePause()
+{
+    if (!mpv)
+        return;
+    if (paused)
+        unpause();
+    else
+        pause();
+}
+
+void MpvPlayer::setSpeed(double value)
+{
+    if (!mpv)
+        return;
+    mpv->setPropertyDouble(QStringLiteral("speed"), value);
+    restartConfigTimer();
+}
+
+void MpvPlayer::setVolume(int value)
+{
+    if (!mpv)
+        return;
+    mpv->setPropertyInt(QStringLiteral("volume"), value);
+    restartConfigTimer();
+}
+
+void MpvPlayer::toggleMute()
+{
+    if (!mpv)
+        return;
+    if (volume > 0) {
+        volumeBeforeMute = volume;
+        setVolume(0);
+    } else {
+        setVolume(volumeBeforeMute);
+    }
+}
+
+void MpvPlayer::setTrackProperty(const QString &name, const Track &track)
+{
+    if (!mpv)
+        return;
+    if (track.isOff())
+        mpv->setPropertyString(name, QStringLiteral("no"));
+    else
+        mpv->setPropertyInt(name, track.id);
+}
+
+void MpvPlayer::setAudioTrack(const Track &track)
+{
+    setTrackProperty(QStringLiteral("aid"), track);
+}
+
+void MpvPlayer::setSubtitleTrack(const Track &track)
+{
+    setTrackProperty(QStringLiteral("sid"), track);
+}
+
+void MpvPlayer::setSecondarySubtitleTrack(const Track &track)
+{
+    setTrackProperty(QStringLiteral("secondary-sid"), track);
+}
+
+void MpvPlayer::setSubDelay(double seconds)
+{
+    if (mpv)
+        mpv->setPropertyDouble(QStringLiteral("sub-delay"), seconds);
+}
+
+void MpvPlayer::setSecondarySubDelay(double seconds)
+{
+    if (mpv)
+        mpv->setPropertyDouble(QStringLiteral("secondary-sub-delay"), seconds);
+}
+
+void MpvPlayer::setSubFontSize(int value)
+{
+    if (mpv)
+        mpv->setPropertyInt(QStringLiteral("sub-font-size"), value);
+}
+
+void MpvPlayer::setSubPos(int value)
+{
+    if (mpv)
+        mpv->setPropertyInt(QStringLiteral("sub-pos"), value);
+}
+
+void MpvPlayer::setSecondarySubPos(int value)
+{
+    if (mpv)
+        mpv->setPropertyInt(QStringLiteral("secondary-sub-pos"), value);
+}
+
+void MpvPlayer::setSubBorderSize(int value)
+{
+    if (mpv)
+        mpv->setPropertyInt(QStringLiteral("sub-border-size"), value);
+}
+
+void MpvPlayer::setSubShadowOffset(int value)
+{
+    if (mpv)
+        mpv->setPropertyInt(QStringLiteral("sub-shadow-offset"), value);
+}
+
+void MpvPlayer::setSubScale(double value)
+{
+    if (mpv)
+        mpv->setPropertyDouble(QStringLiteral("sub-scale"), value);
+}
+
+void MpvPlayer::setSubBold(bool value)
+{
+    if (mpv)
+        mpv->setPropertyString(QStringLiteral("sub-bold"), yesNo(value));
+}
+
+void MpvPlayer::setSubAssOverride(const QString &value)
+{
+    if (mpv)
+        mpv->setPropertyString(QStringLiteral("sub-ass-override"), value.toLower());
+}
+
+void MpvPlayer::setSecondarySubAssOverride(const QString &value)
+{
+    if (mpv)
+        mpv->setPropertyString(QStringLiteral("secondary-sub-ass-override"), value.toLower());
+}
+
+void MpvPlayer::setSubFont(const QString &value)
+{
+    if (mpv)
+        mpv->setPropertyString(QStringLiteral("sub-font"), value);
+}
+
+void MpvPlayer::setAnime4K(Anime4KEnum::Value mode)
+{
+    if (!mpv)
+        return;
+    // The chain replaces whatever user shaders were in force; each file runs on the output of the
+    // one before, so the order of the appends is the order of the chain.
+    mpv->commandAsync({QStringLiteral("change-list"), QStringLiteral("glsl-shaders"), QStringLiteral("clr"), QString()});
+    for (const QString &file : anime4KShaders(mode)) {
+        mpv->commandAsync({QStringLiteral("change-list"), QStringLiteral("glsl-shaders"), QStringLiteral("append"),
+                           QLatin1String(kAnime4KShaderPrefix) + file});
+    }
+    mpv->commandAsync({QStringLiteral("show-text"), QStringLiteral("Anime4K: ") + anime4KDisplayName(mode)});
+    anime4k = mode;
+    emit anime4KChanged();
+    restartConfigTimer();
+}
+
+void MpvPlayer::toggleStatsShown()
+{
+    if (mpv)
+        mpv->commandAsync({QStringLiteral("script-binding"), QStringLiteral("stats/display-stats-toggle")});
+}
+
+void MpvPlayer::setCursorVisible(bool visible)
+{
+    // Override cursors stack: every hide needs its own show.
+    if (visible)
+        QGuiApplication::restoreOverrideCursor();
+    else
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+}
+
+void MpvPlayer::updateWindowInfo()
+{
+    restartConfigTimer();
+}
