@@ -88,6 +88,7 @@ void MpvPlayer::construct(std::optional<PlayerConfig> config, std::optional<QtPl
     connect(progressTimer, &QTimer::timeout, this, &MpvPlayer::onUpdatePlaystatusProgress);
     connect(loadingTimer, &QTimer::timeout, this, &MpvPlayer::onUpdatePlaystatusLoadingTimeout);
     connect(configTimer, &QTimer::timeout, this, &MpvPlayer::onUpdatePlayerConfig);
+    // The key filter's six signals are connected to the key slots of the same names here.
     connectKeyFilter();
 
     // "position" is in microseconds; the load wants whole seconds.

@@ -186,19 +186,63 @@ private slots:
         QCOMPARE(player.getSleepBlocker().isActive(), !player.getPaused());
     }
 
+    // The start-up data's own PlaybackInfo is used without asking the server; its start position
+    // (microseconds) becomes whole seconds, truncated.
+    void startupPlaybackInfoIsUsedAsIs_data()
+    {
+        QTest::addColumn<qint64>("positionUs");   // -1: none in the start-up data
+        QTest::addColumn<int>("start");
+        QTest::newRow("no position") << qint64(-1) << 0;
+        QTest::newRow("just under two seconds") << qint64(1999999) << 1;
+        QTest::newRow("two seconds") << qint64(2000000) << 2;
+    }
     void startupPlaybackInfoIsUsedAsIs()
     {
+        QFETCH(qint64, positionUs);
+        QFETCH(int, start);
         Fixture fx;
         QString error;
         QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
         serveItems(fx, fx.clip);
         QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
         data.insert("playbackInfo", playbackInfo("ep1"));
-        data.insert("position", 1999999);   // microseconds: starts at second 1
+        if (positionUs >= 0)
+            data.insert("position", positionUs);
         auto player = makePlayer(fx, fx.playerConfigJson(), data);
+        QCOMPARE(player->getCurrentStart(), std::optional<int>(start));
         QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ep1").isEmpty(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(player->getPosition() >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->getDuration() > 0, 10000);
+        QVERIFY(player->getPosition() >= start);
         QCOMPARE(countRequests(fx.server, "POST", "/emby/Items/ep1/PlaybackInfo"), 0);
+    }
+
+    // A PlaybackInfo answer that cannot be played reaches the user as an error and loads nothing.
+    void unusablePlaybackInfoShowsError_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");   // empty: any non-empty text
+        QTest::newRow("server error with its own text") << 500 << QByteArray("Item is offline") << "Item is offline";
+        QTest::newRow("no media source") << 200 << QByteArray("{\"MediaSources\":[],\"PlaySessionId\":\"x\"}") << "source is empty";
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>proxy login</html>") << "";
+    }
+    void unusablePlaybackInfoShowsError()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        fx.server.onRegex("POST", QRegularExpression("PlaybackInfo$"), FakeResponse::of(status, body));
+        auto player = makePlayer(fx, fx.playerConfigJson(), fx.playbackDataJson(episode("ep1", 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(!player->getErrorMessage().isEmpty(), 10000);
+        if (!expected.isEmpty())
+            QCOMPARE(player->getErrorMessage(), expected);
+        QVERIFY(!player->getCurrentUrl().has_value());
+        QVERIFY(loads().isEmpty());
+        QVERIFY(!player->getErrorMessage().contains("tok123"));
     }
 
     // Streams that break before their end: the reload comes a second later from where playback
