@@ -6,6 +6,7 @@
 #include "item_fixture.h"
 #include "models/local/item_type.h"
 #include "models/remote/item_list.h"
+#include "utils/extension_items.h"
 #include "utils/json.h"
 
 namespace {
@@ -415,6 +416,36 @@ private slots:
         QCOMPARE(found ? int(*found) : -1, type);
         if (found)
             QCOMPARE(ItemTypes::itemType(*found), text);
+    }
+
+    void coverOrientationVote_data()
+    {
+        QTest::addColumn<QList<double>>("ratios");  // 0: the item has no ratio
+        QTest::addColumn<qint64>("limit");          // -1: none
+        QTest::addColumn<bool>("upright");
+        QTest::newRow("two wide, two upright: a tie") << QList<double>{1.78, 0.67, 1.78, 0.67} << qint64(-1) << true;
+        QTest::newRow("three wide, one without ratio") << QList<double>{1.78, 1.78, 0, 1.78} << qint64(-1) << false;
+        QTest::newRow("limit 2: only the first two vote")
+            << QList<double>{0.67, 0.67, 1.78, 1.78, 1.78} << qint64(2) << true;
+        QTest::newRow("no limit: all vote") << QList<double>{0.67, 0.67, 1.78, 1.78, 1.78} << qint64(-1) << false;
+        QTest::newRow("square counts as upright") << QList<double>{1.0, 1.78, 1.0} << qint64(-1) << true;
+        QTest::newRow("empty list") << QList<double>{} << qint64(-1) << true;
+        QTest::newRow("no ratios at all") << QList<double>{0, 0} << qint64(-1) << true;
+        QTest::newRow("limit beyond the list") << QList<double>{1.78} << qint64(60) << false;
+    }
+    void coverOrientationVote()
+    {
+        QFETCH(QList<double>, ratios);
+        QFETCH(qint64, limit);
+        QFETCH(bool, upright);
+        QList<Item> items;
+        for (double ratio : ratios) {
+            Item item;
+            if (ratio > 0)
+                item.primaryImageAspectRatio = ratio;
+            items.append(item);
+        }
+        QCOMPARE(isVerticalImage(items, limit < 0 ? std::nullopt : std::optional<qint64>(limit)), upright);
     }
 
     void itemTypesJoinForQueries()
