@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include "models/local/user_view.h"
 #include "models/local/wrapped.h"
 #include "models/remote/authenticate.h"
 #include "models/remote/icon_pack.h"
@@ -166,6 +167,23 @@ private slots:
                  std::optional<QString>());
         QCOMPARE(applyWrapped(current, std::optional(Wrapped<std::optional<QString>>{QStringLiteral("x")})),
                  std::optional<QString>(QStringLiteral("x")));
+    }
+
+    void userViewsKeepTheirLibrary()
+    {
+        Item library;
+        library.id = QStringLiteral("lib-1");
+        library.collectionType = QStringLiteral("movies");
+        const UserView view{library, {}, true};
+        Item latest;
+        latest.id = QStringLiteral("m1");
+        const UserView filled = view.copyWith({latest});
+        QCOMPARE(filled.view, library);
+        QVERIFY(filled.isHidden);
+        QCOMPARE(filled.latestItems.size(), 1);
+        QVERIFY(!(filled == view));
+        QCOMPARE(filled, view.copyWith({latest}));
+        QCOMPARE(qHash(filled), qHash(view.copyWith({latest})));
     }
 
     void traktTokens()

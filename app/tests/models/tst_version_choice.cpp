@@ -4,6 +4,9 @@
 #include <QtTest>
 
 #include "generated/l10n.h"
+#include "models/local/other_sources_state.h"
+#include "models/local/preferred_version_tag.h"
+#include "models/local/source_wrapper.h"
 #include "models/local/track.h"
 #include "utils/extension_choice.h"
 #include "utils/json.h"
@@ -211,6 +214,47 @@ private slots:
             track = track.copyWith(stream);
         }
         QCOMPARE(track.getDisplayTitle(), label);
+    }
+
+    void versionsOnOtherServers()
+    {
+        MediaSource source = version("2160p HDR", 8000000, QStringLiteral("HDR10"), 59.94);
+        source.size = 5000000000LL;
+        source.mediaStreams[0].width = 3840;
+        const SourceWrapper wrapper{EmbyServer(), Item(), source, std::nullopt};
+        QCOMPARE(wrapper.size(), QStringLiteral("4.7 GB"));
+        QCOMPARE(wrapper.bitrate(), QStringLiteral("7.6 Mbps"));
+        QVERIFY(wrapper.isHDR() && wrapper.is4K() && wrapper.isHighFrameRate() && !wrapper.is1080P());
+        QCOMPARE(wrapper.frameRate(), qint64(60));
+        source.size = 0;
+        QCOMPARE((SourceWrapper{EmbyServer(), Item(), source, 3}).size(), QStringLiteral("0GB"));
+
+        OtherSourcesState state;
+        state.embyServerId = 4;
+        state.imdb = QStringLiteral("tt1");
+        Item found;
+        found.id = QStringLiteral("x");
+        const OtherSourcesState done =
+            state.copyWith({.tmdb = QStringLiteral("12"), .status = OtherSourcesStatus::success, .data = {{found}}});
+        QCOMPARE(done.imdb, state.imdb);
+        QCOMPARE(done.embyServerId, qint64(4));
+        const Json written = done.toJson();
+        QCOMPARE(json::dump(written["status"]), QByteArray("\"success\""));
+        QVERIFY(written["tvdb"].is_null());
+        QCOMPARE(written["data"][0].size(), size_t(57));
+        QCOMPARE(written.begin().key(), std::string("imdb"));
+        QCOMPARE(state.toJson()["status"], Json("loading"));
+    }
+
+    void versionTagsAndLabels()
+    {
+        QCOMPARE(PreferredVersionTags::values().size(), 7);
+        QCOMPARE(PreferredVersionTags::text(PreferredVersionTag::highFrameRate), QStringLiteral("%HighFrameRate%"));
+        QCOMPARE(PreferredVersionTags::fromText(QStringLiteral("%SDR%")), std::optional(PreferredVersionTag::sdr));
+        QVERIFY(!PreferredVersionTags::fromText(QStringLiteral("%sdr%")));
+        QCOMPARE(PreferredVersionTags::getDisplayName(PreferredVersionTag::hdr), QStringLiteral("HDR Preferred"));
+        QCOMPARE(PreferredVersionTags::getDisplayName(PreferredVersionTag::lowBitrate),
+                 QStringLiteral("Low Bitrate Preferred"));
     }
 
     void tracksFromTheEngine()
