@@ -1,0 +1,216 @@
+#include "common/cache/file_cache_store.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <algorithm>
+
+#include "utils/json.h"
+
+namespace {
+const QString kIndexFile = QStringLiteral("index.json");
+
+QString toIso(const QDateTime &t) { return t.isValid() ? t.toUTC().toString(Qt::ISODateWithMs) : QString(); }
+QDateTime fromIso(const QString &s)
+{
+    QDateTime t = QDateTime::fromString(s, Qt::ISODateWithMs);
+    return t.isValid() ? t.toUTC() : QDateTime();
+}
+} // namespace
+
+// ---- CacheFileSystem
+
+CacheFileSystem::CacheFileSystem(QString storeName, QString supportDir)
+    : _storeName(std::move(storeName)), _folder(QDir(supportDir).filePath(QStringLiteral("cache/") + _storeName))
+{
+    createDirectory();
+}
+
+QString CacheFileSystem::createDirectory() const
+{
+    QDir().mkpath(_folder);
+    return _folder;
+}
+
+QString CacheFileSystem::createFile(const QString &fileName) const
+{
+    createDirectory();
+    return QDir(_folder).filePath(fileName);
+}
+
+// ---- FileCacheStore
+
+FileCacheStore::FileCacheStore(CacheFileSystem fileSystem, int stalePeriodDays, int maxObjects, QObject *parent)
+    : QObject(parent), _fs(std::move(fileSystem)), _staleDays(stalePeriodDays), _maxObjects(maxObjects)
+{
+    _flushTimer.setSingleShot(true);
+    _flushTimer.setInterval(200);
+    connect(&_flushTimer, &QTimer::timeout, this, &FileCacheStore::flush);
+    _load();
+    cleanup();
+}
+
+FileCacheStore::~FileCacheStore() { flush(); }
+
+QString FileCacheStore::newFileName(const QString &extension)
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces) + extension;
+}
+
+QString FileCacheStore::_indexPath() const { return QDir(_fs.folder()).filePath(kIndexFile); }
+
+QString FileCacheStore::filePath(const CacheObject &object) const
+{
+    return QDir(_fs.folder()).filePath(object.fileName);
+}
+
+void FileCacheStore::_load()
+{
+    QFile file(_indexPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    try {
+        const Json root = json::parse(file.readAll());
+        if (!root.is_array())
+            return;
+        for (const Json &item : root) {
+            json::ObjectReader r(item);
+            CacheObject o;
+            o.key = r.getString("key");
+            o.url = r.getString("url");
+            o.fileName = r.getString("relativePath");
+            o.validTill = fromIso(r.getString("validTill"));
+            o.eTag = r.getString("eTag");
+            o.length = r.getInt("length", -1);
+            o.touched = fromIso(r.getString("touched"));
+            // Only plain names directly in the folder: an index edited by hand cannot point elsewhere.
+            if (o.key.isEmpty() || o.fileName.isEmpty() || o.fileName.contains(QLatin1Char('/'))
+                || o.fileName.contains(QLatin1Char('\\')) || o.fileName.startsWith(QLatin1Char('.')))
+                continue;
+            _index.insert(o.key, o);
+        }
+    } catch (const std::exception &) {
+        // A damaged index starts empty; the files it described are swept by the next clean-up.
+        _index.clear();
+    }
+}
+
+void FileCacheStore::flush()
+{
+    _flushTimer.stop();
+    if (!_dirty)
+        return;
+    _dirty = false;
+    Json root = Json::array();
+    for (const CacheObject &o : std::as_const(_index)) {
+        json::ObjectWriter w;
+        w.put("key", o.key)
+            .put("url", o.url)
+            .put("relativePath", o.fileName)
+            .put("validTill", toIso(o.validTill))
+            .put("eTag", o.eTag)
+            .put("length", o.length)
+            .put("touched", toIso(o.touched));
+        root.push_back(w.take());
+    }
+    _fs.createDirectory();
+    QSaveFile file(_indexPath());
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(json::dump(root));
+        file.commit();
+    }
+}
+
+void FileCacheStore::_scheduleFlush()
+{
+    _dirty = true;
+    if (!_flushTimer.isActive())
+        _flushTimer.start();
+}
+
+std::optional<CacheObject> FileCacheStore::get(const QString &key)
+{
+    auto it = _index.find(key);
+    if (it == _index.end())
+        return std::nullopt;
+    if (!QFileInfo::exists(filePath(*it))) {
+        _index.erase(it);
+        _scheduleFlush();
+        return std::nullopt;
+    }
+    it->touched = QDateTime::currentDateTimeUtc();
+    _scheduleFlush();
+    return *it;
+}
+
+void FileCacheStore::put(CacheObject object)
+{
+    if (!object.touched.isValid())
+        object.touched = QDateTime::currentDateTimeUtc();
+    _index.insert(object.key, std::move(object));
+    _scheduleFlush();
+    if (_index.size() > _maxObjects)
+        cleanup();
+}
+
+void FileCacheStore::remove(const QString &key)
+{
+    auto it = _index.find(key);
+    if (it == _index.end())
+        return;
+    QFile::remove(filePath(*it));
+    _index.erase(it);
+    _scheduleFlush();
+}
+
+void FileCacheStore::emptyCache()
+{
+    for (const CacheObject &o : std::as_const(_index))
+        QFile::remove(filePath(o));
+    _index.clear();
+    _dirty = true;
+    flush();
+}
+
+void FileCacheStore::cleanup()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime staleBefore = now.addDays(-qint64(_staleDays));
+    QList<CacheObject> kept;
+    for (const CacheObject &o : std::as_const(_index)) {
+        if (o.touched.isValid() && o.touched < staleBefore)
+            QFile::remove(filePath(o));
+        else
+            kept.append(o);
+    }
+    bool changed = kept.size() != _index.size();
+    if (kept.size() > _maxObjects) {
+        std::sort(kept.begin(), kept.end(),
+                  [](const CacheObject &a, const CacheObject &b) { return a.touched > b.touched; });
+        for (qsizetype i = _maxObjects; i < kept.size(); ++i)
+            QFile::remove(filePath(kept[i]));
+        kept.resize(_maxObjects);
+        changed = true;
+    }
+    if (changed) {
+        _index.clear();
+        for (const CacheObject &o : kept)
+            _index.insert(o.key, o);
+        _scheduleFlush();
+    }
+}
+
+qint64 FileCacheStore::folderSize() const
+{
+    _fs.createDirectory();
+    qint64 total = 0;
+    QDirIterator it(_fs.folder(), QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}

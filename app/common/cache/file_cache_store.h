@@ -1,0 +1,91 @@
+#pragma once
+// A named file cache: one folder of files plus an index of what each file holds (key, address,
+// file name, valid-until time, entity tag, length, last use). The clean-up removes entries not
+// used within the stale period and, beyond the object limit, the least recently used ones.
+// The index is a JSON file in the store folder, written atomically shortly after changes.
+
+#include <QDateTime>
+#include <QDir>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+struct CacheObject
+{
+    QString key;
+    QString url;
+    QString fileName;     // a file directly in the store folder
+    QDateTime validTill;  // UTC
+    QString eTag;
+    qint64 length = -1;
+    QDateTime touched;    // last use, UTC
+};
+
+// Makes application-support/cache/<name> (and missing parents) and gives file paths in it.
+class CacheFileSystem
+{
+public:
+    CacheFileSystem(QString storeName, QString supportDir);
+    const QString &storeName() const { return _storeName; }
+    QString folder() const { return _folder; }
+    // Creates the folder (again) when it is missing.
+    QString createDirectory() const;
+    // Path of `fileName` in the store folder, making the folder when it is missing.
+    QString createFile(const QString &fileName) const;
+
+private:
+    QString _storeName;
+    QString _folder;
+};
+
+class FileCacheStore : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int defaultMaxObjects = 2000;
+
+    FileCacheStore(CacheFileSystem fileSystem, int stalePeriodDays, int maxObjects = defaultMaxObjects,
+                   QObject *parent = nullptr);
+    ~FileCacheStore() override;
+
+    const CacheFileSystem &fileSystem() const { return _fs; }
+    int stalePeriodDays() const { return _staleDays; }
+    int maxObjects() const { return _maxObjects; }
+
+    // The record of `key` with its file, or none (a record whose file vanished is dropped).
+    // Marks the entry as used now.
+    std::optional<CacheObject> get(const QString &key);
+    QString filePath(const CacheObject &object) const;
+    // Adds or replaces the record of object.key.
+    void put(CacheObject object);
+    // Removes the record and its file.
+    void remove(const QString &key);
+    // Removes every record and file.
+    void emptyCache();
+    int count() const { return int(_index.size()); }
+
+    // Removes stale entries and the least recently used ones beyond the limit.
+    void cleanup();
+    // Writes the index now.
+    void flush();
+
+    // Whole bytes of every file below the folder (made when missing); 0 on failure.
+    qint64 folderSize() const;
+
+    static QString newFileName(const QString &extension = QStringLiteral(".file"));
+
+private:
+    void _load();
+    void _scheduleFlush();
+    QString _indexPath() const;
+
+    CacheFileSystem _fs;
+    int _staleDays;
+    int _maxObjects;
+    QHash<QString, CacheObject> _index;
+    QTimer _flushTimer;
+    bool _dirty = false;
+};

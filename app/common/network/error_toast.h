@@ -1,0 +1,47 @@
+#pragma once
+// Turning failures into the short texts shown to the user, and the toast signal the window's
+// information bar listens to. Every text is cut to 1,000 characters and 10 lines and has its
+// secrets masked before anybody sees it.
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+
+#include "common/network/http_types.h"
+
+enum class ToastSeverity { information, error };
+
+class ToastUtil : public QObject
+{
+    Q_OBJECT
+public:
+    static ToastUtil &instance();
+
+    // Cuts the text (1,000 UTF-16 units, then 10 lines, each cut marked with "...") and emits it.
+    static void showToast(const QString &text, ToastSeverity severity = ToastSeverity::information);
+    // The text as it would be shown.
+    static QString toastText(const QString &text);
+
+signals:
+    void toastRequested(const QString &text, ToastSeverity severity);
+
+private:
+    using QObject::QObject;
+};
+
+namespace HttpClientExceptionExtension {
+// Readable text of a native transport failure.
+QString toastString(const NativeClientException &exception);
+} // namespace HttpClientExceptionExtension
+
+namespace ErrorExtension {
+// The text for an error (none for an absent one); never throws.
+std::optional<QString> toastText(const std::exception_ptr &error, bool skip401 = false);
+std::optional<QString> toastText(const HttpError &error, bool skip401 = false);
+// Shows it as an error toast.
+void toast(const std::exception_ptr &error, bool skip401 = false);
+void toast(const HttpError &error, bool skip401 = false);
+
+QString _findReasonPhrase(int statusCode);
+} // namespace ErrorExtension

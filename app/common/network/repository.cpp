@@ -1,0 +1,750 @@
+#include "common/network/repository.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include "common/db/app_database.h"
+#include "common/network/extra_keys.h"
+#include "common/network/http_util.h"
+#include "common/state/emby_server_cubit.h"
+
+const QString Repository::imageTypes = QStringLiteral("Primary,Backdrop,Thumb,Logo");
+const QString Repository::listFields = QStringLiteral(
+    "ProductionYear,EndDate,Status,PrimaryImageAspectRatio,CommunityRating,RecursiveItemCount,ProviderIds");
+const QString Repository::fullFields = QStringLiteral(
+    "ProductionYear,EndDate,Status,PrimaryImageAspectRatio,CommunityRating,PremiereDate,Genres,Overview,ParentId,"
+    "People,Studios,ExternalUrls,OfficialRating,TagItems,ProviderIds,MediaSources,AlternateMediaSources");
+
+namespace query_text {
+QString boolean(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString sortBy(const QList<SortBy> &values)
+{
+    QStringList texts;
+    for (SortBy v : values)
+        texts << serverValue(v);
+    return texts.join(QLatin1Char(','));
+}
+
+QString itemTypes(const QList<ItemType> &values)
+{
+    QStringList texts;
+    for (ItemType v : values)
+        texts << ItemTypes::itemType(v);
+    return texts.join(QLatin1Char(','));
+}
+} // namespace query_text
+
+namespace {
+
+// Builds a query in order; a value of none is sent as the bare key.
+class Query
+{
+public:
+    Query &add(const QString &key, const std::optional<QString> &value)
+    {
+        _params.append({key, value});
+        return *this;
+    }
+    Query &add(const QString &key, qint64 value) { return add(key, QString::number(value)); }
+    Query &add(const QString &key, int value) { return add(key, QString::number(value)); }
+    Query &add(const QString &key, bool value) { return add(key, query_text::boolean(value)); }
+    Query &add(const QString &key, const char *value) { return add(key, QString::fromUtf8(value)); }
+    Query &add(const QString &key, const QString &value) { return add(key, std::optional<QString>(value)); }
+    Query &bare(const QString &key) { return add(key, std::optional<QString>()); }
+    template <class T>
+    Query &addIf(const QString &key, const std::optional<T> &value)
+    {
+        if (value)
+            add(key, *value);
+        return *this;
+    }
+    Query &imageKeys()
+    {
+        add(QStringLiteral("EnableImageTypes"), Repository::imageTypes);
+        return add(QStringLiteral("ImageTypeLimit"), 1);
+    }
+    QueryParameters params() const { return _params; }
+
+private:
+    QueryParameters _params;
+};
+
+struct Call
+{
+    QString method = QStringLiteral("GET");
+    std::optional<CacheMode> mode;
+    RequestBody body;
+    std::optional<QDateTime> cacheExpireTime;
+    bool enableRefreshToken = false;
+    std::optional<int> failoverIndex;
+    ResponseType responseType = ResponseType::json;
+};
+
+QCoro::Task<HttpResponse> send(EmbyServer server, QString path, Query query, Call call = {})
+{
+    const EmbyServer current = Repository::listServer(server);
+    RequestOptions options;
+    options.responseType = call.responseType;
+    options.extra.set(extra_keys::embyServer, current);
+    if (call.mode)
+        options.extra.set(extra_keys::cacheMode, *call.mode);
+    if (call.cacheExpireTime)
+        options.extra.set(extra_keys::cacheExpireTime, *call.cacheExpireTime);
+    if (call.enableRefreshToken)
+        options.extra.set(extra_keys::enableRefreshTokenInterceptor, true);
+    if (call.failoverIndex)
+        options.extra.set(extra_keys::failoverIndex, *call.failoverIndex);
+    const QString url = Repository::_generateUrl(current, path);
+    co_return co_await HttpUtil::instance().request(url, call.method, std::move(call.body), std::move(options),
+                                                    ClientType::emby, query.params());
+}
+
+const Json &jsonBody(const HttpResponse &response)
+{
+    if (const Json *json = response.json())
+        return *json;
+    throw JsonError("expected a JSON body");
+}
+
+// A JSON body that arrived as text (some servers send JSON as text/plain).
+Json decodedBody(const HttpResponse &response)
+{
+    if (const Json *json = response.json())
+        return *json;
+    const QString text = response.text();
+    return json::parse(text.toUtf8());
+}
+
+ItemList readItemList(const HttpResponse &response, const std::optional<QString> &parentId = std::nullopt)
+{
+    ItemList list = ItemList::fromJson(jsonBody(response));
+    if (parentId) {
+        for (Item &item : list.items) {
+            if (!item.parentId)
+                item = item.copyWith(parentId);
+        }
+    }
+    return list;
+}
+
+bool isNotFound(const HttpError &error)
+{
+    return error.response() && error.response()->statusCode == 404;
+}
+
+QString joinList(const QStringList &list, QChar separator = QLatin1Char(','))
+{
+    return list.join(separator);
+}
+
+} // namespace
+
+EmbyServer Repository::listServer(const EmbyServer &server)
+{
+    if (!server.id())
+        throw ServerLookupError("The server has no id: it is not in the server list");
+    return embyServerById(*server.id());
+}
+
+QString Repository::serverBase(const EmbyServer &server)
+{
+    return listServer(server).getServerUrl(EmbyServerCubit::finishFailoverServers());
+}
+
+QString Repository::serverPath(const EmbyServer &server, const QString &path)
+{
+    if (server.isJellyfin() && path.startsWith(QLatin1String("/emby/")))
+        return path.mid(5);
+    return path;
+}
+
+QString Repository::_generateUrl(const EmbyServer &server, const QString &path)
+{
+    const EmbyServer current = listServer(server);
+    return current.getServerUrl(EmbyServerCubit::finishFailoverServers()) + serverPath(current, path);
+}
+
+QDateTime Repository::nextMidnight(const QDateTime &now)
+{
+    const QDateTime later = now.toLocalTime().addSecs(86400);
+    return QDateTime(later.date(), QTime(0, 0), Qt::LocalTime);
+}
+
+// --- library and item calls ---------------------------------------------------------------------
+
+QCoro::Task<ItemList> Repository::getItemList(EmbyServer server, CacheMode mode, int limit, int startIndex,
+                                              ItemListQuery q)
+{
+    Query query;
+    query.add(QStringLiteral("Recursive"), q.recursive)
+        .add(QStringLiteral("Fields"), listFields)
+        .imageKeys()
+        .add(QStringLiteral("Limit"), limit)
+        .add(QStringLiteral("StartIndex"), startIndex);
+    if (q.sortBy)
+        query.add(QStringLiteral("SortBy"), query_text::sortBy(*q.sortBy));
+    if (q.sortOrder)
+        query.add(QStringLiteral("SortOrder"), serverValue(*q.sortOrder));
+    query.addIf(QStringLiteral("ParentId"), q.parentId);
+    if (q.includeItemTypes)
+        query.add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(*q.includeItemTypes));
+    if (q.filters)
+        query.add(QStringLiteral("Filters"), joinList(*q.filters));
+    if (q.genreIds)
+        query.add(QStringLiteral("GenreIds"), joinList(*q.genreIds));
+    if (q.tagIds)
+        query.add(QStringLiteral("TagIds"), joinList(*q.tagIds));
+    if (q.years)
+        query.add(QStringLiteral("Years"), joinList(*q.years));
+    query.addIf(QStringLiteral("PersonIds"), q.personIds);
+    if (q.studioIds)
+        query.add(QStringLiteral("StudioIds"), joinList(*q.studioIds));
+    if (q.officialRatingIds)
+        query.add(QStringLiteral("OfficialRatings"), joinList(*q.officialRatingIds, QLatin1Char('|')));
+    if (q.listItemIds)
+        query.add(QStringLiteral("ListItemIds"), joinList(*q.listItemIds));
+    const QString path = QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId());
+    const HttpResponse response = co_await send(server, path, query, Call{.mode = mode});
+    co_return readItemList(response, q.parentId);
+}
+
+QCoro::Task<Item> Repository::getItemInfo(EmbyServer server, CacheMode mode, QString itemId)
+{
+    Query query;
+    query.imageKeys().add(QStringLiteral("Fields"), "ProviderIds,ExternalUrls");
+    const HttpResponse response = co_await send(
+        server, QStringLiteral("/emby/Users/%1/Items/%2").arg(server.getUserId(), itemId), query, Call{.mode = mode});
+    co_return Item::fromJson(jsonBody(response));
+}
+
+QCoro::Task<ItemList> Repository::getSimilar(EmbyServer server, CacheMode mode, QString itemId)
+{
+    Query query;
+    query.add(QStringLiteral("UserId"), server.getUserId())
+        .add(QStringLiteral("Fields"),
+             "ProductionYear,EndDate,Status,CommunityRating,PrimaryImageAspectRatio,RecursiveItemCount,ProviderIds")
+        .add(QStringLiteral("Limit"), 20)
+        .imageKeys();
+    const HttpResponse response =
+        co_await send(server, QStringLiteral("/emby/Items/%1/Similar").arg(itemId), query, Call{.mode = mode});
+    co_return readItemList(response);
+}
+
+QCoro::Task<ItemList> Repository::getSeasons(EmbyServer server, CacheMode mode, QString seriesId)
+{
+    Query query;
+    query.add(QStringLiteral("UserId"), server.getUserId())
+        .add(QStringLiteral("Fields"), "PrimaryImageAspectRatio,RecursiveItemCount,ProviderIds,ExternalUrls")
+        .imageKeys();
+    const HttpResponse response =
+        co_await send(server, QStringLiteral("/emby/Shows/%1/Seasons").arg(seriesId), query, Call{.mode = mode});
+    co_return readItemList(response);
+}
+
+QCoro::Task<ItemList> Repository::getEpisodes(EmbyServer server, CacheMode mode, QString seriesId,
+                                              std::optional<QString> seasonId, std::optional<int> limit,
+                                              std::optional<int> startIndex)
+{
+    Query query;
+    query.add(QStringLiteral("UserId"), server.getUserId())
+        .add(QStringLiteral("Fields"), "Overview,Chapters,Width,Height,ProviderIds,ParentId,People,CommunityRating")
+        .imageKeys()
+        .addIf(QStringLiteral("SeasonId"), seasonId)
+        .addIf(QStringLiteral("Limit"), limit)
+        .addIf(QStringLiteral("StartIndex"), startIndex);
+    const HttpResponse response =
+        co_await send(server, QStringLiteral("/emby/Shows/%1/Episodes").arg(seriesId), query, Call{.mode = mode});
+    co_return readItemList(response);
+}
+
+QCoro::Task<ItemList> Repository::getFullEpisodes(EmbyServer server, qint64 seasonNumber, QString seriesId)
+{
+    Query query;
+    query.add(QStringLiteral("UserId"), server.getUserId())
+        .add(QStringLiteral("Fields"), fullFields + QStringLiteral(",Chapters"))
+        .imageKeys()
+        .add(QStringLiteral("Season"), seasonNumber);
+    const HttpResponse response = co_await send(server, QStringLiteral("/emby/Shows/%1/Episodes").arg(seriesId),
+                                                query, Call{.mode = CacheMode::networkOnlyAndUpdate});
+    co_return readItemList(response);
+}
+
+QCoro::Task<ItemList> Repository::getAdditionalParts(EmbyServer server, CacheMode mode, QString itemId)
+{
+    Query query;
+    query.add(QStringLiteral("UserId"), server.getUserId());
+    const HttpResponse response = co_await send(server, QStringLiteral("/emby/Videos/%1/AdditionalParts").arg(itemId),
+                                                query, Call{.mode = mode});
+    co_return readItemList(response);
+}
+
+QCoro::Task<ItemList> Repository::searchItemByProviderIds(EmbyServer server, QStringList providerIds,
+                                                          QList<ItemType> itemTypes)
+{
+    Query query;
+    query.add(QStringLiteral("Recursive"), true)
+        .add(QStringLiteral("Fields"), fullFields)
+        .imageKeys()
+        .add(QStringLiteral("Limit"), 10)
+        .add(QStringLiteral("StartIndex"), 0)
+        .add(QStringLiteral("AnyProviderIdEquals"), joinList(providerIds))
+        .add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(itemTypes));
+    const HttpResponse response =
+        co_await send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query);
+    co_return readItemList(response);
+}
+
+QCoro::Task<ItemList> Repository::search(EmbyServer server, QList<ItemType> itemTypes, bool includeMediaSources,
+                                         QString searchTerm, QList<SortBy> sortBy, int startIndex)
+{
+    QString fields = QStringLiteral(
+        "PrimaryImageAspectRatio,ProductionYear,Status,EndDate,CommunityRating,RecursiveItemCount,ProviderIds");
+    if (includeMediaSources)
+        fields += QStringLiteral(",MediaSources,AlternateMediaSources");
+    Query query;
+    query.add(QStringLiteral("UserId"), server.getUserId())
+        .add(QStringLiteral("SearchTerm"), searchTerm)
+        .add(QStringLiteral("Recursive"), true)
+        .add(QStringLiteral("SortBy"), query_text::sortBy(sortBy))
+        .add(QStringLiteral("SortOrder"), "Ascending")
+        .add(QStringLiteral("GroupProgramsBySeries"), true)
+        .add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(itemTypes))
+        .add(QStringLiteral("Fields"), fields)
+        .imageKeys()
+        .add(QStringLiteral("Limit"), 50)
+        .add(QStringLiteral("StartIndex"), startIndex);
+    const HttpResponse response =
+        co_await send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query);
+    co_return readItemList(response);
+}
+
+QCoro::Task<ItemList> Repository::getNextUp(EmbyServer server, CacheMode mode, std::optional<bool> enableResumable,
+                                            std::optional<QString> seriesId, std::optional<int> startIndex)
+{
+    Query query;
+    query.add(QStringLiteral("UserId"), server.getUserId())
+        .add(QStringLiteral("Fields"), "Width,Height,ProviderIds,Overview,ParentId,People,CommunityRating,Chapters")
+        .addIf(QStringLiteral("EnableResumable"), enableResumable)
+        .addIf(QStringLiteral("SeriesId"), seriesId)
+        .add(QStringLiteral("Limit"), 30)
+        .addIf(QStringLiteral("StartIndex"), startIndex);
+    const HttpResponse response = co_await send(server, QStringLiteral("/emby/Shows/NextUp"), query, Call{.mode = mode});
+    co_return readItemList(response);
+}
+
+QCoro::Task<ItemList> Repository::getResume(EmbyServer server, CacheMode mode, int limit, int startIndex,
+                                            std::optional<QString> parentId)
+{
+    Query query;
+    query.add(QStringLiteral("Fields"), "ProductionYear,EndDate,Status,ProviderIds")
+        .add(QStringLiteral("ImageTypeLimit"), 1)
+        .add(QStringLiteral("MediaTypes"), "Video")
+        .add(QStringLiteral("ParentId"), parentId)
+        .add(QStringLiteral("Limit"), limit)
+        .add(QStringLiteral("StartIndex"), startIndex);
+    const HttpResponse response = co_await send(
+        server, QStringLiteral("/emby/Users/%1/Items/Resume").arg(server.getUserId()), query, Call{.mode = mode});
+    co_return readItemList(response);
+}
+
+QCoro::Task<ItemList> Repository::getViews(EmbyServer server, CacheMode mode)
+{
+    const HttpResponse response = co_await send(server, QStringLiteral("/emby/Users/%1/Views").arg(server.getUserId()),
+                                                Query(), Call{.mode = mode});
+    co_return readItemList(response);
+}
+
+QCoro::Task<QList<Item>> Repository::getLatest(EmbyServer server, CacheMode mode, QString parentId)
+{
+    Query query;
+    query.add(QStringLiteral("ParentId"), parentId)
+        .add(QStringLiteral("limit"), 20)
+        .imageKeys()
+        .add(QStringLiteral("Fields"), listFields);
+    const HttpResponse response = co_await send(
+        server, QStringLiteral("/emby/Users/%1/Items/Latest").arg(server.getUserId()), query, Call{.mode = mode});
+    const Json *body = response.json();
+    if (!body || !body->is_array())
+        co_return QList<Item>();
+    co_return json::readArray<Item>(*body, [](const Json &j) { return Item::fromJson(j); });
+}
+
+QCoro::Task<ItemList> Repository::getChannel(EmbyServer server, CacheMode mode)
+{
+    Query query;
+    query.add(QStringLiteral("UserId"), server.getUserId())
+        .add(QStringLiteral("limit"), 20)
+        .imageKeys()
+        .add(QStringLiteral("Fields"), "PrimaryImageAspectRatio")
+        .add(QStringLiteral("SortBy"), "DefaultChannelOrder")
+        .add(QStringLiteral("SortOrder"), "Ascending")
+        .add(QStringLiteral("IsAiring"), "true");
+    const HttpResponse response =
+        co_await send(server, QStringLiteral("/emby/LiveTv/Channels"), query, Call{.mode = mode});
+    co_return readItemList(response);
+}
+
+QCoro::Task<ItemList> Repository::getRecommend(EmbyServer server, CacheMode mode)
+{
+    Query query;
+    query.add(QStringLiteral("Recursive"), true)
+        .add(QStringLiteral("Fields"), "ProductionYear,PrimaryImageAspectRatio,CommunityRating,Overview,OfficialRating,"
+                                       "Genres,ProviderIds")
+        .imageKeys()
+        .add(QStringLiteral("Limit"), 20)
+        .add(QStringLiteral("StartIndex"), 0)
+        .add(QStringLiteral("SortBy"), "Random")
+        .add(QStringLiteral("IncludeItemTypes"), "Movie,Series")
+        .add(QStringLiteral("Filters"), "IsUnplayed")
+        .add(QStringLiteral("ImageTypes"), "Primary,Backdrop,Logo");
+    const HttpResponse response =
+        co_await send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query,
+                      Call{.mode = mode, .cacheExpireTime = nextMidnight(QDateTime::currentDateTime())});
+    co_return readItemList(response);
+}
+
+QCoro::Task<LibraryCounts> Repository::getLibraryCounts(EmbyServer server, CacheMode mode)
+{
+    const HttpResponse response =
+        co_await send(server, QStringLiteral("/emby/Items/Counts"), Query(), Call{.mode = mode});
+    co_return LibraryCounts::fromJson(jsonBody(response));
+}
+
+QCoro::Task<ItemList> Repository::getFavoritePeople(EmbyServer server, CacheMode mode, int limit,
+                                                    QList<SortBy> sortBy, int startIndex)
+{
+    Query query;
+    query.add(QStringLiteral("UserId"), server.getUserId())
+        .add(QStringLiteral("Recursive"), true)
+        .add(QStringLiteral("Fields"), listFields)
+        .add(QStringLiteral("ImageTypeLimit"), 1)
+        .add(QStringLiteral("Limit"), limit)
+        .add(QStringLiteral("StartIndex"), startIndex)
+        .add(QStringLiteral("Filters"), "IsFavorite")
+        .add(QStringLiteral("SortBy"), query_text::sortBy(sortBy))
+        .add(QStringLiteral("SortOrder"), "Ascending");
+    const HttpResponse response = co_await send(server, QStringLiteral("/emby/Persons"), query, Call{.mode = mode});
+    co_return readItemList(response);
+}
+
+QCoro::Task<ItemList> Repository::getGenres(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
+                                            QString parentId, std::optional<int> limit, int startIndex)
+{
+    Query query;
+    query.add(QStringLiteral("UserId"), server.getUserId())
+        .add(QStringLiteral("Recursive"), true)
+        .add(QStringLiteral("Fields"), "ParentId")
+        .imageKeys()
+        .add(QStringLiteral("SortBy"), serverValue(SortBy::sortName))
+        .add(QStringLiteral("SortOrder"), "Ascending")
+        .add(QStringLiteral("ParentId"), parentId)
+        .add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(itemTypes))
+        .add(QStringLiteral("Limit"), limit ? std::optional<QString>(QString::number(*limit)) : std::nullopt)
+        .add(QStringLiteral("StartIndex"), startIndex);
+    const HttpResponse response = co_await send(server, QStringLiteral("/emby/Genres"), query, Call{.mode = mode});
+    co_return readItemList(response, parentId);
+}
+
+namespace {
+QCoro::Task<ItemList> filterValues(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes, QString parentId,
+                                   QString path, QString sortOrder)
+{
+    Query query;
+    query.add(QStringLiteral("UserId"), server.getUserId())
+        .add(QStringLiteral("Recursive"), true)
+        .add(QStringLiteral("SortBy"), serverValue(SortBy::sortName))
+        .add(QStringLiteral("SortOrder"), sortOrder)
+        .add(QStringLiteral("ParentId"), parentId)
+        .add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(itemTypes))
+        .bare(QStringLiteral("Limit"))   // no limit: every value
+        .add(QStringLiteral("StartIndex"), 0);
+    const HttpResponse response = co_await send(server, path, query, Call{.mode = mode});
+    co_return readItemList(response);
+}
+} // namespace
+
+QCoro::Task<ItemList> Repository::getOfficialRatings(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
+                                                     QString parentId)
+{
+    return filterValues(std::move(server), mode, std::move(itemTypes), std::move(parentId),
+                        QStringLiteral("/emby/OfficialRatings"), QStringLiteral("Ascending"));
+}
+
+QCoro::Task<ItemList> Repository::getStudios(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
+                                             QString parentId)
+{
+    return filterValues(std::move(server), mode, std::move(itemTypes), std::move(parentId),
+                        QStringLiteral("/emby/Studios"), QStringLiteral("Ascending"));
+}
+
+QCoro::Task<ItemList> Repository::getYears(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
+                                           QString parentId)
+{
+    return filterValues(std::move(server), mode, std::move(itemTypes), std::move(parentId),
+                        QStringLiteral("/emby/Years"), QStringLiteral("Descending"));
+}
+
+QCoro::Task<ItemList> Repository::getTags(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
+                                          QString parentId)
+{
+    return filterValues(std::move(server), mode, std::move(itemTypes), std::move(parentId),
+                        QStringLiteral("/emby/Tags"), QStringLiteral("Ascending"));
+}
+
+QCoro::Task<UserData> Repository::updatePlayedStatus(EmbyServer server, QString itemId, bool played)
+{
+    const HttpResponse response = co_await send(
+        server, QStringLiteral("/emby/Users/%1/PlayedItems/%2").arg(server.getUserId(), itemId), Query(),
+        Call{.method = played ? QStringLiteral("POST") : QStringLiteral("DELETE"), .body = QString()});
+    co_return UserData::fromJson(jsonBody(response));
+}
+
+QCoro::Task<UserData> Repository::updateFavoriteStatus(EmbyServer server, QString itemId, bool favorite)
+{
+    const HttpResponse response = co_await send(
+        server, QStringLiteral("/emby/Users/%1/FavoriteItems/%2").arg(server.getUserId(), itemId), Query(),
+        Call{.method = favorite ? QStringLiteral("POST") : QStringLiteral("DELETE"), .body = QString()});
+    co_return UserData::fromJson(jsonBody(response));
+}
+
+QCoro::Task<void> Repository::deleteResumeItem(EmbyServer server, QString itemId)
+{
+    Query query;
+    query.add(QStringLiteral("Hide"), true);
+    co_await send(server, QStringLiteral("/emby/Users/%1/Items/%2/HideFromResume").arg(server.getUserId(), itemId),
+                  query, Call{.method = QStringLiteral("POST"), .body = QString(), .responseType = ResponseType::plain});
+}
+
+// --- account and server ---------------------------------------------------------------------------
+
+QCoro::Task<EmbyServerPublicInfo> Repository::getServerPublicInfo(QString address)
+{
+    std::optional<HttpResponse> response;
+    try {
+        response = co_await HttpUtil::instance().get(address + QStringLiteral("/emby/System/Info/Public"));
+    } catch (const HttpError &error) {
+        if (!isNotFound(error))
+            throw;
+    }
+    if (!response)
+        response = co_await HttpUtil::instance().get(address + QStringLiteral("/System/Info/Public"));
+    co_return EmbyServerPublicInfo::fromJson(jsonBody(*response));
+}
+
+QCoro::Task<Authenticate> Repository::authenticate(QString password, QString address, QString username)
+{
+    Json body = Json::object();
+    body["Username"] = json::fromQString(username);
+    body["Password"] = json::fromQString(password);
+    body["Pw"] = json::fromQString(password);
+    std::optional<HttpResponse> response;
+    try {
+        response = co_await HttpUtil::instance().post(address + QStringLiteral("/emby/Users/AuthenticateByName"), body);
+    } catch (const HttpError &error) {
+        if (!isNotFound(error))
+            throw;
+    }
+    if (!response)
+        response = co_await HttpUtil::instance().post(address + QStringLiteral("/Users/AuthenticateByName"), body);
+    co_return Authenticate::fromJson(jsonBody(*response));
+}
+
+QCoro::Task<User> Repository::getUserInfo(EmbyServer server, bool failover)
+{
+    Call call;
+    call.enableRefreshToken = true;
+    if (failover)
+        call.failoverIndex = -1;
+    const HttpResponse response =
+        co_await send(server, QStringLiteral("/emby/Users/%1").arg(server.getUserId()), Query(), call);
+    co_return User::fromJson(jsonBody(response));
+}
+
+QCoro::Task<void> Repository::updatePassword(EmbyServer server, QString currentPassword, QString newPassword)
+{
+    Json body = Json::object();
+    body["CurrentPw"] = json::fromQString(currentPassword);
+    body["NewPw"] = json::fromQString(newPassword);
+    body["ResetPassword"] = false;
+    co_await send(server, QStringLiteral("/emby/Users/%1/Password").arg(server.getUserId()), Query(),
+                  Call{.method = QStringLiteral("POST"), .body = body, .responseType = ResponseType::plain});
+}
+
+// --- saved servers --------------------------------------------------------------------------------
+
+AppDatabase &Repository::_appDatabase()
+{
+    AppDatabase::init();
+    return *AppDatabase::instance();
+}
+
+QCoro::Task<qint64> Repository::saveServer(EmbyServer server)
+{
+    co_return co_await _appDatabase().insertOrUpdate(std::move(server));
+}
+
+QCoro::Task<QList<EmbyServer>> Repository::getServerList()
+{
+    QList<EmbyServer> servers = co_await _appDatabase().selectAll();
+    std::stable_sort(servers.begin(), servers.end(),
+                     [](const EmbyServer &a, const EmbyServer &b) { return a.orderIndex() < b.orderIndex(); });
+    std::vector<QCoro::Task<qint64>> writes;
+    for (qsizetype i = 0; i < servers.size(); ++i) {
+        if (servers.at(i).orderIndex() != i) {
+            servers[i] = servers.at(i).copyWith({.orderIndex = qint64(i)});
+            writes.push_back(_appDatabase().insertOrUpdate(servers.at(i)));
+        }
+    }
+    // The writes were queued together on the database's worker; wait for every one.
+    for (QCoro::Task<qint64> &write : writes)
+        co_await write;
+    co_return servers;
+}
+
+QCoro::Task<void> Repository::deleteServer(EmbyServer server)
+{
+    if (!server.id())
+        co_return;
+    co_await _appDatabase().deleteServer(*server.id());
+}
+
+QCoro::Task<void> Repository::replaceServers(QList<EmbyServer> servers)
+{
+    co_await _appDatabase().replaceAll(std::move(servers));
+}
+
+// --- playback -------------------------------------------------------------------------------------
+
+Json Repository::deviceProfile()
+{
+    Json profile = Json::object();
+    profile["MaxStaticBitrate"] = 200000000;
+    profile["MaxStreamingBitrate"] = 200000000;
+    profile["MusicStreamingTranscodingBitrate"] = 200000000;
+    profile["DirectPlayProfiles"] = Json::array({Json{{"Type", "Video"}}, Json{{"Type", "Audio"}}});
+    Json transcoding = Json::object();
+    transcoding["Container"] = "ts";
+    transcoding["Type"] = "Video";
+    transcoding["AudioCodec"] = "aac,mp3,wav,ac3,eac3,flac,opus";
+    transcoding["VideoCodec"] = "hevc,h264,h265,mpeg4";
+    transcoding["Context"] = "Streaming";
+    transcoding["Protocol"] = "hls";
+    transcoding["MaxAudioChannels"] = "6";
+    transcoding["MinSegments"] = "1";
+    transcoding["BreakOnNonKeyFrames"] = true;
+    transcoding["ManifestSubtitles"] = "vtt";
+    profile["TranscodingProfiles"] = Json::array({transcoding});
+    profile["ContainerProfiles"] = Json::array();
+    Json subtitles = Json::array();
+    auto add = [&](const char *method, std::initializer_list<const char *> formats) {
+        for (const char *format : formats) {
+            Json entry = Json::object();
+            entry["Format"] = format;
+            entry["Method"] = method;
+            subtitles.push_back(entry);
+        }
+    };
+    add("External", {"vtt", "ass", "ssa", "srt", "sub", "subrip", "smi", "ttml", "webvtt", "dvdsub", "sup"});
+    add("Embed", {"dvdsub", "vobsub", "vtt", "ass", "ssa", "srt", "sub", "pgssub", "pgs", "subrip", "smi", "ttml",
+                  "webvtt", "mov_text", "dvb_teletext", "dvb_subtitle", "dvbsub", "idx", "sup"});
+    add("Hls", {"vtt", "vtt"});
+    profile["SubtitleProfiles"] = subtitles;
+    Json body = Json::object();
+    body["DeviceProfile"] = profile;
+    return body;
+}
+
+QCoro::Task<PlaybackInfo> Repository::getPlaybackInfo(EmbyServer server, QString itemId, bool isPlayback)
+{
+    const QString path = QStringLiteral("/emby/Items/%1/PlaybackInfo").arg(itemId);
+    Query query;
+    query.add(QStringLiteral("UserId"), server.getUserId()).add(QStringLiteral("IsPlayback"), isPlayback);
+    const HttpResponse response =
+        co_await send(server, path, query, Call{.method = QStringLiteral("POST"), .body = deviceProfile()});
+    PlaybackInfo info = PlaybackInfo::fromJson(jsonBody(response));
+    if (info.mediaSources.isEmpty() && isPlayback) {
+        // Some servers give no sources to a playback request for an item they would list; asking
+        // as a plain information request gets them.
+        Query again;
+        again.add(QStringLiteral("UserId"), server.getUserId()).add(QStringLiteral("IsPlayback"), false);
+        const HttpResponse second =
+            co_await send(server, path, again, Call{.method = QStringLiteral("POST"), .body = deviceProfile()});
+        info = PlaybackInfo::fromJson(jsonBody(second));
+    }
+    co_return info;
+}
+
+QCoro::Task<void> Repository::updatePlayStatus(EmbyServer server, PlaybackBody body, std::optional<QString> path)
+{
+    const QString target = path ? QStringLiteral("/emby/Sessions/Playing/") + *path
+                                : QStringLiteral("/emby/Sessions/Playing");
+    co_await send(server, target, Query(),
+                  Call{.method = QStringLiteral("POST"), .body = body.toJson(), .responseType = ResponseType::plain});
+}
+
+// --- other addresses ------------------------------------------------------------------------------
+
+QCoro::Task<IconPack> Repository::getIconPack(QString address)
+{
+    RequestOptions options;
+    options.extra.set(extra_keys::ignoreHeaderInterceptor, true);
+    const HttpResponse response = co_await HttpUtil::instance().get(address, ClientType::emby, std::move(options));
+    co_return IconPack::fromJson(decodedBody(response));
+}
+
+QCoro::Task<bool> Repository::isImageType(QString address)
+{
+    RequestOptions options;
+    options.method = QStringLiteral("HEAD");
+    options.path = address;
+    options.responseType = ResponseType::plain;
+    options.extra.set(extra_keys::ignoreHeaderInterceptor, true);
+    HttpClient &client = HttpUtil::instance().getClient(ClientType::emby);
+    const HttpResponse response = co_await client.fetch(client.compose(std::move(options)));
+    if (!response.headers.contains(QStringLiteral("content-type")))
+        throw std::runtime_error("The answer has no content type");
+    co_return response.headers.value(QStringLiteral("content-type")).contains(QLatin1String("image"));
+}
+
+static QString danmuProbeKeyword()
+{
+    // A title every danmaku service knows.
+    return QString::fromUtf8("\u5929\u6c14\u4e4b\u5b50");
+}
+
+QCoro::Task<bool> Repository::checkDanmuAvailable(QString baseAddress)
+{
+    QueryParameters query;
+    query.append(QueryParameter{QStringLiteral("keyword"), danmuProbeKeyword()});
+    RequestOptions options;
+    options.responseType = ResponseType::plain;
+    bool available = true;
+    try {
+        co_await HttpUtil::instance().get(baseAddress + QStringLiteral("/api/v2/search/anime"), ClientType::danmu,
+                                          std::move(options), std::move(query));
+    } catch (...) {
+        available = false;
+    }
+    co_return available;
+}
+
+// --- the token refresh step's new login ------------------------------------------------------------
+
+QCoro::Task<void> Repository::reLogin(EmbyServer server)
+{
+    const EmbyServerPublicInfo info = co_await getServerPublicInfo(server.serverUrl());
+    const Authenticate login = co_await authenticate(server.password(), server.serverUrl(), server.username());
+    const QString loginJson = QString::fromUtf8(json::dump(login.toJson()));
+    EmbyServer::Changes changes;
+    changes.authenticateJson = loginJson;
+    changes.avatarTag = login.user.primaryImageTag;
+    changes.serverName = info.serverName;
+    changes.isJellyfin = info.isJellyfin();
+    changes.isActive = true;
+    co_await saveServer(server.copyWith(changes));
+    co_await EmbyServerCubit::instance().getServerList();
+}

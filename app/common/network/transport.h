@@ -1,0 +1,64 @@
+#pragma once
+// Transports: what actually puts a request on the wire. Both sit on QNetworkAccessManager with
+// Qt's own redirect following switched off (only 307/308 are followed, by the redirect step).
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkProxy>
+#include <QObject>
+#include <QSslCertificate>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+#include "common/network/http_types.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The raw answer of a transport, before the response transformer.
+struct RawResponse
+{
+    int statusCode = 0;
+    QString reasonPhrase;
+    HttpHeaders headers;
+    QByteArray body;
+};
+
+class Transport
+{
+public:
+    virtual ~Transport() = default;
+    // Sends the request. Throws HttpError when no HTTP answer came (any status is an answer).
+    virtual QCoro::Task<RawResponse> fetch(RequestOptions options, QByteArray body) = 0;
+};
+
+struct TransportSettings
+{
+    bool http2 = true;                            // allow HTTP/2 by negotiation
+    bool ignoreSslCertificates = false;           // accept every server certificate
+    QList<QSslCertificate> extraRootCertificates; // trusted besides the system's roots
+    QNetworkProxy proxy = QNetworkProxy(QNetworkProxy::NoProxy);
+    bool useApplicationProxy = false;             // follow the process-wide proxy rule instead
+    int connectTimeoutMs = 15000;
+};
+
+// QNetworkAccessManager-based transport. The manager is created on the calling (UI) thread.
+class NetworkTransport : public Transport
+{
+public:
+    explicit NetworkTransport(TransportSettings settings);
+    ~NetworkTransport() override;
+
+    QCoro::Task<RawResponse> fetch(RequestOptions options, QByteArray body) override;
+    const TransportSettings &settings() const { return _settings; }
+
+private:
+    TransportSettings _settings;
+    QNetworkAccessManager *_nam = nullptr;
+};
+
+// Maps a failed reply without an answer to the error record; `timedOut` marks our own connect
+// time-out. Exposed for tests of the mapping.
+HttpError transportError(const RequestOptions &options, int networkError, const QString &errorString, bool timedOut);
