@@ -3,6 +3,8 @@
 // Exit code: 0 after a normal quit, -1 when the root component cannot be created.
 
 #include "crashhandler.h"
+#include "keyeventfilter.h"
+#include "languagemanager.h"
 #include "localschemehandler.h"
 #include "networkaccessmanagerfactory.h"
 #include "qmlregistration.h"
@@ -70,6 +72,10 @@ int main(int argc, char *argv[])
         applyWindowOptions(engine.rootContext(), windowOptions);
 
         engine.setNetworkAccessManagerFactory(&networkFactory);
+        // Starts with the "en_US" catalogue; the session picks the user's language later.
+        LanguageManager::instance(&engine);
+        // One application-wide key filter: a key held 300 ms is a long press.
+        KeyEventFilter::initialize(300);
 
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImportPath(QStringLiteral("./imports"));
@@ -84,6 +90,7 @@ int main(int argc, char *argv[])
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ZelvoPlayer/qml/Main.qml")));
 
         result = QGuiApplication::exec();
+        KeyEventFilter::cleanup();
     }
     return result;
 }

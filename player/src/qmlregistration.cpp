@@ -1,10 +1,16 @@
 #include "qmlregistration.h"
 
+#include "anime4k.h"
+#include "infobarhelper.h"
+#include "mouseeventfilter.h"
 #include "mpvplayer.h"
 #include "mpvvideoitem.h"
 #include "playerconfig.h"
+#include "skipintrooutromanager.h"
+#include "windowcontroller.h"
 #include "windowcontaineritem.h"
 
+#include <QCoreApplication>
 #include <QtQml/qqml.h>
 
 void registerPlayerQmlTypes()
@@ -13,8 +19,17 @@ void registerPlayerQmlTypes()
     qmlRegisterType<MpvVideoItem>("MpvVideoItem", 1, 0, "MpvVideoItem");
     // Places the session's own window inside the main window; Qt 6.4 has no WindowContainer.
     qmlRegisterType<WindowContainerItem>("WindowContainer", 1, 0, "WindowContainer");
+    qmlRegisterType<MouseEventFilter>("MouseEventFilter", 1, 0, "MouseEventFilter");
+    qmlRegisterType<WindowController>("WindowController", 1, 0, "WindowController");
+    qmlRegisterSingletonInstance("InfoBarHelper", 1, 0, "InfoBarHelper", InfoBarHelper::instance());
+    qmlRegisterSingletonInstance("SkipIntroOutroManager", 1, 0, "SkipIntroOutroManager",
+                                 SkipIntroOutroManager::instance(QCoreApplication::instance()));
+    qmlRegisterUncreatableMetaObject(SkipIntroOutroStateEnum::staticMetaObject, "SkipIntroOutroState", 1, 0,
+                                     "SkipIntroOutroStateEnum", QStringLiteral("Cannot create SkipIntroOutroState"));
     qmlRegisterUncreatableMetaObject(VideoAspectEnum::staticMetaObject, "VideoAspectEnum", 1, 0, "VideoAspectEnum",
                                      QStringLiteral("Cannot create VideoAspectEnum"));
+    qmlRegisterUncreatableMetaObject(Anime4KEnum::staticMetaObject, "Anime4KEnum", 1, 0, "Anime4KEnum",
+                                     QStringLiteral("Cannot create Anime4KEnum"));
 
     // The video item shows the video of the one playback session of the process.
     MpvVideoItem::setMpvSource([]() -> Mpv * {
