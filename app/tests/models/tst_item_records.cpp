@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include "item_fixture.h"
 #include "models/local/item_type.h"
 #include "models/remote/item_list.h"
@@ -213,6 +215,27 @@ private slots:
         QCOMPARE(written["ProviderIds"], source["ProviderIds"]);
         QCOMPARE(item.mediaSources->size(), 2);
         QCOMPARE(item.mediaSources->at(0).mediaStreams.size(), 3);
+    }
+
+    void pagesDecodeOnWorkerThreads()
+    {
+        // Workers decode large pages; readers must share nothing mutable.
+        QByteArray page = "{\"Items\": [";
+        for (int i = 0; i < 200; ++i) {
+            if (i > 0)
+                page += ",";
+            page += fixture::fullItemJson(i);
+        }
+        page += R"(, {"Id": "odd", "PremiereDate": "2024-05-42T00:00:00Z"}], "TotalRecordCount": 201})";
+        const ItemList expected = ItemList::fromJson(json::parse(page));
+        QList<QFuture<ItemList>> futures;
+        for (int w = 0; w < 4; ++w)
+            futures.append(QtConcurrent::run([page] { return ItemList::fromJson(json::parse(page)); }));
+        for (auto &future : futures) {
+            const ItemList decoded = future.result();
+            QCOMPARE(decoded.totalRecordCount, expected.totalRecordCount);
+            QCOMPARE(decoded.items, expected.items);
+        }
     }
 
     void emptyItemWritesEveryKeyAsNull()
