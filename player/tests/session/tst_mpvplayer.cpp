@@ -245,6 +245,35 @@ private slots:
         QVERIFY(!player->getErrorMessage().contains("tok123"));
     }
 
+    // The tracks chosen for one episode are asked for again in the next one, above the preferred
+    // languages: audio by its server stream (the second, jpn), subtitles off.
+    void trackChoiceCarriesToNextEpisode()
+    {
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
+        data.insert("playbackInfo", playbackInfo("ep1"));
+        data.insert("audioStreamIndex", 1);
+        data.insert("subtitleStreamIndex", -1);
+        auto player = makePlayer(fx, fx.playerConfigJson("eng"), data);
+        QTRY_COMPARE_WITH_TIMEOUT(player->getMpv()->getPropertyString("aid"), QStringLiteral("2"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->getAudioTracks().value(2).selected, 10000);
+        QCOMPARE(player->getMpv()->getPropertyString("sid"), QStringLiteral("no"));
+        QTest::qWait(300);   // the external subtitle is left alone
+        QCOMPARE(countRequests(fx.server, "GET", "/emby/Videos/ep1/Subtitles/4/Stream.srt"), 1);
+        QCOMPARE(player->getMpv()->getPropertyString("sid"), QStringLiteral("no"));
+
+        player->switchEpisode(Item::fromJson(episode("ep2", 2)));
+        QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ep2").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->getDuration() > 0 && player->getAudioTracks().size() == 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->getMpv()->getPropertyString("aid"), QStringLiteral("2"), 10000);
+        QTest::qWait(300);
+        QCOMPARE(player->getMpv()->getPropertyString("aid"), QStringLiteral("2"));
+        QCOMPARE(player->getMpv()->getPropertyString("sid"), QStringLiteral("no"));
+    }
+
     // Streams that break before their end: the reload comes a second later from where playback
     // stopped, and after five retries the session gives up with "Load Fail", also when every
     // reload opens fine and then breaks again at the same place.
