@@ -299,8 +299,11 @@ private slots:
         data.insert("playbackInfo", playbackInfo("ep1"));
         auto player = makePlayer(fx, fx.playerConfigJson(), data);
         QList<int> positionsAtFailure;
-        connect(player->getMpv(), &Mpv::endFileReceived, this,
-                [&](mpv_end_file_reason, int) { positionsAtFailure << player->getPosition(); });
+        QList<int> startsOfFailedLoads;
+        connect(player->getMpv(), &Mpv::endFileReceived, this, [&](mpv_end_file_reason, int) {
+            positionsAtFailure << player->getPosition();
+            startsOfFailedLoads << player->getCurrentStart().value_or(-1);
+        });
 
         QTRY_COMPARE_WITH_TIMEOUT(player->getErrorMessage(), QStringLiteral("Load Fail"), 60000);
         const QStringList made = loads();
@@ -315,6 +318,9 @@ private slots:
         // Playback got somewhere before breaking, and the reload started there.
         QVERIFY(!positionsAtFailure.isEmpty());
         QVERIFY(positionsAtFailure.first() > 0);
+        QCOMPARE(startsOfFailedLoads.first(), 0);
+        for (int i = 1; i < startsOfFailedLoads.size(); ++i)
+            QCOMPARE(startsOfFailedLoads.at(i), positionsAtFailure.at(i - 1));
         QTest::qWait(1500);
         QCOMPARE(loads().size(), 6);   // nothing more after giving up
     }
