@@ -9,6 +9,8 @@ namespace {
 
 Authenticate decodeAuthenticate(const QString &text)
 {
+    if (text.isEmpty())
+        return Authenticate{};
     try {
         return Authenticate::fromJson(json::parse(text.toUtf8()));
     } catch (const std::exception &) {

@@ -94,8 +94,10 @@ public:
         bool operator==(const Fields &other) const = default;
     };
 
-    // The fields copyWith may change. id, hideUsername, hideFederated and isPrivate are always
-    // kept; an argument left as none keeps its field, so copyWith never clears a field.
+    // The fields copyWith may change, in alphabetical order (designated initializers follow it:
+    // copyWith({.displayName = name, .isActive = true})). id, hideUsername, hideFederated and
+    // isPrivate are always kept; an argument left as none keeps its field, so copyWith never
+    // clears a field.
     struct Changes
     {
         std::optional<QString> authenticateJson;
