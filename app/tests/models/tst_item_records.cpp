@@ -284,6 +284,10 @@ private slots:
         const Item item = itemFrom(R"({"PremiereDate": "2024-05-01T10:20:30"})");
         QVERIFY(!item.premiereDate->isUtc());
         QCOMPARE(item.premiereDate->toIso8601String(), QStringLiteral("2024-05-01T10:20:30.000"));
+        // An odd calendar field rolls over in local time too.
+        const Item odd = itemFrom(R"({"PremiereDate": "2023-02-30T10:00:00"})");
+        QVERIFY(!odd.premiereDate->isUtc());
+        QCOMPARE(odd.premiereDate->toIso8601String(), QStringLiteral("2023-03-02T10:00:00.000"));
         // The same instant as UTC is a different value.
         Item utc = item;
         utc.premiereDate = item.premiereDate->toUtc();
