@@ -119,8 +119,10 @@ qint64 MediaSource::getFrameRate() const
 {
     const MediaStream *video = firstVideoStream(mediaStreams);
     const double rate = video ? video->averageFrameRate.value_or(0.0) : 0.0;
-    // std::llround rounds halves away from zero.
-    return std::isfinite(rate) ? std::llround(rate) : 0;
+    // std::llround rounds halves away from zero; a rate no stream can have counts as none.
+    if (!std::isfinite(rate) || std::fabs(rate) > 1e15)
+        return 0;
+    return std::llround(rate);
 }
 
 bool MediaSource::isHighFrameRate() const
