@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include "generated/l10n.h"
+
 namespace {
 struct Context
 {
@@ -42,7 +44,12 @@ void setSettingsProvider(std::function<NetworkSettings()> provider) { context().
 
 std::optional<QString> localeMessage()
 {
-    return context().locale ? context().locale() : std::nullopt;
+    if (context().locale)
+        return context().locale();
+    // The current message table, once the interface has loaded one.
+    if (S *s = S::maybeCurrent())
+        return s->locale();
+    return std::nullopt;
 }
 
 void setLocaleProvider(std::function<std::optional<QString>()> provider) { context().locale = std::move(provider); }
@@ -60,6 +67,8 @@ QString loginExpiredText()
 {
     if (context().loginExpired)
         return context().loginExpired();
+    if (S *s = S::maybeCurrent())
+        return s->loginExpired();
     return QStringLiteral("Login credentials have expired, please log in again");
 }
 

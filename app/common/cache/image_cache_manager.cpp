@@ -1,0 +1,356 @@
+#include "common/cache/image_cache_manager.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include "common/network/http_util.h"
+#include "common/network/network_context.h"
+
+namespace {
+ImageCacheManager *g_images = nullptr;
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
+} // namespace
+
+// ---- helpers
+
+QString fileExtensionForContentType(const QString &contentType)
+{
+    const QString mediaType = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    QString subtype = mediaType.section(QLatin1Char('/'), 1);
+    subtype = subtype.section(QLatin1Char('+'), 0, 0);
+    static const QRegularExpression safe(QStringLiteral("^[a-z0-9]{1,8}$"));
+    if (!safe.match(subtype).hasMatch())
+        return {};
+    return QLatin1Char('.') + subtype;
+}
+
+qint64 validSecondsOf(const HttpHeaders &headers)
+{
+    const QString cacheControl = headers.value(QStringLiteral("cache-control"));
+    if (cacheControl.isEmpty())
+        return 7 * 24 * 3600;
+    qint64 seconds = 0;
+    for (const QString &part : cacheControl.split(QLatin1Char(','))) {
+        const QString directive = part.trimmed().toLower();
+        if (directive == QLatin1String("no-cache"))
+            return 0;
+        if (directive.startsWith(QLatin1String("max-age="))) {
+            bool ok = false;
+            const qint64 n = directive.mid(8).toLongLong(&ok, 10);
+            if (ok && n > 0)
+                seconds = n;
+        }
+    }
+    return seconds;
+}
+
+// ---- Http2FileService
+
+QCoro::Task<FileServiceResponse> Http2FileService::get(QString url, HttpHeaders headers)
+{
+    QList<QNetworkProxy> proxies;
+    try {
+        for (const QNetworkProxy &p : HttpUtil::lookupSystemProxies(QUrl(url))) {
+            if (p.type() != QNetworkProxy::NoProxy && p.type() != QNetworkProxy::DefaultProxy)
+                proxies.append(p);
+        }
+    } catch (...) {
+    }
+    const QString signature = proxySignature(proxies);
+    if (!_transport || !_proxySignature || *_proxySignature != signature) {
+        _proxySignature = signature;
+        TransportSettings s;
+        s.http2 = true;
+        s.ignoreSslCertificates = network_context::settings().ignoreSSLCertificates;
+        // Only the system's roots: the extra authority of the API clients is not trusted here.
+        if (!proxies.isEmpty()) {
+            QNetworkProxy p = proxies.first();
+            if (p.type() == QNetworkProxy::HttpCachingProxy)
+                p.setType(QNetworkProxy::HttpProxy);
+            if (p.type() == QNetworkProxy::HttpProxy || p.type() == QNetworkProxy::Socks5Proxy)
+                s.proxy = p;
+        }
+        _transport = std::make_shared<NetworkTransport>(s);
+        ++_builds;
+    }
+    RequestOptions options;
+    options.path = url;
+    options.responseType = ResponseType::bytes;
+    options.headers.set(QStringLiteral("user-agent"), HttpUtil::userAgent());
+    for (const auto &[name, values] : headers.entries())
+        options.headers.set(name, values);
+    auto transport = _transport;
+    QCoro::Task<RawResponse> fetching = transport->fetch(std::move(options), QByteArray());
+    RawResponse raw = co_await std::move(fetching);
+    FileServiceResponse answer;
+    answer.statusCode = raw.statusCode;
+    answer.headers = raw.headers;
+    answer.body = std::move(raw.body);
+    answer.receivedAt = QDateTime::currentDateTimeUtc();
+    co_return answer;
+}
+
+// ---- ZelvoWebHelper
+
+ZelvoWebHelper::ZelvoWebHelper(FileCacheStore *store, std::shared_ptr<FileService> service, QObject *parent)
+    : QObject(parent), _store(store), _service(std::move(service))
+{
+}
+
+QString ZelvoWebHelper::extractDomain(const QString &url)
+{
+    const QUrl parsed(url);
+    return parsed.isValid() && !parsed.host().isEmpty() ? parsed.host() : QStringLiteral("unknown");
+}
+
+ZelvoWebHelper::DomainPool &ZelvoWebHelper::_getPool(const QString &url)
+{
+    const QString host = extractDomain(url);
+    auto it = _pools.find(host);
+    if (it == _pools.end()) {
+        DomainPool pool;
+        pool.limit = dynamic_cast<Http2FileService *>(_service.get()) ? 20 : _service->concurrentFetches();
+        it = _pools.insert(host, pool);
+    }
+    return *it;
+}
+
+int ZelvoWebHelper::runningFor(const QString &host) const { return _pools.value(host).running; }
+int ZelvoWebHelper::queuedFor(const QString &host) const { return int(_pools.value(host).queue.size()); }
+int ZelvoWebHelper::limitFor(const QString &host) const { return _pools.value(host).limit; }
+
+std::shared_ptr<FileDownload> ZelvoWebHelper::downloadFile(const QString &url, const QString &key)
+{
+    if (auto running = _downloads.value(key))
+        return running;
+    auto download = std::make_shared<FileDownload>();
+    _downloads.insert(key, download);
+    _downloadOrAddToQueue(url, key);
+    return download;
+}
+
+void ZelvoWebHelper::_downloadOrAddToQueue(const QString &url, const QString &key)
+{
+    DomainPool &pool = _getPool(url);
+    if (pool.running < pool.limit) {
+        ++pool.running;
+        _run(url, key);
+    } else {
+        pool.queue.enqueue({url, key});
+    }
+}
+
+void ZelvoWebHelper::_checkQueue(const QString &host)
+{
+    auto it = _pools.find(host);
+    if (it == _pools.end() || it->queue.isEmpty())
+        return;
+    const auto [url, key] = it->queue.dequeue();
+    _downloadOrAddToQueue(url, key);
+}
+
+QCoro::Task<void> ZelvoWebHelper::_run(QString url, QString key)
+{
+    QPointer<ZelvoWebHelper> self(this);
+    std::shared_ptr<FileDownload> download = _downloads.value(key);
+    QPointer<FileDownload> target(download.get());
+    std::optional<FileInfo> info;
+    QString error;
+    try {
+        QCoro::Task<FileInfo> updating = _updateFile(url, key, target);
+        info = co_await std::move(updating);
+    } catch (const HttpError &e) {
+        error = e.message().isEmpty() ? e.causeText() : e.message();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (download) {
+        download->_finished = true;
+        if (info) {
+            download->_info = info;
+            emit download->fileReady(*info);
+        } else {
+            download->_error = error;
+            emit download->failed(error);
+        }
+        emit download->finished();
+    }
+    if (!self)
+        co_return;
+    const QString host = extractDomain(url);
+    auto it = _pools.find(host);
+    if (it != _pools.end())
+        --it->running;
+    _downloads.remove(key);
+    _checkQueue(host);
+}
+
+QCoro::Task<FileInfo> ZelvoWebHelper::_updateFile(QString url, QString key, QPointer<FileDownload> download)
+{
+    if (!_store)
+        throw std::runtime_error("The image store is gone");
+    QPointer<ZelvoWebHelper> self(this);
+    CacheObject record;
+    if (auto known = _store->get(key)) {
+        record = *known;
+        record.url = url;
+    } else {
+        record.key = key;
+        record.url = url;
+        record.fileName = FileCacheStore::newFileName();
+        record.validTill = QDateTime::currentDateTimeUtc();
+    }
+    HttpHeaders headers;
+    if (!record.eTag.isEmpty())
+        headers.set(QStringLiteral("if-none-match"), record.eTag);
+    auto service = _service;
+    QCoro::Task<FileServiceResponse> asking = service->get(url, headers);
+    FileServiceResponse answer = co_await std::move(asking);
+    if (!self || !_store)
+        throw std::runtime_error("The image store is gone");
+
+    const int status = answer.statusCode;
+    if (status != 200 && status != 202 && status != 304)
+        throw std::runtime_error(("Invalid statusCode: " + QString::number(status)).toStdString());
+
+    const QString oldFile = record.fileName;
+    const QString extension = fileExtensionForContentType(answer.headers.value(QStringLiteral("content-type")));
+    if (status != 304) {
+        if (!record.fileName.endsWith(extension) || extension.isEmpty()) {
+            QFile::remove(_store->filePath(record));
+            record.fileName = FileCacheStore::newFileName(extension);
+        }
+    }
+    record.validTill = answer.receivedAt.addSecs(validSecondsOf(answer.headers));
+    record.eTag = answer.headers.value(QStringLiteral("etag"));
+    if (status == 200 || status == 202) {
+        const QString path = _store->fileSystem().createFile(record.fileName);
+        QByteArray body = std::move(answer.body);
+        const qint64 size = body.size();
+        QFuture<bool> writing = QtConcurrent::run([path, body] { return writeFile(path, body); });
+        const bool written = co_await writing;
+        if (!self || !_store)
+            throw std::runtime_error("The image store is gone");
+        if (!written)
+            throw std::runtime_error("The image file could not be written");
+        if (download)
+            emit download->progress(size, answer.headers.contains(QStringLiteral("content-length")) ? size : -1);
+        record.length = size;
+    }
+    _store->put(record);
+    if (record.fileName != oldFile && status != 304)
+        QFile::remove(QDir(_store->fileSystem().folder()).filePath(oldFile));
+    co_return FileInfo{_store->filePath(record), record.validTill, url};
+}
+
+// ---- ZelvoCacheManager
+
+ZelvoCacheManager::ZelvoCacheManager(std::unique_ptr<FileCacheStore> store, std::shared_ptr<FileService> service,
+                                     QObject *parent)
+    : QObject(parent), _store(std::move(store)), _service(std::move(service))
+{
+    _webHelper = new ZelvoWebHelper(_store.get(), _service, this);
+}
+
+std::optional<FileInfo> ZelvoCacheManager::getFileFromCache(const QString &key)
+{
+    const auto record = _store->get(key);
+    if (!record)
+        return std::nullopt;
+    return FileInfo{_store->filePath(*record), record->validTill, record->url};
+}
+
+void ZelvoCacheManager::emptyCache() { _store->emptyCache(); }
+
+FileStream *ZelvoCacheManager::getFileStream(const QString &url)
+{
+    auto *stream = new FileStream;
+    const std::optional<FileInfo> cached = getFileFromCache(url);
+    const bool fresh = cached && cached->validTill >= QDateTime::currentDateTimeUtc();
+    // Signals are delivered after the caller has connected.
+    QMetaObject::invokeMethod(
+        stream,
+        [this, stream, url, cached, fresh, self = QPointer<ZelvoCacheManager>(this)] {
+            if (cached)
+                emit stream->fileReady(*cached);
+            if (fresh || !self) {
+                emit stream->finished();
+                return;
+            }
+            std::shared_ptr<FileDownload> download = _webHelper->downloadFile(url, url);
+            auto deliver = [stream, cached, download] {
+                if (auto info = download->fileInfo())
+                    emit stream->fileReady(*info);
+                else if (!cached)
+                    emit stream->failed(download->errorString());
+                emit stream->finished();
+            };
+            if (download->isFinished()) {
+                deliver();
+                return;
+            }
+            if (!cached)
+                connect(download.get(), &FileDownload::progress, stream, &FileStream::progress);
+            connect(download.get(), &FileDownload::finished, stream, deliver);
+        },
+        Qt::QueuedConnection);
+    return stream;
+}
+
+// ---- ImageCacheManager
+
+ImageCacheManager::ImageCacheManager(QObject *parent) : QObject(parent), _service(std::make_shared<Http2FileService>())
+{
+    refreshConfig();
+}
+
+void ImageCacheManager::init()
+{
+    if (!g_images)
+        g_images = new ImageCacheManager(QCoreApplication::instance());
+}
+
+bool ImageCacheManager::hasInstance() { return g_images != nullptr; }
+
+ImageCacheManager &ImageCacheManager::instance()
+{
+    if (!g_images)
+        init();
+    return *g_images;
+}
+
+void ImageCacheManager::refreshConfig()
+{
+    auto store = std::make_unique<FileCacheStore>(
+        CacheFileSystem(QStringLiteral("image"), network_context::applicationSupportDir()),
+        network_context::settings().imageCacheStaleDays);
+    ZelvoCacheManager *old = _manager;
+    _manager = new ZelvoCacheManager(std::move(store), _service, this);
+    if (old)
+        old->deleteLater();   // downloads it still runs finish on their own
+}
+
+qint64 ImageCacheManager::getCacheSize() const
+{
+    return _manager ? _manager->store().folderSize() : 0;
+}
+
+void ImageCacheManager::clearCache()
+{
+    _manager->emptyCache();
+    QDir(_manager->store().fileSystem().folder()).removeRecursively();
+}

@@ -1,0 +1,95 @@
+#include "common/cache/image_provider.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPointer>
+#include <QQuickTextureFactory>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+
+#include "common/cache/image_cache_manager.h"
+
+namespace {
+
+QImage decode(const QString &path, const QSize &requested)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (requested.isValid() && !requested.isEmpty()) {
+        const QSize full = reader.size();
+        if (full.isValid())
+            reader.setScaledSize(full.scaled(requested, Qt::KeepAspectRatio));
+    }
+    return reader.read();
+}
+
+class ZelvoImageResponse : public QQuickImageResponse
+{
+public:
+    ZelvoImageResponse(const QString &url, const QSize &requestedSize)
+    {
+        QPointer<ZelvoImageResponse> self(this);
+        // The cache lives on the UI thread; image readers call from their own thread.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, url, requestedSize] {
+                if (!self)
+                    return;
+                FileStream *stream = ImageCacheManager::instance().cacheManager().getFileStream(url);
+                auto delivered = std::make_shared<bool>(false);
+                QObject::connect(stream, &FileStream::fileReady, stream, [self, requestedSize, delivered](const FileInfo &info) {
+                    if (*delivered)
+                        return;
+                    *delivered = true;
+                    const QString path = info.path;
+                    QtConcurrent::run([path, requestedSize] { return decode(path, requestedSize); })
+                        .then(QCoreApplication::instance(), [self](QImage image) {
+                            if (self)
+                                QMetaObject::invokeMethod(self, [self, image] {
+                                    if (self)
+                                        self->_finish(image, image.isNull() ? QStringLiteral("The image could not be decoded") : QString());
+                                });
+                        });
+                });
+                QObject::connect(stream, &FileStream::failed, stream, [self, delivered](const QString &error) {
+                    if (*delivered)
+                        return;
+                    *delivered = true;
+                    if (self)
+                        QMetaObject::invokeMethod(self, [self, error] {
+                            if (self)
+                                self->_finish(QImage(), error);
+                        });
+                });
+                QObject::connect(stream, &FileStream::finished, stream, &QObject::deleteLater);
+            },
+            Qt::QueuedConnection);
+    }
+
+    QQuickTextureFactory *textureFactory() const override
+    {
+        return QQuickTextureFactory::textureFactoryForImage(_image);
+    }
+    QString errorString() const override { return _error; }
+
+private:
+    void _finish(const QImage &image, const QString &error)
+    {
+        _image = image;
+        _error = error;
+        emit finished();
+    }
+
+    QImage _image;
+    QString _error;
+};
+
+} // namespace
+
+QQuickImageResponse *ZelvoImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
+{
+    return new ZelvoImageResponse(QUrl::fromPercentEncoding(id.toUtf8()), requestedSize);
+}

@@ -1,0 +1,232 @@
+// The image cache against the loopback fake server: per-host download limit and order, shared
+// downloads, revalidation with entity tags, file names, and rebuilding after a lifetime change.
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "common/cache/image_cache_manager.h"
+#include "common/cache/response_cache_manager.h"
+#include "fakehttpserver.h"
+#include "network_test_support.h"
+
+Q_DECLARE_METATYPE(FileInfo)
+
+namespace {
+QByteArray pngBytes()
+{
+    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+}
+
+FakeResponse image(const QByteArray &extraHeaderName = {}, const QByteArray &extraHeaderValue = {})
+{
+    FakeResponse r = FakeResponse::of(200, pngBytes());
+    r.withHeader("Content-Type", "image/png");
+    if (!extraHeaderName.isEmpty())
+        r.withHeader(extraHeaderName, extraHeaderValue);
+    return r;
+}
+
+struct Collected
+{
+    QList<FileInfo> files;
+    QStringList errors;
+    bool finished = false;
+};
+
+std::shared_ptr<Collected> collect(FileStream *stream)
+{
+    auto c = std::make_shared<Collected>();
+    QObject::connect(stream, &FileStream::fileReady, stream, [c](const FileInfo &f) { c->files.append(f); });
+    QObject::connect(stream, &FileStream::failed, stream, [c](const QString &e) { c->errors.append(e); });
+    QObject::connect(stream, &FileStream::finished, stream, [c, stream] {
+        c->finished = true;
+        stream->deleteLater();
+    });
+    return c;
+}
+} // namespace
+
+class TstImageCache : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir _support;
+    FakeHttpServer _server;
+
+    ZelvoCacheManager &images() { return ImageCacheManager::instance().cacheManager(); }
+
+private slots:
+    void initTestCase()
+    {
+        useTestIdentity();
+        network_context::setApplicationSupportDir(_support.path());
+        ImageCacheManager::init();
+        QVERIFY(_server.listen());
+    }
+
+    void init()
+    {
+        _server.clearRoutes();
+        _server.clearRequests();
+    }
+
+    void fileExtensions_data()
+    {
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("jpeg") << "image/jpeg" << ".jpeg";
+        QTest::newRow("with parameters") << "image/png; charset=binary" << ".png";
+        QTest::newRow("suffix dropped") << "image/svg+xml" << ".svg";
+        QTest::newRow("upper case") << "IMAGE/WEBP" << ".webp";
+        QTest::newRow("path characters refused") << "image/../../x" << "";
+        QTest::newRow("too long") << "image/x-portable-anymap" << "";
+        QTest::newRow("none") << "" << "";
+    }
+    void fileExtensions()
+    {
+        QFETCH(QString, contentType);
+        QFETCH(QString, extension);
+        QCOMPARE(fileExtensionForContentType(contentType), extension);
+    }
+
+    void lifetimes_data()
+    {
+        QTest::addColumn<QString>("cacheControl");
+        QTest::addColumn<qint64>("seconds");
+        QTest::newRow("no header: 7 days") << QString() << qint64(7 * 24 * 3600);
+        QTest::newRow("max-age") << "public, max-age=3600" << qint64(3600);
+        QTest::newRow("no-cache") << "no-cache" << qint64(0);
+        QTest::newRow("max-age zero") << "max-age=0" << qint64(0);
+    }
+    void lifetimes()
+    {
+        QFETCH(QString, cacheControl);
+        QFETCH(qint64, seconds);
+        HttpHeaders h;
+        if (!cacheControl.isNull())
+            h.set("cache-control", cacheControl);
+        QCOMPARE(validSecondsOf(h), seconds);
+    }
+
+    void firstImageIsDownloadedThenServedFromTheCache()
+    {
+        _server.on("GET", "/img/a", image());
+        const QString url = _server.url("/img/a").toString();
+        auto first = collect(images().getFileStream(url));
+        QTRY_VERIFY(first->finished);
+        QCOMPARE(first->files.size(), 1);
+        QVERIFY(first->files.first().path.endsWith(".png"));
+        QVERIFY(QFileInfo::exists(first->files.first().path));
+        QCOMPARE(_server.lastRequest().header("User-Agent"), QByteArray("Zelvo Windows/1.2.3 (windows; lab-9)"));
+
+        auto second = collect(images().getFileStream(url));
+        QTRY_VERIFY(second->finished);
+        QCOMPARE(second->files.size(), 1);
+        QCOMPARE(_server.requestCount(), 1);
+    }
+
+    void sameAddressSharesOneDownload()
+    {
+        _server.on("GET", "/img/shared", image().withDelay(200));
+        const QString url = _server.url("/img/shared").toString();
+        auto a = collect(images().getFileStream(url));
+        auto b = collect(images().getFileStream(url));
+        QTRY_VERIFY(a->finished && b->finished);
+        QCOMPARE(_server.requestCount(), 1);
+        QCOMPARE(a->files.size(), 1);
+        QCOMPARE(b->files.size(), 1);
+        QCOMPARE(a->files.first().path, b->files.first().path);
+    }
+
+    void perHostLimitAndOrder()
+    {
+        _server.onPrefix("GET", "/slow/", image().withDelay(400));
+        const QString host = QStringLiteral("127.0.0.1");
+        QList<std::shared_ptr<Collected>> all;
+        for (int i = 0; i < 22; ++i)
+            all.append(collect(images().getFileStream(_server.url(QStringLiteral("/slow/%1").arg(i)).toString())));
+        ZelvoWebHelper &helper = images().webHelper();
+        QTRY_COMPARE(helper.runningFor(host), 20);
+        QCOMPARE(helper.queuedFor(host), 2);
+        QCOMPARE(helper.limitFor(host), 20);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(all.begin(), all.end(), [](auto &c) { return c->finished; }), 10000);
+        // The waiting ones started in the order they were asked for, after the first twenty.
+        QStringList order;
+        for (const FakeRequest &r : _server.requests())
+            order << r.path;
+        QCOMPARE(order.size(), 22);
+        QCOMPARE(order.mid(20), (QStringList{"/slow/20", "/slow/21"}));
+        QCOMPARE(helper.runningFor(host), 0);
+    }
+
+    void expiredImageIsShownThenRevalidated()
+    {
+        int asked = 0;
+        QByteArray lastIfNoneMatch;
+        _server.on("GET", "/img/etag", [&](const FakeRequest &r) {
+            ++asked;
+            lastIfNoneMatch = r.header("If-None-Match");
+            if (lastIfNoneMatch == "\"v1\"")
+                return FakeResponse::of(304).withHeader("ETag", "\"v1\"").withHeader("Cache-Control", "no-cache");
+            return image("ETag", "\"v1\"").withHeader("Cache-Control", "no-cache");
+        });
+        const QString url = _server.url("/img/etag").toString();
+        auto first = collect(images().getFileStream(url));
+        QTRY_VERIFY(first->finished);
+        QCOMPARE(first->files.size(), 1);
+        const QString path = first->files.first().path;
+
+        // no-cache: valid only until received, so it is shown from the cache and asked again.
+        auto second = collect(images().getFileStream(url));
+        QTRY_VERIFY(second->finished);
+        QCOMPARE(asked, 2);
+        QCOMPARE(lastIfNoneMatch, QByteArray("\"v1\""));
+        QCOMPARE(second->files.size(), 2);           // cached first, then the revalidated one
+        QCOMPARE(second->files.first().path, path);
+        QCOMPARE(second->files.last().path, path);   // 304 keeps the file
+        QVERIFY(second->files.last().validTill >= first->files.first().validTill);
+    }
+
+    void badStatusFailsWithoutCachedFile()
+    {
+        _server.on("GET", "/img/missing", FakeResponse::of(404));
+        auto c = collect(images().getFileStream(_server.url("/img/missing").toString()));
+        QTRY_VERIFY(c->finished);
+        QVERIFY(c->files.isEmpty());
+        QCOMPARE(c->errors, QStringList{"Invalid statusCode: 404"});
+    }
+
+    void lifetimeChangeKeepsTheFileService()
+    {
+        const auto service = images().fileService();
+        ImageCacheManager::instance().refreshConfig();
+        QCOMPARE(images().fileService(), service);
+        _server.on("GET", "/img/after", image());
+        auto c = collect(images().getFileStream(_server.url("/img/after").toString()));
+        QTRY_VERIFY(c->finished);
+        QCOMPARE(c->files.size(), 1);
+        QCOMPARE(images().webHelper().limitFor("127.0.0.1"), 20);
+    }
+
+    void clearingAndSizes()
+    {
+        _server.on("GET", "/img/size", image());
+        auto c = collect(images().getFileStream(_server.url("/img/size").toString()));
+        QTRY_VERIFY(c->finished);
+        QVERIFY(ImageCacheManager::instance().getCacheSize() >= pngBytes().size());
+        ImageCacheManager::instance().clearCache();
+        QVERIFY(!QFileInfo::exists(c->files.first().path));
+        QCOMPARE(ImageCacheManager::instance().getCacheSize(), 0);
+        // The next write makes the folder again.
+        auto again = collect(images().getFileStream(_server.url("/img/size").toString()));
+        QTRY_VERIFY(again->finished);
+        QCOMPARE(again->files.size(), 1);
+        QVERIFY(QFileInfo::exists(again->files.first().path));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstImageCache)
+#include "tst_image_cache.moc"
