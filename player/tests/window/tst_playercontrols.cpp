@@ -155,6 +155,16 @@ private slots:
         QTest::newRow("previous chapter from 14: its start") << 14 << PlayerAction([](MpvPlayer *p) { p->seekPreviousChapter(); }) << 9;
         QTest::newRow("previous chapter 3 s into it: the one before") << 12 << PlayerAction([](MpvPlayer *p) { p->seekPreviousChapter(); }) << 0;
         QTest::newRow("previous chapter in the first: 0") << 5 << PlayerAction([](MpvPlayer *p) { p->seekPreviousChapter(); }) << 0;
+        // The keys' own steps: Right tapped by the configured 5 s, Left per repeat by 4 s.
+        const auto keySignal = [](const char *slot, int key) {
+            return PlayerAction([slot, key](MpvPlayer *p) { QMetaObject::invokeMethod(p, slot, Q_ARG(int, key)); });
+        };
+        QTest::newRow("Right tapped 3 s before the end: the end") << 27 << keySignal("onShortPress", Qt::Key_Right) << 30;
+        QTest::newRow("Left repeat: back 4 s") << 10 << keySignal("onKeyRepeating", Qt::Key_Left) << 6;
+        QTest::newRow("Left repeat near the start: 0") << 3 << keySignal("onKeyRepeating", Qt::Key_Left) << 0;
+        QTest::newRow("Page Down: next chapter") << 7 << keySignal("onKeyPressed", Qt::Key_PageDown) << 9;
+        QTest::newRow("Page Up 10 s into a chapter: its start") << 19 << keySignal("onKeyPressed", Qt::Key_PageUp) << 9;
+        QTest::newRow("< without a previous episode: stays") << 8 << keySignal("onKeyPressed", Qt::Key_Less) << 8;
     }
 
     void seekingIsClampedToTheFile()
@@ -163,8 +173,12 @@ private slots:
         QFETCH(PlayerAction, action);
         QFETCH(int, expected);
         QVERIFY(holdAt(from));
+        const QString itemId = player->getItem().Id;
         action(player.get());
         QTRY_COMPARE_WITH_TIMEOUT(player->getPosition(), expected, 5000);
+        QTest::qWait(50);
+        QCOMPARE(player->getPosition(), expected);
+        QCOMPARE(player->getItem().Id, itemId);
     }
 
     // Keys through the application-wide filter, as a user types them.
