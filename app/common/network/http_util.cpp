@@ -85,6 +85,22 @@ QString proxySignature(const QList<QNetworkProxy> &proxies)
     return rules.join(QStringLiteral("; "));
 }
 
+// ---- ProxyInterceptor
+
+QCoro::Task<RequestStep> ProxyInterceptor::onRequest(RequestOptions options)
+{
+    try {
+        const QList<QNetworkProxy> proxies = usableProxies(HttpUtil::lookupSystemProxies(options.uri()));
+        const QString signature = proxySignature(proxies);
+        if (!_signature || *_signature != signature) {
+            _signature = signature;
+            QNetworkProxyFactory::setApplicationProxyFactory(new HttpProxy(proxies));
+        }
+    } catch (...) {
+    }
+    co_return RequestStep::next(std::move(options));
+}
+
 // ---- HttpUtil
 
 HttpUtil &HttpUtil::instance()

@@ -39,6 +39,18 @@ private:
 // SOCKS proxy, "DIRECT" otherwise, joined with "; ". Entries meaning "no proxy" are dropped first.
 QString proxySignature(const QList<QNetworkProxy> &proxies);
 
+// A request step for clients outside HttpUtil (the WebDAV client of the backup): keeps the
+// process-wide proxy rule of the HTTP/1.1 clients in step with the system proxy of each address.
+// Never fails a request.
+class ProxyInterceptor : public Interceptor
+{
+public:
+    QCoro::Task<RequestStep> onRequest(RequestOptions options) override;
+
+private:
+    std::optional<QString> _signature;
+};
+
 class HttpUtil : public QObject
 {
     Q_OBJECT

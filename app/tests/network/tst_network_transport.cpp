@@ -85,6 +85,30 @@ private slots:
                  QNetworkProxy::NoProxy);
     }
 
+    void proxyStepOfOtherClientsFollowsTheSystem()
+    {
+        // A client outside HttpUtil (as the backup's WebDAV client) with the proxy step.
+        HttpClient client(BaseOptions{}, std::make_shared<ResponseTransformer>(false),
+                          HttpUtil::createHttp1ClientAdapter());
+        client.addInterceptor(std::make_shared<ProxyInterceptor>());
+        _server.on("GET", "/dav", FakeResponse::text("ok"));
+        RequestOptions o;
+        o.path = _server.url("/dav").toString();
+        o.responseType = ResponseType::plain;
+        _systemProxies = {QNetworkProxy(QNetworkProxy::HttpProxy, "dav-proxy.lan", 8118)};
+        // Loopback addresses never use a proxy, so the request still arrives.
+        QVERIFY(okOf(runRequest(client.fetch(o))));
+        QCOMPARE(okOf(runRequest(client.fetch(o)))->text(), QStringLiteral("ok"));
+        const QList<QNetworkProxy> rule =
+            QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(QUrl("http://media.example/")));
+        QCOMPARE(rule.value(0).hostName(), QStringLiteral("dav-proxy.lan"));
+        _systemProxies.clear();
+        QVERIFY(okOf(runRequest(client.fetch(o))));
+        const QList<QNetworkProxy> none =
+            QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(QUrl("http://media.example/")));
+        QVERIFY(none.isEmpty() || none.first().type() == QNetworkProxy::NoProxy);
+    }
+
     void proxyAddressForPlayers_data()
     {
         QTest::addColumn<QNetworkProxy>("proxy");
