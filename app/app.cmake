@@ -18,6 +18,16 @@ if(ZELVO_GA_MEASUREMENT_ID AND ZELVO_GA_API_SECRET)
     ZELVO_GA_MEASUREMENT_ID="${ZELVO_GA_MEASUREMENT_ID}" ZELVO_GA_API_SECRET="${ZELVO_GA_API_SECRET}")
 endif()
 
+# The Trakt login is off unless the registered application's id and secret are set (here or in the
+# environment at run time); never commit them. The addresses are settable for tests.
+set(ZELVO_TRAKT_CLIENT_ID "" CACHE STRING "Trakt client id (empty: no Trakt login)")
+set(ZELVO_TRAKT_CLIENT_SECRET "" CACHE STRING "Trakt client secret (empty: no Trakt login)")
+set(ZELVO_TRAKT_API_URL "https://api.trakt.tv" CACHE STRING "Base address of the Trakt API")
+set(ZELVO_TRAKT_SITE_URL "https://trakt.tv" CACHE STRING "Address of the Trakt web site")
+set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/common/trakt/trakt_options.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  "ZELVO_TRAKT_CLIENT_ID=\"${ZELVO_TRAKT_CLIENT_ID}\"" "ZELVO_TRAKT_CLIENT_SECRET=\"${ZELVO_TRAKT_CLIENT_SECRET}\""
+  "ZELVO_TRAKT_API_URL=\"${ZELVO_TRAKT_API_URL}\"" "ZELVO_TRAKT_SITE_URL=\"${ZELVO_TRAKT_SITE_URL}\"")
+
 file(GLOB_RECURSE app_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/common/app_entry*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/common/app_entry*.h
   ${CMAKE_CURRENT_SOURCE_DIR}/common/components/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/common/components/*.h

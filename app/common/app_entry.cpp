@@ -22,6 +22,7 @@
 #include "common/global/video_library.h"
 #include "common/global/window_helper.h"
 #include "common/global/window_manager.h"
+#include "common/state/trakt_cubit.h"
 #include "pages/home/my_home_page.h"
 
 #include <zelvo/host_bridge.h>
@@ -67,6 +68,7 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
     steps.add(10, QStringLiteral("appContext"), Mode::Waited, [] { return App::init(); });
     steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [] { return VideoLibrary::ensureInitialized(); });
     steps.addSync(12, QStringLiteral("windowHelper"), [] { WindowHelper::instance()->init(WindowManager::instance().window()); registerShellForQml(); });
+    steps.add(15, QStringLiteral("trakt"), Mode::NotWaited, []() -> QCoro::Task<> { co_await TraktCubit::init(); });
     steps.add(16, QStringLiteral("analytics"), Mode::Waited, []() -> QCoro::Task<> {
         auto *sender = new AnalyticsSender(AnalyticsConfig::fromBuildAndEnvironment(), QCoreApplication::instance());
         co_await sender->init();
