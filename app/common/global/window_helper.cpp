@@ -118,9 +118,13 @@ bool WindowHelper::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::Close:
         if (_preventClose) {
-            event->ignore();
-            onWindowClose();
-            return true;
+            if (_closeToTray()) {
+                event->ignore();
+                _window->hide();
+                return true;
+            }
+            // Prevention off, and this very close goes on and ends the program.
+            _preventClose = false;
         }
         break;
     case QEvent::Move:
@@ -143,7 +147,8 @@ void WindowHelper::onWindowClose()
         return;
     if (!_closeToTray()) {
         _preventClose = false;
-        _window->close();
+        // Queued: a close asked for while the window handles another is dropped by Qt.
+        QMetaObject::invokeMethod(_window, &QWindow::close, Qt::QueuedConnection);
     } else {
         _window->hide();
     }

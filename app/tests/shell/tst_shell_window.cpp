@@ -1,0 +1,171 @@
+// The main window as the host shows it (real entry in libapp.so, the host's own bridge and window
+// controller channel) on a first start with no server: title bar with search box and caption
+// buttons, navigation pane, the empty-servers hint in the dark theme; the search box opening the
+// search page and the back button closing it; a failed request shown as an error bar at the
+// bottom; a moved window stored as `lastWindowInfo` in the form the next start reads.
+#include "host_application.h"
+#include "window_controller_channel.h"
+
+#include "common/global/main_window_restore.h"
+#include "common/global/window_helper.h"
+#include "common/network/error_toast.h"
+#include "common/router/app_router.h"
+
+#include <QApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+extern "C" int zelvo_app_main(zelvo::host::HostBridge *bridge);
+
+using namespace zelvo::host;
+
+class TestShellWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QQuickWindow> _window;
+    std::unique_ptr<HostBridgeImpl> _bridge;
+
+    // By object name, in the visual tree (items made by repeaters are not QObject children).
+    static QQuickItem *find(QQuickItem *root, const QString &name)
+    {
+        if (root->objectName() == name)
+            return root;
+        const QList<QQuickItem *> children = root->childItems();
+        for (QQuickItem *child : children) {
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQuickItem *item(const char *name) const
+    {
+        return find(_window->contentItem(), QString::fromLatin1(name));
+    }
+
+    // The visible items in the visual tree under `root` whose text is `text`.
+    static QList<QQuickItem *> textItems(QQuickItem *root, const QString &text)
+    {
+        QList<QQuickItem *> found;
+        const QList<QQuickItem *> children = root->childItems();
+        for (QQuickItem *child : children) {
+            if (!child->isVisible())
+                continue;
+            if (child->property("text").toString() == text)
+                found.append(child);
+            found += textItems(child, text);
+        }
+        return found;
+    }
+
+    static bool shown(QQuickItem *item)
+    {
+        for (QQuickItem *i = item; i; i = i->parentItem()) {
+            if (!i->isVisible())
+                return false;
+        }
+        return item != nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        _window = std::make_unique<QQuickWindow>();
+        _window->setTitle("Zelvo Kivra");
+        _window->setGeometry(kInitialX, kInitialY, kInitialWidth, kInitialHeight);
+        _bridge = std::make_unique<HostBridgeImpl>(QStringList{}, _window.get());
+        registerWindowControllerChannel(_bridge->channels(), _window.get());
+        QCOMPARE(zelvo_app_main(_bridge.get()), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(item("myHomePage"), 20000);
+        QVERIFY(!item("errorScreen"));
+        QTRY_VERIFY(_window->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    }
+
+    void theShellIsOnScreen()
+    {
+        for (const char *name : {"titleBar", "backButton", "windowTitle", "searchBox", "captionButtons", "navigationView"})
+            QVERIFY2(shown(item(name)), name);
+        QCOMPARE(item("windowTitle")->property("text").toString(), QStringLiteral("Zelvo Kivra"));
+        QCOMPARE(item("searchBox")->property("placeholderText").toString(), QStringLiteral("Search"));
+        QCOMPARE(item("searchBox")->width(), 320.0);
+        QCOMPARE(item("titleBar")->height(), 50.0);
+        // Nothing to go back to yet.
+        QCOMPARE(item("backButton")->property("disabled").toBool(), true);
+        // The pane's items in the loaded language.
+        for (const char *label : {"Home", "Favorites", "Federated Vision", "Servers", "Add Server", "Settings"})
+            QVERIFY2(!textItems(item("navigationView"), QString::fromLatin1(label)).isEmpty(), label);
+        // No server: home shows the hint, on the dark background of the default theme.
+        const QList<QQuickItem *> hints =
+            textItems(item("branch0"), QStringLiteral("Add an Emby server now to start your media journey!"));
+        QVERIFY(!hints.isEmpty());
+        for (QQuickItem *hint : hints)
+            QVERIFY(shown(hint));
+        QCOMPARE(item("rootScreen")->property("color").value<QColor>(), QColor("#202020"));
+    }
+
+    void searchBoxOpensTheSearchPageAndBackClosesIt()
+    {
+        AppRouter *router = AppRouter::instance();
+        QQuickItem *search = item("searchBox");
+        search->forceActiveFocus();
+        QTRY_COMPARE(router->currentPath(), QStringLiteral("/search"));
+        // A screen not in the program yet stands as its route's name.
+        QTRY_VERIFY(!textItems(item("branch3"), QStringLiteral("SearchScreen")).isEmpty());
+        QTRY_COMPARE(item("backButton")->property("disabled").toBool(), false);
+
+        // Focus again on the search page: no second search page.
+        item("shellBody")->forceActiveFocus();
+        search->forceActiveFocus();
+        QCOMPARE(router->branchStack(3)->rowCount(), 1);
+
+        QQuickItem *back = item("backButton");
+        const QPointF centre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2));
+        QTest::mouseClick(_window.get(), Qt::LeftButton, {}, centre.toPoint());
+        QTRY_COMPARE(router->currentPath(), QStringLiteral("/"));
+        QTRY_COMPARE(item("backButton")->property("disabled").toBool(), true);
+    }
+
+    void failedRequestShowsAnErrorBarAtTheBottom()
+    {
+        const QString text = QString(1200, QLatin1Char('e'));
+        ToastUtil::showToast(text, ToastSeverity::error);
+        QQuickItem *toasts = item("toasts");
+        QTRY_COMPARE(toasts->property("count").toInt(), 1);
+        const QString cut = QString(1000, QLatin1Char('e')) + QStringLiteral("...");
+        QList<QQuickItem *> shownTexts;
+        QTRY_VERIFY(!(shownTexts = textItems(toasts, cut)).isEmpty());
+        QCOMPARE(shownTexts.first()->property("textFormat").toInt(), int(Qt::PlainText));
+        // Drawn in the lower half of the window, and gone after its time.
+        QVERIFY(shownTexts.first()->mapToScene(QPointF()).y() > _window->height() / 2);
+        QTRY_COMPARE_WITH_TIMEOUT(toasts->property("count").toInt(), 0, 6000);
+    }
+
+    void movedWindowIsStoredForTheNextStart()
+    {
+        _window->setPosition(211, 143);
+        const QRect frame = _window->frameGeometry();
+        std::optional<WindowInfo> stored;
+        QTRY_VERIFY((stored = QCoro::waitFor(main_window_restore::readLastWindowInfo()))
+                    && stored->x == double(frame.x()) && stored->y == double(frame.y()));
+        QCOMPARE(stored->width, std::optional<double>(frame.width()));
+        QCOMPARE(stored->height, std::optional<double>(frame.height()));
+        QVERIFY(!stored->isMaximized && !stored->isFullscreen);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ZELVO_SOURCE_DIR "/app/tests/host/screens.json");
+    QApplication app(argc, argv);
+    TestShellWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_shell_window.moc"
