@@ -267,6 +267,48 @@ private slots:
 
     // ---- retry and failover
 
+    void connectionFailuresAreRetriedTwice_data()
+    {
+        QTest::addColumn<bool>("connectionFailure");
+        QTest::addColumn<int>("expectedRetries");
+        QTest::newRow("closed before the answer: two retries") << true << 2;
+        QTest::newRow("status 503: none") << false << 0;
+    }
+    void connectionFailuresAreRetriedTwice()
+    {
+        QFETCH(bool, connectionFailure);
+        QFETCH(int, expectedRetries);
+        FakeHttpServer flaky;
+        QVERIFY(flaky.listen());
+        flaky.on("GET", "/flaky", connectionFailure ? FakeResponse::closeBeforeHeaders() : FakeResponse::of(503));
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome out = runRequest(HttpUtil::instance().get(flaky.url("/flaky").toString()));
+        QVERIFY(errorOf(out));
+        // The failure that reaches the caller is that of the last try.
+        QCOMPARE(errorOf(out)->requestOptions().extra.get<int>(extra_keys::retryAttempt).value_or(0), expectedRetries);
+        // Qt itself may send a request once more when a connection closes before any answer,
+        // so the server sees at least one request per try.
+        QVERIFY(flaky.requestsTo("/flaky").size() >= expectedRetries + 1);
+        if (!connectionFailure)
+            QCOMPARE(flaky.requestsTo("/flaky").size(), 1);
+        if (connectionFailure) {
+            QVERIFY(errorOf(out)->nativeException());
+            QVERIFY(clock.elapsed() >= 1900);   // one second before each retry
+        }
+    }
+
+    void malformedServerExtraFailsTheRequest()
+    {
+        _server.on("GET", "/odd", FakeResponse::json("{}"));
+        RequestOptions o;
+        o.extra.set<QString>(extra_keys::embyServer, QStringLiteral("not a server"));
+        const Outcome out = runRequest(HttpUtil::instance().get(url("/odd"), ClientType::emby, o));
+        QVERIFY(errorOf(out));
+        QCOMPARE(errorOf(out)->type(), HttpErrorType::unknown);
+        QCOMPARE(_server.requestCount(), 0);
+    }
+
     void failoverFromUnreachableMainAddress()
     {
         auto &registry = HttpUtil::instance().failoverInterceptor().registry();
