@@ -29,6 +29,8 @@ const QList<Rule> &rules()
             // Token="..." inside an authorisation header, plain, escaped or percent-encoded.
             {QRegularExpression(QStringLiteral(R"((Token\s*=\s*\\?")[^"\\]*)"), ci), QStringLiteral("\\1") + mask},
             {QRegularExpression(QStringLiteral(R"((Token(?:=|%3D)%22)(?:(?!%22)[^&\s])*)"), ci), QStringLiteral("\\1") + mask},
+            // Basic and Bearer credentials of an Authorization header.
+            {QRegularExpression(QStringLiteral(R"((Authorization\s*:\s*(?:Basic|Bearer)\s+)[^\s,;'"]+)"), ci), QStringLiteral("\\1") + mask},
             // user:password@host of proxy and stream addresses.
             {QRegularExpression(QStringLiteral(R"((://[^/\s:@'"]*:)[^@\s/'"]+@)")), QStringLiteral("\\1") + mask + QStringLiteral("@")},
         };

@@ -10,7 +10,8 @@
 namespace mpvlog {
 
 // Masks the values of api_key=, ApiKey=, X-Emby-Token= (any case, also percent-encoded keys),
-// Token="..." of authorisation headers, and the password of user:password@host.
+// Token="..." of authorisation headers, Basic and Bearer credentials, and the password of
+// user:password@host.
 QString redact(const QString &text);
 
 } // namespace mpvlog

@@ -434,6 +434,7 @@ private slots:
         QTest::newRow("proxy password") << "Setting option 'http-proxy' = 'http://bob:hunter2@127.0.0.1:3128'"
                                         << "hunter2" << "bob:";
         QTest::newRow("header line") << "X-Emby-Token: abcdef" << "abcdef" << "X-Emby-Token";
+        QTest::newRow("basic credentials") << "Authorization: Basic dXNlcjpwYXNz" << "dXNlcjpwYXNz" << "Basic";
     }
 
     void redaction()
@@ -448,7 +449,8 @@ private slots:
 
     void redactionLeavesPlainTextAlone()
     {
-        const QString plain = "Opening http://127.0.0.1:8096/emby/Videos/1/stream.mkv?Static=true done: 12:30";
+        const QString plain = "Opening http://127.0.0.1:8096/emby/Videos/1/stream.mkv?Static=true done: 12:30, "
+                              "basic profile, Token handling";
         QCOMPARE(mpvlog::redact(plain), plain);
     }
 
