@@ -24,8 +24,9 @@ void registerPlayerQmlTypes()
     qmlRegisterSingletonInstance("InfoBarHelper", 1, 0, "InfoBarHelper", InfoBarHelper::instance());
     qmlRegisterSingletonInstance("SkipIntroOutroManager", 1, 0, "SkipIntroOutroManager",
                                  SkipIntroOutroManager::instance(QCoreApplication::instance()));
-    qmlRegisterUncreatableMetaObject(SkipIntroOutroStateEnum::staticMetaObject, "SkipIntroOutroState", 1, 0,
-                                     "SkipIntroOutroStateEnum", QStringLiteral("Cannot create SkipIntroOutroState"));
+    // QML names the skip states `SkipIntroOutroState`, from the module `SkipIntroOutroStateEnum`.
+    qmlRegisterUncreatableMetaObject(SkipIntroOutroStateEnum::staticMetaObject, "SkipIntroOutroStateEnum", 1, 0,
+                                     "SkipIntroOutroState", QStringLiteral("Cannot create SkipIntroOutroState"));
     qmlRegisterUncreatableMetaObject(VideoAspectEnum::staticMetaObject, "VideoAspectEnum", 1, 0, "VideoAspectEnum",
                                      QStringLiteral("Cannot create VideoAspectEnum"));
     qmlRegisterUncreatableMetaObject(Anime4KEnum::staticMetaObject, "Anime4KEnum", 1, 0, "Anime4KEnum",
