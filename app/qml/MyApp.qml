@@ -16,6 +16,13 @@ Rectangle {
 
     Binding { target: FluTheme; property: "darkMode"; value: AppShell.darkMode }
     Binding { target: FluTheme; property: "accentColor"; value: root.accents[AppShell.accentIndex] }
+    // The application's typeface where the system has it; elsewhere the toolkit's own.
+    Binding {
+        target: FluTextStyle
+        property: "family"
+        value: "Microsoft YaHei"
+        when: Qt.fontFamilies().indexOf("Microsoft YaHei") >= 0
+    }
 
     MyHomePage {
         id: homePage

@@ -1,5 +1,6 @@
 #include "common/router/app_router.h"
 
+#include "common/router/route_observer.h"
 #include "models/remote/item_list.h"
 #include "utils/json.h"
 
@@ -343,9 +344,22 @@ bool AppRouter::canPop() const
     return page && page->pushed;
 }
 
+void AppRouter::_notifyPush(RoutePage *page, RoutePage *previous)
+{
+    for (RouteObserver *observer : {appRouteObserver(), ZelvoRouteObserver::instance()})
+        observer->didPush(page, previous);
+}
+
+void AppRouter::_notifyPop(RoutePage *page, RoutePage *previous)
+{
+    for (RouteObserver *observer : {appRouteObserver(), ZelvoRouteObserver::instance()})
+        observer->didPop(page, previous);
+}
+
 RoutePage *AppRouter::push(const QString &path, const QVariant &extra)
 {
     RoutePage *page = _makePage(path, extra, true);
+    RoutePage *previous = currentPage();
     if (page->branch() == kOutsideShell) {
         page->returnBranch = _currentBranch;
         _rootStack->append(page);
@@ -355,6 +369,7 @@ RoutePage *AppRouter::push(const QString &path, const QVariant &extra)
         _currentBranch = page->branch();
     }
     emit changed();
+    _notifyPush(page, previous);
     return page;
 }
 
@@ -413,7 +428,14 @@ void AppRouter::pop()
     const bool fullWindow = shown == _rootStack;
     // Back to the branch that was shown when the page was pushed; the page below it on that
     // branch is still there, as only top pages are popped.
-    const int back = shown->top()->returnBranch;
+    RoutePage *page = shown->top();
+    const int back = page->returnBranch;
+    // The page shown once this one is gone, told before the popped page is deleted.
+    const QList<RoutePage *> &pages = shown->pages();
+    RoutePage *below = pages.size() > 1 ? pages.at(pages.size() - 2) : nullptr;
+    RoutePage *previous = fullWindow ? (below ? below : _branches[_currentBranch]->top())
+                                     : (back == page->branch() ? below : _branches[back]->top());
+    _notifyPop(page, previous);
     shown->removeTop();
     if (!fullWindow)
         _currentBranch = back;

@@ -218,6 +218,8 @@ signals:
 
 private:
     RoutePage *_makePage(const QString &path, const QVariant &extra, bool pushed);
+    void _notifyPush(RoutePage *page, RoutePage *previous);
+    void _notifyPop(RoutePage *page, RoutePage *previous);
     RouteStackModel *_shownStack() const;
     void _onShellServerChanged();
 

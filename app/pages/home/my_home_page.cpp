@@ -3,6 +3,7 @@
 #include "common/global/window_helper.h"
 #include "common/router/app_router.h"
 #include "common/router/app_shell.h"
+#include "common/router/route_observer.h"
 #include "s.h"
 
 #include <QQmlEngine>
@@ -19,6 +20,7 @@ void registerShellForQml()
     qmlRegisterUncreatableType<CurrentServerHolder>(uri, 1, 0, "CurrentServerHolder",
                                                     QStringLiteral("Holders come from the router"));
     qmlRegisterType<MyHomePageState>(uri, 1, 0, "MyHomePageState");
+    qmlRegisterType<ZelvoRouteAware>(uri, 1, 0, "ZelvoRouteAware");
     qmlRegisterSingletonInstance(uri, 1, 0, "Router", AppRouter::instance());
     qmlRegisterSingletonInstance(uri, 1, 0, "AppShell", MyAppState::instance());
     qmlRegisterSingletonInstance(uri, 1, 0, "WindowHelper", WindowHelper::instance());

@@ -3,6 +3,7 @@
 // keep their stacks, the full-window player stack, the back mouse button and the shell's first
 // current server.
 #include "common/router/app_router.h"
+#include "common/router/route_observer.h"
 #include "models/remote/item_list.h"
 
 #include <QSignalSpy>
@@ -320,6 +321,42 @@ private slots:
         AppRouter router;
         router.initShellServer(lastUsed, servers);
         QCOMPARE(router.shellServer()->state(), expected);
+    }
+
+    void observersHearPushesAndPops()
+    {
+        AppRouter router;
+        RoutePage *home = router.currentPage();
+        ZelvoRouteAware onHome, onView, onApp;
+        QSignalSpy homePush(&onHome, &ZelvoRouteAware::didPush), homePushNext(&onHome, &ZelvoRouteAware::didPushNext),
+            homePopNext(&onHome, &ZelvoRouteAware::didPopNext);
+        onHome.setPage(home);
+        QCOMPARE(homePush.count(), 1); // subscribing while shown
+
+        // Both observers of the router are told.
+        QSignalSpy appPushNext(&onApp, &ZelvoRouteAware::didPushNext);
+        appRouteObserver()->subscribe(&onApp, home);
+
+        RoutePage *view = router.push(QStringLiteral("/view"), args({1, itemMap("v")}));
+        QCOMPARE(homePushNext.count(), 1);
+        QCOMPARE(appPushNext.count(), 1);
+        QSignalSpy viewPop(&onView, &ZelvoRouteAware::didPop), viewPushNext(&onView, &ZelvoRouteAware::didPushNext),
+            viewPopNext(&onView, &ZelvoRouteAware::didPopNext);
+        onView.setPage(view);
+
+        // A page over the view and back: the view is covered, then shown again.
+        router.push(QStringLiteral("/people"), args({1, "p"}));
+        QCOMPARE(viewPushNext.count(), 1);
+        router.pop();
+        QCOMPARE(viewPopNext.count(), 1);
+        QCOMPARE(homePopNext.count(), 0);
+
+        // Popping the view returns to home, in another branch.
+        router.pop();
+        QCOMPARE(viewPop.count(), 1);
+        QCOMPARE(homePopNext.count(), 1);
+        QCOMPARE(onView.page(), nullptr); // its page is gone
+        appRouteObserver()->unsubscribe(&onApp);
     }
 
     void anotherShellServerGivesFreshHomeAndFavourites()
