@@ -22,6 +22,10 @@ class TestAppEntry : public QObject
 private:
     std::unique_ptr<QQuickWindow> _window;
     std::unique_ptr<HostBridgeImpl> _bridge;
+    // Subscribed before the entry runs: the stream hands links kept so far to its first subscriber
+    // only, and the start-up's own subscriber (the Trakt holder) would otherwise be first.
+    QObject _subscriber;
+    QList<QUrl> _seen;
 
     QQuickItem *screen(const char *name) const
     {
@@ -36,6 +40,7 @@ private slots:
         _window->setGeometry(kInitialX, kInitialY, kInitialWidth, kInitialHeight);
         _bridge = std::make_unique<HostBridgeImpl>(QStringList{"--verbose", "zelvo://trakt?code=first"}, _window.get());
         registerWindowControllerChannel(_bridge->channels(), _window.get());
+        DeepLinks::instance()->subscribe(&_subscriber, [this](const QUrl &url) { _seen.append(url); });
         QCOMPARE(zelvo_app_main(_bridge.get()), 0);
     }
 
@@ -52,9 +57,7 @@ private slots:
 
     void linksFromTheCommandLineAndFromLaterLaunchesReachTheStream()
     {
-        QList<QUrl> seen;
-        QObject subscriber;
-        DeepLinks::instance()->subscribe(&subscriber, [&seen](const QUrl &url) { seen.append(url); });
+        const QList<QUrl> &seen = _seen;
         QTRY_COMPARE(seen.size(), 1);
         QCOMPARE(QUrlQuery(seen.at(0)).queryItemValue("code"), QString("first"));
 

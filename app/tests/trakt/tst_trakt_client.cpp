@@ -462,6 +462,35 @@ private slots:
         QVERIFY(tokenRequests().isEmpty());
     }
 
+    // ---- redirects -------------------------------------------------------------------------------
+
+    void credentialsStayOnTheirOrigin_data()
+    {
+        QTest::addColumn<bool>("otherOrigin");
+        QTest::newRow("redirect on the service") << false;
+        QTest::newRow("redirect to another origin") << true;
+    }
+
+    void credentialsStayOnTheirOrigin()
+    {
+        QFETCH(bool, otherOrigin);
+        FakeHttpServer elsewhere;
+        QVERIFY(elsewhere.listen());
+        FakeHttpServer &target = otherOrigin ? elsewhere : _server;
+        target.on("GET", QStringLiteral("/moved/history"), FakeResponse::json("[]"));
+        _server.on("GET", QStringLiteral("/sync/history/movies"),
+                   FakeResponse::redirect(307, target.url(QStringLiteral("/moved/history")).toString().toUtf8()));
+        auto cubit = makeCubit(loginWith("secret-access", "refresh"));
+
+        const Outcome outcome = QCoro::waitFor(captureHistory());
+
+        QVERIFY(std::holds_alternative<QList<TraktHistory>>(outcome));
+        const FakeRequest moved = target.requestsTo(QStringLiteral("/moved/history")).value(0);
+        QCOMPARE(moved.header("trakt-api-version"), QByteArray("2"));
+        QCOMPARE(moved.hasHeader("Authorization"), !otherOrigin);
+        QCOMPARE(moved.hasHeader("trakt-api-key"), !otherOrigin);
+    }
+
     // ---- history ---------------------------------------------------------------------------------
 
     void historyBody_data()
