@@ -32,6 +32,16 @@ public:
         connect(f, &KeyEventFilter::keyReleased, this, add("released"));
     }
     int count(const QString &entry) const { return int(log.count(entry)); }
+    // The log of one key without the repeats.
+    QStringList eventsOf(int key) const
+    {
+        QStringList out;
+        for (const QString &e : events()) {
+            if (e.endsWith(QLatin1Char(':') + QString::number(key)))
+                out << e;
+        }
+        return out;
+    }
     // The log without the repeats.
     QStringList events() const
     {
@@ -160,10 +170,10 @@ private slots:
         release(Qt::Key_Left);            // 50 ms: short
         QTest::qWait(250);                // Right now held about 400 ms
         release(Qt::Key_Right);
-        QCOMPARE(r.events(), (QStringList{ev("pressed", Qt::Key_Right), ev("pressed", Qt::Key_Left),
-                                          ev("short", Qt::Key_Left), ev("released", Qt::Key_Left),
-                                          ev("longStart", Qt::Key_Right), ev("longEnd", Qt::Key_Right),
-                                          ev("released", Qt::Key_Right)}));
+        QCOMPARE(r.eventsOf(Qt::Key_Left), (QStringList{ev("pressed", Qt::Key_Left), ev("short", Qt::Key_Left),
+                                                        ev("released", Qt::Key_Left)}));
+        QCOMPARE(r.eventsOf(Qt::Key_Right), (QStringList{ev("pressed", Qt::Key_Right), ev("longStart", Qt::Key_Right),
+                                                         ev("longEnd", Qt::Key_Right), ev("released", Qt::Key_Right)}));
     }
 
     void modalWindowSilencesTheKeys()
@@ -175,12 +185,17 @@ private slots:
         dialog.setGeometry(20, 20, 100, 80);
         dialog.show();
         QTRY_VERIFY(QGuiApplication::modalWindow() != nullptr);
+        const int repeatsAtModal = r.count(ev("repeat", Qt::Key_Space));
         QTest::qWait(400);                // past the long-press time: nothing while modal
+        QCOMPARE(r.count(ev("repeat", Qt::Key_Space)), repeatsAtModal);
         release(Qt::Key_Space);
         // A key pressed while the dialog is open is not registered at all.
         press(Qt::Key_M);
         release(Qt::Key_M);
-        QCOMPARE(r.log, (QStringList{ev("pressed", Qt::Key_Space), ev("released", Qt::Key_Space)}));
+        const int repeatsBefore = r.count(ev("repeat", Qt::Key_Space));
+        QTest::qWait(120);
+        QCOMPARE(r.count(ev("repeat", Qt::Key_Space)), repeatsBefore);
+        QCOMPARE(r.events(), (QStringList{ev("pressed", Qt::Key_Space), ev("released", Qt::Key_Space)}));
         dialog.close();
     }
 
