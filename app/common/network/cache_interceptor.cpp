@@ -28,14 +28,16 @@ QCoro::Task<RequestStep> CacheInterceptor::onRequest(RequestOptions options)
     if (network_context::settings().enableResponseCache && ResponseCacheManager::hasInstance()) {
         try {
             QString key = getKey(options);
-            const std::optional<CacheResponse> entry = co_await ResponseCacheManager::instance().get(std::move(key));
+            auto reading = ResponseCacheManager::instance().get(std::move(key));
+            const std::optional<CacheResponse> entry = co_await std::move(reading);
             if (entry) {
                 const bool usable = *mode == CacheMode::cacheOnlyAndIgnoreExpireTime || !entry->expireTime
                     || entry->expireTime->isAfter(DateTime::nowUtc());
                 if (usable) {
                     CacheResponse stored = *entry;
                     RequestOptions forResponse = options;
-                    HttpResponse response = co_await cacheEntryToResponse(std::move(stored), std::move(forResponse));
+                    auto restoring = cacheEntryToResponse(std::move(stored), std::move(forResponse));
+                    HttpResponse response = co_await std::move(restoring);
                     co_return RequestStep::resolve(std::move(response));
                 }
             }
@@ -58,7 +60,8 @@ QCoro::Task<ResponseStep> CacheInterceptor::onResponse(HttpResponse response)
         && (*mode == CacheMode::networkOnlyAndUpdate || *mode == CacheMode::cacheFirst)
         && network_context::settings().enableResponseCache && ResponseCacheManager::hasInstance()) {
         try {
-            CacheResponse entry = co_await cacheEntryFromResponse(response);
+            auto making = cacheEntryFromResponse(response);
+            CacheResponse entry = co_await std::move(making);
             // Not awaited: the answer does not wait for the disk.
             ResponseCacheManager::instance().put(getKey(options), std::move(entry));
         } catch (...) {

@@ -46,7 +46,8 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options)
 
     // Request operations.
     for (const auto &step : steps) {
-        RequestStep r = co_await step->onRequest(std::move(options));
+        auto requestStep = step->onRequest(std::move(options));
+        RequestStep r = co_await std::move(requestStep);
         if (r.kind == RequestStep::Kind::next) {
             options = std::move(r.options);
             continue;
@@ -72,8 +73,10 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options)
             else if (!options.contentType.isEmpty() && !options.headers.contains(QStringLiteral("content-type")))
                 options.headers.set(QStringLiteral("content-type"), options.contentType);
             const QByteArray body = transformer->transformRequest(options);
-            RawResponse raw = co_await transport->fetch(options, body);
-            HttpResponse r = co_await transformer->transformResponse(options, std::move(raw));
+            auto sending = transport->fetch(options, body);
+            RawResponse raw = co_await std::move(sending);
+            auto transforming = transformer->transformResponse(options, std::move(raw));
+            HttpResponse r = co_await std::move(transforming);
             if (!r.requestOptions.isStatusGood(r.statusCode.value_or(0))) {
                 const int status = r.statusCode.value_or(0);
                 error = HttpError(HttpErrorType::badResponse, options, std::move(r), std::monostate{},
@@ -94,7 +97,8 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options)
     // Response operations.
     if (response && runResponseSteps) {
         for (const auto &step : steps) {
-            ResponseStep r = co_await step->onResponse(std::move(*response));
+            auto responseStep = step->onResponse(std::move(*response));
+            ResponseStep r = co_await std::move(responseStep);
             if (r.kind == ResponseStep::Kind::next) {
                 response = std::move(r.response);
                 continue;
@@ -112,7 +116,8 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options)
     // Error operations.
     if (error && runErrorSteps) {
         for (const auto &step : steps) {
-            ErrorStep r = co_await step->onError(std::move(*error));
+            auto errorStep = step->onError(std::move(*error));
+            ErrorStep r = co_await std::move(errorStep);
             if (r.kind == ErrorStep::Kind::next) {
                 error = std::move(r.error);
                 continue;

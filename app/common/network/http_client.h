@@ -1,6 +1,12 @@
 #pragma once
 // An HTTP client: base options, an ordered chain of steps, a response transformer and a
 // replaceable transport. Requests are coroutines that return the answer or throw HttpError.
+//
+// Coroutine convention of the HTTP stack (GCC 12 mishandles some temporaries in coroutines):
+// a task is created into a named local and then awaited (`auto t = f(x); co_await std::move(t);`),
+// never with argument temporaries inside the co_await expression; no co_return or co_await in a
+// catch handler (results leave the handler through locals); no coroutine lambdas that take
+// parameters by value.
 
 #include <QString>
 

@@ -283,11 +283,13 @@ QCoro::Task<HttpResponse> HttpUtil::request(QString url, QString method, Request
     _handelProxy(o.uri());
     HttpClient &client = getClient(clientType);
     RequestOptions composed = client.compose(std::move(o));
-    co_return co_await client.fetch(std::move(composed));
+    auto sending = client.fetch(std::move(composed));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<HttpResponse> HttpUtil::fetch(RequestOptions options, ClientType clientType)
 {
     _handelProxy(options.uri());
-    co_return co_await getClient(clientType).fetch(std::move(options));
+    auto sending = getClient(clientType).fetch(std::move(options));
+    co_return co_await std::move(sending);
 }

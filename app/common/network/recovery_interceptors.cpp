@@ -11,7 +11,8 @@ namespace {
 QCoro::Task<void> detachedLogin(RefreshTokenInterceptor::ReLogin reLogin, EmbyServer server)
 {
     try {
-        co_await reLogin(std::move(server));
+        auto login = reLogin(std::move(server));
+        co_await std::move(login);
     } catch (...) {
     }
 }
@@ -58,7 +59,8 @@ QCoro::Task<ErrorStep> RetryInterceptor::onError(HttpError error)
     // (No co_return inside a handler: results leave the try block through locals.)
     std::optional<HttpError> failed;
     try {
-        HttpResponse response = co_await HttpUtil::instance().fetch(std::move(options), ClientType::emby);
+        auto resending = HttpUtil::instance().fetch(std::move(options), ClientType::emby);
+        HttpResponse response = co_await std::move(resending);
         co_return ErrorStep::resolve(std::move(response));
     } catch (const HttpError &e) {
         failed = e;
@@ -70,8 +72,10 @@ QCoro::Task<ErrorStep> RetryInterceptor::onError(HttpError error)
 
 QCoro::Task<void> FailoverRegistry::updateSelectedServerRouting(EmbyServer server, std::optional<ServerRouting> routing)
 {
-    if (_update)
-        co_await _update(std::move(server), std::move(routing));
+    if (!_update)
+        co_return;
+    auto updating = _update(std::move(server), std::move(routing));
+    co_await std::move(updating);
 }
 
 FailoverInterceptor::FailoverInterceptor() : _registry(std::make_shared<FailoverRegistry>()) { }
@@ -120,7 +124,8 @@ QCoro::Task<ErrorStep> FailoverInterceptor::onError(HttpError error)
         copy.extra.set<int>(extra_keys::failoverIndex, a + 1);
         std::optional<HttpError> failed;
         try {
-            HttpResponse response = co_await HttpUtil::instance().fetch(std::move(copy), ClientType::emby);
+            auto resending = HttpUtil::instance().fetch(std::move(copy), ClientType::emby);
+            HttpResponse response = co_await std::move(resending);
             co_return ErrorStep::resolve(std::move(response));
         } catch (const HttpError &e) {
             failed = e;
@@ -152,7 +157,8 @@ QCoro::Task<ResponseStep> FailoverInterceptor::onResponse(HttpResponse response)
         answered = routes[a];
     EmbyServer target = *server;
     try {
-        co_await registry->updateSelectedServerRouting(std::move(target), std::move(answered));
+        auto recording = registry->updateSelectedServerRouting(std::move(target), std::move(answered));
+        co_await std::move(recording);
         registry->settle(*id);
     } catch (...) {
         // The answer still reaches the caller; the next marked request records again.

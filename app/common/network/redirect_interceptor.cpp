@@ -41,8 +41,9 @@ QCoro::Task<ErrorStep> RedirectInterceptor::onError(HttpError error)
     std::optional<HttpError> failure;
     try {
         QString address = to.toString(QUrl::FullyEncoded);
-        HttpResponse answer = co_await HttpUtil::instance().request(std::move(address), failed.method, failed.data,
-                                                                    std::move(next), _clientType, std::move(query));
+        auto following = HttpUtil::instance().request(std::move(address), failed.method, failed.data, std::move(next),
+                                                      _clientType, std::move(query));
+        HttpResponse answer = co_await std::move(following);
         co_return ErrorStep::resolve(std::move(answer));
     } catch (const HttpError &e) {
         failure = e;
