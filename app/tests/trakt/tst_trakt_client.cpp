@@ -703,6 +703,29 @@ private slots:
         for (int i = 1; i < 4; ++i)
             QCOMPARE(all[i].header("Authorization"), QByteArray("Bearer new-access"));
     }
+
+    // Last: it sets the global holder, which the Trakt client then serves for the rest of the run.
+    void initCreatesTheGlobalHolderOnce()
+    {
+        store(DataProtection::protect(QString::fromUtf8(json::dump(loginWith("stored-access", "r").toJson()))));
+        QVERIFY(!TraktCubit::instance());
+        TraktCubit *cubit = QCoro::waitFor(TraktCubit::init());
+        QVERIFY(cubit && TraktCubit::instance() == cubit && TraktCubit::attached() == cubit);
+        QCOMPARE(cubit->state().config->token.accessToken, QStringLiteral("stored-access"));
+        QVERIFY(!cubit->isAuthorizing());
+
+        const auto secondInit = []() -> QCoro::Task<bool> {
+            bool failed = false;
+            try {
+                co_await TraktCubit::init();
+            } catch (const std::logic_error &) {
+                failed = true;
+            }
+            co_return failed;
+        };
+        QVERIFY(QCoro::waitFor(secondInit()));
+        QCOMPARE(TraktCubit::instance(), cubit);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTraktClient)
