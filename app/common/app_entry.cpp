@@ -11,6 +11,7 @@
 
 #include "common/app.h"
 #include "common/app_entry_ui.h"
+#include "common/db/app_database.h"
 #include "common/global/analytics.h"
 #include "common/global/app_config_cubit.h"
 #include "common/global/deep_links.h"
@@ -22,6 +23,7 @@
 #include "common/global/video_library.h"
 #include "common/global/window_helper.h"
 #include "common/global/window_manager.h"
+#include "common/state/emby_server_cubit.h"
 #include "common/state/trakt_cubit.h"
 #include "pages/home/my_home_page.h"
 
@@ -59,6 +61,7 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
     });
     // Decoded images kept in memory: up to 1 GiB (the limit is in KiB).
     steps.addSync(6, QStringLiteral("imageMemoryCache"), [] { QPixmapCache::setCacheLimit(1024 * 1024); });
+    steps.addSync(8, QStringLiteral("database"), [] { AppDatabase::init(); });
     steps.add(9, QStringLiteral("settings"), Mode::Waited, []() -> QCoro::Task<> {
         const QString folder = App::defaultApplicationSupportDirectory();
         StorageUtil::setDirectory(folder);
@@ -68,6 +71,7 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
     steps.add(10, QStringLiteral("appContext"), Mode::Waited, [] { return App::init(); });
     steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [] { return VideoLibrary::ensureInitialized(); });
     steps.addSync(12, QStringLiteral("windowHelper"), [] { WindowHelper::instance()->init(WindowManager::instance().window()); registerShellForQml(); });
+    steps.add(14, QStringLiteral("serverList"), Mode::Waited, [] { return EmbyServerCubit::instance().init(); });
     steps.add(15, QStringLiteral("trakt"), Mode::NotWaited, []() -> QCoro::Task<> { co_await TraktCubit::init(); });
     steps.add(16, QStringLiteral("analytics"), Mode::Waited, []() -> QCoro::Task<> {
         auto *sender = new AnalyticsSender(AnalyticsConfig::fromBuildAndEnvironment(), QCoreApplication::instance());

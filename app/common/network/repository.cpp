@@ -99,8 +99,9 @@ QCoro::Task<HttpResponse> send(EmbyServer server, QString path, Query query, Cal
     if (call.failoverIndex)
         options.extra.set(extra_keys::failoverIndex, *call.failoverIndex);
     const QString url = Repository::_generateUrl(current, path);
-    co_return co_await HttpUtil::instance().request(url, call.method, std::move(call.body), std::move(options),
-                                                    ClientType::emby, query.params());
+    auto awaited1 = HttpUtil::instance().request(url, call.method, std::move(call.body), std::move(options),
+        ClientType::emby, query.params());
+    co_return co_await std::move(awaited1);
 }
 
 const Json &jsonBody(const HttpResponse &response)
@@ -208,7 +209,8 @@ QCoro::Task<ItemList> Repository::getItemList(EmbyServer server, CacheMode mode,
     if (q.listItemIds)
         query.add(QStringLiteral("ListItemIds"), joinList(*q.listItemIds));
     const QString path = QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId());
-    const HttpResponse response = co_await send(server, path, query, Call{.mode = mode});
+    auto awaited2 = send(server, path, query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(awaited2);
     co_return readItemList(response, q.parentId);
 }
 
@@ -216,8 +218,9 @@ QCoro::Task<Item> Repository::getItemInfo(EmbyServer server, CacheMode mode, QSt
 {
     Query query;
     query.imageKeys().add(QStringLiteral("Fields"), "ProviderIds,ExternalUrls");
-    const HttpResponse response = co_await send(
+    auto awaited3 = send(
         server, QStringLiteral("/emby/Users/%1/Items/%2").arg(server.getUserId(), itemId), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(awaited3);
     co_return Item::fromJson(jsonBody(response));
 }
 
@@ -229,8 +232,8 @@ QCoro::Task<ItemList> Repository::getSimilar(EmbyServer server, CacheMode mode, 
              "ProductionYear,EndDate,Status,CommunityRating,PrimaryImageAspectRatio,RecursiveItemCount,ProviderIds")
         .add(QStringLiteral("Limit"), 20)
         .imageKeys();
-    const HttpResponse response =
-        co_await send(server, QStringLiteral("/emby/Items/%1/Similar").arg(itemId), query, Call{.mode = mode});
+    auto awaited4 = send(server, QStringLiteral("/emby/Items/%1/Similar").arg(itemId), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(awaited4);
     co_return readItemList(response);
 }
 
@@ -240,8 +243,8 @@ QCoro::Task<ItemList> Repository::getSeasons(EmbyServer server, CacheMode mode, 
     query.add(QStringLiteral("UserId"), server.getUserId())
         .add(QStringLiteral("Fields"), "PrimaryImageAspectRatio,RecursiveItemCount,ProviderIds,ExternalUrls")
         .imageKeys();
-    const HttpResponse response =
-        co_await send(server, QStringLiteral("/emby/Shows/%1/Seasons").arg(seriesId), query, Call{.mode = mode});
+    auto awaited5 = send(server, QStringLiteral("/emby/Shows/%1/Seasons").arg(seriesId), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(awaited5);
     co_return readItemList(response);
 }
 
@@ -256,8 +259,8 @@ QCoro::Task<ItemList> Repository::getEpisodes(EmbyServer server, CacheMode mode,
         .addIf(QStringLiteral("SeasonId"), seasonId)
         .addIf(QStringLiteral("Limit"), limit)
         .addIf(QStringLiteral("StartIndex"), startIndex);
-    const HttpResponse response =
-        co_await send(server, QStringLiteral("/emby/Shows/%1/Episodes").arg(seriesId), query, Call{.mode = mode});
+    auto awaited6 = send(server, QStringLiteral("/emby/Shows/%1/Episodes").arg(seriesId), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(awaited6);
     co_return readItemList(response);
 }
 
@@ -268,8 +271,9 @@ QCoro::Task<ItemList> Repository::getFullEpisodes(EmbyServer server, qint64 seas
         .add(QStringLiteral("Fields"), fullFields + QStringLiteral(",Chapters"))
         .imageKeys()
         .add(QStringLiteral("Season"), seasonNumber);
-    const HttpResponse response = co_await send(server, QStringLiteral("/emby/Shows/%1/Episodes").arg(seriesId),
-                                                query, Call{.mode = CacheMode::networkOnlyAndUpdate});
+    auto awaited7 = send(server, QStringLiteral("/emby/Shows/%1/Episodes").arg(seriesId),
+        query, Call{.mode = CacheMode::networkOnlyAndUpdate});
+    const HttpResponse response = co_await std::move(awaited7);
     co_return readItemList(response);
 }
 
@@ -277,8 +281,9 @@ QCoro::Task<ItemList> Repository::getAdditionalParts(EmbyServer server, CacheMod
 {
     Query query;
     query.add(QStringLiteral("UserId"), server.getUserId());
-    const HttpResponse response = co_await send(server, QStringLiteral("/emby/Videos/%1/AdditionalParts").arg(itemId),
-                                                query, Call{.mode = mode});
+    auto awaited8 = send(server, QStringLiteral("/emby/Videos/%1/AdditionalParts").arg(itemId),
+        query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(awaited8);
     co_return readItemList(response);
 }
 
@@ -293,8 +298,8 @@ QCoro::Task<ItemList> Repository::searchItemByProviderIds(EmbyServer server, QSt
         .add(QStringLiteral("StartIndex"), 0)
         .add(QStringLiteral("AnyProviderIdEquals"), joinList(providerIds))
         .add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(itemTypes));
-    const HttpResponse response =
-        co_await send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query);
+    auto awaited9 = send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query);
+    const HttpResponse response = co_await std::move(awaited9);
     co_return readItemList(response);
 }
 
@@ -317,8 +322,8 @@ QCoro::Task<ItemList> Repository::search(EmbyServer server, QList<ItemType> item
         .imageKeys()
         .add(QStringLiteral("Limit"), 50)
         .add(QStringLiteral("StartIndex"), startIndex);
-    const HttpResponse response =
-        co_await send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query);
+    auto awaited10 = send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query);
+    const HttpResponse response = co_await std::move(awaited10);
     co_return readItemList(response);
 }
 
@@ -332,7 +337,8 @@ QCoro::Task<ItemList> Repository::getNextUp(EmbyServer server, CacheMode mode, s
         .addIf(QStringLiteral("SeriesId"), seriesId)
         .add(QStringLiteral("Limit"), 30)
         .addIf(QStringLiteral("StartIndex"), startIndex);
-    const HttpResponse response = co_await send(server, QStringLiteral("/emby/Shows/NextUp"), query, Call{.mode = mode});
+    auto awaited11 = send(server, QStringLiteral("/emby/Shows/NextUp"), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(awaited11);
     co_return readItemList(response);
 }
 
@@ -346,15 +352,17 @@ QCoro::Task<ItemList> Repository::getResume(EmbyServer server, CacheMode mode, i
         .add(QStringLiteral("ParentId"), parentId)
         .add(QStringLiteral("Limit"), limit)
         .add(QStringLiteral("StartIndex"), startIndex);
-    const HttpResponse response = co_await send(
+    auto awaited12 = send(
         server, QStringLiteral("/emby/Users/%1/Items/Resume").arg(server.getUserId()), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(awaited12);
     co_return readItemList(response);
 }
 
 QCoro::Task<ItemList> Repository::getViews(EmbyServer server, CacheMode mode)
 {
-    const HttpResponse response = co_await send(server, QStringLiteral("/emby/Users/%1/Views").arg(server.getUserId()),
-                                                Query(), Call{.mode = mode});
+    auto awaited13 = send(server, QStringLiteral("/emby/Users/%1/Views").arg(server.getUserId()),
+        Query(), Call{.mode = mode});
+    const HttpResponse response = co_await std::move(awaited13);
     co_return readItemList(response);
 }
 
@@ -365,8 +373,9 @@ QCoro::Task<QList<Item>> Repository::getLatest(EmbyServer server, CacheMode mode
         .add(QStringLiteral("limit"), 20)
         .imageKeys()
         .add(QStringLiteral("Fields"), listFields);
-    const HttpResponse response = co_await send(
+    auto awaited14 = send(
         server, QStringLiteral("/emby/Users/%1/Items/Latest").arg(server.getUserId()), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(awaited14);
     const Json *body = response.json();
     if (!body || !body->is_array())
         co_return QList<Item>();
@@ -383,8 +392,8 @@ QCoro::Task<ItemList> Repository::getChannel(EmbyServer server, CacheMode mode)
         .add(QStringLiteral("SortBy"), "DefaultChannelOrder")
         .add(QStringLiteral("SortOrder"), "Ascending")
         .add(QStringLiteral("IsAiring"), "true");
-    const HttpResponse response =
-        co_await send(server, QStringLiteral("/emby/LiveTv/Channels"), query, Call{.mode = mode});
+    auto awaited15 = send(server, QStringLiteral("/emby/LiveTv/Channels"), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(awaited15);
     co_return readItemList(response);
 }
 
@@ -401,16 +410,16 @@ QCoro::Task<ItemList> Repository::getRecommend(EmbyServer server, CacheMode mode
         .add(QStringLiteral("IncludeItemTypes"), "Movie,Series")
         .add(QStringLiteral("Filters"), "IsUnplayed")
         .add(QStringLiteral("ImageTypes"), "Primary,Backdrop,Logo");
-    const HttpResponse response =
-        co_await send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query,
-                      Call{.mode = mode, .cacheExpireTime = nextMidnight(QDateTime::currentDateTime())});
+    auto awaited16 = send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query,
+            Call{.mode = mode, .cacheExpireTime = nextMidnight(QDateTime::currentDateTime())});
+    const HttpResponse response = co_await std::move(awaited16);
     co_return readItemList(response);
 }
 
 QCoro::Task<LibraryCounts> Repository::getLibraryCounts(EmbyServer server, CacheMode mode)
 {
-    const HttpResponse response =
-        co_await send(server, QStringLiteral("/emby/Items/Counts"), Query(), Call{.mode = mode});
+    auto awaited17 = send(server, QStringLiteral("/emby/Items/Counts"), Query(), Call{.mode = mode});
+    const HttpResponse response = co_await std::move(awaited17);
     co_return LibraryCounts::fromJson(jsonBody(response));
 }
 
@@ -427,7 +436,8 @@ QCoro::Task<ItemList> Repository::getFavoritePeople(EmbyServer server, CacheMode
         .add(QStringLiteral("Filters"), "IsFavorite")
         .add(QStringLiteral("SortBy"), query_text::sortBy(sortBy))
         .add(QStringLiteral("SortOrder"), "Ascending");
-    const HttpResponse response = co_await send(server, QStringLiteral("/emby/Persons"), query, Call{.mode = mode});
+    auto awaited18 = send(server, QStringLiteral("/emby/Persons"), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(awaited18);
     co_return readItemList(response);
 }
 
@@ -445,7 +455,8 @@ QCoro::Task<ItemList> Repository::getGenres(EmbyServer server, CacheMode mode, Q
         .add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(itemTypes))
         .add(QStringLiteral("Limit"), limit ? std::optional<QString>(QString::number(*limit)) : std::nullopt)
         .add(QStringLiteral("StartIndex"), startIndex);
-    const HttpResponse response = co_await send(server, QStringLiteral("/emby/Genres"), query, Call{.mode = mode});
+    auto awaited19 = send(server, QStringLiteral("/emby/Genres"), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(awaited19);
     co_return readItemList(response, parentId);
 }
 
@@ -462,7 +473,8 @@ QCoro::Task<ItemList> filterValues(EmbyServer server, CacheMode mode, QList<Item
         .add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(itemTypes))
         .bare(QStringLiteral("Limit"))   // no limit: every value
         .add(QStringLiteral("StartIndex"), 0);
-    const HttpResponse response = co_await send(server, path, query, Call{.mode = mode});
+    auto awaited20 = send(server, path, query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(awaited20);
     co_return readItemList(response);
 }
 } // namespace
@@ -497,17 +509,19 @@ QCoro::Task<ItemList> Repository::getTags(EmbyServer server, CacheMode mode, QLi
 
 QCoro::Task<UserData> Repository::updatePlayedStatus(EmbyServer server, QString itemId, bool played)
 {
-    const HttpResponse response = co_await send(
+    auto awaited21 = send(
         server, QStringLiteral("/emby/Users/%1/PlayedItems/%2").arg(server.getUserId(), itemId), Query(),
         Call{.method = played ? QStringLiteral("POST") : QStringLiteral("DELETE"), .body = QString()});
+    const HttpResponse response = co_await std::move(awaited21);
     co_return UserData::fromJson(jsonBody(response));
 }
 
 QCoro::Task<UserData> Repository::updateFavoriteStatus(EmbyServer server, QString itemId, bool favorite)
 {
-    const HttpResponse response = co_await send(
+    auto awaited22 = send(
         server, QStringLiteral("/emby/Users/%1/FavoriteItems/%2").arg(server.getUserId(), itemId), Query(),
         Call{.method = favorite ? QStringLiteral("POST") : QStringLiteral("DELETE"), .body = QString()});
+    const HttpResponse response = co_await std::move(awaited22);
     co_return UserData::fromJson(jsonBody(response));
 }
 
@@ -515,8 +529,9 @@ QCoro::Task<void> Repository::deleteResumeItem(EmbyServer server, QString itemId
 {
     Query query;
     query.add(QStringLiteral("Hide"), true);
-    co_await send(server, QStringLiteral("/emby/Users/%1/Items/%2/HideFromResume").arg(server.getUserId(), itemId),
-                  query, Call{.method = QStringLiteral("POST"), .body = QString(), .responseType = ResponseType::plain});
+    auto awaited23 = send(server, QStringLiteral("/emby/Users/%1/Items/%2/HideFromResume").arg(server.getUserId(), itemId),
+        query, Call{.method = QStringLiteral("POST"), .body = QString(), .responseType = ResponseType::plain});
+    co_await std::move(awaited23);
 }
 
 // --- account and server ---------------------------------------------------------------------------
@@ -525,13 +540,16 @@ QCoro::Task<EmbyServerPublicInfo> Repository::getServerPublicInfo(QString addres
 {
     std::optional<HttpResponse> response;
     try {
-        response = co_await HttpUtil::instance().get(address + QStringLiteral("/emby/System/Info/Public"));
+        auto awaited24 = HttpUtil::instance().get(address + QStringLiteral("/emby/System/Info/Public"));
+        response = co_await std::move(awaited24);
     } catch (const HttpError &error) {
         if (!isNotFound(error))
             throw;
     }
-    if (!response)
-        response = co_await HttpUtil::instance().get(address + QStringLiteral("/System/Info/Public"));
+    if (!response) {
+        auto awaited25 = HttpUtil::instance().get(address + QStringLiteral("/System/Info/Public"));
+        response = co_await std::move(awaited25);
+    }
     co_return EmbyServerPublicInfo::fromJson(jsonBody(*response));
 }
 
@@ -543,13 +561,16 @@ QCoro::Task<Authenticate> Repository::authenticate(QString password, QString add
     body["Pw"] = json::fromQString(password);
     std::optional<HttpResponse> response;
     try {
-        response = co_await HttpUtil::instance().post(address + QStringLiteral("/emby/Users/AuthenticateByName"), body);
+        auto awaited26 = HttpUtil::instance().post(address + QStringLiteral("/emby/Users/AuthenticateByName"), body);
+        response = co_await std::move(awaited26);
     } catch (const HttpError &error) {
         if (!isNotFound(error))
             throw;
     }
-    if (!response)
-        response = co_await HttpUtil::instance().post(address + QStringLiteral("/Users/AuthenticateByName"), body);
+    if (!response) {
+        auto awaited27 = HttpUtil::instance().post(address + QStringLiteral("/Users/AuthenticateByName"), body);
+        response = co_await std::move(awaited27);
+    }
     co_return Authenticate::fromJson(jsonBody(*response));
 }
 
@@ -559,8 +580,8 @@ QCoro::Task<User> Repository::getUserInfo(EmbyServer server, bool failover)
     call.enableRefreshToken = true;
     if (failover)
         call.failoverIndex = -1;
-    const HttpResponse response =
-        co_await send(server, QStringLiteral("/emby/Users/%1").arg(server.getUserId()), Query(), call);
+    auto awaited28 = send(server, QStringLiteral("/emby/Users/%1").arg(server.getUserId()), Query(), call);
+    const HttpResponse response = co_await std::move(awaited28);
     co_return User::fromJson(jsonBody(response));
 }
 
@@ -570,8 +591,9 @@ QCoro::Task<void> Repository::updatePassword(EmbyServer server, QString currentP
     body["CurrentPw"] = json::fromQString(currentPassword);
     body["NewPw"] = json::fromQString(newPassword);
     body["ResetPassword"] = false;
-    co_await send(server, QStringLiteral("/emby/Users/%1/Password").arg(server.getUserId()), Query(),
-                  Call{.method = QStringLiteral("POST"), .body = body, .responseType = ResponseType::plain});
+    auto awaited29 = send(server, QStringLiteral("/emby/Users/%1/Password").arg(server.getUserId()), Query(),
+        Call{.method = QStringLiteral("POST"), .body = body, .responseType = ResponseType::plain});
+    co_await std::move(awaited29);
 }
 
 // --- saved servers --------------------------------------------------------------------------------
@@ -584,12 +606,14 @@ AppDatabase &Repository::_appDatabase()
 
 QCoro::Task<qint64> Repository::saveServer(EmbyServer server)
 {
-    co_return co_await _appDatabase().insertOrUpdate(std::move(server));
+    auto awaited30 = _appDatabase().insertOrUpdate(std::move(server));
+    co_return co_await std::move(awaited30);
 }
 
 QCoro::Task<QList<EmbyServer>> Repository::getServerList()
 {
-    QList<EmbyServer> servers = co_await _appDatabase().selectAll();
+    auto awaited31 = _appDatabase().selectAll();
+    QList<EmbyServer> servers = co_await std::move(awaited31);
     std::stable_sort(servers.begin(), servers.end(),
                      [](const EmbyServer &a, const EmbyServer &b) { return a.orderIndex() < b.orderIndex(); });
     std::vector<QCoro::Task<qint64>> writes;
@@ -609,12 +633,14 @@ QCoro::Task<void> Repository::deleteServer(EmbyServer server)
 {
     if (!server.id())
         co_return;
-    co_await _appDatabase().deleteServer(*server.id());
+    auto awaited32 = _appDatabase().deleteServer(*server.id());
+    co_await std::move(awaited32);
 }
 
 QCoro::Task<void> Repository::replaceServers(QList<EmbyServer> servers)
 {
-    co_await _appDatabase().replaceAll(std::move(servers));
+    auto awaited33 = _appDatabase().replaceAll(std::move(servers));
+    co_await std::move(awaited33);
 }
 
 // --- playback -------------------------------------------------------------------------------------
@@ -663,16 +689,16 @@ QCoro::Task<PlaybackInfo> Repository::getPlaybackInfo(EmbyServer server, QString
     const QString path = QStringLiteral("/emby/Items/%1/PlaybackInfo").arg(itemId);
     Query query;
     query.add(QStringLiteral("UserId"), server.getUserId()).add(QStringLiteral("IsPlayback"), isPlayback);
-    const HttpResponse response =
-        co_await send(server, path, query, Call{.method = QStringLiteral("POST"), .body = deviceProfile()});
+    auto awaited34 = send(server, path, query, Call{.method = QStringLiteral("POST"), .body = deviceProfile()});
+    const HttpResponse response = co_await std::move(awaited34);
     PlaybackInfo info = PlaybackInfo::fromJson(jsonBody(response));
     if (info.mediaSources.isEmpty() && isPlayback) {
         // Some servers give no sources to a playback request for an item they would list; asking
         // as a plain information request gets them.
         Query again;
         again.add(QStringLiteral("UserId"), server.getUserId()).add(QStringLiteral("IsPlayback"), false);
-        const HttpResponse second =
-            co_await send(server, path, again, Call{.method = QStringLiteral("POST"), .body = deviceProfile()});
+        auto awaited35 = send(server, path, again, Call{.method = QStringLiteral("POST"), .body = deviceProfile()});
+        const HttpResponse second = co_await std::move(awaited35);
         info = PlaybackInfo::fromJson(jsonBody(second));
     }
     co_return info;
@@ -682,8 +708,9 @@ QCoro::Task<void> Repository::updatePlayStatus(EmbyServer server, PlaybackBody b
 {
     const QString target = path ? QStringLiteral("/emby/Sessions/Playing/") + *path
                                 : QStringLiteral("/emby/Sessions/Playing");
-    co_await send(server, target, Query(),
-                  Call{.method = QStringLiteral("POST"), .body = body.toJson(), .responseType = ResponseType::plain});
+    auto awaited36 = send(server, target, Query(),
+        Call{.method = QStringLiteral("POST"), .body = body.toJson(), .responseType = ResponseType::plain});
+    co_await std::move(awaited36);
 }
 
 // --- other addresses ------------------------------------------------------------------------------
@@ -692,7 +719,8 @@ QCoro::Task<IconPack> Repository::getIconPack(QString address)
 {
     RequestOptions options;
     options.extra.set(extra_keys::ignoreHeaderInterceptor, true);
-    const HttpResponse response = co_await HttpUtil::instance().get(address, ClientType::emby, std::move(options));
+    auto awaited37 = HttpUtil::instance().get(address, ClientType::emby, std::move(options));
+    const HttpResponse response = co_await std::move(awaited37);
     co_return IconPack::fromJson(decodedBody(response));
 }
 
@@ -704,7 +732,8 @@ QCoro::Task<bool> Repository::isImageType(QString address)
     options.responseType = ResponseType::plain;
     options.extra.set(extra_keys::ignoreHeaderInterceptor, true);
     HttpClient &client = HttpUtil::instance().getClient(ClientType::emby);
-    const HttpResponse response = co_await client.fetch(client.compose(std::move(options)));
+    auto awaited38 = client.fetch(client.compose(std::move(options)));
+    const HttpResponse response = co_await std::move(awaited38);
     if (!response.headers.contains(QStringLiteral("content-type")))
         throw std::runtime_error("The answer has no content type");
     co_return response.headers.value(QStringLiteral("content-type")).contains(QLatin1String("image"));
@@ -724,8 +753,9 @@ QCoro::Task<bool> Repository::checkDanmuAvailable(QString baseAddress)
     options.responseType = ResponseType::plain;
     bool available = true;
     try {
-        co_await HttpUtil::instance().get(baseAddress + QStringLiteral("/api/v2/search/anime"), ClientType::danmu,
-                                          std::move(options), std::move(query));
+        auto awaited39 = HttpUtil::instance().get(baseAddress + QStringLiteral("/api/v2/search/anime"), ClientType::danmu,
+            std::move(options), std::move(query));
+        co_await std::move(awaited39);
     } catch (...) {
         available = false;
     }
@@ -736,8 +766,10 @@ QCoro::Task<bool> Repository::checkDanmuAvailable(QString baseAddress)
 
 QCoro::Task<void> Repository::reLogin(EmbyServer server)
 {
-    const EmbyServerPublicInfo info = co_await getServerPublicInfo(server.serverUrl());
-    const Authenticate login = co_await authenticate(server.password(), server.serverUrl(), server.username());
+    auto awaited40 = getServerPublicInfo(server.serverUrl());
+    const EmbyServerPublicInfo info = co_await std::move(awaited40);
+    auto awaited41 = authenticate(server.password(), server.serverUrl(), server.username());
+    const Authenticate login = co_await std::move(awaited41);
     const QString loginJson = QString::fromUtf8(json::dump(login.toJson()));
     EmbyServer::Changes changes;
     changes.authenticateJson = loginJson;
@@ -745,6 +777,8 @@ QCoro::Task<void> Repository::reLogin(EmbyServer server)
     changes.serverName = info.serverName;
     changes.isJellyfin = info.isJellyfin();
     changes.isActive = true;
-    co_await saveServer(server.copyWith(changes));
-    co_await EmbyServerCubit::instance().getServerList();
+    auto awaited42 = saveServer(server.copyWith(changes));
+    co_await std::move(awaited42);
+    auto awaited43 = EmbyServerCubit::instance().getServerList();
+    co_await std::move(awaited43);
 }

@@ -1,0 +1,257 @@
+#include "common/db/app_database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include "common/app.h"
+#include "common/db/database.h"
+
+namespace {
+std::unique_ptr<AppDatabase> &singleton()
+{
+    static std::unique_ptr<AppDatabase> database;
+    return database;
+}
+
+QString quoted(const QString &name)
+{
+    QString text = name;
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+const char *const kCreateTable =
+    "CREATE TABLE IF NOT EXISTS \"emby_servers\" ("
+    "\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+    "\"display_name\" TEXT NULL, "
+    "\"server_name\" TEXT NOT NULL, "
+    "\"server_url\" TEXT NOT NULL, "
+    "\"authenticate_json\" TEXT NOT NULL, "
+    "\"username\" TEXT NOT NULL, "
+    "\"password\" TEXT NOT NULL, "
+    "\"order_index\" INTEGER NOT NULL, "
+    "\"hide_username\" INTEGER NOT NULL CHECK (\"hide_username\" IN (0, 1)), "
+    "\"icon_url\" TEXT NULL, "
+    "\"hide_library_list\" TEXT NOT NULL, "
+    "\"library_order_index_list\" TEXT NOT NULL, "
+    "\"avatar_tag\" TEXT NULL, "
+    "\"view_sort_list\" TEXT NOT NULL, "
+    "\"view_filter_list\" TEXT NOT NULL, "
+    "\"selected_server_routing_id\" TEXT NOT NULL, "
+    "\"server_routing_list\" TEXT NOT NULL, "
+    "\"hide_federated\" INTEGER NOT NULL CHECK (\"hide_federated\" IN (0, 1)), "
+    "\"is_jellyfin\" INTEGER NOT NULL CHECK (\"is_jellyfin\" IN (0, 1)), "
+    "\"last_watched_date\" INTEGER NULL, "
+    "\"main_routing_name\" TEXT NOT NULL, "
+    "\"is_active\" INTEGER NOT NULL CHECK (\"is_active\" IN (0, 1)), "
+    "\"is_private\" INTEGER NOT NULL CHECK (\"is_private\" IN (0, 1)), "
+    "\"remark\" TEXT NOT NULL, "
+    "\"view_cover_type_list\" TEXT NOT NULL, "
+    "\"strm_direct_link_play\" INTEGER NOT NULL CHECK (\"strm_direct_link_play\" IN (0, 1)), "
+    "\"enable_failover\" INTEGER NOT NULL DEFAULT 0 CHECK (\"enable_failover\" IN (0, 1)));";
+
+struct UpgradeStep
+{
+    int version;
+    const char *column;
+    const char *statement;
+};
+
+// The defaults give rows of an older file: active, not private, no remark, no saved cover kinds,
+// no strm direct link, no failover.
+const UpgradeStep kUpgrades[] = {
+    {2, "is_active", "ALTER TABLE \"emby_servers\" ADD COLUMN \"is_active\" BOOLEAN NOT NULL DEFAULT 1;"},
+    {3, "is_private", "ALTER TABLE \"emby_servers\" ADD COLUMN \"is_private\" BOOLEAN NOT NULL DEFAULT 0;"},
+    {4, "remark", "ALTER TABLE \"emby_servers\" ADD COLUMN \"remark\" TEXT NOT NULL DEFAULT \"\";"},
+    {5, "view_cover_type_list",
+     "ALTER TABLE \"emby_servers\" ADD COLUMN \"view_cover_type_list\" TEXT NOT NULL DEFAULT \"[]\";"},
+    {6, "strm_direct_link_play",
+     "ALTER TABLE \"emby_servers\" ADD COLUMN \"strm_direct_link_play\" BOOLEAN NOT NULL DEFAULT 0;"},
+    {7, "enable_failover",
+     "ALTER TABLE \"emby_servers\" ADD COLUMN \"enable_failover\" BOOLEAN NOT NULL DEFAULT 0;"},
+};
+
+qint64 writeRow(SqliteConnection &connection, const EmbyServer &server)
+{
+    const QList<EmbyServer::Column> row = server_rows::toRow(server);
+    server_rows::validateInsert(row);
+    QStringList names;
+    QStringList marks;
+    QStringList updates;
+    QVariantList values;
+    bool hasId = false;
+    for (const EmbyServer::Column &c : row) {
+        names << quoted(c.first);
+        marks << QStringLiteral("?");
+        values << c.second;
+        if (c.first == QLatin1String("id"))
+            hasId = true;
+        else
+            updates << quoted(c.first) + QStringLiteral(" = excluded.") + quoted(c.first);
+    }
+    QString sql = QStringLiteral("INSERT INTO \"emby_servers\" (%1) VALUES (%2)")
+                      .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (hasId)
+        sql += QStringLiteral(" ON CONFLICT(\"id\") DO UPDATE SET ") + updates.join(QStringLiteral(", "));
+    connection.query(sql, values);
+    return hasId ? *server.id() : connection.lastInsertRowId();
+}
+} // namespace
+
+AppDatabase::AppDatabase(std::optional<QString> directory, std::optional<QString> temporaryDirectory)
+    : _directory(std::move(directory)), _temporaryDirectory(std::move(temporaryDirectory))
+{
+    _worker.setMaxThreadCount(1);
+    _worker.setExpiryTimeout(-1);
+}
+
+AppDatabase::~AppDatabase()
+{
+    _worker.waitForDone();
+    // The connection belongs to the worker; with the worker idle it may be closed here.
+    _connection.close();
+}
+
+void AppDatabase::init()
+{
+    if (!singleton())
+        singleton() = std::make_unique<AppDatabase>();
+}
+
+AppDatabase *AppDatabase::instance()
+{
+    return singleton().get();
+}
+
+void AppDatabase::setInstance(std::unique_ptr<AppDatabase> database)
+{
+    singleton() = std::move(database);
+}
+
+QString AppDatabase::path() const
+{
+    const QString dir = _directory ? *_directory : App::applicationSupportDirectory();
+    return QDir(dir).filePath(QString::fromLatin1(fileName));
+}
+
+void AppDatabase::_ensureOpen()
+{
+    if (_connection.isOpen())
+        return;
+    const QString file = path();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    _connection.open(file);
+    try {
+        const QString temp = _temporaryDirectory ? *_temporaryDirectory : App::temporaryDirectory();
+        if (!temp.isEmpty()) {
+            QString literal = temp;
+            literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+            try {
+                _connection.exec(QStringLiteral("PRAGMA temp_store_directory = '%1'").arg(literal));
+            } catch (const SqlError &) {
+                // An unusable folder leaves SQLite's own choice in place.
+            }
+        }
+        const int version = _connection.userVersion();
+        if (version != schemaVersion) {
+            inTransaction(_connection, [&] {
+                if (version == 0)
+                    createTable(_connection);
+                else if (version < schemaVersion)
+                    migrate(_connection, version);
+                if (version < schemaVersion)
+                    _connection.setUserVersion(schemaVersion);
+            });
+        }
+    } catch (...) {
+        // The next statement tries again from a clean state.
+        _connection.close();
+        throw;
+    }
+}
+
+void AppDatabase::createTable(SqliteConnection &connection)
+{
+    connection.exec(QString::fromLatin1(kCreateTable));
+}
+
+void AppDatabase::migrate(SqliteConnection &connection, int from)
+{
+    for (const UpgradeStep &step : kUpgrades) {
+        if (from < step.version && !hasColumn(connection, QString::fromLatin1(step.column)))
+            connection.exec(QString::fromLatin1(step.statement));
+    }
+}
+
+bool AppDatabase::hasColumn(SqliteConnection &connection, const QString &column)
+{
+    const QList<QVariantList> rows =
+        connection.query(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(QString::fromLatin1(tableName))));
+    // table_info rows: cid, name, type, notnull, dflt_value, pk
+    for (const QVariantList &row : rows) {
+        if (row.value(1).toString() == column)
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<qint64> AppDatabase::insertOrUpdate(EmbyServer server)
+{
+    auto awaited1 = run([server = std::move(server)](SqliteConnection &c) { return writeRow(c, server); });
+    co_return co_await std::move(awaited1);
+}
+
+QCoro::Task<QList<EmbyServer>> AppDatabase::selectAll()
+{
+    auto awaited2 = run([](SqliteConnection &c) {
+        SqliteStatement statement(c.handle(), QStringLiteral("SELECT * FROM \"emby_servers\""));
+        QList<EmbyServer> servers;
+        while (statement.step()) {
+        QHash<QString, QVariant> row;
+        for (int i = 0; i < statement.columnCount(); ++i)
+        row.insert(statement.columnName(i), statement.value(i));
+        servers.append(server_rows::fromRow(row));
+        }
+        return servers;
+        });
+    co_return co_await std::move(awaited2);
+}
+
+QCoro::Task<void> AppDatabase::deleteServer(qint64 id)
+{
+    auto awaited3 = run([id](SqliteConnection &c) {
+        c.query(QStringLiteral("DELETE FROM \"emby_servers\" WHERE \"id\" = ?"), {QVariant(id)});
+        });
+    co_await std::move(awaited3);
+}
+
+QCoro::Task<void> AppDatabase::replaceAll(QList<EmbyServer> servers)
+{
+    auto awaited4 = run([servers = std::move(servers)](SqliteConnection &c) {
+        inTransaction(c, [&] {
+        c.exec(QStringLiteral("DELETE FROM \"emby_servers\""));
+        for (const EmbyServer &server : servers)
+        writeRow(c, server);
+        });
+        });
+    co_await std::move(awaited4);
+}
+
+QCoro::Task<bool> AppDatabase::hasColumn(QString column)
+{
+    auto awaited5 = run([column](SqliteConnection &c) { return hasColumn(c, column); });
+    co_return co_await std::move(awaited5);
+}
+
+QCoro::Task<int> AppDatabase::userVersion()
+{
+    auto awaited6 = run([](SqliteConnection &c) { return c.userVersion(); });
+    co_return co_await std::move(awaited6);
+}
+
+QCoro::Task<void> AppDatabase::execute(QString sql)
+{
+    auto awaited7 = run([sql](SqliteConnection &c) { c.exec(sql); });
+    co_await std::move(awaited7);
+}

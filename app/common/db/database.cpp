@@ -1,0 +1,140 @@
+#include "common/db/database.h"
+
+#include "common/db/sqlite_connection.h"
+#include "models/local/data_protection.h"
+
+namespace server_rows {
+
+namespace {
+const QStringList kRequiredOnInsert{
+    QStringLiteral("server_name"), QStringLiteral("server_url"), QStringLiteral("authenticate_json"),
+    QStringLiteral("username"), QStringLiteral("password"), QStringLiteral("order_index"),
+    QStringLiteral("hide_username"), QStringLiteral("selected_server_routing_id"),
+    QStringLiteral("hide_federated"), QStringLiteral("is_jellyfin"), QStringLiteral("main_routing_name"),
+    QStringLiteral("is_active"), QStringLiteral("is_private"), QStringLiteral("remark"),
+    QStringLiteral("strm_direct_link_play")};
+
+const QStringList kNullable{QStringLiteral("id"), QStringLiteral("display_name"), QStringLiteral("icon_url"),
+                            QStringLiteral("avatar_tag"), QStringLiteral("last_watched_date")};
+
+QVariant column(const QHash<QString, QVariant> &row, const QString &name)
+{
+    const QVariant value = row.value(name);
+    if (!value.isValid() || value.isNull())
+        throw SqlError(QStringLiteral("emby_servers: column %1 holds no value").arg(name));
+    return value;
+}
+
+std::optional<QString> optionalText(const QHash<QString, QVariant> &row, const QString &name)
+{
+    const QVariant value = row.value(name);
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+bool truth(const QHash<QString, QVariant> &row, const QString &name)
+{
+    return column(row, name).toLongLong() != 0;
+}
+} // namespace
+
+QString fieldName(const QString &columnName)
+{
+#define ZELVO_FIELD_OF_COLUMN(type, field, key, col) \
+    if (columnName == QLatin1String(col))            \
+        return QStringLiteral(key);
+    ZELVO_EMBY_SERVER_FIELDS(ZELVO_FIELD_OF_COLUMN)
+#undef ZELVO_FIELD_OF_COLUMN
+    return columnName;
+}
+
+bool isProtectedColumn(const QString &columnName)
+{
+    return columnName == QLatin1String("password") || columnName == QLatin1String("authenticate_json");
+}
+
+QString protectSecret(const QString &plain)
+{
+    return DataProtection::protect(plain);
+}
+
+QString readSecret(const QString &stored)
+{
+    const UnprotectResult result = DataProtection::unprotect(stored);
+    if (!result.isReadable())
+        return QString();
+    return result.value;
+}
+
+QList<EmbyServer::Column> toRow(const EmbyServer &server)
+{
+    QList<EmbyServer::Column> row = server.toColumns();
+    for (EmbyServer::Column &c : row) {
+        if (isProtectedColumn(c.first) && c.second.isValid() && !c.second.isNull())
+            c.second = protectSecret(c.second.toString());
+    }
+    return row;
+}
+
+void validateInsert(const QList<EmbyServer::Column> &row)
+{
+    QHash<QString, QVariant> values;
+    for (const EmbyServer::Column &c : row)
+        values.insert(c.first, c.second);
+    QStringList faults;
+    for (const QString &name : kRequiredOnInsert) {
+        if (!values.contains(name))
+            faults << fieldName(name) + QStringLiteral(": This value was required, but isn't present");
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (kNullable.contains(it.key()))
+            continue;
+        if (!it.value().isValid() || it.value().isNull())
+            faults << fieldName(it.key())
+                          + QStringLiteral(": This column is not nullable and doesn't have a default value. "
+                                           "Null fields thus can't be inserted.");
+    }
+    if (!faults.isEmpty())
+        throw SqlError(QStringLiteral("Invalid data: ") + faults.join(QStringLiteral("; ")));
+}
+
+EmbyServer fromRow(const QHash<QString, QVariant> &row)
+{
+    EmbyServer::Fields f;
+    f.id = column(row, QStringLiteral("id")).toLongLong();
+    f.displayName = optionalText(row, QStringLiteral("display_name"));
+    f.serverName = column(row, QStringLiteral("server_name")).toString();
+    f.serverUrl = column(row, QStringLiteral("server_url")).toString();
+    f.authenticateJson = readSecret(column(row, QStringLiteral("authenticate_json")).toString());
+    f.username = column(row, QStringLiteral("username")).toString();
+    f.password = readSecret(column(row, QStringLiteral("password")).toString());
+    f.orderIndex = column(row, QStringLiteral("order_index")).toLongLong();
+    f.hideUsername = truth(row, QStringLiteral("hide_username"));
+    f.iconUrl = optionalText(row, QStringLiteral("icon_url"));
+    f.hideLibraryList = StringListConverter::fromSql(column(row, QStringLiteral("hide_library_list")).toString());
+    f.libraryOrderIndexList =
+        StringListConverter::fromSql(column(row, QStringLiteral("library_order_index_list")).toString());
+    f.avatarTag = optionalText(row, QStringLiteral("avatar_tag"));
+    f.viewSortList = ViewSortListConverter::fromSql(column(row, QStringLiteral("view_sort_list")).toString());
+    f.viewFilterList = ViewFilterListConverter::fromSql(column(row, QStringLiteral("view_filter_list")).toString());
+    f.selectedServerRoutingId = column(row, QStringLiteral("selected_server_routing_id")).toString();
+    f.serverRoutingList =
+        ServerRoutingListConverter::fromSql(column(row, QStringLiteral("server_routing_list")).toString());
+    f.hideFederated = truth(row, QStringLiteral("hide_federated"));
+    f.isJellyfin = truth(row, QStringLiteral("is_jellyfin"));
+    const QVariant watched = row.value(QStringLiteral("last_watched_date"));
+    if (watched.isValid() && !watched.isNull())
+        f.lastWatchedDate = DateTime::fromMillisecondsSinceEpoch(watched.toLongLong() * 1000, false);
+    f.mainRoutingName = column(row, QStringLiteral("main_routing_name")).toString();
+    f.isActive = truth(row, QStringLiteral("is_active"));
+    f.isPrivate = truth(row, QStringLiteral("is_private"));
+    f.remark = column(row, QStringLiteral("remark")).toString();
+    f.viewCoverTypeList =
+        ViewCoverTypeConverter::fromSql(column(row, QStringLiteral("view_cover_type_list")).toString());
+    f.strmDirectLinkPlay = truth(row, QStringLiteral("strm_direct_link_play"));
+    f.enableFailover = truth(row, QStringLiteral("enable_failover"));
+    return EmbyServer(std::move(f));
+}
+
+} // namespace server_rows

@@ -1,0 +1,481 @@
+#include "common/state/emby_server_cubit.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QPointer>
+
+#include <vector>
+
+#include "common/global/app_config_cubit.h"
+#include "common/global/storage_util.h"
+#include "common/network/http_util.h"
+#include "common/network/recovery_interceptors.h"
+#include "common/network/repository.h"
+
+namespace {
+EmbyServerCubit *g_instance = nullptr;
+
+std::optional<EmbyServer> findById(const std::optional<QList<EmbyServer>> &servers, qint64 id)
+{
+    if (!servers)
+        return std::nullopt;
+    for (const EmbyServer &s : *servers) {
+        if (s.id() == id)
+            return s;
+    }
+    return std::nullopt;
+}
+
+template <class T>
+QList<T> moved(QList<T> list, int from, int to)
+{
+    if (from < 0 || from >= list.size() || to < 0 || to >= list.size())
+        return list;
+    T value = list.takeAt(from);
+    list.insert(to, std::move(value));
+    return list;
+}
+} // namespace
+
+EmbyServerCubit::EmbyServerCubit() : Cubit<EmbyServerState>(EmbyServerState{})
+{
+    _userInfoFetcher = [](EmbyServer server, bool failover) { return Repository::getUserInfo(std::move(server), failover); };
+    _clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+}
+
+EmbyServerCubit &EmbyServerCubit::instance()
+{
+    if (!g_instance) {
+        g_instance = new EmbyServerCubit();
+        if (QCoreApplication::instance())
+            g_instance->setParent(QCoreApplication::instance());
+        QObject::connect(g_instance, &QObject::destroyed, [] { g_instance = nullptr; });
+        HttpUtil &http = HttpUtil::instance();
+        http.refreshTokenInterceptor().setReLogin([](EmbyServer server) { return Repository::reLogin(std::move(server)); });
+        http.failoverInterceptor().registry().setUpdateRouting(
+            [](EmbyServer server, std::optional<ServerRouting> routing) -> QCoro::Task<void> {
+                auto awaited1 = EmbyServerCubit::instance().updateSelectedServerRouting(std::move(server), std::move(routing));
+                co_await std::move(awaited1);
+            });
+    }
+    return *g_instance;
+}
+
+const QSet<qint64> &EmbyServerCubit::finishFailoverServers()
+{
+    return HttpUtil::instance().failoverInterceptor().registry().finishFailoverServers();
+}
+
+QCoro::Task<void> EmbyServerCubit::init()
+{
+    QPointer<EmbyServerCubit> self(this);
+    auto awaited2 = getServerList(true);
+    co_await std::move(awaited2);
+    if (!self)
+        co_return;
+    auto awaited3 = _migrationStrmDirectLinkPlay();
+    co_await std::move(awaited3);
+}
+
+QCoro::Task<void> EmbyServerCubit::getServerList(bool initAvatar)
+{
+    QPointer<EmbyServerCubit> self(this);
+    auto awaited4 = Repository::getServerList();
+    QList<EmbyServer> servers = co_await std::move(awaited4);
+    if (!self)
+        co_return;
+    emitState(state().copyWith(servers));
+    if (initAvatar) {
+        // Runs on; its results arrive later through the state.
+        [](QPointer<EmbyServerCubit> holder, QList<EmbyServer> list) -> QCoro::Task<void> {
+            if (holder) {
+                auto awaited5 = holder->initUserInfo(std::move(list));
+                co_await std::move(awaited5);
+            }
+        }(self, servers);
+    }
+}
+
+QCoro::Task<std::optional<User>> EmbyServerCubit::_getUserInfo(EmbyServer server, bool failover)
+{
+    try {
+        auto awaited6 = _userInfoFetcher(std::move(server), failover);
+        co_return co_await std::move(awaited6);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> EmbyServerCubit::initUserInfo(QList<EmbyServer> servers)
+{
+    qint64 stamp = _clock();
+    // Two passes started within one millisecond must still tell apart.
+    for (const qint64 previous : std::as_const(_startStamps))
+        stamp = std::max(stamp, previous + 1);
+    for (const EmbyServer &server : servers) {
+        if (server.id())
+            _startStamps.insert(*server.id(), stamp);
+    }
+    QPointer<EmbyServerCubit> self(this);
+    std::vector<QCoro::Task<void>> checks;
+    for (const EmbyServer &server : servers) {
+        if (server.id())
+            checks.push_back(_checkOne(server, stamp));
+    }
+    for (QCoro::Task<void> &check : checks)
+        co_await check;
+}
+
+QCoro::Task<void> EmbyServerCubit::_checkOne(EmbyServer server, qint64 stamp)
+{
+    QPointer<EmbyServerCubit> self(this);
+    const qint64 id = *server.id();
+    auto awaited7 = _getUserInfo(server, server.enableFailover());
+    const std::optional<User> user = co_await std::move(awaited7);
+    if (!self || self->_startStamps.value(id) != stamp)
+        co_return;
+    const std::optional<EmbyServer> current = findById(state().servers, id);
+    if (!current)
+        co_return;
+    std::optional<EmbyServer> changed;
+    if (user) {
+        const Authenticate login = current->authenticate();
+        if (!current->isActive() || !(login.user == *user)) {
+            const QString loginJson = QString::fromUtf8(json::dump(login.copyWith(*user).toJson()));
+            changed = current->copyWith({.authenticateJson = loginJson, .isActive = true});
+        }
+    } else if (current->isActive()) {
+        changed = current->copyWith({.isActive = false});
+    }
+    if (!changed || !findById(state().servers, id))
+        co_return;
+    auto awaited8 = Repository::saveServer(*changed);
+    co_await std::move(awaited8);
+    if (!self)
+        co_return;
+    _emitReplacingId(*changed);
+}
+
+void EmbyServerCubit::_emitReplacingId(const EmbyServer &changed)
+{
+    if (!state().servers)
+        return;
+    QList<EmbyServer> list = *state().servers;
+    for (EmbyServer &s : list) {
+        if (s.id() == changed.id()) {
+            s = changed;
+            emitState(EmbyServerState{list});
+            return;
+        }
+    }
+}
+
+void EmbyServerCubit::_emitReplacingEqual(const EmbyServer &old, const EmbyServer &changed)
+{
+    if (!state().servers)
+        return;
+    QList<EmbyServer> list = *state().servers;
+    for (EmbyServer &s : list) {
+        if (s == old) {
+            s = changed;
+            emitState(EmbyServerState{list});
+            return;
+        }
+    }
+}
+
+QCoro::Task<void> EmbyServerCubit::swap(int from, int to)
+{
+    if (from == to || !state().servers)
+        co_return;
+    QPointer<EmbyServerCubit> self(this);
+    const QList<EmbyServer> list = moved(*state().servers, from, to);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).orderIndex() != i) {
+            auto awaited9 = Repository::saveServer(list.at(i).copyWith({.orderIndex = qint64(i)}));
+            co_await std::move(awaited9);
+        }
+    }
+    if (!self)
+        co_return;
+    auto awaited10 = getServerList();
+    co_await std::move(awaited10);
+}
+
+QCoro::Task<void> EmbyServerCubit::deleteServer(EmbyServer server)
+{
+    QPointer<EmbyServerCubit> self(this);
+    auto awaited11 = Repository::deleteServer(server);
+    co_await std::move(awaited11);
+    if (!self)
+        co_return;
+    auto awaited12 = getServerList();
+    co_await std::move(awaited12);
+}
+
+QCoro::Task<void> EmbyServerCubit::swapLibrary(EmbyServer server, QList<Item> libraries, int from, int to)
+{
+    if (from == to)
+        co_return;
+    const QList<Item> ordered = moved(libraries, from, to);
+    QStringList ids;
+    for (const Item &library : ordered)
+        ids << library.id;
+    const EmbyServer changed = server.copyWith({.libraryOrderIndexList = ids});
+    _emitReplacingEqual(server, changed);
+    auto awaited13 = Repository::saveServer(changed);
+    co_await std::move(awaited13);
+}
+
+QCoro::Task<void> EmbyServerCubit::toggleLibraryVisible(EmbyServer server, QString libraryId)
+{
+    QStringList hidden = server.hideLibraryList();
+    if (hidden.contains(libraryId))
+        hidden.removeAll(libraryId);
+    else
+        hidden.append(libraryId);
+    const EmbyServer changed = server.copyWith({.hideLibraryList = hidden});
+    QPointer<EmbyServerCubit> self(this);
+    auto awaited14 = Repository::saveServer(changed);
+    co_await std::move(awaited14);
+    if (self)
+        _emitReplacingEqual(server, changed);
+}
+
+QCoro::Task<void> EmbyServerCubit::restoreLibraryOrderAndVisible(EmbyServer server)
+{
+    const EmbyServer changed = server.copyWith({.hideLibraryList = QStringList(), .libraryOrderIndexList = QStringList()});
+    _emitReplacingEqual(server, changed);
+    auto awaited15 = Repository::saveServer(changed);
+    co_await std::move(awaited15);
+}
+
+QCoro::Task<void> EmbyServerCubit::toggleStrmDirectLinkPlay(EmbyServer server)
+{
+    const EmbyServer changed = server.copyWith({.strmDirectLinkPlay = !server.strmDirectLinkPlay()});
+    QPointer<EmbyServerCubit> self(this);
+    auto awaited16 = Repository::saveServer(changed);
+    co_await std::move(awaited16);
+    if (self)
+        _emitReplacingId(changed);
+}
+
+QCoro::Task<void> EmbyServerCubit::updateSelectedServerRouting(EmbyServer server, std::optional<ServerRouting> routing,
+                                                               std::optional<bool> enableFailover)
+{
+    EmbyServer::Changes changes;
+    changes.selectedServerRoutingId = routing ? routing->id : QString();
+    changes.enableFailover = enableFailover;
+    const EmbyServer changed = server.copyWith(changes);
+    QPointer<EmbyServerCubit> self(this);
+    auto awaited17 = Repository::saveServer(changed);
+    co_await std::move(awaited17);
+    if (self)
+        _emitReplacingId(changed);
+}
+
+QCoro::Task<void> EmbyServerCubit::updateServerRouting(EmbyServer server, QList<ServerRouting> routings)
+{
+    const EmbyServer changed = server.copyWith({.serverRoutingList = routings});
+    QPointer<EmbyServerCubit> self(this);
+    auto awaited18 = Repository::saveServer(changed);
+    co_await std::move(awaited18);
+    if (self)
+        _emitReplacingId(changed);
+}
+
+QCoro::Task<void> EmbyServerCubit::updateMainServerRouting(EmbyServer server, ServerRouting routing)
+{
+    EmbyServer::Changes changes;
+    changes.serverUrl = routing.url;
+    changes.mainRoutingName = routing.name;   // none keeps the current name
+    const EmbyServer changed = server.copyWith(changes);
+    QPointer<EmbyServerCubit> self(this);
+    auto awaited19 = Repository::saveServer(changed);
+    co_await std::move(awaited19);
+    if (self)
+        _emitReplacingId(changed);
+}
+
+QCoro::Task<void> EmbyServerCubit::swapServerRouting(EmbyServer server, int from, int to)
+{
+    if (from == to)
+        co_return;
+    const EmbyServer changed = server.copyWith({.serverRoutingList = moved(server.serverRoutingList(), from, to)});
+    _emitReplacingEqual(server, changed);
+    auto awaited20 = Repository::saveServer(changed);
+    co_await std::move(awaited20);
+}
+
+QCoro::Task<void> EmbyServerCubit::updateRemark(EmbyServer server, QString remark)
+{
+    QPointer<EmbyServerCubit> self(this);
+    auto awaited21 = Repository::saveServer(server.copyWith({.remark = remark}));
+    co_await std::move(awaited21);
+    if (self)
+        getServerList();   // not awaited: the reload arrives through the state
+}
+
+QCoro::Task<void> EmbyServerCubit::setIconUrl(EmbyServer server, QString iconUrl)
+{
+    QPointer<EmbyServerCubit> self(this);
+    auto awaited22 = Repository::saveServer(server.copyWith({.iconUrl = iconUrl}));
+    co_await std::move(awaited22);
+    if (self)
+        getServerList();   // not awaited: the reload arrives through the state
+}
+
+QCoro::Task<void> EmbyServerCubit::updateViewCoverType(EmbyServer server, QString id, ViewTab tab,
+                                                       ViewCoverType coverType)
+{
+    QList<ViewCoverTypeData> list = server.viewCoverTypeList();
+    bool found = false;
+    for (ViewCoverTypeData &data : list) {
+        if (data.id == id) {
+            data = data.copyWith(data.coverTypeData.with(tab, coverType));
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        list.append(ViewCoverTypeData{id, TabMap<ViewCoverType>{{tab, coverType}}});
+    const EmbyServer changed = server.copyWith({.viewCoverTypeList = list});
+    QPointer<EmbyServerCubit> self(this);
+    auto awaited23 = Repository::saveServer(changed);
+    co_await std::move(awaited23);
+    if (self)
+        _emitReplacingEqual(server, changed);
+}
+
+QCoro::Task<void> EmbyServerCubit::updateViewSortData(EmbyServer server, QString id, ViewTab tab, SortBy sortBy,
+                                                      SortOrder sortOrder)
+{
+    QList<ViewSortData> list = server.viewSortList();
+    const SortData value{sortBy, sortOrder};
+    bool found = false;
+    for (ViewSortData &data : list) {
+        if (data.id == id) {
+            data = data.copyWith(data.sortData.with(tab, value));
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        list.append(ViewSortData{id, TabMap<SortData>{{tab, value}}});
+    const EmbyServer changed = server.copyWith({.viewSortList = list});
+    QPointer<EmbyServerCubit> self(this);
+    auto awaited24 = Repository::saveServer(changed);
+    co_await std::move(awaited24);
+    if (self)
+        _emitReplacingEqual(server, changed);
+}
+
+QCoro::Task<void> EmbyServerCubit::updateViewFilter(EmbyServer server, QString id, ViewFilterPlayState playState,
+                                                    bool favoritesOnly, QList<Item> genres, QList<Item> tags,
+                                                    QList<Item> years, QList<Item> studios,
+                                                    QList<Item> officialRatings)
+{
+    const ViewFilterData filter{id, playState, favoritesOnly, genres, tags, years, studios, officialRatings};
+    QList<ViewFilterData> list = server.viewFilterList();
+    bool found = false;
+    for (ViewFilterData &data : list) {
+        if (data.id == id) {
+            data = filter;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        list.append(filter);
+    const EmbyServer changed = server.copyWith({.viewFilterList = list});
+    QPointer<EmbyServerCubit> self(this);
+    auto awaited25 = Repository::saveServer(changed);
+    co_await std::move(awaited25);
+    if (self)
+        _emitReplacingEqual(server, changed);
+}
+
+QCoro::Task<void> EmbyServerCubit::_migrationStrmDirectLinkPlay()
+{
+    auto awaited26 = StorageUtil::getBool(QString::fromLatin1(migrateStrmDirectLinkPlayKey));
+    const std::optional<bool> done = co_await std::move(awaited26);
+    if (done.value_or(false))
+        co_return;
+    QPointer<EmbyServerCubit> self(this);
+    const AppConfigCubit *config = AppConfigCubit::instance();
+    const bool setting = config && config->state().strmDirectLinkPlay;
+    if (setting && state().servers) {
+        QList<EmbyServer> list;
+        for (const EmbyServer &server : *state().servers)
+            list.append(server.copyWith({.strmDirectLinkPlay = true}));
+        // The rows first: a run that ends half-way tries again next time instead of leaving some
+        // servers unchanged for good.
+        for (const EmbyServer &server : list) {
+            auto awaited27 = Repository::saveServer(server);
+            co_await std::move(awaited27);
+        }
+        if (!self)
+            co_return;
+        emitState(EmbyServerState{list});
+    }
+    auto awaited28 = StorageUtil::putBool(QString::fromLatin1(migrateStrmDirectLinkPlayKey), true);
+    co_await std::move(awaited28);
+}
+
+std::optional<qint64> CurrentEmbyServerCubit::shellInitialId(const std::optional<QList<EmbyServer>> &servers,
+                                                            std::optional<qint64> lastUsedLibraryId)
+{
+    if (!servers || servers->isEmpty())
+        return std::nullopt;
+    if (lastUsedLibraryId) {
+        for (const EmbyServer &s : *servers) {
+            if (s.id() == lastUsedLibraryId)
+                return s.id();
+        }
+    }
+    return servers->first().id();
+}
+
+EmbyServer embyServerById(qint64 id)
+{
+    const std::optional<QList<EmbyServer>> &servers = EmbyServerCubit::instance().state().servers;
+    if (!servers)
+        throw ServerLookupError("The server list is not loaded");
+    if (const std::optional<EmbyServer> server = findById(servers, id))
+        return *server;
+    throw ServerLookupError("No saved server has the id " + std::to_string(id));
+}
+
+std::optional<EmbyServer> embyServerByIdMaybe(std::optional<qint64> id)
+{
+    if (!id)
+        return std::nullopt;
+    return findById(EmbyServerCubit::instance().state().servers, *id);
+}
+
+std::optional<qint64> embyServerIdMaybe(const CurrentEmbyServerCubit *current)
+{
+    if (!current)
+        throw ServerLookupError("No current server holder above this page");
+    return current->state();
+}
+
+qint64 embyServerId(const CurrentEmbyServerCubit *current)
+{
+    const std::optional<qint64> id = embyServerIdMaybe(current);
+    if (!id)
+        throw ServerLookupError("The current server holder holds no server");
+    return *id;
+}
+
+EmbyServer embyServer(const CurrentEmbyServerCubit *current)
+{
+    return embyServerById(embyServerId(current));
+}
+
+std::optional<EmbyServer> embyServerMaybe(const CurrentEmbyServerCubit *current)
+{
+    if (!current || !current->state())
+        return std::nullopt;
+    return embyServerById(*current->state());
+}

@@ -1,0 +1,706 @@
+// The server API against the loopback fake server: the exact request of every call, how answers
+// are read, the playback-information retry, addresses of images and streams, Jellyfin servers that
+// dropped the "/emby" prefix, and the item-change holder.
+
+#include <QFile>
+#include <QtTest>
+
+#include <QCoro/QCoroTask>
+
+#include "../serverlist/server_test_support.h"
+#include "common/network/emby_urls.h"
+#include "common/network/danmu_interceptor.h"
+#include "common/network/extra_keys.h"
+#include "common/state/item_cubit.h"
+#include "common/state/refresh_state.h"
+#include "fakehttpserver.h"
+
+using namespace server_test;
+
+namespace {
+
+// The query as sent, without the client identification that every request carries.
+QString ownQuery(const FakeRequest &request)
+{
+    QStringList parts;
+    for (const QByteArray &part : request.rawQuery.split('&')) {
+        if (part.isEmpty() || part.startsWith("X-Emby-"))
+            continue;
+        parts << QString::fromLatin1(part);
+    }
+    return parts.join(QLatin1Char('&'));
+}
+
+// Writes an expected query in its wire form: values percent-encoded as a form does ("," becomes
+// %2C, "|" %7C, a space "+"); a part without "=" is a bare key.
+QString wire(const QString &readable)
+{
+    if (readable.isEmpty())
+        return {};
+    QStringList parts;
+    for (const QString &part : readable.split(QLatin1Char('&'))) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq < 0) {
+            parts << part;
+            continue;
+        }
+        QByteArray value = QUrl::toPercentEncoding(part.mid(eq + 1), " ");
+        value.replace(' ', '+');
+        parts << part.left(eq) + QLatin1Char('=') + QString::fromLatin1(value);
+    }
+    return parts.join(QLatin1Char('&'));
+}
+
+const QString kList = QStringLiteral(
+    "ProductionYear,EndDate,Status,PrimaryImageAspectRatio,CommunityRating,RecursiveItemCount,ProviderIds");
+const QString kImages = QStringLiteral("EnableImageTypes=Primary,Backdrop,Thumb,Logo&ImageTypeLimit=1");
+
+QByteArray itemsBody(const QList<QByteArray> &items = {}, int total = -1)
+{
+    QByteArray body = "{\"Items\":[";
+    for (int i = 0; i < items.size(); ++i)
+        body += (i ? "," : "") + items.at(i);
+    body += "],\"TotalRecordCount\":" + QByteArray::number(total < 0 ? items.size() : total) + "}";
+    return body;
+}
+
+// A media server of either kind. Jellyfin-12-like: no "/emby" routes, and only the MediaBrowser
+// Authorization header or the ApiKey query parameter authorise.
+struct FakeMediaServer
+{
+    FakeHttpServer http;
+    bool modernJellyfin = false;
+    QString token = QStringLiteral("tok-new");
+    int logins = 0;
+
+    bool authorised(const FakeRequest &r) const
+    {
+        if (!modernJellyfin)
+            return r.queryItem(QStringLiteral("X-Emby-Token")) == token || r.queryItem(QStringLiteral("api_key")) == token
+                || QString::fromUtf8(r.header("Authorization")).contains(QStringLiteral("Token=\"%1\"").arg(token));
+        if (r.queryItem(QStringLiteral("ApiKey")) == token)
+            return true;
+        const QString auth = QString::fromUtf8(r.header("Authorization"));
+        return auth.startsWith(QStringLiteral("MediaBrowser ")) && auth.contains(QStringLiteral("Token=\"%1\"").arg(token));
+    }
+
+    void install()
+    {
+        const QString prefix = modernJellyfin ? QString() : QStringLiteral("/emby");
+        http.setDefaultResponse(FakeResponse::notFound());
+        http.on("GET", prefix + "/System/Info/Public", [this](const FakeRequest &) {
+            return modernJellyfin
+                ? FakeResponse::json(R"({"ServerName":"J12","Version":"12.0.0","ProductName":"Jellyfin Server"})")
+                : FakeResponse::json(R"({"ServerName":"Emby","Version":"4.8.10.0","ProductName":"Emby Server"})");
+        });
+        http.on("POST", prefix + "/Users/AuthenticateByName", [this](const FakeRequest &r) {
+            const QJsonObject body = r.jsonObject();
+            if (body.value("Username").toString() != "carol" || body.value("Pw").toString() != "pw-carol")
+                return FakeResponse::of(401);
+            ++logins;
+            return FakeResponse::json(QStringLiteral(
+                R"({"User":{"Name":"carol","Id":"u-carol","PrimaryImageTag":"av"},"AccessToken":"%1"})").arg(token).toUtf8());
+        });
+        http.on("GET", prefix + "/Users/u-carol/Items", [this](const FakeRequest &r) {
+            if (!authorised(r))
+                return FakeResponse::of(401);
+            return FakeResponse::json(itemsBody({R"({"Id":"m1","Name":"Film","Type":"Movie"})"}, 1));
+        });
+        http.on("POST", prefix + "/Items/m1/PlaybackInfo", [this](const FakeRequest &r) {
+            if (!authorised(r))
+                return FakeResponse::of(401);
+            return FakeResponse::json(
+                R"({"MediaSources":[{"Id":"src1","Path":"/media/film.mkv","Container":"mkv","Protocol":"File","Type":"Default","Name":"Film","ETag":"e1"}],"PlaySessionId":"ps1"})");
+        });
+        http.onPrefix("GET", "/Videos/m1/stream.mkv", [this](const FakeRequest &r) {
+            return authorised(r) ? FakeResponse::of(200, "video") : FakeResponse::of(401);
+        });
+    }
+};
+
+} // namespace
+
+class TestServerApi : public QObject
+{
+    Q_OBJECT
+
+private:
+    Environment _env;
+    FakeHttpServer _server;
+    EmbyServer _emby;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_env.setUp());
+        QVERIFY(_server.listen());
+    }
+
+    void init()
+    {
+        removeAllServers();
+        _server.clearRoutes();
+        _server.clearRequests();
+        _emby = addServer(server(_server.baseUrl().toString()));
+    }
+
+    // ---- the request of every call
+
+    void requestLines_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("query");
+
+        QTest::newRow("item list with every filter")
+            << 0 << "GET" << "/emby/Users/u-carol/Items"
+            << "Recursive=true&Fields=" + kList + "&" + kImages
+                   + "&Limit=60&StartIndex=0&SortBy=SortName,ProductionYear&SortOrder=Ascending&ParentId=lib1"
+                     "&IncludeItemTypes=Movie,Series&Filters=IsFavorite&GenreIds=g1,g2&TagIds=t1&Years=2001,2002"
+                     "&PersonIds=p1,p2&StudioIds=s1&OfficialRatings=PG-13|R&ListItemIds=x1";
+        QTest::newRow("item list, only the fixed keys")
+            << 1 << "GET" << "/emby/Users/u-carol/Items"
+            << "Recursive=false&Fields=" + kList + "&" + kImages + "&Limit=20&StartIndex=40";
+        QTest::newRow("resume without a library sends a bare ParentId")
+            << 2 << "GET" << "/emby/Users/u-carol/Items/Resume"
+            << "Fields=ProductionYear,EndDate,Status,ProviderIds&ImageTypeLimit=1&MediaTypes=Video&ParentId"
+               "&Limit=20&StartIndex=0";
+        QTest::newRow("resume of a library")
+            << 3 << "GET" << "/emby/Users/u-carol/Items/Resume"
+            << "Fields=ProductionYear,EndDate,Status,ProviderIds&ImageTypeLimit=1&MediaTypes=Video&ParentId=lib1"
+               "&Limit=50&StartIndex=10";
+        QTest::newRow("years: newest first, no limit")
+            << 4 << "GET" << "/emby/Years"
+            << "UserId=u-carol&Recursive=true&SortBy=SortName&SortOrder=Descending&ParentId=lib1"
+               "&IncludeItemTypes=Movie,Series&Limit&StartIndex=0";
+        QTest::newRow("official ratings")
+            << 5 << "GET" << "/emby/OfficialRatings"
+            << "UserId=u-carol&Recursive=true&SortBy=SortName&SortOrder=Ascending&ParentId=lib1"
+               "&IncludeItemTypes=Movie&Limit&StartIndex=0";
+        QTest::newRow("genres with an absent limit")
+            << 6 << "GET" << "/emby/Genres"
+            << "UserId=u-carol&Recursive=true&Fields=ParentId&" + kImages
+                   + "&SortBy=SortName&SortOrder=Ascending&ParentId=lib1&IncludeItemTypes=Series&Limit&StartIndex=0";
+        QTest::newRow("latest")
+            << 7 << "GET" << "/emby/Users/u-carol/Items/Latest"
+            << "ParentId=lib1&limit=20&" + kImages + "&Fields=" + kList;
+        QTest::newRow("next up")
+            << 8 << "GET" << "/emby/Shows/NextUp"
+            << "UserId=u-carol&Fields=Width,Height,ProviderIds,Overview,ParentId,People,CommunityRating,Chapters"
+               "&EnableResumable=false&SeriesId=s1&Limit=30&StartIndex=0";
+        QTest::newRow("search with media sources")
+            << 9 << "GET" << "/emby/Users/u-carol/Items"
+            << "UserId=u-carol&SearchTerm=C++ more&Recursive=true&SortBy=SortName&SortOrder=Ascending"
+               "&GroupProgramsBySeries=true&IncludeItemTypes=Movie,Series&Fields=PrimaryImageAspectRatio,"
+               "ProductionYear,Status,EndDate,CommunityRating,RecursiveItemCount,ProviderIds,MediaSources,"
+               "AlternateMediaSources&" + kImages + "&Limit=50&StartIndex=50";
+        QTest::newRow("seasons")
+            << 10 << "GET" << "/emby/Shows/s1/Seasons"
+            << "UserId=u-carol&Fields=PrimaryImageAspectRatio,RecursiveItemCount,ProviderIds,ExternalUrls&" + kImages;
+        QTest::newRow("episodes of a season")
+            << 11 << "GET" << "/emby/Shows/s1/Episodes"
+            << "UserId=u-carol&Fields=Overview,Chapters,Width,Height,ProviderIds,ParentId,People,CommunityRating&"
+                   + kImages + "&SeasonId=se1&Limit=100&StartIndex=0";
+        QTest::newRow("episodes of a series")
+            << 12 << "GET" << "/emby/Shows/s1/Episodes"
+            << "UserId=u-carol&Fields=Overview,Chapters,Width,Height,ProviderIds,ParentId,People,CommunityRating&"
+                   + kImages;
+        QTest::newRow("playback information")
+            << 13 << "POST" << "/emby/Items/m1/PlaybackInfo" << "UserId=u-carol&IsPlayback=true";
+        QTest::newRow("playback started") << 14 << "POST" << "/emby/Sessions/Playing" << "";
+        QTest::newRow("playback progress") << 15 << "POST" << "/emby/Sessions/Playing/Progress" << "";
+        QTest::newRow("playback stopped") << 16 << "POST" << "/emby/Sessions/Playing/Stopped" << "";
+        QTest::newRow("mark played") << 17 << "POST" << "/emby/Users/u-carol/PlayedItems/m1" << "";
+        QTest::newRow("mark unplayed") << 18 << "DELETE" << "/emby/Users/u-carol/PlayedItems/m1" << "";
+        QTest::newRow("remove favourite") << 19 << "DELETE" << "/emby/Users/u-carol/FavoriteItems/m1" << "";
+        QTest::newRow("hide from resume") << 20 << "POST" << "/emby/Users/u-carol/Items/m1/HideFromResume" << "Hide=true";
+        QTest::newRow("provider id search")
+            << 21 << "GET" << "/emby/Users/u-carol/Items"
+            << "Recursive=true&Fields=" + Repository::fullFields + "&" + kImages
+                   + "&Limit=10&StartIndex=0&AnyProviderIdEquals=imdb.tt1,tmdb.42&IncludeItemTypes=Movie";
+        QTest::newRow("user") << 22 << "GET" << "/emby/Users/u-carol" << "";
+        QTest::newRow("favourite people")
+            << 23 << "GET" << "/emby/Persons"
+            << "UserId=u-carol&Recursive=true&Fields=" + kList
+                   + "&ImageTypeLimit=1&Limit=500&StartIndex=0&Filters=IsFavorite&SortBy=SortName&SortOrder=Ascending";
+    }
+
+    void requestLines()
+    {
+        QFETCH(int, call);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QString, query);
+
+        _server.onPrefix("*", "/", FakeResponse::json(itemsBody()));
+        _server.on("GET", "/emby/Users/u-carol/Items/Latest", FakeResponse::json("[]"));
+        _server.on("POST", "/emby/Items/m1/PlaybackInfo",
+                   FakeResponse::json(R"({"MediaSources":[{"Id":"a","Path":"p","Container":"mkv","Protocol":"File","Type":"Default","Name":"n"}]})"));
+        _server.onPrefix("*", "/emby/Users/u-carol/PlayedItems", FakeResponse::json(R"({"Played":true})"));
+        _server.onPrefix("*", "/emby/Users/u-carol/FavoriteItems", FakeResponse::json(R"({"IsFavorite":false})"));
+        _server.on("GET", "/emby/Users/u-carol", FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})"));
+
+        const EmbyServer s = _emby;
+        const CacheMode m = CacheMode::networkOnly;
+        PlaybackBody report;
+        report.itemId = QStringLiteral("m1");
+        Result<bool> done;
+        auto item = [](auto task) { return runVoid([](auto t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task))); };
+        switch (call) {
+        case 0: {
+            ItemListQuery q;
+            q.sortBy = QList<SortBy>{SortBy::sortName, SortBy::productionYear};
+            q.sortOrder = SortOrder::ascending;
+            q.parentId = QStringLiteral("lib1");
+            q.includeItemTypes = QList<ItemType>{ItemType::movie, ItemType::series};
+            q.filters = QStringList{"IsFavorite"};
+            q.genreIds = QStringList{"g1", "g2"};
+            q.tagIds = QStringList{"t1"};
+            q.years = QStringList{"2001", "2002"};
+            q.personIds = QStringLiteral("p1,p2");
+            q.studioIds = QStringList{"s1"};
+            q.officialRatingIds = QStringList{"PG-13", "R"};
+            q.listItemIds = QStringList{"x1"};
+            done = item(Repository::getItemList(s, m, 60, 0, q));
+            break;
+        }
+        case 1: done = item(Repository::getItemList(s, m, 20, 40, ItemListQuery{.recursive = false})); break;
+        case 2: done = item(Repository::getResume(s, m, 20, 0)); break;
+        case 3: done = item(Repository::getResume(s, m, 50, 10, QStringLiteral("lib1"))); break;
+        case 4: done = item(Repository::getYears(s, m, {ItemType::movie, ItemType::series}, "lib1")); break;
+        case 5: done = item(Repository::getOfficialRatings(s, m, {ItemType::movie}, "lib1")); break;
+        case 6: done = item(Repository::getGenres(s, m, {ItemType::series}, "lib1")); break;
+        case 7: done = item(Repository::getLatest(s, m, "lib1")); break;
+        case 8: done = item(Repository::getNextUp(s, m, false, QStringLiteral("s1"), 0)); break;
+        case 9:
+            done = item(Repository::search(s, {ItemType::movie, ItemType::series}, true, "C++ more",
+                                           {SortBy::sortName}, 50));
+            break;
+        case 10: done = item(Repository::getSeasons(s, m, "s1")); break;
+        case 11: done = item(Repository::getEpisodes(s, m, "s1", QStringLiteral("se1"), 100, 0)); break;
+        case 12: done = item(Repository::getEpisodes(s, m, "s1")); break;
+        case 13: done = item(Repository::getPlaybackInfo(s, "m1")); break;
+        case 14: done = runVoid(Repository::updatePlayStatus(s, report)); break;
+        case 15: done = runVoid(Repository::updatePlayStatus(s, report, QStringLiteral("Progress"))); break;
+        case 16: done = runVoid(Repository::updatePlayStatus(s, report, QStringLiteral("Stopped"))); break;
+        case 17: done = item(Repository::updatePlayedStatus(s, "m1", true)); break;
+        case 18: done = item(Repository::updatePlayedStatus(s, "m1", false)); break;
+        case 19: done = item(Repository::updateFavoriteStatus(s, "m1", false)); break;
+        case 20: done = runVoid(Repository::deleteResumeItem(s, "m1")); break;
+        case 21:
+            done = item(Repository::searchItemByProviderIds(s, {"imdb.tt1", "tmdb.42"}, {ItemType::movie}));
+            break;
+        case 22: done = item(Repository::getUserInfo(s, false)); break;
+        case 23: done = item(Repository::getFavoritePeople(s, m, 500, {SortBy::sortName}, 0)); break;
+        }
+        QVERIFY2(done.ok(), qPrintable(done.errorText()));
+        QCOMPARE(_server.requestCount(), 1);
+        const FakeRequest r = _server.lastRequest();
+        QCOMPARE(QString::fromLatin1(r.method), method);
+        QCOMPARE(r.path, path);
+        QCOMPARE(ownQuery(r), wire(query));
+        // Every call identifies the client and carries the server's token.
+        QCOMPARE(r.queryItem(QStringLiteral("X-Emby-Token")), QStringLiteral("tok-emby"));
+
+        if (call == 13) {
+            QFile expected(QStringLiteral(TEST_SOURCE_DIR "/device_profile.json"));
+            QVERIFY(expected.open(QIODevice::ReadOnly));
+            QCOMPARE(json::parse(r.body), json::parse(expected.readAll()));
+        }
+        if (call >= 14 && call <= 16)
+            QCOMPARE(json::parse(r.body), report.toJson());
+    }
+
+    void cacheModeAndExpiry()
+    {
+        QCOMPARE(Repository::nextMidnight(QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59, 999), Qt::LocalTime)),
+                 QDateTime(QDate(2026, 3, 2), QTime(0, 0), Qt::LocalTime));
+        QCOMPARE(Repository::nextMidnight(QDateTime(QDate(2026, 12, 31), QTime(0, 0, 1), Qt::LocalTime)),
+                 QDateTime(QDate(2027, 1, 1), QTime(0, 0), Qt::LocalTime));
+    }
+
+    // ---- how answers are read
+
+    void itemsWithoutParentTakeTheRequestedLibrary()
+    {
+        _server.on("GET", "/emby/Users/u-carol/Items",
+                   FakeResponse::json(itemsBody({R"({"Id":"a","Name":"A","Type":"Movie"})",
+                                                 R"({"Id":"b","Name":"B","Type":"Movie","ParentId":"other"})"},
+                                                500)));
+        const Result<ItemList> withParent =
+            run(Repository::getItemList(_emby, CacheMode::networkOnly, 60, 0, {.parentId = QStringLiteral("lib1")}));
+        QVERIFY(withParent.ok());
+        QCOMPARE(withParent.value->totalRecordCount, 500);
+        QCOMPARE(withParent.value->items.at(0).parentId, std::optional<QString>("lib1"));
+        QCOMPARE(withParent.value->items.at(1).parentId, std::optional<QString>("other"));
+        const Result<ItemList> without = run(Repository::getItemList(_emby, CacheMode::networkOnly, 60, 0));
+        QVERIFY(!without.value->items.at(0).parentId);
+    }
+
+    void malformedAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("latestOk");    // the latest row tolerates any body
+        QTest::newRow("object instead of array") << QByteArray(R"({"Items":[]})") << true;
+        QTest::newRow("empty text") << QByteArray() << true;
+        QTest::newRow("array instead of object") << QByteArray("[]") << true;
+        QTest::newRow("item of the wrong shape") << QByteArray(R"([{"Id":5}])") << false;
+    }
+
+    void malformedAnswers()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, latestOk);
+        _server.onPrefix("GET", "/", FakeResponse::json(body));
+        const Result<QList<Item>> latest = run(Repository::getLatest(_emby, CacheMode::networkOnly, "lib1"));
+        QCOMPARE(latest.ok(), latestOk);
+        if (latestOk)
+            QVERIFY(latest.value->isEmpty());
+        // A page of items needs an object: anything else fails the call instead of showing nothing.
+        const Result<ItemList> page = run(Repository::getItemList(_emby, CacheMode::networkOnly, 60, 0));
+        QCOMPARE(page.ok(), body.startsWith('{'));
+    }
+
+    void playbackInfoAsksAgainWithoutPlayback()
+    {
+        _server.onSequence("POST", "/emby/Items/m1/PlaybackInfo",
+                           {FakeResponse::json(R"({"MediaSources":[],"PlaySessionId":"first"})"),
+                            FakeResponse::json(R"({"MediaSources":[],"PlaySessionId":"second"})")});
+        const Result<PlaybackInfo> info = run(Repository::getPlaybackInfo(_emby, "m1"));
+        QVERIFY(info.ok());
+        QCOMPARE(info.value->playSessionId, QStringLiteral("second"));   // the second answer, empty as it is
+        const QList<FakeRequest> sent = _server.requests();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).queryItem("IsPlayback"), QStringLiteral("true"));
+        QCOMPARE(sent.at(1).queryItem("IsPlayback"), QStringLiteral("false"));
+
+        _server.clearRequests();
+        QVERIFY(run(Repository::getPlaybackInfo(_emby, "m1", false)).ok());
+        QCOMPARE(_server.requestCount(), 1);   // not asked again when it was no playback request
+    }
+
+    void changedRoutingTakesEffectForStaleRecords()
+    {
+        FakeHttpServer other;
+        QVERIFY(other.listen());
+        other.on("GET", "/emby/Users/u-carol/Views", FakeResponse::json(itemsBody()));
+        const EmbyServer stale = _emby;
+        const ServerRouting lan{QStringLiteral("r1"), other.baseUrl().toString(), QStringLiteral("LAN")};
+        QVERIFY(runVoid(EmbyServerCubit::instance().updateMainServerRouting(_emby, lan)).ok());
+        QVERIFY(run(Repository::getViews(stale, CacheMode::networkOnly)).ok());
+        QCOMPARE(other.requestCount(), 1);
+        QCOMPARE(_server.requestCount(), 0);
+    }
+
+    void errorsReachTheCaller()
+    {
+        _server.on("GET", "/emby/Users/u-carol/Views", FakeResponse::of(500));
+        const Result<ItemList> r = run(Repository::getViews(_emby, CacheMode::networkOnly));
+        QVERIFY(!r.ok());
+        QVERIFY(r.httpError());
+        QCOMPARE(r.httpError()->response()->statusCode, 500);
+    }
+
+    void otherAddresses()
+    {
+        _server.on("HEAD", "/pic", FakeResponse::of(200).withHeader("Content-Type", "image/png"));
+        _server.on("HEAD", "/page", FakeResponse::of(200).withHeader("Content-Type", "text/html"));
+        _server.on("GET", "/pack.json", FakeResponse::text(R"({"name":"Pack","description":"d","icons":[]})"));
+        _server.on("GET", "/api/v2/search/anime", FakeResponse::text("whatever"));
+        QCOMPARE(run(Repository::isImageType(_server.url("/pic").toString())).value, std::optional<bool>(true));
+        QCOMPARE(run(Repository::isImageType(_server.url("/page").toString())).value, std::optional<bool>(false));
+        const Result<IconPack> pack = run(Repository::getIconPack(_server.url("/pack.json").toString()));
+        QVERIFY2(pack.ok(), qPrintable(pack.errorText()));
+        QCOMPARE(pack.value->name, QStringLiteral("Pack"));
+        // Addresses that are not a media server get no client identification.
+        QVERIFY(!_server.requestsTo("/pack.json").first().hasQueryItem("X-Emby-Token"));
+        QVERIFY(!_server.requestsTo("/pack.json").first().hasHeader("Authorization"));
+        HttpUtil::instance().danmuInterceptor().setCredentials(QStringLiteral("test-app"), QStringLiteral("test-secret"));
+        QCOMPARE(run(Repository::checkDanmuAvailable(_server.baseUrl().toString())).value, std::optional<bool>(true));
+        QCOMPARE(_server.requestsTo("/api/v2/search/anime").first().queryItem("keyword"), QString::fromUtf8("天气之子"));
+        const QString dead = QStringLiteral("http://127.0.0.1:1");
+        QCOMPARE(run(Repository::checkDanmuAvailable(dead)).value, std::optional<bool>(false));
+    }
+
+    // ---- addresses of images and streams
+
+    void imageAddresses()
+    {
+        const QString base = _server.baseUrl().toString();
+        Item item = Item::fromJson(json::parse(
+            R"({"Id":"i1","Name":"x","Type":"Movie","ImageTags":{"Primary":"pt"},"PrimaryImageItemId":"p9","PrimaryImageTag":"t9",
+                "BackdropImageTags":[],"ParentBackdropItemId":"pb","ParentBackdropImageTags":["bt"],
+                "Chapters":[{"StartPositionTicks":0,"Name":"c","ImageTag":"ct"}]})"));
+        EmbyUrls::setDevicePixelRatioProvider([] { return 1.5; });
+        QCOMPARE(EmbyUrls::getPrimaryImageUrl(_emby, item, std::nullopt, 200.0),
+                 base + "/emby/Items/i1/Images/Primary?tag=pt&quality=90&maxWidth=300");
+        QCOMPARE(EmbyUrls::getPrimaryImageUrl(_emby, item, 100.0, 201.0),
+                 base + "/emby/Items/i1/Images/Primary?tag=pt&quality=90&maxWidth=400&maxHeight=200");
+        item.imageTags = std::nullopt;
+        // A primary image borrowed from another item is asked for without sizes.
+        QCOMPARE(EmbyUrls::getPrimaryImageUrl(_emby, item, 100.0, 200.0),
+                 base + "/emby/Items/p9/Images/Primary?tag=t9&quality=90");
+        QCOMPARE(EmbyUrls::getBackdropImageUrl(_emby, item), base + "/emby/Items/pb/Images/Backdrop?tag=bt&quality=90");
+        QCOMPARE(EmbyUrls::getChapterImageUrl(_emby, item, 0), base + "/emby/Items/i1/Images/Chapter/0?tag=ct&quality=90");
+        QVERIFY(!EmbyUrls::getChapterImageUrl(_emby, item, 1));
+        QVERIFY(!EmbyUrls::getThumbImageUrl(_emby, item));
+        QCOMPARE(EmbyUrls::getImageUrl(_emby, item, {ImageType::thumb, ImageType::backdrop}),
+                 base + "/emby/Items/pb/Images/Backdrop?tag=bt&quality=90");
+        QCOMPARE(EmbyUrls::getAvatarUrl(_emby, QStringLiteral("av")), base + "/emby/Users/u-carol/Images/Primary?tag=av");
+        QVERIFY(!EmbyUrls::getAvatarUrl(_emby, QString()));
+        EmbyUrls::setDevicePixelRatioProvider({});
+    }
+
+    void playAddresses_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("strmDirectLink");
+        QTest::addColumn<bool>("tvChannel");
+        QTest::addColumn<QString>("expected");   // "{base}" stands for the server address
+
+        const QString common = R"("Id":"src1","Container":"mkv","Protocol":"File","Type":"Default","Name":"n","ETag":"e1")";
+        QTest::newRow("strm link in upper case, direct link on")
+            << "{" + common + R"(,"Path":"HTTP://cdn.example/film.mkv"})" << true << false << "HTTP://cdn.example/film.mkv";
+        QTest::newRow("file path, direct link on: static stream")
+            << "{" + common + R"(,"Path":"/media/film.mkv"})" << true << false
+            << "{base}/Videos/m1/stream.mkv?Static=true&mediaSourceId=src1&deviceId={device}&api_key=tok-emby&Tag=e1";
+        QTest::newRow("strm link, direct link off: direct stream")
+            << "{" + common + R"(,"Path":"http://cdn/x","DirectStreamUrl":"/videos/m1/original.mkv?a=1"})" << false
+            << false << "{base}/emby/videos/m1/original.mkv?a=1";
+        QTest::newRow("transcoding only when supported")
+            << "{" + common + R"(,"Path":"/m","TranscodingUrl":"/videos/m1/master.m3u8","SupportsTranscoding":true})"
+            << false << false << "{base}/emby/videos/m1/master.m3u8";
+        QTest::newRow("tv channel plays its path")
+            << "{" + common + R"(,"Path":"udp://239.0.0.1","TranscodingUrl":"/t","SupportsTranscoding":false})"
+            << false << true << "udp://239.0.0.1";
+    }
+
+    void playAddresses()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, strmDirectLink);
+        QFETCH(bool, tvChannel);
+        QFETCH(QString, expected);
+        if (strmDirectLink)
+            QVERIFY(runVoid(EmbyServerCubit::instance().toggleStrmDirectLinkPlay(_emby)).ok());
+        const MediaSource ms = MediaSource::fromJson(json::parse(source.toUtf8()));
+        expected.replace("{base}", _server.baseUrl().toString()).replace("{device}", App::deviceId());
+        QCOMPARE(EmbyUrls::getPlayUrl(_emby, "m1", ms, tvChannel), expected);
+    }
+
+    // ---- Jellyfin servers without the "/emby" prefix, and Emby servers unchanged
+
+    void loginAndPlayback_data()
+    {
+        QTest::addColumn<bool>("modernJellyfin");
+        QTest::newRow("Emby") << false;
+        QTest::newRow("Jellyfin 12") << true;
+    }
+
+    void loginAndPlayback()
+    {
+        QFETCH(bool, modernJellyfin);
+        FakeMediaServer fake;
+        fake.modernJellyfin = modernJellyfin;
+        fake.install();
+        QVERIFY(fake.http.listen());
+        const QString address = fake.http.baseUrl().toString();
+
+        const Result<EmbyServerPublicInfo> info = run(Repository::getServerPublicInfo(address));
+        QVERIFY2(info.ok(), qPrintable(info.errorText()));
+        QCOMPARE(info.value->isJellyfin(), modernJellyfin);
+        const Result<Authenticate> login = run(Repository::authenticate("pw-carol", address, "carol"));
+        QVERIFY2(login.ok(), qPrintable(login.errorText()));
+        QCOMPARE(login.value->accessToken, QStringLiteral("tok-new"));
+
+        EmbyServer::Fields f = server(address).fields();
+        f.authenticateJson = QString::fromUtf8(json::dump(login.value->toJson()));
+        f.isJellyfin = info.value->isJellyfin();
+        const EmbyServer stored = addServer(EmbyServer(f));
+
+        const Result<ItemList> page = run(Repository::getItemList(stored, CacheMode::networkOnly, 60, 0));
+        QVERIFY2(page.ok(), qPrintable(page.errorText()));
+        QCOMPARE(page.value->items.size(), 1);
+        const Result<PlaybackInfo> playback = run(Repository::getPlaybackInfo(stored, "m1"));
+        QVERIFY2(playback.ok(), qPrintable(playback.errorText()));
+        QCOMPARE(playback.value->mediaSources.size(), 1);
+
+        const QString stream = EmbyUrls::getPlayUrl(stored, "m1", playback.value->mediaSources.first(), false);
+        QVERIFY(stream.contains(modernJellyfin ? QStringLiteral("&ApiKey=tok-new") : QStringLiteral("&api_key=tok-new")));
+        RequestOptions bare;
+        bare.responseType = ResponseType::plain;
+        bare.extra.set(extra_keys::ignoreHeaderInterceptor, true);   // the address alone must authorise
+        const Result<HttpResponse> fetched = run(HttpUtil::instance().get(stream, ClientType::emby, bare));
+        QVERIFY2(fetched.ok(), qPrintable(fetched.errorText()));
+
+        QStringList paths;
+        for (const FakeRequest &r : fake.http.requests())
+            paths << QString::fromLatin1(r.method) + ' ' + r.path;
+        const QStringList expected = modernJellyfin
+            ? QStringList{"GET /emby/System/Info/Public", "GET /System/Info/Public",
+                          "POST /emby/Users/AuthenticateByName", "POST /Users/AuthenticateByName",
+                          "GET /Users/u-carol/Items", "POST /Items/m1/PlaybackInfo", "GET /Videos/m1/stream.mkv"}
+            : QStringList{"GET /emby/System/Info/Public", "POST /emby/Users/AuthenticateByName",
+                          "GET /emby/Users/u-carol/Items", "POST /emby/Items/m1/PlaybackInfo",
+                          "GET /Videos/m1/stream.mkv"};
+        QCOMPARE(paths, expected);
+    }
+
+    void jellyfinRecognition_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("isJellyfin");
+        QTest::newRow("Jellyfin 10") << QByteArray(R"({"ServerName":"J","Version":"10.8.13"})") << true;
+        QTest::newRow("Jellyfin 12 by product name")
+            << QByteArray(R"({"ServerName":"J","Version":"12.0.0","ProductName":"Jellyfin Server"})") << true;
+        QTest::newRow("Emby") << QByteArray(R"({"ServerName":"E","Version":"4.8.10.0","ProductName":"Emby Server"})") << false;
+        QTest::newRow("Emby without product") << QByteArray(R"({"ServerName":"E","Version":"4.7.0"})") << false;
+        QTest::newRow("empty version") << QByteArray(R"({"ServerName":"E"})") << false;
+    }
+
+    void jellyfinRecognition()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, isJellyfin);
+        QCOMPARE(EmbyServerPublicInfo::fromJson(json::parse(body)).isJellyfin(), isJellyfin);
+    }
+
+    void jellyfinSubtitleAddressCarriesApiKey_data()
+    {
+        QTest::addColumn<QString>("delivery");
+        QTest::addColumn<QString>("expectedQuery");
+        QTest::newRow("api_key renamed") << "/Videos/m1/src1/Subtitles/2/Stream.srt?api_key=tok-emby" << "ApiKey=tok-emby";
+        QTest::newRow("token added") << "/Videos/m1/src1/Subtitles/2/Stream.srt" << "ApiKey=tok-emby";
+        QTest::newRow("ApiKey kept") << "/Videos/m1/s/Subtitles/2/Stream.srt?ApiKey=other" << "ApiKey=other";
+    }
+
+    void jellyfinSubtitleAddressCarriesApiKey()
+    {
+        QFETCH(QString, delivery);
+        QFETCH(QString, expectedQuery);
+        const EmbyServer jelly = addServer(server(_server.baseUrl().toString(), "tok-emby", true, 1));
+        MediaStream stream;
+        stream.deliveryUrl = delivery;
+        const QString address = *EmbyUrls::getMediaStreamUrl(jelly, stream);
+        QCOMPARE(QUrl(address).query(), expectedQuery);
+        QVERIFY(address.startsWith(_server.baseUrl().toString() + "/Videos/"));
+        // Emby addresses stay exactly as delivered.
+        QCOMPARE(*EmbyUrls::getMediaStreamUrl(_emby, stream), _server.baseUrl().toString() + delivery);
+    }
+
+    // ---- the item-change holder
+
+    void playedSwitchOfItemWithoutUserData()
+    {
+        _server.on("POST", "/emby/Users/u-carol/PlayedItems/m1", FakeResponse::json(R"({"Played":true,"PlaybackPositionTicks":0})"));
+        ItemCubit cubit;
+        QList<std::tuple<qint64, Item, bool>> trakt;
+        ItemCubit::setTraktHistoryUpdater([&](EmbyServer s, Item i, bool played) { trakt.append({*s.id(), i, played}); });
+        QSignalSpy effects(&cubit, &CubitBase::effect);
+        const Item item = Item::fromJson(json::parse(R"({"Id":"m1","Name":"F","Type":"Movie"})"));
+        QVERIFY(runVoid(cubit.switchPlayedStatus(_emby, item)).ok());
+        QCOMPARE(_server.lastRequest().method, QByteArray("POST"));
+        QCOMPARE(effects.size(), 1);
+        const auto *played = effects.first().first().value<EffectPtr>()->as<UpdateItemPlayedEffect>();
+        QVERIFY(played);
+        QCOMPARE(played->serverId, *_emby.id());
+        QCOMPARE(played->itemId, QStringLiteral("m1"));
+        QVERIFY(played->userData.played);
+        QCOMPARE(trakt.size(), 1);
+        QCOMPARE(std::get<2>(trakt.first()), true);
+        ItemCubit::setTraktHistoryUpdater({});
+    }
+
+    void rejectedFavouriteSwitchChangesNothing()
+    {
+        _server.on("POST", "/emby/Users/u-carol/FavoriteItems/m1", FakeResponse::of(500));
+        ItemCubit cubit;
+        int reported = 0;
+        cubit.setErrorReporter([&](std::exception_ptr) { ++reported; });
+        QSignalSpy effects(&cubit, &CubitBase::effect);
+        const Item item = Item::fromJson(json::parse(R"({"Id":"m1","Name":"F","Type":"Movie","UserData":{"IsFavorite":false}})"));
+        QVERIFY(runVoid(cubit.switchFavoriteStatus(_emby, item)).ok());
+        QCOMPARE(effects.size(), 0);
+        QCOMPARE(reported, 1);
+    }
+
+    void effectsApplyToTheirServerOnly_data()
+    {
+        QTest::addColumn<qint64>("listServer");
+        QTest::addColumn<int>("kind");          // 0 played, 1 favourite, 2 removed from resume
+        QTest::addColumn<bool>("resumeList");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("played, same server") << qint64(2) << 0 << false << true;
+        QTest::newRow("played, other server with the same item id") << qint64(3) << 0 << false << false;
+        QTest::newRow("favourite, same server") << qint64(2) << 1 << false << true;
+        QTest::newRow("removal in a resume row") << qint64(2) << 2 << true << true;
+        QTest::newRow("removal elsewhere keeps the item") << qint64(2) << 2 << false << false;
+        QTest::newRow("removal, other server") << qint64(3) << 2 << true << false;
+    }
+
+    void effectsApplyToTheirServerOnly()
+    {
+        QFETCH(qint64, listServer);
+        QFETCH(int, kind);
+        QFETCH(bool, resumeList);
+        QFETCH(bool, changed);
+        const Item item = Item::fromJson(json::parse(R"({"Id":"m1","Name":"F","Type":"Movie"})"));
+        const Item other = Item::fromJson(json::parse(R"({"Id":"m2","Name":"G","Type":"Movie"})"));
+        UserData data;
+        data.played = true;
+        data.isFavorite = true;
+        EffectPtr effect;
+        if (kind == 0)
+            effect = std::make_shared<UpdateItemPlayedEffect>(2, "m1", data);
+        else if (kind == 1)
+            effect = std::make_shared<UpdateItemFavoriteEffect>(2, "m1", data);
+        else
+            effect = std::make_shared<DeleteResumeItemEffect>(2, item);
+        QList<Item> items{item, other, item};
+        QCOMPARE(applyItemEffect(*effect, listServer, items, resumeList), changed);
+        if (!changed) {
+            QCOMPARE(items, (QList<Item>{item, other, item}));
+        } else if (kind == 2) {
+            QCOMPARE(items, QList<Item>{other});
+        } else {
+            QCOMPARE(items.at(0).userData, std::optional<UserData>(data));
+            QCOMPARE(items.at(2).userData, std::optional<UserData>(data));
+            QVERIFY(!items.at(1).userData);
+        }
+    }
+
+    void pagedStatesKeepTheirKind()
+    {
+        const Item item = Item::fromJson(json::parse(R"({"Id":"m1","Name":"F","Type":"Movie"})"));
+        const std::exception_ptr error = std::make_exception_ptr(std::runtime_error("down"));
+        const ItemRefreshState failed = ItemRefreshState::loadFailure({item}, 61, error);
+        const ItemRefreshState updated = failed.copyWith({item, item});
+        QCOMPARE(updated.kind(), ItemRefreshState::Kind::loadFailure);
+        QCOMPARE(updated.error(), error);
+        QCOMPARE(updated.items().size(), 2);
+        QCOMPARE(updated.total(), 61);
+        const ItemRefreshState success = ItemRefreshState::refreshSuccess({}, 0, true);
+        QCOMPARE(success.copyWith({item}, 5).noMore(), true);
+        QCOMPARE(success.copyWith({item}, 5).total(), 5);
+        QVERIFY(ItemRefreshState::isLastPage(59));
+        QVERIFY(!ItemRefreshState::isLastPage(60));
+    }
+
+    void refreshEffectsName_theirPage()
+    {
+        RefreshCubit refresh;
+        QSignalSpy spy(&refresh, &CubitBase::effect);
+        refresh.refresh(QStringLiteral("/favorite"));
+        refresh.refresh();
+        QCOMPARE(spy.size(), 2);
+        const auto *favorite = spy.at(0).first().value<EffectPtr>()->as<RefreshEffect>();
+        QVERIFY(favorite->appliesTo("/favorite"));
+        QVERIFY(!favorite->appliesTo("/"));
+        const auto *all = spy.at(1).first().value<EffectPtr>()->as<RefreshEffect>();
+        QVERIFY(all->appliesTo("/") && all->appliesTo("/federated"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerApi)
+#include "tst_server_api.moc"

@@ -1,0 +1,356 @@
+// The server database on real SQLite files: creating and upgrading the table, the column forms,
+// the protected secrets, insert-or-update and the all-or-nothing replacement of every row.
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <QCoro/QCoroTask>
+
+#include "common/db/app_database.h"
+#include "common/db/database.h"
+#include "models/local/data_protection.h"
+
+namespace {
+
+template <class T>
+struct Result
+{
+    std::optional<T> value;
+    QString error;
+};
+
+template <class T>
+QCoro::Task<Result<T>> capture(QCoro::Task<T> task)
+{
+    Result<T> result;
+    try {
+        result.value = co_await std::move(task);
+    } catch (const std::exception &e) {
+        result.error = QString::fromUtf8(e.what());
+    }
+    co_return result;
+}
+
+QCoro::Task<Result<bool>> captureVoid(QCoro::Task<void> task)
+{
+    Result<bool> result;
+    try {
+        co_await std::move(task);
+        result.value = true;
+    } catch (const std::exception &e) {
+        result.error = QString::fromUtf8(e.what());
+    }
+    co_return result;
+}
+
+template <class T>
+T must(QCoro::Task<T> task)
+{
+    Result<T> r = QCoro::waitFor(capture(std::move(task)));
+    if (!r.value)
+        qFatal("database call failed: %s", qPrintable(r.error));
+    return *r.value;
+}
+
+void mustDo(QCoro::Task<void> task)
+{
+    Result<bool> r = QCoro::waitFor(captureVoid(std::move(task)));
+    if (!r.value)
+        qFatal("database call failed: %s", qPrintable(r.error));
+}
+
+EmbyServer newServer(const QString &name, qint64 order = 0, std::optional<qint64> id = std::nullopt)
+{
+    EmbyServer::Fields f;
+    f.id = id;
+    f.displayName = name + QStringLiteral(" shown");
+    f.serverName = name;
+    f.serverUrl = QStringLiteral("http://127.0.0.1:8096");
+    f.username = QStringLiteral("carol");
+    f.password = QStringLiteral("very-secret-password");
+    f.authenticateJson = QStringLiteral(R"({"User":{"Name":"carol","Id":"u-carol"},"AccessToken":"tok-SECRET-42"})");
+    f.orderIndex = order;
+    return EmbyServer(f);
+}
+
+QStringList columnNames(SqliteConnection &c)
+{
+    QStringList names;
+    for (const QVariantList &row : c.query(QStringLiteral("PRAGMA table_info(\"emby_servers\")")))
+        names << row.value(1).toString();
+    return names;
+}
+
+} // namespace
+
+class TestAppDatabase : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir _dir;
+    QTemporaryDir _keys;
+    int _n = 0;
+
+    // A fresh folder per test; the database opens its file there at the first statement.
+    QString freshFolder()
+    {
+        const QString folder = _dir.filePath(QStringLiteral("db%1").arg(++_n));
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    std::unique_ptr<AppDatabase> openAt(const QString &folder)
+    {
+        return std::make_unique<AppDatabase>(folder, _dir.path());
+    }
+
+    void writeFixture(const QString &folder, const QString &extraSql = {})
+    {
+        QFile fixture(QStringLiteral(TEST_SOURCE_DIR "/emby_servers_v1.sql"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        SqliteConnection c;
+        c.open(QDir(folder).filePath(QString::fromLatin1(AppDatabase::fileName)));
+        c.exec(QString::fromUtf8(fixture.readAll()));
+        if (!extraSql.isEmpty())
+            c.exec(extraSql);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_dir.isValid());
+        DataProtection::setKeyDirectory(_keys.path());
+    }
+
+    void newFileGetsTheWholeTable()
+    {
+        const QString folder = freshFolder();
+        auto db = openAt(folder);
+        QVERIFY(!QFile::exists(db->path()));   // opened lazily
+        QCOMPARE(must(db->userVersion()), 7);
+        QVERIFY(QFile::exists(db->path()));
+        QCOMPARE(db->path(), QDir(folder).filePath(QStringLiteral("zelvo_database.sqlite")));
+        const QStringList names = must(db->run([](SqliteConnection &c) { return columnNames(c); }));
+        QCOMPARE(names.size(), 27);
+        QCOMPARE(names.first(), QStringLiteral("id"));
+        QCOMPARE(names.last(), QStringLiteral("enable_failover"));
+        QVERIFY(must(db->hasColumn(QStringLiteral("remark"))));
+        QVERIFY(!must(db->hasColumn(QStringLiteral("Remark"))));
+    }
+
+    void upgrade_data()
+    {
+        QTest::addColumn<int>("fromVersion");
+        QTest::addColumn<QString>("preparation");
+        QTest::addColumn<QStringList>("added");   // columns the upgrade must add, in order
+
+        const QStringList fromOne{"is_active", "is_private", "remark", "view_cover_type_list",
+                                  "strm_direct_link_play", "enable_failover"};
+        QTest::newRow("from version 1") << 1 << QString() << fromOne;
+        QTest::newRow("from 1 with is_active left by an interrupted upgrade")
+            << 1
+            << QStringLiteral("ALTER TABLE \"emby_servers\" ADD COLUMN \"is_active\" BOOLEAN NOT NULL DEFAULT 1;")
+            << fromOne;
+        QTest::newRow("from version 4")
+            << 4
+            << QStringLiteral("ALTER TABLE \"emby_servers\" ADD COLUMN \"is_active\" BOOLEAN NOT NULL DEFAULT 1;"
+                              "ALTER TABLE \"emby_servers\" ADD COLUMN \"is_private\" BOOLEAN NOT NULL DEFAULT 0;"
+                              "ALTER TABLE \"emby_servers\" ADD COLUMN \"remark\" TEXT NOT NULL DEFAULT '';"
+                              "PRAGMA user_version = 4;")
+            << QStringList{"view_cover_type_list", "strm_direct_link_play", "enable_failover"};
+    }
+
+    void upgrade()
+    {
+        QFETCH(int, fromVersion);
+        QFETCH(QString, preparation);
+        QFETCH(QStringList, added);
+        const QString folder = freshFolder();
+        writeFixture(folder, preparation);
+        {
+            SqliteConnection c;
+            c.open(QDir(folder).filePath(QStringLiteral("zelvo_database.sqlite")));
+            QCOMPARE(c.userVersion(), fromVersion);
+        }
+
+        auto db = openAt(folder);
+        QCOMPARE(must(db->userVersion()), 7);
+        const QStringList names = must(db->run([](SqliteConnection &c) { return columnNames(c); }));
+        QCOMPARE(names.size(), 27);
+        QCOMPARE(names.mid(27 - added.size()), added);
+
+        const QList<EmbyServer> servers = must(db->selectAll());
+        QCOMPARE(servers.size(), 2);
+        const EmbyServer &first = servers.at(0);
+        QCOMPARE(first.serverName(), QStringLiteral("Home Emby"));
+        QCOMPARE(first.password(), QStringLiteral("legacy-pass-xyz"));
+        QCOMPARE(first.authenticate().accessToken, QStringLiteral("legacy-token-abc"));
+        QCOMPARE(first.hideLibraryList(), QStringList{"lib-1"});
+        QVERIFY(first.serverRoutingList().isEmpty());   // "not json at all"
+        QVERIFY(first.isActive());
+        QVERIFY(!first.isPrivate());
+        QCOMPARE(first.remark(), QString());
+        QVERIFY(first.viewCoverTypeList().isEmpty());
+        QVERIFY(!first.strmDirectLinkPlay());
+        QVERIFY(!first.enableFailover());
+        QCOMPARE(first.lastWatchedDate()->microsecondsSinceEpoch(), qint64(1700000000) * 1000000);
+        const EmbyServer &second = servers.at(1);
+        QVERIFY(second.hideLibraryList().isEmpty());   // "{oops"
+        QCOMPARE(second.libraryOrderIndexList(), (QStringList{"a", "b"}));
+        QCOMPARE(second.serverRoutingList().size(), 1);
+        QCOMPARE(second.serverRoutingList().first().url, QStringLiteral("http://127.0.0.1:9000"));
+        QVERIFY(second.isJellyfin());
+        QVERIFY(!second.displayName());
+    }
+
+    // Rows written in plain form by an earlier version read back unchanged and are stored
+    // protected at their next write; nothing secret is left readable in the file.
+    void secretsAreProtectedAtRest()
+    {
+        const QString folder = freshFolder();
+        writeFixture(folder);
+        auto db = openAt(folder);
+        const QList<EmbyServer> servers = must(db->selectAll());
+        for (const EmbyServer &s : servers)
+            must(db->insertOrUpdate(s));
+        must(db->insertOrUpdate(newServer(QStringLiteral("Fresh"))));
+
+        const QList<QVariantList> raw = must(db->run([](SqliteConnection &c) {
+            return c.query(QStringLiteral("SELECT password, authenticate_json FROM emby_servers"));
+        }));
+        QCOMPARE(raw.size(), 3);
+        for (const QVariantList &row : raw) {
+            QVERIFY(DataProtection::isProtected(row.value(0).toString()));
+            QVERIFY(DataProtection::isProtected(row.value(1).toString()));
+        }
+        const QList<EmbyServer> again = must(db->selectAll());
+        QCOMPARE(again.at(0).password(), QStringLiteral("legacy-pass-xyz"));
+        QCOMPARE(again.at(2).authenticate().accessToken, QStringLiteral("tok-SECRET-42"));
+
+        db.reset();   // closes the connection so the command sees a settled file
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"),
+                     {QDir(folder).filePath(QStringLiteral("zelvo_database.sqlite")), QStringLiteral(".dump")});
+        QVERIFY(sqlite.waitForFinished(10000));
+        QCOMPARE(sqlite.exitCode(), 0);
+        const QByteArray dump = sqlite.readAllStandardOutput();
+        QVERIFY(dump.contains("Home Emby"));   // the file is readable, only the secrets are not
+        for (const char *secret : {"legacy-pass-xyz", "legacy-token-abc", "legacy-pass-uvw", "legacy-token-def",
+                                   "very-secret-password", "tok-SECRET-42"})
+            QVERIFY2(!dump.contains(secret), secret);
+    }
+
+    void insertOrUpdate()
+    {
+        auto db = openAt(freshFolder());
+        const qint64 id = must(db->insertOrUpdate(newServer(QStringLiteral("A"))));
+        const qint64 id2 = must(db->insertOrUpdate(newServer(QStringLiteral("B"), 1)));
+        QVERIFY(id2 > id);
+
+        // The same id updates the row instead of adding one; a display name of none keeps the
+        // stored one; the fraction of a second of the last watched date is dropped.
+        EmbyServer::Fields f = newServer(QStringLiteral("A2"), 0, id).fields();
+        f.displayName = std::nullopt;
+        f.lastWatchedDate = DateTime::fromMillisecondsSinceEpoch(1700000000900);
+        f.serverRoutingList = {ServerRouting{QStringLiteral("r"), QStringLiteral("http://127.0.0.1:1"), std::nullopt}};
+        QCOMPARE(must(db->insertOrUpdate(EmbyServer(f))), id);
+
+        const QList<EmbyServer> servers = must(db->selectAll());
+        QCOMPARE(servers.size(), 2);
+        QCOMPARE(servers.at(0).serverName(), QStringLiteral("A2"));
+        QCOMPARE(servers.at(0).displayName(), std::optional<QString>(QStringLiteral("A shown")));
+        QCOMPARE(servers.at(0).lastWatchedDate()->microsecondsSinceEpoch(), qint64(1700000000) * 1000000);
+        QCOMPARE(servers.at(0).serverRoutingList(), f.serverRoutingList);
+
+        mustDo(db->deleteServer(id));
+        QCOMPARE(must(db->selectAll()).size(), 1);
+    }
+
+    // Values travel as parameters: text that looks like SQL is stored as it is.
+    void valuesAreBoundNotSpliced()
+    {
+        auto db = openAt(freshFolder());
+        const QString hostile = QStringLiteral("x'); DROP TABLE emby_servers; --\"");
+        EmbyServer::Fields f = newServer(hostile).fields();
+        f.remark = hostile;
+        must(db->insertOrUpdate(EmbyServer(f)));
+        const QList<EmbyServer> servers = must(db->selectAll());
+        QCOMPARE(servers.size(), 1);
+        QCOMPARE(servers.first().serverName(), hostile);
+        QCOMPARE(servers.first().remark(), hostile);
+    }
+
+    // A restore replaces every row at once: when one insert fails, the old rows stay.
+    void replaceAllIsAllOrNothing()
+    {
+        auto db = openAt(freshFolder());
+        must(db->insertOrUpdate(newServer(QStringLiteral("Old 1"))));
+        must(db->insertOrUpdate(newServer(QStringLiteral("Old 2"), 1)));
+        mustDo(db->execute(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON emby_servers WHEN NEW.server_name = 'Broken' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END;")));
+
+        const Result<bool> failed = QCoro::waitFor(captureVoid(db->replaceAll(
+            {newServer(QStringLiteral("New 1")), newServer(QStringLiteral("Broken"), 1)})));
+        QVERIFY(!failed.value);
+        QVERIFY(failed.error.contains(QStringLiteral("refused")));
+        QList<EmbyServer> servers = must(db->selectAll());
+        QCOMPARE(servers.size(), 2);
+        QCOMPARE(servers.at(0).serverName(), QStringLiteral("Old 1"));
+        QCOMPARE(servers.at(1).serverName(), QStringLiteral("Old 2"));
+
+        mustDo(db->replaceAll({newServer(QStringLiteral("New 1")), newServer(QStringLiteral("New 2"), 1),
+                               newServer(QStringLiteral("New 3"), 2)}));
+        servers = must(db->selectAll());
+        QCOMPARE(servers.size(), 3);
+        QCOMPARE(servers.at(2).serverName(), QStringLiteral("New 3"));
+    }
+
+    void requiredColumnsAreCheckedBeforeInsert()
+    {
+        QList<EmbyServer::Column> row = newServer(QStringLiteral("A")).toColumns();
+        row.removeIf([](const EmbyServer::Column &c) { return c.first == QLatin1String("server_name"); });
+        for (EmbyServer::Column &c : row) {
+            if (c.first == QLatin1String("remark"))
+                c.second = QVariant();
+        }
+        try {
+            server_rows::validateInsert(row);
+            QFAIL("an incomplete row passed");
+        } catch (const SqlError &e) {
+            const QString text = QString::fromUtf8(e.what());
+            QVERIFY(text.contains(QStringLiteral("serverName: This value was required, but isn't present")));
+            QVERIFY(text.contains(QStringLiteral("remark: This column is not nullable")));
+        }
+        server_rows::validateInsert(newServer(QStringLiteral("A")).toColumns());
+    }
+
+    // A protected value that no longer opens (lost key) is never taken as the secret itself.
+    void unreadableSecretIsNotUsedAsTheSecret()
+    {
+        const QString stored = DataProtection::protect(QStringLiteral("pw"));
+        QCOMPARE(server_rows::readSecret(stored), QStringLiteral("pw"));
+        QCOMPARE(server_rows::readSecret(QStringLiteral("plain-old")), QStringLiteral("plain-old"));
+        QTemporaryDir otherKeys;
+        DataProtection::setKeyDirectory(otherKeys.path());
+        QCOMPARE(server_rows::readSecret(stored), QString());
+        DataProtection::setKeyDirectory(_keys.path());
+    }
+
+    void failedOpenReachesTheCaller()
+    {
+        const QString folder = freshFolder();
+        // A folder where the file should be makes the open fail.
+        QDir().mkpath(QDir(folder).filePath(QStringLiteral("zelvo_database.sqlite")));
+        auto db = openAt(folder);
+        const Result<QList<EmbyServer>> r = QCoro::waitFor(capture(db->selectAll()));
+        QVERIFY(!r.value);
+        QVERIFY(!r.error.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppDatabase)
+#include "tst_app_database.moc"
