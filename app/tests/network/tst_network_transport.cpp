@@ -1,7 +1,9 @@
 // Transports, proxy handling and response decoding. Runs in its own process: the first request
 // of a run rebuilds the media-server transport, which only a fresh HttpUtil shows.
 
+#include <QElapsedTimer>
 #include <QNetworkProxyFactory>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -260,6 +262,31 @@ private slots:
         QCOMPARE(shouldRetry(*errorOf(out), 1), retried);
     }
 
+    void connectTimeoutCoversTheHandshake()
+    {
+        // Accepts connections and never says a word: the TLS handshake never completes.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        QList<QTcpSocket *> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *s = silent.nextPendingConnection())
+                held.append(s);
+        });
+        HttpClient client(BaseOptions{}, std::make_shared<ResponseTransformer>(false),
+                          HttpUtil::createHttp2ClientAdapter());
+        RequestOptions o;
+        o.path = QStringLiteral("https://127.0.0.1:%1/never").arg(silent.serverPort());
+        o.connectTimeoutMs = 300;
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome out = runRequest(client.fetch(o));
+        QVERIFY(errorOf(out));
+        QCOMPARE(errorOf(out)->type(), HttpErrorType::connectionTimeout);
+        QVERIFY(clock.elapsed() >= 250);
+        QVERIFY(!held.isEmpty());
+        qDeleteAll(held);
+    }
+
     void connectTimeoutIsAConnectionTimeout()
     {
         const HttpError e = transportError(RequestOptions{}, 0, "timed out", true);
@@ -311,6 +338,17 @@ private slots:
         QVERIFY(errorOf(refused));
         QCOMPARE(errorOf(refused)->type(), HttpErrorType::badCertificate);
         QVERIFY(!FailoverInterceptor::_shouldFailover(*errorOf(refused)));
+
+        // With certificate checks off (a setting read when the transport is built) it is accepted.
+        network_context::setSettingsProvider([] {
+            NetworkSettings s;
+            s.ignoreSSLCertificates = true;
+            return s;
+        });
+        HttpClient lenient(BaseOptions{}, std::make_shared<ResponseTransformer>(false),
+                           HttpUtil::createHttp2ClientAdapter());
+        network_context::setSettingsProvider({});
+        QVERIFY(okOf(runRequest(lenient.fetch(o))));
 
         HttpUtil::setTrustedRootCertificates({tls.certificate()});
         HttpClient trusting(BaseOptions{}, std::make_shared<ResponseTransformer>(false),
