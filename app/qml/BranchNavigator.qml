@@ -6,6 +6,7 @@ import Zelvo.App
 Item {
     id: navigator
     property int branch: 0
+    property var homeState: null
     readonly property var stack: Router.branchStack(branch)
 
     Repeater {
@@ -15,6 +16,7 @@ Item {
             required property bool isTop
             anchors.fill: parent
             routePage: page
+            homeState: navigator.homeState
             visible: isTop
         }
     }

@@ -2,11 +2,13 @@ import QtQuick
 import Zelvo.App
 
 // One page of a stack: the screen of its route, handed the page (`routePage`: arguments, key and
-// its own current-server holder). Home and favourites show the empty-servers hint while no server
+// its own current-server holder) and, when the screen has such a property, the shell's state
+// (`homeState`: the search box's text). Home and favourites show the empty-servers hint while no server
 // is current, federated vision too; a screen not yet in the program shows a placeholder.
 Item {
     id: view
     property var routePage
+    property var homeState: null
 
     readonly property bool needsServer: routePage !== null && routePage !== undefined
                                         && (routePage.path === "/" || routePage.path === "/favorite"
@@ -19,7 +21,11 @@ Item {
         anchors.fill: parent
         active: !(view.needsServer && view.noServer)
         source: view._source()
-        onLoaded: item.routePage = view.routePage
+        onLoaded: {
+            item.routePage = view.routePage
+            if (item.homeState !== undefined)
+                item.homeState = Qt.binding(() => view.homeState)
+        }
     }
     ZelvoEmpty {
         objectName: "emptyServersHint"

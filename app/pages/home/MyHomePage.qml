@@ -142,6 +142,7 @@ Item {
                     objectName: "branch" + index
                     anchors.fill: parent
                     branch: index
+                    homeState: page.homeState
                     visible: Router.currentBranch === index
                 }
             }

@@ -118,6 +118,11 @@ private slots:
         QTRY_COMPARE(router->currentPath(), QStringLiteral("/search"));
         // A screen not in the program yet stands as its route's name.
         QTRY_VERIFY(!textItems(item("branch3"), QStringLiteral("SearchScreen")).isEmpty());
+        // What is typed is the shell state's search text, which the search screen follows.
+        for (const char key : {'d', 'u', 'n', 'e'})
+            QTest::keyClick(_window.get(), key);
+        QCOMPARE(item("myHomePage")->property("homeState").value<QObject *>()->property("searchText").toString(),
+                 QStringLiteral("dune"));
         QTRY_COMPARE(item("backButton")->property("disabled").toBool(), false);
 
         // Focus again on the search page: no second search page.
