@@ -3,6 +3,8 @@
 // Exit code: 0 after a normal quit, -1 when the root component cannot be created.
 
 #include "crashhandler.h"
+#include "danmumanager.h"
+#include "infobarhelper.h"
 #include "keyeventfilter.h"
 #include "languagemanager.h"
 #include "localschemehandler.h"
@@ -14,6 +16,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QtQml/qqml.h>
 #include <QQuickWindow>
 #include <QWebEngineUrlScheme>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -80,8 +83,13 @@ int main(int argc, char *argv[])
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImportPath(QStringLiteral("./imports"));
 
-        // Serves the danmaku page's comment files.
-        LocalSchemeHandler::install(&app);
+        // The one danmaku manager of the process, for the session and the QML.
+        qmlRegisterSingletonInstance("DanmuManager", 1, 0, "DanmuManager", DanmuManager::instance(&app));
+
+        // Serves the danmaku page's comment files; what it cannot serve shows in the information bar.
+        LocalSchemeHandler *localScheme = LocalSchemeHandler::install(&app);
+        QObject::connect(localScheme, &LocalSchemeHandler::showErrorMessage, InfoBarHelper::instance(),
+                         &InfoBarHelper::showErrorMessage);
 
         QObject::connect(
             &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(-1); },

@@ -1,0 +1,291 @@
+// DanmuManager: settings push, clock, visibility, construction and the comment files. The loading
+// of tracks is in danmuloader.cpp, the manual search in danmusearch.cpp.
+#include "danmumanager.h"
+
+#include "infobarhelper.h"
+#include "mpvplayer.h"
+#include "repository.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSettings>
+
+namespace {
+
+QPointer<DanmuManager> g_manager;
+
+// The session reports the danmaku settings to the app once it offers that call.
+template <typename Player>
+void reportThrough(Player *player)
+{
+    if constexpr (requires(Player *p) { p->updateDanmuConfig(); }) {
+        if (player)
+            player->updateDanmuConfig();
+    } else {
+        Q_UNUSED(player);
+    }
+}
+
+} // namespace
+
+DanmuManager *DanmuManager::instance(QObject *parent)
+{
+    if (!g_manager)
+        g_manager = new DanmuManager(parent);
+    return g_manager.data();
+}
+
+DanmuManager::DanmuManager(QObject *parent, Repository *repository)
+    : QObject(parent)
+{
+    registerDanmuMetaTypes();
+    _infoBarHelper = InfoBarHelper::instance();
+    _repository = repository ? repository : Repository::instance();
+
+    const QString configDir = DanmuChoices::defaultConfigFolder();
+    const QString cacheDir = DanmuFileStore::defaultFolder();
+    QDir().mkpath(configDir);
+    QDir().mkpath(cacheDir);
+    _cacheDir = cacheDir;
+    _files = std::make_unique<DanmuFileStore>(_cacheDir);
+
+    const QString iniPath = configDir + QStringLiteral("/danmu_config.ini");
+    qDebug().noquote() << "iniPath" << iniPath;
+    _choices = std::make_unique<DanmuChoices>(iniPath, this);
+}
+
+DanmuManager::~DanmuManager()
+{
+    // Coroutines still waiting for an answer find their flag down and leave this object alone.
+    *_initGuard.current() = false;
+    *_loadSearchGuard.current() = false;
+    *_searchGuard.current() = false;
+    *_detailsGuard.current() = false;
+    // The store deletes every comment file written in this run; files the user chose stay.
+    _files.reset();
+    _choices.reset();
+}
+
+QSettings *DanmuManager::settings() const
+{
+    return _choices ? _choices->settings() : nullptr;
+}
+
+int DanmuManager::countDanmu(const QString &document)
+{
+    return countDanmuComments(document);
+}
+
+// ---- settings ----------------------------------------------------------------------------------
+
+double DanmuManager::scrollSpeed() const
+{
+    return _danmuConfig ? _danmuConfig->scrollSpeed : DanmuConfig().scrollSpeed;
+}
+
+double DanmuManager::scale() const
+{
+    return _danmuConfig ? _danmuConfig->textScale : DanmuConfig().textScale;
+}
+
+double DanmuManager::opacity() const
+{
+    return _danmuConfig ? _danmuConfig->textTransparency : DanmuConfig().textTransparency;
+}
+
+int DanmuManager::maxScrollLines() const
+{
+    return _danmuConfig ? _danmuConfig->maxScrollLines : DanmuConfig().maxScrollLines;
+}
+
+int DanmuManager::maxTopLines() const
+{
+    return _danmuConfig ? _danmuConfig->maxTopLines : DanmuConfig().maxTopLines;
+}
+
+int DanmuManager::maxBottomLines() const
+{
+    return _danmuConfig ? _danmuConfig->maxBottomLines : DanmuConfig().maxBottomLines;
+}
+
+bool DanmuManager::bold() const
+{
+    return _danmuConfig ? _danmuConfig->textBold : DanmuConfig().textBold;
+}
+
+QString DanmuManager::blockedWords() const
+{
+    return _danmuConfig ? _danmuConfig->blockedWords : QString();
+}
+
+void DanmuManager::setDanmuConfig(const DanmuConfig &config)
+{
+    _danmuConfig = config;
+    if (!_isJsInitialized)
+        return;   // the page gets the values when it reports ready
+    pushConfig();
+    reportSettings();
+}
+
+void DanmuManager::jsInitialized()
+{
+    _isJsInitialized = true;
+    emit isJsInitializedChanged();
+    if (!_danmuConfig)
+        return;
+    pushConfig();
+    reportSettings();
+}
+
+void DanmuManager::pushConfig()
+{
+    const DanmuConfig config = *_danmuConfig;
+    emit maxScrollLinesChanged();
+    emit setMaxScrollLines(config.maxScrollLines);
+    emit maxTopLinesChanged();
+    emit setMaxTopLines(config.maxTopLines);
+    emit maxBottomLinesChanged();
+    emit setMaxBottomLines(config.maxBottomLines);
+    emit scaleChanged();
+    emit setScale(config.textScale);
+    emit scrollSpeedChanged();
+    emit setScrollSpeed(config.scrollSpeed);
+    emit opacityChanged();
+    emit setOpacity(config.textTransparency);
+    emit boldChanged();
+    emit setBold(config.textBold);
+    emit blockedWordsChanged();
+    emit setBlockedWords(config.blockedWords);
+    _visible = config.visible;
+    emit visibleChanged();
+}
+
+void DanmuManager::reportSettings()
+{
+    if (_reporter) {
+        _reporter();
+        return;
+    }
+    reportThrough(MpvPlayer::current());
+}
+
+void DanmuManager::showWarning(const QString &text)
+{
+    if (_infoBarHelper)
+        emit _infoBarHelper->showWarningMessage(text, InfoBarHelper::kDefaultDurationMs);
+}
+
+void DanmuManager::updateScrollSpeed(double speed)
+{
+    if (_danmuConfig)
+        _danmuConfig->scrollSpeed = speed;
+    emit scrollSpeedChanged();
+    emit setScrollSpeed(speed);
+}
+
+void DanmuManager::updateScale(double value)
+{
+    if (_danmuConfig)
+        _danmuConfig->textScale = value;
+    emit scaleChanged();
+    emit setScale(value);
+}
+
+void DanmuManager::updateOpacity(double value)
+{
+    if (_danmuConfig)
+        _danmuConfig->textTransparency = value;
+    emit opacityChanged();
+    emit setOpacity(value);
+}
+
+void DanmuManager::updateMaxScrollLines(int maxLines)
+{
+    if (_danmuConfig)
+        _danmuConfig->maxScrollLines = maxLines;
+    emit maxScrollLinesChanged();
+    emit setMaxScrollLines(maxLines);
+}
+
+void DanmuManager::updateMaxTopLines(int maxLines)
+{
+    if (_danmuConfig)
+        _danmuConfig->maxTopLines = maxLines;
+    emit maxTopLinesChanged();
+    emit setMaxTopLines(maxLines);
+}
+
+void DanmuManager::updateMaxBottomLines(int maxLines)
+{
+    if (_danmuConfig)
+        _danmuConfig->maxBottomLines = maxLines;
+    emit maxBottomLinesChanged();
+    emit setMaxBottomLines(maxLines);
+}
+
+void DanmuManager::updateBold(bool value)
+{
+    if (_danmuConfig)
+        _danmuConfig->textBold = value;
+    emit boldChanged();
+    emit setBold(value);
+}
+
+void DanmuManager::updateBlockedWords(const QString &words)
+{
+    if (_danmuConfig)
+        _danmuConfig->blockedWords = words;
+    emit blockedWordsChanged();
+    emit setBlockedWords(words);
+}
+
+// ---- clock and visibility ----------------------------------------------------------------------
+
+void DanmuManager::setCurrentTime(int time)
+{
+    emit updateTime(time - _syncOffset);
+}
+
+void DanmuManager::updateSyncOffset(int offset)
+{
+    _syncOffset = offset;
+    emit syncOffsetChanged();
+    // Comments placed by the old clock would sit at the wrong place.
+    emit clear();
+}
+
+void DanmuManager::updateVisible(bool value)
+{
+    if (_danmuConfig) {
+        _visible = value;
+        _danmuConfig->visible = value;
+        emit visibleChanged();
+    }
+    reportSettings();
+}
+
+void DanmuManager::toggleVisible()
+{
+    updateVisible(!_visible);
+}
+
+// ---- comment files -----------------------------------------------------------------------------
+
+QString DanmuManager::saveDanmuFile(const QString &document)
+{
+    const DanmuFileStore::SaveResult saved = _files->saveDanmuFile(document);
+    if (!saved.ok() && _infoBarHelper)
+        emit _infoBarHelper->showErrorMessage(saved.error, InfoBarHelper::kDefaultDurationMs);
+    return saved.path;
+}
+
+std::pair<QString, int> DanmuManager::writeComments(const QList<DanmuComment> &comments)
+{
+    const std::optional<QString> document = buildDanmuXml(comments);
+    if (!document)
+        return {QString(), 0};
+    return {saveDanmuFile(*document), countDanmu(*document)};
+}
