@@ -196,62 +196,65 @@ bool AppDatabase::hasColumn(SqliteConnection &connection, const QString &column)
     return false;
 }
 
+// Each call names its task before awaiting it: g++ 12 mishandles temporaries (here the lambdas)
+// that live inside a co_await expression.
+
 QCoro::Task<qint64> AppDatabase::insertOrUpdate(EmbyServer server)
 {
-    auto awaited1 = run([server = std::move(server)](SqliteConnection &c) { return writeRow(c, server); });
-    co_return co_await std::move(awaited1);
+    auto writing = run([server = std::move(server)](SqliteConnection &c) { return writeRow(c, server); });
+    co_return co_await std::move(writing);
 }
 
 QCoro::Task<QList<EmbyServer>> AppDatabase::selectAll()
 {
-    auto awaited2 = run([](SqliteConnection &c) {
+    auto reading = run([](SqliteConnection &c) {
         SqliteStatement statement(c.handle(), QStringLiteral("SELECT * FROM \"emby_servers\""));
         QList<EmbyServer> servers;
         while (statement.step()) {
-        QHash<QString, QVariant> row;
-        for (int i = 0; i < statement.columnCount(); ++i)
-        row.insert(statement.columnName(i), statement.value(i));
-        servers.append(server_rows::fromRow(row));
+            QHash<QString, QVariant> row;
+            for (int i = 0; i < statement.columnCount(); ++i)
+                row.insert(statement.columnName(i), statement.value(i));
+            servers.append(server_rows::fromRow(row));
         }
         return servers;
-        });
-    co_return co_await std::move(awaited2);
+    });
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<void> AppDatabase::deleteServer(qint64 id)
 {
-    auto awaited3 = run([id](SqliteConnection &c) {
+    auto deleting = run([id](SqliteConnection &c) {
         c.query(QStringLiteral("DELETE FROM \"emby_servers\" WHERE \"id\" = ?"), {QVariant(id)});
-        });
-    co_await std::move(awaited3);
+    });
+    co_await std::move(deleting);
 }
 
 QCoro::Task<void> AppDatabase::replaceAll(QList<EmbyServer> servers)
 {
-    auto awaited4 = run([servers = std::move(servers)](SqliteConnection &c) {
+    auto replacing = run([servers = std::move(servers)](SqliteConnection &c) {
         inTransaction(c, [&] {
-        c.exec(QStringLiteral("DELETE FROM \"emby_servers\""));
-        for (const EmbyServer &server : servers)
-        writeRow(c, server);
+            c.exec(QStringLiteral("DELETE FROM \"emby_servers\""));
+            for (const EmbyServer &server : servers)
+                writeRow(c, server);
         });
-        });
-    co_await std::move(awaited4);
+    });
+    co_await std::move(replacing);
 }
 
 QCoro::Task<bool> AppDatabase::hasColumn(QString column)
 {
-    auto awaited5 = run([column](SqliteConnection &c) { return hasColumn(c, column); });
-    co_return co_await std::move(awaited5);
+    auto asking = run([column](SqliteConnection &c) { return hasColumn(c, column); });
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<int> AppDatabase::userVersion()
 {
-    auto awaited6 = run([](SqliteConnection &c) { return c.userVersion(); });
-    co_return co_await std::move(awaited6);
+    auto asking = run([](SqliteConnection &c) { return c.userVersion(); });
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<void> AppDatabase::execute(QString sql)
 {
-    auto awaited7 = run([sql](SqliteConnection &c) { c.exec(sql); });
-    co_await std::move(awaited7);
+    auto executing = run([sql](SqliteConnection &c) { c.exec(sql); });
+    co_await std::move(executing);
 }

@@ -15,6 +15,9 @@ const QString Repository::fullFields = QStringLiteral(
     "ProductionYear,EndDate,Status,PrimaryImageAspectRatio,CommunityRating,PremiereDate,Genres,Overview,ParentId,"
     "People,Studios,ExternalUrls,OfficialRating,TagItems,ProviderIds,MediaSources,AlternateMediaSources");
 
+// Tasks are named before they are awaited: g++ 12 destroys temporaries that live inside a co_await
+// expression twice.
+
 namespace query_text {
 QString boolean(bool value)
 {
@@ -99,9 +102,9 @@ QCoro::Task<HttpResponse> send(EmbyServer server, QString path, Query query, Cal
     if (call.failoverIndex)
         options.extra.set(extra_keys::failoverIndex, *call.failoverIndex);
     const QString url = Repository::_generateUrl(current, path);
-    auto awaited1 = HttpUtil::instance().request(url, call.method, std::move(call.body), std::move(options),
+    auto request = HttpUtil::instance().request(url, call.method, std::move(call.body), std::move(options),
         ClientType::emby, query.params());
-    co_return co_await std::move(awaited1);
+    co_return co_await std::move(request);
 }
 
 const Json &jsonBody(const HttpResponse &response)
@@ -209,8 +212,8 @@ QCoro::Task<ItemList> Repository::getItemList(EmbyServer server, CacheMode mode,
     if (q.listItemIds)
         query.add(QStringLiteral("ListItemIds"), joinList(*q.listItemIds));
     const QString path = QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId());
-    auto awaited2 = send(server, path, query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(awaited2);
+    auto request = send(server, path, query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(request);
     co_return readItemList(response, q.parentId);
 }
 
@@ -218,9 +221,9 @@ QCoro::Task<Item> Repository::getItemInfo(EmbyServer server, CacheMode mode, QSt
 {
     Query query;
     query.imageKeys().add(QStringLiteral("Fields"), "ProviderIds,ExternalUrls");
-    auto awaited3 = send(
+    auto request = send(
         server, QStringLiteral("/emby/Users/%1/Items/%2").arg(server.getUserId(), itemId), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(awaited3);
+    const HttpResponse response = co_await std::move(request);
     co_return Item::fromJson(jsonBody(response));
 }
 
@@ -232,8 +235,8 @@ QCoro::Task<ItemList> Repository::getSimilar(EmbyServer server, CacheMode mode, 
              "ProductionYear,EndDate,Status,CommunityRating,PrimaryImageAspectRatio,RecursiveItemCount,ProviderIds")
         .add(QStringLiteral("Limit"), 20)
         .imageKeys();
-    auto awaited4 = send(server, QStringLiteral("/emby/Items/%1/Similar").arg(itemId), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(awaited4);
+    auto request = send(server, QStringLiteral("/emby/Items/%1/Similar").arg(itemId), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(request);
     co_return readItemList(response);
 }
 
@@ -243,8 +246,8 @@ QCoro::Task<ItemList> Repository::getSeasons(EmbyServer server, CacheMode mode, 
     query.add(QStringLiteral("UserId"), server.getUserId())
         .add(QStringLiteral("Fields"), "PrimaryImageAspectRatio,RecursiveItemCount,ProviderIds,ExternalUrls")
         .imageKeys();
-    auto awaited5 = send(server, QStringLiteral("/emby/Shows/%1/Seasons").arg(seriesId), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(awaited5);
+    auto request = send(server, QStringLiteral("/emby/Shows/%1/Seasons").arg(seriesId), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(request);
     co_return readItemList(response);
 }
 
@@ -259,8 +262,8 @@ QCoro::Task<ItemList> Repository::getEpisodes(EmbyServer server, CacheMode mode,
         .addIf(QStringLiteral("SeasonId"), seasonId)
         .addIf(QStringLiteral("Limit"), limit)
         .addIf(QStringLiteral("StartIndex"), startIndex);
-    auto awaited6 = send(server, QStringLiteral("/emby/Shows/%1/Episodes").arg(seriesId), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(awaited6);
+    auto request = send(server, QStringLiteral("/emby/Shows/%1/Episodes").arg(seriesId), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(request);
     co_return readItemList(response);
 }
 
@@ -271,9 +274,9 @@ QCoro::Task<ItemList> Repository::getFullEpisodes(EmbyServer server, qint64 seas
         .add(QStringLiteral("Fields"), fullFields + QStringLiteral(",Chapters"))
         .imageKeys()
         .add(QStringLiteral("Season"), seasonNumber);
-    auto awaited7 = send(server, QStringLiteral("/emby/Shows/%1/Episodes").arg(seriesId),
+    auto request = send(server, QStringLiteral("/emby/Shows/%1/Episodes").arg(seriesId),
         query, Call{.mode = CacheMode::networkOnlyAndUpdate});
-    const HttpResponse response = co_await std::move(awaited7);
+    const HttpResponse response = co_await std::move(request);
     co_return readItemList(response);
 }
 
@@ -281,9 +284,9 @@ QCoro::Task<ItemList> Repository::getAdditionalParts(EmbyServer server, CacheMod
 {
     Query query;
     query.add(QStringLiteral("UserId"), server.getUserId());
-    auto awaited8 = send(server, QStringLiteral("/emby/Videos/%1/AdditionalParts").arg(itemId),
+    auto request = send(server, QStringLiteral("/emby/Videos/%1/AdditionalParts").arg(itemId),
         query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(awaited8);
+    const HttpResponse response = co_await std::move(request);
     co_return readItemList(response);
 }
 
@@ -298,8 +301,8 @@ QCoro::Task<ItemList> Repository::searchItemByProviderIds(EmbyServer server, QSt
         .add(QStringLiteral("StartIndex"), 0)
         .add(QStringLiteral("AnyProviderIdEquals"), joinList(providerIds))
         .add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(itemTypes));
-    auto awaited9 = send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query);
-    const HttpResponse response = co_await std::move(awaited9);
+    auto request = send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query);
+    const HttpResponse response = co_await std::move(request);
     co_return readItemList(response);
 }
 
@@ -322,8 +325,8 @@ QCoro::Task<ItemList> Repository::search(EmbyServer server, QList<ItemType> item
         .imageKeys()
         .add(QStringLiteral("Limit"), 50)
         .add(QStringLiteral("StartIndex"), startIndex);
-    auto awaited10 = send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query);
-    const HttpResponse response = co_await std::move(awaited10);
+    auto request = send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query);
+    const HttpResponse response = co_await std::move(request);
     co_return readItemList(response);
 }
 
@@ -337,8 +340,8 @@ QCoro::Task<ItemList> Repository::getNextUp(EmbyServer server, CacheMode mode, s
         .addIf(QStringLiteral("SeriesId"), seriesId)
         .add(QStringLiteral("Limit"), 30)
         .addIf(QStringLiteral("StartIndex"), startIndex);
-    auto awaited11 = send(server, QStringLiteral("/emby/Shows/NextUp"), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(awaited11);
+    auto request = send(server, QStringLiteral("/emby/Shows/NextUp"), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(request);
     co_return readItemList(response);
 }
 
@@ -352,17 +355,17 @@ QCoro::Task<ItemList> Repository::getResume(EmbyServer server, CacheMode mode, i
         .add(QStringLiteral("ParentId"), parentId)
         .add(QStringLiteral("Limit"), limit)
         .add(QStringLiteral("StartIndex"), startIndex);
-    auto awaited12 = send(
+    auto request = send(
         server, QStringLiteral("/emby/Users/%1/Items/Resume").arg(server.getUserId()), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(awaited12);
+    const HttpResponse response = co_await std::move(request);
     co_return readItemList(response);
 }
 
 QCoro::Task<ItemList> Repository::getViews(EmbyServer server, CacheMode mode)
 {
-    auto awaited13 = send(server, QStringLiteral("/emby/Users/%1/Views").arg(server.getUserId()),
+    auto request = send(server, QStringLiteral("/emby/Users/%1/Views").arg(server.getUserId()),
         Query(), Call{.mode = mode});
-    const HttpResponse response = co_await std::move(awaited13);
+    const HttpResponse response = co_await std::move(request);
     co_return readItemList(response);
 }
 
@@ -373,9 +376,9 @@ QCoro::Task<QList<Item>> Repository::getLatest(EmbyServer server, CacheMode mode
         .add(QStringLiteral("limit"), 20)
         .imageKeys()
         .add(QStringLiteral("Fields"), listFields);
-    auto awaited14 = send(
+    auto request = send(
         server, QStringLiteral("/emby/Users/%1/Items/Latest").arg(server.getUserId()), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(awaited14);
+    const HttpResponse response = co_await std::move(request);
     const Json *body = response.json();
     if (!body || !body->is_array())
         co_return QList<Item>();
@@ -392,8 +395,8 @@ QCoro::Task<ItemList> Repository::getChannel(EmbyServer server, CacheMode mode)
         .add(QStringLiteral("SortBy"), "DefaultChannelOrder")
         .add(QStringLiteral("SortOrder"), "Ascending")
         .add(QStringLiteral("IsAiring"), "true");
-    auto awaited15 = send(server, QStringLiteral("/emby/LiveTv/Channels"), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(awaited15);
+    auto request = send(server, QStringLiteral("/emby/LiveTv/Channels"), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(request);
     co_return readItemList(response);
 }
 
@@ -410,16 +413,16 @@ QCoro::Task<ItemList> Repository::getRecommend(EmbyServer server, CacheMode mode
         .add(QStringLiteral("IncludeItemTypes"), "Movie,Series")
         .add(QStringLiteral("Filters"), "IsUnplayed")
         .add(QStringLiteral("ImageTypes"), "Primary,Backdrop,Logo");
-    auto awaited16 = send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query,
+    auto request = send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query,
             Call{.mode = mode, .cacheExpireTime = nextMidnight(QDateTime::currentDateTime())});
-    const HttpResponse response = co_await std::move(awaited16);
+    const HttpResponse response = co_await std::move(request);
     co_return readItemList(response);
 }
 
 QCoro::Task<LibraryCounts> Repository::getLibraryCounts(EmbyServer server, CacheMode mode)
 {
-    auto awaited17 = send(server, QStringLiteral("/emby/Items/Counts"), Query(), Call{.mode = mode});
-    const HttpResponse response = co_await std::move(awaited17);
+    auto request = send(server, QStringLiteral("/emby/Items/Counts"), Query(), Call{.mode = mode});
+    const HttpResponse response = co_await std::move(request);
     co_return LibraryCounts::fromJson(jsonBody(response));
 }
 
@@ -436,8 +439,8 @@ QCoro::Task<ItemList> Repository::getFavoritePeople(EmbyServer server, CacheMode
         .add(QStringLiteral("Filters"), "IsFavorite")
         .add(QStringLiteral("SortBy"), query_text::sortBy(sortBy))
         .add(QStringLiteral("SortOrder"), "Ascending");
-    auto awaited18 = send(server, QStringLiteral("/emby/Persons"), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(awaited18);
+    auto request = send(server, QStringLiteral("/emby/Persons"), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(request);
     co_return readItemList(response);
 }
 
@@ -455,8 +458,8 @@ QCoro::Task<ItemList> Repository::getGenres(EmbyServer server, CacheMode mode, Q
         .add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(itemTypes))
         .add(QStringLiteral("Limit"), limit ? std::optional<QString>(QString::number(*limit)) : std::nullopt)
         .add(QStringLiteral("StartIndex"), startIndex);
-    auto awaited19 = send(server, QStringLiteral("/emby/Genres"), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(awaited19);
+    auto request = send(server, QStringLiteral("/emby/Genres"), query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(request);
     co_return readItemList(response, parentId);
 }
 
@@ -473,8 +476,8 @@ QCoro::Task<ItemList> filterValues(EmbyServer server, CacheMode mode, QList<Item
         .add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(itemTypes))
         .bare(QStringLiteral("Limit"))   // no limit: every value
         .add(QStringLiteral("StartIndex"), 0);
-    auto awaited20 = send(server, path, query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(awaited20);
+    auto request = send(server, path, query, Call{.mode = mode});
+    const HttpResponse response = co_await std::move(request);
     co_return readItemList(response);
 }
 } // namespace
@@ -509,19 +512,19 @@ QCoro::Task<ItemList> Repository::getTags(EmbyServer server, CacheMode mode, QLi
 
 QCoro::Task<UserData> Repository::updatePlayedStatus(EmbyServer server, QString itemId, bool played)
 {
-    auto awaited21 = send(
+    auto request = send(
         server, QStringLiteral("/emby/Users/%1/PlayedItems/%2").arg(server.getUserId(), itemId), Query(),
         Call{.method = played ? QStringLiteral("POST") : QStringLiteral("DELETE"), .body = QString()});
-    const HttpResponse response = co_await std::move(awaited21);
+    const HttpResponse response = co_await std::move(request);
     co_return UserData::fromJson(jsonBody(response));
 }
 
 QCoro::Task<UserData> Repository::updateFavoriteStatus(EmbyServer server, QString itemId, bool favorite)
 {
-    auto awaited22 = send(
+    auto request = send(
         server, QStringLiteral("/emby/Users/%1/FavoriteItems/%2").arg(server.getUserId(), itemId), Query(),
         Call{.method = favorite ? QStringLiteral("POST") : QStringLiteral("DELETE"), .body = QString()});
-    const HttpResponse response = co_await std::move(awaited22);
+    const HttpResponse response = co_await std::move(request);
     co_return UserData::fromJson(jsonBody(response));
 }
 
@@ -529,9 +532,9 @@ QCoro::Task<void> Repository::deleteResumeItem(EmbyServer server, QString itemId
 {
     Query query;
     query.add(QStringLiteral("Hide"), true);
-    auto awaited23 = send(server, QStringLiteral("/emby/Users/%1/Items/%2/HideFromResume").arg(server.getUserId(), itemId),
+    auto request = send(server, QStringLiteral("/emby/Users/%1/Items/%2/HideFromResume").arg(server.getUserId(), itemId),
         query, Call{.method = QStringLiteral("POST"), .body = QString(), .responseType = ResponseType::plain});
-    co_await std::move(awaited23);
+    co_await std::move(request);
 }
 
 // --- account and server ---------------------------------------------------------------------------
@@ -540,15 +543,15 @@ QCoro::Task<EmbyServerPublicInfo> Repository::getServerPublicInfo(QString addres
 {
     std::optional<HttpResponse> response;
     try {
-        auto awaited24 = HttpUtil::instance().get(address + QStringLiteral("/emby/System/Info/Public"));
-        response = co_await std::move(awaited24);
+        auto request = HttpUtil::instance().get(address + QStringLiteral("/emby/System/Info/Public"));
+        response = co_await std::move(request);
     } catch (const HttpError &error) {
         if (!isNotFound(error))
             throw;
     }
     if (!response) {
-        auto awaited25 = HttpUtil::instance().get(address + QStringLiteral("/System/Info/Public"));
-        response = co_await std::move(awaited25);
+        auto request2 = HttpUtil::instance().get(address + QStringLiteral("/System/Info/Public"));
+        response = co_await std::move(request2);
     }
     co_return EmbyServerPublicInfo::fromJson(jsonBody(*response));
 }
@@ -561,15 +564,15 @@ QCoro::Task<Authenticate> Repository::authenticate(QString password, QString add
     body["Pw"] = json::fromQString(password);
     std::optional<HttpResponse> response;
     try {
-        auto awaited26 = HttpUtil::instance().post(address + QStringLiteral("/emby/Users/AuthenticateByName"), body);
-        response = co_await std::move(awaited26);
+        auto request = HttpUtil::instance().post(address + QStringLiteral("/emby/Users/AuthenticateByName"), body);
+        response = co_await std::move(request);
     } catch (const HttpError &error) {
         if (!isNotFound(error))
             throw;
     }
     if (!response) {
-        auto awaited27 = HttpUtil::instance().post(address + QStringLiteral("/Users/AuthenticateByName"), body);
-        response = co_await std::move(awaited27);
+        auto request2 = HttpUtil::instance().post(address + QStringLiteral("/Users/AuthenticateByName"), body);
+        response = co_await std::move(request2);
     }
     co_return Authenticate::fromJson(jsonBody(*response));
 }
@@ -580,8 +583,8 @@ QCoro::Task<User> Repository::getUserInfo(EmbyServer server, bool failover)
     call.enableRefreshToken = true;
     if (failover)
         call.failoverIndex = -1;
-    auto awaited28 = send(server, QStringLiteral("/emby/Users/%1").arg(server.getUserId()), Query(), call);
-    const HttpResponse response = co_await std::move(awaited28);
+    auto request = send(server, QStringLiteral("/emby/Users/%1").arg(server.getUserId()), Query(), call);
+    const HttpResponse response = co_await std::move(request);
     co_return User::fromJson(jsonBody(response));
 }
 
@@ -591,9 +594,9 @@ QCoro::Task<void> Repository::updatePassword(EmbyServer server, QString currentP
     body["CurrentPw"] = json::fromQString(currentPassword);
     body["NewPw"] = json::fromQString(newPassword);
     body["ResetPassword"] = false;
-    auto awaited29 = send(server, QStringLiteral("/emby/Users/%1/Password").arg(server.getUserId()), Query(),
+    auto request = send(server, QStringLiteral("/emby/Users/%1/Password").arg(server.getUserId()), Query(),
         Call{.method = QStringLiteral("POST"), .body = body, .responseType = ResponseType::plain});
-    co_await std::move(awaited29);
+    co_await std::move(request);
 }
 
 // --- saved servers --------------------------------------------------------------------------------
@@ -606,14 +609,14 @@ AppDatabase &Repository::_appDatabase()
 
 QCoro::Task<qint64> Repository::saveServer(EmbyServer server)
 {
-    auto awaited30 = _appDatabase().insertOrUpdate(std::move(server));
-    co_return co_await std::move(awaited30);
+    auto request = _appDatabase().insertOrUpdate(std::move(server));
+    co_return co_await std::move(request);
 }
 
 QCoro::Task<QList<EmbyServer>> Repository::getServerList()
 {
-    auto awaited31 = _appDatabase().selectAll();
-    QList<EmbyServer> servers = co_await std::move(awaited31);
+    auto request = _appDatabase().selectAll();
+    QList<EmbyServer> servers = co_await std::move(request);
     std::stable_sort(servers.begin(), servers.end(),
                      [](const EmbyServer &a, const EmbyServer &b) { return a.orderIndex() < b.orderIndex(); });
     std::vector<QCoro::Task<qint64>> writes;
@@ -633,14 +636,14 @@ QCoro::Task<void> Repository::deleteServer(EmbyServer server)
 {
     if (!server.id())
         co_return;
-    auto awaited32 = _appDatabase().deleteServer(*server.id());
-    co_await std::move(awaited32);
+    auto request = _appDatabase().deleteServer(*server.id());
+    co_await std::move(request);
 }
 
 QCoro::Task<void> Repository::replaceServers(QList<EmbyServer> servers)
 {
-    auto awaited33 = _appDatabase().replaceAll(std::move(servers));
-    co_await std::move(awaited33);
+    auto request = _appDatabase().replaceAll(std::move(servers));
+    co_await std::move(request);
 }
 
 // --- playback -------------------------------------------------------------------------------------
@@ -689,16 +692,16 @@ QCoro::Task<PlaybackInfo> Repository::getPlaybackInfo(EmbyServer server, QString
     const QString path = QStringLiteral("/emby/Items/%1/PlaybackInfo").arg(itemId);
     Query query;
     query.add(QStringLiteral("UserId"), server.getUserId()).add(QStringLiteral("IsPlayback"), isPlayback);
-    auto awaited34 = send(server, path, query, Call{.method = QStringLiteral("POST"), .body = deviceProfile()});
-    const HttpResponse response = co_await std::move(awaited34);
+    auto request = send(server, path, query, Call{.method = QStringLiteral("POST"), .body = deviceProfile()});
+    const HttpResponse response = co_await std::move(request);
     PlaybackInfo info = PlaybackInfo::fromJson(jsonBody(response));
     if (info.mediaSources.isEmpty() && isPlayback) {
         // Some servers give no sources to a playback request for an item they would list; asking
         // as a plain information request gets them.
         Query again;
         again.add(QStringLiteral("UserId"), server.getUserId()).add(QStringLiteral("IsPlayback"), false);
-        auto awaited35 = send(server, path, again, Call{.method = QStringLiteral("POST"), .body = deviceProfile()});
-        const HttpResponse second = co_await std::move(awaited35);
+        auto request2 = send(server, path, again, Call{.method = QStringLiteral("POST"), .body = deviceProfile()});
+        const HttpResponse second = co_await std::move(request2);
         info = PlaybackInfo::fromJson(jsonBody(second));
     }
     co_return info;
@@ -708,9 +711,9 @@ QCoro::Task<void> Repository::updatePlayStatus(EmbyServer server, PlaybackBody b
 {
     const QString target = path ? QStringLiteral("/emby/Sessions/Playing/") + *path
                                 : QStringLiteral("/emby/Sessions/Playing");
-    auto awaited36 = send(server, target, Query(),
+    auto request = send(server, target, Query(),
         Call{.method = QStringLiteral("POST"), .body = body.toJson(), .responseType = ResponseType::plain});
-    co_await std::move(awaited36);
+    co_await std::move(request);
 }
 
 // --- other addresses ------------------------------------------------------------------------------
@@ -719,8 +722,8 @@ QCoro::Task<IconPack> Repository::getIconPack(QString address)
 {
     RequestOptions options;
     options.extra.set(extra_keys::ignoreHeaderInterceptor, true);
-    auto awaited37 = HttpUtil::instance().get(address, ClientType::emby, std::move(options));
-    const HttpResponse response = co_await std::move(awaited37);
+    auto request = HttpUtil::instance().get(address, ClientType::emby, std::move(options));
+    const HttpResponse response = co_await std::move(request);
     co_return IconPack::fromJson(decodedBody(response));
 }
 
@@ -732,8 +735,8 @@ QCoro::Task<bool> Repository::isImageType(QString address)
     options.responseType = ResponseType::plain;
     options.extra.set(extra_keys::ignoreHeaderInterceptor, true);
     HttpClient &client = HttpUtil::instance().getClient(ClientType::emby);
-    auto awaited38 = client.fetch(client.compose(std::move(options)));
-    const HttpResponse response = co_await std::move(awaited38);
+    auto request = client.fetch(client.compose(std::move(options)));
+    const HttpResponse response = co_await std::move(request);
     if (!response.headers.contains(QStringLiteral("content-type")))
         throw std::runtime_error("The answer has no content type");
     co_return response.headers.value(QStringLiteral("content-type")).contains(QLatin1String("image"));
@@ -753,9 +756,9 @@ QCoro::Task<bool> Repository::checkDanmuAvailable(QString baseAddress)
     options.responseType = ResponseType::plain;
     bool available = true;
     try {
-        auto awaited39 = HttpUtil::instance().get(baseAddress + QStringLiteral("/api/v2/search/anime"), ClientType::danmu,
+        auto request = HttpUtil::instance().get(baseAddress + QStringLiteral("/api/v2/search/anime"), ClientType::danmu,
             std::move(options), std::move(query));
-        co_await std::move(awaited39);
+        co_await std::move(request);
     } catch (...) {
         available = false;
     }
@@ -766,10 +769,10 @@ QCoro::Task<bool> Repository::checkDanmuAvailable(QString baseAddress)
 
 QCoro::Task<void> Repository::reLogin(EmbyServer server)
 {
-    auto awaited40 = getServerPublicInfo(server.serverUrl());
-    const EmbyServerPublicInfo info = co_await std::move(awaited40);
-    auto awaited41 = authenticate(server.password(), server.serverUrl(), server.username());
-    const Authenticate login = co_await std::move(awaited41);
+    auto request = getServerPublicInfo(server.serverUrl());
+    const EmbyServerPublicInfo info = co_await std::move(request);
+    auto request2 = authenticate(server.password(), server.serverUrl(), server.username());
+    const Authenticate login = co_await std::move(request2);
     const QString loginJson = QString::fromUtf8(json::dump(login.toJson()));
     EmbyServer::Changes changes;
     changes.authenticateJson = loginJson;
@@ -777,8 +780,8 @@ QCoro::Task<void> Repository::reLogin(EmbyServer server)
     changes.serverName = info.serverName;
     changes.isJellyfin = info.isJellyfin();
     changes.isActive = true;
-    auto awaited42 = saveServer(server.copyWith(changes));
-    co_await std::move(awaited42);
-    auto awaited43 = EmbyServerCubit::instance().getServerList();
-    co_await std::move(awaited43);
+    auto request3 = saveServer(server.copyWith(changes));
+    co_await std::move(request3);
+    auto request4 = EmbyServerCubit::instance().getServerList();
+    co_await std::move(request4);
 }

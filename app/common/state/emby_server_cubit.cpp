@@ -12,6 +12,9 @@
 #include "common/network/recovery_interceptors.h"
 #include "common/network/repository.h"
 
+// Tasks are named before they are awaited: g++ 12 destroys temporaries that live inside a co_await
+// expression twice.
+
 namespace {
 EmbyServerCubit *g_instance = nullptr;
 
@@ -54,8 +57,8 @@ EmbyServerCubit &EmbyServerCubit::instance()
         http.refreshTokenInterceptor().setReLogin([](EmbyServer server) { return Repository::reLogin(std::move(server)); });
         http.failoverInterceptor().registry().setUpdateRouting(
             [](EmbyServer server, std::optional<ServerRouting> routing) -> QCoro::Task<void> {
-                auto awaited1 = EmbyServerCubit::instance().updateSelectedServerRouting(std::move(server), std::move(routing));
-                co_await std::move(awaited1);
+                auto pending = EmbyServerCubit::instance().updateSelectedServerRouting(std::move(server), std::move(routing));
+                co_await std::move(pending);
             });
     }
     return *g_instance;
@@ -69,19 +72,19 @@ const QSet<qint64> &EmbyServerCubit::finishFailoverServers()
 QCoro::Task<void> EmbyServerCubit::init()
 {
     QPointer<EmbyServerCubit> self(this);
-    auto awaited2 = getServerList(true);
-    co_await std::move(awaited2);
+    auto pending = getServerList(true);
+    co_await std::move(pending);
     if (!self)
         co_return;
-    auto awaited3 = _migrationStrmDirectLinkPlay();
-    co_await std::move(awaited3);
+    auto pending2 = _migrationStrmDirectLinkPlay();
+    co_await std::move(pending2);
 }
 
 QCoro::Task<void> EmbyServerCubit::getServerList(bool initAvatar)
 {
     QPointer<EmbyServerCubit> self(this);
-    auto awaited4 = Repository::getServerList();
-    QList<EmbyServer> servers = co_await std::move(awaited4);
+    auto pending = Repository::getServerList();
+    QList<EmbyServer> servers = co_await std::move(pending);
     if (!self)
         co_return;
     emitState(state().copyWith(servers));
@@ -89,8 +92,8 @@ QCoro::Task<void> EmbyServerCubit::getServerList(bool initAvatar)
         // Runs on; its results arrive later through the state.
         [](QPointer<EmbyServerCubit> holder, QList<EmbyServer> list) -> QCoro::Task<void> {
             if (holder) {
-                auto awaited5 = holder->initUserInfo(std::move(list));
-                co_await std::move(awaited5);
+                auto pending2 = holder->initUserInfo(std::move(list));
+                co_await std::move(pending2);
             }
         }(self, servers);
     }
@@ -99,8 +102,8 @@ QCoro::Task<void> EmbyServerCubit::getServerList(bool initAvatar)
 QCoro::Task<std::optional<User>> EmbyServerCubit::_getUserInfo(EmbyServer server, bool failover)
 {
     try {
-        auto awaited6 = _userInfoFetcher(std::move(server), failover);
-        co_return co_await std::move(awaited6);
+        auto pending = _userInfoFetcher(std::move(server), failover);
+        co_return co_await std::move(pending);
     } catch (...) {
         co_return std::nullopt;
     }
@@ -130,8 +133,8 @@ QCoro::Task<void> EmbyServerCubit::_checkOne(EmbyServer server, qint64 stamp)
 {
     QPointer<EmbyServerCubit> self(this);
     const qint64 id = *server.id();
-    auto awaited7 = _getUserInfo(server, server.enableFailover());
-    const std::optional<User> user = co_await std::move(awaited7);
+    auto pending = _getUserInfo(server, server.enableFailover());
+    const std::optional<User> user = co_await std::move(pending);
     if (!self || self->_startStamps.value(id) != stamp)
         co_return;
     const std::optional<EmbyServer> current = findById(state().servers, id);
@@ -149,8 +152,8 @@ QCoro::Task<void> EmbyServerCubit::_checkOne(EmbyServer server, qint64 stamp)
     }
     if (!changed || !findById(state().servers, id))
         co_return;
-    auto awaited8 = Repository::saveServer(*changed);
-    co_await std::move(awaited8);
+    auto pending2 = Repository::saveServer(*changed);
+    co_await std::move(pending2);
     if (!self)
         co_return;
     _emitReplacingId(*changed);
@@ -192,25 +195,25 @@ QCoro::Task<void> EmbyServerCubit::swap(int from, int to)
     const QList<EmbyServer> list = moved(*state().servers, from, to);
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list.at(i).orderIndex() != i) {
-            auto awaited9 = Repository::saveServer(list.at(i).copyWith({.orderIndex = qint64(i)}));
-            co_await std::move(awaited9);
+            auto pending = Repository::saveServer(list.at(i).copyWith({.orderIndex = qint64(i)}));
+            co_await std::move(pending);
         }
     }
     if (!self)
         co_return;
-    auto awaited10 = getServerList();
-    co_await std::move(awaited10);
+    auto pending2 = getServerList();
+    co_await std::move(pending2);
 }
 
 QCoro::Task<void> EmbyServerCubit::deleteServer(EmbyServer server)
 {
     QPointer<EmbyServerCubit> self(this);
-    auto awaited11 = Repository::deleteServer(server);
-    co_await std::move(awaited11);
+    auto pending = Repository::deleteServer(server);
+    co_await std::move(pending);
     if (!self)
         co_return;
-    auto awaited12 = getServerList();
-    co_await std::move(awaited12);
+    auto pending2 = getServerList();
+    co_await std::move(pending2);
 }
 
 QCoro::Task<void> EmbyServerCubit::swapLibrary(EmbyServer server, QList<Item> libraries, int from, int to)
@@ -223,8 +226,8 @@ QCoro::Task<void> EmbyServerCubit::swapLibrary(EmbyServer server, QList<Item> li
         ids << library.id;
     const EmbyServer changed = server.copyWith({.libraryOrderIndexList = ids});
     _emitReplacingEqual(server, changed);
-    auto awaited13 = Repository::saveServer(changed);
-    co_await std::move(awaited13);
+    auto pending = Repository::saveServer(changed);
+    co_await std::move(pending);
 }
 
 QCoro::Task<void> EmbyServerCubit::toggleLibraryVisible(EmbyServer server, QString libraryId)
@@ -236,8 +239,8 @@ QCoro::Task<void> EmbyServerCubit::toggleLibraryVisible(EmbyServer server, QStri
         hidden.append(libraryId);
     const EmbyServer changed = server.copyWith({.hideLibraryList = hidden});
     QPointer<EmbyServerCubit> self(this);
-    auto awaited14 = Repository::saveServer(changed);
-    co_await std::move(awaited14);
+    auto pending = Repository::saveServer(changed);
+    co_await std::move(pending);
     if (self)
         _emitReplacingEqual(server, changed);
 }
@@ -246,16 +249,16 @@ QCoro::Task<void> EmbyServerCubit::restoreLibraryOrderAndVisible(EmbyServer serv
 {
     const EmbyServer changed = server.copyWith({.hideLibraryList = QStringList(), .libraryOrderIndexList = QStringList()});
     _emitReplacingEqual(server, changed);
-    auto awaited15 = Repository::saveServer(changed);
-    co_await std::move(awaited15);
+    auto pending = Repository::saveServer(changed);
+    co_await std::move(pending);
 }
 
 QCoro::Task<void> EmbyServerCubit::toggleStrmDirectLinkPlay(EmbyServer server)
 {
     const EmbyServer changed = server.copyWith({.strmDirectLinkPlay = !server.strmDirectLinkPlay()});
     QPointer<EmbyServerCubit> self(this);
-    auto awaited16 = Repository::saveServer(changed);
-    co_await std::move(awaited16);
+    auto pending = Repository::saveServer(changed);
+    co_await std::move(pending);
     if (self)
         _emitReplacingId(changed);
 }
@@ -268,8 +271,8 @@ QCoro::Task<void> EmbyServerCubit::updateSelectedServerRouting(EmbyServer server
     changes.enableFailover = enableFailover;
     const EmbyServer changed = server.copyWith(changes);
     QPointer<EmbyServerCubit> self(this);
-    auto awaited17 = Repository::saveServer(changed);
-    co_await std::move(awaited17);
+    auto pending = Repository::saveServer(changed);
+    co_await std::move(pending);
     if (self)
         _emitReplacingId(changed);
 }
@@ -278,8 +281,8 @@ QCoro::Task<void> EmbyServerCubit::updateServerRouting(EmbyServer server, QList<
 {
     const EmbyServer changed = server.copyWith({.serverRoutingList = routings});
     QPointer<EmbyServerCubit> self(this);
-    auto awaited18 = Repository::saveServer(changed);
-    co_await std::move(awaited18);
+    auto pending = Repository::saveServer(changed);
+    co_await std::move(pending);
     if (self)
         _emitReplacingId(changed);
 }
@@ -291,8 +294,8 @@ QCoro::Task<void> EmbyServerCubit::updateMainServerRouting(EmbyServer server, Se
     changes.mainRoutingName = routing.name;   // none keeps the current name
     const EmbyServer changed = server.copyWith(changes);
     QPointer<EmbyServerCubit> self(this);
-    auto awaited19 = Repository::saveServer(changed);
-    co_await std::move(awaited19);
+    auto pending = Repository::saveServer(changed);
+    co_await std::move(pending);
     if (self)
         _emitReplacingId(changed);
 }
@@ -303,15 +306,15 @@ QCoro::Task<void> EmbyServerCubit::swapServerRouting(EmbyServer server, int from
         co_return;
     const EmbyServer changed = server.copyWith({.serverRoutingList = moved(server.serverRoutingList(), from, to)});
     _emitReplacingEqual(server, changed);
-    auto awaited20 = Repository::saveServer(changed);
-    co_await std::move(awaited20);
+    auto pending = Repository::saveServer(changed);
+    co_await std::move(pending);
 }
 
 QCoro::Task<void> EmbyServerCubit::updateRemark(EmbyServer server, QString remark)
 {
     QPointer<EmbyServerCubit> self(this);
-    auto awaited21 = Repository::saveServer(server.copyWith({.remark = remark}));
-    co_await std::move(awaited21);
+    auto pending = Repository::saveServer(server.copyWith({.remark = remark}));
+    co_await std::move(pending);
     if (self)
         getServerList();   // not awaited: the reload arrives through the state
 }
@@ -319,8 +322,8 @@ QCoro::Task<void> EmbyServerCubit::updateRemark(EmbyServer server, QString remar
 QCoro::Task<void> EmbyServerCubit::setIconUrl(EmbyServer server, QString iconUrl)
 {
     QPointer<EmbyServerCubit> self(this);
-    auto awaited22 = Repository::saveServer(server.copyWith({.iconUrl = iconUrl}));
-    co_await std::move(awaited22);
+    auto pending = Repository::saveServer(server.copyWith({.iconUrl = iconUrl}));
+    co_await std::move(pending);
     if (self)
         getServerList();   // not awaited: the reload arrives through the state
 }
@@ -341,8 +344,8 @@ QCoro::Task<void> EmbyServerCubit::updateViewCoverType(EmbyServer server, QStrin
         list.append(ViewCoverTypeData{id, TabMap<ViewCoverType>{{tab, coverType}}});
     const EmbyServer changed = server.copyWith({.viewCoverTypeList = list});
     QPointer<EmbyServerCubit> self(this);
-    auto awaited23 = Repository::saveServer(changed);
-    co_await std::move(awaited23);
+    auto pending = Repository::saveServer(changed);
+    co_await std::move(pending);
     if (self)
         _emitReplacingEqual(server, changed);
 }
@@ -364,8 +367,8 @@ QCoro::Task<void> EmbyServerCubit::updateViewSortData(EmbyServer server, QString
         list.append(ViewSortData{id, TabMap<SortData>{{tab, value}}});
     const EmbyServer changed = server.copyWith({.viewSortList = list});
     QPointer<EmbyServerCubit> self(this);
-    auto awaited24 = Repository::saveServer(changed);
-    co_await std::move(awaited24);
+    auto pending = Repository::saveServer(changed);
+    co_await std::move(pending);
     if (self)
         _emitReplacingEqual(server, changed);
 }
@@ -389,16 +392,16 @@ QCoro::Task<void> EmbyServerCubit::updateViewFilter(EmbyServer server, QString i
         list.append(filter);
     const EmbyServer changed = server.copyWith({.viewFilterList = list});
     QPointer<EmbyServerCubit> self(this);
-    auto awaited25 = Repository::saveServer(changed);
-    co_await std::move(awaited25);
+    auto pending = Repository::saveServer(changed);
+    co_await std::move(pending);
     if (self)
         _emitReplacingEqual(server, changed);
 }
 
 QCoro::Task<void> EmbyServerCubit::_migrationStrmDirectLinkPlay()
 {
-    auto awaited26 = StorageUtil::getBool(QString::fromLatin1(migrateStrmDirectLinkPlayKey));
-    const std::optional<bool> done = co_await std::move(awaited26);
+    auto pending = StorageUtil::getBool(QString::fromLatin1(migrateStrmDirectLinkPlayKey));
+    const std::optional<bool> done = co_await std::move(pending);
     if (done.value_or(false))
         co_return;
     QPointer<EmbyServerCubit> self(this);
@@ -411,15 +414,15 @@ QCoro::Task<void> EmbyServerCubit::_migrationStrmDirectLinkPlay()
         // The rows first: a run that ends half-way tries again next time instead of leaving some
         // servers unchanged for good.
         for (const EmbyServer &server : list) {
-            auto awaited27 = Repository::saveServer(server);
-            co_await std::move(awaited27);
+            auto pending2 = Repository::saveServer(server);
+            co_await std::move(pending2);
         }
         if (!self)
             co_return;
         emitState(EmbyServerState{list});
     }
-    auto awaited28 = StorageUtil::putBool(QString::fromLatin1(migrateStrmDirectLinkPlayKey), true);
-    co_await std::move(awaited28);
+    auto pending3 = StorageUtil::putBool(QString::fromLatin1(migrateStrmDirectLinkPlayKey), true);
+    co_await std::move(pending3);
 }
 
 std::optional<qint64> CurrentEmbyServerCubit::shellInitialId(const std::optional<QList<EmbyServer>> &servers,

@@ -7,6 +7,9 @@
 #include "common/network/repository.h"
 #include "common/state/trakt_cubit.h"
 
+// Tasks are named before they are awaited: g++ 12 destroys temporaries that live inside a co_await
+// expression twice.
+
 namespace {
 ItemCubit *g_itemCubit = nullptr;
 ItemCubit::TraktHistoryUpdater &traktUpdater()
@@ -47,8 +50,8 @@ QCoro::Task<void> ItemCubit::switchPlayedStatus(EmbyServer server, Item item)
     std::optional<UserData> userData;
     std::exception_ptr error;
     try {
-        auto awaited1 = Repository::updatePlayedStatus(server, item.id, played);
-        userData = co_await std::move(awaited1);
+        auto pending = Repository::updatePlayedStatus(server, item.id, played);
+        userData = co_await std::move(pending);
     } catch (...) {
         error = std::current_exception();
     }
@@ -72,8 +75,8 @@ QCoro::Task<void> ItemCubit::switchFavoriteStatus(EmbyServer server, Item item)
     std::optional<UserData> userData;
     std::exception_ptr error;
     try {
-        auto awaited2 = Repository::updateFavoriteStatus(server, item.id, favorite);
-        userData = co_await std::move(awaited2);
+        auto pending = Repository::updateFavoriteStatus(server, item.id, favorite);
+        userData = co_await std::move(pending);
     } catch (...) {
         error = std::current_exception();
     }
@@ -91,8 +94,8 @@ QCoro::Task<void> ItemCubit::deleteResumeItem(EmbyServer server, Item item)
     QPointer<ItemCubit> self(this);
     std::exception_ptr error;
     try {
-        auto awaited3 = Repository::deleteResumeItem(server, item.id);
-        co_await std::move(awaited3);
+        auto pending = Repository::deleteResumeItem(server, item.id);
+        co_await std::move(pending);
     } catch (...) {
         error = std::current_exception();
     }

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTimer>
 
 #include "common/global/app_config_cubit.h"
+#include "common/network/recovery_interceptors.h"
 #include "fakehttpserver.h"
 #include "server_test_support.h"
 
@@ -276,6 +277,27 @@ private slots:
         QCOMPARE(embyServerByIdMaybe(std::nullopt), std::nullopt);
         QCOMPARE(CurrentEmbyServerCubit::shellInitialId(EmbyServerCubit::instance().state().servers, 999), a.id());
         QCOMPARE(CurrentEmbyServerCubit::shellInitialId(QList<EmbyServer>(), 999), std::nullopt);
+    }
+
+    // With failover on, requests go to the main address until the failover step has settled the
+    // server; then to the address it chose.
+    void failoverChoiceTakesEffectOnceSettled()
+    {
+        EmbyServer::Fields f = named(QStringLiteral("A"), 0).fields();
+        f.serverUrl = QStringLiteral("http://127.0.0.1:1");
+        f.serverRoutingList = {ServerRouting{QStringLiteral("r1"), QStringLiteral("http://127.0.0.1:2"), std::nullopt}};
+        f.selectedServerRoutingId = QStringLiteral("r1");
+        f.enableFailover = true;
+        const EmbyServer s = addServer(EmbyServer(f));
+        QCOMPARE(Repository::serverBase(s), QStringLiteral("http://127.0.0.1:1"));
+        HttpUtil::instance().failoverInterceptor().registry().settle(*s.id());
+        QVERIFY(EmbyServerCubit::finishFailoverServers().contains(*s.id()));
+        QCOMPARE(Repository::serverBase(s), QStringLiteral("http://127.0.0.1:2"));
+        // The failover step records the address that answered through the server list.
+        QVERIFY(runVoid(HttpUtil::instance().failoverInterceptor().registry().updateSelectedServerRouting(s, std::nullopt)).ok());
+        QCOMPARE(embyServerById(*s.id()).selectedServerRoutingId(), QString());
+        QCOMPARE(stored().first().selectedServerRoutingId(), QString());
+        QCOMPARE(Repository::serverBase(s), QStringLiteral("http://127.0.0.1:1"));
     }
 
     // The restore replaces every server or none.
