@@ -19,8 +19,9 @@ QImage decode(const QString &path, const QSize &requested)
     QImageReader reader(path);
     reader.setAutoTransform(true);
     if (requested.isValid() && !requested.isEmpty()) {
+        // Only ever scaled down, keeping the aspect ratio.
         const QSize full = reader.size();
-        if (full.isValid())
+        if (full.isValid() && (full.width() > requested.width() || full.height() > requested.height()))
             reader.setScaledSize(full.scaled(requested, Qt::KeepAspectRatio));
     }
     return reader.read();

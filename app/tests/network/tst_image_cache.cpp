@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "common/cache/image_cache_manager.h"
+#include "common/cache/image_provider.h"
 #include "common/cache/response_cache_manager.h"
 #include "fakehttpserver.h"
 #include "network_test_support.h"
@@ -211,6 +212,28 @@ private slots:
         QCOMPARE(images().webHelper().limitFor("127.0.0.1"), 20);
     }
 
+    void providerReadsThroughTheCache()
+    {
+        _server.on("GET", "/img/provided", image());
+        ZelvoImageProvider provider;
+        const QString id = QString::fromLatin1(QUrl::toPercentEncoding(_server.url("/img/provided").toString()));
+        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, QSize(16, 16)));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        QVERIFY(finished.wait(5000));
+        QVERIFY(response->errorString().isEmpty());
+        std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+        QVERIFY(texture);
+        QCOMPARE(texture->image().size(), QSize(1, 1));   // never scaled beyond the source
+        QCOMPARE(_server.requestsTo("/img/provided").size(), 1);
+
+        _server.on("GET", "/img/gone", FakeResponse::of(404));
+        const QString gone = QString::fromLatin1(QUrl::toPercentEncoding(_server.url("/img/gone").toString()));
+        std::unique_ptr<QQuickImageResponse> failed(provider.requestImageResponse(gone, QSize()));
+        QSignalSpy failedSpy(failed.get(), &QQuickImageResponse::finished);
+        QVERIFY(failedSpy.wait(5000));
+        QCOMPARE(failed->errorString(), QStringLiteral("Invalid statusCode: 404"));
+    }
+
     void clearingAndSizes()
     {
         _server.on("GET", "/img/size", image());
@@ -228,5 +251,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstImageCache)
+QTEST_MAIN(TstImageCache)
 #include "tst_image_cache.moc"
