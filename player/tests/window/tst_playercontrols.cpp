@@ -430,6 +430,35 @@ private slots:
         QCOMPARE(broken.getSeekingPosition(), 12);
     }
 
+    // Last: it replaces the session by one on the second episode of a list of two.
+    void episodeKeysMoveThroughTheList()
+    {
+        player.reset();
+        fx.server.on("GET", "/emby/Shows/series1/Episodes",
+                     FakeResponse::json(QJsonObject{{"Items", QJsonArray{episode("ep1", 1), episode("ep2", 2)}}}));
+        fx.server.onRegex("POST", QRegularExpression("^(/emby)?/Items/([^/]+)/PlaybackInfo$"), [](const FakeRequest &r) {
+            return FakeResponse::json(playbackInfo(r.path.section(QLatin1Char('/'), -2, -2)));
+        });
+        QJsonObject data = fx.playbackDataJson(episode("ep2", 2));
+        data.insert("playbackInfo", playbackInfo("ep2"));
+        player = std::make_unique<MpvPlayer>(PlayerConfig::fromJson(fx.playerConfigJson()), QtPlaybackData::fromJson(data));
+        player->setQuitHandler([] {});
+        QTRY_COMPARE_WITH_TIMEOUT(player->getEpisodes().size(), 2, 10000);
+
+        key(QEvent::KeyPress, Qt::Key_Greater);   // ep2 is the last: nothing
+        key(QEvent::KeyRelease, Qt::Key_Greater);
+        QCOMPARE(player->getItem().Id, QStringLiteral("ep2"));
+        key(QEvent::KeyPress, Qt::Key_Less);
+        key(QEvent::KeyRelease, Qt::Key_Less);
+        QCOMPARE(player->getItem().Id, QStringLiteral("ep1"));
+        key(QEvent::KeyPress, Qt::Key_Less);      // ep1 is the first: nothing
+        key(QEvent::KeyRelease, Qt::Key_Less);
+        QCOMPARE(player->getItem().Id, QStringLiteral("ep1"));
+        key(QEvent::KeyPress, Qt::Key_Greater);
+        key(QEvent::KeyRelease, Qt::Key_Greater);
+        QCOMPARE(player->getItem().Id, QStringLiteral("ep2"));
+    }
+
     void hiddenCursorStacks()
     {
         QVERIFY(!QGuiApplication::overrideCursor());
