@@ -535,6 +535,36 @@ private slots:
         QCOMPARE(hits, 2);
     }
 
+    void switchedOffCacheIsNeitherReadNorWritten()
+    {
+        int hits = 0;
+        _server.on("GET", "/switched", [&hits](const FakeRequest &) {
+            ++hits;
+            return FakeResponse::json(R"({"fresh":true})");
+        });
+        RequestOptions first;
+        first.extra.set<CacheMode>(extra_keys::cacheMode, CacheMode::cacheFirst);
+        const Outcome stored = runRequest(HttpUtil::instance().get(url("/switched"), ClientType::emby, first));
+        QVERIFY(okOf(stored));
+        const QString key = CacheInterceptor::getKey(okOf(stored)->requestOptions);
+        QTRY_VERIFY(ResponseCacheManager::instance().hasEntry(key));
+
+        network_context::setSettingsProvider([] {
+            NetworkSettings s;
+            s.enableResponseCache = false;
+            return s;
+        });
+        RequestOptions only;
+        only.extra.set<CacheMode>(extra_keys::cacheMode, CacheMode::cacheOnly);
+        const Outcome miss = runRequest(HttpUtil::instance().get(url("/switched"), ClientType::emby, only));
+        QVERIFY(errorOf(miss));
+        QVERIFY(errorOf(miss)->isNotFoundResponseCache());
+        QCOMPARE(hits, 1);
+        QVERIFY(okOf(runRequest(HttpUtil::instance().get(url("/switched"), ClientType::emby, first))));
+        QCOMPARE(hits, 2);
+        network_context::setSettingsProvider({});
+    }
+
     void keysDependOnTokenAndLanguage()
     {
         RequestOptions a;
