@@ -478,7 +478,35 @@ std::optional<qint64> AppRouter::initialShellServerId(std::optional<qint64> last
 
 void AppRouter::initShellServer(std::optional<qint64> lastUsedLibraryId, const QList<qint64> &serverIds)
 {
+    _shellServerInitialized = true;
     _shellServer->emitServerId(initialShellServerId(lastUsedLibraryId, serverIds));
+}
+
+void AppRouter::initShellServerFromServerList(EmbyServerCubit *servers, std::optional<qint64> lastUsedLibraryId)
+{
+    if (!servers || _shellServerInitialized)
+        return;
+    auto apply = [this, lastUsedLibraryId](const QList<EmbyServer> &list) {
+        QList<qint64> ids;
+        for (const EmbyServer &server : list) {
+            if (server.id())
+                ids.append(*server.id());
+        }
+        initShellServer(lastUsedLibraryId, ids);
+    };
+    if (servers->state().servers) {
+        apply(*servers->state().servers);
+        return;
+    }
+    // The list is not loaded yet: take its first load.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(servers, &CubitBase::stateChanged, this, [this, servers, apply, connection] {
+        if (!servers->state().servers)
+            return;
+        disconnect(*connection);
+        if (!_shellServerInitialized)
+            apply(*servers->state().servers);
+    });
 }
 
 void AppRouter::_onShellServerChanged()

@@ -12,7 +12,7 @@
 // A push shows the branch of its route and remembers which branch was shown before, so that
 // popping the page returns there; switching branches leaves every stack as it is.
 
-#include "common/state/cubit.h"
+#include "common/state/emby_server_cubit.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -53,22 +53,23 @@ const RouteDefinition *findRoute(const QString &path);
 inline constexpr int kShellBranchCount = 4;
 inline constexpr int kOutsideShell = -1;
 
-// The current server of a page (or of the shell): an id or none. Screens set another one by
-// emitting it; the holder of a page is closed with its page.
-class CurrentServerHolder : public Cubit<std::optional<qint64>>
+// The current server of a page (or of the shell): an id or none, the holder the server look-ups
+// (`embyServer`, `embyServerMaybe`, ...) read. Screens set another one by emitting it; the holder
+// of a page is closed with its page.
+class CurrentServerHolder : public CurrentEmbyServerCubit
 {
     Q_OBJECT
     Q_PROPERTY(QVariant serverId READ serverIdValue NOTIFY stateChanged)
 
 public:
     explicit CurrentServerHolder(std::optional<qint64> initial, QObject *parent = nullptr)
-        : Cubit(initial, parent)
+        : CurrentEmbyServerCubit(initial, parent)
     {
     }
 
     // The held id as QML sees it: a number, or null for none.
     QVariant serverIdValue() const { return state() ? QVariant(*state()) : QVariant(); }
-    void emitServerId(std::optional<qint64> id) { emitState(id); }
+    void emitServerId(std::optional<qint64> id) { emit_(id); }
     Q_INVOKABLE void setServerId(const QVariant &id);
 };
 
@@ -211,6 +212,9 @@ public:
     static std::optional<qint64> initialShellServerId(std::optional<qint64> lastUsedLibraryId,
                                                       const QList<qint64> &serverIds);
     void initShellServer(std::optional<qint64> lastUsedLibraryId, const QList<qint64> &serverIds);
+    // The same from the server list and the setting `lastUsedLibraryId`, once: at once when the
+    // list is loaded, else when it first arrives.
+    void initShellServerFromServerList(EmbyServerCubit *servers, std::optional<qint64> lastUsedLibraryId);
 
 signals:
     // After every navigation: push, replace, pop, branch switch.
@@ -227,6 +231,7 @@ private:
     RouteStackModel *_rootStack = nullptr;
     CurrentServerHolder *_shellServer = nullptr;
     std::optional<qint64> _lastShellServer;
+    bool _shellServerInitialized = false;
     int _currentBranch = 0;
     int _nextKey = 1;
 };

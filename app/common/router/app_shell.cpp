@@ -4,6 +4,7 @@
 #include "common/global/storage_util.h"
 #include "common/global/window_helper.h"
 #include "common/network/error_toast.h"
+#include "common/state/item_cubit.h"
 #include "l10n/message_lookup.h"
 #include "s.h"
 
@@ -42,6 +43,7 @@ int AppTheme::accentIndex(qint64 desktopThemeColoIndex)
 MyAppState::MyAppState(AppConfigCubit *settings, QObject *parent)
     : QObject(parent), _settings(settings ? settings : AppConfigCubit::instance())
 {
+    _refresh = new RefreshCubit(this);
     const AppConfig config = _settings ? _settings->state() : AppConfig();
     if (_settings)
         connect(_settings, &CubitBase::stateChanged, this, &MyAppState::_onSettingsChanged);
@@ -152,6 +154,17 @@ QCoro::Task<> MyHomePageState::load()
     }
 }
 
+void MyHomePageState::start()
+{
+    load();
+    if (!_refresh)
+        _refresh = MyAppState::instance()->refreshCubit();
+    AppConfigCubit *settings = AppConfigCubit::instance();
+    if (_router)
+        _router->initShellServerFromServerList(&EmbyServerCubit::instance(),
+                                               settings ? settings->state().lastUsedLibraryId : std::nullopt);
+}
+
 QString MyHomePageState::branchPath(int branch)
 {
     switch (branch) {
@@ -172,8 +185,11 @@ void MyHomePageState::pressFixedItem(int branch)
         return;
     emit searchFocusReleased();
     const QString path = branchPath(branch);
-    if (_router->currentPath() == path)
+    if (_router->currentPath() == path) {
+        if (_refresh)
+            _refresh->refresh(path);
         emit refreshRequested(path);
+    }
     else
         _router->goBranch(branch);
 }

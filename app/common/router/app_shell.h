@@ -13,6 +13,7 @@
 // `ToastBar`: the failures the HTTP stack reports, handed to the window's information bar.
 
 #include "common/router/app_router.h"
+#include "common/state/item_cubit.h"
 #include "models/local/app_config.h"
 
 #include <QCoro/QCoroTask>
@@ -25,6 +26,7 @@
 #include <QVariant>
 
 class AppConfigCubit;
+
 
 namespace AppTheme {
 // Yellow, orange, red, magenta, purple, blue, teal, green (the normal shades).
@@ -57,6 +59,8 @@ public:
     QColor accentColor() const { return AppTheme::colors().at(_accentIndex); }
     QString localeName() const { return _localeName; }
     int buildCount() const { return _buildCount; }
+    // The refresh holder the root screen provides to every screen.
+    RefreshCubit *refreshCubit() const { return _refresh; }
 
     // Whether going from `before` to `after` rebuilds the application.
     static bool needsRebuild(const AppConfig &before, const AppConfig &after);
@@ -79,6 +83,7 @@ private:
     int _accentIndex = AppTheme::defaultAccentIndex;
     QString _localeName;
     int _buildCount = 0;
+    RefreshCubit *_refresh = nullptr;
 };
 
 class MyHomePageState : public QObject
@@ -102,7 +107,11 @@ public:
 
     // The stored pane state (default open); the pane takes it once read.
     QCoro::Task<> load();
-    Q_INVOKABLE void start() { load(); }
+    // The shell is on screen: the stored pane state, the shell's first current server, and the
+    // page reloads going to the root screen's refresh holder.
+    Q_INVOKABLE void start();
+    // Where a fixed item's reload goes (an effect carrying the page's path).
+    void setRefreshCubit(RefreshCubit *refresh) { _refresh = refresh; }
 
     // The path a fixed pane item leads to (branches 0 to 2).
     static QString branchPath(int branch);
@@ -125,7 +134,7 @@ signals:
     void searchTextChanged();
     void canPopChanged();
     void compactOverlayOpenChanged();
-    // The page at `path` is asked to reload.
+    // The page at `path` is asked to reload (also sent to the refresh holder).
     void refreshRequested(const QString &path);
     // The search box gives up the focus (a pane item was pressed).
     void searchFocusReleased();
@@ -138,6 +147,7 @@ private:
     bool _canPop = false;
     bool _compactOverlayOpen = true;
     bool _refreshPending = false;
+    QPointer<RefreshCubit> _refresh;
 };
 
 class ToastBar : public QObject

@@ -153,6 +153,8 @@ private slots:
         QCOMPARE(itemId(page), QStringLiteral("i1"));
         QVERIFY(page->serverHolder());
         QCOMPARE(page->serverHolder()->state(), std::optional<qint64>(serverId));
+        // The server look-ups of the page's screens read this holder.
+        QCOMPARE(embyServerIdMaybe(page->serverHolder()), std::optional<qint64>(serverId));
         QCOMPARE(page->mediaSourceIdValue(), mediaSourceId);
         QCOMPARE(page->otherSourcesKeyValue(), otherSourcesKey);
     }

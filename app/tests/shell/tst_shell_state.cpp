@@ -117,16 +117,26 @@ private slots:
     {
         AppRouter router;
         MyHomePageState state(&router);
+        RefreshCubit refreshCubit;
+        state.setRefreshCubit(&refreshCubit);
+        QList<std::optional<QString>> reloads;
+        connect(&refreshCubit, &CubitBase::effect, this, [&reloads](EffectPtr effect) {
+            if (const auto *refresh = effect->as<RefreshEffect>())
+                reloads.append(refresh->path);
+        });
         QSignalSpy refresh(&state, &MyHomePageState::refreshRequested);
         QSignalSpy released(&state, &MyHomePageState::searchFocusReleased);
         state.pressFixedItem(0);
         QCOMPARE(refresh.count(), 1);
         QCOMPARE(refresh.at(0).at(0).toString(), QStringLiteral("/"));
+        // The page reloads through the refresh holder, which names the page's path.
+        QCOMPARE(reloads, (QList<std::optional<QString>>{QStringLiteral("/")}));
         QCOMPARE(released.count(), 1);
 
         state.pressFixedItem(2);
         QCOMPARE(router.currentBranch(), 2);
         QCOMPARE(refresh.count(), 1);
+        QCOMPARE(reloads.size(), 1);
     }
 
     void settingsAndSearchAreNotPushedTwice()
