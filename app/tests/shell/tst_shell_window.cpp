@@ -137,6 +137,27 @@ private slots:
         QTRY_COMPARE(item("backButton")->property("disabled").toBool(), true);
     }
 
+    void backMouseButtonPopsOverTheShellAndThePlayer()
+    {
+        AppRouter *router = AppRouter::instance();
+        const QPoint middle(_window->width() / 2, _window->height() / 2);
+        router->push(QStringLiteral("/people"), QVariantList{1, QStringLiteral("p1")});
+        QTRY_VERIFY(!textItems(item("branch3"), QStringLiteral("PeopleScreen")).isEmpty());
+        QTest::mouseClick(_window.get(), Qt::BackButton, {}, middle);
+        QCOMPARE(router->currentPath(), QStringLiteral("/"));
+
+        // The in-app player covers the shell; the back button pops it there too.
+        router->push(QStringLiteral("/player"), QVariantList{1, QVariantMap{{"itemId", "x"}}});
+        QTRY_VERIFY(shown(item("fullWindowStack")));
+        QVERIFY(!shown(item("myHomePage")));
+        QTest::mouseClick(_window.get(), Qt::BackButton, {}, middle);
+        QVERIFY(!router->isFullWindow());
+        QTRY_VERIFY(shown(item("myHomePage")));
+        // Nothing left to pop: the back button does nothing.
+        QTest::mouseClick(_window.get(), Qt::BackButton, {}, middle);
+        QCOMPARE(router->currentPath(), QStringLiteral("/"));
+    }
+
     void failedRequestShowsAnErrorBarAtTheBottom()
     {
         const QString text = QString(1200, QLatin1Char('e'));
