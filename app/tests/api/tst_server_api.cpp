@@ -12,6 +12,7 @@
 #include "common/network/danmu_interceptor.h"
 #include "common/network/extra_keys.h"
 #include "common/state/item_cubit.h"
+#include "common/state/paged_item_list_cubit.h"
 #include "common/state/refresh_state.h"
 #include "fakehttpserver.h"
 
@@ -685,6 +686,90 @@ private slots:
         QCOMPARE(success.copyWith({item}, 5).total(), 5);
         QVERIFY(ItemRefreshState::isLastPage(59));
         QVERIFY(!ItemRefreshState::isLastPage(60));
+    }
+
+    void paging_data()
+    {
+        QTest::addColumn<int>("firstPage");
+        QTest::addColumn<bool>("noMore");
+        QTest::newRow("59 items: the last page") << 59 << true;
+        QTest::newRow("60 items: more may follow") << 60 << false;
+        QTest::newRow("empty library") << 0 << true;
+    }
+
+    // Pages come from the server API through the fake server: the first page replaces, further
+    // pages append, a short page ends the list.
+    void paging()
+    {
+        QFETCH(int, firstPage);
+        QFETCH(bool, noMore);
+        _server.on("GET", "/emby/Users/u-carol/Items", [firstPage](const FakeRequest &r) {
+            const int start = r.queryItem("StartIndex").toInt();
+            const int count = start == 0 ? firstPage : 0;
+            QList<QByteArray> items;
+            for (int i = 0; i < count; ++i)
+                items << "{\"Id\":\"i" + QByteArray::number(start + i) + "\",\"Name\":\"x\",\"Type\":\"Movie\"}";
+            return FakeResponse::json(itemsBody(items, 1000));
+        });
+        const EmbyServer s = _emby;
+        PagedItemListCubit list([s](int start, CacheMode mode) { return Repository::getItemList(s, mode, 60, start); },
+                                *s.id());
+        QCOMPARE(list.state().kind(), ItemRefreshState::Kind::refreshing);
+        QVERIFY(runVoid(list.refresh()).ok());
+        QCOMPARE(list.state().kind(), ItemRefreshState::Kind::refreshSuccess);
+        QCOMPARE(list.state().items().size(), firstPage);
+        QCOMPARE(list.state().total(), 1000);
+        QCOMPARE(list.state().noMore(), noMore);
+        if (!noMore) {
+            QVERIFY(runVoid(list.loadMore()).ok());
+            QCOMPARE(_server.lastRequest().queryItem("StartIndex"), QStringLiteral("60"));
+            QCOMPARE(list.state().kind(), ItemRefreshState::Kind::loadSuccess);
+            QCOMPARE(list.state().items().size(), 60);
+            QVERIFY(list.state().noMore());
+        }
+    }
+
+    void pagingFailuresKeepTheList()
+    {
+        int reported = 0;
+        bool fail = false;
+        auto loader = [&fail](int start, CacheMode) -> QCoro::Task<ItemList> {
+            if (fail)
+                throw std::runtime_error("down");
+            ItemList page;
+            for (int i = 0; i < 60; ++i)
+                page.items << Item::fromJson(
+                    json::parse("{\"Id\":\"i" + QByteArray::number(start + i) + "\",\"Name\":\"x\",\"Type\":\"Movie\"}"));
+            page.totalRecordCount = 120;
+            co_return page;
+        };
+        PagedItemListCubit list(loader, 2);
+        list.setErrorReporter([&](std::exception_ptr) { ++reported; });
+        QVERIFY(runVoid(list.refresh()).ok());
+        fail = true;
+        QVERIFY(runVoid(list.loadMore()).ok());
+        QCOMPARE(list.state().kind(), ItemRefreshState::Kind::loadFailure);
+        QCOMPARE(list.state().items().size(), 60);
+        QCOMPARE(reported, 1);
+
+        // An item change keeps the failure and its error.
+        UserData played;
+        played.played = true;
+        list.applyEffect(UpdateItemPlayedEffect(2, "i3", played));
+        QCOMPARE(list.state().kind(), ItemRefreshState::Kind::loadFailure);
+        QVERIFY(list.state().error());
+        QVERIFY(list.state().items().at(3).userData->played);
+
+        QVERIFY(runVoid(list.refresh()).ok());
+        QCOMPARE(list.state().kind(), ItemRefreshState::Kind::refreshFailure);
+        QCOMPARE(list.state().items().size(), 60);
+        QCOMPARE(reported, 2);
+
+        // A closed list takes no answer and reports nothing.
+        list.close();
+        QVERIFY(runVoid(list.refresh()).ok());
+        QCOMPARE(reported, 2);
+        QCOMPARE(list.state().kind(), ItemRefreshState::Kind::refreshFailure);
     }
 
     void refreshEffectsName_theirPage()
