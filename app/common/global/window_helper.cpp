@@ -50,6 +50,9 @@ WindowHelper::WindowHelper(QObject *parent) : QObject(parent)
         AppConfigCubit *settings = AppConfigCubit::instance();
         return settings && settings->state().closeToTray;
     };
+    // The tray's menu is a widget: it goes while the application object still exists.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { _tray.reset(); });
 }
 
 WindowHelper *WindowHelper::instance()
