@@ -3,6 +3,7 @@
 #include "mpv.h"
 #include "playbackselection.h"
 #include "repository.h"
+#include "skipintrooutromanager.h"
 #include "startupdatahelper.h"
 
 #include <QCoreApplication>
@@ -360,10 +361,15 @@ void MpvPlayer::onPropertyChangedDouble(const QString &name, double value)
 void MpvPlayer::onPropertyChangedInt(const QString &name, int64_t value)
 {
     const int v = int(value);
+    // After a stop libmpv may still hand over the old file's position and length until its "stop"
+    // has run; they must not undo the reset of the stopped session.
+    if (!playbackActive && (name == QLatin1String("time-pos") || name == QLatin1String("duration")))
+        return;
     if (name == QLatin1String("time-pos")) {
         position = v;
         emit positionChanged();
-        // The skip windows and the watched-history check follow the position from here.
+        // The skip windows follow the position from here, then the watched-history check.
+        sendTraktHistory();
         if (retryCount > 0 && retryPosition && position >= *retryPosition + kRetryResetSeconds) {
             retryCount = 0;
             retryPosition.reset();
@@ -379,6 +385,7 @@ void MpvPlayer::onPropertyChangedInt(const QString &name, int64_t value)
         emit bufferSpeedChanged();
     } else if (name == QLatin1String("volume")) {
         volume = v;
+        volumeReported = true;
         emit volumeChanged();
     } else if (name == QLatin1String("sub-font-size")) {
         subFontSize = v;
@@ -406,7 +413,8 @@ void MpvPlayer::onPropertyChangedBool(const QString &name, bool value)
         paused = value;
         sleepBlocker.setActive(playbackActive && !paused);
         emit pausedChanged();
-        // The pause report and the danmaku pause or resume start here.
+        updatePlayStatusPaused();
+        // The danmaku pause or resume start here.
         progressTimer->start(kProgressIntervalMs);
     } else if (name == QLatin1String("paused-for-cache") || name == QLatin1String("seeking")) {
         if (value == loading)
@@ -435,7 +443,7 @@ void MpvPlayer::onFileLoaded()
 {
     // The retry count is not cleared here: a stream that opens and then breaks at the same place
     // would otherwise reload for ever. It is cleared once playback gets clearly past the restart.
-    // The start report is sent from here.
+    updatePlayStatusPlaying();
     progressTimer->start(kProgressIntervalMs);
 }
 
@@ -470,10 +478,8 @@ void MpvPlayer::onEndFile(mpv_end_file_reason reason, int error)
         qDebug().noquote() << QStringLiteral("播放完成");
         if (const auto next = nextEpisode()) {
             switchEpisode(*next);
-        } else if (quitHandler) {
-            quitHandler();
         } else {
-            QCoreApplication::quit();
+            finishSession();
         }
     }
 }
@@ -700,10 +706,9 @@ void MpvPlayer::stopPlayback(std::function<void()> onDone)
 {
     playbackActive = false;
     sleepBlocker.setActive(false);
-    // The stop report is sent from here and calls onDone when it is answered; with no report due
-    // the stop is complete at once.
-    if (onDone)
-        onDone();
+    // The body is built now, so it still carries the position from before the reset below; onDone
+    // runs when the report is answered, or at once when no report is due.
+    updatePlayStatusStopped(std::move(onDone));
     progressTimer->stop();
     loadingTimer->stop();
     if (mpv)
@@ -714,12 +719,16 @@ void MpvPlayer::stopPlayback(std::function<void()> onDone)
     emit positionChanged();
     emit durationChanged();
     emit bufferPosChanged();
-    // The danmaku list and the skip state are reset here as well.
+    // The danmaku list is reset here as well.
     mediaSegments.reset();
+    if (skipIntroOutroManager)
+        skipIntroOutroManager->reset();
 }
 
 void MpvPlayer::cleanup()
 {
+    // A settings message still waiting for its timer would be lost when the program quits.
+    flushPlayerConfig();
     if (!mpv) {
         emit cleanupDone();
         return;
@@ -805,10 +814,6 @@ void MpvPlayer::setVideoAspect(VideoAspect type)
         configTimer->start(kConfigDebounceMs);
 }
 
-// ---- timers and keys --------------------------------------------------------------------------
-// The progress reports, the settings message to the app and the keyboard control are connected
-// here; their work is done by the reporting, messaging and key-handling code of the session.
+// The progress reports and the settings message to the app are in mpvplayer_report.cpp, the
+// keyboard control in mpvplayer_keys.cpp.
 
-void MpvPlayer::onUpdatePlaystatusProgress() {}
-void MpvPlayer::onUpdatePlaystatusLoadingTimeout() {}
-void MpvPlayer::onUpdatePlayerConfig() {}

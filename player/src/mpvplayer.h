@@ -75,8 +75,8 @@ class MpvPlayer : public QQuickWindow {
 public:
     using VideoAspect = VideoAspectEnum::Value;
 
-    // Last server report started; read and written by the reporting code.
-    enum class ReportStatus { None = 0, Start = 1, Progress = 2, Paused = 3, Stopped = 4 };
+    // Last server report started; written when a report starts, never rolled back.
+    enum class ReportStatus { None = 0, Playing = 1, Paused = 2, Unpaused = 3, TimeUpdate = 4, Stopped = 5 };
 
     // Reads the start-up records through StartupDataHelper.
     explicit MpvPlayer(QWindow *parent = nullptr);
@@ -133,6 +133,13 @@ public:
     bool isPlaybackActive() const { return playbackActive; }
     int getRetryCount() const { return retryCount; }
     const WindowsSleepBlocker &getSleepBlocker() const { return sleepBlocker; }
+    ReportStatus getReportStatus() const { return reportStatus; }
+
+    // The body of a server report as the session stands now (mpvplayer_report.cpp).
+    PlaybackProgressInfo buildProgressInfo(std::optional<QString> eventName = std::nullopt,
+                                           std::optional<int> atPosition = std::nullopt) const;
+    // The settings and window message the configuration timer sends.
+    UpdatePlayerConfig currentPlayerConfigUpdate() const;
 
     // What happens after the last episode ends normally; the application quits unless replaced.
     void setQuitHandler(std::function<void()> handler) { quitHandler = std::move(handler); }
@@ -154,6 +161,13 @@ public:
     std::optional<Item> nextEpisode() const;
     Q_INVOKABLE QString getPlaylistImageUrl(const Item &episode, int maxWidth, int maxHeight) const;
     Q_INVOKABLE void cleanup();
+
+    // Messages to the app on standard output (mpvplayer_report.cpp).
+    Q_INVOKABLE void launchSuccess();
+    Q_INVOKABLE void updateSubtitleStyleConfig();
+    Q_INVOKABLE void updateDanmuConfig();
+    // The danmaku settings message from the danmaku layer's current settings and visibility.
+    void updateDanmuConfig(const DanmuConfig &current, bool visible);
 
     // Run-time settings (mpvplayer_settings.cpp): each writes one libmpv property or sends one
     // command, and does nothing while libmpv is absent.
@@ -276,6 +290,16 @@ private:
     void danmuToggleVisible();
     void danmuClear();
 
+    // Server reports and messages to the app (mpvplayer_report.cpp).
+    QCoro::Task<> updatePlayStatusPlaying();
+    QCoro::Task<> updatePlayStatusPaused();
+    QCoro::Task<> updatePlayStatusProgress();
+    QCoro::Task<> updatePlayStatusStopped(std::function<void()> onDone);
+    void sendUpdatePlayerConfig(const UpdatePlayerConfig &config);
+    void sendTraktHistory();
+    void flushPlayerConfig();
+    void finishSession();
+
     // Members, in the order the session's description gives them.
     Mpv *mpv = nullptr;
     Repository *repository = nullptr;
@@ -334,6 +358,8 @@ private:
     ReportStatus reportStatus = ReportStatus::None;
     double originalSpeedUp = -1.0;
     bool playbackActive = false;
+    // libmpv has reported the volume at least once (before that `volume` is only the start value).
+    bool volumeReported = false;
     std::optional<QString> requestedSubtitleLanguage;
     QString errorMessage;
 

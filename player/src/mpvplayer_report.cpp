@@ -1,0 +1,322 @@
+// The session's reports to the media server and its messages to the app on standard output.
+//
+// Reports never hold up playback: each runs as its own coroutine on the GUI thread, its body is
+// built when it starts (so it describes that moment even when the answer comes late), and a
+// failure is only logged. `reportStatus` is read and written only before a report's request goes
+// out and is never rolled back.
+
+#include "mpvplayer.h"
+
+#include "repository.h"
+#include "stdoutmessenger.h"
+#include "windowcontroller.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QQuickItem>
+#include <QSet>
+#include <QTimer>
+
+namespace {
+
+constexpr qint64 kTicksPerSecond = 10000000;
+
+// Items already handed to the app for its Trakt history; kept for the life of the process.
+QSet<QString> &traktItemsSent()
+{
+    static QSet<QString> sent;
+    return sent;
+}
+
+// Position of the first selected entry minus one (the list starts with its off entry, which so
+// gives -1); -2 when nothing is selected or the list is still empty.
+int reportedStreamIndex(const QList<Track> &tracks)
+{
+    for (int i = 0; i < tracks.size(); ++i) {
+        if (tracks.at(i).selected)
+            return i - 1;
+    }
+    return -2;
+}
+
+// The window controller that manages `window`, when one was made for it in QML.
+WindowController *controllerOf(QWindow *window)
+{
+    QList<WindowController *> candidates = window->findChildren<WindowController *>();
+    if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->contentItem())
+        candidates += quick->contentItem()->findChildren<WindowController *>();
+    for (WindowController *c : candidates) {
+        if (c->getWindow() == window)
+            return c;
+    }
+    return nullptr;
+}
+
+QRect toPhysical(const QRect &r, qreal ratio)
+{
+    return QRect(qRound(r.x() * ratio), qRound(r.y() * ratio), qRound(r.width() * ratio), qRound(r.height() * ratio));
+}
+
+} // namespace
+
+// ---- report bodies ----------------------------------------------------------------------------
+
+PlaybackProgressInfo MpvPlayer::buildProgressInfo(std::optional<QString> eventName, std::optional<int> atPosition) const
+{
+    PlaybackProgressInfo info;
+    info.EventName = eventName.value_or(QString());
+    info.VolumeLevel = volume;
+    info.IsMuted = false;
+    info.IsPaused = paused || loading;
+    info.RepeatMode = QStringLiteral("RepeatNone");
+    info.SubtitleOffset = 0;
+    info.PlaybackRate = speed;
+    info.MaxStreamingBitrate = 140000000;
+    info.PositionTicks = qint64(atPosition.value_or(position)) * kTicksPerSecond;
+    info.PlaybackStartTimeTicks = 0;
+    info.SubtitleStreamIndex = reportedStreamIndex(subtitleTracks);
+    info.AudioStreamIndex = reportedStreamIndex(audioTracks);
+    info.PlayMethod = QStringLiteral("DirectStream");
+    info.PlaySessionId = currentPlaybackInfo ? currentPlaybackInfo->PlaySessionId : QString();
+    info.MediaSourceId = currentSource ? currentSource->Id : QString();
+    info.CanSeek = true;
+    info.ItemId = item.Id;
+    info.PlaylistIndex = 0;
+    info.PlaylistLength = 1;
+    info.Shuffle = false;
+    return info;
+}
+
+// ---- reports ----------------------------------------------------------------------------------
+
+QCoro::Task<> MpvPlayer::updatePlayStatusPlaying()
+{
+    // The very first report of the process carries the position the first file was started at;
+    // libmpv may not have reported it yet.
+    std::optional<int> at;
+    if (reportStatus == ReportStatus::None && playbackData.position)
+        at = int(*playbackData.position / 1000000);
+    const PlaybackProgressInfo info = buildProgressInfo(std::nullopt, at);
+    reportStatus = ReportStatus::Playing;
+    const int serverId = playbackData.embyServerId;
+    Repository *repo = repository;
+    auto request = repo->updatePlayStatus(std::nullopt, info);
+    const Result<void> result = co_await request;
+    if (!result.isSuccess()) {
+        qDebug().noquote() << "Playing report failed:" << result.error;
+        co_return;
+    }
+    // Written also when the session went meanwhile: the server was used all the same.
+    StdoutMessenger::sendUpdateLastWatchedDate(serverId);
+}
+
+QCoro::Task<> MpvPlayer::updatePlayStatusPaused()
+{
+    const bool isPaused = paused || loading;
+    if (reportStatus == ReportStatus::None || reportStatus == ReportStatus::Stopped)
+        co_return;
+    if ((reportStatus == ReportStatus::Paused && isPaused) || (reportStatus == ReportStatus::Unpaused && !isPaused))
+        co_return;
+    if (duration == 0)
+        co_return;
+    reportStatus = isPaused ? ReportStatus::Paused : ReportStatus::Unpaused;
+    const PlaybackProgressInfo info =
+        buildProgressInfo(isPaused ? QStringLiteral("pause") : QStringLiteral("unpause"), std::nullopt);
+    Repository *repo = repository;
+    auto request = repo->updatePlayStatus(QStringLiteral("Progress"), info);
+    const Result<void> result = co_await request;
+    if (!result.isSuccess())
+        qDebug().noquote() << "Pause report failed:" << result.error;
+}
+
+QCoro::Task<> MpvPlayer::updatePlayStatusProgress()
+{
+    if (reportStatus == ReportStatus::Stopped || duration == 0)
+        co_return;
+    reportStatus = ReportStatus::TimeUpdate;
+    const PlaybackProgressInfo info = buildProgressInfo(QStringLiteral("timeupdate"), std::nullopt);
+    Repository *repo = repository;
+    auto request = repo->updatePlayStatus(QStringLiteral("Progress"), info);
+    const Result<void> result = co_await request;
+    if (!result.isSuccess())
+        qDebug().noquote() << "Progress report failed:" << result.error;
+}
+
+QCoro::Task<> MpvPlayer::updatePlayStatusStopped(std::function<void()> onDone)
+{
+    if (reportStatus == ReportStatus::None || reportStatus == ReportStatus::Stopped) {
+        if (onDone)
+            onDone();
+        co_return;
+    }
+    reportStatus = ReportStatus::Stopped;
+    const PlaybackProgressInfo info = buildProgressInfo(std::nullopt, std::nullopt);
+    Repository *repo = repository;
+    auto request = repo->updatePlayStatus(QStringLiteral("Stopped"), info);
+    const Result<void> result = co_await request;
+    if (!result.isSuccess())
+        qDebug().noquote() << "Stopped report failed:" << result.error;
+    // onDone guards what it touches itself; the session may be gone by now.
+    if (onDone)
+        onDone();
+}
+
+void MpvPlayer::onUpdatePlaystatusProgress()
+{
+    if (paused)
+        return;
+    updatePlayStatusProgress();
+}
+
+void MpvPlayer::onUpdatePlaystatusLoadingTimeout()
+{
+    updatePlayStatusProgress();
+}
+
+// ---- messages to the app ----------------------------------------------------------------------
+
+void MpvPlayer::launchSuccess()
+{
+    StdoutMessenger::sendLaunchSuccess();
+}
+
+UpdatePlayerConfig MpvPlayer::currentPlayerConfigUpdate() const
+{
+    UpdatePlayerConfig config;
+    config.lastRate = speed;
+    // The session starts at volume 0 until libmpv reports the real one; 0 must not be stored as
+    // the user's volume.
+    if (volumeReported)
+        config.lastVolume = volume;
+    config.rememberVideoAspect = videoAspect;
+
+    QWindow *top = parent();
+    while (top && top->parent())
+        top = top->parent();
+    if (!top)
+        return config;
+    const Qt::WindowStates states = top->windowStates();
+    if (states & Qt::WindowMinimized)
+        return config;
+    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        config.isMaximized = bool(states & Qt::WindowMaximized);
+        config.isFullscreen = bool(states & Qt::WindowFullScreen);
+        return config;
+    }
+    if (WindowController *controller = controllerOf(top); controller && controller->isPseudoFullscreen()) {
+        // The window covers the monitor but its state stays normal: report full screen, and the
+        // rectangle it had before, so that the app does not keep the monitor size as the normal
+        // window.
+        config.isMaximized = false;
+        config.isFullscreen = true;
+        const QRect normal = controller->getNormalGeometry();
+        if (!normal.isEmpty()) {
+            const QRect outer = toPhysical(normal.marginsAdded(top->frameMargins()), top->devicePixelRatio());
+            config.x = outer.x();
+            config.y = outer.y();
+            config.width = outer.width();
+            config.height = outer.height();
+        }
+        return config;
+    }
+    const QRect rect = WindowController::nativeWindowRect(top);
+    if (!rect.isEmpty()) {
+        config.x = rect.x();
+        config.y = rect.y();
+        config.width = rect.width();
+        config.height = rect.height();
+    }
+    return config;
+}
+
+void MpvPlayer::onUpdatePlayerConfig()
+{
+    sendUpdatePlayerConfig(currentPlayerConfigUpdate());
+}
+
+void MpvPlayer::flushPlayerConfig()
+{
+    if (!configTimer || !configTimer->isActive())
+        return;
+    configTimer->stop();
+    onUpdatePlayerConfig();
+}
+
+void MpvPlayer::sendUpdatePlayerConfig(const UpdatePlayerConfig &config)
+{
+    StdoutMessenger::sendUpdatePlayerConfig(config);
+}
+
+void MpvPlayer::updateSubtitleStyleConfig()
+{
+    SubtitleStyle style = playerConfig.subtitleStyle;
+    style.subFont = subFont;
+    style.subFontSize = subFontSize;
+    style.subPos = subPos;
+    style.subBorderSize = subBorderSize;
+    style.subShadowOffset = subShadowOffset;
+    style.subScale = subScale;
+    style.subBold = subBold;
+    style.subAssOverride = subAssOverride;
+    style.secondarySubPos = secondarySubPos;
+    style.secondarySubAssOverride = secondarySubAssOverride;
+    UpdatePlayerConfig config;
+    config.subtitleStyle = style;
+    sendUpdatePlayerConfig(config);
+}
+
+void MpvPlayer::updateDanmuConfig()
+{
+    // Until the danmaku layer holds settings of its own, they are the start-up ones.
+    updateDanmuConfig(playerConfig.danmuConfig, playerConfig.danmuConfig.visible);
+}
+
+void MpvPlayer::updateDanmuConfig(const DanmuConfig &current, bool visible)
+{
+    DanmuConfig danmu = playerConfig.danmuConfig;
+    danmu.maxScrollLines = current.maxScrollLines;
+    danmu.maxTopLines = current.maxTopLines;
+    danmu.maxBottomLines = current.maxBottomLines;
+    danmu.scrollSpeed = current.scrollSpeed;
+    danmu.textScale = current.textScale;
+    danmu.textTransparency = current.textTransparency;
+    danmu.textBold = current.textBold;
+    danmu.blockedWords = current.blockedWords;
+    danmu.visible = visible;
+    UpdatePlayerConfig config;
+    config.danmuConfig = danmu;
+    sendUpdatePlayerConfig(config);
+}
+
+void MpvPlayer::sendTraktHistory()
+{
+    if (!playerConfig.enableTraktSync)
+        return;
+    if (duration <= 0 || double(position) / double(duration) <= playerConfig.traktWatchedThreshold)
+        return;
+    if (item.Id.isEmpty() || traktItemsSent().contains(item.Id))
+        return;
+    traktItemsSent().insert(item.Id);
+    StdoutMessenger::sendAddTraktHistory(playbackData.embyServerId, item.toJson(true));
+}
+
+// ---- end of the session -----------------------------------------------------------------------
+
+void MpvPlayer::finishSession()
+{
+    // The last file has ended: the server still gets its stop report and the app any settings
+    // message that is due, within the same time limit as closing the window, before the program
+    // quits.
+    QPointer<MpvPlayer> self(this);
+    auto quitOnce = std::make_shared<QMetaObject::Connection>();
+    *quitOnce = connect(this, &MpvPlayer::cleanupDone, this, [self, quitOnce] {
+        QObject::disconnect(*quitOnce);
+        if (!self)
+            return;
+        if (self->quitHandler)
+            self->quitHandler();
+        else
+            QCoreApplication::quit();
+    });
+    cleanup();
+}
