@@ -334,7 +334,16 @@ private slots:
         settings.strmDirectLinkPlay = true;
         QVERIFY(run((*config.value)->replace(settings)).ok());
         QVERIFY(run(StorageUtil::remove(key)).ok());
+
+        // A write that fails leaves the migration to be done again at the next start.
+        QVERIFY(runVoid(AppDatabase::instance()->execute(QStringLiteral(
+            "CREATE TRIGGER refuse_update BEFORE UPDATE ON emby_servers BEGIN SELECT RAISE(ABORT, 'disk full'); END;"))).ok());
+        QVERIFY(!runVoid(cubit._migrationStrmDirectLinkPlay()).ok());
+        QCOMPARE(run(StorageUtil::getBool(key)).value.value(), std::optional<bool>());
+        QVERIFY(runVoid(AppDatabase::instance()->execute(QStringLiteral("DROP TRIGGER refuse_update"))).ok());
+
         QVERIFY(runVoid(cubit._migrationStrmDirectLinkPlay()).ok());
+        QCOMPARE(run(StorageUtil::getBool(key)).value, std::optional<std::optional<bool>>(true));
         for (const EmbyServer &s : stored())
             QVERIFY(s.strmDirectLinkPlay());
         for (const EmbyServer &s : *cubit.state().servers)
