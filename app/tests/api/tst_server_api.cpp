@@ -586,6 +586,11 @@ private slots:
         const QString address = *EmbyUrls::getMediaStreamUrl(jelly, stream);
         QCOMPARE(QUrl(address).query(), expectedQuery);
         QVERIFY(address.startsWith(_server.baseUrl().toString() + "/Videos/"));
+        // Images and the avatar of a Jellyfin server lie under the root too.
+        const Item item = Item::fromJson(json::parse(R"({"Id":"i1","Name":"x","Type":"Movie","ImageTags":{"Primary":"pt"}})"));
+        QCOMPARE(EmbyUrls::getPrimaryImageUrl(jelly, item), _server.baseUrl().toString() + "/Items/i1/Images/Primary?tag=pt&quality=90");
+        QCOMPARE(EmbyUrls::getAvatarUrl(jelly, QStringLiteral("av")),
+                 _server.baseUrl().toString() + "/Users/u-carol/Images/Primary?tag=av");
         // Emby addresses stay exactly as delivered.
         QCOMPARE(*EmbyUrls::getMediaStreamUrl(_emby, stream), _server.baseUrl().toString() + delivery);
     }
