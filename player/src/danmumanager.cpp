@@ -17,15 +17,26 @@ namespace {
 
 QPointer<DanmuManager> g_manager;
 
-// The session reports the danmaku settings to the app once it offers that call.
+// The session reports the danmaku settings to the app: the manager's current values on top of
+// the start-up ones.
 template <typename Player>
-void reportThrough(Player *player)
+void reportThrough(Player *player, const DanmuManager &manager)
 {
-    if constexpr (requires(Player *p) { p->updateDanmuConfig(); }) {
-        if (player)
-            player->updateDanmuConfig();
-    } else {
-        Q_UNUSED(player);
+    if (!player)
+        return;
+    if constexpr (requires(Player *p, const DanmuConfig &c) { p->updateDanmuConfig(c, true); }) {
+        DanmuConfig current = manager.danmuConfig().value_or(DanmuConfig());
+        current.maxScrollLines = manager.maxScrollLines();
+        current.maxTopLines = manager.maxTopLines();
+        current.maxBottomLines = manager.maxBottomLines();
+        current.scrollSpeed = manager.scrollSpeed();
+        current.textScale = manager.scale();
+        current.textTransparency = manager.opacity();
+        current.textBold = manager.bold();
+        current.blockedWords = manager.blockedWords();
+        player->updateDanmuConfig(current, manager.visible());
+    } else if constexpr (requires(Player *p) { p->updateDanmuConfig(); }) {
+        player->updateDanmuConfig();
     }
 }
 
@@ -169,7 +180,7 @@ void DanmuManager::reportSettings()
         _reporter();
         return;
     }
-    reportThrough(MpvPlayer::current());
+    reportThrough(MpvPlayer::current(), *this);
 }
 
 void DanmuManager::showWarning(const QString &text)
