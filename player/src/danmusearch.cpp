@@ -20,7 +20,8 @@ DanmuAnimeSearchState DanmuManager::danmuAnimeSearchState() const
     // A fresh dialog offers the playing item's series (or its own) name.
     if (_danmuAnimeSearchState.type == DanmuAnimeSearchState::Idle && _danmuAnimeSearchState.keyword.isEmpty()
         && _item) {
-        _danmuAnimeSearchState.keyword = _item->SeriesName ? *_item->SeriesName : _item->Name;
+        _danmuAnimeSearchState.keyword =
+            _item->SeriesName && !_item->SeriesName->isEmpty() ? *_item->SeriesName : _item->Name;
     }
     return _danmuAnimeSearchState;
 }

@@ -76,6 +76,9 @@ private slots:
     void embyOutcomes();
     void disabledOrWithoutAddresses();
     void rememberedSeasonEpisode();
+    void rememberedChoiceUse_data();
+    void rememberedChoiceUse();
+    void retryLoadsTheHeldSourceAgain();
     void supersededRunDropsLateAnswers();
 
     void search_data();
@@ -538,6 +541,83 @@ void TestDanmuManager::rememberedSeasonEpisode()
     QCOMPARE(dandan->title, QStringLiteral("Anime - Ep 3"));
     QCOMPARE(dandan->count, 5);
     QVERIFY(dandan->selected);
+}
+
+void TestDanmuManager::rememberedChoiceUse_data()
+{
+    QTest::addColumn<bool>("rememberSelected");
+    QTest::addColumn<QString>("recordItem");       // the item the record was made for
+    QTest::addColumn<int>("recordAddress");        // 1: a configured address, 9: one no longer configured
+    QTest::addColumn<FakeResponse>("comments");    // of the remembered episode
+    QTest::addColumn<bool>("rememberedAsked");
+    QTest::addColumn<bool>("matchAsked");
+
+    QTest::newRow("this item's record is used") << true << "f1" << 1 << commentAnswer(2) << true << false;
+    QTest::newRow("another item's record is not") << true << "f2" << 1 << commentAnswer(2) << false << true;
+    QTest::newRow("a record of a dropped address is not") << true << "f1" << 9 << commentAnswer(2) << false << true;
+    QTest::newRow("remembering off: matching runs") << false << "f1" << 1 << commentAnswer(2) << false << true;
+    QTest::newRow("remembered episode gone: matching runs") << true << "f1" << 1 << FakeResponse::of(404) << true
+                                                            << true;
+}
+
+void TestDanmuManager::rememberedChoiceUse()
+{
+    QFETCH(bool, rememberSelected);
+    QFETCH(QString, recordItem);
+    QFETCH(int, recordAddress);
+    QFETCH(FakeResponse, comments);
+    QFETCH(bool, rememberedAsked);
+    QFETCH(bool, matchAsked);
+
+    _server->on("GET", "/dm1/api/v2/comment/555", signedService(comments));
+    _server->on("POST", "/dm1/api/v2/match", signedService(matchAnswer(true, 6, 666, "Film", "Film")));
+    _server->on("GET", "/dm1/api/v2/comment/666", signedService(commentAnswer(1)));
+    DanmuConfig c = config();
+    c.rememberSelectedDanmu = rememberSelected;
+    auto m = makeManager(c);
+    RememberedDanmu record;
+    record.animeId = 5;
+    record.episodeId = 555;
+    record.itemId = recordItem;
+    record.url = dm(recordAddress);
+    m->choices()->writeDanmuRemembers({record});
+
+    m->initDanmu(_server->url("/stream").toString(), episode("f1", "Film", "", std::nullopt, std::nullopt),
+                 source());
+    settle(*m);
+    QCOMPARE(_server->requestsTo("/dm1/api/v2/comment/555").size(), rememberedAsked ? 1 : 0);
+    QCOMPARE(_server->requestsTo("/dm1/api/v2/match").size(), matchAsked ? 1 : 0);
+    const auto dandan = trackOf(*m, DanmuTrack::Dandan);
+    QVERIFY(dandan && dandan->state == DanmuTrackStateEnum::Success && dandan->selected);
+    // The title of a remembered episode whose details cannot be fetched is the item's name.
+    if (!matchAsked)
+        QCOMPARE(dandan->title, QStringLiteral("Film"));
+    // Every successful load is written, remembering on or off.
+    bool written = false;
+    for (const RememberedDanmu &r : m->choices()->readDanmuRemembers())
+        written = written || (r.itemId == QStringLiteral("f1") && r.url == dm(1));
+    QVERIFY(written);
+    QCOMPARE(_warnings->count(), 0);
+}
+
+void TestDanmuManager::retryLoadsTheHeldSourceAgain()
+{
+    _server->onSequence("GET", "/emby/api/danmu/f1",
+                        {FakeResponse::text("busy", 503), embyAnswer({{"bili", 3}})});
+    auto m = makeManager(config(0));
+    m->retryInitDanmu();   // nothing held yet
+    QTest::qWait(50);
+    QCOMPARE(_server->requestCount(), 0);
+
+    m->initDanmu(_server->url("/stream").toString(), episode("f1", "Film", "", std::nullopt, std::nullopt),
+                 source());
+    settle(*m);
+    QCOMPARE(describe(m->danmuTracks()), QStringLiteral("0/2* 1/3"));
+    m->reset();   // the held source stays for a retry
+    m->retryInitDanmu();
+    settle(*m);
+    QCOMPARE(_server->requestsTo("/emby/api/danmu/f1").size(), 2);
+    QCOMPARE(trackOf(*m, DanmuTrack::Emby)->count, 3);
 }
 
 void TestDanmuManager::supersededRunDropsLateAnswers()
