@@ -17,29 +17,6 @@ namespace {
 
 QPointer<DanmuManager> g_manager;
 
-// The session reports the danmaku settings to the app: the manager's current values on top of
-// the start-up ones.
-template <typename Player>
-void reportThrough(Player *player, const DanmuManager &manager)
-{
-    if (!player)
-        return;
-    if constexpr (requires(Player *p, const DanmuConfig &c) { p->updateDanmuConfig(c, true); }) {
-        DanmuConfig current = manager.danmuConfig().value_or(DanmuConfig());
-        current.maxScrollLines = manager.maxScrollLines();
-        current.maxTopLines = manager.maxTopLines();
-        current.maxBottomLines = manager.maxBottomLines();
-        current.scrollSpeed = manager.scrollSpeed();
-        current.textScale = manager.scale();
-        current.textTransparency = manager.opacity();
-        current.textBold = manager.bold();
-        current.blockedWords = manager.blockedWords();
-        player->updateDanmuConfig(current, manager.visible());
-    } else if constexpr (requires(Player *p) { p->updateDanmuConfig(); }) {
-        player->updateDanmuConfig();
-    }
-}
-
 } // namespace
 
 DanmuManager *DanmuManager::instance(QObject *parent)
@@ -132,6 +109,21 @@ QString DanmuManager::blockedWords() const
     return _danmuConfig ? _danmuConfig->blockedWords : QString();
 }
 
+DanmuConfig DanmuManager::currentDanmuConfig() const
+{
+    DanmuConfig current = _danmuConfig.value_or(DanmuConfig());
+    current.maxScrollLines = maxScrollLines();
+    current.maxTopLines = maxTopLines();
+    current.maxBottomLines = maxBottomLines();
+    current.scrollSpeed = scrollSpeed();
+    current.textScale = scale();
+    current.textTransparency = opacity();
+    current.textBold = bold();
+    current.blockedWords = blockedWords();
+    current.visible = _visible;
+    return current;
+}
+
 void DanmuManager::setDanmuConfig(const DanmuConfig &config)
 {
     _danmuConfig = config;
@@ -180,7 +172,8 @@ void DanmuManager::reportSettings()
         _reporter();
         return;
     }
-    reportThrough(MpvPlayer::current(), *this);
+    if (MpvPlayer *player = MpvPlayer::current())
+        player->updateDanmuConfig();
 }
 
 void DanmuManager::showWarning(const QString &text)

@@ -87,6 +87,8 @@ public:
     bool visible() const { return _visible; }
 
     std::optional<DanmuConfig> danmuConfig() const { return _danmuConfig; }
+    // The settings as the page shows them now (the defaults where none are held).
+    DanmuConfig currentDanmuConfig() const;
     QString cacheDir() const { return _cacheDir; }
     QSettings *settings() const;
     DanmuChoices *choices() const { return _choices.get(); }

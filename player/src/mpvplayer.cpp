@@ -1,5 +1,6 @@
 #include "mpvplayer.h"
 
+#include "danmumanager.h"
 #include "mpv.h"
 #include "playbackselection.h"
 #include "repository.h"
@@ -70,6 +71,7 @@ void MpvPlayer::construct(std::optional<PlayerConfig> config, std::optional<QtPl
     repository = Repository::instance();
     // The danmaku and skip managers are process-wide objects that reach the session through
     // current(); until they exist their members stay null and nothing is forwarded to them.
+    danmuManager = DanmuManager::instance(QCoreApplication::instance());
     progressTimer = new QTimer(this);
     configTimer = new QTimer(this);
     loadingTimer = new QTimer(this);
@@ -111,6 +113,8 @@ bool MpvPlayer::initConfig(std::optional<PlayerConfig> config, std::optional<QtP
         playbackData = *data;
         // The interface language and the danmaku settings are handed to their managers here once
         // those exist in the process.
+        if (danmuManager)
+            danmuManager->setDanmuConfig(playerConfig.danmuConfig);
         item = playbackData.item;
         emit itemChanged();
         requestedAudioIndex = playbackData.audioStreamIndex;
@@ -250,7 +254,8 @@ void MpvPlayer::playSource(const MediaSource &source, std::optional<int> startPo
     // With an automatically skipped intro that starts at 0 s, the skip manager's intro end
     // replaces an absent or zero start position here.
     loadUrl(url, startPosition);
-    // The danmaku manager is told of the stream, the item and the source here.
+    if (danmuManager)
+        danmuManager->initDanmu(url, item, source);
 }
 
 void MpvPlayer::loadUrl(const QString &url, std::optional<int> startPosition)
@@ -342,7 +347,9 @@ void MpvPlayer::onPropertyChangedString(const QString &name, const QString &valu
 void MpvPlayer::onPropertyChangedDouble(const QString &name, double value)
 {
     if (name == QLatin1String("time-pos/full")) {
-        // Danmaku follow the position in milliseconds: int(value * 1000).
+        // Danmaku follow the position in milliseconds.
+        if (danmuManager)
+            danmuManager->setCurrentTime(int(value * 1000));
     } else if (name == QLatin1String("speed")) {
         speed = QString::number(value, 'f', 2).toDouble();
         emit speedChanged();
@@ -414,7 +421,12 @@ void MpvPlayer::onPropertyChangedBool(const QString &name, bool value)
         sleepBlocker.setActive(playbackActive && !paused);
         emit pausedChanged();
         updatePlayStatusPaused();
-        // The danmaku pause or resume start here.
+        if (danmuManager) {
+            if (paused)
+                emit danmuManager->pause();
+            else
+                emit danmuManager->resume();
+        }
         progressTimer->start(kProgressIntervalMs);
     } else if (name == QLatin1String("paused-for-cache") || name == QLatin1String("seeking")) {
         if (value == loading)
@@ -719,7 +731,8 @@ void MpvPlayer::stopPlayback(std::function<void()> onDone)
     emit positionChanged();
     emit durationChanged();
     emit bufferPosChanged();
-    // The danmaku list is reset here as well.
+    if (danmuManager)
+        danmuManager->reset();
     mediaSegments.reset();
     if (skipIntroOutroManager)
         skipIntroOutroManager->reset();

@@ -7,6 +7,7 @@
 
 #include "mpvplayer.h"
 
+#include "danmumanager.h"
 #include "repository.h"
 #include "stdoutmessenger.h"
 #include "windowcontroller.h"
@@ -267,8 +268,11 @@ void MpvPlayer::updateSubtitleStyleConfig()
 
 void MpvPlayer::updateDanmuConfig()
 {
-    // Until the danmaku layer holds settings of its own, they are the start-up ones.
-    updateDanmuConfig(playerConfig.danmuConfig, playerConfig.danmuConfig.visible);
+    // The danmaku layer's current settings; without it, the start-up ones.
+    if (danmuManager)
+        updateDanmuConfig(danmuManager->currentDanmuConfig(), danmuManager->visible());
+    else
+        updateDanmuConfig(playerConfig.danmuConfig, playerConfig.danmuConfig.visible);
 }
 
 void MpvPlayer::updateDanmuConfig(const DanmuConfig &current, bool visible)
