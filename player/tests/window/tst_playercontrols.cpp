@@ -1,6 +1,7 @@
 // The session's keyboard control, run-time settings and Anime4K chains against libmpv playing a
 // clip that ffmpeg makes here, served by the loopback fake media server (no video or audio device).
 
+#include "danmumanager.h"
 #include "keyeventfilter.h"
 #include "mpv.h"
 #include "mpvplayer.h"
@@ -259,6 +260,20 @@ private slots:
         QTRY_COMPARE(player->getVolume(), 0);
         player->toggleMute();
         QTRY_COMPARE(player->getVolume(), 70);
+    }
+
+    // D shows or hides the comments; Shift held with it changes nothing.
+    void danmakuKeyTogglesTheComments()
+    {
+        DanmuManager *danmu = DanmuManager::instance();
+        QVERIFY(danmu);
+        const bool before = danmu->visible();
+        key(QEvent::KeyPress, Qt::Key_D);
+        key(QEvent::KeyRelease, Qt::Key_D);
+        QCOMPARE(danmu->visible(), !before);
+        key(QEvent::KeyPress, Qt::Key_D, Qt::ShiftModifier);
+        key(QEvent::KeyRelease, Qt::Key_D, Qt::ShiftModifier);
+        QCOMPARE(danmu->visible(), before);
     }
 
     void fullscreenKeysAskTheWindow()
