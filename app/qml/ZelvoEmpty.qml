@@ -2,7 +2,7 @@ import QtQuick
 import Zelvo.Fluent
 import Zelvo.App
 
-// The empty state: a picture and a text (by default the "no data" text).
+// The empty state: a glyph and a text (by default the "no data" text).
 Item {
     id: control
     property string text: S.emptyData
@@ -11,12 +11,12 @@ Item {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
         spacing: 12
-        Image {
+        // An empty tray, drawn in the theme's text colour so it shows on light and dark alike.
+        FluIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            source: "qrc:/res/icon/empty.png"
-            width: 120
-            height: 120
-            fillMode: Image.PreserveAspectFit
+            iconSource: 0xE156
+            iconSize: 96
+            iconColor: FluTheme.fontTertiaryColor
         }
         FluText {
             objectName: "emptyText"
