@@ -110,6 +110,7 @@ struct SessionOptions {
     int embyServerId = 7;
     QJsonObject configExtra;
     QStringList mpvConf;               // extra lines for libmpv's configuration file
+    QJsonObject dataExtra;             // start-up data keys set over the defaults
 };
 
 // A session whose 3 s clip has played to its end and is held there (keep-open pauses), so that a
@@ -130,6 +131,8 @@ inline std::unique_ptr<MpvPlayer> heldAtEnd(Fixture &fx, int *quits, const Sessi
     if (options.startUs >= 0)
         data.insert("position", options.startUs);
     data.insert("embyServerId", options.embyServerId);
+    for (auto it = options.dataExtra.begin(); it != options.dataExtra.end(); ++it)
+        data.insert(it.key(), it.value());
     QJsonObject config = fx.playerConfigJson();
     for (auto it = options.configExtra.begin(); it != options.configExtra.end(); ++it)
         config.insert(it.key(), it.value());

@@ -176,6 +176,51 @@ private slots:
         QCOMPARE(ofKind(reports(fx.server), "Stopped").size(), 1);
     }
 
+    // Switching episodes: the old one gets its stop report, the new one is asked for with the
+    // version in use (by name first, then by position) and gets a start report of its own at the
+    // position libmpv reports, not the start-up position.
+    void switchKeepsVersionAndReportsBoth()
+    {
+        Fixture fx;
+        int quits = 0;
+        const QString sub = QStringLiteral("/emby/Videos/x/Subtitles/4/Stream.srt");
+        const auto info = [sub](const QString &id, const QStringList &names) {
+            QJsonArray sources;
+            for (const QString &name : names)
+                sources.append(mediaSource(id + "-" + name, name, sub));
+            return QJsonObject{{"PlaySessionId", "session-" + id}, {"MediaSources", sources}};
+        };
+        SessionOptions options;
+        // The first episode plays its second version.
+        options.dataExtra = QJsonObject{{"playbackInfo", info("ep1", {"720p", "1080p"})}, {"sourceId", "ep1-1080p"}};
+        auto player = heldAtEnd(fx, &quits, options, [&info](Fixture &f) {
+            f.server.on("GET", "/emby/Shows/series1/Episodes",
+                        FakeResponse::json(QJsonObject{{"Items", QJsonArray{episode("ep1", 1), episode("ep2", 2)}}}));
+            // The next episode lists the same versions the other way round.
+            f.server.on("POST", "/emby/Items/ep2/PlaybackInfo", FakeResponse::json(info("ep2", {"1080p", "720p"})));
+        });
+        QVERIFY(player);
+        QCOMPARE(player->getCurrentSource()->Id, QStringLiteral("ep1-1080p"));
+        QTRY_VERIFY_WITH_TIMEOUT(player->nextEpisode().has_value(), 5000);
+        fx.server.clearRequests();
+
+        QVERIFY(player->skipNext());
+        QTRY_COMPARE_WITH_TIMEOUT(ofKind(reports(fx.server), QString()).size(), 1, 10000);
+        QCOMPARE(player->getCurrentSource()->Id, QStringLiteral("ep2-1080p"));
+        const QList<Report> all = reports(fx.server);
+        const QList<Report> stops = ofKind(all, "Stopped");
+        QCOMPARE(stops.size(), 1);
+        QCOMPARE(stops.first().body.value("ItemId").toString(), QStringLiteral("ep1"));
+        QCOMPARE(stops.first().body.value("MediaSourceId").toString(), QStringLiteral("ep1-1080p"));
+        const QJsonObject start = ofKind(all, QString()).first().body;
+        QCOMPARE(start.value("ItemId").toString(), QStringLiteral("ep2"));
+        QCOMPARE(start.value("MediaSourceId").toString(), QStringLiteral("ep2-1080p"));
+        QCOMPARE(start.value("PlaySessionId").toString(), QStringLiteral("session-ep2"));
+        QCOMPARE(start.value("PositionTicks").toInteger(), qint64(0));
+        // The stop report of the old episode went out before the new one was loaded.
+        QCOMPARE(summaries(all).first(), QStringLiteral("Stopped::true"));   // held paused at its end
+    }
+
     // Closing while the server does not answer: the clean-up ends at 10 s, once; a settings
     // message still waiting for its timer is written first.
     void cleanupWithStalledServer()
