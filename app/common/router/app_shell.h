@@ -47,6 +47,8 @@ class MyAppState : public QObject
     // The loaded language: "en", "zh_Hans" or "zh_Hant".
     Q_PROPERTY(QString localeName READ localeName NOTIFY built)
     Q_PROPERTY(int buildCount READ buildCount NOTIFY built)
+    // The refresh holder every screen shares (its effects name the page to reload).
+    Q_PROPERTY(RefreshCubit *refreshCubit READ refreshCubit CONSTANT)
 
 public:
     // Follows `settings` (the global holder when null); builds once at once.

@@ -16,6 +16,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <functional>
+
 #include <QCoro/QCoroTask>
 
 extern "C" int zelvo_app_main(zelvo::host::HostBridge *bridge);
@@ -171,6 +173,24 @@ private slots:
         // Drawn in the lower half of the window, and gone after its time.
         QVERIFY(shownTexts.first()->mapToScene(QPointF()).y() > _window->height() / 2);
         QTRY_COMPARE_WITH_TIMEOUT(toasts->property("count").toInt(), 0, 6000);
+
+        // Its close button removes it at once.
+        ToastUtil::showToast(QStringLiteral("Network connection timeout"), ToastSeverity::error);
+        QTRY_COMPARE(toasts->property("count").toInt(), 1);
+        QQuickItem *close = nullptr;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *node) {
+            for (QQuickItem *child : node->childItems()) {
+                if (child->isVisible() && child->property("iconSource").toInt() == 0xE5CD
+                    && child->inherits("QQuickAbstractButton"))
+                    close = child;
+                walk(child);
+            }
+        };
+        QTRY_VERIFY((walk(toasts), close != nullptr));
+        const QPointF centre = close->mapToScene(QPointF(close->width() / 2, close->height() / 2));
+        QTest::mouseClick(_window.get(), Qt::LeftButton, {}, centre.toPoint());
+        // At once, well before its 3 s are up.
+        QCOMPARE(toasts->property("count").toInt(), 0);
     }
 
     void movedWindowIsStoredForTheNextStart()
