@@ -5,16 +5,12 @@
 
 #include "mpvplayer.h"
 
+#include "danmumanager.h"
 #include "keyeventfilter.h"
 #include "mpv.h"
 
 #include <QGuiApplication>
 #include <QKeySequence>
-
-#if __has_include("danmumanager.h")
-#include "danmumanager.h"
-#define ZELVO_HAVE_DANMU_MANAGER 1
-#endif
 
 #include <algorithm>
 
@@ -125,18 +121,15 @@ void MpvPlayer::connectKeyFilter()
 
 void MpvPlayer::danmuToggleVisible()
 {
-#ifdef ZELVO_HAVE_DANMU_MANAGER
     if (danmuManager)
         danmuManager->toggleVisible();
-#endif
 }
 
 void MpvPlayer::danmuClear()
 {
-#ifdef ZELVO_HAVE_DANMU_MANAGER
+    // Tells the danmaku page to drop the comments on screen.
     if (danmuManager)
-        danmuManager->clear();
-#endif
+        emit danmuManager->clear();
 }
 
 void MpvPlayer::onKeyPressed(int key)
