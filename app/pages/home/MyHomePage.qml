@@ -107,7 +107,13 @@ Item {
         Component.onCompleted: syncIndex()
         Connections {
             target: Router
-            function onChanged() { nav.syncIndex() }
+            function onChanged() {
+                nav.syncIndex()
+                // Leaving the search page leaves the search box too, so that a click on it opens
+                // the search page again.
+                if (Router.currentPath !== "/search" && searchBox.activeFocus)
+                    body.forceActiveFocus()
+            }
         }
 
         items: [

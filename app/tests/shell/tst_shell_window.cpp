@@ -137,6 +137,12 @@ private slots:
         QTest::mouseClick(_window.get(), Qt::LeftButton, {}, centre.toPoint());
         QTRY_COMPARE(router->currentPath(), QStringLiteral("/"));
         QTRY_COMPARE(item("backButton")->property("disabled").toBool(), true);
+        // Back home, the search box let go of the focus: a click on it opens the search page again.
+        QVERIFY(!search->hasActiveFocus());
+        search->forceActiveFocus();
+        QTRY_COMPARE(router->currentPath(), QStringLiteral("/search"));
+        router->pop();
+        QTRY_VERIFY(!search->hasActiveFocus());
     }
 
     void backMouseButtonPopsOverTheShellAndThePlayer()
