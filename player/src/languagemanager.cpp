@@ -69,3 +69,12 @@ QString LanguageManager::catalogueForSetting(const QString &setting, const QLoca
         return QStringLiteral("zh_HK");
     return {};
 }
+
+void LanguageManager::applySetting(const QString &setting, const QLocale &system)
+{
+    const QString catalogue = catalogueForSetting(setting, system);
+    if (catalogue.isEmpty())
+        return;
+    if (LanguageManager *manager = instance(nullptr))
+        manager->switchLanguage(catalogue);
+}

@@ -31,6 +31,10 @@ public:
     // traditional).
     static QString catalogueForSetting(const QString &setting, const QLocale &system = QLocale::system());
 
+    // Switches to the catalogue the settings value chooses; nothing when the choice is "no switch"
+    // or the manager does not exist yet.
+    static void applySetting(const QString &setting, const QLocale &system = QLocale::system());
+
 signals:
     void languageChanged();
 

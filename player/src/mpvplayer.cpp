@@ -1,6 +1,7 @@
 #include "mpvplayer.h"
 
 #include "danmumanager.h"
+#include "languagemanager.h"
 #include "mpv.h"
 #include "playbackselection.h"
 #include "repository.h"
@@ -115,6 +116,7 @@ bool MpvPlayer::initConfig(std::optional<PlayerConfig> config, std::optional<QtP
         // those exist in the process.
         if (danmuManager)
             danmuManager->setDanmuConfig(playerConfig.danmuConfig);
+        LanguageManager::applySetting(playerConfig.language);
         item = playbackData.item;
         emit itemChanged();
         requestedAudioIndex = playbackData.audioStreamIndex;

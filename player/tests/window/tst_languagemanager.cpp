@@ -92,6 +92,21 @@ private slots:
         QCOMPARE(LanguageManager::catalogueForSetting(setting, system), catalogue);
     }
 
+    // The session applies the settings value once; the manager exists by then.
+    void settingSwitchesTheManager()
+    {
+        QQmlEngine engine;
+        LanguageManager *m = LanguageManager::instance(&engine);
+        QVERIFY(m);
+        const QLocale hans(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+        LanguageManager::applySetting(QStringLiteral("hant"), hans);
+        QCOMPARE(m->currentLanguage(), QStringLiteral("zh_HK"));
+        LanguageManager::applySetting(QStringLiteral("auto"), hans);
+        QCOMPARE(m->currentLanguage(), QStringLiteral("zh_CN"));
+        LanguageManager::applySetting(QStringLiteral("en"), hans);
+        QCOMPARE(m->currentLanguage(), QStringLiteral("en_US"));
+    }
+
     void infoBarRelaysEachKind_data()
     {
         QTest::addColumn<QString>("slot");
