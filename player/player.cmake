@@ -26,3 +26,62 @@ file(GLOB player_ts_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/translat
 if(player_ts_files)
   qt_add_translations(ZelvoPlayer TS_FILES ${player_ts_files} RESOURCE_PREFIX /translations)
 endif()
+
+# The danmaku page at qrc:/res/danmaku/: our page and script, with CommentCoreLibrary from npm
+# (node_modules/comment-core-library). Its Bilibili parser ships only inside the main file, but the
+# page loads it on its own, so the parser's source goes to dist/parsers/; the style sheet gets one
+# rule of ours that draws bold comments.
+set(ZELVO_CCL_DIR ${CMAKE_SOURCE_DIR}/node_modules/comment-core-library)
+if(NOT EXISTS ${ZELVO_CCL_DIR}/dist/CommentCoreLibrary.js AND EXISTS ${CMAKE_SOURCE_DIR}/package-lock.json)
+  find_program(ZELVO_NPM npm)
+  if(ZELVO_NPM)
+    execute_process(COMMAND ${ZELVO_NPM} ci --no-audit --no-fund --loglevel=error
+                    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  endif()
+endif()
+if(NOT EXISTS ${ZELVO_CCL_DIR}/dist/CommentCoreLibrary.js)
+  message(WARNING "CommentCoreLibrary missing: run `npm ci` in ${CMAKE_SOURCE_DIR}")
+endif()
+set(ZELVO_DANMAKU_PAGE_DIR ${CMAKE_BINARY_DIR}/player-danmaku-page)
+set(ZELVO_DANMAKU_PAGE_FILES danmaku.html danmaku.js dist/CommentCoreLibrary.js dist/parsers/BilibiliFormat.js
+    dist/css/style.css)
+file(WRITE ${ZELVO_DANMAKU_PAGE_DIR}-style.cmake
+  "file(READ \${IN} css)\nfile(WRITE \${OUT} \"\${css}\\n.container .cmt.bold { font-weight: bold; }\\n\")\n")
+add_custom_command(
+  OUTPUT ${ZELVO_DANMAKU_PAGE_DIR}/danmaku.html ${ZELVO_DANMAKU_PAGE_DIR}/danmaku.js
+         ${ZELVO_DANMAKU_PAGE_DIR}/dist/CommentCoreLibrary.js ${ZELVO_DANMAKU_PAGE_DIR}/dist/parsers/BilibiliFormat.js
+         ${ZELVO_DANMAKU_PAGE_DIR}/dist/css/style.css
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/res/danmaku/danmaku.html
+          ${CMAKE_CURRENT_SOURCE_DIR}/res/danmaku/danmaku.js ${ZELVO_DANMAKU_PAGE_DIR}/
+  COMMAND ${CMAKE_COMMAND} -E copy ${ZELVO_CCL_DIR}/dist/CommentCoreLibrary.js ${ZELVO_DANMAKU_PAGE_DIR}/dist/CommentCoreLibrary.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${ZELVO_CCL_DIR}/src/parsers/BilibiliFormat.js
+          ${ZELVO_DANMAKU_PAGE_DIR}/dist/parsers/BilibiliFormat.js
+  COMMAND ${CMAKE_COMMAND} -DIN=${ZELVO_CCL_DIR}/dist/css/style.css -DOUT=${ZELVO_DANMAKU_PAGE_DIR}/dist/css/style.css
+          -P ${ZELVO_DANMAKU_PAGE_DIR}-style.cmake
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/res/danmaku/danmaku.html ${CMAKE_CURRENT_SOURCE_DIR}/res/danmaku/danmaku.js
+          ${ZELVO_CCL_DIR}/dist/CommentCoreLibrary.js ${ZELVO_CCL_DIR}/src/parsers/BilibiliFormat.js
+          ${ZELVO_CCL_DIR}/dist/css/style.css
+  COMMENT "Putting together the danmaku page"
+  VERBATIM)
+add_custom_target(zelvo_danmaku_page DEPENDS ${ZELVO_DANMAKU_PAGE_DIR}/danmaku.html)
+# Adds the danmaku page to a target's resources (the player, and the page's test).
+function(zelvo_add_danmaku_page target)
+  list(TRANSFORM ZELVO_DANMAKU_PAGE_FILES PREPEND ${ZELVO_DANMAKU_PAGE_DIR}/ OUTPUT_VARIABLE files)
+  set_source_files_properties(${files} TARGET_DIRECTORY ${target} PROPERTIES GENERATED TRUE)
+  qt_add_resources(${target} ${target}_danmaku_page PREFIX /res/danmaku BASE ${ZELVO_DANMAKU_PAGE_DIR} FILES ${files})
+  add_dependencies(${target} zelvo_danmaku_page)
+endfunction()
+zelvo_add_danmaku_page(ZelvoPlayer)
+
+# The dialogs, the danmaku view and what they use are also loaded by address from qrc:/qml/: one
+# copy of the module's files, made at configure time.
+set(player_qml_by_url_dir ${CMAKE_CURRENT_BINARY_DIR}/qml-by-url)
+set(player_qml_by_url)
+foreach(qml_file IN LISTS player_qml_files)
+  get_filename_component(qml_name ${qml_file} NAME)
+  if(qml_file MATCHES "^qml/[^/]+\\.qml$" AND NOT qml_name STREQUAL "Main.qml")
+    configure_file(${qml_file} ${player_qml_by_url_dir}/${qml_name} COPYONLY)
+    list(APPEND player_qml_by_url ${player_qml_by_url_dir}/${qml_name})
+  endif()
+endforeach()
+qt_add_resources(ZelvoPlayer player_qml_by_url PREFIX /qml BASE ${player_qml_by_url_dir} FILES ${player_qml_by_url})

@@ -21,6 +21,8 @@
 #include <QWebEngineUrlScheme>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <vector>
+
 #ifdef _WIN32
 #include "crashhandler_win.h"
 
@@ -53,7 +55,28 @@ int main(int argc, char *argv[])
     registerLocalScheme();
     QtWebEngineQuick::initialize();
 
-    QGuiApplication app(argc, argv);
+    // Qt's X11 platform takes "-geometry"/"--geometry" for itself (applied unchecked to the first
+    // window) and drops it from the arguments; the main window applies ours, kept inside the work
+    // area, so the option is read here and not handed to Qt.
+    QStringList rawArguments;
+    std::vector<char *> qtArgv;
+    for (int i = 0; i < argc; ++i) {
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+        const QByteArray arg(argv[i]);
+        if (i > 0 && (arg == "--geometry" || arg == "-geometry")) {
+            if (i + 1 < argc)
+                rawArguments << QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        if (i > 0 && (arg.startsWith("--geometry=") || arg.startsWith("-geometry=")))
+            continue;
+        qtArgv.push_back(argv[i]);
+    }
+    const WindowOptions windowOptions = parseWindowOptions(rawArguments);
+    int qtArgc = int(qtArgv.size());
+    qtArgv.push_back(nullptr);
+
+    QGuiApplication app(qtArgc, qtArgv.data());
     app.setApplicationName(QStringLiteral("ZelvoPlayer"));
 
     // The start-up file is read once here; the playback session reads the same records later.
@@ -71,7 +94,6 @@ int main(int argc, char *argv[])
         NetworkAccessManagerFactory networkFactory;   // outlives the engine
         QQmlApplicationEngine engine;
 
-        const WindowOptions windowOptions = parseWindowOptions(QCoreApplication::arguments());
         applyWindowOptions(engine.rootContext(), windowOptions);
 
         engine.setNetworkAccessManagerFactory(&networkFactory);

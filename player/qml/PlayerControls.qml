@@ -1,0 +1,328 @@
+import QtQuick
+import QtQuick.Layouts
+import Zelvo.Fluent
+import InfoBarHelper
+import MouseEventFilter
+
+// The overlay over the video: title, seek bar and buttons at the bottom, the download speed at the
+// top right, the speed-up badge, the loading ring and the information bar. The controls and the
+// cursor hide when the mouse rests; a click on the picture pauses, a double click toggles full
+// screen and the wheel changes the volume.
+Item {
+    id: root
+
+    property real lastMouseMoveTime: Date.now()
+    property bool mouseInWindow: false
+
+    function labelTime(posSeconds, durationSeconds) {
+        const p = Math.floor(Math.abs(posSeconds))
+        const hours = Math.floor(p / 3600)
+        const minutes = Math.floor((p % 3600) / 60)
+        const seconds = p % 60
+        const two = (n) => (n < 10 ? "0" : "") + n
+        if (durationSeconds >= 3600)
+            return hours + ":" + two(minutes) + ":" + two(seconds)
+        return two(minutes) + ":" + two(seconds)
+    }
+
+    function readableFileSize(size) {
+        if (!(size > 0))
+            return "0B"
+        const units = ["B", "KB", "MB", "GB", "TB"]
+        const index = Math.min(units.length - 1, Math.floor(Math.log(size) / Math.log(1024)))
+        let value = (size / Math.pow(1024, index)).toFixed(1)
+        if (value.endsWith(".0"))
+            value = value.substring(0, value.length - 2)
+        return value + " " + units[index]
+    }
+
+    function toggleFullscreen() {
+        if (mainWindow.isFullscreen)
+            mainWindow.exitFullscreen()
+        else
+            mainWindow.enterFullscreen()
+    }
+
+    function controlsShown() {
+        return controls.state === "show"
+    }
+
+    function showControls() {
+        if (controls.state !== "show") {
+            controls.state = "show"
+            player.setCursorVisible(true)
+        }
+    }
+
+    function hideControls() {
+        if (controls.state !== "hide") {
+            controls.state = "hide"
+            if (mouseInWindow)
+                player.setCursorVisible(false)
+        }
+    }
+
+    function showSuccess(text, duration, moremsg) { infoBar.showSuccess(text, duration === undefined ? 5000 : duration, moremsg) }
+    function showInfo(text, duration, moremsg) { infoBar.showInfo(text, duration === undefined ? 5000 : duration, moremsg) }
+    function showWarning(text, duration, moremsg) { infoBar.showWarning(text, duration === undefined ? 5000 : duration, moremsg) }
+    function showError(text, duration, moremsg) { infoBar.showError(text, duration === undefined ? 5000 : duration, moremsg) }
+
+    // Whether a button's menu (or dialog) is open; the buttons come as loaded components.
+    function _flag(loader, name) {
+        return loader && loader.item ? loader.item[name] === true : false
+    }
+
+    readonly property bool _anyMenuOpen: _flag(speedButton, "opened") || _flag(audioButton, "opened")
+                                         || _flag(subtitleButton, "opened") || _flag(danmuButton, "opened")
+                                         || _flag(settingsButton, "opened") || _flag(playlistSheet, "opened")
+    readonly property bool _anyDialogOpen: _flag(danmuButton, "danmuSearchOpened")
+                                           || _flag(settingsButton, "danmuSettingsOpened")
+                                           || _flag(settingsButton, "subtitleSettingsOpened")
+                                           || _flag(settingsButton, "skipIntroOutroSettingsOpened")
+    // Closing one of these menus keeps the controls 3 s longer.
+    readonly property bool _clockMenusOpen: _flag(audioButton, "opened") || _flag(subtitleButton, "opened")
+                                            || _flag(danmuButton, "opened") || _flag(settingsButton, "opened")
+    on_ClockMenusOpenChanged: {
+        if (!_clockMenusOpen)
+            lastMouseMoveTime = Date.now()
+    }
+
+    MouseArea {
+        id: clickArea
+        objectName: "clickArea"
+        anchors.fill: parent
+        anchors.topMargin: mainWindow.isFullscreen ? 0 : 30
+        anchors.bottomMargin: 128
+        acceptedButtons: Qt.LeftButton
+        onClicked: clickTimer.restart()
+        onDoubleClicked: {
+            clickTimer.stop()
+            root.toggleFullscreen()
+        }
+    }
+
+    Timer {
+        id: clickTimer
+        interval: 300
+        repeat: false
+        onTriggered: player.togglePause()
+    }
+
+    Item {
+        id: controls
+        objectName: "controls"
+        anchors.fill: parent
+
+        states: [
+            State { name: "show"; PropertyChanges { target: controls; opacity: 1 } },
+            State { name: "hide"; PropertyChanges { target: controls; opacity: 0 } }
+        ]
+        Behavior on opacity {
+            NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+        }
+
+        FluText {
+            objectName: "downloadSpeed"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.top: parent.top
+            anchors.topMargin: mainWindow.isFullscreen ? 8 : 38
+            text: root.readableFileSize(player.bufferSpeed) + "/s"
+            color: FluTheme.fontTertiaryColor
+        }
+
+        Rectangle {
+            id: bottomPanel
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 188
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0) }
+                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.5) }
+            }
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.margins: 20
+                spacing: 8
+
+                Item { Layout.fillHeight: true }
+
+                FluText {
+                    objectName: "itemTitle"
+                    Layout.preferredWidth: bottomPanel.width / 2
+                    text: player.item.getTitle()
+                    font: FluTextStyle.Title
+                    elide: Text.ElideRight
+                    style: Text.Raised
+                    styleColor: "black"
+                }
+                FluText {
+                    objectName: "itemSubtitle"
+                    Layout.preferredWidth: bottomPanel.width / 2
+                    text: player.item.getSubtitle()
+                    font.pixelSize: 16
+                    color: FluTheme.fontTertiaryColor
+                    elide: Text.ElideRight
+                    style: Text.Raised
+                    styleColor: "black"
+                }
+
+                SeekBar {
+                    id: seekBar
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 4
+                    Layout.rightMargin: 4
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+
+                    Loader { id: skipPreviousButton; source: "SkipPreviousButton.qml" }
+                    ZelvoIconButton {
+                        objectName: "playPauseButton"
+                        implicitWidth: 48
+                        implicitHeight: 48
+                        iconSize: 28
+                        iconSource: String.fromCodePoint(player.paused ? 0xE037 : 0xE034)
+                        onClicked: player.togglePause()
+                    }
+                    Loader { id: skipNextButton; source: "SkipNextButton.qml" }
+                    Item { Layout.preferredWidth: 2 }
+                    Loader { id: volumeButton; source: "VolumeButton.qml" }
+                    Item { Layout.fillWidth: true }
+                    Loader { id: speedButton; source: "SpeedButton.qml" }
+                    Loader { id: audioButton; source: "AudioButton.qml" }
+                    Loader { id: subtitleButton; source: "SubtitleButton.qml" }
+                    Loader { id: danmuButton; source: "DanmuButton.qml" }
+                    Loader { id: settingsButton; source: "SettingsButton.qml" }
+                    ZelvoIconButton {
+                        objectName: "playlistButton"
+                        implicitWidth: 48
+                        implicitHeight: 48
+                        iconSize: 28
+                        iconSource: String.fromCodePoint(0xE05F)
+                        visible: player.episodes.length > 1
+                        onClicked: {
+                            if (playlistSheet.item && typeof playlistSheet.item.open === "function")
+                                playlistSheet.item.open()
+                        }
+                    }
+                    ZelvoIconButton {
+                        objectName: "fullscreenButton"
+                        implicitWidth: 48
+                        implicitHeight: 48
+                        iconSize: 28
+                        iconSource: String.fromCodePoint(mainWindow.isFullscreen ? 0xE5D1 : 0xE5D0)
+                        onClicked: root.toggleFullscreen()
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: speedUpBadge
+        objectName: "speedUpBadge"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 32
+        visible: player.originalSpeedUp !== -1
+        color: FluTheme.frameColor
+        radius: 8
+        width: badgeRow.implicitWidth + 24
+        height: badgeRow.implicitHeight + 12
+
+        Row {
+            id: badgeRow
+            anchors.centerIn: parent
+            spacing: 6
+            ZelvoIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                iconSource: String.fromCodePoint(0xE01F)
+                iconSize: 20
+            }
+            FluText {
+                anchors.verticalCenter: parent.verticalCenter
+                text: player.speed.toFixed(1) + "x"
+            }
+        }
+    }
+
+    Loader {
+        id: skipIntroOutroButton
+        anchors.right: parent.right
+        anchors.rightMargin: 24
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 120
+        source: "SkipIntroOutroButton.qml"
+    }
+
+    Loader {
+        id: playlistSheet
+        anchors.fill: parent
+        source: "PlaylistSheet.qml"
+    }
+
+    WheelHandler {
+        acceptedModifiers: Qt.NoModifier
+        target: null
+        onWheel: (event) => {
+            if (event.angleDelta.y > 0)
+                player.setVolume(Math.min(100, player.volume + 4))
+            else if (event.angleDelta.y < 0)
+                player.setVolume(Math.max(0, player.volume - 4))
+        }
+    }
+
+    MouseEventFilter {
+        id: mouseFilter
+        onMousePositionChanged: {
+            root.mouseInWindow = true
+            root.lastMouseMoveTime = Date.now()
+        }
+        onMouseExited: root.mouseInWindow = false
+    }
+
+    FluProgressRing {
+        objectName: "loadingRing"
+        anchors.centerIn: parent
+        indeterminate: true
+        visible: player.loading
+    }
+
+    FluInfoBar {
+        id: infoBar
+        anchors.fill: parent
+        layoutY: 32
+    }
+
+    Connections {
+        target: InfoBarHelper
+        function onShowSuccessMessage(text, duration) { root.showSuccess(text, duration) }
+        function onShowInfoMessage(text, duration) { root.showInfo(text, duration) }
+        function onShowWarningMessage(text, duration) { root.showWarning(text, duration) }
+        function onShowErrorMessage(text, duration) { root.showError(text, duration) }
+    }
+
+    Timer {
+        id: autoHideTimer
+        interval: 100
+        repeat: true
+        running: true
+        onTriggered: {
+            if (root._anyMenuOpen || player.errorMessage.length > 0 || player.seekingPosition !== -1) {
+                root.showControls()
+            } else if (!root.mouseInWindow || root._anyDialogOpen) {
+                root.hideControls()
+            } else if (Date.now() - root.lastMouseMoveTime < 3000) {
+                root.showControls()
+            } else if (root.controlsShown()) {
+                if (mouseFilter.mousePosition.y < root.height - 128)
+                    root.hideControls()
+            }
+        }
+    }
+}

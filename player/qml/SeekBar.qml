@@ -1,0 +1,146 @@
+import QtQuick
+import Zelvo.Fluent
+
+// The position row of the player controls: elapsed time, a slider with the played and the buffered
+// part and a dot per chapter, and the total time. Dragging or clicking the slider seeks on release;
+// a click on a dot jumps to its chapter. The tool tip tells the time under the pointer, the dragged
+// time or the chapter under the pointer.
+Item {
+    id: root
+
+    implicitHeight: 32
+
+    FluText {
+        id: leftText
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+        text: labelTime(player.position, player.duration)
+        font: FluTextStyle.Body
+        color: FluTheme.fontPrimaryColor
+        style: Text.Raised
+        styleColor: "black"
+    }
+
+    FluText {
+        id: rightText
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        text: labelTime(player.duration, player.duration)
+        font: FluTextStyle.Body
+        color: FluTheme.fontPrimaryColor
+        style: Text.Raised
+        styleColor: "black"
+    }
+
+    ZelvoSlider {
+        id: slider
+        objectName: "seekSlider"
+
+        property var hoveredChapter: null
+        readonly property int hoverTime: {
+            const span = slider.availableWidth - slider.handleWidth
+            if (span <= 0)
+                return 0
+            const ratio = (sliderHover.pointX - slider.leftPadding - slider.handleWidth / 2) / span
+            return Math.round(Math.max(0, Math.min(slider.to, ratio * slider.to)))
+        }
+
+        anchors.left: leftText.right
+        anchors.right: rightText.left
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        from: 0
+        to: Math.max(1, player.duration)
+        value: Math.min(player.duration, player.seekingPosition !== -1 ? player.seekingPosition : player.position)
+        secondaryValue: Math.min(player.duration, player.bufferPos)
+        tooltipEnabled: false
+        trackWidth: 4
+
+        onMoved: player.setSeekingPosition(Math.trunc(slider.value))
+        onPressedChanged: {
+            if (!slider.pressed) {
+                player.seekTo(Math.trunc(slider.value))
+                player.setSeekingPosition(-1)
+            }
+        }
+        // Keyboard seeking belongs to the player's key handling, never to the slider.
+        Keys.onLeftPressed: (event) => { event.accepted = true }
+        Keys.onRightPressed: (event) => { event.accepted = true }
+
+        HoverHandler {
+            id: sliderHover
+            property real pointX: point.position.x
+        }
+
+        Repeater {
+            model: player.item && !player.item.isInvalidChapters && slider.horizontal ? player.item.chapters : []
+
+            delegate: Rectangle {
+                id: dot
+                objectName: "chapterDot"
+
+                required property var modelData
+                readonly property real chapterTime: modelData.startPositionTicks / 10000000
+                readonly property real ratio: chapterTime / slider.to
+                readonly property bool reached: chapterTime <= player.position
+                readonly property real centerX: x + width / 2
+                readonly property real handleCenterX: slider.handle ? slider.handle.x + slider.handle.width / 2 : -1e9
+
+                visible: ratio > 0 && ratio < 1
+                width: 8
+                height: 8
+                radius: 4
+                x: slider.leftPadding + slider.handleWidth / 2 + (slider.availableWidth - slider.handleWidth) * ratio - 4
+                y: slider.topPadding + (slider.availableHeight - height) / 2
+                color: reached || dotArea.containsMouse ? FluTheme.primaryColor : (FluTheme.dark ? "white" : "black")
+                opacity: reached ? 1.0 : 0.8
+
+                MouseArea {
+                    id: dotArea
+                    anchors.fill: parent
+                    // Where the handle covers the dot, the handle takes the press.
+                    enabled: Math.abs(dot.centerX - dot.handleCenterX) > slider.handleWidth / 2
+                    hoverEnabled: true
+                    preventStealing: true
+                    onEntered: {
+                        slider.hoveredChapter = dot.modelData
+                        sliderHover.enabled = false
+                    }
+                    onExited: {
+                        slider.hoveredChapter = null
+                        sliderHover.enabled = true
+                    }
+                    onClicked: {
+                        player.seekTo(Math.trunc(dot.chapterTime))
+                        player.setSeekingPosition(-1)
+                    }
+                }
+            }
+        }
+
+        FluTooltip {
+            id: tip
+            objectName: "seekTooltip"
+            visible: slider.hoveredChapter !== null || sliderHover.hovered || slider.pressed
+            text: {
+                if (slider.hoveredChapter !== null)
+                    return slider.hoveredChapter.name + "\n"
+                        + labelTime(slider.hoveredChapter.startPositionTicks / 10000000, player.duration)
+                return labelTime(slider.pressed ? slider.value : slider.hoverTime, player.duration)
+            }
+            x: {
+                let centre
+                if (slider.hoveredChapter !== null)
+                    centre = slider.leftPadding + slider.handleWidth / 2 + (slider.availableWidth - slider.handleWidth)
+                             * (slider.hoveredChapter.startPositionTicks / 10000000 / slider.to)
+                else if (slider.pressed)
+                    centre = slider.handle.x + slider.handle.width / 2
+                else
+                    centre = sliderHover.pointX
+                return centre - implicitWidth / 2
+            }
+            y: -implicitHeight
+        }
+    }
+}
