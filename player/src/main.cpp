@@ -3,7 +3,6 @@
 // Exit code: 0 after a normal quit, -1 when the root component cannot be created.
 
 #include "crashhandler.h"
-#include "danmumanager.h"
 #include "infobarhelper.h"
 #include "keyeventfilter.h"
 #include "languagemanager.h"
@@ -104,9 +103,6 @@ int main(int argc, char *argv[])
 
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImportPath(QStringLiteral("./imports"));
-
-        // The one danmaku manager of the process, for the session and the QML.
-        qmlRegisterSingletonInstance("DanmuManager", 1, 0, "DanmuManager", DanmuManager::instance(&app));
 
         // Serves the danmaku page's comment files; what it cannot serve shows in the information bar.
         LocalSchemeHandler *localScheme = LocalSchemeHandler::install(&app);

@@ -1,6 +1,7 @@
 #include "qmlregistration.h"
 
 #include "anime4k.h"
+#include "danmumanager.h"
 #include "infobarhelper.h"
 #include "mouseeventfilter.h"
 #include "mpvplayer.h"
@@ -21,6 +22,8 @@ void registerPlayerQmlTypes()
     qmlRegisterType<WindowContainerItem>("WindowContainer", 1, 0, "WindowContainer");
     qmlRegisterType<MouseEventFilter>("MouseEventFilter", 1, 0, "MouseEventFilter");
     qmlRegisterType<WindowController>("WindowController", 1, 0, "WindowController");
+    // The one danmaku manager of the process, for the session and the QML.
+    qmlRegisterSingletonInstance("DanmuManager", 1, 0, "DanmuManager", DanmuManager::instance(QCoreApplication::instance()));
     qmlRegisterSingletonInstance("InfoBarHelper", 1, 0, "InfoBarHelper", InfoBarHelper::instance());
     qmlRegisterSingletonInstance("SkipIntroOutroManager", 1, 0, "SkipIntroOutroManager",
                                  SkipIntroOutroManager::instance(QCoreApplication::instance()));

@@ -1,16 +1,17 @@
 // The player's main window (qml/Main.qml) with the real session type, offscreen: start-up errors
-// open the error window, and closing runs the session's clean-up before the program quits.
+// reach the user in a window, and closing runs the session's clean-up before the program quits.
+// The checks look for what the user sees (a visible text, a hidden window), not for how the
+// window is built.
 
 #include "qmlregistration.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <memory>
 
 class TestMainWindow : public QObject
 {
@@ -19,57 +20,78 @@ class TestMainWindow : public QObject
 private:
     static QUrl mainUrl() { return QUrl::fromLocalFile(QStringLiteral(ZELVO_SOURCE_DIR "/player/qml/Main.qml")); }
 
-    static QQuickWindow *errorWindow(QQuickWindow *root)
+    static bool itemShowsText(QQuickItem *item, const QString &text)
     {
-        for (QObject *child : root->findChildren<QQuickWindow *>()) {
-            auto *w = qobject_cast<QQuickWindow *>(child);
-            if (w && w->property("text").isValid() && w->inherits("QQuickWindowQmlImpl") && w->title() == "Error")
-                return w;
+        if (!item || !item->isVisible())
+            return false;
+        if (item->property("text").toString() == text)
+            return true;
+        for (QQuickItem *child : item->childItems()) {
+            if (itemShowsText(child, text))
+                return true;
         }
-        return nullptr;
+        return false;
+    }
+
+    // Some visible window of the program shows `text`.
+    static bool someWindowShows(const QString &text)
+    {
+        for (QWindow *w : QGuiApplication::allWindows()) {
+            auto *qw = qobject_cast<QQuickWindow *>(w);
+            if (qw && qw->isVisible() && itemShowsText(qw->contentItem(), text))
+                return true;
+        }
+        return false;
+    }
+
+    // The program's main window: the root object when it is a window, else the window named so.
+    static QQuickWindow *mainWindow(QQmlApplicationEngine &engine)
+    {
+        if (engine.rootObjects().isEmpty())
+            return nullptr;
+        QObject *root = engine.rootObjects().first();
+        if (auto *w = qobject_cast<QQuickWindow *>(root))
+            return w;
+        return root->findChild<QQuickWindow *>(QStringLiteral("mainWindow"));
+    }
+
+    static void prepare(QQmlApplicationEngine &engine)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
 
 private slots:
     void initTestCase() { registerPlayerQmlTypes(); }
 
-    // Started without a start-up file: the window opens, shows "Init config failed!" in its
-    // error window, and confirming closes through the clean-up and quits.
+    // Started without a start-up file: the window opens and "Init config failed!" is shown; the
+    // first close hides the window, and the session's clean-up ends the program.
     void missingConfigShowsErrorAndClosesCleanly()
     {
         QQmlApplicationEngine engine;
+        prepare(engine);
         QSignalSpy quit(&engine, &QQmlEngine::quit);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Error: Init config failed!"));
         engine.load(mainUrl());
-        QCOMPARE(engine.rootObjects().size(), 1);
-        auto *root = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-        QVERIFY(root);
-        QVERIFY(root->isVisible());
+        QQuickWindow *window = mainWindow(engine);
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        QTRY_VERIFY(someWindowShows(QStringLiteral("Init config failed!")));
 
-        QQuickWindow *error = errorWindow(root);
-        QVERIFY(error);
-        QVERIFY(error->isVisible());
-        QCOMPARE(error->property("text").toString(), QStringLiteral("Init config failed!"));
-
-        // The first close is refused and hides the window; the session's clean-up then ends it.
-        QVERIFY(QMetaObject::invokeMethod(root, "close"));
+        QVERIFY(QMetaObject::invokeMethod(window, "close"));
         QTRY_COMPARE(quit.count(), 1);
-        QVERIFY(!root->isVisible());
+        QVERIFY(!window->isVisible());
     }
 
     void geometryFromTheCommandLine()
     {
         QQmlApplicationEngine engine;
+        prepare(engine);
         engine.rootContext()->setContextProperty(
             "geometry", QVariantMap{{"width", 640}, {"height", 360}, {"x", 12}, {"y", 34}});
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Error: Init config failed!"));
         engine.load(mainUrl());
-        QCOMPARE(engine.rootObjects().size(), 1);
-        auto *root = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-        QVERIFY(root);
-        QCOMPARE(root->width(), 640);
-        QCOMPARE(root->height(), 360);
-        QCOMPARE(root->x(), 12);
-        QCOMPARE(root->y(), 34);
+        QQuickWindow *window = mainWindow(engine);
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->geometry(), QRect(12, 34, 640, 360));
     }
 };
 

@@ -1,5 +1,5 @@
-// The ZelvoPlayer program itself, run on the X display: what its window reports at start-up and
-// what a crash of the running program leaves behind.
+// The ZelvoPlayer program itself, run on the X display: how it starts with and without its
+// start-up file, and what a crash of the running program leaves behind.
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +12,10 @@
 #include <sys/types.h>
 
 namespace {
+
+// What the playback session logs when it has no start-up records (it then shows "Init config
+// failed!" to the user).
+const QString kConfigMissing = QStringLiteral("StartupDataHelper: config is missing!");
 
 // A copy of the program in a folder of its own, so that its crash reports land there.
 QString copyProgram(const QTemporaryDir &dir)
@@ -66,8 +70,9 @@ private slots:
             << R"({"playerConfig":{"videoOut":"libmpv"},"playbackData":{}})" << false << false;
     }
 
-    // Without settings the window still opens and shows "Init config failed!"; a readable file
-    // opens it without that error. The geometry option rides along as `app` passes it.
+    // Without settings the program keeps running (its window shows the error) after the session
+    // reported the missing configuration; a readable file starts without that. The geometry
+    // option rides along as `app` passes it.
     void startupErrors()
     {
         QFETCH(QString, startFile);
@@ -92,10 +97,11 @@ private slots:
         QVERIFY(p.waitForStarted());
         QString seen;
         if (configError) {
-            QVERIFY2(waitForOutput(p, seen, "Init config failed!", 60000), qPrintable(seen));
+            QVERIFY2(waitForOutput(p, seen, kConfigMissing, 60000), qPrintable(seen));
+            QTest::qWait(500);
             QVERIFY2(p.state() == QProcess::Running, "the window stays open with the error");
         } else {
-            QVERIFY2(!waitForOutput(p, seen, "Init config failed!", 3000), qPrintable(seen));
+            QVERIFY2(!waitForOutput(p, seen, kConfigMissing, 3000), qPrintable(seen));
             QCOMPARE(p.state(), QProcess::Running);
         }
         QCOMPARE(seen.contains("StartupDataHelper: Failed to open playbackData file:"), openWarning);
@@ -113,7 +119,8 @@ private slots:
         p.start(program, QStringList{});
         QVERIFY(p.waitForStarted());
         QString seen;
-        QVERIFY2(waitForOutput(p, seen, "Init config failed!", 60000), qPrintable(seen));
+        QVERIFY2(waitForOutput(p, seen, kConfigMissing, 60000), qPrintable(seen));
+        QTest::qWait(300);
 
         QCOMPARE(::kill(pid_t(p.processId()), SIGSEGV), 0);
         QVERIFY(p.waitForFinished(30000));
