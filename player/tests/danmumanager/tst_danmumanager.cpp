@@ -91,6 +91,7 @@ private slots:
     void secondChoiceWins();
 
     void localFileResetAndCleanup();
+    void unwritableCacheKeepsTheTrack();
 
 private:
     std::unique_ptr<DanmuManager> makeManager(std::optional<DanmuConfig> config);
@@ -919,6 +920,38 @@ void TestDanmuManager::localFileResetAndCleanup()
     m.reset();
     QVERIFY(!QFile::exists(written));
     QVERIFY(QFile::exists(mine));
+}
+
+void TestDanmuManager::unwritableCacheKeepsTheTrack()
+{
+    // The cache folder's place is taken by a plain file: no comment file can be written.
+    const QString blocked = _dirs->filePath("blocked");
+    QFile plain(blocked);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    qputenv("CACHE_DIR", blocked.toUtf8());
+    _server->onPrefix("GET", "/emby/api/danmu/", embyAnswer({{"bili", 3}}));
+    QSignalSpy errors(InfoBarHelper::instance(), &InfoBarHelper::showErrorMessage);
+    auto m = makeManager(config(0));
+    m->settings()->setValue("lastDanmu", QVariantMap{{"type", 1}});
+    QSignalSpy loads(m.get(), &DanmuManager::load);
+    m->initDanmu(_server->url("/stream").toString(), episode("f1", "Film", "", std::nullopt, std::nullopt),
+                 source());
+    settle(*m);
+
+    // The source is listed with its count but no file, and is not chosen.
+    const auto emby = trackOf(*m, DanmuTrack::Emby);
+    QVERIFY(emby);
+    QCOMPARE(emby->state, DanmuTrackStateEnum::Success);
+    QCOMPARE(emby->count, 3);
+    QVERIFY(emby->filePath.isEmpty());
+    QVERIFY(!emby->selected);
+    QCOMPARE(loads.count(), 0);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Open danmaku file failed"));
+    // Choosing it shows nothing rather than a broken address.
+    m->setDanmuTrack(*emby);
+    QCOMPARE(loads.last().at(0).toString(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestDanmuManager)
