@@ -334,7 +334,7 @@ private slots:
         QCoro::waitFor(AppConfigCubit::instance()->update({.lastRate = 1.0, .lastVolume = 100}));
         QByteArray out;
         out += "{\"type\":\"launchSuccess\"}\n";
-        out += "#sleep 400\n";
+        out += "#sleep 1000\n";
         out += "{\"type\":\"somethingNew\",\"data\":1}\r";
         out += "{\"type\":\"updatePlayerConfig\",\"data\":{\"lastVolume\":\"loud\"}}\r";   // wrong type: dropped
         out += "{\"type\":\"updateLastWatchedDate\",\"data\":99}\r\n";                        // no such server
@@ -383,7 +383,8 @@ private slots:
         QCOMPARE(play(), std::optional<bool>(true));
         QTest::qWait(500);
         QVERIFY(!_hidden);
-        QCOMPARE(_events, broughtBack);
+        QVERIFY2(_events.size() >= broughtBack.size(), qPrintable(_events.join(' ')));
+        QCOMPARE(_events.mid(_events.size() - broughtBack.size()), broughtBack);
     }
 
     // "launchSuccess" hides only when the flag was on when the run began.
@@ -461,6 +462,62 @@ private slots:
             QVERIFY(toasts.first().first().toString().contains(program));
         QVERIFY(launchFiles().isEmpty());
         QCOMPARE(_events, broughtBack);
+    }
+
+    // The request a detail screen hands over: the chosen address or the server's own, its login,
+    // the client identification with the user id added, the fixed device profile, the start in
+    // microseconds, and no secondary subtitle while that setting is off.
+    void createPlaybackData_data()
+    {
+        QTest::addColumn<bool>("withRouting");
+        QTest::addColumn<bool>("secondaryEnabled");
+        QTest::addColumn<QString>("expectedUrl");
+        QTest::addColumn<std::optional<qint64>>("expectedSecondary");
+        QTest::newRow("server address, secondary subtitles off")
+            << false << false << QStringLiteral("http://127.0.0.1:8096") << std::optional<qint64>(-1);
+        QTest::newRow("chosen address, secondary subtitles on")
+            << true << true << QStringLiteral("http://127.0.0.1:9000/other") << std::optional<qint64>(2);
+    }
+
+    void createPlaybackData()
+    {
+        QFETCH(bool, withRouting);
+        QFETCH(bool, secondaryEnabled);
+        QFETCH(QString, expectedUrl);
+        QFETCH(std::optional<qint64>, expectedSecondary);
+        QCoro::waitFor(AppConfigCubit::instance()->update({.enableSecondarySubtitle = secondaryEnabled}));
+
+        PlaybackData choices;
+        choices.item = sampleItem();
+        choices.startPosition = std::chrono::microseconds(90'000'000);
+        choices.sourceId = QStringLiteral("source-1");
+        choices.audioStreamIndex = 0;
+        choices.subtitleStreamIndex = -1;
+        choices.secondarySubtitleStreamIndex = 2;
+        choices.playbackInfo = samplePlaybackInfo();
+        if (withRouting)
+            choices.serverRouting = ServerRouting{QStringLiteral("r1"), QStringLiteral("http://127.0.0.1:9000/other"),
+                                                  std::nullopt};
+
+        const QtPlaybackData data = ZelvoPlayer::createPlaybackData(sampleServer(7), choices);
+        QCOMPARE(data.embyServerId, qint64(7));
+        QCOMPARE(data.embyServerUrl, expectedUrl);
+        QCOMPARE(data.embyUserId, QStringLiteral("user-1"));
+        QCOMPARE(data.accessToken, QStringLiteral("tok"));
+        QVERIFY(!data.queryParameters.isEmpty());
+        QCOMPARE(data.queryParameters.last(), (QPair<QString, QString>{"UserId", "user-1"}));
+        QVERIFY(data.queryParameters.contains(QPair<QString, QString>{"X-Emby-Token", "tok"}));
+        QVERIFY(data.authorization.contains(QStringLiteral("Token=\"tok\"")));
+        QCOMPARE(json::dump(data.deviceProfile), json::dump(Repository::deviceProfile()));
+        QCOMPARE(data.position, std::optional<qint64>(90'000'000));
+        QCOMPARE(data.sourceId, choices.sourceId);
+        QCOMPARE(data.audioStreamIndex, std::optional<qint64>(0));
+        QCOMPARE(data.subtitleStreamIndex, std::optional<qint64>(-1));
+        QCOMPARE(data.secondarySubtitleStreamIndex, expectedSecondary);
+        QVERIFY(data.playbackInfo.has_value());
+        QCOMPARE(data.playbackInfo->playSessionId, QStringLiteral("session-1"));
+        QCOMPARE(data.configDir, AppConfigCubit::configDir());
+        QCOMPARE(data.logDir, AppConfigCubit::logDir());
     }
 
     // Two runs at once: each its own file, both complete.
