@@ -1,0 +1,270 @@
+// The ZelvoPlayer program's main window on the X display, playing a clip from the loopback media
+// server: where the window opens, the one launch report, the two-step close with its stop report.
+
+#include "clipfactory.h"
+#include "fakehttpserver.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+// A small X client of our own: finds the player's main window by its title, reads its frame and
+// asks it to close as a window manager would (WM_DELETE_WINDOW).
+class XClient
+{
+public:
+    XClient() { conn = xcb_connect(nullptr, nullptr); }
+    ~XClient()
+    {
+        if (conn)
+            xcb_disconnect(conn);
+    }
+    bool ok() const { return conn && !xcb_connection_has_error(conn); }
+
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, strlen(name), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        free(r);
+        return a;
+    }
+
+    QString title(xcb_window_t w)
+    {
+        xcb_get_property_reply_t *r = xcb_get_property_reply(
+            conn, xcb_get_property(conn, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256), nullptr);
+        QString t;
+        if (r && xcb_get_property_value_length(r) > 0)
+            t = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+        free(r);
+        return t;
+    }
+
+    bool viewable(xcb_window_t w)
+    {
+        xcb_get_window_attributes_reply_t *r = xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, w), nullptr);
+        const bool v = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(r);
+        return v;
+    }
+
+    // The top-level window with this title that is shown, or 0.
+    xcb_window_t find(const QString &wanted)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(conn, xcb_query_tree(conn, root), nullptr);
+        xcb_window_t found = 0;
+        if (tree) {
+            xcb_window_t *children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+                if (title(children[i]) == wanted && viewable(children[i]))
+                    found = children[i];
+            }
+        }
+        free(tree);
+        return found;
+    }
+
+    QRect geometry(xcb_window_t w)
+    {
+        xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(conn, xcb_get_geometry(conn, w), nullptr);
+        QRect rect;
+        if (g)
+            rect = QRect(g->x, g->y, g->width, g->height);
+        free(g);
+        return rect;
+    }
+
+    void requestClose(xcb_window_t w)
+    {
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = w;
+        ev.type = atom("WM_PROTOCOLS");
+        ev.data.data32[0] = atom("WM_DELETE_WINDOW");
+        ev.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(conn, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
+        xcb_flush(conn);
+    }
+
+private:
+    xcb_connection_t *conn = nullptr;
+};
+
+struct PlayerRun
+{
+    QTemporaryDir dir;
+    FakeHttpServer server;
+    QProcess process;
+    QByteArray out;
+    QByteArray err;
+
+    bool start(const QStringList &extraArgs, QString *error)
+    {
+        if (!dir.isValid())
+            return false;
+        const QString clipPath = clips::makeHalvesClip(QDir(dir.path()), error);
+        if (clipPath.isEmpty())
+            return false;
+        QFile clipFile(clipPath);
+        if (!clipFile.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray clip = clipFile.readAll();
+        const QString configDir = dir.filePath("mpv");
+        QDir().mkpath(configDir);
+        QFile conf(configDir + "/mpv.conf");
+        if (!conf.open(QIODevice::WriteOnly))
+            return false;
+        conf.write("ao=null\nkeep-open=yes\n");
+        conf.close();
+
+        if (!server.listen())
+            return false;
+        const QJsonObject source{{"Id", "src1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"},
+                                 {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}}}}};
+        server.onRegex("POST", QRegularExpression("^(/emby)?/Items/[^/]+/PlaybackInfo$"),
+                       FakeResponse::json(QJsonObject{{"PlaySessionId", "ps1"}, {"MediaSources", QJsonArray{source}}}));
+        server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/[^/]+/stream(\\.mkv)?$"),
+                       FakeResponse::of(200, clip).withHeader("Content-Type", "video/x-matroska"));
+        server.onRegex("POST", QRegularExpression("^(/emby)?/Sessions/Playing.*$"), FakeResponse::of(204, {}));
+
+        const QJsonObject config{{"videoOut", "libmpv"}, {"hwdec", "no"},
+                                 {"danmuConfig", QJsonObject{{"enable", false}}}};
+        const QJsonObject data{{"embyServerUrl", server.baseUrl().toString()},
+                               {"embyUserId", "user1"},
+                               {"accessToken", "tok123"},
+                               {"deviceId", "dev1"},
+                               {"userAgent", "ZelvoTest/1.0"},
+                               {"configDir", configDir},
+                               {"logDir", dir.filePath("logs")},
+                               {"item", QJsonObject{{"Id", "item1"}, {"Name", "Clip"}, {"Type", "Movie"}}}};
+        QFile startFile(dir.filePath("start.json"));
+        if (!startFile.open(QIODevice::WriteOnly))
+            return false;
+        startFile.write(QJsonDocument(QJsonObject{{"playerConfig", config}, {"playbackData", data}}).toJson());
+        startFile.close();
+
+        process.setWorkingDirectory(dir.path());
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, &process,
+                         [this] { out += process.readAllStandardOutput(); });
+        QObject::connect(&process, &QProcess::readyReadStandardError, &process,
+                         [this] { err += process.readAllStandardError(); });
+        process.start(QStringLiteral(ZELVO_PLAYER_PATH), QStringList{"--playbackData", startFile.fileName()} + extraArgs);
+        return process.waitForStarted();
+    }
+
+    bool requested(const QString &pathPart) const
+    {
+        for (const FakeRequest &r : server.requests()) {
+            if (r.path.contains(pathPart))
+                return true;
+        }
+        return false;
+    }
+
+    QList<QJsonObject> messages(const QString &type) const
+    {
+        QList<QJsonObject> found;
+        for (const QByteArray &line : out.split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.value("type").toString() == type)
+                found << o;
+        }
+        return found;
+    }
+
+    ~PlayerRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+} // namespace
+
+class TestPlayerWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensInsideTheWorkArea_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("whole");   // true: the window must fill the work area
+        QTest::newRow("larger than the monitor, partly off it") << QStringList{"--geometry", "3000x2000-50+20"} << true;
+        QTest::newRow("fits, moved back from the right edge")
+            << QStringList{"--geometry", QStringLiteral("640x360+%1+100").arg(5000)} << false;
+    }
+
+    // The geometry `app` remembers may lie off every monitor: the window is moved and shrunk into
+    // the work area, and exactly one launch report is written.
+    void opensInsideTheWorkArea()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, whole);
+        XClient x;
+        QVERIFY(x.ok());
+        PlayerRun run;
+        QString error;
+        QVERIFY2(run.start(args, &error), qPrintable(error));
+        xcb_window_t window = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((window = x.find("Zelvo Player")) != 0, 60000);
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        QTRY_VERIFY_WITH_TIMEOUT(work.contains(x.geometry(window)), 10000);
+        if (whole)
+            QCOMPARE(x.geometry(window).size(), work.size());
+        else
+            QCOMPARE(x.geometry(window).size(), QSize(640, 360));
+        QTRY_VERIFY_WITH_TIMEOUT(run.requested("/stream"), 60000);
+        QTest::qWait(1000);
+        QCOMPARE(run.messages("launchSuccess").size(), 1);
+    }
+
+    // Closing the window hides it, sends the stop report and ends the program well within the
+    // clean-up's 10 s cap; the launch report stays the only one.
+    void closeSendsTheStopReportAndEnds()
+    {
+        XClient x;
+        QVERIFY(x.ok());
+        PlayerRun run;
+        QString error;
+        QVERIFY2(run.start({"--geometry", "640x360+100+100"}, &error), qPrintable(error));
+        xcb_window_t window = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((window = x.find("Zelvo Player")) != 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.requested("/Sessions/Playing"), 60000);
+        QVERIFY(!run.requested("/Sessions/Playing/Stopped"));
+
+        QElapsedTimer clock;
+        clock.start();
+        x.requestClose(window);
+        // The loopback server answers from this thread's event loop: wait with it running.
+        QTRY_VERIFY_WITH_TIMEOUT(run.process.state() == QProcess::NotRunning, 12000);
+        QVERIFY2(clock.elapsed() < 10500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process.exitCode(), 0);
+        run.err += run.process.readAllStandardError();
+        QVERIFY2(run.requested("/Sessions/Playing/Stopped"), run.err.right(3000).constData());
+        run.out += run.process.readAllStandardOutput();
+        QCOMPARE(run.messages("launchSuccess").size(), 1);
+    }
+};
+
+QTEST_MAIN(TestPlayerWindow)
+#include "tst_playerwindow.moc"
