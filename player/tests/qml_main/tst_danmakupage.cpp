@@ -167,6 +167,8 @@ private slots:
         QTRY_COMPARE(shownTexts().size(), 2);
         // Markup in a comment is text, never HTML.
         QVERIFY(shownTexts().contains("<b>second</b>"));
+        QTest::qWait(500);
+        view->grab().save(QStringLiteral(ZELVO_BINARY_DIR "/player-danmaku-page.png"));
         QCOMPARE(eval("document.querySelectorAll('#commentCanvas b').length").toInt(), 0);
 
         emit relay->load(QString());

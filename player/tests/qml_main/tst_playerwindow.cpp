@@ -88,6 +88,12 @@ public:
         return rect;
     }
 
+    void movePointer(xcb_window_t w, int x, int y)
+    {
+        xcb_warp_pointer(conn, XCB_NONE, w, 0, 0, 0, 0, int16_t(x), int16_t(y));
+        xcb_flush(conn);
+    }
+
     void requestClose(xcb_window_t w)
     {
         xcb_client_message_event_t ev{};
@@ -250,6 +256,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((window = x.find("Zelvo Player")) != 0, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(run.requested("/Sessions/Playing"), 60000);
         QVERIFY(!run.requested("/Sessions/Playing/Stopped"));
+
+        // The pointer moving over the picture brings the controls; a picture of them for the eye.
+        QTest::qWait(1500);
+        x.movePointer(window, 300, 150);
+        QTest::qWait(100);
+        x.movePointer(window, 320, 160);
+        QTest::qWait(800);
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(QRect(100, 100, 640, 360));
+        shot.save(QStringLiteral(ZELVO_BINARY_DIR "/player-window-controls.png"));
 
         QElapsedTimer clock;
         clock.start();
