@@ -9,6 +9,10 @@
 
 #include <cstdio>
 
+#ifndef _WIN32
+#include <csignal>
+#endif
+
 namespace {
 
 QPointer<QIODevice> g_device;
@@ -17,6 +21,11 @@ QPointer<QIODevice> g_device;
 QTextStream &stdoutStream()
 {
     static QFile *out = [] {
+#ifndef _WIN32
+        // When the app has gone and closed its end of the pipe, a write must fail quietly instead
+        // of ending the player with SIGPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
+#endif
         auto *f = new QFile;
         if (!f->open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
             qWarning("StdoutMessenger: standard output is not writable");

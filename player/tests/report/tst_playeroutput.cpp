@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <csignal>
+
 using namespace session;
 
 class TestPlayerOutput : public QObject
@@ -14,8 +16,16 @@ class TestPlayerOutput : public QObject
     Q_OBJECT
 
 private slots:
+    void outputLinesAndStopBeforeQuit_data()
+    {
+        QTest::addColumn<bool>("appStopsReading");
+        QTest::newRow("the app reads every line") << false;
+        // A broken pipe loses the messages, and the player carries on to its normal end.
+        QTest::newRow("the app closes its end at once") << true;
+    }
     void outputLinesAndStopBeforeQuit()
     {
+        QFETCH(bool, appStopsReading);
         Fixture fx;
         QString error;
         QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes"}, &error), qPrintable(error));
@@ -34,13 +44,32 @@ private slots:
         QProcess player;
         player.setWorkingDirectory(fx.dir.path());
         player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", file});
+        // The program starts with the default SIGPIPE action, whatever this process was given.
+        player.setChildProcessModifier([] { ::signal(SIGPIPE, SIG_DFL); });
+        if (appStopsReading) {
+            // The reader takes the first line and goes; the player's exit status comes back.
+            player.start(QStringLiteral("bash"),
+                         {"-c", "\"$0\" --playbackData \"$1\" | head -n 1 >/dev/null; exit ${PIPESTATUS[0]}",
+                          QStringLiteral(ZELVO_PLAYER_PATH), file});
+        } else {
+            player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", file});
+        }
         QVERIFY(player.waitForStarted());
         // The last (only) file ends and the program quits on its own. The fake server answers
         // from this thread's event loop, so the wait keeps it running.
         QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 60000);
         QCOMPARE(player.exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.exitCode(), 0);
+        const auto reportCount = [&fx](const QString &path) {
+            int n = 0;
+            for (const FakeRequest &r : fx.server.requests())
+                n += r.path == path;
+            return n;
+        };
+        QCOMPARE(reportCount(QStringLiteral("/emby/Sessions/Playing")), 1);
+        QCOMPARE(reportCount(QStringLiteral("/emby/Sessions/Playing/Stopped")), 1);
+        if (appStopsReading)
+            return;
 
         QList<QByteArray> lines = player.readAllStandardOutput().split('\n');
         QVERIFY(!lines.isEmpty());
