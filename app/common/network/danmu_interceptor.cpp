@@ -6,10 +6,18 @@
 #include "common/network/http_util.h"
 #include "common/network/network_context.h"
 
+#ifndef ZELVO_DANDANPLAY_APP_ID
+#define ZELVO_DANDANPLAY_APP_ID ""
+#endif
+#ifndef ZELVO_DANDANPLAY_APP_SECRET
+#define ZELVO_DANDANPLAY_APP_SECRET ""
+#endif
+
 DanmuInterceptor::DanmuInterceptor()
 {
-    _appId = qEnvironmentVariable("ZELVO_DANMU_APP_ID");
-    _appSecret = qEnvironmentVariable("ZELVO_DANMU_APP_SECRET");
+    // The same settings as the player's: the environment wins over the build's values.
+    _appId = qEnvironmentVariable("ZELVO_DANDANPLAY_APP_ID", QStringLiteral(ZELVO_DANDANPLAY_APP_ID));
+    _appSecret = qEnvironmentVariable("ZELVO_DANDANPLAY_APP_SECRET", QStringLiteral(ZELVO_DANDANPLAY_APP_SECRET));
     _clock = [] { return QDateTime::currentSecsSinceEpoch(); };
 }
 

@@ -3,8 +3,8 @@
 // X-Signature = Base64(SHA-256(app id + timestamp + path + secret)).
 //
 // The app id and secret are issued to the application by the service and are never committed:
-// they come from the environment (ZELVO_DANMU_APP_ID, ZELVO_DANMU_APP_SECRET) or are set by the
-// application. Without them the danmaku client is off and every request fails saying so.
+// they come from the environment (ZELVO_DANDANPLAY_APP_ID, ZELVO_DANDANPLAY_APP_SECRET), else from the
+// build's settings of the same names, or are set by the application. Without them the danmaku client is off and every request fails saying so.
 
 #include <functional>
 
