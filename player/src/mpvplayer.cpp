@@ -89,6 +89,9 @@ void MpvPlayer::construct(std::optional<PlayerConfig> config, std::optional<QtPl
 
     configTimer->setSingleShot(true);
     loadingTimer->setSingleShot(true);
+    // A coarse timer may be 5 % off: over 11 s that is more than half a second.
+    progressTimer->setTimerType(Qt::PreciseTimer);
+    loadingTimer->setTimerType(Qt::PreciseTimer);
     connect(progressTimer, &QTimer::timeout, this, &MpvPlayer::onUpdatePlaystatusProgress);
     connect(loadingTimer, &QTimer::timeout, this, &MpvPlayer::onUpdatePlaystatusLoadingTimeout);
     connect(configTimer, &QTimer::timeout, this, &MpvPlayer::onUpdatePlayerConfig);
@@ -750,6 +753,7 @@ void MpvPlayer::cleanup()
     }
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
     const auto finished = std::make_shared<bool>(false);
     connect(timer, &QTimer::timeout, this, [this, timer, finished] {
         if (!*finished) {

@@ -240,8 +240,7 @@ private slots:
         QCOMPARE(out.messages("updatePlayerConfig").size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(ofKind(reports(fx.server), "Stopped").size(), 1, 5000);
         QVERIFY(done.wait(12000));
-        // A coarse timer may end up to 5 % early.
-        QVERIFY2(clock.elapsed() >= 9400 && clock.elapsed() < 11000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 9900 && clock.elapsed() < 11000, qPrintable(QString::number(clock.elapsed())));
         QTest::qWait(500);
         QCOMPARE(done.count(), 1);
         QCOMPARE(out.messages("updatePlayerConfig").size(), 1);
