@@ -60,6 +60,7 @@ FluLauncher {
         }
 
         function _showError(text) {
+            console.warn("Error:", text)
             errorWindow.createObject(mainWindow, { "errMessage": text })
         }
 

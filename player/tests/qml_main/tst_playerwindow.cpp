@@ -4,6 +4,7 @@
 #include "clipfactory.h"
 #include "fakehttpserver.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -205,6 +206,16 @@ struct PlayerRun
 
 } // namespace
 
+namespace {
+bool waitForText(QProcess &p, QByteArray &seen, const QByteArray &text, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!seen.contains(text) && !deadline.hasExpired() && p.state() == QProcess::Running)
+        QTest::qWait(100);
+    return seen.contains(text);
+}
+} // namespace
+
 class TestPlayerWindow : public QObject
 {
     Q_OBJECT
@@ -278,6 +289,30 @@ private slots:
         QVERIFY2(run.requested("/Sessions/Playing/Stopped"), run.err.right(3000).constData());
         run.out += run.process.readAllStandardOutput();
         QCOMPARE(run.messages("launchSuccess").size(), 1);
+    }
+
+    // A player that cannot start its session still opens its window with the error and reports
+    // its launch exactly once.
+    void startupErrorWindowStillLaunchesOnce()
+    {
+        XClient x;
+        QVERIFY(x.ok());
+        QTemporaryDir dir;
+        QProcess process;
+        QByteArray out;
+        QByteArray err;
+        connect(&process, &QProcess::readyReadStandardOutput, &process, [&] { out += process.readAllStandardOutput(); });
+        connect(&process, &QProcess::readyReadStandardError, &process, [&] { err += process.readAllStandardError(); });
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--geometry", "640x360+100+100"});
+        QVERIFY(process.waitForStarted());
+        QVERIFY2(waitForText(process, err, "Init config failed!", 60000), err.right(2000).constData());
+        QTRY_VERIFY_WITH_TIMEOUT(x.find("Zelvo Player") != 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(out.count("launchSuccess") == 1, 10000);
+        QTest::qWait(1000);
+        QCOMPARE(out.count("launchSuccess"), 1);
+        process.kill();
+        process.waitForFinished(5000);
     }
 };
 
