@@ -1,0 +1,38 @@
+#include "danmumanager.h"
+#include "localschemehandler.h"
+#include "qmlregistration.h"
+
+#include <QQmlEngine>
+#include <QWebEngineUrlScheme>
+#include <QtQml/qqml.h>
+#include <QtQuickTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+// Qt Quick test of the danmaku view with its page, on the X display, registered as the program
+// registers it.
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable()
+    {
+        registerPlayerQmlTypes();
+        qmlRegisterSingletonInstance("DanmuManager", 1, 0, "DanmuManager", DanmuManager::instance(this));
+        LocalSchemeHandler::install(this);
+    }
+    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+};
+
+int main(int argc, char **argv)
+{
+    QWebEngineUrlScheme scheme("local");
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed
+                    | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(scheme);
+    QtWebEngineQuick::initialize();
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "tst_danmuviewqml", QUICK_TEST_SOURCE_DIR, &setup);
+}
+
+#include "tst_danmuviewqml.moc"
