@@ -43,6 +43,7 @@ public:
     QStringList calls;        // "Inhibit" or "UnInhibit:<cookie>"
     QSet<uint> held;          // cookies given out and not yet released
     bool refuse = false;
+    bool refuseRelease = false;
     uint nextCookie = 100;
 
 public slots:
@@ -61,6 +62,10 @@ public slots:
     void UnInhibit(uint cookie)
     {
         calls << QStringLiteral("UnInhibit:%1").arg(cookie);
+        if (refuseRelease) {
+            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not now"));
+            return;
+        }
         held.remove(cookie);
     }
 };
@@ -89,9 +94,12 @@ private slots:
 
     void init()
     {
+        // Releases sent by the blockers of the test before must not count for this one.
+        QTest::qWait(150);
         service->calls.clear();
         service->held.clear();
         service->refuse = false;
+        service->refuseRelease = false;
         g_warnings.clear();
     }
 
@@ -147,6 +155,24 @@ private slots:
         QTRY_COMPARE(service->held.size(), 1);
         QVERIFY(blocker.isActive());
         QCOMPARE(service->calls, (QStringList{"Inhibit", "Inhibit"}));
+    }
+
+    // A refused release keeps the blocker on, and the next switch off releases the same request.
+    void refusedReleaseIsRetried()
+    {
+        service->nextCookie = 300;
+        WindowsSleepBlocker blocker;
+        blocker.setActive(true);
+        QTRY_COMPARE(service->held.size(), 1);
+        service->refuseRelease = true;
+        blocker.setActive(false);
+        QTRY_VERIFY(blocker.isActive());
+        QCOMPARE(g_warnings.filter("WindowsSleepBlocker: SetThreadExecutionState failed, active = false").size(), 1);
+        service->refuseRelease = false;
+        blocker.setActive(false);
+        QTRY_VERIFY(service->held.isEmpty());
+        QVERIFY(!blocker.isActive());
+        QCOMPARE(service->calls, (QStringList{"Inhibit", "UnInhibit:300", "UnInhibit:300"}));
     }
 
     // A playing session holds the display; pausing and stopping let it sleep.
