@@ -226,6 +226,22 @@ Item {
             player.item = saved
         }
 
+        // The chapters of a real item reach the seek bar: one dot for the chapter inside the item.
+        function test_chapterDotsOfAServerItem() {
+            const saved = player.item
+            player.item = serverItem
+            player.duration = 120
+            const slider = findChild(controls, "seekSlider")
+            const shown = []
+            for (let i = 0; i < slider.children.length; ++i) {
+                const child = slider.children[i]
+                if (child.objectName === "chapterDot" && child.visible)
+                    shown.push(child.modelData.name)
+            }
+            compare(shown, ["Part B"])
+            player.item = saved
+        }
+
         function test_seekBarKeysDoNothing() {
             player.duration = 100
             player.position = 40
