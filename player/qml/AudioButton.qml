@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import Zelvo.Fluent
+
+// The audio button of the control row: a menu of the audio tracks, the off entry first. Choosing the
+// off entry switches the sound off.
+Item {
+    id: root
+
+    readonly property bool opened: menu.opened
+
+    implicitWidth: 48
+    implicitHeight: 48
+    visible: player.audioTracks !== undefined && player.audioTracks !== null && player.audioTracks.length > 1
+
+    function chooseTrack(index) {
+        const tracks = player.audioTracks
+        if (!tracks || index < 0 || index >= tracks.length)
+            return
+        player.setAudioTrack(tracks[index])
+    }
+
+    ZelvoIconButton {
+        objectName: "audioIconButton"
+        anchors.fill: parent
+        iconSize: 28
+        iconSource: String.fromCodePoint(0xE405)
+        onClicked: menu.open()
+    }
+
+    ZelvoMenu {
+        id: menu
+        objectName: "audioMenu"
+        width: 208
+        x: (root.width - width) / 2
+        y: -height - 8
+        modal: true
+        dim: false
+
+        Item {
+            height: 40
+            FluText {
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Audio")
+                font.family: FluTextStyle.BodyStrong.family
+                font.weight: FluTextStyle.BodyStrong.weight
+                font.pixelSize: 15
+            }
+        }
+    }
+
+    Instantiator {
+        model: player.audioTracks
+        delegate: ZelvoMenuItem {
+            id: entry
+            required property var modelData
+            required property int index
+            objectName: "audioTrack" + index
+            selected: modelData.selected === true
+            contentItem: TrackEntryContent {
+                leftPadding: 16
+                title: entry.modelData.getDisplayTitle()
+                subtitle: entry.modelData.getDisplaySubtitle()
+            }
+            onTriggered: root.chooseTrack(index)
+        }
+        onObjectAdded: (index, object) => menu.insertItem(index + 1, object)
+        onObjectRemoved: (index, object) => menu.removeItem(object)
+    }
+}

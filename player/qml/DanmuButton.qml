@@ -1,0 +1,211 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Zelvo.Fluent
+import DanmuManager
+
+// The danmaku button of the control row. Its menu lists the loaded danmaku tracks, tells whether
+// sources are loading, failed or found nothing, and offers show/hide, search and a local file. All it
+// shows is derived from the danmaku manager.
+Item {
+    id: root
+
+    readonly property bool opened: menu.opened
+    property bool danmuSearchOpened: false
+
+    // The manager's values; tests hand in their own.
+    property var tracks: DanmuManager.danmuTracks
+    property bool initialed: DanmuManager.isJsInitialized === true
+    property bool danmuVisible: DanmuManager.visible
+
+    readonly property var successTracks: {
+        const list = []
+        const all = tracks || []
+        for (let i = 0; i < all.length; ++i) {
+            if (all[i].state === 2)
+                list.push(all[i])
+        }
+        return list
+    }
+    readonly property bool _anyLoading: _hasState(1)
+    readonly property bool _anyFailure: _hasState(3)
+    readonly property bool isLoading: _anyLoading
+    readonly property bool isFailure: _anyFailure && successTracks.length <= 1 && !isLoading
+    readonly property bool isEmpty: !_anyFailure && successTracks.length <= 1 && !isLoading
+    readonly property var shownTracks: successTracks.length > 1 && initialed ? successTracks : []
+
+    function _hasState(state) {
+        const all = tracks || []
+        for (let i = 0; i < all.length; ++i) {
+            if (all[i].state === state)
+                return true
+        }
+        return false
+    }
+
+    visible: player.playerConfig !== undefined && player.playerConfig !== null
+             && player.playerConfig.danmuConfig !== undefined && player.playerConfig.danmuConfig.enable === true
+    implicitWidth: visible ? 48 : 0
+    implicitHeight: 48
+
+    QtObject {
+        id: danmuSearchRegister
+        property var _to: null
+        on_ToChanged: {
+            if (!_to)
+                return
+            root.danmuSearchOpened = true
+            _to.closing.connect(function() { root.danmuSearchOpened = false })
+        }
+    }
+
+    ZelvoIconButton {
+        id: button
+        objectName: "danmuIconButton"
+        anchors.fill: parent
+        onClicked: menu.open()
+        iconDelegate: Component {
+            Image {
+                width: 24
+                height: 24
+                fillMode: Image.PreserveAspectFit
+                source: "qrc:/res/icon/danmaku.png"
+                sourceSize.width: Math.max(1, 24 * Screen.devicePixelRatio)
+                sourceSize.height: Math.max(1, 24 * Screen.devicePixelRatio)
+            }
+        }
+    }
+
+    component StatusRow: Row {
+        property int glyph: 0
+        property string label: ""
+        property bool underline: false
+        spacing: 6
+        leftPadding: 6
+        ZelvoIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: parent.glyph !== 0
+            iconSource: String.fromCodePoint(parent.glyph)
+            iconSize: 16
+            iconColor: FluTheme.fontSecondaryColor
+        }
+        FluText {
+            anchors.verticalCenter: parent.verticalCenter
+            text: parent.label
+            font.underline: parent.underline
+        }
+    }
+
+    ZelvoMenu {
+        id: menu
+        objectName: "danmuMenu"
+        width: 208
+        x: (root.width - width) / 2
+        y: -height - 8
+        modal: true
+        dim: false
+
+        Item {
+            height: 40
+            FluText {
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Danmaku")
+                font.family: FluTextStyle.BodyStrong.family
+                font.weight: FluTextStyle.BodyStrong.weight
+                font.pixelSize: 15
+            }
+        }
+
+        ZelvoMenuItem {
+            objectName: "notInitialedItem"
+            visible: !root.initialed
+            text: "Danmaku not initialed"
+        }
+        ZelvoMenuItem {
+            objectName: "retryItem"
+            visible: root.isFailure && root.initialed
+            contentItem: StatusRow {
+                glyph: 0xE88E
+                label: qsTr("Failed to load, click to retry")
+                underline: true
+            }
+            onTriggered: DanmuManager.retryInitDanmu()
+        }
+        ZelvoMenuItem {
+            objectName: "notFoundItem"
+            visible: root.isEmpty && root.initialed
+            interactive: false
+            contentItem: StatusRow {
+                glyph: 0xE86C
+                label: qsTr("No Danmaku found")
+            }
+        }
+        ZelvoMenuItem {
+            objectName: "loadingItem"
+            visible: root.isLoading && root.initialed
+            interactive: false
+            contentItem: Row {
+                spacing: 8
+                leftPadding: 6
+                FluText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Loading Danmaku")
+                }
+                FluProgressRing {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 16
+                    height: 16
+                    strokeWidth: 3
+                    indeterminate: true
+                }
+            }
+        }
+        MenuSeparator {
+            objectName: "danmuSeparator"
+            visible: (root.tracks && root.tracks.length > 0) || root.isLoading
+            height: visible ? implicitHeight : 0
+        }
+        ZelvoMenuItem {
+            objectName: "toggleVisibleItem"
+            text: root.danmuVisible ? qsTr("Hide Danmaku") : qsTr("Show Danmaku")
+            onTriggered: DanmuManager.toggleVisible()
+        }
+        ZelvoMenuItem {
+            objectName: "searchItem"
+            text: qsTr("Search Danmaku")
+            onTriggered: FluRouter.navigate("/danmuSearch", { mainWindow: mainWindow, player: player },
+                                            danmuSearchRegister)
+        }
+        ZelvoMenuItem {
+            objectName: "localFileItem"
+            text: qsTr("Load Local Danmaku")
+            onTriggered: fileDialog.open()
+        }
+    }
+
+    Instantiator {
+        model: root.shownTracks
+        delegate: ZelvoMenuItem {
+            id: entry
+            required property var modelData
+            required property int index
+            objectName: "danmuTrack" + index
+            selected: modelData.selected === true
+            contentItem: TrackEntryContent {
+                leftPadding: 6
+                title: entry.modelData.title
+                subtitle: entry.modelData.type !== 0 ? qsTr("Total of %1 danmaku").arg(entry.modelData.count) : ""
+            }
+            onTriggered: DanmuManager.setDanmuTrack(modelData)
+        }
+        onObjectAdded: (index, object) => menu.insertItem(index + 1, object)
+        onObjectRemoved: (index, object) => menu.removeItem(object)
+    }
+
+    FileDialog {
+        id: fileDialog
+        onAccepted: DanmuManager.loadLocalDanmu(selectedFile)
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import Zelvo.Fluent
+
+// Switches to the previous episode of the series. Shown for episodes only; whether there is one is
+// worked out again whenever the item or the episode list changes.
+ZelvoIconButton {
+    id: root
+
+    objectName: "skipPreviousButton"
+    implicitWidth: 48
+    implicitHeight: 48
+    iconSize: 28
+    iconSource: String.fromCodePoint(0xE045)
+    visible: player.item !== null && player.item !== undefined && player.item.hasSeriesId()
+    enabled: false
+
+    function hasPreviousEpisode() {
+        const episode = player.getPreviousEpisode()
+        return episode !== null && episode !== undefined
+    }
+
+    function refresh() { enabled = hasPreviousEpisode() }
+
+    Component.onCompleted: refresh()
+    onClicked: player.skipPrevious()
+
+    Connections {
+        target: player
+        function onItemChanged() { root.refresh() }
+        function onEpisodesChanged() { root.refresh() }
+    }
+}

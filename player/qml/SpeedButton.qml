@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import Zelvo.Fluent
+
+// The playback rate as a label; a click opens the list of rates. The label shows the actual rate, also
+// one that is not in the list (a held key's speed-up).
+Item {
+    id: root
+
+    readonly property bool opened: menu.opened
+    readonly property var rates: [8.0, 5.0, 3.0, 2.0, 1.5, 1.25, 1.0, 0.5]
+
+    function formatSpeed(speed) {
+        if (speed === undefined || speed === null)
+            return "1.0x"
+        const text = String(speed)
+        return text.indexOf(".") < 0 ? text + ".0x" : text + "x"
+    }
+
+    implicitWidth: label.implicitWidth + 16
+    implicitHeight: label.implicitHeight + 8
+
+    FluText {
+        id: label
+        objectName: "speedLabel"
+        anchors.centerIn: parent
+        text: root.formatSpeed(player.speed)
+        font.family: FluTextStyle.Body.family
+        font.pixelSize: 16
+        style: Text.Raised
+        styleColor: "black"
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: menu.open()
+    }
+
+    ZelvoMenu {
+        id: menu
+        objectName: "speedMenu"
+        width: 96
+        x: (root.width - width) / 2
+        y: -height - 8
+        modal: true
+        dim: false
+
+        Repeater {
+            model: root.rates
+            delegate: ZelvoMenuItem {
+                required property real modelData
+                required property int index
+                objectName: "speedItem" + index
+                text: root.formatSpeed(modelData)
+                selected: player.speed === modelData
+                onTriggered: player.setSpeed(modelData)
+            }
+        }
+    }
+}

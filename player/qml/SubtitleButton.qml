@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Zelvo.Fluent
+
+// The subtitle button of the control row: a menu of the subtitle tracks for slot 1 (primary) or slot 2
+// (secondary) and an entry that adds a subtitle file from disk. The engine's selection is the only
+// truth: the entries are rebuilt from every track list the player reports.
+Item {
+    id: root
+
+    readonly property bool opened: menu.opened
+    property bool isPrimarySub: true
+
+    implicitWidth: 48
+    implicitHeight: 48
+    visible: player.subtitleTracks !== undefined && player.subtitleTracks !== null && player.subtitleTracks.length > 0
+
+    function isSelected(track) {
+        return isPrimarySub ? track.selected === true : track.secondarySelected === true
+    }
+
+    // One engine track can fill one slot only; the off entry and not yet loaded server subtitles
+    // (id -1) stay available in both.
+    function isDisabled(track) {
+        if (track.id === -1)
+            return false
+        return isPrimarySub ? track.secondarySelected === true : track.selected === true
+    }
+
+    function chooseTrack(index) {
+        const tracks = player.subtitleTracks
+        if (!tracks || index < 0 || index >= tracks.length)
+            return
+        const track = tracks[index]
+        if (isDisabled(track))
+            return
+        if (isPrimarySub)
+            player.setSubtitleTrack(track)
+        else
+            player.setSecondarySubtitleTrack(track)
+    }
+
+    ZelvoIconButton {
+        objectName: "subtitleIconButton"
+        anchors.fill: parent
+        iconSize: 28
+        iconSource: String.fromCodePoint(0xE01C)
+        onClicked: menu.open()
+    }
+
+    ZelvoMenu {
+        id: menu
+        objectName: "subtitleMenu"
+        width: 208
+        x: (root.width - width) / 2
+        y: -height - 8
+        modal: true
+        dim: false
+
+        Item {
+            objectName: "subtitleHeader"
+            height: 40
+            FluText {
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Subtitle")
+                font.family: FluTextStyle.BodyStrong.family
+                font.weight: FluTextStyle.BodyStrong.weight
+                font.pixelSize: 15
+            }
+            SlotSwitch {
+                objectName: "slotSwitch"
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                primary: root.isPrimarySub
+                onPrimaryChanged: root.isPrimarySub = primary
+            }
+        }
+
+        MenuSeparator { objectName: "subtitleSeparator" }
+
+        ZelvoMenuItem {
+            objectName: "addSubtitleItem"
+            contentItem: Row {
+                leftPadding: 6
+                spacing: 8
+                ZelvoIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconSource: String.fromCodePoint(0xE145)
+                    iconSize: 20
+                }
+                FluText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Add Subtitle")
+                }
+            }
+            onTriggered: fileDialog.open()
+        }
+    }
+
+    Instantiator {
+        model: player.subtitleTracks
+        delegate: ZelvoMenuItem {
+            id: entry
+            required property var modelData
+            required property int index
+            objectName: "subtitleTrack" + index
+            selected: root.isSelected(modelData)
+            enabled: !root.isDisabled(modelData)
+            contentItem: TrackEntryContent {
+                leftPadding: 16
+                title: entry.modelData.getDisplayTitle()
+                subtitle: entry.modelData.getDisplaySubtitle()
+            }
+            onTriggered: root.chooseTrack(index)
+        }
+        onObjectAdded: (index, object) => menu.insertItem(index + 1, object)
+        onObjectRemoved: (index, object) => menu.removeItem(object)
+    }
+
+    FileDialog {
+        id: fileDialog
+        onAccepted: player.addSubtitle(selectedFile)
+    }
+}

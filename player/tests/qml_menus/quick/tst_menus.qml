@@ -1,0 +1,252 @@
+import QtQuick
+import QtTest
+import Zelvo.Fluent
+import "../../../qml"
+
+// The control row's menus against a stand-in player: which entries they show and mark, and what they
+// hand to the player.
+Item {
+    id: scene
+    width: 800
+    height: 600
+
+    function track(id, title, subtitle, selected, secondarySelected) {
+        return {
+            id: id, selected: selected, secondarySelected: secondarySelected,
+            getDisplayTitle: function() { return title },
+            getDisplaySubtitle: function() { return subtitle }
+        }
+    }
+
+    QtObject {
+        id: player
+        property double speed: 1.0
+        property int volume: 40
+        property var subtitleTracks: []
+        property var audioTracks: []
+        property var calls: []
+        property var playerConfig: ({ danmuConfig: { enable: true } })
+        property var item: ({ hasSeriesId: function() { return true } })
+        property var previousEpisode: undefined
+        property var nextEpisode: undefined
+        signal episodesChanged()
+        function setSubtitleTrack(t) { calls = calls.concat([["primary", t.id]]) }
+        function setSecondarySubtitleTrack(t) { calls = calls.concat([["secondary", t.id]]) }
+        function setAudioTrack(t) { calls = calls.concat([["audio", t.id]]) }
+        function setSpeed(s) { calls = calls.concat([["speed", s]]) }
+        function setVolume(v) { calls = calls.concat([["volume", v]]); volume = v }
+        function toggleMute() { calls = calls.concat([["mute"]]) }
+        function getPreviousEpisode() { return previousEpisode }
+        function getNextEpisode() { return nextEpisode }
+        function skipPrevious() { calls = calls.concat([["previous"]]) }
+        function skipNext() { calls = calls.concat([["next"]]) }
+    }
+
+    QtObject { id: mainWindow }
+
+    Component { id: subtitleComponent; SubtitleButton { x: 380; y: 500 } }
+    Component { id: audioComponent; AudioButton { x: 380; y: 500 } }
+    Component { id: speedComponent; SpeedButton { x: 380; y: 500 } }
+    Component { id: danmuComponent; DanmuButton { x: 380; y: 500 } }
+    Component { id: previousComponent; SkipPreviousButton {} }
+    Component { id: nextComponent; SkipNextButton {} }
+
+    TestCase {
+        name: "Menus"
+        when: windowShown
+
+        function init() {
+            FluTheme.animationEnabled = false
+            player.calls = []
+            player.speed = 1.0
+            player.subtitleTracks = []
+            player.audioTracks = []
+        }
+
+        // Menu entries live in the menu's own item list, not under the button.
+        function entry(menu, name) {
+            for (let i = 0; i < menu.count; ++i) {
+                if (menu.itemAt(i).objectName === name)
+                    return menu.itemAt(i)
+            }
+            return null
+        }
+
+        function openMenu(button, name) {
+            mouseClick(button, button.width / 2, button.height / 2)
+            const menu = findChild(button, name)
+            tryCompare(menu, "opened", true)
+            waitForRendering(menu.contentItem)
+            return menu
+        }
+
+        // Slot 1 marks `selected`, slot 2 `secondarySelected`; an engine track in the other slot is
+        // disabled, the off entry never.
+        function test_subtitleMarks_data() {
+            return [
+                { tag: "slot 1", primary: true, selected: [false, false, true, false], enabled: [true, true, true, false] },
+                { tag: "slot 2", primary: false, selected: [false, false, false, true], enabled: [true, true, false, true] }
+            ]
+        }
+        function test_subtitleMarks(data) {
+            const button = createTemporaryObject(subtitleComponent, scene)
+            verify(!button.visible)
+            player.subtitleTracks = [track(-1, "Off", "", false, false), track(-1, "Server sub", "", false, false),
+                                     track(3, "English", "srt", true, false), track(4, "Japanese", "", false, true)]
+            verify(button.visible)
+            const menu = openMenu(button, "subtitleMenu")
+            button.isPrimarySub = data.primary
+            for (let i = 0; i < 4; ++i) {
+                const e = entry(menu, "subtitleTrack" + i)
+                compare(e.selected, data.selected[i], "selected " + i)
+                compare(e.enabled, data.enabled[i], "enabled " + i)
+            }
+            // Entries sit between the header and the separator, add entry last.
+            compare(menu.itemAt(1).objectName, "subtitleTrack0")
+            compare(menu.itemAt(menu.count - 1).objectName, "addSubtitleItem")
+            verify(menu.opened)
+        }
+
+        function test_subtitleChoice_data() {
+            return [
+                { tag: "slot 1 takes a track", primary: true, index: 3, calls: [["primary", 4]] },
+                { tag: "slot 2 takes a track", primary: false, index: 2, calls: [] },
+                { tag: "slot 2 switched off", primary: false, index: 0, calls: [["secondary", -1]] },
+                { tag: "entry gone from the list", primary: true, index: 7, calls: [] }
+            ]
+        }
+        function test_subtitleChoice(data) {
+            const button = createTemporaryObject(subtitleComponent, scene)
+            player.subtitleTracks = [track(-1, "Off", "", false, false), track(-1, "Server sub", "", false, false),
+                                     track(3, "English", "", true, false), track(4, "Japanese", "", false, false)]
+            button.isPrimarySub = data.primary
+            button.chooseTrack(data.index)
+            compare(player.calls, data.calls)
+        }
+
+        function test_subtitleSecondLine() {
+            const button = createTemporaryObject(subtitleComponent, scene)
+            player.subtitleTracks = [track(-1, "Off", "", false, false), track(2, "A very long title that has to wrap inside the menu", "ass", false, false)]
+            const menu = openMenu(button, "subtitleMenu")
+            compare(findChild(entry(menu, "subtitleTrack0"), "trackSubtitle").visible, false)
+            compare(findChild(entry(menu, "subtitleTrack1"), "trackSubtitle").visible, true)
+            compare(menu.width, 208)
+        }
+
+        function test_audioMenu() {
+            const button = createTemporaryObject(audioComponent, scene)
+            player.audioTracks = [track(-1, "Off", "", false, false)]
+            verify(!button.visible)
+            player.audioTracks = [track(-1, "Off", "", false, false), track(1, "Japanese", "aac", true, false)]
+            verify(button.visible)
+            const menu = openMenu(button, "audioMenu")
+            compare(entry(menu, "audioTrack1").selected, true)
+            compare(entry(menu, "audioTrack0").enabled, true)
+            mouseClick(entry(menu, "audioTrack0"))
+            compare(player.calls, [["audio", -1]])
+            tryCompare(menu, "opened", false)
+        }
+
+        function test_formatSpeed_data() {
+            return [
+                { tag: "whole", speed: 2, text: "2.0x" },
+                { tag: "two decimals", speed: 1.25, text: "1.25x" },
+                { tag: "one decimal", speed: 1.5, text: "1.5x" },
+                { tag: "undefined", speed: undefined, text: "1.0x" },
+                { tag: "null", speed: null, text: "1.0x" }
+            ]
+        }
+        function test_formatSpeed(data) {
+            const button = createTemporaryObject(speedComponent, scene)
+            compare(button.formatSpeed(data.speed), data.text)
+        }
+
+        function test_speedMarks_data() {
+            return [
+                { tag: "normal rate", speed: 1.0, marked: 6, label: "1.0x" },
+                { tag: "listed fast rate", speed: 2.0, marked: 3, label: "2.0x" },
+                { tag: "rate outside the list", speed: 2.5, marked: -1, label: "2.5x" }
+            ]
+        }
+        function test_speedMarks(data) {
+            player.speed = data.speed
+            const button = createTemporaryObject(speedComponent, scene)
+            compare(findChild(button, "speedLabel").text, data.label)
+            const menu = openMenu(button, "speedMenu")
+            for (let i = 0; i < 8; ++i)
+                compare(entry(menu, "speedItem" + i).selected, i === data.marked, "entry " + i)
+            mouseClick(entry(menu, "speedItem4"))
+            compare(player.calls, [["speed", 1.5]])
+        }
+
+        function test_episodeButtons() {
+            player.previousEpisode = undefined
+            player.nextEpisode = { id: "e2" }
+            const previous = createTemporaryObject(previousComponent, scene)
+            const next = createTemporaryObject(nextComponent, scene)
+            verify(!previous.enabled)
+            verify(next.enabled)
+            // The state is a snapshot: it changes only with the player's signals.
+            player.previousEpisode = { id: "e0" }
+            verify(!previous.enabled)
+            player.episodesChanged()
+            verify(previous.enabled)
+        }
+
+        // Track entries only for loaded tracks, and the status entry for each situation.
+        function test_danmuRows_data() {
+            const off = { title: "Off", state: 2, selected: true, count: 0, type: 0 }
+            const loaded = { title: "Dandan", state: 2, selected: false, count: 12, type: 2 }
+            const loading = { title: "Emby", state: 1, selected: false, count: 0, type: 1 }
+            const failed = { title: "Emby", state: 3, selected: false, count: 0, type: 1 }
+            return [
+                { tag: "page not ready", tracks: [off, loaded], ready: false, entries: 0, status: "notInitialedItem", separator: true },
+                { tag: "loading, nothing loaded", tracks: [off, loading], ready: true, entries: 0, status: "loadingItem", separator: true },
+                { tag: "one loaded, one loading, one failed", tracks: [off, failed, loaded, loading], ready: true, entries: 2, status: "loadingItem", separator: true },
+                { tag: "loaded", tracks: [off, loaded], ready: true, entries: 2, status: "", separator: true },
+                { tag: "failed", tracks: [off, failed], ready: true, entries: 0, status: "retryItem", separator: true },
+                { tag: "nothing found", tracks: [off], ready: true, entries: 0, status: "notFoundItem", separator: true },
+                { tag: "empty list", tracks: [], ready: true, entries: 0, status: "notFoundItem", separator: false }
+            ]
+        }
+        function test_danmuRows(data) {
+            const button = createTemporaryObject(danmuComponent, scene, { tracks: data.tracks, initialed: data.ready })
+            verify(button.visible)
+            const menu = openMenu(button, "danmuMenu")
+            let entries = 0
+            for (let i = 0; i < menu.count; ++i) {
+                if (menu.itemAt(i).objectName.startsWith("danmuTrack"))
+                    ++entries
+            }
+            compare(entries, data.entries)
+            for (const name of ["notInitialedItem", "retryItem", "notFoundItem", "loadingItem"])
+                compare(findChild(menu, name).visible, name === data.status, name)
+            compare(entry(menu, "danmuSeparator").visible, data.separator)
+            compare(entry(menu, "notFoundItem").interactive, false)
+            for (const name of ["toggleVisibleItem", "searchItem", "localFileItem"])
+                verify(findChild(menu, name).visible)
+        }
+
+        function test_danmuTrackEntries() {
+            const tracks = [{ title: "Off", state: 2, selected: true, count: 0, type: 0 },
+                            { title: "Emby", state: 3, selected: false, count: 0, type: 1 },
+                            { title: "Dandan", state: 2, selected: false, count: 12, type: 2 }]
+            const button = createTemporaryObject(danmuComponent, scene, { tracks: tracks, initialed: true })
+            const menu = openMenu(button, "danmuMenu")
+            const offEntry = entry(menu, "danmuTrack0")
+            const dandanEntry = entry(menu, "danmuTrack1")
+            verify(offEntry.selected)
+            compare(findChild(offEntry, "trackSubtitle").visible, false)
+            compare(findChild(dandanEntry, "trackSubtitle").text, "Total of 12 danmaku")
+            compare(findChild(dandanEntry, "trackTitle").text, "Dandan")
+        }
+
+        function test_danmuButtonHiddenWhenSwitchedOff() {
+            player.playerConfig = { danmuConfig: { enable: false } }
+            const button = createTemporaryObject(danmuComponent, scene)
+            verify(!button.visible)
+            compare(button.implicitWidth, 0)
+            player.playerConfig = { danmuConfig: { enable: true } }
+        }
+    }
+}
