@@ -124,6 +124,25 @@ Item {
             compare(findChild(controls, "controls").state, "show")
         }
 
+        // Resting in the bottom 128 px keeps the controls; resting above hides them 3 s after the
+        // last move, and the cursor with them while the mouse is over the window.
+        function test_restingPointer() {
+            const group = findChild(controls, "controls")
+            tryCompare(group, "state", "hide", 400)
+            player.cursor = []
+            mouseMove(controls, 400, 720 - 60)
+            tryCompare(group, "state", "show", 400)
+            compare(player.cursor, [true])
+            wait(3400)
+            compare(group.state, "show")
+
+            mouseMove(controls, 400, 300)
+            wait(2500)
+            compare(group.state, "show")
+            tryCompare(group, "state", "hide", 1200)
+            compare(player.cursor, [true, false])
+        }
+
         function test_wheel_data() {
             return [
                 { tag: "up near the top stops at 100", volume: 98, dy: 120, result: 100 },
