@@ -11,8 +11,11 @@
 
 #include "common/app.h"
 #include "common/app_entry_ui.h"
+#include "common/cache/image_cache_manager.h"
+#include "common/cache/response_cache_manager.h"
 #include "common/db/app_database.h"
 #include "common/global/analytics.h"
+#include "models/local/cache_expired_duration.h"
 #include "common/global/app_config_cubit.h"
 #include "common/global/deep_links.h"
 #include "common/global/host_channels.h"
@@ -23,6 +26,8 @@
 #include "common/global/video_library.h"
 #include "common/global/window_helper.h"
 #include "common/global/window_manager.h"
+#include "common/network/http_util.h"
+#include "common/network/network_context.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/trakt_cubit.h"
 #include "pages/home/my_home_page.h"
@@ -31,10 +36,40 @@
 
 #include <QCoreApplication>
 #include <QPixmapCache>
+#include <QSslSocket>
 
 namespace {
 
 using Mode = StartupSequence::Mode;
+
+// The HTTP stack reads the settings through this provider, so a changed setting reaches the
+// next transport or cache store built.
+NetworkSettings currentNetworkSettings()
+{
+    NetworkSettings settings;
+    const AppConfigCubit *cubit = AppConfigCubit::instance();
+    if (!cubit)
+        return settings;
+    const AppConfig &config = cubit->state();
+    settings.enableResponseCache = config.enableResponseCache;
+    settings.ignoreSSLCertificates = config.ignoreSSLCertificates;
+    settings.responseCacheStaleDays = int(staleDays(config.responseCacheExpiredDuration));
+    settings.imageCacheStaleDays = int(staleDays(config.imageCacheExpiredDuration));
+    return settings;
+}
+
+// The client identification of every request: computer name, device id, version and build text.
+// Set before anything uses `HttpUtil`, whose user agent is fixed at its first use.
+void setClientIdentity()
+{
+    ClientIdentity identity;
+    identity.deviceName = App::windowsDeviceInfo().computerName;
+    identity.deviceId = App::deviceId();
+    identity.version = App::packageInfo().version;
+    identity.buildLab = App::getDeviceVersion();
+    network_context::setIdentity(identity);
+    network_context::setApplicationSupportDir(App::applicationSupportDirectory());
+}
 
 void registerStartupSteps(StartupSequence &steps, AppUi *ui)
 {
@@ -61,16 +96,32 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
     });
     // Decoded images kept in memory: up to 1 GiB (the limit is in KiB).
     steps.addSync(6, QStringLiteral("imageMemoryCache"), [] { QPixmapCache::setCacheLimit(1024 * 1024); });
+    // The transport's TLS library and the extra trusted roots are loaded here, before any request.
+    steps.addSync(7, QStringLiteral("httpTransport"), [] {
+        if (!QSslSocket::supportsSsl())
+            qWarning("No TLS library could be loaded: HTTPS servers cannot be reached");
+        HttpUtil::trustedRootCertificates();
+    });
     steps.addSync(8, QStringLiteral("database"), [] { AppDatabase::init(); });
     steps.add(9, QStringLiteral("settings"), Mode::Waited, []() -> QCoro::Task<> {
         const QString folder = App::defaultApplicationSupportDirectory();
         StorageUtil::setDirectory(folder);
         QCoro::Task<AppConfigCubit *> loading = AppConfigCubit::init(folder);
         co_await loading;
+        network_context::setSettingsProvider(&currentNetworkSettings);
     });
-    steps.add(10, QStringLiteral("appContext"), Mode::Waited, [] { return App::init(); });
+    steps.add(10, QStringLiteral("appContext"), Mode::Waited, []() -> QCoro::Task<> {
+        QCoro::Task<> reading = App::init();
+        co_await reading;
+        setClientIdentity();
+    });
     steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [] { return VideoLibrary::ensureInitialized(); });
     steps.addSync(12, QStringLiteral("windowHelper"), [] { WindowHelper::instance()->init(WindowManager::instance().window()); registerShellForQml(); });
+    // Both stores are opened synchronously; their reads and writes come later with the requests.
+    steps.addSync(13, QStringLiteral("caches"), [] {
+        ImageCacheManager::init();
+        ResponseCacheManager::init();
+    });
     steps.add(14, QStringLiteral("serverList"), Mode::Waited, [] { return EmbyServerCubit::instance().init(); });
     steps.add(15, QStringLiteral("trakt"), Mode::NotWaited, []() -> QCoro::Task<> { co_await TraktCubit::init(); });
     steps.add(16, QStringLiteral("analytics"), Mode::Waited, []() -> QCoro::Task<> {

@@ -1,5 +1,6 @@
 #include "common/app_entry_ui.h"
 
+#include "common/cache/image_provider.h"
 #include "common/global/stack_trace.h"
 
 #include <QCoro/QCoroQml>
@@ -12,6 +13,8 @@ AppUi::AppUi(QQuickWindow *window, QObject *parent) : QObject(parent), _window(w
     // The module is compiled into this library under /qt/qml; Qt 6.4 does not look there itself.
     _engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QCoro::Qml::registerTypes();
+    // Covers, backdrops and avatars: "image://zelvo/<address>" through the image cache.
+    _engine->addImageProvider(QString::fromLatin1(ZelvoImageProvider::providerId), new ZelvoImageProvider);
 }
 
 AppUi::~AppUi()
