@@ -26,6 +26,7 @@
 #include "common/global/video_library.h"
 #include "common/global/window_helper.h"
 #include "common/global/window_manager.h"
+#include "common/router/app_shell.h"
 #include "common/network/http_util.h"
 #include "common/network/network_context.h"
 #include "common/state/emby_server_cubit.h"
@@ -123,7 +124,15 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         ResponseCacheManager::init();
     });
     steps.add(14, QStringLiteral("serverList"), Mode::Waited, [] { return EmbyServerCubit::instance().init(); });
-    steps.add(15, QStringLiteral("trakt"), Mode::NotWaited, []() -> QCoro::Task<> { co_await TraktCubit::init(); });
+    steps.add(15, QStringLiteral("trakt"), Mode::NotWaited, []() -> QCoro::Task<> {
+        QCoro::Task<TraktCubit *> creating = TraktCubit::init();
+        TraktCubit *trakt = co_await creating;
+        // A refused authorisation reaches the user as the shell's dialog.
+        QObject::connect(trakt, &CubitBase::effect, MyAppState::instance(), [](const EffectPtr &effect) {
+            if (const auto *expired = effect ? effect->as<TraktAuthExpiredEffect>() : nullptr)
+                emit MyAppState::instance()->traktAuthExpired(expired->title, expired->content, expired->confirm);
+        });
+    });
     steps.add(16, QStringLiteral("analytics"), Mode::Waited, []() -> QCoro::Task<> {
         auto *sender = new AnalyticsSender(AnalyticsConfig::fromBuildAndEnvironment(), QCoreApplication::instance());
         co_await sender->init();

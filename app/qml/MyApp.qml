@@ -72,4 +72,20 @@ Rectangle {
                 toasts.showInfo(text, ToastBar.durationMs)
         }
     }
+
+    // The Trakt authorisation was refused at a renewal: one button that closes the dialog.
+    FluContentDialog {
+        id: traktAuthExpiredDialog
+        objectName: "traktAuthExpiredDialog"
+        buttonFlags: FluContentDialogType.PositiveButton
+    }
+    Connections {
+        target: AppShell
+        function onTraktAuthExpired(title, content, confirm) {
+            traktAuthExpiredDialog.title = title
+            traktAuthExpiredDialog.message = content
+            traktAuthExpiredDialog.positiveText = confirm
+            traktAuthExpiredDialog.open()
+        }
+    }
 }

@@ -74,6 +74,8 @@ public:
 
 signals:
     void built();
+    // The Trakt authorisation was refused: the root screen shows a dialog with these texts.
+    void traktAuthExpired(const QString &title, const QString &content, const QString &confirm);
 
 private:
     void _build(const AppConfig &config);

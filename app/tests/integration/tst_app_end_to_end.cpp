@@ -17,6 +17,7 @@
 #include "common/network/network_context.h"
 #include "common/network/repository.h"
 #include "common/state/emby_server_cubit.h"
+#include "common/state/trakt_cubit.h"
 #include "fakehttpserver.h"
 
 #include <QDirIterator>
@@ -132,6 +133,21 @@ private slots:
         QQmlEngine *engine = qmlEngine(_app.screen("rootScreen"));
         QVERIFY(engine);
         QVERIFY(engine->imageProvider(QStringLiteral("zelvo")));
+    }
+
+    void aRefusedTraktAuthorisationShowsTheDialog()
+    {
+        // The Trakt holder is created alongside the later steps.
+        QTRY_VERIFY(TraktCubit::instance());
+        QObject *dialog = _app.screen("rootScreen")->findChild<QObject *>(QStringLiteral("traktAuthExpiredDialog"));
+        QVERIFY(dialog);
+        QVERIFY(!dialog->property("visible").toBool());
+        emit TraktCubit::instance()->effect(std::make_shared<const TraktAuthExpiredEffect>(
+            QStringLiteral("Tip"), QStringLiteral("Trakt authorization expired"), QStringLiteral("OK")));
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Tip"));
+        QCOMPARE(dialog->property("message").toString(), QStringLiteral("Trakt authorization expired"));
+        QCOMPARE(dialog->property("positiveText").toString(), QStringLiteral("OK"));
     }
 
     void addsAServerAfterLoggingIn()
