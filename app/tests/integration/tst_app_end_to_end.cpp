@@ -11,6 +11,7 @@
 
 #include "common/app.h"
 #include "common/cache/image_cache_manager.h"
+#include "common/global/app_config_cubit.h"
 #include "common/cache/response_cache_manager.h"
 #include "common/network/http_types.h"
 #include "common/network/http_util.h"
@@ -229,6 +230,19 @@ private slots:
         QVERIFY2(again, qPrintable(error));
         QCOMPARE(again->items.size(), 2);
         QCOMPARE(again->items.at(1).name, QStringLiteral("Shows"));
+    }
+
+    // The HTTP stack reads the settings holder: switched off, the stored entry is not used.
+    void aSwitchedOffResponseCacheIsNotUsed()
+    {
+        const EmbyServer server = EmbyServerCubit::instance().state().servers->first();
+        QString error;
+        QVERIFY(run(Repository::getViews(server, CacheMode::cacheOnly), &error));
+
+        QVERIFY(AppConfigCubit::instance());
+        QVERIFY(run(AppConfigCubit::instance()->update({.enableResponseCache = false}), &error).value_or(false));
+        QCOMPARE(network_context::settings().enableResponseCache, false);
+        QVERIFY(!run(Repository::getViews(server, CacheMode::cacheOnly), &error));
     }
 };
 
