@@ -43,7 +43,7 @@ Item {
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Audio")
+                text: qsTr("audio")
                 font.family: FluTextStyle.BodyStrong.family
                 font.weight: FluTextStyle.BodyStrong.weight
                 font.pixelSize: 15

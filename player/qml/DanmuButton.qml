@@ -111,7 +111,7 @@ Item {
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Danmaku")
+                text: qsTr("danmu")
                 font.family: FluTextStyle.BodyStrong.family
                 font.weight: FluTextStyle.BodyStrong.weight
                 font.pixelSize: 15
@@ -128,7 +128,7 @@ Item {
             visible: root.isFailure && root.initialed
             contentItem: StatusRow {
                 glyph: 0xE88E
-                label: qsTr("Failed to load, click to retry")
+                label: qsTr("loadFailedClickToRetry")
                 underline: true
             }
             onTriggered: DanmuManager.retryInitDanmu()
@@ -139,7 +139,7 @@ Item {
             interactive: false
             contentItem: StatusRow {
                 glyph: 0xE86C
-                label: qsTr("No Danmaku found")
+                label: qsTr("notFoundDanmu")
             }
         }
         ZelvoMenuItem {
@@ -151,7 +151,7 @@ Item {
                 leftPadding: 6
                 FluText {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("Loading Danmaku")
+                    text: qsTr("loadingDanmu")
                 }
                 FluProgressRing {
                     anchors.verticalCenter: parent.verticalCenter
@@ -169,18 +169,18 @@ Item {
         }
         ZelvoMenuItem {
             objectName: "toggleVisibleItem"
-            text: root.danmuVisible ? qsTr("Hide Danmaku") : qsTr("Show Danmaku")
+            text: root.danmuVisible ? qsTr("hideDanmu") : qsTr("showDanmu")
             onTriggered: DanmuManager.toggleVisible()
         }
         ZelvoMenuItem {
             objectName: "searchItem"
-            text: qsTr("Search Danmaku")
+            text: qsTr("searchDanmu")
             onTriggered: FluRouter.navigate("/danmuSearch", { mainWindow: mainWindow, player: player },
                                             danmuSearchRegister)
         }
         ZelvoMenuItem {
             objectName: "localFileItem"
-            text: qsTr("Load Local Danmaku")
+            text: qsTr("addLocalDanmu")
             onTriggered: fileDialog.open()
         }
     }
@@ -196,7 +196,7 @@ Item {
             contentItem: TrackEntryContent {
                 leftPadding: 6
                 title: entry.modelData.title
-                subtitle: entry.modelData.type !== 0 ? qsTr("Total of %1 danmaku").arg(entry.modelData.count) : ""
+                subtitle: entry.modelData.type !== 0 ? qsTr("danmuCount").arg(entry.modelData.count) : ""
             }
             onTriggered: DanmuManager.setDanmuTrack(modelData)
         }

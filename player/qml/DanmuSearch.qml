@@ -13,7 +13,7 @@ DialogWindow {
 
     property var stackView: null
 
-    title: qsTr("Search Danmaku")
+    title: qsTr("searchDanmu")
 
     // The views shared by both pages for a state type: 0 idle, 1 loading, 3 failure; 2 is the page's own.
     component StateViews: Item {
@@ -48,12 +48,12 @@ DialogWindow {
                 layer.enabled: true
                 layer.effect: ColorOverlay { color: FluTheme.fontPrimaryColor }
             }
-            FluText { Layout.alignment: Qt.AlignHCenter; text: qsTr("Failed to load") }
+            FluText { Layout.alignment: Qt.AlignHCenter; text: qsTr("loadFailure") }
             FluButton {
                 objectName: "retryButton"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 96
-                text: qsTr("Retry")
+                text: qsTr("retry")
                 onClicked: {
                     if (views.retryHandler)
                         views.retryHandler()
@@ -74,7 +74,7 @@ DialogWindow {
                 layer.enabled: true
                 layer.effect: ColorOverlay { color: FluTheme.fontPrimaryColor }
             }
-            FluText { Layout.alignment: Qt.AlignHCenter; text: qsTr("No results found") }
+            FluText { Layout.alignment: Qt.AlignHCenter; text: qsTr("emptyData") }
         }
     }
 
@@ -169,7 +169,7 @@ DialogWindow {
                                     elide: Text.ElideRight
                                 }
                                 FluText {
-                                    text: qsTr("Total %1 episodes").arg(row.modelData.episodeCount)
+                                    text: qsTr("episodeCount").arg(row.modelData.episodeCount)
                                 }
                                 FluText {
                                     Layout.fillWidth: true
@@ -266,7 +266,7 @@ DialogWindow {
             FluButton {
                 objectName: "footerButton"
                 width: 200
-                text: window.stackView && window.stackView.depth > 1 ? qsTr("Back") : qsTr("Cancel")
+                text: window.stackView && window.stackView.depth > 1 ? qsTr("back") : qsTr("cancel")
                 onClicked: {
                     if (window.stackView && window.stackView.depth > 1)
                         window.stackView.pop()

@@ -13,7 +13,7 @@ DialogWindow {
 
     width: 320
     height: 565
-    title: qsTr("Danmaku Settings")
+    title: qsTr("danmuSettings")
 
     contentDelegate: Component {
         Flickable {
@@ -38,7 +38,7 @@ DialogWindow {
                 SettingRow {
                     Layout.fillWidth: true
                     glyph: 0xE8B5
-                    label: qsTr("Danmaku Sync")
+                    label: qsTr("danmuSyncOffset")
                     SecondsSpinBox {
                         objectName: "syncOffsetBox"
                         Layout.fillWidth: true
@@ -51,9 +51,9 @@ DialogWindow {
                 }
                 Repeater {
                     model: [
-                        { name: "maxScrollLines", glyph: 0xE903, label: qsTr("Scroll Danmaku Max Lines") },
-                        { name: "maxTopLines", glyph: 0xE900, label: qsTr("Top Danmaku Max Lines") },
-                        { name: "maxBottomLines", glyph: 0xE901, label: qsTr("Bottom Danmaku Max Lines") }
+                        { name: "maxScrollLines", glyph: 0xE903, label: qsTr("danmuMaxScrollLines") },
+                        { name: "maxTopLines", glyph: 0xE900, label: qsTr("danmuMaxTopLines") },
+                        { name: "maxBottomLines", glyph: 0xE901, label: qsTr("danmuMaxBottomLines") }
                     ]
                     delegate: SettingRow {
                         id: lineRow
@@ -80,7 +80,7 @@ DialogWindow {
                 SettingRow {
                     Layout.fillWidth: true
                     glyph: 0xE245
-                    label: qsTr("Danmaku Scale")
+                    label: qsTr("danmuScale")
                     FluSlider {
                         objectName: "scaleSlider"
                         Layout.fillWidth: true
@@ -94,7 +94,7 @@ DialogWindow {
                 SettingRow {
                     Layout.fillWidth: true
                     glyph: 0xE3E9
-                    label: qsTr("Danmaku Transparency")
+                    label: qsTr("danmuOpacity")
                     FluSlider {
                         objectName: "opacitySlider"
                         Layout.fillWidth: true
@@ -108,7 +108,7 @@ DialogWindow {
                 SettingRow {
                     Layout.fillWidth: true
                     glyph: 0xE9E4
-                    label: qsTr("Danmaku Scroll Speed")
+                    label: qsTr("danmuScrollSpeed")
                     FluSlider {
                         objectName: "scrollSpeedSlider"
                         Layout.fillWidth: true
@@ -122,7 +122,7 @@ DialogWindow {
                 SettingRow {
                     Layout.fillWidth: true
                     glyph: 0xE238
-                    label: qsTr("Bold")
+                    label: qsTr("bold")
                     FluToggleSwitch {
                         objectName: "boldSwitch"
                         checked: DanmuManager.bold
@@ -141,7 +141,7 @@ DialogWindow {
             FluFilledButton {
                 objectName: "confirmButton"
                 width: 120
-                text: qsTr("Confirm")
+                text: qsTr("confirm")
                 onClicked: {
                     if (window.player)
                         window.player.updateDanmuConfig()

@@ -109,7 +109,7 @@ Item {
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Settings")
+                text: qsTr("settings")
                 font.family: FluTextStyle.BodyStrong.family
                 font.weight: FluTextStyle.BodyStrong.weight
                 font.pixelSize: 15
@@ -119,12 +119,12 @@ Item {
         ZelvoMenu {
             id: scalingMenu
             objectName: "scalingMenu"
-            title: qsTr("Scaling Mode")
+            title: qsTr("scalingMode")
             Repeater {
                 model: [
-                    { text: qsTr("Fit Screen"), value: VideoAspectEnum.Fit },
-                    { text: qsTr("Stretch"), value: VideoAspectEnum.Stretch },
-                    { text: qsTr("Crop"), value: VideoAspectEnum.Crop }
+                    { text: qsTr("fit"), value: VideoAspectEnum.Fit },
+                    { text: qsTr("stretch"), value: VideoAspectEnum.Stretch },
+                    { text: qsTr("crop"), value: VideoAspectEnum.Crop }
                 ]
                 delegate: ZelvoMenuItem {
                     required property var modelData
@@ -179,7 +179,7 @@ Item {
             id: skipItem
             objectName: "skipIntroOutroItem"
             glyph: 0xE02C
-            text: qsTr("Skip Intro/Outro")
+            text: qsTr("skipIntroOutro")
             visible: root._hasSeries
             onTriggered: root.navigate("/skipIntroOutroSettings", skipIntroOutroSettingsRegister)
         }
@@ -187,14 +187,14 @@ Item {
             id: subtitleSettingsItem
             objectName: "subtitleSettingsItem"
             glyph: 0xF355
-            text: qsTr("Subtitle Settings")
+            text: qsTr("subtitleSettings")
             onTriggered: root.navigate("/subtitleSettings", subtitleSettingsRegister)
         }
         IconEntry {
             id: danmuSettingsItem
             objectName: "danmuSettingsItem"
             glyph: 0xF355
-            text: qsTr("Danmaku Settings")
+            text: qsTr("danmuSettings")
             visible: root._danmuEnabled
             onTriggered: root.navigate("/danmuSettings", danmuSettingsRegister)
         }
@@ -202,7 +202,7 @@ Item {
             id: statsItem
             objectName: "statsItem"
             glyph: 0xE88E
-            text: qsTr("Statistics")
+            text: qsTr("stats")
             onTriggered: player.toggleStatsShown()
         }
     }

@@ -23,7 +23,7 @@ DialogWindow {
 
     width: 400
     height: 512
-    title: qsTr("Skip Intro/Outro")
+    title: qsTr("skipIntroOutro")
     closeListener: function(event) {
         window.save()
         event.accepted = true
@@ -46,7 +46,7 @@ DialogWindow {
 
                 RowLayout {
                     Layout.fillWidth: true
-                    FluText { Layout.fillWidth: true; text: qsTr("Skip Intro"); font: FluTextStyle.BodyStrong }
+                    FluText { Layout.fillWidth: true; text: qsTr("skipIntro"); font: FluTextStyle.BodyStrong }
                     FluToggleSwitch {
                         objectName: "skipIntroSwitch"
                         checked: window.skipIntro
@@ -61,7 +61,7 @@ DialogWindow {
                     TimeSliderRow {
                         objectName: "introStartRow"
                         Layout.fillWidth: true
-                        label: qsTr("Intro Start Time")
+                        label: qsTr("introStartTime")
                         value: window.introStart
                         onMoved: (v) => window.introStart = v
                         onMarkerClicked: window.introStart = Math.min(600, window.player ? window.player.position : 0)
@@ -69,7 +69,7 @@ DialogWindow {
                     TimeSliderRow {
                         objectName: "introEndRow"
                         Layout.fillWidth: true
-                        label: qsTr("Intro End Time")
+                        label: qsTr("introEndTime")
                         value: window.introEnd
                         onMoved: (v) => window.introEnd = v
                         onMarkerClicked: window.introEnd = Math.min(600, window.player ? window.player.position : 0)
@@ -77,7 +77,7 @@ DialogWindow {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    FluText { Layout.fillWidth: true; text: qsTr("Skip Outro"); font: FluTextStyle.BodyStrong }
+                    FluText { Layout.fillWidth: true; text: qsTr("skipOutro"); font: FluTextStyle.BodyStrong }
                     FluToggleSwitch {
                         objectName: "skipOutroSwitch"
                         checked: window.skipOutro
@@ -92,18 +92,18 @@ DialogWindow {
                     TimeSliderRow {
                         objectName: "outroDurationRow"
                         Layout.fillWidth: true
-                        label: qsTr("Outro Duration")
+                        label: qsTr("outroDuration")
                         value: window.outroDuration
                         onMoved: (v) => window.outroDuration = v
                         onMarkerClicked: window.outroDuration = Math.min(600, window.player
                                                                          ? window.player.duration - window.player.position : 0)
                     }
                 }
-                FluText { text: qsTr("Skip Mode") }
+                FluText { text: qsTr("skipMode") }
                 ZelvoComboBox {
                     objectName: "skipModeBox"
                     Layout.fillWidth: true
-                    model: [qsTr("Show 'Skip Intro/Outro' Button"), qsTr("Automatically Skip Intro/Outro")]
+                    model: [qsTr("showSkipButton"), qsTr("autoSkip")]
                     Component.onCompleted: currentIndex = window.skipMode
                     onActivated: (index) => window.skipMode = index
                 }
@@ -116,7 +116,7 @@ DialogWindow {
             FluFilledButton {
                 objectName: "confirmButton"
                 width: 120
-                text: qsTr("Confirm")
+                text: qsTr("confirm")
                 onClicked: window.close()
             }
         }

@@ -65,7 +65,7 @@ Item {
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Subtitle")
+                text: qsTr("subtitle")
                 font.family: FluTextStyle.BodyStrong.family
                 font.weight: FluTextStyle.BodyStrong.weight
                 font.pixelSize: 15
@@ -94,7 +94,7 @@ Item {
                 }
                 FluText {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("Add Subtitle")
+                    text: qsTr("addSubtitle")
                 }
             }
             onTriggered: fileDialog.open()

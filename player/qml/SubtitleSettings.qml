@@ -24,7 +24,7 @@ DialogWindow {
 
     width: 320
     height: 565
-    title: qsTr("Subtitle Settings")
+    title: qsTr("subtitleSettings")
     closeListener: function(event) {
         if (window.player)
             window.player.updateSubtitleStyleConfig()
@@ -80,7 +80,7 @@ DialogWindow {
                     visible: window.isPrimarySub
                     Layout.fillWidth: true
                     glyph: 0xE167
-                    label: qsTr("Subtitle Font")
+                    label: qsTr("subtitleFont")
                     ZelvoComboBox {
                         objectName: "fontBox"
                         Layout.fillWidth: true
@@ -97,7 +97,7 @@ DialogWindow {
                     objectName: "delayRow"
                     Layout.fillWidth: true
                     glyph: 0xE8B5
-                    label: qsTr("Subtitle Sync")
+                    label: qsTr("subtitleSync")
                     SecondsSpinBox {
                         id: delayBox
                         objectName: "delayBox"
@@ -119,7 +119,7 @@ DialogWindow {
                     visible: window.isPrimarySub
                     Layout.fillWidth: true
                     glyph: 0xE245
-                    label: qsTr("Subtitle Size")
+                    label: qsTr("subtitleSize")
                     FluSlider {
                         objectName: "sizeSlider"
                         Layout.fillWidth: true
@@ -133,7 +133,7 @@ DialogWindow {
                     objectName: "positionRow"
                     Layout.fillWidth: true
                     glyph: 0xE011
-                    label: qsTr("Subtitle Position")
+                    label: qsTr("subtitlePosition")
                     FluSlider {
                         id: positionSlider
                         objectName: "positionSlider"
@@ -154,7 +154,7 @@ DialogWindow {
                     visible: window.isPrimarySub
                     Layout.fillWidth: true
                     glyph: 0xE231
-                    label: qsTr("Subtitle Border")
+                    label: qsTr("subtitleBorder")
                     FluSlider {
                         objectName: "borderSlider"
                         Layout.fillWidth: true
@@ -169,7 +169,7 @@ DialogWindow {
                     visible: window.isPrimarySub
                     Layout.fillWidth: true
                     glyph: 0xE9DF
-                    label: qsTr("Subtitle Shadow Offset")
+                    label: qsTr("subtitleShadowOffset")
                     FluSlider {
                         objectName: "shadowSlider"
                         Layout.fillWidth: true
@@ -184,7 +184,7 @@ DialogWindow {
                     visible: window.isPrimarySub
                     Layout.fillWidth: true
                     glyph: 0xE8FF
-                    label: qsTr("Subtitle Scale")
+                    label: qsTr("subtitleScale")
                     FluSlider {
                         objectName: "scaleSlider"
                         Layout.fillWidth: true
@@ -200,7 +200,7 @@ DialogWindow {
                     visible: window.isPrimarySub
                     Layout.fillWidth: true
                     glyph: 0xE238
-                    label: qsTr("Bold")
+                    label: qsTr("bold")
                     FluToggleSwitch {
                         objectName: "boldSwitch"
                         checked: window.player.subBold
@@ -210,7 +210,7 @@ DialogWindow {
                 SettingRow {
                     objectName: "assRow"
                     Layout.fillWidth: true
-                    label: qsTr("Force Override ASS/SSA Subtitles")
+                    label: qsTr("forceOverrideASS")
                     ZelvoComboBox {
                         id: assBox
                         objectName: "assBox"
@@ -239,7 +239,7 @@ DialogWindow {
             FluFilledButton {
                 objectName: "confirmButton"
                 width: 120
-                text: qsTr("Confirm")
+                text: qsTr("confirm")
                 onClicked: window.close()
             }
         }

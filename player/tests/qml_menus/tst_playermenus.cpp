@@ -1,6 +1,8 @@
 #include "qmlregistration.h"
 
+#include <QCoreApplication>
 #include <QQmlEngine>
+#include <QTranslator>
 #include <QtQuickTest>
 
 // Qt Quick tests of the control row's menus (from the player's qml folder) against a stand-in
@@ -10,7 +12,14 @@ class Setup : public QObject
     Q_OBJECT
 
 public slots:
-    void applicationAvailable() { registerPlayerQmlTypes(); }
+    void applicationAvailable()
+    {
+        registerPlayerQmlTypes();
+        // The English texts, as a user with an English interface sees them.
+        auto *translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QStringLiteral(":/translations/ZelvoPlayer_en_US.qm")))
+            QCoreApplication::installTranslator(translator);
+    }
     void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
 };
 
