@@ -248,7 +248,8 @@ QCoro::Task<QRectF> WindowHelper::getWindowGeometry()
     co_return rect;
 }
 
-QCoro::Task<> WindowHelper::setWindowGeometry(double x, double y, double width, double height)
+QCoro::Task<> WindowHelper::setWindowGeometry(double x, double y, double width, double height,
+                                              bool requireImplemented)
 {
     QVariantMap geometry;
     geometry.insert(QStringLiteral("x"), x);
@@ -259,6 +260,8 @@ QCoro::Task<> WindowHelper::setWindowGeometry(double x, double y, double width, 
                                                    QStringLiteral("setWindowGeometry"), geometry);
     if (result.isError())
         throw TracedError(result.errorCode() + QStringLiteral(": ") + result.errorMessage());
+    if (requireImplemented && result.isNotImplemented())
+        throw TracedError(QStringLiteral("The host does not place the window (setWindowGeometry not implemented)"));
     co_return;
 }
 

@@ -100,8 +100,10 @@ public:
     // The main window's outer rectangle from the host; throws on an answer that is not a map of
     // the four doubles.
     static QCoro::Task<QRectF> getWindowGeometry();
-    // Has the host place the main window (it fits the rectangle into the nearest work area).
-    static QCoro::Task<> setWindowGeometry(double x, double y, double width, double height);
+    // Has the host place the main window (it fits the rectangle into the nearest work area); throws
+    // on an error answer and, with `requireImplemented`, also when the host lacks the method.
+    static QCoro::Task<> setWindowGeometry(double x, double y, double width, double height,
+                                           bool requireImplemented = false);
 
     // Gives the main window the player's last geometry when the player ends: only a normal record
     // moves a normal window.
