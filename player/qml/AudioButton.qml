@@ -9,7 +9,7 @@ Item {
 
     readonly property bool opened: menu.opened
 
-    implicitWidth: 48
+    implicitWidth: visible ? 48 : 0
     implicitHeight: 48
     visible: player.audioTracks !== undefined && player.audioTracks !== null && player.audioTracks.length > 1
 

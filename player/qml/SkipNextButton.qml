@@ -7,7 +7,7 @@ ZelvoIconButton {
     id: root
 
     objectName: "skipNextButton"
-    implicitWidth: 48
+    implicitWidth: visible ? 48 : 0
     implicitHeight: 48
     iconSize: 28
     iconSource: String.fromCodePoint(0xE044)

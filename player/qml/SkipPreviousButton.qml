@@ -7,7 +7,7 @@ ZelvoIconButton {
     id: root
 
     objectName: "skipPreviousButton"
-    implicitWidth: 48
+    implicitWidth: visible ? 48 : 0
     implicitHeight: 48
     iconSize: 28
     iconSource: String.fromCodePoint(0xE045)

@@ -12,7 +12,7 @@ Item {
     readonly property bool opened: menu.opened
     property bool isPrimarySub: true
 
-    implicitWidth: 48
+    implicitWidth: visible ? 48 : 0
     implicitHeight: 48
     visible: player.subtitleTracks !== undefined && player.subtitleTracks !== null && player.subtitleTracks.length > 0
 
