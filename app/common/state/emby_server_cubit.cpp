@@ -38,6 +38,21 @@ QList<T> moved(QList<T> list, int from, int to)
     list.insert(to, std::move(value));
     return list;
 }
+// `list` with the entry of `id` replaced by `change(entry)`, or with `change(none)` appended when
+// no entry has that id.
+template <class Entry, class Change>
+QList<Entry> upsertById(QList<Entry> list, const QString &id, Change change)
+{
+    for (Entry &entry : list) {
+        if (entry.id == id) {
+            entry = change(std::optional<Entry>(entry));
+            return list;
+        }
+    }
+    list.append(change(std::optional<Entry>()));
+    return list;
+}
+
 } // namespace
 
 EmbyServerCubit::EmbyServerCubit() : Cubit<EmbyServerState>(EmbyServerState{})
@@ -331,17 +346,11 @@ QCoro::Task<void> EmbyServerCubit::setIconUrl(EmbyServer server, QString iconUrl
 QCoro::Task<void> EmbyServerCubit::updateViewCoverType(EmbyServer server, QString id, ViewTab tab,
                                                        ViewCoverType coverType)
 {
-    QList<ViewCoverTypeData> list = server.viewCoverTypeList();
-    bool found = false;
-    for (ViewCoverTypeData &data : list) {
-        if (data.id == id) {
-            data = data.copyWith(data.coverTypeData.with(tab, coverType));
-            found = true;
-            break;
-        }
-    }
-    if (!found)
-        list.append(ViewCoverTypeData{id, TabMap<ViewCoverType>{{tab, coverType}}});
+    const QList<ViewCoverTypeData> list =
+        upsertById(server.viewCoverTypeList(), id, [&](const std::optional<ViewCoverTypeData> &data) {
+            return data ? data->copyWith(data->coverTypeData.with(tab, coverType))
+                        : ViewCoverTypeData{id, TabMap<ViewCoverType>{{tab, coverType}}};
+        });
     const EmbyServer changed = server.copyWith({.viewCoverTypeList = list});
     QPointer<EmbyServerCubit> self(this);
     auto pending = Repository::saveServer(changed);
@@ -353,18 +362,11 @@ QCoro::Task<void> EmbyServerCubit::updateViewCoverType(EmbyServer server, QStrin
 QCoro::Task<void> EmbyServerCubit::updateViewSortData(EmbyServer server, QString id, ViewTab tab, SortBy sortBy,
                                                       SortOrder sortOrder)
 {
-    QList<ViewSortData> list = server.viewSortList();
     const SortData value{sortBy, sortOrder};
-    bool found = false;
-    for (ViewSortData &data : list) {
-        if (data.id == id) {
-            data = data.copyWith(data.sortData.with(tab, value));
-            found = true;
-            break;
-        }
-    }
-    if (!found)
-        list.append(ViewSortData{id, TabMap<SortData>{{tab, value}}});
+    const QList<ViewSortData> list =
+        upsertById(server.viewSortList(), id, [&](const std::optional<ViewSortData> &data) {
+            return data ? data->copyWith(data->sortData.with(tab, value)) : ViewSortData{id, TabMap<SortData>{{tab, value}}};
+        });
     const EmbyServer changed = server.copyWith({.viewSortList = list});
     QPointer<EmbyServerCubit> self(this);
     auto pending = Repository::saveServer(changed);
@@ -379,17 +381,8 @@ QCoro::Task<void> EmbyServerCubit::updateViewFilter(EmbyServer server, QString i
                                                     QList<Item> officialRatings)
 {
     const ViewFilterData filter{id, playState, favoritesOnly, genres, tags, years, studios, officialRatings};
-    QList<ViewFilterData> list = server.viewFilterList();
-    bool found = false;
-    for (ViewFilterData &data : list) {
-        if (data.id == id) {
-            data = filter;
-            found = true;
-            break;
-        }
-    }
-    if (!found)
-        list.append(filter);
+    const QList<ViewFilterData> list =
+        upsertById(server.viewFilterList(), id, [&](const std::optional<ViewFilterData> &) { return filter; });
     const EmbyServer changed = server.copyWith({.viewFilterList = list});
     QPointer<EmbyServerCubit> self(this);
     auto pending = Repository::saveServer(changed);
