@@ -192,8 +192,10 @@ QCoro::Task<> MpvPlayer::play(Item playItem, std::optional<PlaybackInfo> playbac
     startLoading();
     loadItemDetails();
     loadMediaSegments();
-    // The skip manager resolves its ranges for the new item here (and again when the segments
-    // or the series ids arrive).
+    // The skip ranges are resolved now without the segments, and again when the segments or the
+    // series ids arrive.
+    if (skipIntroOutroManager)
+        skipIntroOutroManager->reload();
 
     if (playbackInfo) {
         onPlaybackInfo(token, playbackInfo, mediaSourceId, sourceIndex, sourceName, startPosition);
@@ -256,8 +258,13 @@ void MpvPlayer::playSource(const MediaSource &source, std::optional<int> startPo
     // A new stream starts with a clean retry record.
     retryCount = 0;
     retryPosition.reset();
-    // With an automatically skipped intro that starts at 0 s, the skip manager's intro end
-    // replaces an absent or zero start position here.
+    // With an automatically skipped intro that starts at 0 s, playback from the start begins at
+    // the intro's end.
+    if (skipIntroOutroManager && (!startPosition || *startPosition == 0)) {
+        const auto intro = skipIntroOutroManager->getIntroRange();
+        if (intro && intro->start == 0 && intro->mode == SkipIntroOutroModeEnum::AutoSkip)
+            startPosition = intro->end;
+    }
     loadUrl(url, startPosition);
     if (danmuManager)
         danmuManager->initDanmu(url, item, source);
@@ -293,6 +300,8 @@ QCoro::Task<> MpvPlayer::loadItemDetails()
         seriesImdbId = result.data->getImdbId();
         seriesTmdbId = playback::numericProviderId(*result.data, QStringLiteral("tmdb"));
         seriesTvdbId = playback::numericProviderId(*result.data, QStringLiteral("tvdb"));
+        if (skipIntroOutroManager)
+            skipIntroOutroManager->reload();
     } else {
         qDebug().noquote() << result.error;
     }
@@ -329,6 +338,8 @@ QCoro::Task<> MpvPlayer::loadMediaSegments()
     if (item.Id != itemId)
         co_return;
     mediaSegments = *result.data;
+    if (skipIntroOutroManager)
+        skipIntroOutroManager->reload();
 }
 
 // ---- libmpv events ----------------------------------------------------------------------------
@@ -380,7 +391,8 @@ void MpvPlayer::onPropertyChangedInt(const QString &name, int64_t value)
     if (name == QLatin1String("time-pos")) {
         position = v;
         emit positionChanged();
-        // The skip windows follow the position from here, then the watched-history check.
+        if (skipIntroOutroManager)
+            skipIntroOutroManager->updatePosition(position, duration, [this] { return nextEpisode().has_value(); });
         sendTraktHistory();
         if (retryCount > 0 && retryPosition && position >= *retryPosition + kRetryResetSeconds) {
             retryCount = 0;
