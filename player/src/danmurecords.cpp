@@ -1,5 +1,7 @@
 #include "danmurecords.h"
 
+#include "jsonutil.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QVariant>
@@ -46,32 +48,6 @@ qint64 readId64(const QJsonObject &json, const QString &key)
     return qint64(d);
 }
 
-QString readString(const QJsonObject &json, const QString &key)
-{
-    const QJsonValue v = json.value(key);
-    return v.isString() ? v.toString() : QString();
-}
-
-bool readBool(const QJsonObject &json, const QString &key)
-{
-    const QJsonValue v = json.value(key);
-    return v.isBool() && v.toBool();
-}
-
-template <typename T>
-QList<T> readList(const QJsonObject &json, const QString &key)
-{
-    QList<T> out;
-    const QJsonValue v = json.value(key);
-    if (!v.isArray())
-        return out;
-    const QJsonArray array = v.toArray();
-    out.reserve(array.size());
-    for (const QJsonValue &element : array)
-        out.append(T::fromJson(element.toObject()));   // a non-object still adds a default record
-    return out;
-}
-
 } // namespace
 
 DanmuTrack DanmuTrack::offTrack(bool selected)
@@ -110,11 +86,11 @@ DanmuAnime DanmuAnime::fromJson(const QJsonObject &json)
 {
     DanmuAnime a;
     a.animeId = readInt(json, QStringLiteral("animeId"));
-    a.bangumiId = readString(json, QStringLiteral("bangumiId"));
-    a.animeTitle = readString(json, QStringLiteral("animeTitle"));
-    a.imageUrl = readString(json, QStringLiteral("imageUrl"));
+    a.bangumiId = jsonString(json, QStringLiteral("bangumiId"));
+    a.animeTitle = jsonString(json, QStringLiteral("animeTitle"));
+    a.imageUrl = jsonString(json, QStringLiteral("imageUrl"));
     a.episodeCount = readInt(json, QStringLiteral("episodeCount"));
-    a.typeDescription = readString(json, QStringLiteral("typeDescription"));
+    a.typeDescription = jsonString(json, QStringLiteral("typeDescription"));
     return a;
 }
 
@@ -122,47 +98,47 @@ DanmuEpisode DanmuEpisode::fromJson(const QJsonObject &json)
 {
     DanmuEpisode e;
     e.episodeId = readId64(json, QStringLiteral("episodeId"));
-    e.episodeTitle = readString(json, QStringLiteral("episodeTitle"));
-    e.episodeNumber = readString(json, QStringLiteral("episodeNumber"));
+    e.episodeTitle = jsonString(json, QStringLiteral("episodeTitle"));
+    e.episodeNumber = jsonString(json, QStringLiteral("episodeNumber"));
     return e;
 }
 
 DanmuAnimeData DanmuAnimeData::fromJson(const QJsonObject &json)
 {
     DanmuAnimeData d;
-    d.success = readBool(json, QStringLiteral("success"));
-    d.errorMessage = readString(json, QStringLiteral("errorMessage"));
-    d.animes = readList<DanmuAnime>(json, QStringLiteral("animes"));
+    d.success = jsonBool(json, QStringLiteral("success"));
+    d.errorMessage = jsonString(json, QStringLiteral("errorMessage"));
+    d.animes = jsonRecordList<DanmuAnime>(json, QStringLiteral("animes"));
     return d;
 }
 
 DanmuBangumi DanmuBangumi::fromJson(const QJsonObject &json)
 {
     DanmuBangumi b;
-    b.animeTitle = readString(json, QStringLiteral("animeTitle"));
-    b.episodes = readList<DanmuEpisode>(json, QStringLiteral("episodes"));
+    b.animeTitle = jsonString(json, QStringLiteral("animeTitle"));
+    b.episodes = jsonRecordList<DanmuEpisode>(json, QStringLiteral("episodes"));
     return b;
 }
 
 DanmuAnimeDetailsData DanmuAnimeDetailsData::fromJson(const QJsonObject &json)
 {
     DanmuAnimeDetailsData d;
-    d.success = readBool(json, QStringLiteral("success"));
-    d.errorMessage = readString(json, QStringLiteral("errorMessage"));
+    d.success = jsonBool(json, QStringLiteral("success"));
+    d.errorMessage = jsonString(json, QStringLiteral("errorMessage"));
     d.bangumi = DanmuBangumi::fromJson(json.value(QStringLiteral("bangumi")).toObject());
     return d;
 }
 
 DanmuComment DanmuComment::fromJson(const QJsonObject &json)
 {
-    return DanmuComment{readString(json, QStringLiteral("p")), readString(json, QStringLiteral("m"))};
+    return DanmuComment{jsonString(json, QStringLiteral("p")), jsonString(json, QStringLiteral("m"))};
 }
 
 DanmuData DanmuData::fromJson(const QJsonObject &json)
 {
     DanmuData d;
     d.count = readInt(json, QStringLiteral("count"));
-    d.comments = readList<DanmuComment>(json, QStringLiteral("comments"));
+    d.comments = jsonRecordList<DanmuComment>(json, QStringLiteral("comments"));
     return d;
 }
 
@@ -171,33 +147,33 @@ DanmuMatch DanmuMatch::fromJson(const QJsonObject &json)
     DanmuMatch m;
     m.episodeId = readId64(json, QStringLiteral("episodeId"));
     m.animeId = readInt(json, QStringLiteral("animeId"));
-    m.animeTitle = readString(json, QStringLiteral("animeTitle"));
-    m.episodeTitle = readString(json, QStringLiteral("episodeTitle"));
-    m.typeDescription = readString(json, QStringLiteral("typeDescription"));
+    m.animeTitle = jsonString(json, QStringLiteral("animeTitle"));
+    m.episodeTitle = jsonString(json, QStringLiteral("episodeTitle"));
+    m.typeDescription = jsonString(json, QStringLiteral("typeDescription"));
     return m;
 }
 
 DanmuMatchData DanmuMatchData::fromJson(const QJsonObject &json)
 {
     DanmuMatchData d;
-    d.isMatched = readBool(json, QStringLiteral("isMatched"));
-    d.success = readBool(json, QStringLiteral("success"));
-    d.errorMessage = readString(json, QStringLiteral("errorMessage"));
-    d.matches = readList<DanmuMatch>(json, QStringLiteral("matches"));
+    d.isMatched = jsonBool(json, QStringLiteral("isMatched"));
+    d.success = jsonBool(json, QStringLiteral("success"));
+    d.errorMessage = jsonString(json, QStringLiteral("errorMessage"));
+    d.matches = jsonRecordList<DanmuMatch>(json, QStringLiteral("matches"));
     return d;
 }
 
 EmbyDanmuSource EmbyDanmuSource::fromJson(const QJsonObject &json)
 {
     EmbyDanmuSource s;
-    s.source = readString(json, QStringLiteral("source"));
-    s.danmuEvents = readList<DanmuComment>(json, QStringLiteral("danmuEvents"));
+    s.source = jsonString(json, QStringLiteral("source"));
+    s.danmuEvents = jsonRecordList<DanmuComment>(json, QStringLiteral("danmuEvents"));
     return s;
 }
 
 EmbyDanmuData EmbyDanmuData::fromJson(const QJsonObject &json)
 {
-    return EmbyDanmuData{readList<EmbyDanmuSource>(json, QStringLiteral("data"))};
+    return EmbyDanmuData{jsonRecordList<EmbyDanmuSource>(json, QStringLiteral("data"))};
 }
 
 void registerDanmuMetaTypes()

@@ -10,22 +10,11 @@ constexpr qint64 TicksPerSecond = 10000000;
 constexpr qint64 GeneratedChapterTicks = 300 * TicksPerSecond;   // servers mark chapters every 300 s
 
 template <typename T>
-QList<T> readList(const QJsonObject &o, const QString &key)
-{
-    QList<T> out;
-    const QJsonArray array = o.value(key).toArray();
-    out.reserve(array.size());
-    for (const QJsonValue &v : array)
-        out << T::fromJson(v.toObject());
-    return out;
-}
-
-template <typename T>
 std::optional<QList<T>> readOptionalList(const QJsonObject &o, const QString &key)
 {
     if (!jsonPresent(o, key))
         return std::nullopt;
-    return readList<T>(o, key);
+    return jsonRecordList<T>(o, key);
 }
 
 template <typename T>
@@ -37,31 +26,9 @@ QJsonArray writeList(const QList<T> &list)
     return array;
 }
 
-void putIf(QJsonObject &o, const QString &key, const std::optional<QString> &v)
-{
-    if (v)
-        o.insert(key, *v);
-}
-
-void putIf(QJsonObject &o, const QString &key, const std::optional<int> &v)
-{
-    if (v)
-        o.insert(key, *v);
-}
-
-void putIf(QJsonObject &o, const QString &key, const std::optional<qint64> &v)
-{
-    if (v)
-        o.insert(key, *v);
-}
-
-void putIf(QJsonObject &o, const QString &key, const std::optional<double> &v)
-{
-    if (v)
-        o.insert(key, *v);
-}
-
-void putIf(QJsonObject &o, const QString &key, const std::optional<bool> &v)
+// Writes the value only when it is present.
+template <typename T>
+void putIf(QJsonObject &o, const QString &key, const std::optional<T> &v)
 {
     if (v)
         o.insert(key, *v);
@@ -209,7 +176,7 @@ MediaSource MediaSource::fromJson(const QJsonObject &json)
     s.Size = jsonInt64(json, QStringLiteral("Size"));
     s.Name = jsonString(json, QStringLiteral("Name"));
     s.RunTimeTicks = jsonInt64(json, QStringLiteral("RunTimeTicks"));
-    s.MediaStreams = readList<MediaStream>(json, QStringLiteral("MediaStreams"));
+    s.MediaStreams = jsonRecordList<MediaStream>(json, QStringLiteral("MediaStreams"));
     s.Bitrate = jsonInt64(json, QStringLiteral("Bitrate"));
     s.DirectStreamUrl = jsonString(json, QStringLiteral("DirectStreamUrl"));
     s.ETag = jsonString(json, QStringLiteral("ETag"));
@@ -425,7 +392,7 @@ QString Item::getSubtitle() const
 PlaybackInfo PlaybackInfo::fromJson(const QJsonObject &json)
 {
     PlaybackInfo p;
-    p.MediaSources = readList<MediaSource>(json, QStringLiteral("MediaSources"));
+    p.MediaSources = jsonRecordList<MediaSource>(json, QStringLiteral("MediaSources"));
     p.PlaySessionId = jsonString(json, QStringLiteral("PlaySessionId"));
     return p;
 }

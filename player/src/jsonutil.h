@@ -28,3 +28,16 @@ std::optional<QStringList> jsonOptionalStringList(const QJsonObject &o, const QS
 std::optional<double> jsonOptionalDouble(const QJsonObject &o, const QString &key);
 std::optional<bool> jsonOptionalBool(const QJsonObject &o, const QString &key);
 QStringList jsonArrayToStringList(const QJsonArray &array);
+
+// The records of an array: each element read by T::fromJson (a non-object element gives a default
+// record); a missing key or a value that is not an array gives an empty list.
+template <typename T>
+QList<T> jsonRecordList(const QJsonObject &o, const QString &key)
+{
+    QList<T> out;
+    const QJsonArray array = o.value(key).toArray();
+    out.reserve(array.size());
+    for (const QJsonValue &v : array)
+        out.append(T::fromJson(v.toObject()));
+    return out;
+}
