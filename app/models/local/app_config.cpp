@@ -8,20 +8,6 @@ using namespace settings_fields;
 
 // ---- enumerations -------------------------------------------------------------------------
 
-template <class E>
-    requires std::is_enum_v<E>
-void read(const json::ObjectReader &r, std::string_view key, E &out)
-{
-    readEnum(r, key, out);
-}
-
-template <class E>
-    requires std::is_enum_v<E>
-Json write(E value)
-{
-    return enumToJson(value);
-}
-
 // The two keys whose unreadable values (a name the enumeration lacks, a number) fall back to a
 // value instead of failing the read.
 void read(const json::ObjectReader &r, std::string_view key, DecodingType &out)

@@ -41,20 +41,6 @@ Json write(const QList<DanmuUrl> &urls)
     return array;
 }
 
-template <class E>
-    requires std::is_enum_v<E>
-void read(const json::ObjectReader &r, std::string_view key, E &out)
-{
-    readEnum(r, key, out);
-}
-
-template <class E>
-    requires std::is_enum_v<E>
-Json write(E value)
-{
-    return enumToJson(value);
-}
-
 } // namespace
 
 DanmuConfig DanmuConfig::fromJson(const Json &json)

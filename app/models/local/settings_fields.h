@@ -29,6 +29,12 @@ void readEnum(const json::ObjectReader &r, std::string_view key, E &out)
         out = *v;
 }
 
+template <NamedEnum E>
+void read(const json::ObjectReader &r, std::string_view key, E &out)
+{
+    readEnum(r, key, out);
+}
+
 inline void read(const json::ObjectReader &r, std::string_view key, bool &out)
 {
     out = r.getBool(key, out);
@@ -66,6 +72,11 @@ inline void read(const json::ObjectReader &r, std::string_view key, QStringList 
         out = r.getStringList(key);
 }
 
+template <NamedEnum E>
+Json write(E value)
+{
+    return enumToJson(value);
+}
 inline Json write(bool v) { return Json(v); }
 inline Json write(qint64 v) { return Json(v); }
 inline Json write(double v) { return Json(v); }
