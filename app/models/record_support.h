@@ -55,6 +55,15 @@ void readField(const json::ObjectReader &r, std::string_view key, std::optional<
 // Any JSON value, unchecked; absent or null gives none.
 void readField(const json::ObjectReader &r, std::string_view key, std::optional<Json> &out);
 
+// The value of a key that must be present; absent (or null) fails naming the key.
+template <class T>
+T required(std::optional<T> value, std::string_view key)
+{
+    if (!value)
+        throw JsonError(std::string(key), "required key is missing");
+    return std::move(*value);
+}
+
 // Records: T::fromJson(const Json &).
 template <class T>
 void readField(const json::ObjectReader &r, std::string_view key, std::optional<T> &out)

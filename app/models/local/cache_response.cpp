@@ -288,10 +288,7 @@ CacheResponse CacheResponse::fromJson(const Json &json)
 {
     const json::ObjectReader r(json);
     CacheResponse entry;
-    const auto date = r.optDateTime("date");
-    if (!date)
-        throw JsonError("date", "required key is missing");
-    entry.date = date->toUtc();
+    entry.date = records::required(r.optDateTime("date"), "date").toUtc();
     if (auto expire = r.optDateTime("expireTime"))
         entry.expireTime = expire->toUtc();
     entry.data = r.optWith<QByteArray>("data", bytesFromJson);

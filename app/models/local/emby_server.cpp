@@ -193,12 +193,7 @@ Json EmbyServer::toJson() const
 EmbyServer EmbyServer::fromJson(const Json &json)
 {
     const json::ObjectReader r(json);
-    auto required = [&](std::string_view key) {
-        auto v = r.optString(key);
-        if (!v)
-            throw JsonError(std::string(key), "required key is missing");
-        return *v;
-    };
+    auto required = [&](std::string_view key) { return records::required(r.optString(key), key); };
     Fields f;
     f.id = r.optInt("id");
     f.displayName = r.optString("displayName");
@@ -207,10 +202,7 @@ EmbyServer EmbyServer::fromJson(const Json &json)
     f.username = required("username");
     f.password = required("password");
     f.authenticateJson = required("authenticateJson");
-    const auto orderIndex = r.optInt("orderIndex");
-    if (!orderIndex)
-        throw JsonError("orderIndex", "required key is missing");
-    f.orderIndex = *orderIndex;
+    f.orderIndex = records::required(r.optInt("orderIndex"), "orderIndex");
     f.hideUsername = r.getBool("hideUsername");
     f.iconUrl = r.optString("iconUrl");
     f.hideLibraryList = r.getStringList("hideLibraryList");

@@ -6,14 +6,8 @@ ServerRouting ServerRouting::fromJson(const Json &json)
 {
     const json::ObjectReader r(json);
     ServerRouting result;
-    const auto id = r.optString("id");
-    if (!id)
-        throw JsonError("id", "required key is missing");
-    const auto url = r.optString("url");
-    if (!url)
-        throw JsonError("url", "required key is missing");
-    result.id = *id;
-    result.url = *url;
+    result.id = records::required(r.optString("id"), "id");
+    result.url = records::required(r.optString("url"), "url");
     result.name = r.optString("name");
     return result;
 }

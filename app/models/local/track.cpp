@@ -7,10 +7,7 @@ Track Track::fromJson(const Json &json)
 {
     const json::ObjectReader r(json);
     Track result;
-    const auto id = r.optInt("id");
-    if (!id)
-        throw JsonError("id", "required key is missing");
-    result.id = *id;
+    result.id = records::required(r.optInt("id"), "id");
     result.type = r.optString("type");
     result.title = r.optString("title");
     result.lang = r.optString("lang");

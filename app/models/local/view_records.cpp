@@ -9,10 +9,7 @@ namespace {
 
 QString requiredId(const json::ObjectReader &r)
 {
-    auto id = r.optString("id");
-    if (!id)
-        throw JsonError("id", "required key is missing");
-    return *id;
+    return records::required(r.optString("id"), "id");
 }
 
 template <class E>

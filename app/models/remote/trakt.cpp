@@ -6,19 +6,13 @@ namespace {
 
 QString requiredString(const json::ObjectReader &r, std::string_view key)
 {
-    auto v = r.optString(key);
-    if (!v)
-        throw JsonError(std::string(key), "required key is missing");
-    return *v;
+    return records::required(r.optString(key), key);
 }
 
 template <class T>
 T requiredObject(const json::ObjectReader &r, std::string_view key)
 {
-    auto v = r.optObject<T>(key, [](const Json &j) { return T::fromJson(j); });
-    if (!v)
-        throw JsonError(std::string(key), "required key is missing");
-    return *v;
+    return records::required(r.optObject<T>(key, [](const Json &j) { return T::fromJson(j); }), key);
 }
 
 } // namespace
