@@ -1,5 +1,7 @@
 #include "repository.h"
 
+#include "jsonutil.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,19 +84,13 @@ QVariantMap Repository::queryWith(const QVariantMap &callKeys) const
 
 QList<Item> Repository::parseItemList(const QJsonObject &json)
 {
-    QList<Item> items;
-    for (const QJsonValue &v : json.value(QString::fromUtf8("Items")).toArray())
-        items << Item::fromJson(v.toObject());
     // "TotalRecordCount" is not needed: the episode list is asked for in one page.
-    return items;
+    return jsonRecordList<Item>(json, QStringLiteral("Items"));
 }
 
 QList<MediaSegment> Repository::parseMediaSegments(const QJsonObject &json)
 {
-    QList<MediaSegment> segments;
-    for (const QJsonValue &v : json.value(QString::fromUtf8("Items")).toArray())
-        segments << MediaSegment::fromJson(v.toObject());
-    return segments;
+    return jsonRecordList<MediaSegment>(json, QStringLiteral("Items"));
 }
 
 // The call keys are built outside the coroutines: GCC 12 miscompiles initializer lists held in a
