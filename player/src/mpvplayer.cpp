@@ -70,9 +70,10 @@ MpvPlayer *MpvPlayer::current()
 void MpvPlayer::construct(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data)
 {
     repository = Repository::instance();
-    // The danmaku and skip managers are process-wide objects that reach the session through
-    // current(); until they exist their members stay null and nothing is forwarded to them.
+    // The danmaku and skip managers are process-wide objects that outlive every session and read
+    // it back through current().
     danmuManager = DanmuManager::instance(QCoreApplication::instance());
+    skipIntroOutroManager = SkipIntroOutroManager::instance(QCoreApplication::instance());
     progressTimer = new QTimer(this);
     configTimer = new QTimer(this);
     loadingTimer = new QTimer(this);
