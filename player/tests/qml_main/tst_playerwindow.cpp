@@ -244,11 +244,10 @@ private slots:
         xcb_window_t window = 0;
         QTRY_VERIFY_WITH_TIMEOUT((window = x.find("Zelvo Player")) != 0, 60000);
         const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        // The window may be mapped at its default size before the start geometry is applied.
+        const QSize expected = whole ? work.size() : QSize(640, 360);
+        QTRY_COMPARE_WITH_TIMEOUT(x.geometry(window).size(), expected, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(work.contains(x.geometry(window)), 10000);
-        if (whole)
-            QCOMPARE(x.geometry(window).size(), work.size());
-        else
-            QCOMPARE(x.geometry(window).size(), QSize(640, 360));
         QTRY_VERIFY_WITH_TIMEOUT(run.requested("/stream"), 60000);
         QTest::qWait(1000);
         QCOMPARE(run.messages("launchSuccess").size(), 1);

@@ -176,6 +176,13 @@ void TestPlayerDialogs::skipDialogSavesOnEveryClose()
     data.item.SeasonId = QStringLiteral("season-1");
     data.item.ParentIndexNumber = 1;
     data.item.IndexNumber = 1;
+    // No picture or sound is needed: libmpv's own video window would open on the test display.
+    data.configDir = _dirs->filePath(QStringLiteral("mpv"));
+    QVERIFY(QDir().mkpath(data.configDir));
+    QFile conf(data.configDir + QStringLiteral("/mpv.conf"));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("vo=null\nao=null\n");
+    conf.close();
     MpvPlayer player(PlayerConfig{}, data);
     QCOMPARE(MpvPlayer::current(), &player);
     manager->reset();
