@@ -135,12 +135,23 @@ void DanmuManager::setDanmuConfig(const DanmuConfig &config)
 
 void DanmuManager::jsInitialized()
 {
+    const bool firstReport = !_isJsInitialized;
     _isJsInitialized = true;
     emit isJsInitializedChanged();
-    if (!_danmuConfig)
-        return;
-    pushConfig();
-    reportSettings();
+    if (_danmuConfig) {
+        pushConfig();
+        reportSettings();
+    }
+    // A track chosen while the page was still loading was announced to no page: without this its
+    // comments would never show for the file that is playing.
+    if (firstReport) {
+        for (const DanmuTrack &t : std::as_const(_danmuTracks)) {
+            if (t.selected && !t.filePath.isEmpty()) {
+                emit load(DanmuFileRegistry::localUrl(t.filePath).toString());
+                break;
+            }
+        }
+    }
 }
 
 void DanmuManager::pushConfig()

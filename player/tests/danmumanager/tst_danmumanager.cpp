@@ -91,6 +91,7 @@ private slots:
     void secondChoiceWins();
 
     void localFileResetAndCleanup();
+    void trackChosenBeforeThePageIsReady();
     void unwritableCacheKeepsTheTrack();
 
 private:
@@ -920,6 +921,27 @@ void TestDanmuManager::localFileResetAndCleanup()
     m.reset();
     QVERIFY(!QFile::exists(written));
     QVERIFY(QFile::exists(mine));
+}
+
+// The page may report ready only after a track was chosen: it still gets that track's comments,
+// once, and a later report of readiness loads nothing again.
+void TestDanmuManager::trackChosenBeforeThePageIsReady()
+{
+    auto m = makeManager(config());
+    const QString mine = _dirs->filePath("early.xml");
+    QFile file(mine);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<i><d p=\"1,1,25,0\">a</d></i>");
+    file.close();
+    m->loadLocalDanmu(QUrl::fromLocalFile(mine));
+    QVERIFY(!m->isJsInitialized());
+
+    QSignalSpy loads(m.get(), &DanmuManager::load);
+    m->jsInitialized();
+    QCOMPARE(loads.count(), 1);
+    QCOMPARE(loads.at(0).at(0).toString(), DanmuFileRegistry::localUrl(mine).toString());
+    m->jsInitialized();
+    QCOMPARE(loads.count(), 1);
 }
 
 void TestDanmuManager::unwritableCacheKeepsTheTrack()
