@@ -58,7 +58,7 @@ public:
     };
     Fields fields() const;
 
-    // Milliseconds are kept, the remaining microseconds dropped; the spec follows isUtc().
+    // Milliseconds are kept, the remaining microseconds dropped; the result is in UTC or local time as isUtc() says.
     QDateTime toQDateTime() const;
     // A UTC QDateTime gives a UTC value, a local one a local value; a value with an offset or a
     // time zone is one instant and becomes UTC.
