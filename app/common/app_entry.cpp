@@ -29,6 +29,7 @@
 #include "common/router/app_shell.h"
 #include "common/network/http_util.h"
 #include "common/network/network_context.h"
+#include "common/state/app_server_directory.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/trakt_cubit.h"
 #include "pages/home/my_home_page.h"
@@ -123,7 +124,11 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         ImageCacheManager::init();
         ResponseCacheManager::init();
     });
-    steps.add(14, QStringLiteral("serverList"), Mode::Waited, [] { return EmbyServerCubit::instance().init(); });
+    steps.add(14, QStringLiteral("serverList"), Mode::Waited, [] {
+        // The network layer reads the server list and the settings through this directory.
+        ServerDirectory::install(std::make_shared<AppServerDirectory>());
+        return EmbyServerCubit::instance().init();
+    });
     steps.add(15, QStringLiteral("trakt"), Mode::NotWaited, []() -> QCoro::Task<> {
         QCoro::Task<TraktCubit *> creating = TraktCubit::init();
         TraktCubit *trakt = co_await creating;

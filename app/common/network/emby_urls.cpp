@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "common/app.h"
-#include "common/global/app_config_cubit.h"
 #include "common/network/repository.h"
+#include "common/network/server_directory.h"
 #include "models/local/cover_quality.h"
 
 namespace {
@@ -31,8 +31,8 @@ void EmbyUrls::setDevicePixelRatioProvider(std::function<double()> provider)
 qint64 EmbyUrls::scaledSize(double size)
 {
     const double ratio = ratioProvider() ? ratioProvider()() : 1.0;
-    const AppConfigCubit *config = AppConfigCubit::instance();
-    const double quality = factor(config ? config->state().coverQuality : CoverQuality::medium);
+    const ServerDirectory *directory = ServerDirectory::current();
+    const double quality = factor(directory ? directory->coverQuality() : CoverQuality::medium);
     return qint64(std::ceil(size * ratio * quality / 100.0)) * 100;
 }
 
@@ -199,9 +199,9 @@ QString EmbyUrls::getPlayUrl(const EmbyServer &server, const QString &itemId, co
 {
     const EmbyServer current = Repository::listServer(server);
     const QString base = _base(current, routing);
-    const AppConfigCubit *config = AppConfigCubit::instance();
+    const ServerDirectory *directory = ServerDirectory::current();
     const bool directLink =
-        isTvChannel ? (config && config->state().tvChannelDirectLinkPlay) : current.strmDirectLinkPlay();
+        isTvChannel ? (directory && directory->tvChannelDirectLinkPlay()) : current.strmDirectLinkPlay();
     const QString lowerPath = mediaSource.path.toLower();
     if (directLink && (lowerPath.startsWith(QLatin1String("http://")) || lowerPath.startsWith(QLatin1String("https://"))))
         return mediaSource.path;

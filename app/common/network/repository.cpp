@@ -6,7 +6,8 @@
 #include "common/db/app_database.h"
 #include "common/network/extra_keys.h"
 #include "common/network/http_util.h"
-#include "common/state/emby_server_cubit.h"
+#include "common/network/recovery_interceptors.h"
+#include "common/network/server_directory.h"
 
 const QString Repository::imageTypes = QStringLiteral("Primary,Backdrop,Thumb,Logo");
 const QString Repository::listFields = QStringLiteral(
@@ -151,12 +152,17 @@ EmbyServer Repository::listServer(const EmbyServer &server)
 {
     if (!server.id())
         throw ServerLookupError("The server has no id: it is not in the server list");
-    return embyServerById(*server.id());
+    return ServerDirectory::serverById(*server.id());
+}
+
+const QSet<qint64> &Repository::finishFailoverServers()
+{
+    return HttpUtil::instance().failoverInterceptor().registry().finishFailoverServers();
 }
 
 QString Repository::serverBase(const EmbyServer &server)
 {
-    return listServer(server).getServerUrl(EmbyServerCubit::finishFailoverServers());
+    return listServer(server).getServerUrl(finishFailoverServers());
 }
 
 QString Repository::serverPath(const EmbyServer &server, const QString &path)
@@ -169,7 +175,7 @@ QString Repository::serverPath(const EmbyServer &server, const QString &path)
 QString Repository::_generateUrl(const EmbyServer &server, const QString &path)
 {
     const EmbyServer current = listServer(server);
-    return current.getServerUrl(EmbyServerCubit::finishFailoverServers()) + serverPath(current, path);
+    return current.getServerUrl(finishFailoverServers()) + serverPath(current, path);
 }
 
 QDateTime Repository::nextMidnight(const QDateTime &now)
@@ -782,6 +788,9 @@ QCoro::Task<void> Repository::reLogin(EmbyServer server)
     changes.isActive = true;
     auto request3 = saveServer(server.copyWith(changes));
     co_await std::move(request3);
-    auto request4 = EmbyServerCubit::instance().getServerList();
+    ServerDirectory *directory = ServerDirectory::current();
+    if (!directory)
+        co_return;
+    auto request4 = directory->reloadServers();
     co_await std::move(request4);
 }

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -141,6 +142,8 @@ public:
     static EmbyServer listServer(const EmbyServer &server);
     // The base address of the server now (main or selected alternative address).
     static QString serverBase(const EmbyServer &server);
+    // Server ids whose failover has settled in this run (their selected address is final).
+    static const QSet<qint64> &finishFailoverServers();
     // A server path as the server expects it: unchanged for Emby, without "/emby" for Jellyfin.
     static QString serverPath(const EmbyServer &server, const QString &path);
     static QString _generateUrl(const EmbyServer &server, const QString &path);

@@ -11,6 +11,7 @@
 #include "common/network/http_util.h"
 #include "common/network/recovery_interceptors.h"
 #include "common/network/repository.h"
+#include "common/state/app_server_directory.h"
 
 // Tasks are named before they are awaited: g++ 12 destroys temporaries that live inside a co_await
 // expression twice.
@@ -75,13 +76,15 @@ EmbyServerCubit &EmbyServerCubit::instance()
                 auto pending = EmbyServerCubit::instance().updateSelectedServerRouting(std::move(server), std::move(routing));
                 co_await std::move(pending);
             });
+        if (!ServerDirectory::current())
+            ServerDirectory::install(std::make_shared<AppServerDirectory>());
     }
     return *g_instance;
 }
 
 const QSet<qint64> &EmbyServerCubit::finishFailoverServers()
 {
-    return HttpUtil::instance().failoverInterceptor().registry().finishFailoverServers();
+    return Repository::finishFailoverServers();
 }
 
 QCoro::Task<void> EmbyServerCubit::init()

@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "common/network/server_directory.h"
 #include "common/state/cubit.h"
 #include "common/state/emby_server_state.h"
 #include "models/local/emby_server.h"
@@ -23,13 +24,6 @@
 #include "models/remote/item_list.h"
 #include "models/remote/user.h"
 
-// A look-up that found no server (no list yet, no current holder, an unknown id).
-class ServerLookupError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class EmbyServerCubit : public Cubit<EmbyServerState>
 {
     Q_OBJECT
@@ -37,7 +31,8 @@ class EmbyServerCubit : public Cubit<EmbyServerState>
 public:
     // The single instance, created at first use (state: no list yet) and never closed. Creating it
     // connects the HTTP steps that need the server list: the new login of the token refresh step
-    // and the address the failover step settles on.
+    // and the address the failover step settles on; and, unless one is installed already, installs
+    // the application's server directory (this list and the settings) for the network layer.
     static EmbyServerCubit &instance();
 
     // Server ids whose failover has settled in this run; only grows.

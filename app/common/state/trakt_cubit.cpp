@@ -1,4 +1,5 @@
 #include "common/state/trakt_cubit.h"
+#include "common/trakt/trakt_login.h"
 
 #include "common/global/app_config_cubit.h"
 #include "common/global/deep_links.h"
@@ -47,12 +48,43 @@ std::optional<QString> numberText(const std::optional<qint64> &value)
     return QString::number(*value);
 }
 
+// The Trakt request step's view of the login: the holder the client reads from (the global one,
+// else the last one made), looked up at each call so that a holder gone meanwhile is never touched.
+class HolderTraktLogin : public TraktLogin
+{
+public:
+    std::optional<TraktConfig> config() const override
+    {
+        const TraktCubit *cubit = TraktCubit::attached();
+        return cubit ? cubit->state().config : std::nullopt;
+    }
+    QCoro::Task<> storeRenewed(TraktConfig config) override
+    {
+        if (TraktCubit *cubit = TraktCubit::attached()) {
+            QCoro::Task<> storing = cubit->update(std::move(config));
+            co_await storing;
+        }
+    }
+    QCoro::Task<> authorisationRefused() override
+    {
+        QPointer<TraktCubit> cubit = TraktCubit::attached();
+        if (cubit) {
+            QCoro::Task<> leaving = cubit->logout();
+            co_await leaving;
+        }
+        if (cubit)
+            cubit->showAuthExpired();
+    }
+};
+
 } // namespace
 
 TraktCubit::TraktCubit(std::optional<TraktConfig> config, QObject *parent)
     : Cubit<TraktState>(TraktState{std::move(config), false}, parent)
 {
     _attached = this;
+    if (!TraktLogin::current())
+        TraktLogin::install(std::make_shared<HolderTraktLogin>());
     TraktInterceptor::install();
     _openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     _seriesLookup = [](EmbyServer server, Item item) -> QCoro::Task<std::optional<Item>> {

@@ -2,7 +2,7 @@
 
 #include "common/network/extra_keys.h"
 #include "common/network/http_util.h"
-#include "common/state/trakt_cubit.h"
+#include "common/trakt/trakt_login.h"
 #include "common/trakt/trakt_options.h"
 #include "common/trakt/trakt_repository.h"
 
@@ -47,11 +47,10 @@ QCoro::Task<RequestStep> TraktInterceptor::onRequest(RequestOptions options)
     try {
         const bool crossOrigin = options.extra.get<bool>(extra_keys::crossOriginRedirect).value_or(false);
         const bool ownHeader = options.extra.get<bool>(extra_keys::ignoreHeaderInterceptor).value_or(false);
-        TraktCubit *cubit = TraktCubit::attached();
-        if (!crossOrigin && !ownHeader && cubit && cubit->state().config) {
-            options.headers.set(QStringLiteral("Authorization"),
-                                QStringLiteral("Bearer ") + cubit->state().config->token.accessToken);
-        }
+        const std::shared_ptr<TraktLogin> login = TraktLogin::current();
+        const std::optional<TraktConfig> config = login ? login->config() : std::nullopt;
+        if (!crossOrigin && !ownHeader && config)
+            options.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + config->token.accessToken);
         options.headers.set(QStringLiteral("trakt-api-version"), QString::fromLatin1(trakt::apiVersion));
         if (!crossOrigin)
             options.headers.set(QStringLiteral("trakt-api-key"), TraktOptions::current().clientId);
@@ -69,8 +68,8 @@ QCoro::Task<ErrorStep> TraktInterceptor::onError(HttpError error)
     const RequestOptions &options = error.requestOptions();
     if (status == 401 && !options.extra.get<bool>(trakt_extra_keys::ignoreRefreshToken).value_or(false)
         && !TraktRepository::isTokenRequest(options)) {
-        TraktCubit *cubit = TraktCubit::attached();
-        if (cubit && cubit->state().config) {
+        const std::shared_ptr<TraktLogin> login = TraktLogin::current();
+        if (login && login->config()) {
             QCoro::Task<ErrorStep> renewing = _renewAndResend(std::move(error));
             co_return co_await renewing;
         }
@@ -88,8 +87,9 @@ QCoro::Task<ErrorStep> TraktInterceptor::onError(HttpError error)
 
 QCoro::Task<ErrorStep> TraktInterceptor::_renewAndResend(HttpError error)
 {
-    QPointer<TraktCubit> cubit = TraktCubit::attached();
-    const TraktConfig config = *cubit->state().config;
+    // Held for the whole renewal: the login outlives a holder that goes away meanwhile.
+    const std::shared_ptr<TraktLogin> login = TraktLogin::current();
+    const TraktConfig config = *login->config();
     std::optional<TraktToken> token;
     std::optional<HttpError> refused;
     try {
@@ -103,21 +103,16 @@ QCoro::Task<ErrorStep> TraktInterceptor::_renewAndResend(HttpError error)
         const std::optional<int> status = statusOf(*refused);
         if (status == 401 || status == 400) {
             qCWarning(lcTrakt) << "the Trakt authorisation was refused at a renewal; logged out";
-            if (cubit) {
-                QCoro::Task<> leaving = cubit->logout();
-                co_await leaving;
-            }
-            if (cubit)
-                cubit->showAuthExpired();
+            QCoro::Task<> leaving = login->authorisationRefused();
+            co_await leaving;
             co_return ErrorStep::next(std::move(error));
         }
         co_return ErrorStep::next(std::move(*refused));
     }
-    if (!cubit)
-        co_return ErrorStep::next(std::move(error));
-    // Keep the settings of the login the holder has now (it may have changed meanwhile).
-    const TraktConfig renewed = (cubit->state().config ? *cubit->state().config : config).copyWith(*token);
-    QCoro::Task<> storing = cubit->update(renewed);
+    // Keep the settings of the login held now (it may have changed meanwhile).
+    const std::optional<TraktConfig> now = login->config();
+    const TraktConfig renewed = (now ? *now : config).copyWith(*token);
+    QCoro::Task<> storing = login->storeRenewed(renewed);
     co_await storing;
 
     RequestOptions options = error.requestOptions();
