@@ -279,11 +279,13 @@ QStringList ExternalPlayer::_arguments(const QList<PlayEntry> &entries, std::opt
 
 bool ExternalPlayer::isSafePlayUrl(const QString &address)
 {
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+    // The text itself must start with the scheme: mpv reads the argument, not Qt's reading of it.
+    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        && !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    // Tolerant: addresses of live channels may hold characters a strict reading refuses.
+    const QUrl url(address, QUrl::TolerantMode);
+    return url.isValid() && !url.host().isEmpty();
 }
 
 QString ExternalPlayer::program()

@@ -523,6 +523,8 @@ private slots:
         QTest::addColumn<bool>("safe");
         QTest::newRow("http") << "http://10.0.0.2:8096/emby/videos/1/original.mkv?api_key=t" << true;
         QTest::newRow("https, upper-case scheme") << "HTTPS://example.org/live.m3u8" << true;
+        QTest::newRow("live channel with a space") << "http://tv.example.org/ch 1.ts" << true;
+        QTest::newRow("leading space") << " http://example.org/a.mkv" << false;
         QTest::newRow("option") << "--script=x.lua" << false;
         QTest::newRow("file address") << "file:///etc/passwd" << false;
         QTest::newRow("local path") << "/srv/media/a.mkv" << false;
