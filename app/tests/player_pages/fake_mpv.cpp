@@ -1,7 +1,7 @@
 // Stands in for the user's mpv program in the external player's tests. It records its arguments
 // (NUL-separated) and its process id into the folder FAKE_MPV_RECORD, writes FAKE_MPV_STDOUT to
 // standard output, then writes one line to standard error: "Failed to open " and its first
-// argument after "--{". With FAKE_MPV_RELEASE set, it writes the first half of that line, notes
+// argument after "--{" (or, when FAKE_MPV_STDERR is set, exactly its bytes). With FAKE_MPV_RELEASE set, it writes the first half of that line, notes
 // "partial" in the record folder and waits until the file FAKE_MPV_RELEASE exists before writing
 // the rest (and gives up after a minute, so a failed test leaves no process behind).
 #include <QCoreApplication>
@@ -47,6 +47,10 @@ int main(int argc, char **argv)
     // "é" makes the cut below fall inside a UTF-8 sequence.
     const QByteArray line = "Failed to open \xc3\xa9 " + first.toUtf8() + "\n";
 
+    if (qEnvironmentVariableIsSet("FAKE_MPV_STDERR")) {
+        writeErr(qgetenv("FAKE_MPV_STDERR"));
+        return 0;
+    }
     const QString release = qEnvironmentVariable("FAKE_MPV_RELEASE");
     if (release.isEmpty()) {
         writeErr(line);

@@ -203,6 +203,7 @@ private slots:
         _toasts.clear();
         qunsetenv("FAKE_MPV_RELEASE");
         qunsetenv("FAKE_MPV_STDOUT");
+        qunsetenv("FAKE_MPV_STDERR");
         setProgram(QStringLiteral(FAKE_MPV));
         _emby = addServer(server(base(), QString::fromLatin1(kToken)));
         _server.onRegex("POST", QRegularExpression(QStringLiteral("^/emby/Items/([^/]+)/PlaybackInfo$")),
@@ -437,6 +438,33 @@ private slots:
         const QByteArray echoed = out.readAll();
         QVERIFY2(echoed.contains("[cplayer] Playing: " + base().toUtf8() + "/v?api_key=<redacted>\n"), echoed);
         QVERIFY(!echoed.contains(kToken));
+    }
+
+    // One toast per line mpv writes on standard error, none for empty output or blank lines; a last
+    // line without its end is shown when mpv exits.
+    void errorLines_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("nothing") << QByteArray() << QStringList{};
+        QTest::newRow("one line") << QByteArray("Error opening input\n") << QStringList{"Error opening input"};
+        QTest::newRow("two lines, blank ones between")
+            << QByteArray("first\r\n\r\n  \nsecond\n") << QStringList{"first", "second"};
+        QTest::newRow("last line without its end") << QByteArray("first\nlast") << QStringList{"first", "last"};
+    }
+
+    void errorLines()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(QStringList, expected);
+        qputenv("FAKE_MPV_STDERR", written);
+        PlaybackData data;
+        data.item = movie();
+        QVERIFY(!play(data).isEmpty());
+        QStringList shown;
+        for (const Toast &toast : std::as_const(_toasts))
+            shown << toast.text;
+        QCOMPARE(shown, expected);
     }
 
     // play completes once mpv runs; mpv goes on after the caller is gone, a line it has only half
