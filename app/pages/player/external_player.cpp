@@ -1,0 +1,365 @@
+#include "pages/player/external_player.h"
+
+#include "common/global/app_config_cubit.h"
+#include "common/network/emby_urls.h"
+#include "common/network/error_toast.h"
+#include "common/network/repository.h"
+#include "common/state/await_all.h"
+#include "utils/redact.h"
+
+#include <QFuture>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QProcess>
+#include <QPromise>
+#include <QUrl>
+
+#include <QCoro/QCoroFuture>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcExternalPlayer, "zelvo.player.external", QtInfoMsg)
+
+namespace {
+
+constexpr qsizetype maxPlayItems = 5;
+
+int &running()
+{
+    static int count = 0;
+    return count;
+}
+
+// One started mpv: the process and the unfinished last line of each of its outputs. It deletes
+// itself once mpv has exited and everything it wrote has been handled.
+class MpvRun : public QObject
+{
+public:
+    MpvRun()
+    {
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        // Standard input is closed from the start: mpv reads no commands from us.
+        process.setStandardInputFile(QProcess::nullDevice());
+        connect(&process, &QProcess::readyReadStandardOutput, this, [this] { readOutput(false); });
+        connect(&process, &QProcess::readyReadStandardError, this, [this] { readError(false); });
+        connect(&process, &QProcess::started, this, [this] {
+            ++running();
+            _counted = true;
+            settleStart(true);
+        });
+        connect(&process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                settleStart(false);
+        });
+        connect(&process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus) {
+            readOutput(true);
+            readError(true);
+            qCInfo(lcExternalPlayer) << "mpv exited with" << exitCode;
+            if (_counted) {
+                --running();
+                _counted = false;
+            }
+            deleteLater();
+        });
+        startPromise.start();
+    }
+
+    QProcess process;
+    QPromise<bool> startPromise;
+
+private:
+    void settleStart(bool started)
+    {
+        if (_startSettled)
+            return;
+        _startSettled = true;
+        startPromise.addResult(started);
+        startPromise.finish();
+    }
+
+    // Whole lines only: a line cut by a pipe read waits for its end, so neither a UTF-8 sequence
+    // nor a token is split (a split token would escape the masking).
+    template <class Handler>
+    static void takeLines(QByteArray &buffer, bool atEnd, Handler handle)
+    {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < buffer.size(); ++i) {
+            const char c = buffer.at(i);
+            if (c != '\n' && c != '\r')
+                continue;
+            if (i > start)
+                handle(buffer.mid(start, i - start));
+            start = i + 1;
+        }
+        buffer.remove(0, start);
+        if (atEnd && !buffer.isEmpty()) {
+            const QByteArray last = buffer;
+            buffer.clear();
+            handle(last);
+        }
+    }
+
+    void readOutput(bool atEnd)
+    {
+        _output += process.readAllStandardOutput();
+        takeLines(_output, atEnd, [](const QByteArray &line) {
+            const QByteArray text = redact::secrets(QString::fromUtf8(line)).toUtf8() + '\n';
+            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+            std::fflush(stdout);
+        });
+    }
+
+    void readError(bool atEnd)
+    {
+        _error += process.readAllStandardError();
+        takeLines(_error, atEnd, [](const QByteArray &line) {
+            const QString text = QString::fromUtf8(line);
+            if (!text.trimmed().isEmpty())
+                ToastUtil::showToast(text);
+        });
+    }
+
+    QByteArray _output;
+    QByteArray _error;
+    bool _startSettled = false;
+    bool _counted = false;
+};
+
+// The playback information of every play-list item, fetched side by side; the request's own
+// information serves its item. The first failure fails the whole.
+QCoro::Task<QList<PlaybackInfo>> getPlaybackInfoList(EmbyServer server, QList<Item> items, PlaybackData data)
+{
+    QList<std::shared_ptr<std::optional<PlaybackInfo>>> results;
+    std::vector<QCoro::Task<void>> loads;
+    for (const Item &item : std::as_const(items)) {
+        auto slot = std::make_shared<std::optional<PlaybackInfo>>();
+        results.append(slot);
+        if (item.id == data.item.id && data.playbackInfo)
+            *slot = *data.playbackInfo;
+        else
+            loads.push_back(storeInto(slot, Repository::getPlaybackInfo(server, item.id)));
+    }
+    QCoro::Task<void> all = awaitAll(std::move(loads));
+    co_await std::move(all);
+    QList<PlaybackInfo> infos;
+    for (const auto &slot : std::as_const(results))
+        infos.append(**slot);
+    co_return infos;
+}
+
+QString numberText(const std::optional<qint64> &number)
+{
+    return number ? QString::number(*number) : QStringLiteral("?");
+}
+
+} // namespace
+
+QList<Item> ExternalPlayer::_getPlayItemList(const PlaybackData &data)
+{
+    if (data.item.type != QLatin1String("Episode") || !data.episodes)
+        return {data.item};
+    const std::optional<qsizetype> index = _getEpisodeIndex(*data.episodes, data.item);
+    if (!index)
+        return {data.item};
+    return data.episodes->mid(*index, maxPlayItems);
+}
+
+std::optional<qsizetype> ExternalPlayer::_getEpisodeIndex(const QList<Item> &episodes, const Item &item)
+{
+    for (qsizetype i = 0; i < episodes.size(); ++i)
+        if (episodes.at(i).id == item.id)
+            return i;
+    for (qsizetype i = 0; i < episodes.size(); ++i) {
+        const Item &episode = episodes.at(i);
+        if (episode.parentIndexNumber == item.parentIndexNumber && episode.indexNumber == item.indexNumber)
+            return i;
+    }
+    return std::nullopt;
+}
+
+QString ExternalPlayer::_getTitle(const Item &item)
+{
+    if (item.seriesName && !item.seriesName->isEmpty()) {
+        QString title = *item.seriesName;
+        if (item.premiereDate)
+            title += QStringLiteral(" (") + QString::number(item.premiereDate->fields().year) + QLatin1Char(')');
+        return title + QStringLiteral(" S") + numberText(item.parentIndexNumber) + QLatin1Char('E')
+               + numberText(item.indexNumber) + QStringLiteral(" - ") + item.name;
+    }
+    if (item.productionYear)
+        return item.name + QStringLiteral(" (") + QString::number(*item.productionYear) + QLatin1Char(')');
+    return item.name;
+}
+
+QStringList ExternalPlayer::PlayEntry::subtitleUrls() const
+{
+    QStringList urls;
+    for (const std::optional<QString> &file : subtitleFiles)
+        if (file)
+            urls.append(*file);
+    return urls;
+}
+
+ExternalPlayer::PlayEntry ExternalPlayer::_entry(const EmbyServer &server, const Item &item,
+                                                 const MediaSource &source, bool isTvChannel,
+                                                 const std::optional<ServerRouting> &routing)
+{
+    PlayEntry entry;
+    entry.url = EmbyUrls::getPlayUrl(server, item.id, source, isTvChannel, routing);
+    entry.title = _getTitle(item);
+    entry.subtitleStreams = source.getSubtitleStreams();
+    for (const MediaStream &stream : std::as_const(entry.subtitleStreams))
+        entry.subtitleFiles.append(stream.isExternal.value_or(false)
+                                       ? EmbyUrls::getMediaStreamUrl(server, stream, routing)
+                                       : std::nullopt);
+    return entry;
+}
+
+std::optional<qint64> ExternalPlayer::_mpvSubtitleId(const PlayEntry &entry, qint64 position)
+{
+    const QList<MediaStream> &streams = entry.subtitleStreams;
+    if (position < 0 || position >= streams.size())
+        return std::nullopt;
+    const auto isExternal = [&](qsizetype i) { return streams.at(i).isExternal.value_or(false); };
+    const auto hasFile = [&](qsizetype i) { return i < entry.subtitleFiles.size() && entry.subtitleFiles.at(i); };
+    qint64 embedded = 0;
+    for (qsizetype i = 0; i < streams.size(); ++i)
+        if (!isExternal(i))
+            ++embedded;
+    qint64 before = 0;
+    if (!isExternal(position)) {
+        for (qsizetype i = 0; i < position; ++i)
+            if (!isExternal(i))
+                ++before;
+        return before + 1;
+    }
+    // An external subtitle is in mpv only when its file was passed.
+    if (!hasFile(position))
+        return std::nullopt;
+    for (qsizetype i = 0; i < position; ++i)
+        if (isExternal(i) && hasFile(i))
+            ++before;
+    return embedded + before + 1;
+}
+
+QStringList ExternalPlayer::_arguments(const QList<PlayEntry> &entries, std::optional<qint64> startSeconds,
+                                       std::optional<qint64> audioStreamIndex,
+                                       std::optional<qint64> subtitleStreamIndex)
+{
+    QStringList args;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const PlayEntry &entry = entries.at(i);
+        args << QStringLiteral("--{") << entry.url;
+        for (const QString &url : entry.subtitleUrls())
+            args << QStringLiteral("--sub-file=") + url;
+        args << QStringLiteral("--force-media-title=") + entry.title;
+        if (i == 0) {
+            if (startSeconds)
+                args << QStringLiteral("--start=") + QString::number(*startSeconds);
+            if (audioStreamIndex) {
+                if (*audioStreamIndex == -1)
+                    args << QStringLiteral("--aid=no");
+                else if (*audioStreamIndex >= 0)
+                    args << QStringLiteral("--aid=") + QString::number(*audioStreamIndex + 1);
+            }
+            if (subtitleStreamIndex) {
+                if (*subtitleStreamIndex == -1)
+                    args << QStringLiteral("--sid=no");
+                else if (const std::optional<qint64> id = _mpvSubtitleId(entry, *subtitleStreamIndex))
+                    args << QStringLiteral("--sid=") + QString::number(*id);
+            }
+        }
+        args << QStringLiteral("--}");
+    }
+    args << QStringLiteral("--force-window=immediate");
+    return args;
+}
+
+bool ExternalPlayer::isSafePlayUrl(const QString &address)
+{
+    // The text itself must start with the scheme: mpv reads the argument, not Qt's reading of it.
+    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        && !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return false;
+    // Tolerant: addresses of live channels may hold characters a strict reading refuses.
+    const QUrl url(address, QUrl::TolerantMode);
+    return url.isValid() && !url.host().isEmpty();
+}
+
+QString ExternalPlayer::program()
+{
+    const AppConfigCubit *settings = AppConfigCubit::instance();
+    const std::optional<QString> path = settings ? settings->state().externalMpvPath : std::nullopt;
+    if (path && !path->isEmpty())
+        return *path;
+    return QStringLiteral("mpv");
+}
+
+int ExternalPlayer::runningCount() { return running(); }
+
+QCoro::Task<void> ExternalPlayer::play(EmbyServer server, PlaybackData data)
+{
+    try {
+        const QList<Item> items = _getPlayItemList(data);
+        QCoro::Task<QList<PlaybackInfo>> fetching = getPlaybackInfoList(server, items, data);
+        const QList<PlaybackInfo> infos = co_await std::move(fetching);
+
+        std::optional<qsizetype> sourcePosition;
+        if (data.sourceId && !infos.isEmpty()) {
+            const QList<MediaSource> &first = infos.first().mediaSources;
+            for (qsizetype i = 0; i < first.size(); ++i) {
+                if (first.at(i).id == *data.sourceId) {
+                    sourcePosition = i;
+                    break;
+                }
+            }
+        }
+
+        const bool isTvChannel = data.item.type == QLatin1String("TvChannel");
+        QList<PlayEntry> entries;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const Item &item = items.at(i);
+            const QList<MediaSource> &sources = infos.at(i).mediaSources;
+            if (sources.isEmpty())
+                throw std::runtime_error(QStringLiteral("%1 has no media source").arg(item.name).toStdString());
+            const MediaSource &source =
+                sourcePosition && *sourcePosition < sources.size() ? sources.at(*sourcePosition) : sources.first();
+            PlayEntry entry = _entry(server, item, source, isTvChannel, data.serverRouting);
+            // The address is a positional argument: anything but a web address (a server path
+            // such as "--script=..." or a local file) would reach mpv as an option or a file of
+            // this machine.
+            if (!isSafePlayUrl(entry.url))
+                throw std::runtime_error(
+                    QStringLiteral("Not a web address, not played: %1").arg(entry.url).toStdString());
+            entries.append(std::move(entry));
+        }
+
+        std::optional<qint64> startSeconds;
+        if (data.startPosition)
+            startSeconds = data.startPosition->count() / 1000000;
+        const QStringList args =
+            _arguments(entries, startSeconds, data.audioStreamIndex, data.subtitleStreamIndex);
+
+        // Lives until mpv exits; it deletes itself then.
+        QPointer<MpvRun> run = new MpvRun();
+        run->process.setProgram(program());
+        run->process.setArguments(args);
+        QFuture<bool> starting = run->startPromise.future();
+        run->process.start();
+        const bool started = co_await std::move(starting);
+        if (!started) {
+            QString reason = run ? run->process.errorString() : QString();
+            if (run)
+                run->deleteLater();
+            throw std::runtime_error(QStringLiteral("Cannot start %1: %2").arg(program(), reason).toStdString());
+        }
+        qCInfo(lcExternalPlayer) << "mpv started with" << entries.size() << "items";
+    } catch (...) {
+        std::exception_ptr error = std::current_exception();
+        if (!ErrorExtension::toastText(error))
+            error = std::make_exception_ptr(std::runtime_error("The external player could not be started"));
+        ErrorExtension::toast(error);
+    }
+}

@@ -1,0 +1,67 @@
+// Stands in for the user's mpv program in the external player's tests. It records its arguments
+// (NUL-separated) and its process id into the folder FAKE_MPV_RECORD, writes FAKE_MPV_STDOUT to
+// standard output, then writes one line to standard error: "Failed to open " and its first
+// argument after "--{" (or, when FAKE_MPV_STDERR is set, exactly its bytes). With FAKE_MPV_RELEASE set, it writes the first half of that line, notes
+// "partial" in the record folder and waits until the file FAKE_MPV_RELEASE exists before writing
+// the rest (and gives up after a minute, so a failed test leaves no process behind).
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <cstdio>
+
+static void save(const QString &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(QDir(dir).filePath(name));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+static void writeErr(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString record = qEnvironmentVariable("FAKE_MPV_RECORD");
+    const QStringList args = app.arguments().mid(1);
+    if (!record.isEmpty()) {
+        QDir().mkpath(record);
+        QByteArray joined;
+        for (const QString &arg : args)
+            joined += arg.toUtf8() + '\0';
+        save(record, QStringLiteral("args"), joined);
+        save(record, QStringLiteral("pid"), QByteArray::number(QCoreApplication::applicationPid()));
+    }
+
+    const QByteArray out = qgetenv("FAKE_MPV_STDOUT");
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    std::fflush(stdout);
+
+    const qsizetype group = args.indexOf(QStringLiteral("--{"));
+    const QString first = group >= 0 && group + 1 < args.size() ? args.at(group + 1) : QString();
+    // "é" makes the cut below fall inside a UTF-8 sequence.
+    const QByteArray line = "Failed to open \xc3\xa9 " + first.toUtf8() + "\n";
+
+    if (qEnvironmentVariableIsSet("FAKE_MPV_STDERR")) {
+        writeErr(qgetenv("FAKE_MPV_STDERR"));
+        return 0;
+    }
+    const QString release = qEnvironmentVariable("FAKE_MPV_RELEASE");
+    if (release.isEmpty()) {
+        writeErr(line);
+        return 0;
+    }
+    const qsizetype cut = line.indexOf("\xc3\xa9") + 1;
+    writeErr(line.left(cut));
+    if (!record.isEmpty())
+        save(record, QStringLiteral("partial"), "1");
+    for (int waited = 0; waited < 60000 && !QFile::exists(release); waited += 20)
+        QThread::msleep(20);
+    writeErr(line.mid(cut));
+    return 0;
+}

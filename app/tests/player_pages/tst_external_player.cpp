@@ -1,0 +1,583 @@
+// The external mpv player against a fake mpv and the loopback fake server: the play list, the
+// exact command line, which playback information is fetched, what mpv writes reaching the user,
+// the failures (each one error toast, mpv not started, the call still completing), unsafe play
+// addresses, and mpv living on after the call and its caller are gone.
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <QCoro/QCoroTask>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "../serverlist/server_test_support.h"
+#include "common/global/app_config_cubit.h"
+#include "common/network/error_toast.h"
+#include "fakehttpserver.h"
+#include "pages/player/external_player.h"
+
+using namespace server_test;
+
+namespace {
+
+const QByteArray kToken = "tok-emby";
+
+QByteArray episodeJson(int n, const QString &id = {})
+{
+    return QStringLiteral(R"({"Id":"%1","Name":"Ep %2","Type":"Episode","SeriesName":"Show",)"
+                          R"("PremiereDate":"2019-05-01T00:00:00.0000000Z","ParentIndexNumber":1,"IndexNumber":%2})")
+        .arg(id.isEmpty() ? QStringLiteral("e%1").arg(n) : id)
+        .arg(n)
+        .toUtf8();
+}
+
+Item episode(int n, const QString &id = {})
+{
+    return Item::fromJson(json::parse(episodeJson(n, id)));
+}
+
+QList<Item> season(int count)
+{
+    QList<Item> items;
+    for (int n = 1; n <= count; ++n)
+        items.append(episode(n));
+    return items;
+}
+
+Item movie()
+{
+    return Item::fromJson(json::parse(R"({"Id":"m1","Name":"Film","Type":"Movie","ProductionYear":2001})"));
+}
+
+// One source of `id`: played through its DirectStreamUrl, with an embedded and an external
+// subtitle of its own.
+QString sourceJson(const QString &itemId, const QString &sourceId)
+{
+    return QStringLiteral(
+               R"({"Id":"%2","Name":"%2","Container":"mkv","Path":"/media/%2.mkv","Protocol":"File","Type":"Default",)"
+               R"("DirectStreamUrl":"/videos/%1/original.mkv?MediaSourceId=%2&api_key=tok-emby",)"
+               R"("MediaStreams":[{"Type":"Audio","Index":1,"IsExternal":false},)"
+               R"({"Type":"Subtitle","Index":2,"IsExternal":false},)"
+               R"({"Type":"Subtitle","Index":3,"IsExternal":true,)"
+               R"("DeliveryUrl":"/Videos/%1/%2/Subtitles/3/Stream.srt?api_key=tok-emby"}]})")
+        .arg(itemId, sourceId);
+}
+
+QByteArray playbackInfoJson(const QString &itemId, int sources)
+{
+    QStringList list;
+    for (int i = 0; i < sources; ++i)
+        list << sourceJson(itemId, itemId + QLatin1Char('-') + QChar(u'a' + i));
+    return QStringLiteral(R"({"MediaSources":[%1],"PlaySessionId":"ps-%2"})").arg(list.join(QLatin1Char(',')), itemId)
+        .toUtf8();
+}
+
+QStringList readArgs(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList args;
+    for (const QByteArray &part : file.readAll().split('\0'))
+        args << QString::fromUtf8(part);
+    if (!args.isEmpty() && args.last().isEmpty())
+        args.removeLast();
+    return args;
+}
+
+// The "--{ ... --}" groups of a command line.
+QList<QStringList> groups(const QStringList &args)
+{
+    QList<QStringList> result;
+    QStringList current;
+    bool inside = false;
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--{")) {
+            inside = true;
+            current.clear();
+        } else if (arg == QLatin1String("--}")) {
+            inside = false;
+            result.append(current);
+        } else if (inside) {
+            current.append(arg);
+        }
+    }
+    return result;
+}
+
+struct Toast
+{
+    QString text;
+    ToastSeverity severity;
+};
+
+// A screen that waits for the player and is then closed, as the detail pages do.
+class Caller : public QObject
+{
+public:
+    bool done = false;
+    QCoro::Task<void> run(EmbyServer server, PlaybackData data)
+    {
+        QPointer<Caller> self(this);
+        QCoro::Task<void> playing = ExternalPlayer::play(std::move(server), std::move(data));
+        co_await std::move(playing);
+        if (self)
+            self->done = true;
+    }
+};
+
+} // namespace
+
+class TestExternalPlayer : public QObject
+{
+    Q_OBJECT
+
+    Environment _env;
+    QTemporaryDir _scratch;
+    FakeHttpServer _server;
+    EmbyServer _emby;
+    QList<Toast> _toasts;
+    QSet<QString> _failing;        // items whose playback information fails
+    QSet<QString> _singleSource;   // items with one source only
+    QSet<QString> _noSource;       // items without sources
+    QString _channelPath;          // the Path of channel "c1"
+    int _run = 0;
+
+    QString recordDir() const { return _scratch.filePath(QStringLiteral("record-%1").arg(_run)); }
+    QString record(const char *name) const { return QDir(recordDir()).filePath(QString::fromLatin1(name)); }
+
+    void setProgram(const std::optional<QString> &path)
+    {
+        QCoro::waitFor(AppConfigCubit::instance()->update({.externalMpvPath = Wrapped<std::optional<QString>>{path}}));
+    }
+
+    int playbackInfoPosts() const
+    {
+        int count = 0;
+        for (const FakeRequest &request : _server.requests())
+            if (request.method == "POST" && request.path.endsWith(QLatin1String("/PlaybackInfo")))
+                ++count;
+        return count;
+    }
+
+    // Plays and gives mpv's command line once mpv has ended ({} when it was not started).
+    QStringList play(const PlaybackData &data)
+    {
+        ++_run;
+        qputenv("FAKE_MPV_RECORD", recordDir().toUtf8());
+        QCoro::waitFor(ExternalPlayer::play(_emby, data));
+        if (!QTest::qWaitFor([] { return ExternalPlayer::runningCount() == 0; }, 20000))
+            qWarning("mpv did not exit");
+        return readArgs(record("args"));
+    }
+
+    QString base() const { return _server.baseUrl().toString(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_env.setUp());
+        QVERIFY(_scratch.isValid());
+        QVERIFY(QCoro::waitFor(AppConfigCubit::init(_env.path() + QStringLiteral("/support"))));
+        AppConfigCubit::startupMaintenance().waitForFinished();
+        QVERIFY(_server.listen());
+        connect(&ToastUtil::instance(), &ToastUtil::toastRequested, this,
+                [this](const QString &text, ToastSeverity severity) { _toasts.append({text, severity}); });
+    }
+
+    void init()
+    {
+        removeAllServers();
+        _server.clearRoutes();
+        _server.clearRequests();
+        _failing.clear();
+        _singleSource.clear();
+        _noSource.clear();
+        _channelPath.clear();
+        _toasts.clear();
+        qunsetenv("FAKE_MPV_RELEASE");
+        qunsetenv("FAKE_MPV_STDOUT");
+        qunsetenv("FAKE_MPV_STDERR");
+        setProgram(QStringLiteral(FAKE_MPV));
+        _emby = addServer(server(base(), QString::fromLatin1(kToken)));
+        _server.onRegex("POST", QRegularExpression(QStringLiteral("^/emby/Items/([^/]+)/PlaybackInfo$")),
+                        [this](const FakeRequest &request) {
+            const QString id = request.path.section(QLatin1Char('/'), 3, 3);
+            if (_failing.contains(id))
+                return FakeResponse::of(500, "broken");
+            if (id == QLatin1String("c1"))
+                return FakeResponse::json(QStringLiteral(R"({"MediaSources":[{"Id":"c1-a","Name":"live",)"
+                                                         R"("Container":"ts","Path":"%1","Protocol":"Http",)"
+                                                         R"("Type":"Default","MediaStreams":[]}]})")
+                                              .arg(_channelPath)
+                                              .toUtf8());
+            if (_noSource.contains(id))
+                return FakeResponse::json(R"({"MediaSources":[],"PlaySessionId":"x"})");
+            return FakeResponse::json(playbackInfoJson(id, _singleSource.contains(id) ? 1 : 2));
+        });
+    }
+
+    // How many items the list holds, which, and which playback information is fetched.
+    void playList_data()
+    {
+        QTest::addColumn<Item>("item");
+        QTest::addColumn<bool>("withSeason");
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<QStringList>("expected");   // item ids, in play order
+
+        QTest::newRow("movie: one group") << movie() << false << false << QStringList{"m1"};
+        QTest::newRow("movie with its information cached: nothing fetched")
+            << movie() << false << true << QStringList{"m1"};
+        QTest::newRow("first of a season of 12: five groups")
+            << episode(1) << true << false << QStringList{"e1", "e2", "e3", "e4", "e5"};
+        QTest::newRow("first cached: the four others fetched")
+            << episode(1) << true << true << QStringList{"e1", "e2", "e3", "e4", "e5"};
+        QTest::newRow("second to last: two groups") << episode(11) << true << true << QStringList{"e11", "e12"};
+        QTest::newRow("last: one group") << episode(12) << true << false << QStringList{"e12"};
+        QTest::newRow("found by season and episode number")
+            << episode(10, QStringLiteral("other-id")) << true << false << QStringList{"e10", "e11", "e12"};
+        QTest::newRow("episode not in the season: alone")
+            << episode(40, QStringLiteral("x40")) << true << false << QStringList{"x40"};
+        QTest::newRow("episode without a season list: alone") << episode(3) << false << false << QStringList{"e3"};
+    }
+
+    void playList()
+    {
+        QFETCH(Item, item);
+        QFETCH(bool, withSeason);
+        QFETCH(bool, cached);
+        QFETCH(QStringList, expected);
+
+        PlaybackData data;
+        data.item = item;
+        if (withSeason)
+            data.episodes = season(12);
+        if (cached)
+            data.playbackInfo = PlaybackInfo::fromJson(json::parse(playbackInfoJson(item.id, 2)));
+        data.startPosition = std::chrono::seconds(30);
+        data.audioStreamIndex = 0;
+        data.subtitleStreamIndex = 0;
+
+        const QList<QStringList> played = groups(play(data));
+        QCOMPARE(played.size(), expected.size());
+        for (qsizetype i = 0; i < played.size(); ++i) {
+            const QStringList &group = played.at(i);
+            const QString id = expected.at(i);
+            // Its own address and its own subtitle file only.
+            QCOMPARE(group.first(), base() + "/emby/videos/" + id + "/original.mkv?MediaSourceId=" + id
+                                        + "-a&api_key=" + kToken);
+            const QStringList files = group.filter(QStringLiteral("--sub-file="));
+            QCOMPARE(files, QStringList{"--sub-file=" + base() + "/Videos/" + id + "/" + id
+                                        + "-a/Subtitles/3/Stream.srt?api_key=" + kToken});
+            // Start and stream choices for the first item only.
+            const bool first = i == 0;
+            QCOMPARE(group.contains(QStringLiteral("--start=30")), first);
+            QCOMPARE(group.contains(QStringLiteral("--aid=1")), first);
+            QCOMPARE(group.contains(QStringLiteral("--sid=1")), first);
+        }
+        // The item's own cached information serves it; every other item is asked for once.
+        QCOMPARE(playbackInfoPosts(), int(expected.size()) - (cached ? 1 : 0));
+        QCOMPARE(_toasts.size(), 1);   // mpv's one line
+    }
+
+    void exactArguments()
+    {
+        PlaybackData data;
+        data.item = movie();
+        data.startPosition = std::chrono::microseconds(90'900'000);
+        data.audioStreamIndex = 0;
+        data.subtitleStreamIndex = -1;
+        const QStringList expected{
+            "--{",
+            base() + "/emby/videos/m1/original.mkv?MediaSourceId=m1-a&api_key=" + kToken,
+            "--sub-file=" + base() + "/Videos/m1/m1-a/Subtitles/3/Stream.srt?api_key=" + kToken,
+            "--force-media-title=Film (2001)",
+            "--start=90",
+            "--aid=1",
+            "--sid=no",
+            "--}",
+            "--force-window=immediate"};
+        QCOMPARE(play(data), expected);
+    }
+
+    void episodeTitle()
+    {
+        PlaybackData data;
+        data.item = episode(3);
+        const QList<QStringList> played = groups(play(data));
+        QCOMPARE(played.size(), 1);
+        QVERIFY(played.first().contains(QStringLiteral("--force-media-title=Show (2019) S1E3 - Ep 3")));
+    }
+
+    // The version chosen for the first item is taken by position for the following ones; an item
+    // without that position plays its first source.
+    void sourceCarriedByPosition()
+    {
+        _singleSource = {QStringLiteral("e3")};
+        PlaybackData data;
+        data.item = episode(2);
+        data.episodes = season(12);
+        data.sourceId = QStringLiteral("e2-b");
+        const QList<QStringList> played = groups(play(data));
+        QCOMPARE(played.size(), 5);
+        const QStringList sources{"e2-b", "e3-a", "e4-b", "e5-b", "e6-b"};
+        for (qsizetype i = 0; i < played.size(); ++i)
+            QVERIFY2(played.at(i).first().contains("MediaSourceId=" + sources.at(i)), qPrintable(played.at(i).first()));
+    }
+
+    // The server lists an external subtitle before the embedded one: mpv counts the file's own
+    // subtitle first, so choosing the embedded one is track 1 and the external one track 2.
+    void subtitleNumbering_data()
+    {
+        QTest::addColumn<qint64>("choice");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("embedded listed second") << qint64(1) << "--sid=1";
+        QTest::newRow("external listed first") << qint64(0) << "--sid=2";
+    }
+
+    void subtitleNumbering()
+    {
+        QFETCH(qint64, choice);
+        QFETCH(QString, expected);
+        _server.on("POST", "/emby/Items/m1/PlaybackInfo", FakeResponse::json(QStringLiteral(
+            R"({"MediaSources":[{"Id":"s","Name":"s","Container":"mkv","Path":"/m.mkv","Protocol":"File",)"
+            R"("DirectStreamUrl":"/videos/m1/original.mkv?api_key=tok-emby","MediaStreams":[)"
+            R"({"Type":"Subtitle","Index":3,"IsExternal":true,"DeliveryUrl":"/Videos/m1/s/Subtitles/3/Stream.srt"},)"
+            R"({"Type":"Subtitle","Index":2,"IsExternal":false}]}]})").toUtf8()));
+        PlaybackData data;
+        data.item = movie();
+        data.subtitleStreamIndex = choice;
+        const QStringList args = play(data);
+        QCOMPARE(args.filter(QStringLiteral("--sid=")), QStringList{expected});
+    }
+
+    // Stream choices turned into mpv's track ids, on a source with external subtitles before,
+    // between and after the embedded ones, one of them without an address.
+    void streamArguments_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("audio");
+        QTest::addColumn<std::optional<qint64>>("subtitle");
+        QTest::addColumn<QStringList>("expected");
+
+        const std::optional<qint64> none;
+        QTest::newRow("no choices: no arguments") << none << none << QStringList{};
+        QTest::newRow("audio off, subtitle off") << std::optional<qint64>(-1) << std::optional<qint64>(-1)
+                                                 << QStringList{"--aid=no", "--sid=no"};
+        QTest::newRow("third audio") << std::optional<qint64>(2) << none << QStringList{"--aid=3"};
+        QTest::newRow("first embedded subtitle, listed second")
+            << none << std::optional<qint64>(1) << QStringList{"--sid=1"};
+        QTest::newRow("second embedded subtitle") << none << std::optional<qint64>(3) << QStringList{"--sid=2"};
+        QTest::newRow("first external: after the embedded ones")
+            << none << std::optional<qint64>(0) << QStringList{"--sid=3"};
+        QTest::newRow("last external: the unaddressed one is not counted")
+            << none << std::optional<qint64>(4) << QStringList{"--sid=4"};
+        QTest::newRow("external without an address: no choice")
+            << none << std::optional<qint64>(2) << QStringList{};
+        QTest::newRow("position outside the list: no choice")
+            << none << std::optional<qint64>(9) << QStringList{};
+    }
+
+    void streamArguments()
+    {
+        QFETCH(std::optional<qint64>, audio);
+        QFETCH(std::optional<qint64>, subtitle);
+        QFETCH(QStringList, expected);
+
+        const auto stream = [](bool external) {
+            MediaStream s;
+            s.type = QStringLiteral("Subtitle");
+            s.isExternal = external;
+            return s;
+        };
+        ExternalPlayer::PlayEntry entry;
+        entry.url = QStringLiteral("http://h/v");
+        entry.title = QStringLiteral("T");
+        entry.subtitleStreams = {stream(true), stream(false), stream(true), stream(false), stream(true)};
+        entry.subtitleFiles = {QStringLiteral("http://h/a.srt"), std::nullopt, std::nullopt, std::nullopt,
+                               QStringLiteral("http://h/c.srt")};
+        const QStringList args = ExternalPlayer::_arguments({entry, entry}, std::nullopt, audio, subtitle);
+        QStringList expectedArgs{"--{", "http://h/v", "--sub-file=http://h/a.srt", "--sub-file=http://h/c.srt",
+                                 "--force-media-title=T"};
+        expectedArgs << expected << "--}"
+                     << QStringList{"--{", "http://h/v", "--sub-file=http://h/a.srt", "--sub-file=http://h/c.srt",
+                                    "--force-media-title=T", "--}", "--force-window=immediate"};
+        QCOMPARE(args, expectedArgs);
+    }
+
+    // mpv's standard error reaches the user as one toast per line, tokens masked; its standard
+    // output reaches our own standard output, masked too.
+    void output()
+    {
+        qputenv("FAKE_MPV_STDOUT", "[cplayer] Playing: " + base().toUtf8() + "/v?api_key=" + kToken + "\n");
+        const QString captured = _scratch.filePath(QStringLiteral("stdout"));
+        std::fflush(stdout);
+        const int saved = ::dup(STDOUT_FILENO);
+        const int file = ::open(QFile::encodeName(captured).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(saved >= 0 && file >= 0);
+        ::dup2(file, STDOUT_FILENO);
+        ::close(file);
+        PlaybackData data;
+        data.item = movie();
+        const QStringList args = play(data);
+        std::fflush(stdout);
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        QVERIFY(!args.isEmpty());
+
+        QCOMPARE(_toasts.size(), 1);
+        QCOMPARE(_toasts.first().text, QStringLiteral("Failed to open \u00e9 ") + base()
+                                           + "/emby/videos/m1/original.mkv?MediaSourceId=m1-a&api_key=<redacted>");
+        QFile out(captured);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QByteArray echoed = out.readAll();
+        QVERIFY2(echoed.contains("[cplayer] Playing: " + base().toUtf8() + "/v?api_key=<redacted>\n"), echoed);
+        QVERIFY(!echoed.contains(kToken));
+    }
+
+    // One toast per line mpv writes on standard error, none for empty output or blank lines; a last
+    // line without its end is shown when mpv exits.
+    void errorLines_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("nothing") << QByteArray() << QStringList{};
+        QTest::newRow("one line") << QByteArray("Error opening input\n") << QStringList{"Error opening input"};
+        QTest::newRow("two lines, blank ones between")
+            << QByteArray("first\r\n\r\n  \nsecond\n") << QStringList{"first", "second"};
+        QTest::newRow("last line without its end") << QByteArray("first\nlast") << QStringList{"first", "last"};
+    }
+
+    void errorLines()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(QStringList, expected);
+        qputenv("FAKE_MPV_STDERR", written);
+        PlaybackData data;
+        data.item = movie();
+        QVERIFY(!play(data).isEmpty());
+        QStringList shown;
+        for (const Toast &toast : std::as_const(_toasts))
+            shown << toast.text;
+        QCOMPARE(shown, expected);
+    }
+
+    // play completes once mpv runs; mpv goes on after the caller is gone, a line it has only half
+    // written waits for its end (the cut lies inside "é"), and it is tidied up when it exits.
+    void outlivesCaller()
+    {
+        const QString release = _scratch.filePath(QStringLiteral("release"));
+        qputenv("FAKE_MPV_RELEASE", release.toUtf8());
+        ++_run;
+        qputenv("FAKE_MPV_RECORD", recordDir().toUtf8());
+        PlaybackData data;
+        data.item = movie();
+        auto *caller = new Caller;
+        QCoro::waitFor(caller->run(_emby, data));
+        QVERIFY(caller->done);
+        delete caller;
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record("partial")), 20000);
+        QFile pidFile(record("pid"));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const pid_t pid = pid_t(pidFile.readAll().toLongLong());
+        QVERIFY(pid > 0);
+        QTest::qWait(200);
+        QCOMPARE(ExternalPlayer::runningCount(), 1);
+        QCOMPARE(::kill(pid, 0), 0);
+        QCOMPARE(_toasts.size(), 0);
+
+        QFile(release).open(QIODevice::WriteOnly);
+        QTRY_COMPARE_WITH_TIMEOUT(ExternalPlayer::runningCount(), 0, 20000);
+        QCOMPARE(_toasts.size(), 1);
+        QVERIFY2(_toasts.first().text.startsWith(QStringLiteral("Failed to open \u00e9 http://")),
+                 qPrintable(_toasts.first().text));
+        QFile::remove(release);
+    }
+
+    // Every failure: one error toast, mpv not started, the call completes.
+    void failures_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("toastPart");
+        QTest::newRow("wrong program path") << 0 << "Cannot start /nonexistent/mpv";
+        QTest::newRow("a following episode's information fails") << 1 << "broken";
+        QTest::newRow("an item without sources") << 2 << "Ep 2 has no media source";
+        QTest::newRow("channel path taken as an option") << 3 << "Not a web address";
+        QTest::newRow("channel path on this machine") << 4 << "Not a web address";
+        QTest::newRow("channel path without scheme") << 5 << "Not a web address";
+    }
+
+    void failures()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, toastPart);
+        PlaybackData data;
+        data.item = episode(1);
+        data.episodes = season(3);
+        switch (kind) {
+        case 0:
+            setProgram(QStringLiteral("/nonexistent/mpv"));
+            break;
+        case 1:
+            _failing = {QStringLiteral("e3")};
+            break;
+        case 2:
+            _noSource = {QStringLiteral("e2")};
+            break;
+        default:
+            data.item = Item::fromJson(json::parse(R"({"Id":"c1","Name":"News","Type":"TvChannel"})"));
+            data.episodes.reset();
+            _channelPath = kind == 3 ? QStringLiteral("--script=x.lua")
+                                     : (kind == 4 ? QStringLiteral("file:///etc/passwd") : QStringLiteral("/dev/video0"));
+            break;
+        }
+        const QStringList args = play(data);
+        QVERIFY2(args.isEmpty(), qPrintable(args.join(QLatin1Char(' '))));
+        QVERIFY(!QFile::exists(record("pid")));
+        QCOMPARE(_toasts.size(), 1);
+        QCOMPARE(_toasts.first().severity, ToastSeverity::error);
+        QVERIFY2(_toasts.first().text.contains(toastPart), qPrintable(_toasts.first().text));
+    }
+
+    void safeAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("http") << "http://10.0.0.2:8096/emby/videos/1/original.mkv?api_key=t" << true;
+        QTest::newRow("https, upper-case scheme") << "HTTPS://example.org/live.m3u8" << true;
+        QTest::newRow("live channel with a space") << "http://tv.example.org/ch 1.ts" << true;
+        QTest::newRow("leading space") << " http://example.org/a.mkv" << false;
+        QTest::newRow("option") << "--script=x.lua" << false;
+        QTest::newRow("file address") << "file:///etc/passwd" << false;
+        QTest::newRow("local path") << "/srv/media/a.mkv" << false;
+        QTest::newRow("other protocol") << "rtmp://example.org/live" << false;
+        QTest::newRow("no host") << "http:///etc/passwd" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void safeAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, safe);
+        QCOMPARE(ExternalPlayer::isSafePlayUrl(address), safe);
+    }
+
+    void program()
+    {
+        setProgram(std::nullopt);
+        QCOMPARE(ExternalPlayer::program(), QStringLiteral("mpv"));
+        setProgram(QString());
+        QCOMPARE(ExternalPlayer::program(), QStringLiteral("mpv"));
+        setProgram(QStringLiteral("/opt/mpv/bin/mpv"));
+        QCOMPARE(ExternalPlayer::program(), QStringLiteral("/opt/mpv/bin/mpv"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExternalPlayer)
+#include "tst_external_player.moc"
