@@ -120,21 +120,26 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
     QObject::connect(reply, &QNetworkReply::requestSent, timer, &QTimer::stop);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, &QTimer::stop);
 
-    // The idle time-out runs from the written request to the next sign of life of the answer.
+    // The idle time-out runs from the start and again from every sign of life of the exchange
+    // (Qt 6.4 does not report `requestSent` for every request, so the start is the send itself).
     auto idleTimedOut = std::make_shared<bool>(false);
     if (_settings.idleTimeoutMs > 0) {
         auto *idle = new QTimer(reply);
         idle->setSingleShot(true);
         idle->setInterval(_settings.idleTimeoutMs);
-        QObject::connect(idle, &QTimer::timeout, reply, [idleTimedOut, r = reply.data()] {
+        QObject::connect(idle, &QTimer::timeout, reply, [idleTimedOut, timer, r = reply.data()] {
+            if (timer->isActive())
+                return;   // still connecting: the connect time-out decides
             *idleTimedOut = true;
             r->abort();
         });
         QObject::connect(reply, &QNetworkReply::requestSent, idle, qOverload<>(&QTimer::start));
+        QObject::connect(reply, &QNetworkReply::encrypted, idle, qOverload<>(&QTimer::start));
         QObject::connect(reply, &QNetworkReply::metaDataChanged, idle, qOverload<>(&QTimer::start));
         QObject::connect(reply, &QNetworkReply::downloadProgress, idle, qOverload<>(&QTimer::start));
         QObject::connect(reply, &QNetworkReply::uploadProgress, idle, qOverload<>(&QTimer::start));
         QObject::connect(reply, &QNetworkReply::finished, idle, &QTimer::stop);
+        idle->start();
     }
 
     co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));

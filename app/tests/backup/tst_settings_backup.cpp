@@ -497,6 +497,30 @@ private slots:
         QCOMPARE(readFile(mpvConf()), QByteArray("carried=1\n"));
     }
 
+    // A step that fails ends the restore with its error and no success; earlier steps stay done.
+    void failingStepIsShownAndNotRolledBack()
+    {
+        seedEverything();
+        const QString path = _files->filePath(QStringLiteral("full.json"));
+        QCOMPARE(backupToFile(path), QStringLiteral("Save successful: ") + path);
+        scrambleEverything();
+        // The mpv folder cannot be made: a plain file holds its name.
+        const QString configDir = AppConfigCubit::configDir();
+        QVERIFY(QDir(configDir).removeRecursively());
+        QVERIFY(writeFile(configDir, "in the way"));
+        _toasts.clear();
+
+        auto cubit = makeCubit();
+        const bool ok = QCoro::waitFor(cubit->restoreFromLocal(path));
+        QVERIFY(QFile::remove(configDir));
+        QVERIFY(!ok);
+        QCOMPARE(_toasts.size(), 1);
+        QVERIFY2(_toasts.first().startsWith(QStringLiteral("Cannot create")), qPrintable(_toasts.first()));
+        QCOMPARE(serverUrls(), (QStringList{"http://127.0.0.1:9/first", "http://127.0.0.1:9/second"}));
+        QCOMPARE(settings().state().lastRate, 1.75);                        // done before the failure
+        QCOMPARE(preference("iconPacks").value_or(QString()), QStringLiteral("[\"other\"]"));   // not reached
+    }
+
     // ---- WebDAV against the fake server
 
     // An incomplete configuration is refused before anything is sent or the flag is set.

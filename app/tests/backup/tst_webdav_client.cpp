@@ -229,6 +229,30 @@ private slots:
         QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     }
 
+    // A download that stalls ends once the idle time-out has passed (the connect time-out covers
+    // the wait for the answer's head).
+    void stalledDownloadTimesOut()
+    {
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        server.on("GET", "/f.json", FakeResponse::of(200, QByteArray(64, 'x')).withStream(8, 60000));
+        TransportSettings settings;
+        settings.http2 = false;
+        settings.idleTimeoutMs = 300;
+        auto dav = std::make_shared<WebDAVClient>(server.url().toString(), std::make_shared<NetworkTransport>(settings),
+                                                  QStringLiteral("agent"));
+        const std::exception_ptr error = runCall([](std::shared_ptr<WebDAVClient> c) -> QCoro::Task<void> {
+            co_await c->read(QStringLiteral("/f.json"));
+        }(dav));
+        QVERIFY(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const HttpError &e) {
+            QCOMPARE(e.type(), HttpErrorType::receiveTimeout);
+        }
+        QCOMPARE(SettingsBackupCubit::webDAVErrorText(error), QStringLiteral("No data for 300 ms"));
+    }
+
     // A server that asks for credentials gets them once; a refused answer ends in its 401.
     void basicChallengeAnsweredOnce()
     {
