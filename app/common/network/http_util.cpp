@@ -228,13 +228,15 @@ std::shared_ptr<Transport> HttpUtil::createHttp2ClientAdapter(std::optional<QNet
     return std::make_shared<NetworkTransport>(s);
 }
 
-std::shared_ptr<Transport> HttpUtil::createHttp1ClientAdapter()
+std::shared_ptr<Transport> HttpUtil::createHttp1ClientAdapter(std::optional<TransportCredentials> credentials)
 {
     TransportSettings s;
     s.http2 = false;
     s.connectTimeoutMs = 15000;
     s.ignoreSslCertificates = network_context::settings().ignoreSSLCertificates;
     s.useApplicationProxy = true;
+    s.idleTimeoutMs = 15000;
+    s.credentials = std::move(credentials);
     return std::make_shared<NetworkTransport>(s);
 }
 

@@ -84,7 +84,8 @@ public:
 
     // The native HTTP/2-capable transport of the API clients and the HTTP/1.1 transport.
     static std::shared_ptr<Transport> createHttp2ClientAdapter(std::optional<QNetworkProxy> proxy = std::nullopt);
-    static std::shared_ptr<Transport> createHttp1ClientAdapter();
+    // `credentials`: the answer to a server's Basic or Digest challenge (none: never answered).
+    static std::shared_ptr<Transport> createHttp1ClientAdapter(std::optional<TransportCredentials> credentials = std::nullopt);
 
     // Certificate authorities trusted by the native transport besides the system's roots. A build
     // setting: empty unless the file named by ZELVO_EXTRA_ROOT_CA_FILE (PEM) exists, or set here.

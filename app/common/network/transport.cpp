@@ -1,5 +1,6 @@
 #include "common/network/transport.h"
 
+#include <QAuthenticator>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -17,6 +18,22 @@ NetworkTransport::NetworkTransport(TransportSettings settings)
     _nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     if (!_settings.useApplicationProxy)
         _nam->setProxy(_settings.proxy);
+    if (_settings.credentials) {
+        // Each manager keeps its own credential cache, so the credentials of one client never reach
+        // another server. A reply is answered once: Qt asks again for the same address only when the
+        // answer was refused, and leaving that second request unanswered ends the reply with the
+        // server's own 401 instead of asking forever.
+        const TransportCredentials credentials = *_settings.credentials;
+        QObject::connect(_nam, &QNetworkAccessManager::authenticationRequired, _nam,
+                         [credentials](QNetworkReply *reply, QAuthenticator *authenticator) {
+                             static const char *answered = "_zelvoAuthenticationAnswered";
+                             if (reply->property(answered).toBool())
+                                 return;
+                             reply->setProperty(answered, true);
+                             authenticator->setUser(credentials.user);
+                             authenticator->setPassword(credentials.password);
+                         });
+    }
 }
 
 NetworkTransport::~NetworkTransport()
@@ -103,6 +120,28 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
     QObject::connect(reply, &QNetworkReply::requestSent, timer, &QTimer::stop);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, &QTimer::stop);
 
+    // The idle time-out runs from the start and again from every sign of life of the exchange
+    // (Qt 6.4 does not report `requestSent` for every request, so the start is the send itself).
+    auto idleTimedOut = std::make_shared<bool>(false);
+    if (_settings.idleTimeoutMs > 0) {
+        auto *idle = new QTimer(reply);
+        idle->setSingleShot(true);
+        idle->setInterval(_settings.idleTimeoutMs);
+        QObject::connect(idle, &QTimer::timeout, reply, [idleTimedOut, timer, r = reply.data()] {
+            if (timer->isActive())
+                return;   // still connecting: the connect time-out decides
+            *idleTimedOut = true;
+            r->abort();
+        });
+        QObject::connect(reply, &QNetworkReply::requestSent, idle, qOverload<>(&QTimer::start));
+        QObject::connect(reply, &QNetworkReply::encrypted, idle, qOverload<>(&QTimer::start));
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, idle, qOverload<>(&QTimer::start));
+        QObject::connect(reply, &QNetworkReply::downloadProgress, idle, qOverload<>(&QTimer::start));
+        QObject::connect(reply, &QNetworkReply::uploadProgress, idle, qOverload<>(&QTimer::start));
+        QObject::connect(reply, &QNetworkReply::finished, idle, &QTimer::stop);
+        idle->start();
+    }
+
     co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
     if (!reply) {
         throw HttpError(HttpErrorType::cancel, options, std::nullopt,
@@ -118,6 +157,13 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
     // headers is one too. HTTP error statuses are answers and go to status validation.
     const bool transportFailure = error != QNetworkReply::NoError
         && (error < 200 || error == QNetworkReply::ProtocolFailure || !status.isValid() || *timedOut);
+    if (*idleTimedOut && !*timedOut) {
+        throw HttpError(HttpErrorType::receiveTimeout, options, std::nullopt,
+                        NativeClientException{NativeClientException::Kind::timeout,
+                                              QStringLiteral("No data for %1 ms").arg(_settings.idleTimeoutMs)},
+                        QStringLiteral("The answer stopped for longer than %1 ms and the request was aborted.")
+                            .arg(_settings.idleTimeoutMs));
+    }
     if (transportFailure)
         throw transportError(options, int(error), reply->errorString(), *timedOut);
 

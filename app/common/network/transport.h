@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <optional>
 
 #include "common/network/http_types.h"
 
@@ -34,6 +35,14 @@ public:
     virtual QCoro::Task<RawResponse> fetch(RequestOptions options, QByteArray body) = 0;
 };
 
+// A user name and password for servers that ask for HTTP authentication (Basic or Digest, as the
+// server's challenge says).
+struct TransportCredentials
+{
+    QString user;
+    QString password;
+};
+
 struct TransportSettings
 {
     bool http2 = true;                            // allow HTTP/2 by negotiation
@@ -42,6 +51,12 @@ struct TransportSettings
     QNetworkProxy proxy = QNetworkProxy(QNetworkProxy::NoProxy);
     bool useApplicationProxy = false;             // follow the process-wide proxy rule instead
     int connectTimeoutMs = 15000;
+    // Longest wait for the next data once the request is on its way (0: no limit).
+    int idleTimeoutMs = 0;
+    // Answers the server's authentication challenge, once per request: a second challenge of the
+    // same request (wrong credentials) is left unanswered and ends in the server's 401. None: no
+    // challenge is answered.
+    std::optional<TransportCredentials> credentials;
 };
 
 // QNetworkAccessManager-based transport. The manager is created on the calling (UI) thread.

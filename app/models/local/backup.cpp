@@ -161,6 +161,7 @@ Backup Backup::fromBackupJson(const QByteArray &text, const AppConfig &currentSe
     const std::optional<QString> iconPacksPart = optionalText(object, "iconPacks");
     const std::optional<QString> customIconsPart = optionalText(object, "customIcons");
 
+    const auto carried = [](const std::optional<QString> &part) { return part && !part->isEmpty(); };
     if (const auto settingsText = decryptOptional(settingsPart, keys)) {
         try {
             backup.settings = currentSettings.updateWith(json::parse(settingsText->toUtf8()));
@@ -168,9 +169,17 @@ Backup Backup::fromBackupJson(const QByteArray &text, const AppConfig &currentSe
             backup.settings.reset();
         }
     }
+    if (carried(settingsPart) && !backup.settings)
+        backup.droppedParts.append(QStringLiteral("settings"));
     backup.mpvConf = decryptOptional(mpvConfPart, keys);
+    if (carried(mpvConfPart) && !backup.mpvConf)
+        backup.droppedParts.append(QStringLiteral("mpvConf"));
     backup.iconPacks = decryptOptional(iconPacksPart, keys);
+    if (carried(iconPacksPart) && !backup.iconPacks)
+        backup.droppedParts.append(QStringLiteral("iconPacks"));
     backup.customIcons = decryptOptional(customIconsPart, keys);
+    if (carried(customIconsPart) && !backup.customIcons)
+        backup.droppedParts.append(QStringLiteral("customIcons"));
 
     auto version = object.find("version");
     if (version == object.end() || !version->is_number_integer())

@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
@@ -60,6 +61,9 @@ struct Backup
     std::optional<QString> mpvConf;
     std::optional<QString> iconPacks;
     std::optional<QString> customIcons;
+    // Filled by a read: the keys ("settings", "mpvConf", "iconPacks", "customIcons") of the parts the
+    // text carried but that did not decrypt or read and are therefore none, in that order.
+    QStringList droppedParts;
 
     QByteArray toBackupJson(const BackupKeys &keys = {}) const;
 
@@ -67,7 +71,8 @@ struct Backup
     // backup lacks keep their current values), ready to be installed whole. Throws BackupError when
     // the text is not a JSON object, when the servers cannot be read or decrypted, when a part has
     // the wrong JSON type, or when the version is not an integer. A settings part that does not
-    // decrypt or read, or another part that does not decrypt, is none; the rest still restores.
+    // decrypt or read, or another part that does not decrypt, is none and named in droppedParts;
+    // the rest still restores.
     // Nothing is changed by a read.
     static Backup fromBackupJson(const QByteArray &text, const AppConfig &currentSettings, const BackupKeys &keys = {});
 

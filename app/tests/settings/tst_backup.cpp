@@ -87,6 +87,7 @@ private slots:
         QCOMPARE(read.mpvConf, backup.mpvConf);
         QCOMPARE(read.iconPacks, backup.iconPacks);
         QCOMPARE(read.customIcons, backup.customIcons);
+        QVERIFY(read.droppedParts.isEmpty());
     }
 
     void decryptsWithStandardTools()
@@ -182,6 +183,8 @@ private slots:
         QCOMPARE(bool(read.mpvConf), key != "mpvConf");
         QCOMPARE(bool(read.iconPacks), key != "iconPacks");
         QVERIFY(read.customIcons);
+        // The lost part is named, so a restore can say what it skipped.
+        QCOMPARE(read.droppedParts, QStringList{QString::fromLatin1(key)});
     }
 
     // Damage that must end the read with an error rather than restore a part of it.
