@@ -28,6 +28,16 @@ T.Menu {
         NumberAnimation { property: "opacity"; from: 1; to: 0; duration: FluTheme.animationEnabled ? 83 : 0 }
     }
     contentItem: ListView {
+        // As wide as the widest entry, so that no text is cut.
+        implicitWidth: {
+            let widest = 0
+            for (let i = 0; i < control.count; ++i) {
+                const entry = control.itemAt(i)
+                if (entry)
+                    widest = Math.max(widest, entry.implicitWidth)
+            }
+            return widest
+        }
         implicitHeight: contentHeight
         model: control.contentModel
         interactive: Window.window ? contentHeight + control.topPadding + control.bottomPadding > Window.window.height : false

@@ -65,6 +65,7 @@ Item {
             compare(played.Accessible.role, Accessible.MenuItem)
             compare(played.Accessible.name, "Mark Played")
             compare(favourite.Accessible.name, "Remove from Favorites")
+            verify(menu.width >= favourite.implicitWidth, "the flyout is as wide as its widest entry")
             let chosen = ""
             played.triggered.connect(function() { chosen = "played" })
             menu.popup(40, 30)
