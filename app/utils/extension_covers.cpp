@@ -302,6 +302,26 @@ PlayButtonState playButton(const Item &item)
 
 } // namespace PlayButtonValues
 
+namespace ServerAvatar {
+
+QList<Source> sources(const EmbyServer &server)
+{
+    QList<Source> chain;
+    if (server.iconUrl() && !server.iconUrl()->isEmpty())
+        chain << Source::icon;
+    if (server.avatarTag() && !server.avatarTag()->isEmpty())
+        chain << Source::avatar;
+    chain << Source::logo;
+    return chain;
+}
+
+QString logoUrl(bool isJellyfin)
+{
+    return isJellyfin ? QStringLiteral("qrc:/res/icon/jellyfin.png") : QStringLiteral("qrc:/res/icon/emby.png");
+}
+
+} // namespace ServerAvatar
+
 namespace CoverGeometry {
 
 RowTiles rowTiles(double availableWidth, double minItemWidth, double spacing, double coverScale, double insets)

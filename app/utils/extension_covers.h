@@ -1,8 +1,9 @@
 #pragma once
 // What the item tiles show and do, computed from the item alone: the badges over the picture, the
 // caption lines, where a click leads and which right-click entries a kind offers, the Play button's
-// look, and the arithmetic of tile rows and grids (tile widths, grid geometry, bringing a tile to the
-// middle of a row, the row arrows and their click throttle, when a paged list asks for more).
+// look, the pictures a server's avatar tries, and the arithmetic of tile rows and grids (tile widths,
+// grid geometry, bringing a tile to the middle of a row, the row arrows and their click throttle,
+// when a paged list asks for more).
 //
 // The list model's roles and the tiles' QML read these; nothing here touches a view or a clock.
 
@@ -12,6 +13,7 @@
 
 #include <optional>
 
+#include "models/local/emby_server.h"
 #include "models/remote/item_list.h"
 #include "utils/json.h"
 
@@ -156,6 +158,18 @@ PlayButtonState playButton(const Item &item);
 
 } // namespace PlayButtonValues
 
+namespace ServerAvatar {
+
+// The pictures a server's avatar tries, in order, each taken when the one before fails: the icon
+// chosen for the server (a non-empty `iconUrl`), the user's avatar (a non-empty `avatarTag`), and
+// always last the logo of the server's kind.
+enum class Source { icon, avatar, logo };
+QList<Source> sources(const EmbyServer &server);
+// The logo: the Jellyfin mark for a Jellyfin server, the Emby mark otherwise.
+QString logoUrl(bool isJellyfin);
+
+} // namespace ServerAvatar
+
 namespace CoverGeometry {
 
 struct RowTiles
@@ -264,5 +278,53 @@ bool loadOnScroll(double offset, double maxExtent, bool isLoadingMore);
 // for the next page itself while it still cannot scroll, nothing is loading or refreshing, and the
 // last page brought items.
 bool loadToFillView(bool canScroll, bool lastPageBroughtItems, bool isLoadingMore, bool isRefreshing);
+
+// The two flags of a paged list: a refresh is running, the next page is loading. Each call says
+// whether it changed a flag (a change is what listeners hear).
+class Flags
+{
+public:
+    bool isRefreshing() const { return _refreshing; }
+    bool isLoadingMore() const { return _loadingMore; }
+    bool callRefresh() { return set(_refreshing, true); }
+    bool finishRefresh() { return set(_refreshing, false); }
+    bool callLoad() { return set(_loadingMore, true); }
+    bool finishLoad() { return set(_loadingMore, false); }
+
+private:
+    static bool set(bool &flag, bool value)
+    {
+        if (flag == value)
+            return false;
+        flag = value;
+        return true;
+    }
+    bool _refreshing = false;
+    bool _loadingMore = false;
+};
+
+// The listener's side: it runs the page's refresh or load callback when a flag turns on, never when
+// one turns off or stays as it was.
+class FlagEdges
+{
+public:
+    struct Actions
+    {
+        bool runRefresh = false;
+        bool runLoad = false;
+        bool operator==(const Actions &other) const = default;
+    };
+    Actions update(bool isRefreshing, bool isLoadingMore)
+    {
+        const Actions actions{isRefreshing && !_refreshing, isLoadingMore && !_loadingMore};
+        _refreshing = isRefreshing;
+        _loadingMore = isLoadingMore;
+        return actions;
+    }
+
+private:
+    bool _refreshing = false;
+    bool _loadingMore = false;
+};
 
 } // namespace LoadMore

@@ -625,6 +625,73 @@ private slots:
         QCOMPARE(LoadMore::loadToFillView(canScroll, brought, loading, refreshing), asks);
     }
 
+    void avatarSources_data()
+    {
+        QTest::addColumn<QString>("iconUrl");     // "-": none
+        QTest::addColumn<QString>("avatarTag");   // "-": none
+        QTest::addColumn<QList<int>>("chain");
+        const int icon = int(ServerAvatar::Source::icon);
+        const int avatar = int(ServerAvatar::Source::avatar);
+        const int logo = int(ServerAvatar::Source::logo);
+        QTest::newRow("icon, then avatar, then logo") << "http://icons/a.png" << "tag1" << QList<int>{icon, avatar, logo};
+        QTest::newRow("unreachable icon, no avatar: logo") << "http://unreachable/a.png" << "-" << QList<int>{icon, logo};
+        QTest::newRow("empty icon address is none") << "" << "tag1" << QList<int>{avatar, logo};
+        QTest::newRow("empty avatar tag is none") << "-" << "" << QList<int>{logo};
+        QTest::newRow("nothing: logo") << "-" << "-" << QList<int>{logo};
+    }
+    void avatarSources()
+    {
+        QFETCH(QString, iconUrl);
+        QFETCH(QString, avatarTag);
+        QFETCH(QList<int>, chain);
+        EmbyServer::Fields fields;
+        if (iconUrl != QLatin1String("-"))
+            fields.iconUrl = iconUrl;
+        if (avatarTag != QLatin1String("-"))
+            fields.avatarTag = avatarTag;
+        QList<int> got;
+        for (ServerAvatar::Source s : ServerAvatar::sources(EmbyServer(fields)))
+            got << int(s);
+        QCOMPARE(got, chain);
+        QCOMPARE(ServerAvatar::logoUrl(true), QStringLiteral("qrc:/res/icon/jellyfin.png"));
+        QCOMPARE(ServerAvatar::logoUrl(false), QStringLiteral("qrc:/res/icon/emby.png"));
+    }
+
+    // The paging contract: callbacks run on a flag's off → on only.
+    void loadMoreFlags()
+    {
+        LoadMore::Flags flags;
+        LoadMore::FlagEdges edges;
+        int refreshes = 0;
+        int loads = 0;
+        const auto notify = [&] {
+            const LoadMore::FlagEdges::Actions actions = edges.update(flags.isRefreshing(), flags.isLoadingMore());
+            refreshes += actions.runRefresh;
+            loads += actions.runLoad;
+        };
+        QVERIFY(flags.callRefresh());
+        notify();
+        QVERIFY2(!flags.callRefresh(), "a second call while refreshing changes nothing");
+        notify();
+        QCOMPARE(refreshes, 1);
+        QVERIFY(flags.finishRefresh());
+        notify();
+        QVERIFY2(!flags.finishRefresh(), "finishing without a running refresh does nothing");
+        QCOMPARE(refreshes, 1);
+        QVERIFY(flags.callLoad());
+        notify();
+        QVERIFY(!flags.callLoad());
+        notify();
+        QCOMPARE(loads, 1);
+        QVERIFY(flags.finishLoad());
+        notify();
+        QCOMPARE(loads, 1);
+        QCOMPARE(refreshes, 1);
+        QVERIFY(flags.callLoad());
+        notify();
+        QCOMPARE(loads, 2);
+    }
+
     void watchedFraction()
     {
         QCOMPARE(CoverBadges::watchedFraction(10, 10), 0.0);
