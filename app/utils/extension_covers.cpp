@@ -302,6 +302,102 @@ PlayButtonState playButton(const Item &item)
 
 } // namespace PlayButtonValues
 
+namespace CoverRoles {
+
+namespace {
+
+QVariant jsonScalar(const Json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_number_integer())
+        return QVariant::fromValue(value.get<qint64>());
+    if (value.is_number())
+        return value.get<double>();
+    if (value.is_boolean())
+        return value.get<bool>();
+    return QVariant::fromValue(nullptr);
+}
+
+QVariantList menuList(const QList<CoverNavigation::MenuEntry> &entries, const Item &item)
+{
+    QVariantList list;
+    for (CoverNavigation::MenuEntry entry : entries) {
+        const CoverNavigation::MenuEntryLook look = CoverNavigation::menuEntryLook(entry, item);
+        list << QVariantMap{{QStringLiteral("entry"), int(entry)},
+                            {QStringLiteral("textKey"), look.textKey},
+                            {QStringLiteral("icon"), look.icon},
+                            {QStringLiteral("filled"), look.filled},
+                            {QStringLiteral("critical"), look.critical}};
+    }
+    return list;
+}
+
+QString argumentKind(CoverNavigation::RouteArgument argument)
+{
+    switch (argument) {
+    case CoverNavigation::RouteArgument::item:
+        return QStringLiteral("item");
+    case CoverNavigation::RouteArgument::itemId:
+        return QStringLiteral("itemId");
+    case CoverNavigation::RouteArgument::viewFilter:
+        return QStringLiteral("viewFilter");
+    case CoverNavigation::RouteArgument::none:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+QVariantMap viewFilterMap(const Json &filter)
+{
+    QVariantMap map;
+    if (!filter.is_object())
+        return map;
+    for (auto it = filter.begin(); it != filter.end(); ++it)
+        map.insert(QString::fromStdString(it.key()), jsonScalar(it.value()));
+    return map;
+}
+
+QVariantMap posterRoles(const Item &item, const CoverSettings &settings, const QString &presentText)
+{
+    const CoverBadges::PlayedBadge badge = CoverBadges::playedBadge(item, settings.hideCoverUnplayedCount);
+    const CoverNavigation::CoverRoute route = CoverNavigation::itemCoverRoute(item);
+    return {
+        {QStringLiteral("playedMark"), int(badge.mark)},
+        {QStringLiteral("unplayedCount"), badge.unplayedCount},
+        {QStringLiteral("watchedFraction"), badge.watchedFraction},
+        {QStringLiteral("rating"), CoverBadges::ratingText(item, settings.showCoverRating).value_or(QString())},
+        {QStringLiteral("qualityTags"), CoverBadges::qualityTags(item)},
+        {QStringLiteral("yearLine"), CoverCaptions::yearLine(item, presentText).value_or(QString())},
+        {QStringLiteral("folderMark"), item.type == QLatin1String("Folder")},
+        {QStringLiteral("personGlyph"), item.type == QLatin1String("Person")},
+        {QStringLiteral("fitContain"), item.type == QLatin1String("TvChannel")},
+        {QStringLiteral("routePath"), route.path},
+        {QStringLiteral("routeArgumentKind"), argumentKind(route.argument)},
+        {QStringLiteral("viewFilter"), viewFilterMap(route.viewFilter)},
+        {QStringLiteral("menuEntries"), menuList(CoverNavigation::itemCoverMenu(item), item)},
+    };
+}
+
+QVariantMap episodeRoles(const Item &item, bool numberedTitle, bool showRemoveFromResume, bool isJellyfin)
+{
+    const CoverCaptions::EpisodeCaption caption = CoverCaptions::episodeCaption(item, numberedTitle);
+    return {
+        {QStringLiteral("title"), caption.title},
+        {QStringLiteral("subtitle"), caption.subtitle},
+        {QStringLiteral("playedMark"), CoverBadges::episodePlayedMark(item)},
+        {QStringLiteral("resumeProgress"), CoverBadges::resumeProgress(item).value_or(-1.0)},
+        {QStringLiteral("fitContain"), item.type == QLatin1String("TvChannel")},
+        {QStringLiteral("routePath"), CoverNavigation::episodeCoverRoute(item).path},
+        {QStringLiteral("menuEntries"),
+         menuList(CoverNavigation::episodeCoverMenu(showRemoveFromResume, isJellyfin), item)},
+    };
+}
+
+} // namespace CoverRoles
+
 namespace ServerAvatar {
 
 QList<Source> sources(const EmbyServer &server)

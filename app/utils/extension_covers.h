@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -157,6 +158,32 @@ struct PlayButtonState
 PlayButtonState playButton(const Item &item);
 
 } // namespace PlayButtonValues
+
+namespace CoverRoles {
+
+// The settings a tile reads at every build.
+struct CoverSettings
+{
+    bool hideCoverUnplayedCount = false;
+    bool showCoverRating = false;
+};
+
+// A filter's JSON form as the router takes it (a map of its keys).
+QVariantMap viewFilterMap(const Json &filter);
+
+// Everything a poster tile shows and does, by role name: playedMark (0 none, 1 played, 2 count),
+// unplayedCount, watchedFraction, rating ("" for none), qualityTags, yearLine ("" for none),
+// folderMark, personGlyph, fitContain (TV channels), routePath ("" when a click does nothing),
+// routeArgumentKind ("item", "itemId", "viewFilter" or ""), viewFilter (map), menuEntries (list of
+// maps: entry, textKey, icon, filled, critical).
+QVariantMap posterRoles(const Item &item, const CoverSettings &settings, const QString &presentText);
+
+// The same for a landscape tile: title, subtitle, playedMark (bool), resumeProgress (−1: no bar),
+// fitContain, routePath, menuEntries (given whether the row offers the remove entry and the server
+// kind).
+QVariantMap episodeRoles(const Item &item, bool numberedTitle, bool showRemoveFromResume, bool isJellyfin);
+
+} // namespace CoverRoles
 
 namespace ServerAvatar {
 

@@ -625,6 +625,52 @@ private slots:
         QCOMPARE(LoadMore::loadToFillView(canScroll, brought, loading, refreshing), asks);
     }
 
+    // What a list model hands a poster delegate: the same values, and the filter in the map form the
+    // router takes.
+    void posterRoles()
+    {
+        const Item genre = item(R"({"Name":"Drama","Id":"g7","Type":"Genre","ParentId":"lib","CommunityRating":7.5,"ProductionYear":2019,"Status":"Continuing","RecursiveItemCount":10,"UserData":{"UnplayedItemCount":1,"IsFavorite":true}})");
+        const QVariantMap roles = CoverRoles::posterRoles(genre, {false, true}, QStringLiteral("Present"));
+        QCOMPARE(roles.value("playedMark").toInt(), int(CoverBadges::PlayedMark::unplayedCount));
+        QCOMPARE(roles.value("unplayedCount").toLongLong(), 1);
+        QCOMPARE(roles.value("rating").toString(), QStringLiteral("7.5"));
+        QCOMPARE(roles.value("yearLine").toString(), QStringLiteral("2019-Present"));
+        QCOMPARE(roles.value("routePath").toString(), QStringLiteral("/view/filter"));
+        QCOMPARE(roles.value("routeArgumentKind").toString(), QStringLiteral("viewFilter"));
+        const QVariantMap filter = roles.value("viewFilter").toMap();
+        QCOMPARE(filter.value("type").toInt(), 2);
+        QCOMPARE(filter.value("name").toString(), QStringLiteral("Drama"));
+        QCOMPARE(filter.value("id").toString(), QStringLiteral("g7"));
+        QCOMPARE(filter.value("parentId").toString(), QStringLiteral("lib"));
+        QVERIFY2(roles.value("menuEntries").toList().isEmpty(), "genres have no menu");
+
+        const Item movie = item(R"({"Name":"Film","Id":"m1","Type":"Movie","UserData":{"IsFavorite":true,"Played":true}})");
+        const QVariantMap hidden = CoverRoles::posterRoles(movie, {true, false}, QStringLiteral("Present"));
+        QCOMPARE(hidden.value("playedMark").toInt(), int(CoverBadges::PlayedMark::none));
+        QCOMPARE(hidden.value("rating").toString(), QString());
+        const QVariantList menu = hidden.value("menuEntries").toList();
+        QCOMPARE(menu.size(), 2);
+        QCOMPARE(menu.at(0).toMap().value("textKey").toString(), QStringLiteral("removeFromFavorites"));
+        QCOMPARE(menu.at(0).toMap().value("critical").toBool(), true);
+        QCOMPARE(menu.at(1).toMap().value("textKey").toString(), QStringLiteral("markUnplayed"));
+    }
+
+    void episodeRoles()
+    {
+        const Item episode = item(R"({"Name":"Pilot","Id":"e1","Type":"Episode","SeriesName":"Voyages","ParentIndexNumber":1,"IndexNumber":3,"UserData":{"PlaybackPositionTicks":5,"PlayedPercentage":40}})");
+        const QVariantMap roles = CoverRoles::episodeRoles(episode, false, true, false);
+        QCOMPARE(roles.value("title").toString(), QStringLiteral("Voyages"));
+        QCOMPARE(roles.value("subtitle").toString(), QStringLiteral("S1E3 - Pilot"));
+        QCOMPARE(roles.value("resumeProgress").toDouble(), 0.4);
+        QCOMPARE(roles.value("routePath").toString(), QStringLiteral("/playbackInfo"));
+        QCOMPARE(roles.value("menuEntries").toList().size(), 3);
+        const QVariantMap jellyfin = CoverRoles::episodeRoles(episode, true, true, true);
+        QCOMPARE(jellyfin.value("title").toString(), QStringLiteral("3.Pilot"));
+        QCOMPARE(jellyfin.value("menuEntries").toList().size(), 2);
+        const Item unstarted = item(R"({"Name":"Film","Id":"m1","Type":"Movie","UserData":{"PlayedPercentage":40}})");
+        QCOMPARE(CoverRoles::episodeRoles(unstarted, false, false, false).value("resumeProgress").toDouble(), -1.0);
+    }
+
     void avatarSources_data()
     {
         QTest::addColumn<QString>("iconUrl");     // "-": none
