@@ -5,7 +5,10 @@ import Zelvo.Fluent
 // `stepSize` per notch along its direction, animated with an ease-in-out curve, and steps that come
 // while one runs add up. Put it beside the view, over it: `FluWheelScroller { flickable: list;
 // anchors.fill: list }`. It takes no clicks and no hovering; on a horizontal view a vertical wheel
-// scrolls sideways. Touchpads (pixel deltas) scroll at once, without easing.
+// scrolls sideways. Touchpads (pixel deltas) scroll at once, without easing. `animateTo` moves the view
+// to an offset over a given time (row arrows, bringing a tile to the middle); a target past either end
+// overshoots and then settles on that end, which a Flickable would not do by itself for an offset
+// set from code.
 MouseArea {
     id: control
 
@@ -48,11 +51,37 @@ MouseArea {
         }
         _target = to
         animation.stop()
+        _settleAfter = false
+        animation.duration = duration
+        animation.easing.type = Easing.InOutQuad
         animation.property = property
         animation.from = flickable[property]
         animation.to = to
         animation.start()
     }
+
+    // Moves the view to `offset` along its direction in `ms` milliseconds with an ease curve; a target
+    // beyond the ends is reached and then brought back onto the nearest end.
+    function animateTo(offset, ms) {
+        if (!flickable)
+            return
+        const property = horizontal ? "contentX" : "contentY"
+        animation.stop()
+        _settleAfter = true
+        if (!FluTheme.animationEnabled || ms <= 0) {
+            flickable[property] = Math.max(_min(), Math.min(_max(), offset))
+            _settleAfter = false
+            return
+        }
+        _target = offset
+        animation.property = property
+        animation.from = flickable[property]
+        animation.to = offset
+        animation.duration = ms
+        animation.easing.type = Easing.OutCubic
+        animation.start()
+    }
+    property bool _settleAfter: false
 
     onWheel: (wheel) => {
         if (!flickable) {
@@ -79,5 +108,21 @@ MouseArea {
         target: control.flickable
         duration: control.duration
         easing.type: Easing.InOutQuad
+        onFinished: {
+            if (!control._settleAfter || !control.flickable)
+                return
+            control._settleAfter = false
+            const property = animation.property
+            const now = control.flickable[property]
+            const settled = Math.max(control._min(), Math.min(control._max(), now))
+            if (settled === now)
+                return
+            animation.from = now
+            animation.to = settled
+            animation.duration = 150
+            animation.easing.type = Easing.OutCubic
+            control._target = settled
+            animation.start()
+        }
     }
 }

@@ -130,6 +130,24 @@ Item {
             compare(row.contentY, 0)
         }
 
+        // A row arrow's overshoot past either end settles on that end.
+        function test_animateToSettlesOnTheEnds() {
+            const row = createTemporaryObject(rowComponent, root)
+            const scroller = createTemporaryObject(scrollerComponent, root, {flickable: row, width: 300, height: 50})
+            const end = 50 * 100 - 300
+            scroller.animateTo(530, 100)
+            tryCompare(scroller, "scrolling", false)
+            compare(row.contentX, 530)
+            scroller.animateTo(end + 30, 100)
+            tryCompare(row, "contentX", end)
+            tryCompare(scroller, "scrolling", false)
+            compare(row.contentX, end)
+            scroller.animateTo(-30, 100)
+            tryCompare(row, "contentX", 0)
+            tryCompare(scroller, "scrolling", false)
+            compare(row.contentX, 0)
+        }
+
         function test_toggleButton() {
             const button = createTemporaryObject(toggleComponent, root)
             compare(button.Accessible.role, Accessible.Button)
