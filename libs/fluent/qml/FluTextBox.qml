@@ -32,11 +32,15 @@ T.TextField {
     rightPadding: clearButton.visible ? 36 : 10
     implicitWidth: 240
     implicitHeight: 32
-    // Screen readers name the field by its placeholder (its label), and read the text as its value.
+    // Screen readers name the field by its placeholder (its label), and read the text as its value. A
+    // hidden text (a password) never goes onto the accessibility bus: not as the name, not as the
+    // description (Qt itself reports no name for a password field).
+    readonly property bool _hiddenText: echoMode === TextInput.Password || echoMode === TextInput.PasswordEchoOnEdit
+                                        || echoMode === TextInput.NoEcho
     Accessible.role: Accessible.EditableText
-    Accessible.name: control.placeholderText !== "" ? control.placeholderText : control.text
-    Accessible.description: control.placeholderText !== "" ? control.text : ""
-    Accessible.passwordEdit: control.echoMode === TextInput.Password || control.echoMode === TextInput.PasswordEchoOnEdit
+    Accessible.name: control.placeholderText !== "" ? control.placeholderText : (control._hiddenText ? "" : control.text)
+    Accessible.description: control.placeholderText !== "" && !control._hiddenText ? control.text : ""
+    Accessible.passwordEdit: control._hiddenText
 
     background: Loader {
         sourceComponent: control.backgroundComponent

@@ -85,6 +85,15 @@ Item {
             compare(box.Accessible.description, "http://10.0.0.2:8096")
             box.placeholderText = ""
             compare(box.Accessible.name, "http://10.0.0.2:8096", "without a placeholder the text names it")
+            // A hidden text is never read out: not as the name, not as the description.
+            box.echoMode = TextInput.Password
+            box.text = "s3cret"
+            verify(box.Accessible.passwordEdit)
+            verify(box.Accessible.name.indexOf("s3cret") < 0)
+            compare(box.Accessible.description, "")
+            box.placeholderText = "Password for alice"
+            verify(box.Accessible.name.indexOf("s3cret") < 0)
+            compare(box.Accessible.description, "")
             const search = createTemporaryObject(searchComponent, root)
             expectNamed(search, Accessible.EditableText, "Search")
             search.forceActiveFocus()
