@@ -50,6 +50,7 @@ T.Slider {
             objectName: "dot"
             anchors.centerIn: parent
             iconSource: FluentIcons.FullCircleMask
+            filled: true
             iconSize: control.iconSize
             iconColor: FluTheme.primaryColor
             scale: control.pressed ? 0.9 : (control.hovered ? 1.2 : 1)

@@ -41,6 +41,9 @@ FluPopup {
 
     contentItem: ColumnLayout {
         spacing: 0
+        // A popup is no item: its content carries the dialog's role and title.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: control.title
 
         FluText {
             id: titleText

@@ -13,6 +13,7 @@ Item {
     property int maxWidth: 600
     property bool alignBottom: false
     property bool closable: false
+    property string closeText: qsTr("Close")
 
     function showSuccess(text, duration, moremsg) { return _show("success", text, duration, moremsg) }
     function showInfo(text, duration, moremsg) { return _show("info", text, duration, moremsg) }
@@ -91,6 +92,7 @@ Item {
                     spacing: 10
                     FluIcon {
                         iconSize: 20
+                        filled: true
                         iconSource: bar.type === "success" ? FluentIcons.Completed
                                    : bar.type === "warning" ? FluentIcons.Warning
                                    : bar.type === "error" ? FluentIcons.ErrorBadge : FluentIcons.Info
@@ -119,6 +121,7 @@ Item {
                         visible: bar.duration <= 0 || control.closable
                         iconSource: FluentIcons.Cancel
                         iconSize: 12
+                        text: control.closeText
                         onClicked: control._remove(bar.messageId)
                     }
                 }

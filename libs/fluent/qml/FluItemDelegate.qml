@@ -15,6 +15,8 @@ T.ItemDelegate {
     verticalPadding: 8
     horizontalPadding: 10
     font: FluTextStyle.Body
+    Accessible.role: Accessible.ListItem
+    Accessible.name: control.text
 
     contentItem: FluText {
         text: control.text

@@ -8,8 +8,10 @@ T.MenuItem {
     id: control
 
     property int iconSource: 0
+    property bool iconFilled: false
     property int iconSpacing: 5
     property color textColor: enabled ? FluTheme.fontPrimaryColor : FluTheme.fontTertiaryColor
+    property color iconColor: textColor
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
@@ -23,6 +25,10 @@ T.MenuItem {
     spacing: 6
     font: FluTextStyle.Body
     focusPolicy: Qt.TabFocus
+    Accessible.role: Accessible.MenuItem
+    Accessible.name: control.text
+    Accessible.checkable: control.checkable
+    Accessible.checked: control.checked
 
     contentItem: Item {
         implicitWidth: row.implicitWidth
@@ -36,7 +42,8 @@ T.MenuItem {
                 width: visible ? 16 : 0
                 iconSize: 14
                 iconSource: control.checkable ? (control.checked ? FluentIcons.CheckMark : 0) : control.iconSource
-                iconColor: control.textColor
+                filled: control.iconFilled
+                iconColor: control.iconColor
                 anchors.verticalCenter: parent.verticalCenter
             }
             FluText {

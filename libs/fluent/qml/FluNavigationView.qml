@@ -19,6 +19,8 @@ Item {
     property int openPaneWidth: 256
     property int compactPaneWidth: 48
     property bool showToggle: true
+    property string openPaneText: qsTr("Open Navigation")
+    property string closePaneText: qsTr("Close Navigation")
     default property alias content: contentArea.data
 
     signal paneToggled(bool open)
@@ -151,6 +153,7 @@ Item {
                 Layout.preferredHeight: 36
                 iconSource: FluentIcons.GlobalNavButton
                 iconSize: 16
+                text: control.paneOpen ? control.closePaneText : control.openPaneText
                 onClicked: {
                     control.paneOpen = !control.paneOpen
                     control.paneToggled(control.paneOpen)

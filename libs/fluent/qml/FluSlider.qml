@@ -18,6 +18,9 @@ T.Slider {
                              implicitHandleHeight + topPadding + bottomPadding)
     to: 100
     stepSize: 1
+    // Named by its tool tip text unless the user of the slider names it.
+    Accessible.role: Accessible.Slider
+    Accessible.name: control.text
 
     background: Item {
         x: control.leftPadding + (control.horizontal ? 0 : (control.availableWidth - width) / 2)

@@ -7,6 +7,8 @@ T.SpinBox {
     id: control
 
     property bool disabled: false
+    property string increaseText: qsTr("Increase")
+    property string decreaseText: qsTr("Decrease")
 
     hoverEnabled: true
     enabled: !disabled
@@ -17,6 +19,8 @@ T.SpinBox {
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             contentItem.implicitWidth + leftPadding + rightPadding)
     implicitHeight: 32
+    Accessible.role: Accessible.SpinBox
+    Accessible.name: control.displayText
     validator: IntValidator {
         locale: control.locale.name
         bottom: Math.min(control.from, control.to)
@@ -46,6 +50,8 @@ T.SpinBox {
         height: 24
         iconSource: FluentIcons.ChevronUp
         iconSize: 16
+        text: control.increaseText
+        tooltipEnabled: false
         focusPolicy: Qt.NoFocus
         enabled: control.enabled && control.value < Math.max(control.from, control.to)
         onClicked: { control.increase(); control.valueModified() }
@@ -57,6 +63,8 @@ T.SpinBox {
         height: 24
         iconSource: FluentIcons.ChevronDown
         iconSize: 16
+        text: control.decreaseText
+        tooltipEnabled: false
         focusPolicy: Qt.NoFocus
         enabled: control.enabled && control.value > Math.min(control.from, control.to)
         onClicked: { control.decrease(); control.valueModified() }

@@ -12,6 +12,7 @@ T.TextField {
     property bool disabled: false
     property int iconSource: 0
     property bool cleanEnabled: true
+    property string clearText: qsTr("Clear")
     property color normalColor: FluTheme.dark ? Qt.rgba(1, 1, 1, 1) : Qt.rgba(27 / 255, 27 / 255, 27 / 255, 1)
     property color disableColor: FluTheme.dark ? Qt.rgba(131 / 255, 131 / 255, 131 / 255, 1) : Qt.rgba(160 / 255, 160 / 255, 160 / 255, 1)
     property color placeholderNormalColor: FluTheme.dark ? Qt.rgba(210 / 255, 210 / 255, 210 / 255, 1) : Qt.rgba(96 / 255, 96 / 255, 96 / 255, 1)
@@ -31,6 +32,15 @@ T.TextField {
     rightPadding: clearButton.visible ? 36 : 10
     implicitWidth: 240
     implicitHeight: 32
+    // Screen readers name the field by its placeholder (its label), and read the text as its value. A
+    // hidden text (a password) never goes onto the accessibility bus: not as the name, not as the
+    // description (Qt itself reports no name for a password field).
+    readonly property bool _hiddenText: echoMode === TextInput.Password || echoMode === TextInput.PasswordEchoOnEdit
+                                        || echoMode === TextInput.NoEcho
+    Accessible.role: Accessible.EditableText
+    Accessible.name: control.placeholderText !== "" ? control.placeholderText : (control._hiddenText ? "" : control.text)
+    Accessible.description: control.placeholderText !== "" && !control._hiddenText ? control.text : ""
+    Accessible.passwordEdit: control._hiddenText
 
     background: Loader {
         sourceComponent: control.backgroundComponent
@@ -41,6 +51,7 @@ T.TextField {
 
     // Templates draw no placeholder of their own.
     Text {
+        Accessible.ignored: true
         x: control.leftPadding
         width: control.width - control.leftPadding - control.rightPadding
         anchors.verticalCenter: parent.verticalCenter
@@ -71,6 +82,8 @@ T.TextField {
         width: 28
         height: 22
         focusPolicy: Qt.NoFocus
+        text: control.clearText
+        tooltipEnabled: false
         anchors.right: parent.right
         anchors.rightMargin: 5
         anchors.verticalCenter: parent.verticalCenter

@@ -32,10 +32,19 @@ QtObject {
                                                : Qt.rgba(210 / 255, 210 / 255, 210 / 255, 1)
     readonly property color windowBackgroundColor: dark ? "#202020" : "#F3F3F3"
     readonly property color windowActiveBackgroundColor: dark ? "#1C1C1C" : "#EEF0F3"
+    // Errors and destructive actions: field error texts, error marks, a filled heart.
+    readonly property color criticalColor: dark ? "#FF99A4" : "#C42B1C"
+    readonly property color criticalBackgroundColor: dark ? Qt.rgba(68 / 255, 39 / 255, 38 / 255, 1)
+                                                          : Qt.rgba(253 / 255, 231 / 255, 233 / 255, 1)
 
-    // Family of the icon font FluIcon draws from, as the font database reports it once loaded.
+    // Families of the icon fonts FluIcon draws from, as the font database reports them once loaded: the
+    // outlined Material Symbols instance by default, the filled one where a glyph is asked filled.
     readonly property string iconFontFamily: _iconFont.name
+    readonly property string iconFilledFontFamily: _iconFilledFont.name
     property FontLoader _iconFont: FontLoader {
+        source: "qrc:/res/font/material_icon_outlined.ttf"
+    }
+    property FontLoader _iconFilledFont: FontLoader {
         source: "qrc:/res/font/material_icon.ttf"
     }
 }

@@ -21,6 +21,10 @@ T.Switch {
                              implicitIndicatorHeight + topPadding + bottomPadding)
     leftPadding: 0
     rightPadding: 0
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: control.text
+    Accessible.checkable: true
+    Accessible.checked: control.checked
 
     indicator: Rectangle {
         implicitWidth: 40

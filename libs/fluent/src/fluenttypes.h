@@ -6,7 +6,8 @@
 #include <QtQml/qqmlregistration.h>
 
 // Glyphs of the module's icon set. Each value is the code point of the glyph in the module's icon font
-// (the filled Material Symbols instance at qrc:/res/font/material_icon.ttf), drawn by FluIcon.
+// (Material Symbols: outlined at qrc:/res/font/material_icon_outlined.ttf, filled at
+// qrc:/res/font/material_icon.ttf), drawn by FluIcon.
 class FluentIcons : public QObject
 {
     Q_OBJECT

@@ -5,8 +5,9 @@
 #include <QQuickWindow>
 #include <QtTest>
 
-// Renders the shell pieces of the module on the GL display in both themes and saves the pictures
-// (GALLERY_OUTPUT) for a look at the Fluent appearance.
+// Renders the shell pieces and the form controls of the module on the GL display in both themes and
+// saves the pictures (GALLERY_OUTPUT, "-controls" added for the controls) for a look at the Fluent
+// appearance.
 class TstFluentGallery : public QObject
 {
     Q_OBJECT
@@ -14,16 +15,24 @@ class TstFluentGallery : public QObject
 private slots:
     void rendersShell_data()
     {
+        QTest::addColumn<QString>("page");
         QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        QTest::addColumn<QPoint>("backgroundAt");   // a point of the theme's background, dimmed or not
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("shell light") << "ShellGallery" << false << QPoint(20, 540) << "";
+        QTest::newRow("shell dark") << "ShellGallery" << true << QPoint(20, 540) << "";
+        QTest::newRow("controls light") << "ControlsGallery" << false << QPoint(980, 600) << "-controls";
+        QTest::newRow("controls dark") << "ControlsGallery" << true << QPoint(980, 600) << "-controls";
     }
     void rendersShell()
     {
+        QFETCH(QString, page);
         QFETCH(bool, dark);
+        QFETCH(QPoint, backgroundAt);
+        QFETCH(QString, suffix);
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(TEST_SOURCE_DIR "/gallery/ShellGallery.qml")));
+        QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(TEST_SOURCE_DIR "/gallery/") + page + QStringLiteral(".qml")));
         QScopedPointer<QObject> object(component.createWithInitialProperties({{QStringLiteral("dark"), dark}}));
         QVERIFY2(object, qPrintable(component.errorString()));
         auto *item = qobject_cast<QQuickItem *>(object.data());
@@ -37,10 +46,10 @@ private slots:
         const QImage image = window.grabWindow();
         QVERIFY(!image.isNull());
         // The pane's background is the theme's, dark or light, dimmed under the open dialog.
-        QCOMPARE(image.pixelColor(20, image.height() - 80).lightness() < 100, dark);
+        QCOMPARE(image.pixelColor(backgroundAt).lightness() < 100, dark);
         const QString output = qEnvironmentVariable("GALLERY_OUTPUT");
         if (!output.isEmpty())
-            QVERIFY(image.save(QString(output).replace(QLatin1String(".png"), dark ? QLatin1String("-dark.png") : QLatin1String("-light.png"))));
+            QVERIFY(image.save(QString(output).replace(QLatin1String(".png"), suffix + (dark ? QLatin1String("-dark.png") : QLatin1String("-light.png")))));
     }
 };
 

@@ -46,9 +46,11 @@ class TstIconFonts : public QObject
     }
 
     QRawFont _material;
+    QRawFont _outlined;
     QRawFont _own;
     QString _materialFamily;
     QString _ownFamily;
+    QString _outlinedFamily;
 
 private slots:
     void initTestCase()
@@ -61,6 +63,13 @@ private slots:
         _own.loadFromData(own, 48, QFont::PreferNoHinting);
         QVERIFY(_material.isValid());
         QVERIFY(_own.isValid());
+        const QByteArray outlined = readResource(QStringLiteral(":/res/font/material_icon_outlined.ttf"));
+        QVERIFY2(!outlined.isEmpty(), "material_icon_outlined.ttf is not in the resources");
+        _outlined.loadFromData(outlined, 48, QFont::PreferNoHinting);
+        QVERIFY(_outlined.isValid());
+        const int outlinedId = QFontDatabase::addApplicationFont(QStringLiteral(":/res/font/material_icon_outlined.ttf"));
+        QVERIFY(outlinedId >= 0);
+        _outlinedFamily = QFontDatabase::applicationFontFamilies(outlinedId).value(0);
 
         const int materialId = QFontDatabase::addApplicationFont(QStringLiteral(":/res/font/material_icon.ttf"));
         const int ownId = QFontDatabase::addApplicationFont(QStringLiteral(":/res/font/zelvoIcons.ttf"));
@@ -156,6 +165,32 @@ private slots:
         const QPainterPath circle = glyphPath(_material, FluentIcons::FullCircleMask);
         QVERIFY(!circle.isEmpty());
         QVERIFY(circle.contains(circle.boundingRect().center()));
+    }
+
+    // The outlined instance is a family of its own, loaded beside the filled one: its circle is a ring,
+    // the check mark in a circle (U+F0BE) and the heart have a hollow middle there and a solid one in
+    // the filled instance, and every FluentIcons name is present in both.
+    void outlinedInstance_data()
+    {
+        QTest::addColumn<uint>("codePoint");
+        QTest::newRow("circle") << uint(FluentIcons::FullCircleMask);
+        QTest::newRow("heart") << uint(FluentIcons::Heart);
+        QTest::newRow("check circle") << uint(FluentIcons::Completed);
+    }
+    void outlinedInstance()
+    {
+        QFETCH(uint, codePoint);
+        QVERIFY(!_outlinedFamily.isEmpty());
+        QVERIFY(_outlinedFamily != _materialFamily);
+        const QPainterPath outlined = glyphPath(_outlined, codePoint);
+        const QPainterPath filled = glyphPath(_material, codePoint);
+        QVERIFY(!outlined.isEmpty());
+        QVERIFY(!filled.isEmpty());
+        QVERIFY(filled.contains(filled.boundingRect().center()));
+        QVERIFY(!outlined.contains(outlined.boundingRect().center()));
+        const QMetaEnum icons = QMetaEnum::fromType<FluentIcons::Icon>();
+        for (int i = 0; i < icons.keyCount(); ++i)
+            QVERIFY2(!glyphPath(_outlined, char32_t(icons.value(i))).isEmpty(), icons.key(i));
     }
 
     void ownGlyphs_data()

@@ -4,6 +4,9 @@
   make_fonts.py material <material-symbols-outlined.woff2> <out.ttf>
       The filled instance (FILL axis at 1) of the variable Material Symbols Outlined font, as TrueType.
       Qt 6.4 cannot set a font variation axis, so the instance is cut here.
+  make_fonts.py material-outlined <material-symbols-outlined.woff2> <out.ttf>
+      The outlined instance (FILL axis at 0) of the same font, as TrueType, under its own family name so
+      that both instances can be loaded side by side.
   make_fonts.py own <out.ttf>
       zelvoIcons.ttf: four glyphs in the private use area, each a square frame with rounded corners:
         U+E900 one bar across the upper part   U+E901 one bar across the lower part
@@ -20,7 +23,7 @@ ASCENT = 960
 DESCENT = -64
 
 
-def make_material(source, output):
+def _instance(source, fill):
     from fontTools.ttLib import TTFont
     from fontTools.varLib import instancer
 
@@ -28,8 +31,33 @@ def make_material(source, output):
     axes = {axis.axisTag for axis in font["fvar"].axes} if "fvar" in font else set()
     if "FILL" not in axes:
         sys.exit(f"{source}: no FILL axis, not the variable Material Symbols font")
-    filled = instancer.instantiateVariableFont(font, {"FILL": 1.0})
-    filled.flavor = None  # plain TrueType, whatever the source was
+    instance = instancer.instantiateVariableFont(font, {"FILL": fill})
+    instance.flavor = None  # plain TrueType, whatever the source was
+    return instance
+
+
+def _rename(font, family, postscript):
+    names = font["name"]
+    for record in list(names.names):
+        if record.nameID in (1, 16):
+            names.setName(family, record.nameID, record.platformID, record.platEncID, record.langID)
+        elif record.nameID in (4,):
+            names.setName(family + " Regular", 4, record.platformID, record.platEncID, record.langID)
+        elif record.nameID in (6,):
+            names.setName(postscript, 6, record.platformID, record.platEncID, record.langID)
+
+
+def make_material_outlined(source, output):
+    outlined = _instance(source, 0.0)
+    # The code points already name the outlined glyphs; the family gets a name of its own so that a
+    # process holding both instances tells them apart.
+    _rename(outlined, "Material Symbols Outlined Line", "MaterialSymbolsOutlinedLine-Regular")
+    os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
+    outlined.save(output)
+
+
+def make_material(source, output):
+    filled = _instance(source, 1.0)
     # Glyphs whose filled form is a separate ".fill" glyph reach it only through the font's feature
     # variations, which a renderer applies when it shapes text; point the code points themselves at the
     # filled glyphs so that every way of drawing a code point gives the filled form.
@@ -40,16 +68,7 @@ def make_material(source, output):
         for code_point, glyph in list(table.cmap.items()):
             if glyph + ".fill" in glyph_names:
                 table.cmap[code_point] = glyph + ".fill"
-    family = "Material Symbols Outlined Filled"
-    names = filled["name"]
-    for record in list(names.names):
-        if record.nameID in (1, 16):
-            names.setName(family, record.nameID, record.platformID, record.platEncID, record.langID)
-        elif record.nameID in (4,):
-            names.setName(family + " Regular", 4, record.platformID, record.platEncID, record.langID)
-        elif record.nameID in (6,):
-            names.setName("MaterialSymbolsOutlinedFilled-Regular", 6, record.platformID,
-                          record.platEncID, record.langID)
+    _rename(filled, "Material Symbols Outlined Filled", "MaterialSymbolsOutlinedFilled-Regular")
     os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
     filled.save(output)
 
@@ -133,6 +152,8 @@ def make_own(output):
 def main(argv):
     if len(argv) == 4 and argv[1] == "material":
         make_material(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == "material-outlined":
+        make_material_outlined(argv[2], argv[3])
     elif len(argv) == 3 and argv[1] == "own":
         make_own(argv[2])
     else:

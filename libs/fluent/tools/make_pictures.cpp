@@ -1,14 +1,19 @@
-// Draws the player's three pictures at build time (512 x 512 PNG with transparency):
+// Draws the module's pictures at build time (512 x 512 PNG with transparency):
 //   danmaku.png  a white rounded card with three rows of short and long bars (lines of comments)
 //   empty.png    a black line drawing of an open, empty box
 //   error.png    a black line drawing of a radio mast beside a speech bubble holding a struck-out
 //                wireless symbol
+//   emby.png     the mark shown for an Emby server without a picture: a green disc holding a white
+//                play triangle
+//   jellyfin.png the mark shown for a Jellyfin server without a picture: a rounded triangle shading
+//                from purple to blue, with a smaller triangle cut out of its middle
 // Usage: zelvo_make_pictures <output folder>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -100,6 +105,60 @@ QImage error()
     return image;
 }
 
+QImage emby()
+{
+    QImage image = canvas();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x52, 0xB5, 0x4B));
+    p.drawEllipse(QRectF(32, 32, 448, 448));
+    QPainterPath play;
+    play.moveTo(200, 144);
+    play.lineTo(368, 256);
+    play.lineTo(200, 368);
+    play.closeSubpath();
+    p.setBrush(Qt::white);
+    p.drawPath(play);
+    return image;
+}
+
+// A triangle with its tip up, corners rounded by `r`, inside the box (x0, top) .. (x1, bottom).
+QPainterPath roundedTriangle(qreal x0, qreal x1, qreal top, qreal bottom, qreal r)
+{
+    const QPointF a((x0 + x1) / 2, top), b(x1, bottom), c(x0, bottom);
+    const auto towards = [](QPointF from, QPointF to, qreal d) {
+        const QPointF v = to - from;
+        const qreal len = std::hypot(v.x(), v.y());
+        return from + v * (d / len);
+    };
+    QPainterPath path;
+    path.moveTo(towards(a, b, r));
+    path.lineTo(towards(b, a, r));
+    path.quadTo(b, towards(b, c, r));
+    path.lineTo(towards(c, b, r));
+    path.quadTo(c, towards(c, a, r));
+    path.lineTo(towards(a, c, r));
+    path.quadTo(a, towards(a, b, r));
+    path.closeSubpath();
+    return path;
+}
+
+QImage jellyfin()
+{
+    QImage image = canvas();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QPainterPath outer = roundedTriangle(40, 472, 56, 440, 48);
+    const QPainterPath inner = roundedTriangle(176, 336, 232, 376, 20);
+    QLinearGradient shade(QPointF(40, 440), QPointF(472, 56));
+    shade.setColorAt(0, QColor(0xAA, 0x5C, 0xC3));
+    shade.setColorAt(1, QColor(0x00, 0xA4, 0xDC));
+    p.fillPath(outer.subtracted(inner), shade);
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -115,7 +174,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     const struct { const char *name; QImage image; } pictures[] = {
-        {"danmaku.png", danmaku()}, {"empty.png", empty()}, {"error.png", error()}};
+        {"danmaku.png", danmaku()}, {"empty.png", empty()}, {"error.png", error()},
+        {"emby.png", emby()}, {"jellyfin.png", jellyfin()}};
     for (const auto &picture : pictures) {
         const QString path = out.filePath(QString::fromLatin1(picture.name));
         if (!picture.image.save(path, "PNG")) {

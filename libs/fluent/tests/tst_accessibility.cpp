@@ -1,0 +1,95 @@
+#include <QAccessible>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+// What a screen reader finds in a window built from the module's controls: it walks the window's
+// accessibility interfaces as an assistive tool does. Every control a user can act on has a name.
+class TstAccessibility : public QObject
+{
+    Q_OBJECT
+
+    struct Found
+    {
+        QAccessible::Role role;
+        QString name;
+    };
+
+    static bool actedOn(QAccessible::Role role)
+    {
+        switch (role) {
+        case QAccessible::Button:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::PageTab:
+        case QAccessible::EditableText:
+        case QAccessible::Slider:
+        case QAccessible::SpinBox:
+        case QAccessible::ComboBox:
+        case QAccessible::MenuItem:
+        case QAccessible::ListItem:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    static void walk(QAccessibleInterface *node, QList<Found> &out, int depth = 0)
+    {
+        if (!node || !node->isValid() || depth > 64)
+            return;
+        if (!node->state().invisible)
+            out.append({node->role(), node->text(QAccessible::Name)});
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i), out, depth + 1);
+    }
+
+private slots:
+    void everyControlIsNamed()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(TEST_SOURCE_DIR "/accessible/MainWindowLike.qml")));
+        QScopedPointer<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *item = qobject_cast<QQuickItem *>(object.data());
+        QQuickWindow window;
+        window.setTitle(QStringLiteral("Zelvo Kivra"));
+        window.resize(int(item->width()), int(item->height()));
+        item->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QList<Found> found;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+            found.clear();
+            walk(QAccessible::queryAccessibleInterface(&window), found);
+            return std::any_of(found.begin(), found.end(), [](const Found &f) { return f.name == QLatin1String("Close"); });
+        }()), 5000);
+
+        QStringList nameless;
+        QSet<QString> names;
+        for (const Found &f : found) {
+            if (!actedOn(f.role))
+                continue;
+            if (f.name.trimmed().isEmpty())
+                nameless << QString::number(int(f.role), 16);
+            names.insert(f.name);
+        }
+        QVERIFY2(nameless.isEmpty(), qPrintable(QStringLiteral("controls without a name, roles 0x") + nameless.join(QStringLiteral(", 0x"))));
+        const QStringList expected{
+            QStringLiteral("Back"), QStringLiteral("Search"), QStringLiteral("Dark"), QStringLiteral("Minimize"),
+            QStringLiteral("Maximize"), QStringLiteral("Close"), QStringLiteral("Home"), QStringLiteral("Favorites"),
+            QStringLiteral("Settings"), QStringLiteral("Close Navigation"), QStringLiteral("Movies"), QStringLiteral("Series"),
+            QStringLiteral("Retry"), QStringLiteral("Subtitles"), QStringLiteral("Remember me"), QStringLiteral("Ascending"),
+            QStringLiteral("Hardware decoding"), QStringLiteral("Sort by"), QStringLiteral("Server address"),
+            QStringLiteral("Volume"), QStringLiteral("4"), QStringLiteral("Increase"), QStringLiteral("Decrease")};
+        for (const QString &name : expected)
+            QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" is not on the accessibility tree")));
+    }
+};
+
+QTEST_MAIN(TstAccessibility)
+#include "tst_accessibility.moc"
