@@ -1,5 +1,7 @@
 #include "common/state/trakt_cubit.h"
 
+#include "common/state/holder_qml.h"
+
 #include "common/global/app_config_cubit.h"
 #include "common/global/deep_links.h"
 #include "common/global/storage_util.h"
@@ -53,6 +55,7 @@ TraktCubit::TraktCubit(std::optional<TraktConfig> config, QObject *parent)
     : Cubit<TraktState>(TraktState{std::move(config), false}, parent)
 {
     _attached = this;
+    forwardEffect(this, &TraktCubit::authExpired);
     TraktInterceptor::install();
     _openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     _seriesLookup = [](EmbyServer server, Item item) -> QCoro::Task<std::optional<Item>> {
