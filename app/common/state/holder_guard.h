@@ -13,8 +13,9 @@
 //     if (!page.alive)
 //         co_return;                                     // `this` may be gone: touch nothing
 //     if (page.error)
-//         co_return emitState(failureState(page.error));  // already reported
-//     emitState(successState(*page.value));
+//         emitState(failureState(page.error));           // already reported
+//     else
+//         emitState(successState(*page.value));
 //
 // Coroutine rules of this tool chain (g++ 12, QCoro 0.8), each seen failing:
 //   - Name every temporary before awaiting it: g++ 12 destroys a braced temporary or a lambda that

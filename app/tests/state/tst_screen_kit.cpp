@@ -123,8 +123,10 @@ QCoro::Task<void> markDone(QCoro::Task<void> task, std::shared_ptr<bool> done)
     *done = true;
 }
 
-QCoro::Task<int> answerOrThrow(bool fail)
+QCoro::Task<int> answerOrThrow(bool fail, bool atOnce = false)
 {
+    if (fail && atOnce)
+        throw std::runtime_error("broken at once");
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(0);
@@ -298,6 +300,12 @@ private slots:
         QVERIFY(QCoro::waitFor(std::move(answer)).error);
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts.first().first().toString(), QStringLiteral("broken"));
+
+        // A task that throws before it ever suspends comes back too.
+        auto atOnce = guard(answerOrThrow(true, true));
+        const Guarded<int> result = QCoro::waitFor(std::move(atOnce));
+        QVERIFY(result.error && result.alive);
+        QCOMPARE(toasts.size(), 2);
     }
 
     // ---- paging
