@@ -68,10 +68,16 @@ void PagedListController::_onState()
     const Status status = Status(int(state.kind()));
     const QString errorText = state.isFailure() ? errorTextOf(state.error()) : QString();
     const bool more = _computeHasMore();
-    if (status != _status || errorText != _errorText || more != _hasMore) {
+    const bool noRows = state.items().isEmpty();
+    const bool error = status == RefreshFailure && noRows;
+    const bool empty = status == RefreshSuccess && noRows;
+    if (status != _status || errorText != _errorText || more != _hasMore || error != _showError
+        || empty != _showEmpty) {
         _status = status;
         _errorText = errorText;
         _hasMore = more;
+        _showError = error;
+        _showEmpty = empty;
         emit statusChanged();
     }
     if (state.total() != _total) {

@@ -8,6 +8,10 @@
 //     hasMore     false once the list looks complete (an empty page, or the total reached);
 //                 loadMore still asks again, so a list the server grows later goes on
 //     model       the rows
+//     showError   no rows after a failed reload: the error view with its retry replaces the grid
+//     showEmpty   no rows after a successful reload: the empty view replaces the grid
+//                 (in every other case the grid shows, so rows stay visible during reloads and
+//                 after failures)
 //     refresh(), loadMore()
 //
 // While it exists the list receives the item changes of ItemCubit (played, favourite, removed
@@ -19,8 +23,8 @@
 //     controller->refresh();
 //
 //     QML:  GridView { model: page.controller.model; onAtYEndChanged: if (atYEnd) page.controller.loadMore() }
-//           ErrorView { visible: controller.status === PagedListController.RefreshFailure && controller.model.count === 0
-//                       text: controller.errorText }
+//           ErrorView { visible: page.controller.showError; text: page.controller.errorText
+//                       onRetry: page.controller.refresh() }
 
 #include <QObject>
 #include <QString>
@@ -39,6 +43,8 @@ class PagedListController : public QObject
     Q_PROPERTY(qint64 total READ total NOTIFY totalChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY statusChanged)
     Q_PROPERTY(bool busy READ isBusy NOTIFY statusChanged)
+    Q_PROPERTY(bool showError READ showError NOTIFY statusChanged)
+    Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY statusChanged)
     Q_PROPERTY(ItemListModel *model READ model CONSTANT)
 
 public:
@@ -58,6 +64,8 @@ public:
     bool hasMore() const { return _hasMore; }
     // A refresh or a page load runs.
     bool isBusy() const { return _status == Refreshing || _status == Loading; }
+    bool showError() const { return _showError; }
+    bool showEmpty() const { return _showEmpty; }
     ItemListModel *model() const { return _model; }
     PagedItemListCubit *list() const { return _list; }
 
@@ -82,4 +90,6 @@ private:
     QString _errorText;
     qint64 _total = 0;
     bool _hasMore = false;
+    bool _showError = false;
+    bool _showEmpty = false;
 };

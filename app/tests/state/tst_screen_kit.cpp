@@ -659,6 +659,48 @@ private slots:
         QVERIFY(status.size() >= 7);
     }
 
+    // Which view replaces the grid: the error view only without rows after a failed reload, the
+    // empty view only without rows after a successful one.
+    void controllerPicksTheBody_data()
+    {
+        QTest::addColumn<int>("firstPage");   // -1: the first reload fails
+        QTest::addColumn<bool>("secondFails");
+        QTest::addColumn<bool>("showError");
+        QTest::addColumn<bool>("showEmpty");
+        QTest::newRow("failed, nothing shown") << -1 << true << true << false;
+        QTest::newRow("failed, then empty") << -1 << false << false << true;
+        QTest::newRow("empty") << 0 << false << false << true;
+        QTest::newRow("rows, then a failed reload keeps them") << 12 << true << false << false;
+    }
+
+    void controllerPicksTheBody()
+    {
+        QFETCH(int, firstPage);
+        QFETCH(bool, secondFails);
+        QFETCH(bool, showError);
+        QFETCH(bool, showEmpty);
+        FakePages pages;
+        pages.total = 12;
+        CubitBase itemChanges;
+        PagedListController controller(new PagedItemListCubit(loaderOf(&pages), 1), nullptr, &itemChanges);
+        controller.list()->setErrorReporter([](std::exception_ptr) { });
+        QVERIFY(!controller.showError() && !controller.showEmpty());   // the first reload runs
+
+        if (firstPage < 0)
+            pages.failure = QStringLiteral("down");
+        else
+            pages.sizes = {firstPage};
+        QCoro::waitFor(controller.list()->refresh());
+        QCOMPARE(controller.showError(), firstPage < 0);
+        QCOMPARE(controller.showEmpty(), firstPage == 0);
+
+        pages.failure = secondFails ? QStringLiteral("down") : QString();
+        pages.sizes = {0};
+        QCoro::waitFor(controller.list()->refresh());
+        QCOMPARE(controller.showError(), showError);
+        QCOMPARE(controller.showEmpty(), showEmpty);
+    }
+
     void controllerClosesItsListAtItsEnd()
     {
         FakePages pages;
