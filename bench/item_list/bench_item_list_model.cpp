@@ -135,8 +135,15 @@ int main(int argc, char **argv)
     const Memory empty = memory();
 
     QCoro::waitFor(list->refresh());
-    while (controller.model()->rowCount() < 600)
+    QElapsedTimer early;
+    early.start();
+    int earlyPages = 0;
+    while (controller.model()->rowCount() < 600) {
         QCoro::waitFor(list->loadMore());
+        QCoreApplication::processEvents();
+        ++earlyPages;
+    }
+    const double earlyMs = double(early.nsecsElapsed()) / earlyPages / 1e6;
     settle(window);
     grid->setProperty("contentY", 2000.0);   // the user has scrolled down some rows
     settle(window);
@@ -173,8 +180,9 @@ int main(int argc, char **argv)
                 grid->property("contentY").toDouble(), moved);
     std::printf("delegates alive            %d at 600 items, at most %d up to 10,000 (one screen: %d x %d = %d)\n",
                 delegatesAt600, maxDelegates, columns, rowsOnScreen, columns * rowsOnScreen);
-    std::printf("time per page              mean %.2f ms, worst %.2f ms (answer to rows inserted)\n",
-                double(sumNs) / pages / 1e6, double(worstNs) / 1e6);
+    std::printf("time per page              mean %.2f ms up to 600 items; from 600 to 10,000 mean %.2f ms, worst %.2f ms\n"
+                "                           (answer to rows inserted; each page copies the list held)\n",
+                earlyMs, double(sumNs) / pages / 1e6, double(worstNs) / 1e6);
     std::printf("heap in use                %.1f MiB empty, %.1f MiB at 600, %.1f MiB at 10,000 (+%.1f KiB per item)\n",
                 empty.heapMiB, at600.heapMiB, at10000.heapMiB,
                 (at10000.heapMiB - at600.heapMiB) * 1024.0 / (totalItems - 600));
