@@ -20,8 +20,11 @@
 #include <memory>
 #include <utility>
 
+// A Q_GADGET so that effects shown to QML can be gadgets themselves (see holder_qml.h).
 class Effect
 {
+    Q_GADGET
+
 public:
     virtual ~Effect() = default;
 

@@ -1,9 +1,19 @@
 #include "common/state/paged_item_list_cubit.h"
 
-#include <QPointer>
+#include <QCoro/QCoroSignal>
 
-#include "common/network/error_toast.h"
+#include "common/state/holder_guard.h"
 #include "common/state/item_cubit.h"
+
+// Tells the callers that wait on a running request that it has ended. It is shared by the request
+// and its waiters, not owned by the holder, so the waiters resume even when the holder was deleted
+// in the meantime.
+class PagedLoadRun : public QObject
+{
+    Q_OBJECT
+signals:
+    void finished();
+};
 
 PagedItemListCubit::PagedItemListCubit(Loader loader, qint64 serverId, bool isResumeList, QObject *parent)
     : Cubit<ItemRefreshState>(ItemRefreshState::refreshing(), parent),
@@ -13,66 +23,63 @@ PagedItemListCubit::PagedItemListCubit(Loader loader, qint64 serverId, bool isRe
 {
 }
 
-void PagedItemListCubit::_fail(std::exception_ptr error)
-{
-    if (isClosed())
-        return;
-    if (_report)
-        _report(error);
-    else
-        ErrorExtension::toast(error);
-}
-
 QCoro::Task<void> PagedItemListCubit::refresh()
 {
-    emitState(ItemRefreshState::refreshing(state().items(), state().total()), true);
-    QPointer<PagedItemListCubit> self(this);
-    std::optional<ItemList> page;
-    std::exception_ptr error;
-    try {
-        // Named before it is awaited (g++ 12 and temporaries inside co_await).
-        auto loading = _loader(0, CacheMode::networkOnlyAndUpdate);
-        page = co_await std::move(loading);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self || isClosed())
-        co_return;
-    if (error) {
-        emitState(ItemRefreshState::refreshFailure(state().items(), state().total(), error), true);
-        _fail(error);
-        co_return;
-    }
-    emitState(ItemRefreshState::refreshSuccess(page->items, page->totalRecordCount,
-                                               ItemRefreshState::isLastPage(page->items.size())),
-              true);
+    auto loading = _load(true);
+    co_await std::move(loading);
 }
 
 QCoro::Task<void> PagedItemListCubit::loadMore()
 {
-    if (state().isBusy())
+    if (isClosed())
         co_return;
-    const QList<Item> held = state().items();
-    emitState(ItemRefreshState::loading(held, state().total()), true);
-    QPointer<PagedItemListCubit> self(this);
-    std::optional<ItemList> page;
-    std::exception_ptr error;
-    try {
-        auto loading = _loader(int(held.size()), CacheMode::networkOnly);
-        page = co_await std::move(loading);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self || isClosed())
-        co_return;
-    if (error) {
-        emitState(ItemRefreshState::loadFailure(state().items(), state().total(), error), true);
-        _fail(error);
+    if (const std::shared_ptr<PagedLoadRun> running = _running) {
+        // `this` is not touched after the wait: the holder may be gone by then.
+        co_await qCoro(running.get(), &PagedLoadRun::finished);
         co_return;
     }
-    emitState(ItemRefreshState::loadSuccess(state().items() + page->items, page->totalRecordCount,
-                                            ItemRefreshState::isLastPage(page->items.size())),
+    auto loading = _load(false);
+    co_await std::move(loading);
+}
+
+QCoro::Task<void> PagedItemListCubit::_load(bool isRefresh)
+{
+    if (isClosed())
+        co_return;
+    const auto running = std::make_shared<PagedLoadRun>();
+    _running = running;
+    const int start = isRefresh ? 0 : int(state().items().size());
+    emitState(isRefresh ? ItemRefreshState::refreshing(state().items(), state().total())
+                        : ItemRefreshState::loading(state().items(), state().total()),
               true);
+
+    HolderGuard guard(this, _report);
+    auto loading = guard(_loader(start, isRefresh ? CacheMode::networkOnlyAndUpdate : CacheMode::networkOnly));
+    const Guarded<ItemList> page = co_await std::move(loading);
+    if (page.alive) {
+        if (_running == running)
+            _running.reset();
+        const QList<Item> &held = state().items();
+        if (page.error) {
+            emitState(isRefresh ? ItemRefreshState::refreshFailure(held, state().total(), page.error)
+                                : ItemRefreshState::loadFailure(held, state().total(), page.error),
+                      true);
+        } else if (isRefresh) {
+            const QList<Item> &items = page.value->items;
+            emitState(ItemRefreshState::refreshSuccess(
+                          items, page.value->totalRecordCount,
+                          ItemRefreshState::isLastPage(items.size(), items.size(), page.value->totalRecordCount)),
+                      true);
+        } else {
+            const QList<Item> items = held + page.value->items;
+            emitState(ItemRefreshState::loadSuccess(items, page.value->totalRecordCount,
+                                                    ItemRefreshState::isLastPage(page.value->items.size(), items.size(),
+                                                                                 page.value->totalRecordCount)),
+                      true);
+        }
+    }
+    // Waiters resume whatever became of the holder.
+    emit running->finished();
 }
 
 void PagedItemListCubit::applyEffect(const Effect &effect)
@@ -81,3 +88,5 @@ void PagedItemListCubit::applyEffect(const Effect &effect)
     if (applyItemEffect(effect, _serverId, items, _isResumeList))
         emitState(state().copyWith(items));
 }
+
+#include "paged_item_list_cubit.moc"

@@ -1,6 +1,6 @@
 #pragma once
 // The state of every paged list: which load is under way or finished, the items shown, the
-// server's total and, after a success, whether the last page was short (no more pages).
+// server's total and, after a success, whether the list looks complete (see isLastPage).
 
 #include <QList>
 
@@ -10,7 +10,8 @@
 
 #include "models/remote/item_list.h"
 
-// Page size of the paged lists; a page with fewer items is the last.
+// Page size of the paged lists. Servers may answer with fewer items than asked for and still hold
+// more (items they filter after paging), so a short page does not end a list.
 inline constexpr int refreshPageSize = 60;
 
 template <class T>
@@ -64,8 +65,10 @@ public:
             && _noMore == other._noMore && _error == other._error;
     }
 
-    // Whether a page of `received` items was the last one.
-    static bool isLastPage(qsizetype received, int pageSize = refreshPageSize) { return received < pageSize; }
+    // Whether the list looks complete after a page of `received` items left `held` items against the
+    // server's `total`: the page was empty, or the total is reached. Views use it to show or hide
+    // their "more" indicator only; the list still asks again when the end is reached.
+    static bool isLastPage(qsizetype received, qsizetype held, qint64 total) { return received == 0 || held >= total; }
 
 private:
     RefreshState(Kind kind, QList<T> items, qint64 total, bool noMore = false, std::exception_ptr error = nullptr)

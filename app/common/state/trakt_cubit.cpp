@@ -1,6 +1,8 @@
 #include "common/state/trakt_cubit.h"
 #include "common/trakt/trakt_login.h"
 
+#include "common/state/holder_qml.h"
+
 #include "common/global/app_config_cubit.h"
 #include "common/global/deep_links.h"
 #include "common/global/storage_util.h"
@@ -85,6 +87,7 @@ TraktCubit::TraktCubit(std::optional<TraktConfig> config, QObject *parent)
     _attached = this;
     if (!TraktLogin::current())
         TraktLogin::install(std::make_shared<HolderTraktLogin>());
+    forwardEffect(this, &TraktCubit::authExpired);
     TraktInterceptor::install();
     _openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     _seriesLookup = [](EmbyServer server, Item item) -> QCoro::Task<std::optional<Item>> {

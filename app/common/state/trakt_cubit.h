@@ -31,10 +31,16 @@
 #include <optional>
 
 // The authorisation was refused at a renewal: the main window shows a dialog with these texts and
-// one button that closes it.
+// one button that closes it. Views receive it as the holder's authExpired signal.
 class TraktAuthExpiredEffect : public Effect
 {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString content MEMBER content)
+    Q_PROPERTY(QString confirm MEMBER confirm)
+
 public:
+    TraktAuthExpiredEffect() = default;
     TraktAuthExpiredEffect(QString title, QString content, QString confirm)
         : title(std::move(title)), content(std::move(content)), confirm(std::move(confirm))
     {
@@ -47,6 +53,9 @@ public:
 class TraktCubit : public Cubit<TraktState>
 {
     Q_OBJECT
+    // The login as views read it: state.authorized, state.authorizing, state.userName.
+    Q_PROPERTY(TraktState state READ state NOTIFY stateChanged)
+    // The same values under the names views used before the state property.
     Q_PROPERTY(bool authorized READ isAuthorized NOTIFY stateChanged)
     Q_PROPERTY(bool authorizing READ isAuthorizing NOTIFY stateChanged)
     Q_PROPERTY(QString userName READ userName NOTIFY stateChanged)
@@ -75,9 +84,9 @@ public:
     QCoro::Task<> logout();
     Q_INVOKABLE void logoutLater() { logout(); }
 
-    bool isAuthorized() const { return state().config.has_value(); }
+    bool isAuthorized() const { return state().isAuthorized(); }
     bool isAuthorizing() const { return state().isAuthorizing; }
-    QString userName() const { return state().config ? state().config->settings.user.username : QString(); }
+    QString userName() const { return state().userName(); }
     // The setting enableTraktSync.
     bool isEnable() const;
     // Whether this build can log in to Trakt at all (client id and secret known).
@@ -118,6 +127,8 @@ public:
     static std::optional<QString> historyType(const Item &item);
 
 signals:
+    // Each TraktAuthExpiredEffect, typed for views.
+    void authExpired(const TraktAuthExpiredEffect &effect);
     // A started renewal or history update has ended (whatever its outcome); for tests and logs.
     void refreshFinished();
     void historyUpdateFinished();

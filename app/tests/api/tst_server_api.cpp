@@ -689,21 +689,25 @@ private slots:
         const ItemRefreshState success = ItemRefreshState::refreshSuccess({}, 0, true);
         QCOMPARE(success.copyWith({item}, 5).noMore(), true);
         QCOMPARE(success.copyWith({item}, 5).total(), 5);
-        QVERIFY(ItemRefreshState::isLastPage(59));
-        QVERIFY(!ItemRefreshState::isLastPage(60));
+        // A short page does not end a list; an empty one, or the total reached, does.
+        QVERIFY(!ItemRefreshState::isLastPage(59, 59, 1000));
+        QVERIFY(!ItemRefreshState::isLastPage(60, 60, 1000));
+        QVERIFY(ItemRefreshState::isLastPage(0, 60, 1000));
+        QVERIFY(ItemRefreshState::isLastPage(60, 60, 60));
     }
 
     void paging_data()
     {
         QTest::addColumn<int>("firstPage");
         QTest::addColumn<bool>("noMore");
-        QTest::newRow("59 items: the last page") << 59 << true;
+        QTest::newRow("59 items: a short page, more may follow") << 59 << false;
         QTest::newRow("60 items: more may follow") << 60 << false;
         QTest::newRow("empty library") << 0 << true;
     }
 
     // Pages come from the server API through the fake server: the first page replaces, further
-    // pages append, a short page ends the list.
+    // pages append, an empty page leaves the list as it is and says it looks complete; the end of
+    // the list asks again all the same.
     void paging()
     {
         QFETCH(int, firstPage);
@@ -725,13 +729,11 @@ private slots:
         QCOMPARE(list.state().items().size(), firstPage);
         QCOMPARE(list.state().total(), 1000);
         QCOMPARE(list.state().noMore(), noMore);
-        if (!noMore) {
-            QVERIFY(runVoid(list.loadMore()).ok());
-            QCOMPARE(_server.lastRequest().queryItem("StartIndex"), QStringLiteral("60"));
-            QCOMPARE(list.state().kind(), ItemRefreshState::Kind::loadSuccess);
-            QCOMPARE(list.state().items().size(), 60);
-            QVERIFY(list.state().noMore());
-        }
+        QVERIFY(runVoid(list.loadMore()).ok());
+        QCOMPARE(_server.lastRequest().queryItem("StartIndex"), QString::number(firstPage));
+        QCOMPARE(list.state().kind(), ItemRefreshState::Kind::loadSuccess);
+        QCOMPARE(list.state().items().size(), firstPage);
+        QVERIFY(list.state().noMore());
     }
 
     void pagingFailuresKeepTheList()
