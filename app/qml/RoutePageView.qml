@@ -1,5 +1,5 @@
 import QtQuick
-import Zelvo.App
+import ZelvoApp
 
 // One page of a stack: the screen of its route, handed the page (`routePage`: arguments, key and
 // its own current-server holder) and, when the screen has such a property, the shell's state

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Window
 import Zelvo.Fluent
-import Zelvo.App
 import ZelvoApp
 
 // The main window shell: a title bar of our own (back button, title as the drag area, search box,
