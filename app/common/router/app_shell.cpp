@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QTimer>
 
 // ---- AppTheme
@@ -103,7 +104,7 @@ void MyAppState::_build(const AppConfig &config)
     emit built();
 }
 
-QUrl MyAppState::componentUrl(const QString &typeName) const
+QUrl MyAppState::findComponent(const QString &typeName)
 {
     static const QHash<QString, QString> files = [] {
         QHash<QString, QString> found;
@@ -117,6 +118,20 @@ QUrl MyAppState::componentUrl(const QString &typeName) const
     }();
     const QString path = files.value(typeName);
     return path.isEmpty() ? QUrl() : QUrl(QStringLiteral("qrc") + path);
+}
+
+QUrl MyAppState::routePageUrl(const QString &path, const QString &pageType) const
+{
+    const QUrl url = findComponent(pageType);
+    if (url.isEmpty()) {
+        static QSet<QString> told;
+        if (!told.contains(path)) {
+            told.insert(path);
+            qWarning("The route %s has no screen file for its type %s: showing the placeholder",
+                     qPrintable(path), qPrintable(pageType));
+        }
+    }
+    return url;
 }
 
 // ---- ToastBar

@@ -67,7 +67,11 @@ public:
 
     // The file of a QML type of the module ZelvoApp, found by name wherever its screen lives
     // (pages/<feature>/, common/components/, qml/); empty when no such screen exists yet.
-    Q_INVOKABLE QUrl componentUrl(const QString &typeName) const;
+    Q_INVOKABLE QUrl componentUrl(const QString &typeName) const { return findComponent(typeName); }
+    static QUrl findComponent(const QString &typeName);
+    // The screen of a route's page; when the program has no file for it, a warning naming the
+    // route and the type (once per route) and an empty address: the caller shows the placeholder.
+    Q_INVOKABLE QUrl routePageUrl(const QString &path, const QString &pageType) const;
     static int darkModeFor(ThemeMode mode);
 
 signals:
