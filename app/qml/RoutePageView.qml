@@ -19,6 +19,7 @@ Item {
 
     Loader {
         id: loader
+        objectName: "routePageLoader"
         anchors.fill: parent
         active: !(view.needsServer && view.noServer)
         source: view._source()

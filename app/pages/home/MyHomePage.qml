@@ -126,8 +126,11 @@ Item {
         scrollItem: Component {
             Loader {
                 readonly property url listUrl: AppShell.componentUrl("ServerListView")
+                width: parent ? parent.width : 0
                 active: listUrl.toString() !== ""
                 source: listUrl
+                // Icon-only rows while the pane is compact.
+                onLoaded: if (item.compact !== undefined) item.compact = Qt.binding(() => !nav.paneOpen)
             }
         }
         footerItems: [
