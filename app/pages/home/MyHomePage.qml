@@ -50,6 +50,8 @@ Item {
             iconSource: FluentIcons.Back
             iconSize: 12
             disabled: !homeState.canPop
+            // No tool tip of its own: screen readers get the arrow's meaning.
+            Accessible.name: "Back"
             onClicked: homeState.pressBack()
         }
         FluText {
@@ -69,6 +71,7 @@ Item {
             height: 32
             iconSource: FluentIcons.Search
             placeholderText: S.search
+            Accessible.name: placeholderText
             backgroundComponent: FluTextBoxBackground { inputItem: searchBox; color: "transparent" }
             onTextChanged: homeState.searchText = text
             onActiveFocusChanged: homeState.searchFocusChanged(activeFocus)
