@@ -108,6 +108,22 @@ private slots:
         QCOMPARE(model(view)->currentRow(), -1);
     }
 
+    // A compact pane shows the avatars only, at 16 pixels.
+    void compactRowsShowOnlyTheAvatar()
+    {
+        const qint64 a = _h.addServer(QStringLiteral("A"));
+        QQuickItem *view = _h.showComponent(QStringLiteral("ServerListView"), {{QStringLiteral("compact"), true}});
+        QVERIFY(view);
+        QTRY_VERIFY(row(a));
+        QQuickItem *name = _h.find(QStringLiteral("serverName"));
+        QVERIFY(name);
+        QVERIFY(!name->isVisible());
+        QCOMPARE(_h.find(QStringLiteral("avatarPicture"))->width(), 16.0);
+        view->setProperty("compact", false);
+        QTRY_VERIFY(name->isVisible());
+        QCOMPARE(_h.find(QStringLiteral("avatarPicture"))->width(), 32.0);
+    }
+
     void clickSelects_data()
     {
         QTest::addColumn<QString>("shownPath");   // the page shown before the click
