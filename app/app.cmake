@@ -1,7 +1,7 @@
 # The shared library `app` (output ${ZELVO_DATA_DIR}/libapp.so), loaded at run time by the host
-# program through its one C entry `zelvo_app_main` (common/app_entry.cpp). It holds the entry and
-# the screens: the C++ of common/components/ and pages/, and every QML file under qml/, pages/
-# and common/components/ in the module ZelvoApp. New files are picked up without editing this.
+# program through its one C entry `zelvo_app_main` (common/app_entry.cpp), and the static library
+# `zelvo_pages` it links: the screens (C++ and QML of pages/, common/components/ and qml/) in the
+# QML module ZelvoApp, which page tests link too.
 
 set(ZELVO_APP_VERSION "1.0.1" CACHE STRING "Version of the program shown to users and sent to servers")
 set(ZELVO_APP_BUILD_NUMBER "14" CACHE STRING "Build number of the program")
@@ -28,23 +28,58 @@ set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/common/trakt/trakt_options.cpp A
   "ZELVO_TRAKT_CLIENT_ID=\"${ZELVO_TRAKT_CLIENT_ID}\"" "ZELVO_TRAKT_CLIENT_SECRET=\"${ZELVO_TRAKT_CLIENT_SECRET}\""
   "ZELVO_TRAKT_API_URL=\"${ZELVO_TRAKT_API_URL}\"" "ZELVO_TRAKT_SITE_URL=\"${ZELVO_TRAKT_SITE_URL}\"")
 
-file(GLOB_RECURSE app_sources CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/common/app_entry*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/common/app_entry*.h
+# ---- zelvo_pages: the screens as a static library with the QML module ZelvoApp
+# Every screen's C++ (pages/<feature>/, common/components/, the shell's QML registration
+# common/router/shell_qml.h) and every QML file under qml/, pages/ and common/components/. New files
+# are picked up without editing this. C++ types join the module by their QML_ELEMENT /
+# QML_NAMED_ELEMENT macros; QML files by their file name. The module is a static plugin: every target
+# that links zelvo_pages compiles pages/pages_import.cpp (INTERFACE source), so `import ZelvoApp`
+# works in `app` and in tests alike without further set-up. Engines need the import path
+# "qrc:/qt/qml" (Qt 6.4 does not add it).
+file(GLOB_RECURSE pages_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/common/components/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/common/components/*.h
   ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.h)
-file(GLOB_RECURSE app_qml RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+list(FILTER pages_sources EXCLUDE REGEX "/pages/pages_import\\.cpp$")
+list(APPEND pages_sources ${CMAKE_CURRENT_SOURCE_DIR}/common/router/shell_qml.h)
+file(GLOB_RECURSE pages_qml RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/qml/*.qml
   ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.qml
   ${CMAKE_CURRENT_SOURCE_DIR}/common/components/*.qml)
-list(SORT app_qml)
+list(SORT pages_qml)
+file(GLOB_RECURSE pages_pictures RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/common/components/assets/*.png ${CMAKE_CURRENT_SOURCE_DIR}/common/components/assets/*.svg)
 
-qt_add_library(app SHARED ${app_sources})
-qt_add_qml_module(app
+qt_add_library(zelvo_pages STATIC ${pages_sources})
+qt_add_qml_module(zelvo_pages
   URI ZelvoApp
   VERSION 1.0
-  NO_PLUGIN                # the types register when libapp.so is loaded
-  RESOURCE_PREFIX /qt/qml  # the entry adds qrc:/qt/qml to the import path (Qt 6.4 does not)
-  QML_FILES ${app_qml})
+  RESOURCE_PREFIX /qt/qml
+  PLUGIN_TARGET zelvo_pagesplugin
+  CLASS_NAME ZelvoAppPlugin
+  QML_FILES ${pages_qml}
+  RESOURCES ${pages_pictures}
+  NO_LINT)
+target_include_directories(zelvo_pages PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+# The generated type registration includes each header by its bare file name: every folder holding a
+# registered header is on the include path (so header names must be unique across the screens).
+set(pages_header_dirs)
+foreach(file IN LISTS pages_sources)
+  if(file MATCHES "\\.h$")
+    get_filename_component(dir ${file} DIRECTORY)
+    list(APPEND pages_header_dirs ${dir})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES pages_header_dirs)
+target_include_directories(zelvo_pages PRIVATE ${pages_header_dirs})
+target_link_libraries(zelvo_pages PUBLIC zelvo_core zelvo_fluent
+  Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 QCoro6::Core QCoro6::Qml)
+target_sources(zelvo_pages INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/pages/pages_import.cpp)
+target_link_libraries(zelvo_pages INTERFACE zelvo_pagesplugin)
+
+# ---- app: the shared library the host loads
+file(GLOB app_sources CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/common/app_entry*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/common/app_entry*.h)
+qt_add_library(app SHARED ${app_sources})
 set_target_properties(app PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${ZELVO_DATA_DIR}
   RUNTIME_OUTPUT_DIRECTORY ${ZELVO_DATA_DIR})
@@ -55,5 +90,5 @@ target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE)
   target_link_options(app PRIVATE -Wl,--no-undefined)
 endif()
-target_link_libraries(app PRIVATE zelvo_core zelvo_fluent
+target_link_libraries(app PRIVATE zelvo_pages zelvo_core zelvo_fluent
   Qt6::Gui Qt6::Widgets Qt6::Qml Qt6::Quick Qt6::QuickControls2 QCoro6::Core QCoro6::Network QCoro6::Qml)

@@ -73,3 +73,18 @@ function(zelvo_add_subdirectories)
     endif()
   endforeach()
 endfunction()
+
+# zelvo_add_page_test(<name> SOURCES <file>... [LIBS <lib>...] [TIMEOUT <s>])
+# A page test: a QtTest executable with the page harness (tests/pagetest/page_harness.h), which
+# brings the screens library zelvo_pages, the core library and the fake server. It runs on the X
+# display (real window, OpenGL for the screens' effects) with a small llvmpipe thread pool, and
+# its screenshots go to <build>/screenshots/<name>/.
+function(zelvo_add_page_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  zelvo_add_test(${name} SOURCES ${ARG_SOURCES} LIBS zelvo_pagetest ${ARG_LIBS} GL TIMEOUT ${ARG_TIMEOUT}
+    LABELS pages
+    ENV "ZELVO_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots/${name}" "LP_NUM_THREADS=2")
+endfunction()

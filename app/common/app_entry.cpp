@@ -32,7 +32,6 @@
 #include "common/state/app_server_directory.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/trakt_cubit.h"
-#include "pages/home/my_home_page.h"
 
 #include <zelvo/host_bridge.h>
 
@@ -118,7 +117,7 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         setClientIdentity();
     });
     steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [] { return VideoLibrary::ensureInitialized(); });
-    steps.addSync(12, QStringLiteral("windowHelper"), [] { WindowHelper::instance()->init(WindowManager::instance().window()); registerShellForQml(); });
+    steps.addSync(12, QStringLiteral("windowHelper"), [] { WindowHelper::instance()->init(WindowManager::instance().window()); });
     // Both stores are opened synchronously; their reads and writes come later with the requests.
     steps.addSync(13, QStringLiteral("caches"), [] {
         ImageCacheManager::init();

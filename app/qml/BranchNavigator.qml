@@ -1,5 +1,5 @@
 import QtQuick
-import Zelvo.App
+import ZelvoApp
 
 // The navigator of one branch of the shell: every page of its stack stays alive, only the top one
 // is shown.

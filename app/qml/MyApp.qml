@@ -1,6 +1,5 @@
 import QtQuick
 import Zelvo.Fluent
-import Zelvo.App
 import ZelvoApp
 
 // The root screen of `app`: themes the application from the settings, shows the navigation shell

@@ -1,10 +1,11 @@
 import QtQuick
-import Zelvo.App
+import ZelvoApp
 
 // One page of a stack: the screen of its route, handed the page (`routePage`: arguments, key and
 // its own current-server holder) and, when the screen has such a property, the shell's state
 // (`homeState`: the search box's text). Home and favourites show the empty-servers hint while no server
-// is current, federated vision too; a screen not yet in the program shows a placeholder.
+// is current, federated vision too; a screen not yet in the program shows a placeholder (and is
+// logged as a warning).
 Item {
     id: view
     property var routePage
@@ -18,6 +19,7 @@ Item {
 
     Loader {
         id: loader
+        objectName: "routePageLoader"
         anchors.fill: parent
         active: !(view.needsServer && view.noServer)
         source: view._source()
@@ -37,7 +39,8 @@ Item {
     function _source() {
         if (!routePage)
             return ""
-        const url = AppShell.componentUrl(routePage.pageType)
+        // A route without its screen file is logged (route and type) and shows the placeholder.
+        const url = AppShell.routePageUrl(routePage.path, routePage.pageType)
         return url.toString() !== "" ? url : Qt.resolvedUrl("RoutePlaceholderPage.qml")
     }
 }

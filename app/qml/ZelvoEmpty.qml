@@ -1,6 +1,6 @@
 import QtQuick
 import Zelvo.Fluent
-import Zelvo.App
+import ZelvoApp
 
 // The empty state: a glyph and a text (by default the "no data" text).
 Item {

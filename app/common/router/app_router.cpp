@@ -420,6 +420,122 @@ bool AppRouter::replaceRoute(const QString &path, const QVariant &extra)
     }
 }
 
+namespace {
+
+const char *kindName(RouteArgument kind)
+{
+    switch (kind) {
+    case RouteArgument::none:
+        return "no argument";
+    case RouteArgument::item:
+        return "an item";
+    case RouteArgument::text:
+        return "a text";
+    case RouteArgument::viewFilter:
+        return "a view filter";
+    case RouteArgument::playbackData:
+        return "playback data";
+    }
+    return "?";
+}
+
+} // namespace
+
+void AppRouter::_checkKind(const QString &path, RouteArgument kind)
+{
+    const RouteDefinition *route = findRoute(path);
+    if (!route)
+        throw RouteError(QStringLiteral("unknown route %1").arg(path).toStdString());
+    if (route->argument != kind)
+        throw RouteError(QStringLiteral("the route %1 takes %2, not %3")
+                             .arg(path, QLatin1String(kindName(route->argument)), QLatin1String(kindName(kind)))
+                             .toStdString());
+}
+
+RoutePage *AppRouter::pushPage(const QString &path)
+{
+    _checkKind(path, RouteArgument::none);
+    return push(path);
+}
+
+RoutePage *AppRouter::pushItem(const QString &path, qint64 serverId, const Item &item,
+                               std::optional<QString> mediaSourceId, std::optional<qint64> otherSourcesKey)
+{
+    _checkKind(path, RouteArgument::item);
+    QVariantList extra{serverId, QVariant::fromValue(item)};
+    if (mediaSourceId || otherSourcesKey) {
+        if (!findRoute(path)->optionalSourceArguments)
+            throw RouteError(QStringLiteral("the route %1 takes no media source").arg(path).toStdString());
+        extra << (mediaSourceId ? QVariant(*mediaSourceId) : QVariant())
+              << (otherSourcesKey ? QVariant(*otherSourcesKey) : QVariant());
+    }
+    return push(path, extra);
+}
+
+RoutePage *AppRouter::pushText(const QString &path, qint64 serverId, const QString &text)
+{
+    _checkKind(path, RouteArgument::text);
+    return push(path, QVariantList{serverId, text});
+}
+
+RoutePage *AppRouter::pushViewFilter(const QString &path, qint64 serverId, const QVariantMap &filter)
+{
+    _checkKind(path, RouteArgument::viewFilter);
+    return push(path, QVariantList{serverId, filter});
+}
+
+RoutePage *AppRouter::pushPlaybackData(const QString &path, qint64 serverId, const PlaybackData &data)
+{
+    _checkKind(path, RouteArgument::playbackData);
+    // Registered under its name, which is how the page's argument check knows the record.
+    qRegisterMetaType<PlaybackData>("PlaybackData");
+    return push(path, QVariantList{serverId, QVariant::fromValue(data)});
+}
+
+bool AppRouter::_pushTyped(const QString &path, RouteArgument kind, const QVariantList &extra)
+{
+    try {
+        _checkKind(path, kind);
+        push(path, extra);
+        return true;
+    } catch (const std::exception &error) {
+        qCWarning(lcRouter) << "Cannot open" << path << ":" << error.what();
+        return false;
+    }
+}
+
+bool AppRouter::pushItemRoute(const QString &path, const QVariant &serverId, const QVariant &item,
+                              const QVariant &mediaSourceId, const QVariant &otherSourcesKey)
+{
+    QVariantList extra{serverId, item};
+    const bool withSource = (mediaSourceId.isValid() && !mediaSourceId.isNull())
+                            || (otherSourcesKey.isValid() && !otherSourcesKey.isNull());
+    if (withSource) {
+        const RouteDefinition *route = findRoute(path);
+        if (route && !route->optionalSourceArguments) {
+            qCWarning(lcRouter) << "Cannot open" << path << ": the route takes no media source";
+            return false;
+        }
+        extra << mediaSourceId << otherSourcesKey;
+    }
+    return _pushTyped(path, RouteArgument::item, extra);
+}
+
+bool AppRouter::pushTextRoute(const QString &path, const QVariant &serverId, const QString &text)
+{
+    return _pushTyped(path, RouteArgument::text, {serverId, text});
+}
+
+bool AppRouter::pushViewFilterRoute(const QString &path, const QVariant &serverId, const QVariant &filter)
+{
+    return _pushTyped(path, RouteArgument::viewFilter, {serverId, filter});
+}
+
+bool AppRouter::pushPlaybackDataRoute(const QString &path, const QVariant &serverId, const QVariant &data)
+{
+    return _pushTyped(path, RouteArgument::playbackData, {serverId, data});
+}
+
 void AppRouter::pop()
 {
     if (!canPop())

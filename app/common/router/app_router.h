@@ -13,6 +13,8 @@
 // popping the page returns there; switching branches leaves every stack as it is.
 
 #include "common/state/emby_server_cubit.h"
+#include "models/local/playback_data.h"
+#include "models/remote/item_list.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -199,6 +201,30 @@ public:
     // The same for QML: a failure is logged and gives false.
     Q_INVOKABLE bool pushRoute(const QString &path, const QVariant &extra = {});
     Q_INVOKABLE bool replaceRoute(const QString &path, const QVariant &extra = {});
+
+    // Typed pushes, one per argument kind of the route table: each builds the argument list
+    // [server id, argument, ...] and throws RouteError when `path` is unknown or takes another
+    // kind of argument, so a screen cannot hand a page the wrong thing.
+    //   pushPage          routes without arguments ("/search", "/settings", ...)
+    //   pushItem          RouteArgument::item ("/view", "/series", "/playbackInfo", ...); the
+    //                     media source id and other-sources key only where the route takes them
+    //   pushText          RouteArgument::text ("/people": the person id)
+    //   pushViewFilter    RouteArgument::viewFilter: the filter record in its JSON object form
+    //   pushPlaybackData  RouteArgument::playbackData ("/player")
+    RoutePage *pushPage(const QString &path);
+    RoutePage *pushItem(const QString &path, qint64 serverId, const Item &item,
+                        std::optional<QString> mediaSourceId = std::nullopt,
+                        std::optional<qint64> otherSourcesKey = std::nullopt);
+    RoutePage *pushText(const QString &path, qint64 serverId, const QString &text);
+    RoutePage *pushViewFilter(const QString &path, qint64 serverId, const QVariantMap &filter);
+    RoutePage *pushPlaybackData(const QString &path, qint64 serverId, const PlaybackData &data);
+    // The same for QML (`item`, `filter` and `data` as JS objects or the C++ values a screen got):
+    // a failure is logged and gives false.
+    Q_INVOKABLE bool pushItemRoute(const QString &path, const QVariant &serverId, const QVariant &item,
+                                   const QVariant &mediaSourceId = {}, const QVariant &otherSourcesKey = {});
+    Q_INVOKABLE bool pushTextRoute(const QString &path, const QVariant &serverId, const QString &text);
+    Q_INVOKABLE bool pushViewFilterRoute(const QString &path, const QVariant &serverId, const QVariant &filter);
+    Q_INVOKABLE bool pushPlaybackDataRoute(const QString &path, const QVariant &serverId, const QVariant &data);
     Q_INVOKABLE void pop();
     // Shows another branch of the shell; the stacks stay as they are.
     Q_INVOKABLE void goBranch(int branch);
@@ -222,6 +248,9 @@ signals:
 
 private:
     RoutePage *_makePage(const QString &path, const QVariant &extra, bool pushed);
+    // Throws RouteError unless `path` is a route taking `kind`.
+    static void _checkKind(const QString &path, RouteArgument kind);
+    bool _pushTyped(const QString &path, RouteArgument kind, const QVariantList &extra);
     void _notifyPush(RoutePage *page, RoutePage *previous);
     void _notifyPop(RoutePage *page, RoutePage *previous);
     RouteStackModel *_shownStack() const;

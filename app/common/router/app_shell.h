@@ -1,15 +1,13 @@
 #pragma once
 
-// The state behind the root screen `MyApp` and the main window shell `MyHomePage`.
+// The state behind the root screen `MyApp` (the shell's own holder, `MyHomePageState`, sits
+// beside its screen in pages/home/).
 //
 // `AppTheme`: the eight accent colours that the setting `desktopThemeColoIndex` picks.
 // `MyAppState`: themes the application and chooses its language from the settings. It rebuilds
 //   (new language loaded, tray menu relabelled, theme values published) only when `language`,
 //   `themeMode`, `dynamicColor` or `desktopThemeColoIndex` changed, so that changing any other
 //   setting leaves the screens alone.
-// `MyHomePageState`: the search box's text, the can-pop flag of the back button, whether the
-//   navigation pane is open, and what the pane's items, the search box and the add-server dialog
-//   do with the router.
 // `ToastBar`: the failures the HTTP stack reports, handed to the window's information bar.
 
 #include "common/router/app_router.h"
@@ -69,7 +67,11 @@ public:
 
     // The file of a QML type of the module ZelvoApp, found by name wherever its screen lives
     // (pages/<feature>/, common/components/, qml/); empty when no such screen exists yet.
-    Q_INVOKABLE QUrl componentUrl(const QString &typeName) const;
+    Q_INVOKABLE QUrl componentUrl(const QString &typeName) const { return findComponent(typeName); }
+    static QUrl findComponent(const QString &typeName);
+    // The screen of a route's page; when the program has no file for it, a warning naming the
+    // route and the type (once per route) and an empty address: the caller shows the placeholder.
+    Q_INVOKABLE QUrl routePageUrl(const QString &path, const QString &pageType) const;
     static int darkModeFor(ThemeMode mode);
 
 signals:
@@ -88,70 +90,6 @@ private:
     QString _localeName;
     int _buildCount = 0;
     RefreshCubit *_refresh = nullptr;
-};
-
-class MyHomePageState : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    Q_PROPERTY(bool canPop READ canPop NOTIFY canPopChanged)
-    Q_PROPERTY(bool compactOverlayOpen READ compactOverlayOpen NOTIFY compactOverlayOpenChanged)
-
-public:
-    static constexpr const char *compactOverlayOpenKey = "compactOverlayOpen";
-
-    explicit MyHomePageState(AppRouter *router = nullptr, QObject *parent = nullptr);
-    ~MyHomePageState() override;
-
-    QString searchText() const { return _searchText; }
-    void setSearchText(const QString &text);
-    bool canPop() const { return _canPop; }
-    bool compactOverlayOpen() const { return _compactOverlayOpen; }
-    AppRouter *router() const { return _router; }
-
-    // The stored pane state (default open); the pane takes it once read.
-    QCoro::Task<> load();
-    // The shell is on screen: the stored pane state, the shell's first current server, and the
-    // page reloads going to the root screen's refresh holder.
-    Q_INVOKABLE void start();
-    // Where a fixed item's reload goes (an effect carrying the page's path).
-    void setRefreshCubit(RefreshCubit *refresh) { _refresh = refresh; }
-
-    // The path a fixed pane item leads to (branches 0 to 2).
-    static QString branchPath(int branch);
-
-    // A fixed item pressed: the page already shown reloads (refreshRequested), otherwise the
-    // shell switches to the item's branch.
-    Q_INVOKABLE void pressFixedItem(int branch);
-    Q_INVOKABLE void pressSettings();
-    Q_INVOKABLE void pressBack();
-    // The search box gained or lost the focus: gaining it opens the search page unless shown.
-    Q_INVOKABLE void searchFocusChanged(bool focused);
-    // Whether the search box should take the focus after a build (the search page is shown).
-    Q_INVOKABLE bool searchShouldHaveFocus() const;
-    // The add-server dialog closed with a server id, or with nothing when dismissed.
-    Q_INVOKABLE void serverDialogClosed(const QVariant &serverId);
-    // The pane opened or closed: remembered in the preferences.
-    Q_INVOKABLE void paneToggled(bool open);
-
-signals:
-    void searchTextChanged();
-    void canPopChanged();
-    void compactOverlayOpenChanged();
-    // The page at `path` is asked to reload (also sent to the refresh holder).
-    void refreshRequested(const QString &path);
-    // The search box gives up the focus (a pane item was pressed).
-    void searchFocusReleased();
-
-private:
-    void _onRouterChanged();
-
-    QPointer<AppRouter> _router;
-    QString _searchText;
-    bool _canPop = false;
-    bool _compactOverlayOpen = true;
-    bool _refreshPending = false;
-    QPointer<RefreshCubit> _refresh;
 };
 
 class ToastBar : public QObject

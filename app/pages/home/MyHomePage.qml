@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Window
 import Zelvo.Fluent
-import Zelvo.App
 import ZelvoApp
 
 // The main window shell: a title bar of our own (back button, title as the drag area, search box,
@@ -51,6 +50,8 @@ Item {
             iconSource: FluentIcons.Back
             iconSize: 12
             disabled: !homeState.canPop
+            // No tool tip of its own: screen readers get the arrow's meaning.
+            Accessible.name: "Back"
             onClicked: homeState.pressBack()
         }
         FluText {
@@ -70,6 +71,7 @@ Item {
             height: 32
             iconSource: FluentIcons.Search
             placeholderText: S.search
+            Accessible.name: placeholderText
             backgroundComponent: FluTextBoxBackground { inputItem: searchBox; color: "transparent" }
             onTextChanged: homeState.searchText = text
             onActiveFocusChanged: homeState.searchFocusChanged(activeFocus)
@@ -127,8 +129,11 @@ Item {
         scrollItem: Component {
             Loader {
                 readonly property url listUrl: AppShell.componentUrl("ServerListView")
+                width: parent ? parent.width : 0
                 active: listUrl.toString() !== ""
                 source: listUrl
+                // Icon-only rows while the pane is compact.
+                onLoaded: if (item.compact !== undefined) item.compact = Qt.binding(() => !nav.paneOpen)
             }
         }
         footerItems: [

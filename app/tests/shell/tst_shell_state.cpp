@@ -7,6 +7,7 @@
 #include "common/global/window_helper.h"
 #include "common/network/error_toast.h"
 #include "common/router/app_shell.h"
+#include "pages/home/my_home_page.h"
 #include "s.h"
 
 #include <QSignalSpy>

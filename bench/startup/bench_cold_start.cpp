@@ -1,0 +1,203 @@
+// Cold start to the first painted frame, each start a fresh process, measured by the parent from
+// the process start to the child's report of its first frame:
+//   shell  the host's own start path (HostApplication loading libapp.so from the data folder) in a
+//          home holding one stored server, to the first frame swapped while the shell is shown;
+//   bare   a QApplication with a Qt Quick window showing one QML rectangle, to its first frame.
+// Both run alternately in the same run (one warm-up each, then `ZELVO_BENCH_ROUNDS`, default 7);
+// the medians and the ratio shell / bare are printed. Run under the same display as the program
+// (Xvfb: `xvfb-run -a bench-bin/bench_cold_start`). The stored server points at a loopback fake
+// server held by the parent, so the start-up login check is answered.
+#include "host_application.h"
+
+#include "common/network/repository.h"
+#include "common/state/emby_server_cubit.h"
+#include "fakehttpserver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char *kModeVariable = "ZELVO_BENCH_MODE";
+constexpr const char *kServerVariable = "ZELVO_BENCH_SERVER";
+
+// Reports and ends at once: the figure is the start, not the shut-down.
+[[noreturn]] void report(const char *line)
+{
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+bool shellShown(QQuickWindow *window)
+{
+    QQuickItem *shell = window ? window->contentItem()->findChild<QQuickItem *>(QStringLiteral("myHomePage")) : nullptr;
+    return shell && shell->isVisible();
+}
+
+QCoro::Task<void> storeServer()
+{
+    EmbyServer::Fields f;
+    f.serverName = QStringLiteral("Bench");
+    f.serverUrl = qEnvironmentVariable(kServerVariable);
+    f.username = QStringLiteral("carol");
+    f.password = QStringLiteral("pw-carol");
+    f.authenticateJson = QStringLiteral(R"({"User":{"Name":"carol","Id":"u-carol"},"AccessToken":"tok-1"})");
+    QCoro::Task<qint64> saving = Repository::saveServer(EmbyServer(f));
+    co_await saving;
+    report("seeded");
+}
+
+// Child: the host's start; `seed` stores the server once the shell shows, `shell` reports the
+// first frame with the shell.
+int runHost(int argc, char **argv, bool seed)
+{
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("com.ferrow"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
+    zelvo::host::HostApplication host({}, QStringLiteral(ZELVO_DATA_DIR));
+    QTimer::singleShot(0, &host, [&host] { host.start(); });
+    QTimer watch;
+    watch.setInterval(1);
+    bool connected = false;
+    QObject::connect(&watch, &QTimer::timeout, &host, [&] {
+        QQuickWindow *window = host.window();
+        if (!window || connected)
+            return;
+        connected = true;
+        QObject::connect(window, &QQuickWindow::frameSwapped, &host, [window, seed] {
+            if (!shellShown(window))
+                return;
+            if (seed) {
+                static bool storing = false;
+                if (!storing) {
+                    storing = true;
+                    storeServer();
+                }
+                return;
+            }
+            report("painted");
+        }, Qt::QueuedConnection);
+    });
+    watch.start();
+    return application.exec();
+}
+
+int runBare(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QQuickWindow window;
+    window.resize(1280, 800);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nRectangle { color: \"#202020\" }", QUrl());
+    auto *item = qobject_cast<QQuickItem *>(component.create());
+    if (!item)
+        return 2;
+    item->setParentItem(window.contentItem());
+    item->setSize(window.size());
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [] { report("painted"); }, Qt::QueuedConnection);
+    window.show();
+    return application.exec();
+}
+
+// Parent: one child start, in milliseconds to its line (-1 when it gave none in 60 s).
+double startOnce(const QString &mode, const QString &home, const QUrl &server)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kModeVariable), mode);
+    env.insert(QString::fromLatin1(kServerVariable), server.toString());
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    QDir().mkpath(home + QStringLiteral("/run"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QByteArray out;
+    double elapsed = -1;
+    while (clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        child.waitForReadyRead(1);
+        out += child.readAllStandardOutput();
+        if (out.contains("painted") || out.contains("seeded")) {
+            elapsed = double(clock.nsecsElapsed()) / 1e6;
+            break;
+        }
+        if (child.state() == QProcess::NotRunning)
+            break;
+    }
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    if (elapsed < 0)
+        std::fprintf(stderr, "%s start gave no report:\n%s\n", qPrintable(mode), child.readAllStandardError().constData());
+    return elapsed;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QByteArray mode = qgetenv(kModeVariable);
+    if (mode == "shell" || mode == "seed")
+        return runHost(argc, argv, mode == "seed");
+    if (mode == "bare")
+        return runBare(argc, argv);
+
+    QCoreApplication application(argc, argv);
+    FakeHttpServer fake;
+    if (!fake.listen())
+        return 1;
+    fake.on("GET", QStringLiteral("/emby/Users/u-carol"), FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})"));
+    QTemporaryDir shellHome;
+    QTemporaryDir bareHome;
+    if (startOnce(QStringLiteral("seed"), shellHome.path(), fake.baseUrl()) < 0)
+        return 1;
+    const int rounds = qEnvironmentVariableIsSet("ZELVO_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("ZELVO_BENCH_ROUNDS") : 7;
+    // Warm-up: disk and font caches.
+    startOnce(QStringLiteral("bare"), bareHome.path(), fake.baseUrl());
+    startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl());
+    QList<double> shell;
+    QList<double> bare;
+    for (int i = 0; i < rounds; ++i) {
+        bare << startOnce(QStringLiteral("bare"), bareHome.path(), fake.baseUrl());
+        shell << startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl());
+    }
+    if (shell.contains(-1) || bare.contains(-1))
+        return 1;
+    const double s = median(shell);
+    const double b = median(bare);
+    std::printf("cold start to the first painted frame, median of %d\n", rounds);
+    std::printf("  bare Qt Quick window: %8.1f ms\n", b);
+    std::printf("  Zelvo Kivra shell, one stored server: %8.1f ms\n", s);
+    std::printf("  ratio shell / bare: %.2f (goal <= 1.5)\n", s / b);
+    return 0;
+}

@@ -1,0 +1,337 @@
+#include "page_harness.h"
+
+#include "common/app.h"
+#include "common/cache/image_cache_manager.h"
+#include "common/cache/image_provider.h"
+#include "common/cache/response_cache_manager.h"
+#include "common/db/app_database.h"
+#include "common/global/app_config_cubit.h"
+#include "common/global/storage_util.h"
+#include "common/network/http_util.h"
+#include "common/network/network_context.h"
+#include "common/network/repository.h"
+#include "common/router/app_shell.h"
+#include "common/state/emby_server_cubit.h"
+#include "models/local/data_protection.h"
+#include "s.h"
+
+#include <QCoro/QCoroQml>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QNetworkProxy>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <exception>
+
+namespace {
+
+#define HARNESS_FAIL(message) QTest::qFail(qPrintable(message), __FILE__, __LINE__)
+
+// The holder of the window's content: the theme's background, the theme switch, no animations
+// (screenshots show settled states).
+constexpr const char *kHostQml = R"(
+import QtQuick
+import Zelvo.Fluent
+Rectangle {
+    id: host
+    objectName: "pageHost"
+    property bool dark: true
+    color: FluTheme.windowBackgroundColor
+    Binding { target: FluTheme; property: "darkMode"; value: host.dark ? FluThemeType.Dark : FluThemeType.Light }
+    Binding { target: FluTheme; property: "animationEnabled"; value: false }
+}
+)";
+
+// Runs a task to its end and keeps its failure as text (QCoro::waitFor hangs on a task that
+// throws before its first suspension).
+template <class T>
+QCoro::Task<bool> capture(QCoro::Task<T> task, T *value, QString *error)
+{
+    try {
+        *value = co_await std::move(task);
+        co_return true;
+    } catch (const std::exception &e) {
+        *error = QString::fromUtf8(e.what());
+    } catch (...) {
+        *error = QStringLiteral("unknown failure");
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> captureVoid(QCoro::Task<void> task, QString *error)
+{
+    try {
+        co_await std::move(task);
+        co_return true;
+    } catch (const std::exception &e) {
+        *error = QString::fromUtf8(e.what());
+    } catch (...) {
+        *error = QStringLiteral("unknown failure");
+    }
+    co_return false;
+}
+
+void collect(QObject *root, const QString &name, QList<QQuickItem *> *found)
+{
+    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+        if (item->objectName() == name)
+            found->append(item);
+        for (QQuickItem *child : item->childItems())
+            collect(child, name, found);
+    }
+}
+
+} // namespace
+
+PageHarness::PageHarness() = default;
+
+PageHarness::~PageHarness()
+{
+    // Screens go before the engine that made them, the engine before the window.
+    delete _shown.data();
+    delete _host.data();
+    delete _engine;
+}
+
+AppRouter *PageHarness::router() const { return AppRouter::instance(); }
+
+bool PageHarness::setUp(QSize windowSize)
+{
+    if (!_dir.isValid()) {
+        HARNESS_FAIL(QStringLiteral("no temporary folder"));
+        return false;
+    }
+    if (!_server.listen()) {
+        HARNESS_FAIL(QStringLiteral("the fake server does not listen: %1").arg(_server.errorString()));
+        return false;
+    }
+    // The application context, in a folder of its own.
+    const QString support = _dir.filePath(QStringLiteral("support"));
+    const QString temporary = _dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(support);
+    QDir().mkpath(temporary);
+    App::setForTesting(PackageInfo{QStringLiteral("Zelvo"), QStringLiteral("zelvo"), QStringLiteral("1.0.1"),
+                                   QStringLiteral("14")},
+                       WindowsDeviceInfo{QStringLiteral("PagePC"), QStringLiteral("lab-1"), QStringLiteral("machine-1")},
+                       temporary, support);
+    network_context::setIdentity({QStringLiteral("PagePC"), QStringLiteral("device-page"), QStringLiteral("1.0.1"),
+                                  QStringLiteral("lab-1")});
+    network_context::setApplicationSupportDir(support);
+    // Loopback only: no system proxy between the screen and the fake server.
+    HttpUtil::setProxyLookup([](const QUrl &) { return QList<QNetworkProxy>(); });
+    DataProtection::setKeyDirectory(_dir.filePath(QStringLiteral("keys")));
+    StorageUtil::setDirectory(support);
+    AppDatabase::setInstance(std::make_unique<AppDatabase>(support, temporary));
+    ResponseCacheManager::init();
+    ImageCacheManager::init();
+
+    AppConfigCubit *settings = nullptr;
+    QString error;
+    if (!QCoro::waitFor(capture(AppConfigCubit::init(support), &settings, &error))) {
+        HARNESS_FAIL(QStringLiteral("the settings do not load: %1").arg(error));
+        return false;
+    }
+    S::loadForLanguageSetting(QStringLiteral("en"));
+    removeAllServers();
+
+    _engine = new QQmlEngine;
+    _engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QCoro::Qml::registerTypes();
+    _engine->addImageProvider(QString::fromLatin1(ZelvoImageProvider::providerId), new ZelvoImageProvider);
+
+    _window = std::make_unique<QQuickWindow>();
+    _window->setTitle(QStringLiteral("Page test"));
+    _window->resize(windowSize);
+    QQmlComponent host(_engine);
+    host.setData(kHostQml, QUrl(QStringLiteral("qrc:/pagetest/Host.qml")));
+    _host = qobject_cast<QQuickItem *>(host.create());
+    if (!_host) {
+        HARNESS_FAIL(QStringLiteral("the page host cannot be made: %1").arg(host.errorString()));
+        return false;
+    }
+    _host->setParentItem(_window->contentItem());
+    _host->setSize(windowSize);
+    _window->show();
+    if (!QTest::qWaitForWindowExposed(_window.get())) {
+        HARNESS_FAIL(QStringLiteral("the window is not shown"));
+        return false;
+    }
+    return true;
+}
+
+EmbyServer::Fields PageHarness::serverFields(const QString &name, bool jellyfin) const
+{
+    EmbyServer::Fields f;
+    f.serverName = name;
+    f.serverUrl = _server.baseUrl().toString();
+    f.username = QStringLiteral("carol");
+    f.password = QStringLiteral("pw-carol");
+    f.authenticateJson = QStringLiteral(R"({"User":{"Name":"carol","Id":"u-carol"},"AccessToken":"tok-test"})");
+    f.isJellyfin = jellyfin;
+    return f;
+}
+
+qint64 PageHarness::addServer(const EmbyServer::Fields &fields)
+{
+    EmbyServer::Fields f = fields;
+    // After the stored ones, as the add-server dialog does.
+    if (f.orderIndex == 0) {
+        const auto &servers = EmbyServerCubit::instance().state().servers;
+        f.orderIndex = servers ? servers->size() : 0;
+    }
+    qint64 id = -1;
+    QString error;
+    if (!QCoro::waitFor(capture(Repository::saveServer(EmbyServer(f)), &id, &error))) {
+        HARNESS_FAIL(QStringLiteral("the server cannot be stored: %1").arg(error));
+        return -1;
+    }
+    if (!QCoro::waitFor(captureVoid(EmbyServerCubit::instance().getServerList(), &error)))
+        HARNESS_FAIL(QStringLiteral("the server list does not load: %1").arg(error));
+    return id;
+}
+
+void PageHarness::removeAllServers()
+{
+    QString error;
+    if (!QCoro::waitFor(captureVoid(Repository::replaceServers({}), &error)))
+        HARNESS_FAIL(QStringLiteral("the servers cannot be removed: %1").arg(error));
+    if (!QCoro::waitFor(captureVoid(EmbyServerCubit::instance().getServerList(), &error)))
+        HARNESS_FAIL(QStringLiteral("the server list does not load: %1").arg(error));
+}
+
+void PageHarness::setShellServer(std::optional<qint64> id) { router()->shellServer()->emitServerId(id); }
+
+QQuickItem *PageHarness::_create(const QUrl &url, const QVariantMap &properties)
+{
+    clear();
+    QQmlComponent component(_engine, url);
+    if (component.isError()) {
+        HARNESS_FAIL(QStringLiteral("%1 does not compile: %2").arg(url.toString(), component.errorString()));
+        return nullptr;
+    }
+    QObject *object = component.createWithInitialProperties(properties);
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        delete object;
+        HARNESS_FAIL(QStringLiteral("%1 is not made: %2").arg(url.toString(), component.errorString()));
+        return nullptr;
+    }
+    item->setParent(_host);
+    item->setParentItem(_host);
+    item->setWidth(_host->width());
+    if (item->height() <= 0)
+        item->setHeight(_host->height());
+    _shown = item;
+    return item;
+}
+
+QQuickItem *PageHarness::showRoute(const QString &path, const QVariant &extra)
+{
+    RoutePage *page = nullptr;
+    try {
+        page = router()->push(path, extra);
+    } catch (const std::exception &e) {
+        HARNESS_FAIL(QStringLiteral("%1 cannot be opened: %2").arg(path, QString::fromUtf8(e.what())));
+        return nullptr;
+    }
+    QQuickItem *view = _create(MyAppState::findComponent(QStringLiteral("RoutePageView")),
+                               {{QStringLiteral("routePage"), QVariant::fromValue(page)}});
+    if (!view)
+        return nullptr;
+    view->setHeight(_host->height());
+    QObject *loader = view->findChild<QObject *>(QStringLiteral("routePageLoader"));
+    auto *screen = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    if (!screen)
+        HARNESS_FAIL(QStringLiteral("the page of %1 shows no screen").arg(path));
+    return screen;
+}
+
+QQuickItem *PageHarness::showComponent(const QString &typeName, const QVariantMap &properties)
+{
+    const QUrl url = MyAppState::findComponent(typeName);
+    if (url.isEmpty()) {
+        HARNESS_FAIL(QStringLiteral("the module ZelvoApp has no %1").arg(typeName));
+        return nullptr;
+    }
+    return _create(url, properties);
+}
+
+void PageHarness::clear()
+{
+    delete _shown.data();
+}
+
+void PageHarness::setDark(bool dark)
+{
+    if (_host)
+        _host->setProperty("dark", dark);
+}
+
+QQuickItem *PageHarness::find(const QString &objectName) const
+{
+    const QList<QQuickItem *> found = findAll(objectName);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QList<QQuickItem *> PageHarness::findAll(const QString &objectName) const
+{
+    QList<QQuickItem *> found;
+    if (_window)
+        collect(_window->contentItem(), objectName, &found);
+    return found;
+}
+
+bool PageHarness::waitForRendering()
+{
+    if (!_window)
+        return false;
+    QSignalSpy swapped(_window.get(), &QQuickWindow::frameSwapped);
+    _window->update();
+    return swapped.wait(5000);
+}
+
+void PageHarness::click(QQuickItem *item, Qt::MouseButton button)
+{
+    if (!item || !_window) {
+        HARNESS_FAIL(QStringLiteral("nothing to click"));
+        return;
+    }
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(_window.get(), button, Qt::NoModifier, centre.toPoint());
+}
+
+void PageHarness::key(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (_window)
+        QTest::keyClick(_window.get(), Qt::Key(key), modifiers);
+}
+
+void PageHarness::moveMouseAway()
+{
+    if (_window)
+        QTest::mouseMove(_window.get(), QPoint(_window->width() - 1, _window->height() - 1));
+}
+
+QImage PageHarness::grab()
+{
+    waitForRendering();
+    return _window ? _window->grabWindow() : QImage();
+}
+
+QString PageHarness::screenshot(const QString &name)
+{
+    QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QDir::currentPath();
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    const QImage image = grab();
+    if (image.isNull() || !image.save(path)) {
+        HARNESS_FAIL(QStringLiteral("the screenshot %1 cannot be saved").arg(path));
+        return {};
+    }
+    return path;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// PageHarness: one screen of `app` in a window of its own, against the loopback fake server,
+// without starting the whole program.
+//
+// It sets up only what a screen needs, in a private folder: the application context (folders,
+// identity), the database and preferences, the settings holder, the image and response caches,
+// the texts `S` (English), the QML engine with the module ZelvoApp, the image provider
+// "image://zelvo/" and the router. The server list starts empty; addServer() stores a server
+// pointing at the fake server and reloads the list holder, as start-up does.
+//
+// A screen is shown either as a route's page, in the `RoutePageView` the shell uses (showRoute:
+// the router pushes the page, so the page gets its arguments and its own current-server holder),
+// or as a component of the module by its type name (showComponent: pane parts, dialogs). The
+// window has a fixed size and the theme's background; setDark() switches the theme.
+//
+// Driving: find() / findAll() by objectName, click() at an item's centre, key() to the window,
+// and QTRY_* for what follows asynchronously. screenshot() grabs the window into a PNG under
+// $ZELVO_SCREENSHOT_DIR (set by zelvo_add_page_test) and returns its path.
+//
+// Use (CMake: zelvo_add_page_test(tst_x SOURCES tst_x.cpp)):
+//   PageHarness h;                               // in the test object, set up in initTestCase
+//   QVERIFY(h.setUp());
+//   h.server().on("GET", "/emby/Items", FakeResponse::json(...));
+//   const qint64 id = h.addServer(QStringLiteral("Home"));
+//   QQuickItem *page = h.showRoute("/view", QVariantList{id, itemJson});
+//   h.click(h.find("retryButton"));
+//   QTRY_VERIFY(h.find("row_0"));
+//   h.screenshot("view-dark");
+// One harness per test process (the router, the settings and the list holder are the program's
+// single instances).
+
+#include "common/router/app_router.h"
+#include "fakehttpserver.h"
+#include "models/local/emby_server.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <memory>
+
+class QQmlEngine;
+
+class PageHarness
+{
+public:
+    PageHarness();
+    ~PageHarness();
+
+    // Everything above, the fake server listening and the window shown (size in logical pixels).
+    // False with a message in QtTest's log when a part fails.
+    bool setUp(QSize windowSize = QSize(900, 600));
+
+    FakeHttpServer &server() { return _server; }
+    QQmlEngine *engine() const { return _engine; }
+    QQuickWindow *window() const { return _window.get(); }
+    AppRouter *router() const;
+    QString folder() const { return _dir.path(); }
+
+    // A server record pointing at the fake server (Emby unless `jellyfin`), logged in as "carol"
+    // with the token "tok-test" and user id "u-carol".
+    EmbyServer::Fields serverFields(const QString &name, bool jellyfin = false) const;
+    // Stores a server and reloads the list holder; gives its id (-1 and a test failure when
+    // storing failed).
+    qint64 addServer(const EmbyServer::Fields &fields);
+    qint64 addServer(const QString &name, bool jellyfin = false) { return addServer(serverFields(name, jellyfin)); }
+    // Removes every stored server and reloads the list holder.
+    void removeAllServers();
+    // The shell's current server (what the pane's list marks and the branch roots read).
+    void setShellServer(std::optional<qint64> id);
+
+    // Pushes `path` with its argument list and shows the page in a RoutePageView filling the
+    // window; gives the screen item (the view's loaded page), or null with a test failure.
+    QQuickItem *showRoute(const QString &path, const QVariant &extra = {});
+    // Shows a component of ZelvoApp by type name with initial properties, filling the window's
+    // width (height: its own, else the window's); null with a test failure.
+    QQuickItem *showComponent(const QString &typeName, const QVariantMap &properties = {});
+    // Removes what is shown (the next show* replaces it anyway).
+    void clear();
+
+    void setDark(bool dark);
+
+    QQuickItem *find(const QString &objectName) const;
+    QList<QQuickItem *> findAll(const QString &objectName) const;
+    // Waits until the window has painted its current scene.
+    bool waitForRendering();
+
+    void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton);
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Moves the pointer to the window's bottom-right corner (no hover look in screenshots).
+    void moveMouseAway();
+
+    QImage grab();
+    // Saves grab() as <name>.png in $ZELVO_SCREENSHOT_DIR (else the test's working folder).
+    QString screenshot(const QString &name);
+
+private:
+    QQuickItem *_create(const QUrl &url, const QVariantMap &properties);
+
+    QTemporaryDir _dir;
+    FakeHttpServer _server;
+    QQmlEngine *_engine = nullptr;
+    std::unique_ptr<QQuickWindow> _window;
+    QPointer<QQuickItem> _host;
+    QPointer<QQuickItem> _shown;
+};
