@@ -7,6 +7,7 @@
 #include "keyeventfilter.h"
 #include "languagemanager.h"
 #include "localschemehandler.h"
+#include "mpvplayer.h"
 #include "networkaccessmanagerfactory.h"
 #include "qmlregistration.h"
 #include "startupdatahelper.h"
@@ -17,6 +18,7 @@
 #include <QQmlContext>
 #include <QtQml/qqml.h>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QWebEngineUrlScheme>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -80,6 +82,11 @@ int main(int argc, char *argv[])
 
     // The start-up file is read once here; the playback session reads the same records later.
     const std::optional<PlayerConfig> playerConfig = StartupDataHelper::playerConfig();
+    const std::optional<QtPlaybackData> playbackData = StartupDataHelper::playbackData();
+    // The playback information is the first thing on the way to the picture: it is asked for now,
+    // and the server answers while the interface, its fonts and the danmaku page load.
+    if (playerConfig && playbackData)
+        MpvPlayer::prefetchStartupPlaybackInfo(*playerConfig, *playbackData, &app);
     const bool libmpvMode = playerConfig && playerConfig->videoOut == PlayerCodes::VideoOutLibmpv;
     if (libmpvMode) {
         // libmpv's render API draws with OpenGL; this must be chosen before any window exists.
@@ -113,7 +120,9 @@ int main(int argc, char *argv[])
             &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(-1); },
             Qt::QueuedConnection);
         // Qt 6.5 loads by module name (loadFromModule); the compiled module sits at this address.
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ZelvoPlayer/qml/Main.qml")));
+        // The load waits for one turn of the event loop, so that the playback information request
+        // has left before the interface takes the thread for a while.
+        QTimer::singleShot(0, &engine, [&engine] { engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ZelvoPlayer/qml/Main.qml"))); });
 
         result = QGuiApplication::exec();
         KeyEventFilter::cleanup();

@@ -12,6 +12,8 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include "sessionclock.h"
+
 #include <QTimer>
 
 #include <algorithm>
