@@ -9,6 +9,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench-bin/bench_firstframe [rounds] [videoOut]
 //
+// BENCH_VERBOSE=1 shows what both programs write.
 // videoOut is the player's video output: "libmpv" (the video item, default) or "gpu".
 
 #include "fakehttpserver.h"
@@ -69,13 +70,21 @@ Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QS
     QProcess process;
     process.setWorkingDirectory(workDir);
     process.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The web engine refuses to start its sandbox as root (containers, CI).
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
     QEventLoop loop;
     QByteArray pending;
     QElapsedTimer clock;
     // The server stamps requests with the time since it started listening, as serverClock counts.
     const qint64 serverAtLaunch = serverClock.elapsed();
+    static const bool verbose = qEnvironmentVariableIsSet("BENCH_VERBOSE");
     QObject::connect(&process, &QProcess::readyRead, &loop, [&] {
-        pending += process.readAll();
+        const QByteArray chunk = process.readAll();
+        if (verbose)
+            out() << chunk << Qt::flush;
+        pending += chunk;
         if (!round.firstFrameMs && pending.contains(kFirstFrame)) {
             round.firstFrameMs = clock.elapsed();
             loop.quit();

@@ -22,6 +22,7 @@
 #include <QWebEngineUrlScheme>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <memory>
 #include <vector>
 
 #ifdef _WIN32
@@ -112,9 +113,13 @@ int main(int argc, char *argv[])
         engine.addImportPath(QStringLiteral("./imports"));
 
         // Serves the danmaku page's comment files; what it cannot serve shows in the information bar.
-        LocalSchemeHandler *localScheme = LocalSchemeHandler::install(&app);
-        QObject::connect(localScheme, &LocalSchemeHandler::showErrorMessage, InfoBarHelper::instance(),
-                         &InfoBarHelper::showErrorMessage);
+        // Installing it starts the web engine, which takes a while: it is done when the danmaku
+        // page is about to be made (after the first picture), or at once without a session.
+        const auto installLocalScheme = [&app] {
+            LocalSchemeHandler *localScheme = LocalSchemeHandler::install(&app);
+            QObject::connect(localScheme, &LocalSchemeHandler::showErrorMessage, InfoBarHelper::instance(),
+                             &InfoBarHelper::showErrorMessage);
+        };
 
         QObject::connect(
             &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(-1); },
@@ -122,7 +127,21 @@ int main(int argc, char *argv[])
         // Qt 6.5 loads by module name (loadFromModule); the compiled module sits at this address.
         // The load waits for one turn of the event loop, so that the playback information request
         // has left before the interface takes the thread for a while.
-        QTimer::singleShot(0, &engine, [&engine] { engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ZelvoPlayer/qml/Main.qml"))); });
+        QTimer::singleShot(0, &engine, [&engine, installLocalScheme] {
+            engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ZelvoPlayer/qml/Main.qml")));
+            MpvPlayer *session = MpvPlayer::current();
+            if (!session || session->getVideoStarted()) {
+                installLocalScheme();
+                return;
+            }
+            // Before the danmaku page (created on the same change, without waiting) asks for its
+            // first file.
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = QObject::connect(session, &MpvPlayer::videoStartedChanged, session, [once, installLocalScheme] {
+                QObject::disconnect(*once);
+                installLocalScheme();
+            });
+        });
 
         result = QGuiApplication::exec();
         KeyEventFilter::cleanup();

@@ -33,6 +33,9 @@ constexpr int kConfigDebounceMs = 300;
 constexpr int kLoadingReportDelayMs = 1000;
 constexpr int kRetryDelayMs = 1000;
 constexpr int kCleanupTimeoutMs = 10000;
+// How long a session whose libmpv draws into its window waits at its end for libmpv to let go of
+// the window.
+constexpr int kWindowShutdownWaitMs = 3000;
 // Failed ends of one stream after which the session gives up.
 constexpr int kMaxRetries = 5;
 // How far playback must get past the place a failed load was restarted from before the stream
@@ -67,9 +70,14 @@ MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybac
 MpvPlayer::~MpvPlayer()
 {
     *playToken = false;
-    // libmpv goes first, so that none of its signals reaches a half-destroyed session.
+    // libmpv goes first, so that none of its signals reaches a half-destroyed session. It shuts
+    // down in the background; when it draws into this window itself, the window must outlive its
+    // video output, so the session waits for that, but never longer than a few seconds.
+    const bool drawsIntoThisWindow = mpv && mpv->handle() && !isLibmpvMode();
     delete mpv;
     mpv = nullptr;
+    if (drawsIntoThisWindow)
+        Mpv::waitForShutdowns(kWindowShutdownWaitMs);
 }
 
 void MpvPlayer::prefetchStartupPlaybackInfo(const PlayerConfig &config, const QtPlaybackData &data, QObject *parent)

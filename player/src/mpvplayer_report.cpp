@@ -9,6 +9,7 @@
 
 #include "danmumanager.h"
 #include "repository.h"
+#include "sessionclock.h"
 #include "stdoutmessenger.h"
 #include "windowcontroller.h"
 
@@ -16,8 +17,6 @@
 #include <QDebug>
 #include <QQuickItem>
 #include <QSet>
-#include "sessionclock.h"
-
 #include <QTimer>
 
 namespace {

@@ -9,11 +9,10 @@
 
 #include "anime4k.h"
 #include "mpv.h"
+#include "sessionclock.h"
 
 #include <QCursor>
 #include <QGuiApplication>
-#include "sessionclock.h"
-
 #include <QTimer>
 
 #include <algorithm>
