@@ -8,9 +8,16 @@
 #include <QLoggingCategory>
 #include <QMetaType>
 #include <QPointer>
+#include <QScopeGuard>
 
+#include <chrono>
 #include <clocale>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -105,6 +112,86 @@ QElapsedTimer &processClock()
     return timer;
 }
 
+// The reply id of every asynchronous command, so that the ones still running can be aborted
+// together when the instance ends.
+constexpr uint64_t kCommandReplyId = 1;
+// How long a shutdown answers libmpv's hooks while waiting for the core to stop, and how long the
+// process waits at exit for shutdowns still running.
+constexpr auto kShutdownWait = std::chrono::seconds(5);
+constexpr auto kExitWait = std::chrono::seconds(10);
+
+// The background shutdowns of libmpv instances. Never destroyed: a shutdown that outlasts the wait
+// at exit must still find its lock.
+class Shutdowns
+{
+public:
+    static Shutdowns &instance()
+    {
+        static Shutdowns *shutdowns = [] {
+            auto *s = new Shutdowns;
+            std::atexit([] { Shutdowns::instance().wait(kExitWait); });
+            return s;
+        }();
+        return *shutdowns;
+    }
+
+    void start(std::function<void()> work)
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            ++_running;
+        }
+        std::thread([this, work = std::move(work)] {
+            work();
+            std::lock_guard<std::mutex> lock(_mutex);
+            --_running;
+            _changed.notify_all();
+        }).detach();
+    }
+
+    bool wait(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        return _changed.wait_for(lock, timeout, [this] { return _running == 0; });
+    }
+
+    int running()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _running;
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    int _running = 0;
+};
+
+// Ends the use of `handle` by this client off the GUI thread (see the header). The core itself is
+// destroyed by its last owner: here, or the video renderer once it has freed its render context.
+void shutDownInBackground(std::shared_ptr<mpv_handle> handle)
+{
+    Shutdowns::instance().start([handle = std::move(handle)]() mutable {
+        mpv_handle *h = handle.get();
+        // Commands still running (a subtitle download waiting for its server) end first: one of
+        // them may hold the core lock that everything below needs.
+        mpv_abort_async_command(h, kCommandReplyId);
+        const char *quit[] = {"quit", nullptr};
+        mpv_command_async(h, 0, quit);
+        // The current file is unloaded on the way out, and libmpv waits for this client's answer
+        // to the hooks it registered.
+        const auto deadline = std::chrono::steady_clock::now() + kShutdownWait;
+        while (std::chrono::steady_clock::now() < deadline) {
+            mpv_event *event = mpv_wait_event(h, 0.05);
+            if (event->event_id == MPV_EVENT_SHUTDOWN)
+                break;
+            if (event->event_id == MPV_EVENT_HOOK)
+                mpv_hook_continue(h, static_cast<const mpv_event_hook *>(event->data)->id);
+        }
+        handle.reset();
+    });
+}
+
 bool isIndexArgument(const QString &text)
 {
     bool ok = false;
@@ -130,17 +217,22 @@ Mpv::~Mpv()
 {
     if (_destroyed.exchange(true) || !_handle)
         return;
-    mpv_handle *h = _handle.get();
     // After this returns libmpv calls no wakeup on this object any more (libmpv runs the
-    // callback under the same lock that this call takes).
-    mpv_set_wakeup_callback(h, nullptr, nullptr);
-    const char *quit[] = {"quit", nullptr};
-    mpv_command(h, quit);
-    // The core is destroyed when the last owner lets go: here, or in the video renderer once it
-    // has freed its render context on the render thread.
-    _handle.reset();
+    // callback under the same lock that this call takes, which it never holds for long).
+    mpv_set_wakeup_callback(_handle.get(), nullptr, nullptr);
+    shutDownInBackground(std::move(_handle));
     if (_logFile)
         _logFile->flush();
+}
+
+bool Mpv::waitForShutdowns(int timeoutMs)
+{
+    return Shutdowns::instance().wait(std::chrono::milliseconds(qMax(0, timeoutMs)));
+}
+
+int Mpv::pendingShutdowns()
+{
+    return Shutdowns::instance().running();
 }
 
 unsigned long Mpv::clientApiVersion()
@@ -344,7 +436,7 @@ void Mpv::commandAsync(const QStringList &arguments)
     for (const QByteArray &a : utf8)
         argv.push_back(a.constData());
     argv.push_back(nullptr);
-    mpv_command_async(h, 0, argv.data());
+    mpv_command_async(h, kCommandReplyId, argv.data());
 }
 
 QString Mpv::getPropertyString(const QString &name, bool *ok)
@@ -394,8 +486,13 @@ void Mpv::onMpvEvents()
 {
     // A handler may delete this object (the session ends on an end of file): keep the handle
     // alive for the hook answer and stop as soon as the object is gone.
-    const std::shared_ptr<mpv_handle> handle = _handle;
+    std::shared_ptr<mpv_handle> handle = _handle;
     QPointer<Mpv> guard(this);
+    // The copy must not be the last owner on the GUI thread: destroying the core waits for it.
+    const auto release = qScopeGuard([&handle, &guard] {
+        if (!guard && handle)
+            Shutdowns::instance().start([h = std::move(handle)]() mutable { h.reset(); });
+    });
     while (guard && handle && !_destroyed.load()) {
         mpv_event *event = mpv_wait_event(handle.get(), 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
@@ -425,6 +522,9 @@ void Mpv::handleEvent(mpv_event *event)
     }
     case MPV_EVENT_FILE_LOADED:
         emit fileLoadedReceived();
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        emit playbackRestarted();
         break;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto *prop = static_cast<const mpv_event_property *>(event->data);

@@ -5,7 +5,16 @@
 // context), sends commands, reads and writes properties, and pumps libmpv's events on the thread the
 // object lives on (the GUI thread), re-emitting them as signals with Qt types. libmpv's wakeup
 // callback, which may run on any libmpv thread, only posts a queued call; nothing here ever waits
-// for libmpv on the GUI thread except the synchronous property calls and the final "quit".
+// for libmpv on the GUI thread except the synchronous property calls.
+//
+// Ending: the destructor never waits for libmpv. libmpv serialises its work under one core lock,
+// which a command it runs on a worker thread (an external subtitle being downloaded, say) may hold
+// while it waits for the network; a synchronous "quit" on the GUI thread then waits as long, and
+// for ever when the server that should answer is served by that same thread. So the destructor
+// only stops the wakeups; a background thread aborts the commands still running, asks libmpv to
+// quit, answers the hooks libmpv still asks this client for until the core has stopped, and lets
+// go of the handle. waitForShutdowns() waits for those threads, with a limit; the process waits
+// for them at exit too.
 //
 // Names of properties and options are those of current libmpv. Where the linked libmpv is older
 // and knows a thing under another name (sub-outline-size was sub-border-size) the name is
@@ -69,6 +78,12 @@ public:
     // Client API version of the libmpv loaded at run time (MPV_MAKE_VERSION form).
     static unsigned long clientApiVersion();
 
+    // Waits up to `timeoutMs` for every libmpv instance whose Mpv is gone to finish shutting
+    // down; true when none is left.
+    static bool waitForShutdowns(int timeoutMs);
+    // Instances still shutting down.
+    static int pendingShutdowns();
+
     // libmpv's wakeup callback: only emits mpvEvents, which a queued connection turns into a call
     // of onMpvEvents on the object's own thread.
     static void wakeup(void *context);
@@ -81,6 +96,8 @@ signals:
     void propertyChangedGeneric(QString name);
     void endFileReceived(mpv_end_file_reason reson, int error);
     void fileLoadedReceived();
+    // Playback (re)starts after a load or a seek: the first frame after it is being shown.
+    void playbackRestarted();
     void hookReceived(QString name);
     void mpvEvents();
 

@@ -199,10 +199,13 @@ FluLauncher {
                 objectName: "danmakuLayer"
                 opacity: DanmuManager.visible ? 1 : 0
 
+                // The web page takes the thread for a while when it is made: it comes once the first
+                // picture is on screen, never before it.
                 Loader {
                     objectName: "danmakuViewLoader"
                     anchors.fill: parent
-                    active: player.playerConfig.danmuConfig.enable
+                    active: player.playerConfig.danmuConfig.enable && player.videoStarted
+                    asynchronous: true
                     source: "qrc:/qml/DanmuView.qml"
                 }
             }

@@ -7,6 +7,7 @@
 #include "keyeventfilter.h"
 #include "languagemanager.h"
 #include "localschemehandler.h"
+#include "mpvplayer.h"
 #include "networkaccessmanagerfactory.h"
 #include "qmlregistration.h"
 #include "startupdatahelper.h"
@@ -17,9 +18,11 @@
 #include <QQmlContext>
 #include <QtQml/qqml.h>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QWebEngineUrlScheme>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <memory>
 #include <vector>
 
 #ifdef _WIN32
@@ -80,6 +83,11 @@ int main(int argc, char *argv[])
 
     // The start-up file is read once here; the playback session reads the same records later.
     const std::optional<PlayerConfig> playerConfig = StartupDataHelper::playerConfig();
+    const std::optional<QtPlaybackData> playbackData = StartupDataHelper::playbackData();
+    // The playback information is the first thing on the way to the picture: it is asked for now,
+    // and the server answers while the interface, its fonts and the danmaku page load.
+    if (playerConfig && playbackData)
+        MpvPlayer::prefetchStartupPlaybackInfo(*playerConfig, *playbackData, &app);
     const bool libmpvMode = playerConfig && playerConfig->videoOut == PlayerCodes::VideoOutLibmpv;
     if (libmpvMode) {
         // libmpv's render API draws with OpenGL; this must be chosen before any window exists.
@@ -105,15 +113,35 @@ int main(int argc, char *argv[])
         engine.addImportPath(QStringLiteral("./imports"));
 
         // Serves the danmaku page's comment files; what it cannot serve shows in the information bar.
-        LocalSchemeHandler *localScheme = LocalSchemeHandler::install(&app);
-        QObject::connect(localScheme, &LocalSchemeHandler::showErrorMessage, InfoBarHelper::instance(),
-                         &InfoBarHelper::showErrorMessage);
+        // Installing it starts the web engine, which takes a while: it is done when the danmaku
+        // page is about to be made (after the first picture), or at once without a session.
+        const auto installLocalScheme = [&app] {
+            LocalSchemeHandler *localScheme = LocalSchemeHandler::install(&app);
+            QObject::connect(localScheme, &LocalSchemeHandler::showErrorMessage, InfoBarHelper::instance(),
+                             &InfoBarHelper::showErrorMessage);
+        };
 
         QObject::connect(
             &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(-1); },
             Qt::QueuedConnection);
         // Qt 6.5 loads by module name (loadFromModule); the compiled module sits at this address.
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ZelvoPlayer/qml/Main.qml")));
+        // The load waits for one turn of the event loop, so that the playback information request
+        // has left before the interface takes the thread for a while.
+        QTimer::singleShot(0, &engine, [&engine, installLocalScheme] {
+            engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ZelvoPlayer/qml/Main.qml")));
+            MpvPlayer *session = MpvPlayer::current();
+            if (!session || session->getVideoStarted()) {
+                installLocalScheme();
+                return;
+            }
+            // Before the danmaku page (created on the same change, without waiting) asks for its
+            // first file.
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = QObject::connect(session, &MpvPlayer::videoStartedChanged, session, [once, installLocalScheme] {
+                QObject::disconnect(*once);
+                installLocalScheme();
+            });
+        });
 
         result = QGuiApplication::exec();
         KeyEventFilter::cleanup();

@@ -5,6 +5,7 @@
 #include "mpv.h"
 #include "playbackselection.h"
 #include "repository.h"
+#include "sessionclock.h"
 #include "skipintrooutromanager.h"
 #include "startupdatahelper.h"
 
@@ -18,6 +19,8 @@
 #include <QFontInfo>
 #include <QTimer>
 
+#include <qcoro/qcorosignal.h>
+
 #include <exception>
 
 namespace {
@@ -30,11 +33,20 @@ constexpr int kConfigDebounceMs = 300;
 constexpr int kLoadingReportDelayMs = 1000;
 constexpr int kRetryDelayMs = 1000;
 constexpr int kCleanupTimeoutMs = 10000;
+// How long a session whose libmpv draws into its window waits at its end for libmpv to let go of
+// the window.
+constexpr int kWindowShutdownWaitMs = 3000;
 // Failed ends of one stream after which the session gives up.
 constexpr int kMaxRetries = 5;
 // How far playback must get past the place a failed load was restarted from before the stream
 // counts as healthy again and a later failure starts a new series of retries.
 constexpr int kRetryResetSeconds = 10;
+
+void setupRepository(Repository *repository, const PlayerConfig &config, const QtPlaybackData &data)
+{
+    repository->setup(data.userAgent, data.authorization, data.embyServerUrl, data.queryParameters, data.deviceProfile,
+                      config.ignoreSSLCertificates, data.isJellyfin);
+}
 
 bool hasStream(const Track &t)
 {
@@ -43,13 +55,14 @@ bool hasStream(const Track &t)
 
 } // namespace
 
-MpvPlayer::MpvPlayer(QWindow *parent) : QQuickWindow(parent)
+MpvPlayer::MpvPlayer(QWindow *parent) : QQuickWindow(parent), clock(SessionClock::system())
 {
     construct(StartupDataHelper::playerConfig(), StartupDataHelper::playbackData());
 }
 
-MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data, QWindow *parent)
-    : QQuickWindow(parent)
+MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data, QWindow *parent,
+                     SessionClock *clock)
+    : QQuickWindow(parent), clock(clock ? clock : SessionClock::system())
 {
     construct(std::move(config), std::move(data));
 }
@@ -57,9 +70,21 @@ MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybac
 MpvPlayer::~MpvPlayer()
 {
     *playToken = false;
-    // libmpv goes first, so that none of its signals reaches a half-destroyed session.
+    // libmpv goes first, so that none of its signals reaches a half-destroyed session. It shuts
+    // down in the background; when it draws into this window itself, the window must outlive its
+    // video output, so the session waits for that, but never longer than a few seconds.
+    const bool drawsIntoThisWindow = mpv && mpv->handle() && !isLibmpvMode();
     delete mpv;
     mpv = nullptr;
+    if (drawsIntoThisWindow)
+        Mpv::waitForShutdowns(kWindowShutdownWaitMs);
+}
+
+void MpvPlayer::prefetchStartupPlaybackInfo(const PlayerConfig &config, const QtPlaybackData &data, QObject *parent)
+{
+    Repository *repo = Repository::instance();
+    setupRepository(repo, config, data);
+    PlaybackInfoPrefetch::start(repo, data, parent);
 }
 
 MpvPlayer *MpvPlayer::current()
@@ -74,9 +99,9 @@ void MpvPlayer::construct(std::optional<PlayerConfig> config, std::optional<QtPl
     // it back through current().
     danmuManager = DanmuManager::instance(QCoreApplication::instance());
     skipIntroOutroManager = SkipIntroOutroManager::instance(QCoreApplication::instance());
-    progressTimer = new QTimer(this);
-    configTimer = new QTimer(this);
-    loadingTimer = new QTimer(this);
+    progressTimer = clock->createTimer(this, false);
+    configTimer = clock->createTimer(this, true);
+    loadingTimer = clock->createTimer(this, true);
     g_player = this;
 
     if (!initConfig(std::move(config), std::move(data))) {
@@ -88,14 +113,9 @@ void MpvPlayer::construct(std::optional<PlayerConfig> config, std::optional<QtPl
         return;
     }
 
-    configTimer->setSingleShot(true);
-    loadingTimer->setSingleShot(true);
-    // A coarse timer may be 5 % off: over 11 s that is more than half a second.
-    progressTimer->setTimerType(Qt::PreciseTimer);
-    loadingTimer->setTimerType(Qt::PreciseTimer);
-    connect(progressTimer, &QTimer::timeout, this, &MpvPlayer::onUpdatePlaystatusProgress);
-    connect(loadingTimer, &QTimer::timeout, this, &MpvPlayer::onUpdatePlaystatusLoadingTimeout);
-    connect(configTimer, &QTimer::timeout, this, &MpvPlayer::onUpdatePlayerConfig);
+    connect(progressTimer, &SessionTimer::timeout, this, &MpvPlayer::onUpdatePlaystatusProgress);
+    connect(loadingTimer, &SessionTimer::timeout, this, &MpvPlayer::onUpdatePlaystatusLoadingTimeout);
+    connect(configTimer, &SessionTimer::timeout, this, &MpvPlayer::onUpdatePlayerConfig);
     // The key filter's six signals are connected to the key slots of the same names here.
     connectKeyFilter();
 
@@ -126,9 +146,7 @@ bool MpvPlayer::initConfig(std::optional<PlayerConfig> config, std::optional<QtP
         requestedAudioIndex = playbackData.audioStreamIndex;
         requestedSubtitleIndex = playbackData.subtitleStreamIndex;
         requestedSecondarySubtitleIndex = playbackData.secondarySubtitleStreamIndex;
-        repository->setup(playbackData.userAgent, playbackData.authorization, playbackData.embyServerUrl,
-                          playbackData.queryParameters, playbackData.deviceProfile,
-                          playerConfig.ignoreSSLCertificates, playbackData.isJellyfin);
+        setupRepository(repository, playerConfig, playbackData);
         return true;
     } catch (const std::exception &e) {
         qDebug() << e.what();
@@ -159,6 +177,12 @@ bool MpvPlayer::initMpv()
         connect(mpv, &Mpv::endFileReceived, this, &MpvPlayer::onEndFile);
         connect(mpv, &Mpv::fileLoadedReceived, this, &MpvPlayer::onFileLoaded);
         connect(mpv, &Mpv::hookReceived, this, &MpvPlayer::onHook);
+        connect(mpv, &Mpv::playbackRestarted, this, [this] {
+            if (videoStarted)
+                return;
+            videoStarted = true;
+            emit videoStartedChanged();
+        });
 
         if (playerConfig.enableRememberVideoAspect)
             setVideoAspect(playerConfig.rememberVideoAspect);
@@ -202,8 +226,23 @@ QCoro::Task<> MpvPlayer::play(Item playItem, std::optional<PlaybackInfo> playbac
         onPlaybackInfo(token, playbackInfo, mediaSourceId, sourceIndex, sourceName, startPosition);
         co_return;
     }
-    Repository *repo = repository;
-    const auto result = co_await repo->getPlaybackInfo(playItem.Id, true);
+    Result<PlaybackInfo> result;
+    // The start-up item's information was asked for while the interface loaded.
+    if (QPointer<PlaybackInfoPrefetch> prefetch = PlaybackInfoPrefetch::take(playItem.Id)) {
+        prefetch->setParent(this);
+        if (!prefetch->isFinished()) {
+            PlaybackInfoPrefetch *waited = prefetch.data();
+            co_await qCoro(waited, &PlaybackInfoPrefetch::finished);
+        }
+        if (!self || !prefetch || !*token)
+            co_return;
+        result = prefetch->result();
+        prefetch->deleteLater();
+    } else {
+        Repository *repo = repository;
+        auto request = repo->getPlaybackInfo(playItem.Id, true);
+        result = co_await request;
+    }
     if (!self || !*token)
         co_return;
     if (result.isSuccess())
@@ -497,7 +536,7 @@ void MpvPlayer::onEndFile(mpv_end_file_reason reason, int error)
         // The reload belongs to this stream only: a switch or a stop in the meantime cancels it.
         const std::shared_ptr<bool> token = playToken;
         const std::optional<QString> failedUrl = currentUrl;
-        QTimer::singleShot(kRetryDelayMs, this, [this, token, failedUrl, start] {
+        clock->singleShot(kRetryDelayMs, this, [this, token, failedUrl, start] {
             if (!*token || !playbackActive || !currentUrl || currentUrl != failedUrl)
                 return;
             loadUrl(*currentUrl, start);
@@ -764,11 +803,9 @@ void MpvPlayer::cleanup()
         emit cleanupDone();
         return;
     }
-    auto *timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
+    SessionTimer *timer = clock->createTimer(this, true);
     const auto finished = std::make_shared<bool>(false);
-    connect(timer, &QTimer::timeout, this, [this, timer, finished] {
+    connect(timer, &SessionTimer::timeout, this, [this, timer, finished] {
         if (!*finished) {
             *finished = true;
             qDebug() << "Cleanup timeout, forcing cleanup completion";
@@ -778,7 +815,7 @@ void MpvPlayer::cleanup()
     });
     timer->start(kCleanupTimeoutMs);
     QPointer<MpvPlayer> self(this);
-    QPointer<QTimer> guardTimer(timer);
+    QPointer<SessionTimer> guardTimer(timer);
     stopPlayback([self, guardTimer, finished] {
         if (*finished)
             return;

@@ -36,7 +36,8 @@ class Mpv;
 class Repository;
 class DanmuManager;
 class SkipIntroOutroManager;
-class QTimer;
+class SessionClock;
+class SessionTimer;
 
 class MpvPlayer : public QQuickWindow {
     Q_OBJECT
@@ -71,6 +72,9 @@ class MpvPlayer : public QQuickWindow {
     Q_PROPERTY(int originalSpeedUp READ getOriginalSpeedUp NOTIFY originalSpeedUpChanged)
     Q_PROPERTY(QString errorMessage READ getErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool isLibmpvMode READ isLibmpvMode CONSTANT)
+    // The first picture of the session is on screen: what is not needed for it (the danmaku page)
+    // is created only then. Never goes back to false.
+    Q_PROPERTY(bool videoStarted READ getVideoStarted NOTIFY videoStartedChanged)
 
 public:
     using VideoAspect = VideoAspectEnum::Value;
@@ -81,9 +85,16 @@ public:
     // Reads the start-up records through StartupDataHelper.
     explicit MpvPlayer(QWindow *parent = nullptr);
     // Takes the start-up records as given (a missing one fails the configuration, as a missing
-    // start-up file does).
-    MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data, QWindow *parent = nullptr);
+    // start-up file does). `clock` gives the session's timers (null: Qt's timers); it must
+    // outlive the session.
+    MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data, QWindow *parent = nullptr,
+              SessionClock *clock = nullptr);
     ~MpvPlayer() override;
+
+    // Sets the server up from the start-up records and asks at once for the playback information
+    // of the start-up item (unless the records carry it), so that the answer is on its way while
+    // the interface loads; the session of that item takes it instead of asking again.
+    static void prefetchStartupPlaybackInfo(const PlayerConfig &config, const QtPlaybackData &data, QObject *parent);
 
     // The one session of the process; null before it is built and after it is gone.
     static MpvPlayer *current();
@@ -119,6 +130,7 @@ public:
     int getOriginalSpeedUp() const { return int(originalSpeedUp); }
     QString getErrorMessage() const { return errorMessage; }
     bool isLibmpvMode() const { return playerConfig.videoOut == PlayerCodes::VideoOutLibmpv; }
+    bool getVideoStarted() const { return videoStarted; }
 
     // Read by the reporting, skip and danmaku code.
     std::optional<PlaybackInfo> getCurrentPlaybackInfo() const { return currentPlaybackInfo; }
@@ -240,6 +252,7 @@ signals:
     void episodesChanged();
     void originalSpeedUpChanged();
     void errorMessageChanged();
+    void videoStartedChanged();
     void cleanupDone();
     void requestExitFullscreen();
     void requestFullscreenToggle();
@@ -305,9 +318,10 @@ private:
     Repository *repository = nullptr;
     DanmuManager *danmuManager = nullptr;
     SkipIntroOutroManager *skipIntroOutroManager = nullptr;
-    QTimer *progressTimer = nullptr;
-    QTimer *configTimer = nullptr;
-    QTimer *loadingTimer = nullptr;
+    SessionClock *clock = nullptr;
+    SessionTimer *progressTimer = nullptr;
+    SessionTimer *configTimer = nullptr;
+    SessionTimer *loadingTimer = nullptr;
     bool loadFailed = false;
     int retryCount = 0;
     bool loading = false;
@@ -362,6 +376,7 @@ private:
     bool volumeReported = false;
     std::optional<QString> requestedSubtitleLanguage;
     QString errorMessage;
+    bool videoStarted = false;
 
     // Where the last failed load was restarted from. The retry count only starts again once
     // playback has clearly got past it, so a stream that opens and then breaks at the same place

@@ -9,6 +9,7 @@
 
 #include "danmumanager.h"
 #include "repository.h"
+#include "sessionclock.h"
 #include "stdoutmessenger.h"
 #include "windowcontroller.h"
 
@@ -310,7 +311,7 @@ void MpvPlayer::finishSession()
 {
     // The last file has ended: the server still gets its stop report and the app any settings
     // message that is due, within the same time limit as closing the window, before the program
-    // quits.
+    // quits. The window goes at once: nothing is left to watch while the report is on its way.
     QPointer<MpvPlayer> self(this);
     auto quitOnce = std::make_shared<QMetaObject::Connection>();
     *quitOnce = connect(this, &MpvPlayer::cleanupDone, this, [self, quitOnce] {
@@ -322,5 +323,13 @@ void MpvPlayer::finishSession()
         else
             QCoreApplication::quit();
     });
+    // The settings message (window geometry included) is written by cleanup() before the window
+    // is hidden.
     cleanup();
+    if (self) {
+        QWindow *top = this;
+        while (top->parent())
+            top = top->parent();
+        top->hide();
+    }
 }

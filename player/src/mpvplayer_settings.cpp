@@ -9,6 +9,7 @@
 
 #include "anime4k.h"
 #include "mpv.h"
+#include "sessionclock.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -205,10 +205,20 @@ QString buildStreamUrl(const Item &item, const MediaSource &source, const Stream
 
 bool isPlayableStreamUrl(const QString &url)
 {
-    if (!isHttpText(url))
+    // Network schemes libmpv opens through its own network stack; live TV channels often give
+    // rtsp, rtp or udp addresses as their "Path".
+    static const QStringList kNetworkSchemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtsp"),
+                                             QStringLiteral("rtp"), QStringLiteral("udp")};
+    // The scheme must be the very start of the text: nothing before it that libmpv could read
+    // as an option or a path.
+    const int colon = int(url.indexOf(QLatin1String("://")));
+    if (colon <= 0)
+        return false;
+    const QString scheme = url.left(colon).toLower();
+    if (!kNetworkSchemes.contains(scheme))
         return false;
     const QUrl parsed(url);
-    return parsed.isValid() && !parsed.host().isEmpty();
+    return parsed.isValid() && parsed.scheme().toLower() == scheme && !parsed.host().isEmpty();
 }
 
 QString maskedUrl(const QString &url)

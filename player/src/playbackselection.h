@@ -52,8 +52,9 @@ struct StreamContext {
 };
 
 QString buildStreamUrl(const Item &item, const MediaSource &source, const StreamContext &context);
-// Only http and https addresses are handed to libmpv: anything else (a local path, "file:",
-// "av:", a text that libmpv would read as an option) could make it open local files or devices.
+// Only network addresses with a host are handed to libmpv: http and https, and for live TV rtsp,
+// rtp and udp. Anything else (a local path, "file:", "av:", a text that libmpv would read as an
+// option) could make it open local files or devices.
 bool isPlayableStreamUrl(const QString &url);
 // The address for the log: token query items left out.
 QString maskedUrl(const QString &url);

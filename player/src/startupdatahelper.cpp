@@ -1,5 +1,7 @@
 #include "startupdatahelper.h"
 
+#include "repository.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -49,4 +51,37 @@ std::optional<QtPlaybackData> StartupDataHelper::data()
 {
     load(QCoreApplication::arguments());
     return _playbackData;
+}
+
+QPointer<PlaybackInfoPrefetch> PlaybackInfoPrefetch::s_pending;
+
+void PlaybackInfoPrefetch::start(Repository *repository, const QtPlaybackData &data, QObject *parent)
+{
+    if (!repository || data.playbackInfo || data.item.Id.isEmpty())
+        return;
+    if (s_pending)
+        s_pending->deleteLater();
+    auto *prefetch = new PlaybackInfoPrefetch(data.item.Id, parent);
+    s_pending = prefetch;
+    prefetch->run(repository);
+}
+
+PlaybackInfoPrefetch *PlaybackInfoPrefetch::take(const QString &itemId)
+{
+    if (!s_pending || s_pending->_itemId != itemId)
+        return nullptr;
+    PlaybackInfoPrefetch *prefetch = s_pending.data();
+    s_pending.clear();
+    return prefetch;
+}
+
+QCoro::Task<> PlaybackInfoPrefetch::run(Repository *repository)
+{
+    QPointer<PlaybackInfoPrefetch> self(this);
+    auto request = repository->getPlaybackInfo(_itemId, true);
+    Result<PlaybackInfo> answer = co_await request;
+    if (!self)
+        co_return;
+    _result = std::move(answer);
+    emit finished();
 }

@@ -6,12 +6,18 @@
 // unreadable file leaves both records absent; a file that is not a JSON object gives both records
 // with their defaults.
 
+#include "httpclient.h"
 #include "playbackdata.h"
 #include "playerconfig.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <optional>
+#include <qcoro/qcorotask.h>
+
+class Repository;
 
 class StartupDataHelper
 {
@@ -34,4 +40,37 @@ private:
     bool _loaded = false;
     std::optional<PlayerConfig> _playerConfig;
     std::optional<QtPlaybackData> _playbackData;
+};
+
+// The playback information of the start-up item, asked for as soon as the start-up file has been
+// read, so that the server answers while the interface, its fonts and pages load. The session of
+// that item takes it (once) instead of asking again.
+class PlaybackInfoPrefetch : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Asks `repository` (already set up for the server) for the playback information of the
+    // start-up item, unless the start-up data carries it already or names no item. The object
+    // belongs to `parent` until a session takes it.
+    static void start(Repository *repository, const QtPlaybackData &data, QObject *parent);
+    // The request for `itemId`, handed out once (the caller owns it from then on); null when none
+    // was started for that item or it was taken already.
+    static PlaybackInfoPrefetch *take(const QString &itemId);
+
+    const QString &itemId() const { return _itemId; }
+    bool isFinished() const { return _result.has_value(); }
+    // The answer; only once finished.
+    const Result<PlaybackInfo> &result() const { return *_result; }
+
+signals:
+    void finished();
+
+private:
+    explicit PlaybackInfoPrefetch(const QString &itemId, QObject *parent) : QObject(parent), _itemId(itemId) {}
+    QCoro::Task<> run(Repository *repository);
+
+    QString _itemId;
+    std::optional<Result<PlaybackInfo>> _result;
+    static QPointer<PlaybackInfoPrefetch> s_pending;
 };

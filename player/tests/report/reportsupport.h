@@ -111,10 +111,12 @@ struct SessionOptions {
     QJsonObject configExtra;
     QStringList mpvConf;               // extra lines for libmpv's configuration file
     QJsonObject dataExtra;             // start-up data keys set over the defaults
+    bool realTime = false;             // Qt's timers instead of the fixture's manual clock
 };
 
 // A session whose 3 s clip has played to its end and is held there (keep-open pauses), so that a
-// test can feed it libmpv's signals itself. `routes` runs before the session starts.
+// test can feed it libmpv's signals itself. `routes` runs before the session starts. Its timers
+// run on the fixture's manual clock unless `options.realTime`.
 inline std::unique_ptr<MpvPlayer> heldAtEnd(Fixture &fx, int *quits, const SessionOptions &options = {},
                                             const std::function<void(Fixture &)> &routes = {})
 {
@@ -136,12 +138,25 @@ inline std::unique_ptr<MpvPlayer> heldAtEnd(Fixture &fx, int *quits, const Sessi
     QJsonObject config = fx.playerConfigJson();
     for (auto it = options.configExtra.begin(); it != options.configExtra.end(); ++it)
         config.insert(it.key(), it.value());
-    auto player = std::make_unique<MpvPlayer>(PlayerConfig::fromJson(config), QtPlaybackData::fromJson(data));
+    auto player = std::make_unique<MpvPlayer>(PlayerConfig::fromJson(config), QtPlaybackData::fromJson(data), nullptr,
+                                              options.realTime ? nullptr : &fx.clock);
     player->setQuitHandler([quits] { ++*quits; });
     if (!QTest::qWaitFor([&] { return player->getDuration() > 0 && player->getPaused(); }, 10000))
         return nullptr;
     // Let the report one second after the last seek go out, so that nothing is still due.
-    QTest::qWait(1300);
+    if (options.realTime) {
+        QTest::qWait(1300);
+    } else {
+        fx.clock.advance(1000);
+        // libmpv's last reports of the position at the end settle within a few tenths of a second.
+        int steady = 0;
+        int last = player->getPosition();
+        for (int i = 0; i < 30 && steady < 3; ++i) {
+            QTest::qWait(100);
+            steady = player->getPosition() == last ? steady + 1 : 0;
+            last = player->getPosition();
+        }
+    }
     return player;
 }
 

@@ -149,7 +149,7 @@ private slots:
             else if (step == "stop")
                 player->stopPlayback();
             else if (step == "wait")
-                QTest::qWait(1300);
+                fx.clock.advance(1000);
             else
                 emit mpv->propertyChangedBool(step.section('=', 0, 0), step.section('=', 1) == "1");
             QTest::qWait(50);   // each report reaches the server before the next step
@@ -234,37 +234,46 @@ private slots:
         QVERIFY(player);
         QSignalSpy done(player.get(), &MpvPlayer::cleanupDone);
         player->updateWindowInfo();
-        QElapsedTimer clock;
-        clock.start();
         player->cleanup();
         QCOMPARE(out.messages("updatePlayerConfig").size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(ofKind(reports(fx.server), "Stopped").size(), 1, 5000);
-        QVERIFY(done.wait(12000));
-        QVERIFY2(clock.elapsed() >= 9900 && clock.elapsed() < 11000, qPrintable(QString::number(clock.elapsed())));
-        QTest::qWait(500);
+        fx.clock.advance(9999);
+        QCOMPARE(done.count(), 0);
+        fx.clock.advance(1);
+        QCOMPARE(done.count(), 1);
+        fx.clock.advance(20000);
+        QTest::qWait(100);
         QCOMPARE(done.count(), 1);
         QCOMPARE(out.messages("updatePlayerConfig").size(), 1);
     }
 
-    // The last episode ends: the stop report goes out with the final position and a pending
-    // settings message is written before the player quits.
+    // The last episode ends: the window goes at once, the stop report goes out with the final
+    // position and a pending settings message is written before the player quits.
     void lastEpisodeEndStopsBeforeQuitting()
     {
         Fixture fx;
         int quits = 0;
         OutputCapture out;
+        QWindow top;
+        top.setGeometry(100, 50, 640, 360);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
         auto player = heldAtEnd(fx, &quits, {}, [](Fixture &f) {
             f.server.on("POST", "/emby/Sessions/Playing/Stopped", FakeResponse::of(204).withDelay(400));
         });
         QVERIFY(player);
+        player->setParent(&top);
         QVERIFY(!player->nextEpisode());
         Mpv *mpv = player->getMpv();
         const int duration = player->getDuration();
         emit mpv->propertyChangedInt("time-pos", duration);
         player->updateWindowInfo();
         emit mpv->endFileReceived(MPV_END_FILE_REASON_EOF, 0);
+        QVERIFY(!top.isVisible());   // hidden at once, not after the server's answer
         QCOMPARE(quits, 0);   // not before the server has the stop report
         QCOMPARE(out.messages("updatePlayerConfig").size(), 1);
+        // The settings message was built while the window still showed: it has its rectangle.
+        QVERIFY(out.messages("updatePlayerConfig").first().value("data").toObject().contains("width"));
         QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 5000);
         const QList<Report> stops = ofKind(reports(fx.server), "Stopped");
         QCOMPARE(stops.size(), 1);
@@ -312,14 +321,17 @@ private slots:
         QVERIFY(player);
         for (int v : {10, 20, 30}) {
             player->setVolume(v);
-            QTest::qWait(120);
+            fx.clock.advance(120);
         }
-        QElapsedTimer sinceLast;
         player->setVolume(40);
-        sinceLast.start();
-        QTRY_COMPARE_WITH_TIMEOUT(out.messages("updatePlayerConfig").size(), 1, 2000);
-        QVERIFY2(sinceLast.elapsed() >= 280, qPrintable(QString::number(sinceLast.elapsed())));
-        QTest::qWait(500);
+        // libmpv's reports of the volume come back before the message is due.
+        QTRY_COMPARE_WITH_TIMEOUT(player->getVolume(), 40, 5000);
+        QCOMPARE(out.messages("updatePlayerConfig").size(), 0);
+        fx.clock.advance(299);
+        QCOMPARE(out.messages("updatePlayerConfig").size(), 0);
+        fx.clock.advance(1);
+        QCOMPARE(out.messages("updatePlayerConfig").size(), 1);
+        fx.clock.advance(5000);
         const QList<QJsonObject> messages = out.messages("updatePlayerConfig");
         QCOMPARE(messages.size(), 1);
         const QJsonObject data = messages.first().value("data").toObject();

@@ -5,9 +5,11 @@
 #include "fakehttpserver.h"
 #include "playbackdata.h"
 #include "playerconfig.h"
+#include "sessionclock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -94,11 +96,33 @@ inline QJsonObject episode(const QString &id, int number)
                        {"ImageTags", QJsonObject{{"Primary", "tag-" + id}}}};
 }
 
+// The clip of `seconds`, made once per test program: ffmpeg takes longer than most tests.
+inline QByteArray cachedClip(int seconds, QString *error)
+{
+    static QTemporaryDir cacheDir;
+    static QHash<int, QByteArray> clips;
+    if (const auto it = clips.constFind(seconds); it != clips.cend())
+        return *it;
+    if (!cacheDir.isValid())
+        return {};
+    const QString path = makeClip(QDir(cacheDir.path()), seconds, error);
+    if (path.isEmpty())
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    clips.insert(seconds, bytes);
+    return bytes;
+}
+
 struct Fixture {
     QTemporaryDir dir;
     FakeHttpServer server;
     QByteArray clip;         // the whole clip
     QString configDir;
+    // Time for the sessions of tests that check the session's timers without waiting for them.
+    ManualClock clock;
 
     // mpvConf: extra lines for libmpv's own configuration file in the session's config folder.
     bool setUp(int seconds, const QStringList &mpvConf, QString *error)
@@ -107,13 +131,9 @@ struct Fixture {
             *error = QStringLiteral("no temporary folder or no listening socket");
             return false;
         }
-        const QString path = makeClip(QDir(dir.path()), seconds, error);
-        if (path.isEmpty())
+        clip = cachedClip(seconds, error);
+        if (clip.isEmpty())
             return false;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        clip = f.readAll();
         configDir = dir.filePath(QStringLiteral("mpv"));
         QDir().mkpath(configDir);
         QFile conf(configDir + QStringLiteral("/mpv.conf"));

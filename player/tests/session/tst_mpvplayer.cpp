@@ -101,7 +101,8 @@ private:
     }
 
     // A session whose 3 s clip has played and is held at its end (keep-open), so that nothing
-    // more comes from libmpv while a test feeds the session libmpv's signals itself.
+    // more comes from libmpv while a test feeds the session libmpv's signals itself. Its timers run
+    // on the fixture's manual clock.
     static std::unique_ptr<MpvPlayer> heldAtEnd(Fixture &fx, int *quits)
     {
         QString error;
@@ -113,7 +114,8 @@ private:
         QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
         data.insert("playbackInfo", playbackInfo("ep1"));
         data.insert("position", 1000000);   // the load starts at second 1
-        auto player = std::make_unique<MpvPlayer>(PlayerConfig::fromJson(fx.playerConfigJson()), QtPlaybackData::fromJson(data));
+        auto player = std::make_unique<MpvPlayer>(PlayerConfig::fromJson(fx.playerConfigJson()), QtPlaybackData::fromJson(data),
+                                                  nullptr, &fx.clock);
         player->setQuitHandler([quits] { ++*quits; });
         if (!QTest::qWaitFor([&] { return player->getDuration() > 0 && player->getPaused(); }, 10000))
             return nullptr;
@@ -396,6 +398,42 @@ private slots:
         QCOMPARE(player->getErrorMessage(), QString());
     }
 
+    // The program asks for the start-up item's playback information before the interface loads;
+    // the session of that item uses the answer, whether it came before the session or after,
+    // and asks nothing more. An answer for another item is left alone.
+    void startupPlaybackInfoAskedOnce_data()
+    {
+        QTest::addColumn<int>("answerDelayMs");
+        QTest::addColumn<bool>("sameItem");
+        QTest::newRow("answered before the session exists") << 0 << true;
+        QTest::newRow("answered while the session waits") << 800 << true;
+        QTest::newRow("prefetched for another item") << 0 << false;
+    }
+    void startupPlaybackInfoAskedOnce()
+    {
+        QFETCH(int, answerDelayMs);
+        QFETCH(bool, sameItem);
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        fx.server.on("POST", "/emby/Items/ep1/PlaybackInfo", FakeResponse::json(playbackInfo("ep1")).withDelay(answerDelayMs));
+        const QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
+        QObject owner;
+        QJsonObject prefetched = fx.playbackDataJson(episode(sameItem ? "ep1" : "ep9", 1));
+        MpvPlayer::prefetchStartupPlaybackInfo(PlayerConfig::fromJson(fx.playerConfigJson()),
+                                               QtPlaybackData::fromJson(prefetched), &owner);
+        const QString asked = sameItem ? "/emby/Items/ep1/PlaybackInfo" : "/emby/Items/ep9/PlaybackInfo";
+        QTRY_COMPARE_WITH_TIMEOUT(countRequests(fx.server, "POST", asked), 1, 5000);
+        if (answerDelayMs == 0)
+            QTest::qWait(200);   // the answer is in before the session starts
+        auto player = makePlayer(fx, fx.playerConfigJson(), data);
+        QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ep1").isEmpty(), 10000);
+        QCOMPARE(countRequests(fx.server, "POST", "/emby/Items/ep1/PlaybackInfo"), 1);
+        QCOMPARE(player->getCurrentPlaybackInfo()->PlaySessionId, QStringLiteral("session-ep1"));
+        QCOMPARE(player->getErrorMessage(), QString());
+    }
+
     void episodeListAndNeighbours()
     {
         Fixture fx;
@@ -515,6 +553,9 @@ private slots:
         QTest::newRow("local path") << "/etc/passwd" << false;
         QTest::newRow("device address") << "av://v4l2:/dev/video0" << false;
         QTest::newRow("http address") << "%1/Videos/ch1/stream.mkv" << true;
+        // Live TV over other network schemes reaches libmpv too (nothing listens there).
+        QTest::newRow("rtsp address") << "rtsp://127.0.0.1:1/live/ch1" << true;
+        QTest::newRow("udp multicast address") << "udp://@239.255.0.1:1234" << true;
     }
     void channelPathMustBeWebAddress()
     {
@@ -531,7 +572,9 @@ private slots:
         auto player = makePlayer(fx, fx.playerConfigJson(), data);
         if (plays) {
             QCOMPARE(player->getCurrentUrl().value_or(QString()), resolved);
-            QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ch1").isEmpty(), 10000);
+            QCOMPARE(loads().size(), 1);
+            if (resolved.startsWith(fx.serverUrl()))
+                QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ch1").isEmpty(), 10000);
             QCOMPARE(player->getErrorMessage(), QString());
         } else {
             QCOMPARE(player->getErrorMessage(), QStringLiteral("Unsupported stream address"));
@@ -581,19 +624,22 @@ private slots:
         Mpv *mpv = player->getMpv();
         emit mpv->propertyChangedInt("duration", duration);
         emit mpv->propertyChangedInt("time-pos", position);
-        QElapsedTimer sinceEnd;
-        sinceEnd.start();
         emit mpv->endFileReceived(mpv_end_file_reason(reason), error);
         if (outcome == "reload") {
-            QTRY_COMPARE_WITH_TIMEOUT(int(loads().size()), loadsBefore + 1, 5000);
-            QVERIFY2(sinceEnd.elapsed() >= 950, "the reload came sooner than a second");
+            fx.clock.advance(999);
+            QCOMPARE(int(loads().size()), loadsBefore);   // not sooner than a second
+            fx.clock.advance(1);
+            QCOMPARE(int(loads().size()), loadsBefore + 1);
             QCOMPARE(player->getCurrentStart(), std::optional<int>(reloadFrom));
             QCOMPARE(player->getRetryCount(), 1);
             QCOMPARE(quits, 0);
         } else {
-            QTest::qWait(1300);
+            fx.clock.advance(5000);
             QCOMPARE(int(loads().size()), loadsBefore);
-            QCOMPARE(quits, outcome == "finished" ? 1 : 0);
+            if (outcome == "finished")
+                QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 5000);   // once the stop report is answered
+            else
+                QCOMPARE(quits, 0);
             QCOMPARE(player->getRetryCount(), 0);
         }
         QCOMPARE(player->getErrorMessage(), QString());

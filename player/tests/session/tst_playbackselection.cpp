@@ -233,6 +233,21 @@ private slots:
         QTest::newRow("libav device") << "av://v4l2:/dev/video0" << false;
         QTest::newRow("http without host") << "http://" << false;
         QTest::newRow("empty") << "" << false;
+        // Live TV channels give addresses of these network schemes as their path.
+        QTest::newRow("rtsp") << "rtsp://192.168.1.20:554/live/ch1" << true;
+        QTest::newRow("rtsp, upper case scheme") << "RTSP://cam.local/stream" << true;
+        QTest::newRow("rtp multicast") << "rtp://239.0.0.1:5004" << true;
+        QTest::newRow("udp multicast with @") << "udp://@239.255.0.1:1234" << true;
+        QTest::newRow("udp without host") << "udp://:1234" << false;
+        QTest::newRow("rtsp without host") << "rtsp://" << false;
+        QTest::newRow("option before a network address") << "--stream-dump=x rtsp://host/a" << false;
+        QTest::newRow("option with an address as value") << "-script=rtsp://host/a" << false;
+        QTest::newRow("space before the scheme") << " rtsp://host/a" << false;
+        QTest::newRow("other network scheme") << "rtmp://host/live" << false;
+        QTest::newRow("ftp") << "ftp://host/a.mkv" << false;
+        QTest::newRow("file address with host") << "file://host/share/a.mkv" << false;
+        QTest::newRow("libmpv protocol prefix") << "lavf://rtsp://host/a" << false;
+        QTest::newRow("scheme without slashes") << "udp:239.0.0.1" << false;
     }
     void playableAddress()
     {

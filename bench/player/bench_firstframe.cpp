@@ -1,0 +1,224 @@
+// Launch to first frame of ZelvoPlayer against the mpv program, in one run on one machine.
+//
+// ffmpeg makes a clip that the loopback fake media server streams; each round starts ZelvoPlayer
+// with a start-up file for it and `mpv --no-config` with the same stream address, alternately, and
+// times from the start of the process to libmpv's line "first video frame after restart shown"
+// (ZelvoPlayer writes libmpv's messages to its error output, mpv writes them with -v). The player
+// also gets the times of its playback information and stream requests. Prints each round, then
+// the medians and the ratio; asserts nothing.
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench-bin/bench_firstframe [rounds] [videoOut]
+//
+// BENCH_VERBOSE=1 shows what both programs write.
+// videoOut is the player's video output: "libmpv" (the video item, default) or "gpu".
+
+#include "fakehttpserver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr const char *kFirstFrame = "first video frame after restart shown";
+constexpr int kRoundTimeoutMs = 30000;
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+bool makeClip(const QString &path)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ffmpeg"),
+            {"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=1280x720:rate=25:duration=20",
+             "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=20", "-c:v", "libx264", "-preset",
+             "ultrafast", "-g", "50", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "64k", path});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        out() << "ffmpeg failed: " << p.readAll() << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+struct Round {
+    std::optional<qint64> firstFrameMs;
+    std::optional<qint64> infoRequestMs;     // player only
+    std::optional<qint64> streamRequestMs;
+};
+
+// Starts `program`, waits for the first-frame line on its output (both channels), then ends it.
+Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QString &program, const QStringList &arguments, const QString &workDir)
+{
+    Round round;
+    server.clearRequests();
+    QProcess process;
+    process.setWorkingDirectory(workDir);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The web engine refuses to start its sandbox as root (containers, CI).
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
+    QEventLoop loop;
+    QByteArray pending;
+    QElapsedTimer clock;
+    // The server stamps requests with the time since it started listening, as serverClock counts.
+    const qint64 serverAtLaunch = serverClock.elapsed();
+    static const bool verbose = qEnvironmentVariableIsSet("BENCH_VERBOSE");
+    QObject::connect(&process, &QProcess::readyRead, &loop, [&] {
+        const QByteArray chunk = process.readAll();
+        if (verbose)
+            out() << chunk << Qt::flush;
+        pending += chunk;
+        if (!round.firstFrameMs && pending.contains(kFirstFrame)) {
+            round.firstFrameMs = clock.elapsed();
+            loop.quit();
+        }
+        const qsizetype cut = pending.lastIndexOf('\n');
+        if (cut >= 0 && !round.firstFrameMs)
+            pending.remove(0, cut + 1);
+    });
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kRoundTimeoutMs, &loop, &QEventLoop::quit);
+    clock.start();
+    process.start(program, arguments);
+    loop.exec();
+    for (const FakeRequest &r : server.requests()) {
+        if (!round.infoRequestMs && r.path.endsWith(QLatin1String("/PlaybackInfo")))
+            round.infoRequestMs = r.elapsedMs - serverAtLaunch;
+        if (!round.streamRequestMs && r.path.contains(QLatin1String("/stream")))
+            round.streamRequestMs = r.elapsedMs - serverAtLaunch;
+    }
+    process.terminate();
+    if (!process.waitForFinished(15000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    return round;
+}
+
+double median(QList<qint64> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? double(values.at(n / 2)) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2.0;
+}
+
+QString ms(const std::optional<qint64> &v)
+{
+    return v ? QString::number(*v) : QStringLiteral("-");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int rounds = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 5;
+    const QString videoOut = args.size() > 2 ? args.at(2) : QStringLiteral("libmpv");
+
+    QTemporaryDir dir;
+    const QString clipPath = dir.filePath(QStringLiteral("clip.mkv"));
+    if (!dir.isValid() || !makeClip(clipPath))
+        return 1;
+    QFile clipFile(clipPath);
+    if (!clipFile.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray clip = clipFile.readAll();
+
+    FakeHttpServer server;
+    if (!server.listen())
+        return 1;
+    QElapsedTimer serverClock;
+    serverClock.start();
+    const QJsonObject source{{"Id", "src1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"},
+                             {"ETag", "e1"},
+                             {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}},
+                                                         QJsonObject{{"Index", 1}, {"Type", "Audio"}}}}};
+    server.onRegex("POST", QRegularExpression("^(/emby)?/Items/[^/]+/PlaybackInfo$"),
+                   FakeResponse::json(QJsonObject{{"PlaySessionId", "ps1"}, {"MediaSources", QJsonArray{source}}}));
+    server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/[^/]+/stream(\\.mkv)?$"),
+                   FakeResponse::of(200, clip).withHeader("Content-Type", "video/x-matroska"));
+    server.onPrefix("POST", "/emby/Sessions/Playing", FakeResponse::of(204));
+    server.onPrefix("GET", "/emby/", FakeResponse::json(QJsonObject{{"Items", QJsonArray{}}}));
+
+    // The player's libmpv configuration: no sound device, as for mpv below.
+    const QString configDir = dir.filePath(QStringLiteral("mpv"));
+    QDir().mkpath(configDir);
+    QFile conf(configDir + QStringLiteral("/mpv.conf"));
+    if (!conf.open(QIODevice::WriteOnly))
+        return 1;
+    conf.write(videoOut == QLatin1String("gpu") ? "ao=null\nopengl-sw=yes\n" : "ao=null\n");
+    conf.close();
+
+    const QJsonObject config{{"videoOut", videoOut}, {"hwdec", "no"}};
+    const QJsonObject data{{"embyServerUrl", server.baseUrl().toString()},
+                           {"embyUserId", "user1"},
+                           {"accessToken", "tok123"},
+                           {"deviceId", "dev1"},
+                           {"userAgent", "ZelvoBench/1.0"},
+                           {"configDir", configDir},
+                           {"logDir", dir.filePath(QStringLiteral("logs"))},
+                           {"item", QJsonObject{{"Id", "item1"}, {"Name", "Clip"}, {"Type", "Movie"}}}};
+    const QString startFile = dir.filePath(QStringLiteral("start.json"));
+    QFile start(startFile);
+    if (!start.open(QIODevice::WriteOnly))
+        return 1;
+    start.write(QJsonDocument(QJsonObject{{"playerConfig", config}, {"playbackData", data}}).toJson());
+    start.close();
+
+    const QString streamUrl = server.baseUrl().toString()
+                              + QStringLiteral("/Videos/item1/stream.mkv?Static=true&mediaSourceId=src1&deviceId=dev1&api_key=tok123&Tag=e1");
+    const QStringList playerArgs{"--playbackData", startFile, "--geometry", "960x540+100+100"};
+    const QStringList mpvArgs{"--no-config", "--vo=gpu", "--opengl-sw=yes", "--ao=null", "--msg-level=cplayer=v",
+                              "--geometry=960x540+100+100", "--keep-open=yes", streamUrl};
+
+    out() << "clip: 20 s 1280x720 h264+aac, " << clip.size() << " bytes; player video output: " << videoOut << Qt::endl;
+    out() << "round  player(first frame, info request, stream request)  mpv(first frame, stream request)  [ms]" << Qt::endl;
+    QList<qint64> player;
+    QList<qint64> mpv;
+    QList<qint64> playerStream;
+    QList<qint64> playerInfo;
+    for (int i = 1; i <= rounds; ++i) {
+        const Round p = runOnce(server, serverClock, QStringLiteral(ZELVO_PLAYER_PATH), playerArgs, dir.path());
+        const Round m = runOnce(server, serverClock, QStringLiteral("mpv"), mpvArgs, dir.path());
+        out() << i << "  " << ms(p.firstFrameMs) << " " << ms(p.infoRequestMs) << " " << ms(p.streamRequestMs) << "   "
+              << ms(m.firstFrameMs) << " " << ms(m.streamRequestMs) << Qt::endl;
+        if (p.firstFrameMs)
+            player << *p.firstFrameMs;
+        if (m.firstFrameMs)
+            mpv << *m.firstFrameMs;
+        if (p.streamRequestMs)
+            playerStream << *p.streamRequestMs;
+        if (p.infoRequestMs)
+            playerInfo << *p.infoRequestMs;
+    }
+    const double playerMedian = median(player);
+    const double mpvMedian = median(mpv);
+    out() << "median launch to first frame: ZelvoPlayer " << playerMedian << " ms (" << player.size() << " of " << rounds
+          << " rounds), mpv " << mpvMedian << " ms (" << mpv.size() << " of " << rounds << ")" << Qt::endl;
+    out() << "median launch to request: playback information " << median(playerInfo) << " ms, stream "
+          << median(playerStream) << " ms" << Qt::endl;
+    if (playerMedian > 0 && mpvMedian > 0)
+        out() << "ratio ZelvoPlayer / mpv: " << QString::number(playerMedian / mpvMedian, 'f', 2) << " (goal <= 1.50)"
+              << Qt::endl;
+    return 0;
+}
