@@ -6,6 +6,7 @@
 #include "common/network/repository.h"
 #include "common/state/emby_server_cubit.h"
 #include "pages/server/server_address.h"
+#include "s.h"
 #include "utils/json.h"
 
 QCoro::Task<std::optional<qint64>> ServerAddCubit::loginServer(QString displayName, std::optional<EmbyServer> server,
@@ -85,4 +86,9 @@ void ServerAddCubit::login(const QString &displayName, qint64 serverId, const QS
         if (self && !self->isClosed() && id)
             emit self->finished(*id);
     });
+}
+
+QString ServerAddCubit::usernameError(const QString &username)
+{
+    return username.isEmpty() ? S::current().pleaseEnterUsername() : QString();
 }

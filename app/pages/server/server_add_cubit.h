@@ -32,6 +32,9 @@ public:
     Q_INVOKABLE void login(const QString &displayName, qint64 serverId, const QString &password, const QString &url,
                            const QString &username);
 
+    // The user name field's check on Login: "Please enter the username" when empty, else empty.
+    Q_INVOKABLE static QString usernameError(const QString &username);
+
 signals:
     void finished(qint64 serverId);
 };

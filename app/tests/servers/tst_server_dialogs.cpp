@@ -80,6 +80,12 @@ private slots:
         _fake.http.clearRequests();
     }
 
+    void usernameRequired()
+    {
+        QCOMPARE(ServerAddCubit::usernameError(QString()), QStringLiteral("Please enter the username"));
+        QCOMPARE(ServerAddCubit::usernameError(QStringLiteral(" ")), QString());
+    }
+
     void addStoresOneRow_data()
     {
         QTest::addColumn<bool>("jellyfin");

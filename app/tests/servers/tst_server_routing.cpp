@@ -117,6 +117,24 @@ private slots:
         QCOMPARE(cubit.state().at(1).latency, qint64(0));
     }
 
+    // Rows 0 and 1 stay in place; a move of the others is stored and clears every measurement.
+    void reorder()
+    {
+        const EmbyServer s = addWithRoutings();
+        ServerRoutingCubit cubit(*s.id());
+        cubit.startPing();
+        QTRY_VERIFY(!cubit.measuring());
+        cubit.moveRow(1, 3);
+        cubit.moveRow(3, 0);
+        QTest::qWait(100);
+        QCOMPARE(embyServerById(*s.id()).serverRoutingList().first().id, QStringLiteral("r-closed"));
+        cubit.moveRow(3, 2);
+        QTRY_COMPARE(embyServerById(*s.id()).serverRoutingList().first().id, QStringLiteral("r-open"));
+        QTRY_COMPARE(cubit.state().at(2).serverRouting.id, QStringLiteral("r-open"));
+        for (const ServerRoutingData &row : cubit.state())
+            QCOMPARE(row.latency, std::nullopt);
+    }
+
     void deletingTheChosenSelectsTheMain()
     {
         const EmbyServer s = addWithRoutings(QStringLiteral("r-open"), true);
