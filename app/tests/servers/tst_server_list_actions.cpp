@@ -105,6 +105,30 @@ private slots:
         QTRY_VERIFY(!embyServerById(*a.id()).strmDirectLinkPlay());
     }
 
+    void moveAndEditResult()
+    {
+        const EmbyServer a = addServer(server(QStringLiteral("http://a.invalid"), QStringLiteral("t"), false, 0));
+        const EmbyServer b = addServer(server(QStringLiteral("http://b.invalid"), QStringLiteral("t"), false, 1));
+        AppRouter router;
+        RefreshCubit refresh;
+        QSignalSpy effects(&refresh, &CubitBase::effect);
+        ServerListActions actions(&router, &refresh, _config);
+        QSignalSpy rows(&actions, &ServerListActions::rowsChanged);
+        actions.moveServer(1, 1);   // the same place: nothing happens
+        QTest::qWait(100);
+        QCOMPARE(rows.size(), 0);
+        actions.moveServer(1, 0);
+        QTRY_COMPARE(actions.rows().first().toMap().value("id").toLongLong(), *b.id());
+        QCOMPARE(run(Repository::getServerList()).value->first().id(), b.id());
+
+        router.goBranch(2);
+        actions.editFinished(*a.id());
+        QCOMPARE(router.shellServer()->state(), a.id());
+        QCOMPARE(router.currentBranch(), 0);
+        QCOMPARE(effects.size(), 1);
+        QVERIFY(!effects.at(0).at(0).value<EffectPtr>()->as<RefreshEffect>()->path.has_value());
+    }
+
     void deleteSwitchesOnlyFromTheCurrent()
     {
         const EmbyServer a = addServer(server(QStringLiteral("http://a.invalid"), QStringLiteral("t"), false, 0));
