@@ -148,6 +148,20 @@ private slots:
         QCOMPARE(storedServers().first().displayName().value_or(QString()), QStringLiteral("Home"));
     }
 
+    // The dialog closed while its login ran: the server is still stored, nothing reaches the caller.
+    void closedDuringLoginStillStores()
+    {
+        _fake.jellyfin = false;
+        _fake.prefix.clear();
+        _fake.install();
+        auto *cubit = new ServerAddCubit;
+        cubit->login(QString(), -1, QStringLiteral("pw-carol"), _fake.http.baseUrl().toString(), QStringLiteral("carol"));
+        cubit->close();
+        delete cubit;
+        QTRY_COMPARE(EmbyServerCubit::instance().state().servers->size(), 1);
+        QCOMPARE(storedServers().size(), 1);
+    }
+
     void wrongPasswordToastsAndStoresNothing()
     {
         _fake.jellyfin = true;
