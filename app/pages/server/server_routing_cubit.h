@@ -1,0 +1,68 @@
+#pragma once
+// The addresses of one server for the routing dialog: the failover row, the main address and the
+// alternative addresses, each with its measured answer time, and the dialog's changes to them.
+
+#include <QElapsedTimer>
+#include <QVariantList>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+#include "common/state/cubit.h"
+#include "models/local/server_routing.h"
+
+class EmbyServerCubit;
+
+class ServerRoutingCubit : public Cubit<QList<ServerRoutingData>>
+{
+    Q_OBJECT
+    // One map per row: index, id, title (the name, else the url), subtitle (the url when there is a
+    // name, the description for the failover row; else empty), name, url, checked (the radio mark,
+    // following the stored fields), failed (latency -1), editable (rows 1 on), movable (rows 2 on).
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // True while any row is being measured (the title's progress ring).
+    Q_PROPERTY(bool measuring READ measuring NOTIFY stateChanged)
+
+public:
+    // Monotonic milliseconds; tests replace the clock.
+    using Clock = std::function<qint64()>;
+
+    explicit ServerRoutingCubit(qint64 serverId, QObject *parent = nullptr, Clock clock = {});
+
+    qint64 serverId() const { return _serverId; }
+    QVariantList rows() const;
+    bool measuring() const;
+
+    // Rebuilds the rows from the stored server, without measurements.
+    void initData();
+    // Measures rows 1 on at once; each answer marks its row, found by id among the rows as they are
+    // then. A finished measurement is at least 1 ms (0 means "measuring").
+    QCoro::Task<void> ping();
+
+    QCoro::Task<void> updateOrInsertServerRouting(ServerRouting routing);
+    QCoro::Task<void> updateMainServerRouting(ServerRouting routing);
+    QCoro::Task<void> deleteServerRouting(ServerRouting routing);
+
+    // The view's calls.
+    Q_INVOKABLE void startPing();
+    Q_INVOKABLE void selectRow(int index);        // row 0: failover; rows 1 on: that address
+    Q_INVOKABLE void deleteRow(int index);        // rows 2 on, after the user confirmed
+    Q_INVOKABLE void moveRow(int from, int to);   // rows 2 on
+    // The add/edit dialog's confirm after its address checked out: `id` is the edited row's id
+    // (empty for the main address) unless `adding`, when a new one is made. Saves, rebuilds,
+    // measures again, then emits routingSaved (the view closes the add/edit dialog).
+    Q_INVOKABLE void submitRouting(bool adding, const QString &id, const QString &name, const QString &url);
+
+signals:
+    void rowsChanged();
+    void routingSaved();
+
+private:
+    void _setLatency(const QString &id, qint64 latency);
+    QCoro::Task<void> _pingOne(ServerRouting routing);
+
+    qint64 _serverId;
+    Clock _clock;
+    QElapsedTimer _timer;
+};
