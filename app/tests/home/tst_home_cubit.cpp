@@ -345,6 +345,31 @@ private slots:
         QVERIFY(closing.cubit.state().views.isEmpty());
     }
 
+    // Each row publishes on its own: while one row reloads it keeps its items, and the rows that
+    // answered first are shown already.
+    void rowsPublishAlone()
+    {
+        HomeFakeServer fake;
+        QVERIFY(fake.listen());
+        const EmbyServer server = saved(fake);
+        Loader loader(server);
+        QCoro::waitFor(loader.cubit.getData());
+        QCOMPARE(ids(findView(loader.cubit.state(), "lib-movies")->latestItems), (QStringList{"m1", "e1"}));
+
+        fake.http.on("GET", "/emby/Users/u-carol/Items/Latest", [](const FakeRequest &r) {
+            if (r.queryItem(QStringLiteral("ParentId")) == QLatin1String("lib-movies"))
+                return FakeResponse::json(arrayBody({R"({"Id":"m9","Name":"New film","Type":"Movie"})"})).withDelay(400);
+            return FakeResponse::json(arrayBody({R"({"Id":"s9","Name":"New show","Type":"Series"})"}));
+        });
+        auto pass = loader.cubit.getData();
+        QTRY_COMPARE_WITH_TIMEOUT(ids(findView(loader.cubit.state(), "lib-tv")->latestItems), QStringList{"s9"}, 10000);
+        QCOMPARE(ids(findView(loader.cubit.state(), "lib-movies")->latestItems), (QStringList{"m1", "e1"}));
+        QVERIFY(loader.cubit.isLoading());
+        QCoro::waitFor(std::move(pass));
+        QCOMPARE(ids(findView(loader.cubit.state(), "lib-movies")->latestItems), QStringList{"m9"});
+        QCOMPARE(loader.failures, 0);
+    }
+
     // Item changes: a played change patches continue watching and the rows at once and fetches
     // continue watching again; a favourite change only patches; another server's change and
     // removal change nothing; a removal drops the item from continue watching.
