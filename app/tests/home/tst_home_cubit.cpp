@@ -455,6 +455,50 @@ private slots:
         holder.dispose();
     }
 
+    // The holder follows the application's holders: a confirmed played change, a refresh request
+    // and a hidden library; after disposal none of them reaches it.
+    void applicationHolders()
+    {
+        HomeFakeServer fake;
+        QVERIFY(fake.listen());
+        fake.http.on("POST", "/emby/Users/u-carol/PlayedItems/e1",
+                     FakeResponse::json(R"({"Played":true,"IsFavorite":false})"));
+        const EmbyServer server = saved(fake);
+        ItemCubit::setTraktHistoryUpdater([](EmbyServer, Item, bool) {});
+        ItemCubit items;
+        RefreshCubit refresh;
+        EmbyServerCubit servers;
+        runVoid(servers.getServerList());
+        HomePageHolder holder;
+        holder.setSettings(false, false, 1.0);
+        QSignalSpy scrolls(&holder, &HomePageHolder::scrollToTopRequested);
+        holder.attach(&items, &servers, &refresh, nullptr);
+        holder.open(server);
+        QTRY_VERIFY_WITH_TIMEOUT(fake.http.requestCount() == 6 && !holder.cubit()->isLoading(), 10000);
+
+        fake.resume = {{QStringLiteral("e2"), false}};
+        runVoid(items.switchPlayedStatus(server, holder.cubit()->state().resume.first()));
+        QTRY_COMPARE_WITH_TIMEOUT(ids(holder.cubit()->state().resume), QStringList{"e2"}, 10000);
+        QCOMPARE(fake.countTo(QStringLiteral("/Users/u-carol/Items/Resume")), 2);
+
+        refresh.refresh(QStringLiteral("/"));
+        QCOMPARE(scrolls.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fake.countTo(QStringLiteral("/Users/u-carol/Views")), 2, 10000);
+        QTRY_VERIFY(!holder.cubit()->isLoading());
+
+        EmbyServer listed;
+        for (const EmbyServer &candidate : *servers.state().servers)
+            if (candidate.id() == server.id())
+                listed = candidate;
+        runVoid(servers.toggleLibraryVisible(listed, QStringLiteral("lib-tv")));
+        QVERIFY(findView(holder.cubit()->state(), "lib-tv")->isHidden);
+
+        holder.dispose();
+        refresh.refresh(QStringLiteral("/"));
+        QCOMPARE(scrolls.size(), 1);
+        ItemCubit::setTraktHistoryUpdater({});
+    }
+
     void serverListFilter()
     {
         const EmbyServer a = server(QStringLiteral("http://a")).copyWith({});
