@@ -52,11 +52,6 @@ HomeCubit::HomeCubit(EmbyServer server, HomeState initial, QObject *parent)
 {
 }
 
-void HomeCubit::onClose()
-{
-    // A pass still running finishes its waiters without a toast (the toast checks the closed flag).
-}
-
 qint64 HomeCubit::_serverId() const
 {
     return _server.id().value_or(std::numeric_limits<qint64>::min());

@@ -116,9 +116,6 @@ public:
     static QList<UserView> sortViews(QList<UserView> views, const QStringList &order,
                                      const QStringList &serverOrder = {});
 
-protected:
-    void onClose() override;
-
 private:
     QCoro::Task<void> _runPass(std::shared_ptr<HomePassCompletion> completion);
     QCoro::Task<void> _getRecommend(CacheMode mode);

@@ -148,11 +148,9 @@ private slots:
         auto first = markDone(loader.cubit.getData(), &firstDone);
         QVERIFY(loader.cubit.isLoading());
         QVERIFY(fake.http.waitForRequests(1));
-        const int before = fake.http.requestCount();
         QCoro::waitFor(loader.cubit.getData());   // the running pass
         QVERIFY(firstDone);
         QVERIFY(!loader.cubit.isLoading());
-        Q_UNUSED(before);
 
         const QList<FakeRequest> recommend = fake.to(QStringLiteral("/Users/u-carol/Items"));
         QCOMPARE(recommend.size(), 1);
@@ -174,7 +172,7 @@ private slots:
 
         const HomeState &state = loader.cubit.state();
         QCOMPARE(state.recommend.size(), 10);
-        for (const QString &dropped : {"r3", "r7", "r11", "r15"})
+        for (const char *dropped : {"r3", "r7", "r11", "r15"})
             QVERIFY(!ids(state.recommend).contains(dropped));
         QCOMPARE(ids(state.resume), (QStringList{"e1", "e2"}));
         QCOMPARE(viewIds(state.views), (QStringList{"lib-movies", "lib-tv", "lib-box", "lib-live"}));
@@ -579,7 +577,7 @@ private slots:
         QFETCH(QStringList, order);
         QFETCH(QStringList, sorted);
         QList<UserView> views;
-        for (const QString &id : {"a", "b", "c", "d"})
+        for (const char *id : {"a", "b", "c", "d"})
             views << UserView{item(id), {}, false};
         QCOMPARE(viewIds(HomeCubit::sortViews(views, order, {"a", "b", "c", "d"})), sorted);
         // Unlisted libraries follow the server's order even when the held list was sorted otherwise.
