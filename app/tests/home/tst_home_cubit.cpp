@@ -10,6 +10,7 @@
 
 #include "../serverlist/server_test_support.h"
 #include "common/network/network_context.h"
+#include "common/router/app_router.h"
 #include "common/state/item_cubit.h"
 #include "home_fake_server.h"
 #include "pages/home/home_cubit.h"
@@ -495,6 +496,34 @@ private slots:
         refresh.refresh(QStringLiteral("/"));
         QCOMPARE(scrolls.size(), 1);
         ItemCubit::setTraktHistoryUpdater({});
+    }
+
+    // Coming back to "/" from a detail page reloads continue watching and next up (Jellyfin);
+    // going to the detail page reloads nothing.
+    void routerBackHome()
+    {
+        HomeFakeServer fake;
+        fake.jellyfin = true;
+        QVERIFY(fake.listen());
+        const EmbyServer server = saved(fake);
+        AppRouter router;
+        HomePageHolder holder;
+        holder.setSettings(false, false, 1.0);
+        holder.attach(nullptr, nullptr, nullptr, &router);
+        holder.open(server);
+        QTRY_VERIFY_WITH_TIMEOUT(fake.http.requestCount() == 7 && !holder.cubit()->isLoading(), 10000);
+
+        const QVariantMap series{{QStringLiteral("Id"), QStringLiteral("s1")}, {QStringLiteral("Name"), QStringLiteral("Show")},
+                                 {QStringLiteral("Type"), QStringLiteral("Series")}};
+        router.push(QStringLiteral("/series"), QVariantList{*server.id(), series});
+        QTest::qWait(200);
+        QCOMPARE(fake.http.requestCount(), 7);
+        router.pop();
+        QTRY_COMPARE_WITH_TIMEOUT(fake.countTo(QStringLiteral("/Shows/NextUp")), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fake.countTo(QStringLiteral("/Users/u-carol/Items/Resume")), 2, 10000);
+        QTest::qWait(200);
+        QCOMPARE(fake.http.requestCount(), 9);
+        holder.dispose();
     }
 
     void serverListFilter()
