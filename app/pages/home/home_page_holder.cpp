@@ -19,27 +19,27 @@ constexpr double kWide = 16.0 / 9.0;
 constexpr double kPortrait = 2.0 / 3.0;
 constexpr int kScrollToTopMs = 300;
 
-HomeRowSpec episodeRow(HomeRowSpec::Kind kind, double coverScale)
+HomeRow episodeRow(HomeRow::Kind kind, double coverScale)
 {
-    HomeRowSpec row;
+    HomeRow row;
     row.kind = kind;
     row.tileWidth = kEpisodeTileWidth * coverScale;
     row.aspectRatio = kWide;
     row.thumbFirst = true;
-    row.showRemoveFromResume = kind == HomeRowSpec::Kind::resume;
+    row.showRemoveFromResume = kind == HomeRow::Kind::resume;
     return row;
 }
 
-QString kindName(HomeRowSpec::Kind kind)
+QString kindName(HomeRow::Kind kind)
 {
     switch (kind) {
-    case HomeRowSpec::Kind::resume:
+    case HomeRow::Kind::resume:
         return QStringLiteral("resume");
-    case HomeRowSpec::Kind::nextUp:
+    case HomeRow::Kind::nextUp:
         return QStringLiteral("nextUp");
-    case HomeRowSpec::Kind::library:
+    case HomeRow::Kind::library:
         return QStringLiteral("library");
-    case HomeRowSpec::Kind::latest:
+    case HomeRow::Kind::latest:
         return QStringLiteral("latest");
     }
     return {};
@@ -47,33 +47,33 @@ QString kindName(HomeRowSpec::Kind kind)
 
 } // namespace
 
-QList<HomeRowSpec> homeRows(const HomeState &state, bool hideHomeRecommend, bool hideResume, double coverScale)
+QList<HomeRow> homeRows(const HomeState &state, bool hideHomeRecommend, bool hideResume, double coverScale)
 {
-    QList<HomeRowSpec> episodes;
+    QList<HomeRow> episodes;
     if (!hideResume && !state.resume.isEmpty())
-        episodes << episodeRow(HomeRowSpec::Kind::resume, coverScale);
+        episodes << episodeRow(HomeRow::Kind::resume, coverScale);
     if (!hideResume && !state.nextUp.isEmpty())
-        episodes << episodeRow(HomeRowSpec::Kind::nextUp, coverScale);
+        episodes << episodeRow(HomeRow::Kind::nextUp, coverScale);
 
-    QList<HomeRowSpec> libraries;
+    QList<HomeRow> libraries;
     const bool anyShown = std::any_of(state.views.cbegin(), state.views.cend(),
                                       [](const UserView &view) { return !view.isHidden; });
     if (anyShown) {
-        HomeRowSpec row;
-        row.kind = HomeRowSpec::Kind::library;
+        HomeRow row;
+        row.kind = HomeRow::Kind::library;
         row.tileWidth = kLibraryTileWidth * coverScale;
         row.aspectRatio = kWide;
         libraries << row;
     }
 
-    QList<HomeRowSpec> rows = hideHomeRecommend ? libraries + episodes : episodes + libraries;
+    QList<HomeRow> rows = hideHomeRecommend ? libraries + episodes : episodes + libraries;
     for (int i = 0; i < state.views.size(); ++i) {
         const UserView &view = state.views.at(i);
         if (view.isHidden || view.latestItems.isEmpty())
             continue;
         const bool portrait = isVerticalImage(view.latestItems);
-        HomeRowSpec row;
-        row.kind = HomeRowSpec::Kind::latest;
+        HomeRow row;
+        row.kind = HomeRow::Kind::latest;
         row.libraryId = view.view.id;
         row.viewIndex = i;
         row.tileWidth = (portrait ? kPortraitTileWidth : kLandscapeTileWidth) * coverScale;
@@ -219,15 +219,15 @@ void HomePageHolder::setSettings(bool hideHomeRecommend, bool hideResume, double
     emit rowsChanged();
 }
 
-QList<HomeRowSpec> HomePageHolder::rows() const
+QList<HomeRow> HomePageHolder::rows() const
 {
-    return _cubit ? homeRows(_cubit->state(), _hideHomeRecommend, _hideResume, _coverScale) : QList<HomeRowSpec>();
+    return _cubit ? homeRows(_cubit->state(), _hideHomeRecommend, _hideResume, _coverScale) : QList<HomeRow>();
 }
 
 QVariantList HomePageHolder::rowsForView() const
 {
     QVariantList list;
-    for (const HomeRowSpec &row : rows()) {
+    for (const HomeRow &row : rows()) {
         list << QVariantMap{
             {QStringLiteral("kind"), kindName(row.kind)},
             {QStringLiteral("libraryId"), row.libraryId},

@@ -26,7 +26,7 @@ class ItemCubit;
 class RefreshCubit;
 
 // One row of the home page below the header.
-struct HomeRowSpec
+struct HomeRow
 {
     enum class Kind { resume, nextUp, library, latest };
 
@@ -41,14 +41,14 @@ struct HomeRowSpec
     bool showRemoveFromResume = false;
     QString titleRoute;           // where a click on the title line goes (empty: not clickable)
 
-    bool operator==(const HomeRowSpec &other) const = default;
+    bool operator==(const HomeRow &other) const = default;
 };
 
 // The rows in page order. `hideHomeRecommend` off: continue watching, next up, libraries; on:
 // libraries first. `hideResume` hides both episode rows. Empty rows are left out; hidden libraries
 // have neither a tile in the library row nor a latest row; collections and playlists never get a
 // latest row (their list stays empty).
-QList<HomeRowSpec> homeRows(const HomeState &state, bool hideHomeRecommend, bool hideResume, double coverScale = 1.0);
+QList<HomeRow> homeRows(const HomeState &state, bool hideHomeRecommend, bool hideResume, double coverScale = 1.0);
 
 // Whether the header (the recommendation carousel) takes any space.
 bool homeShowsHeader(const HomeState &state, bool hideHomeRecommend);
@@ -104,7 +104,7 @@ public:
     // The settings the rows follow (the settings holder's when it exists; tests set them).
     void setSettings(bool hideHomeRecommend, bool hideResume, double coverScale);
 
-    QList<HomeRowSpec> rows() const;
+    QList<HomeRow> rows() const;
     QVariantList rowsForView() const;
     bool showHeader() const;
     bool isShown() const { return _shown; }

@@ -301,9 +301,9 @@ private slots:
         QCOMPARE(nextUp.queryItem(QStringLiteral("StartIndex")), QStringLiteral("0"));
         QCOMPARE(fake.http.requestsTo(QStringLiteral("/emby/Shows/NextUp")).size(), 0);
         QCOMPARE(ids(holder.cubit()->state().nextUp), QStringList{"n1"});
-        const QList<HomeRowSpec> rows = holder.rows();
+        const QList<HomeRow> rows = holder.rows();
         QVERIFY(rows.size() >= 2);
-        QCOMPARE(rows.at(1).kind, HomeRowSpec::Kind::nextUp);
+        QCOMPARE(rows.at(1).kind, HomeRow::Kind::nextUp);
         holder.dispose();
     }
 
@@ -422,8 +422,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fake.http.requestCount() == 6 && !holder.cubit()->isLoading(), 10000);
         auto latestRows = [&] {
             QStringList out;
-            for (const HomeRowSpec &row : holder.rows())
-                if (row.kind == HomeRowSpec::Kind::latest)
+            for (const HomeRow &row : holder.rows())
+                if (row.kind == HomeRow::Kind::latest)
                     out << row.libraryId;
             return out;
         };
@@ -643,30 +643,30 @@ private slots:
         state.nextUp = {item("n1")};
         state.views = {UserView{item("lib-p"), {portrait}, false}, UserView{item("lib-hidden"), {wide}, true},
                        UserView{boxLibrary, {}, false}, UserView{item("lib-w"), {wide}, false}};
-        const QList<HomeRowSpec> rows = homeRows(state, hideRecommend, hideResume, 1.5);
+        const QList<HomeRow> rows = homeRows(state, hideRecommend, hideResume, 1.5);
         QStringList got;
-        for (const HomeRowSpec &row : rows) {
+        for (const HomeRow &row : rows) {
             switch (row.kind) {
-            case HomeRowSpec::Kind::resume:
+            case HomeRow::Kind::resume:
                 got << "resume";
                 QCOMPARE(row.tileWidth, 216 * 1.5);
                 QVERIFY(row.thumbFirst);
                 QVERIFY(row.showRemoveFromResume);
                 QCOMPARE(row.aspectRatio, 16.0 / 9.0);
                 break;
-            case HomeRowSpec::Kind::nextUp:
+            case HomeRow::Kind::nextUp:
                 got << "nextUp";
                 QCOMPARE(row.tileWidth, 216 * 1.5);
                 QVERIFY(row.thumbFirst);
                 QVERIFY(!row.showRemoveFromResume);
                 break;
-            case HomeRowSpec::Kind::library:
+            case HomeRow::Kind::library:
                 got << "library";
                 QCOMPARE(row.tileWidth, 200 * 1.5);
                 QCOMPARE(row.titleLines, 1);
                 QVERIFY(!row.yearLine);
                 break;
-            case HomeRowSpec::Kind::latest:
+            case HomeRow::Kind::latest:
                 got << "latest:" + row.libraryId;
                 QCOMPARE(row.titleRoute, QStringLiteral("/view"));
                 QVERIFY(row.yearLine);
