@@ -344,6 +344,16 @@ void ImageCacheManager::refreshConfig()
         old->deleteLater();   // downloads it still runs finish on their own
 }
 
+void ImageCacheManager::preload(const QStringList &urls)
+{
+    for (const QString &url : urls) {
+        FileStream *stream = _manager->getFileStream(url);
+        // Owned here until its download has ended, so nothing is left behind.
+        stream->setParent(this);
+        connect(stream, &FileStream::finished, stream, &QObject::deleteLater);
+    }
+}
+
 qint64 ImageCacheManager::getCacheSize() const
 {
     return _manager ? _manager->store().folderSize() : 0;

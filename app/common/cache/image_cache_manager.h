@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QQueue>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -170,6 +171,9 @@ public:
     ZelvoCacheManager &cacheManager() { return *_manager; }
     qint64 getCacheSize() const;
     void clearCache();
+    // Loads these addresses into the cache without showing them (pictures about to be needed); an
+    // address already cached and fresh costs nothing, failures are dropped.
+    void preload(const QStringList &urls);
     // Rebuilds the manager with the current stale period. The file service (and with it the TLS
     // settings and the per-host limit) is kept.
     void refreshConfig();

@@ -1,0 +1,344 @@
+#include "pages/home/home_cubit.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "common/global/app_config_cubit.h"
+#include "common/network/error_toast.h"
+#include "common/network/repository.h"
+#include "common/state/item_cubit.h"
+
+namespace {
+
+constexpr int kRecommendShown = 10;
+constexpr int kResumeLimit = 50;
+
+// The first failure (in time) of the loads of one pass.
+struct FirstFailure
+{
+    std::exception_ptr error;
+};
+
+// Runs a load to its end; a failure is kept when it is the first of its pass, and never thrown.
+QCoro::Task<void> settle(QCoro::Task<void> load, std::shared_ptr<FirstFailure> first)
+{
+    try {
+        co_await std::move(load);
+    } catch (...) {
+        if (first && !first->error)
+            first->error = std::current_exception();
+    }
+}
+
+// A load nobody waits for: its failure is dropped.
+QCoro::Task<void> detached(QCoro::Task<void> load)
+{
+    auto settling = settle(std::move(load), nullptr);
+    co_await std::move(settling);
+}
+
+bool equalsIgnoringCase(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+HomeCubit::HomeCubit(EmbyServer server, HomeState initial, QObject *parent)
+    : Cubit<HomeState>(std::move(initial), parent), _server(std::move(server))
+{
+}
+
+qint64 HomeCubit::_serverId() const
+{
+    return _server.id().value_or(std::numeric_limits<qint64>::min());
+}
+
+QString HomeCubit::_filterText() const
+{
+    if (_ratingFilter)
+        return _ratingFilter();
+    if (AppConfigCubit *config = AppConfigCubit::instance())
+        return config->state().officialRatingFilter;
+    return {};
+}
+
+// ---- filters and order
+
+QList<Item> HomeCubit::filterRecommend(const QList<Item> &items, const QString &filterText)
+{
+    QStringList lines = filterText.trimmed().split(QLatin1Char('\n'));
+    // An empty filter (or an empty line between two entries) names nothing.
+    lines.removeAll(QString());
+    QList<Item> kept;
+    for (const Item &item : items) {
+        bool dropped = false;
+        for (const QString &line : std::as_const(lines)) {
+            if (item.officialRating && !item.officialRating->isEmpty() && equalsIgnoringCase(line, *item.officialRating)) {
+                dropped = true;
+                break;
+            }
+            if (item.genres && !item.genres->isEmpty()
+                && std::any_of(item.genres->cbegin(), item.genres->cend(),
+                               [&](const QString &genre) { return equalsIgnoringCase(line, genre); })) {
+                dropped = true;
+                break;
+            }
+        }
+        if (dropped)
+            continue;
+        kept.append(item);
+        if (kept.size() == kRecommendShown)
+            break;
+    }
+    return kept;
+}
+
+QList<UserView> HomeCubit::sortViews(QList<UserView> views, const QStringList &order, const QStringList &serverOrder)
+{
+    if (order.isEmpty() && serverOrder.isEmpty())
+        return views;
+    constexpr qsizetype unlisted = std::numeric_limits<qsizetype>::max();
+    auto rank = [&](const UserView &view) {
+        const qsizetype listed = order.indexOf(view.view.id);
+        if (listed >= 0)
+            return std::pair<qsizetype, qsizetype>(listed, 0);
+        const qsizetype received = serverOrder.indexOf(view.view.id);
+        return std::pair<qsizetype, qsizetype>(unlisted, received >= 0 ? received : unlisted);
+    };
+    std::stable_sort(views.begin(), views.end(),
+                     [&](const UserView &a, const UserView &b) { return rank(a) < rank(b); });
+    return views;
+}
+
+// ---- passes
+
+QCoro::Task<void> HomeCubit::getDataFromCache()
+{
+    QPointer<HomeCubit> self(this);
+    auto recommend = detached(_getRecommend(CacheMode::cacheOnlyAndIgnoreExpireTime));
+    auto resume = detached(_getResume(CacheMode::cacheOnly));
+    auto views = detached(_getViews(CacheMode::cacheOnly));
+    auto nextUp = detached(_getNextUp(CacheMode::cacheOnly));
+    co_await std::move(recommend);
+    co_await std::move(resume);
+    co_await std::move(views);
+    co_await std::move(nextUp);
+}
+
+QCoro::Task<void> HomeCubit::getData()
+{
+    std::shared_ptr<HomePassCompletion> completion = _pending;
+    if (!completion || completion->isFinished()) {
+        completion = std::make_shared<HomePassCompletion>();
+        _pending = completion;
+        // Runs on its own; every caller waits for the completion only.
+        _runPass(completion);
+    }
+    if (!completion->isFinished())
+        co_await qCoro(completion.get(), &HomePassCompletion::finished);
+}
+
+QCoro::Task<void> HomeCubit::_runPass(std::shared_ptr<HomePassCompletion> completion)
+{
+    QPointer<HomeCubit> self(this);
+    auto first = std::make_shared<FirstFailure>();
+    auto recommend = settle(_getRecommend(CacheMode::cacheFirst), first);
+    auto resume = settle(_getResume(CacheMode::networkOnlyAndUpdate), first);
+    auto views = settle(_getViews(CacheMode::networkOnlyAndUpdate), first);
+    auto nextUp = settle(_getNextUp(CacheMode::networkOnlyAndUpdate), first);
+    co_await std::move(recommend);
+    co_await std::move(resume);
+    co_await std::move(views);
+    co_await std::move(nextUp);
+    if (self && !isClosed() && first->error) {
+        if (_report)
+            _report(first->error);
+        else
+            ErrorExtension::toast(first->error);
+    }
+    completion->finish();
+}
+
+QCoro::Task<void> HomeCubit::refreshData()
+{
+    auto resume = detached(_getResume(CacheMode::networkOnlyAndUpdate));
+    auto nextUp = detached(_getNextUp(CacheMode::networkOnlyAndUpdate));
+    co_await std::move(resume);
+    co_await std::move(nextUp);
+}
+
+void HomeCubit::updateLibrary(EmbyServer server)
+{
+    _server = std::move(server);
+    // The libraries held follow the new order and hidden list at once: the cache read below finds
+    // nothing while the response cache is off or its entry has expired.
+    const QStringList hidden = _server.hideLibraryList();
+    QList<UserView> views = state().views;
+    for (UserView &view : views)
+        view.isHidden = hidden.contains(view.view.id);
+    emitState(state().copyWith(std::nullopt, std::nullopt,
+                               sortViews(views, _server.libraryOrderIndexList(), _serverOrder)));
+    detached(_getViews(CacheMode::cacheOnly));
+}
+
+// ---- the four loads
+
+QCoro::Task<void> HomeCubit::_getRecommend(CacheMode mode)
+{
+    QPointer<HomeCubit> self(this);
+    auto request = Repository::getRecommend(_server, mode);
+    const ItemList list = co_await std::move(request);
+    if (!self || isClosed())
+        co_return;
+    emitState(state().copyWith(filterRecommend(list.items, _filterText())));
+}
+
+QCoro::Task<void> HomeCubit::_getResume(CacheMode mode)
+{
+    QPointer<HomeCubit> self(this);
+    auto request = Repository::getResume(_server, mode, kResumeLimit, 0);
+    const ItemList list = co_await std::move(request);
+    if (!self || isClosed())
+        co_return;
+    emitState(state().copyWith(std::nullopt, list.items));
+}
+
+QCoro::Task<void> HomeCubit::_getNextUp(CacheMode mode)
+{
+    if (!_server.isJellyfin()) {
+        emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, QList<Item>()));
+        co_return;
+    }
+    QPointer<HomeCubit> self(this);
+    auto request = Repository::getNextUp(_server, mode, false, std::nullopt, 0);
+    const ItemList list = co_await std::move(request);
+    if (!self || isClosed())
+        co_return;
+    emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, list.items));
+}
+
+QCoro::Task<void> HomeCubit::_getViews(CacheMode mode)
+{
+    QPointer<HomeCubit> self(this);
+    auto request = Repository::getViews(_server, mode);
+    const ItemList list = co_await std::move(request);
+    if (!self || isClosed())
+        co_return;
+
+    // Order and hidden lists as they are now, not as they were when the request left.
+    const QStringList hidden = _server.hideLibraryList();
+    _serverOrder.clear();
+    QList<UserView> views;
+    for (const Item &library : list.items) {
+        _serverOrder << library.id;
+        QList<Item> latest;
+        for (const UserView &held : state().views) {
+            if (held.view.id == library.id) {
+                latest = held.latestItems;   // the row keeps its items while it reloads
+                break;
+            }
+        }
+        views.append(UserView{library, latest, hidden.contains(library.id)});
+    }
+    views = sortViews(views, _server.libraryOrderIndexList(), _serverOrder);
+    emitState(state().copyWith(std::nullopt, std::nullopt, views));
+
+    // Every row, hidden ones included, in parallel; the first failure fails the whole load once
+    // every row has ended.
+    auto first = std::make_shared<FirstFailure>();
+    std::vector<QCoro::Task<void>> rows;
+    for (const UserView &view : std::as_const(views))
+        rows.push_back(settle(_getRow(mode, view.view), first));
+    for (QCoro::Task<void> &row : rows)
+        co_await std::move(row);
+    if (first->error)
+        std::rethrow_exception(first->error);
+}
+
+QCoro::Task<void> HomeCubit::_getRow(CacheMode mode, Item library)
+{
+    const QString kind = library.collectionType.value_or(QString());
+    if (kind == QLatin1String("boxsets") || kind == QLatin1String("playlists")) {
+        _publishRow(library.id, {});
+        co_return;
+    }
+    QPointer<HomeCubit> self(this);
+    QList<Item> items;
+    if (kind == QLatin1String("livetv")) {
+        auto request = Repository::getChannel(_server, mode);
+        const ItemList channels = co_await std::move(request);
+        items = channels.items;
+    } else {
+        auto request = Repository::getLatest(_server, mode, library.id);
+        items = co_await std::move(request);
+    }
+    if (!self || isClosed())
+        co_return;
+    _publishRow(library.id, items);
+}
+
+void HomeCubit::_publishRow(const QString &libraryId, const QList<Item> &items)
+{
+    QList<UserView> views = state().views;
+    bool found = false;
+    for (UserView &view : views) {
+        if (view.view.id == libraryId) {
+            view = view.copyWith(items);
+            found = true;
+        }
+    }
+    if (found)
+        emitState(state().copyWith(std::nullopt, std::nullopt, views));
+}
+
+// ---- item changes
+
+void HomeCubit::updateItemIfNeed(qint64 serverId, const QString &itemId, const UserData &userData)
+{
+    if (serverId != _serverId())
+        return;
+    auto patch = [&](QList<Item> &items) {
+        for (Item &item : items) {
+            if (item.id == itemId)
+                item = item.copyWith(std::nullopt, userData);
+        }
+    };
+    QList<Item> resume = state().resume;
+    patch(resume);
+    QList<UserView> views = state().views;
+    for (UserView &view : views) {
+        QList<Item> latest = view.latestItems;
+        patch(latest);
+        view = view.copyWith(latest);
+    }
+    emitState(state().copyWith(std::nullopt, resume, views));
+    // A played item leaves continue watching: the server says which remain.
+    const bool anyPlayed = std::any_of(resume.cbegin(), resume.cend(), [](const Item &item) {
+        return item.userData && item.userData->played;
+    });
+    if (anyPlayed)
+        detached(_getResume(CacheMode::networkOnlyAndUpdate));
+}
+
+void HomeCubit::removeResumeItem(qint64 serverId, const Item &item)
+{
+    if (serverId != _serverId())
+        return;
+    QList<Item> resume = state().resume;
+    resume.removeIf([&](const Item &held) { return held.id == item.id; });
+    emitState(state().copyWith(std::nullopt, resume));
+}
+
+void HomeCubit::applyItemEffect(const Effect &effect)
+{
+    if (const auto *played = effect.as<UpdateItemPlayedEffect>())
+        updateItemIfNeed(played->serverId, played->itemId, played->userData);
+    else if (const auto *favorite = effect.as<UpdateItemFavoriteEffect>())
+        updateItemIfNeed(favorite->serverId, favorite->itemId, favorite->userData);
+    else if (const auto *removed = effect.as<DeleteResumeItemEffect>())
+        removeResumeItem(removed->serverId, removed->item);
+}

@@ -1,0 +1,313 @@
+#include "pages/home/home_page_holder.h"
+
+#include <QVariantMap>
+
+#include "common/global/app_config_cubit.h"
+#include "common/router/app_router.h"
+#include "common/router/app_shell.h"
+#include "common/state/emby_server_cubit.h"
+#include "common/state/item_cubit.h"
+#include "utils/extension_items.h"
+
+namespace {
+
+constexpr double kEpisodeTileWidth = 216;
+constexpr double kLibraryTileWidth = 200;
+constexpr double kPortraitTileWidth = 144;
+constexpr double kLandscapeTileWidth = 216;
+constexpr double kWide = 16.0 / 9.0;
+constexpr double kPortrait = 2.0 / 3.0;
+constexpr int kScrollToTopMs = 300;
+
+HomeRow episodeRow(HomeRow::Kind kind, double coverScale)
+{
+    HomeRow row;
+    row.kind = kind;
+    row.tileWidth = kEpisodeTileWidth * coverScale;
+    row.aspectRatio = kWide;
+    row.thumbFirst = true;
+    row.showRemoveFromResume = kind == HomeRow::Kind::resume;
+    return row;
+}
+
+QString kindName(HomeRow::Kind kind)
+{
+    switch (kind) {
+    case HomeRow::Kind::resume:
+        return QStringLiteral("resume");
+    case HomeRow::Kind::nextUp:
+        return QStringLiteral("nextUp");
+    case HomeRow::Kind::library:
+        return QStringLiteral("library");
+    case HomeRow::Kind::latest:
+        return QStringLiteral("latest");
+    }
+    return {};
+}
+
+} // namespace
+
+QList<HomeRow> homeRows(const HomeState &state, bool hideHomeRecommend, bool hideResume, double coverScale)
+{
+    QList<HomeRow> episodes;
+    if (!hideResume && !state.resume.isEmpty())
+        episodes << episodeRow(HomeRow::Kind::resume, coverScale);
+    if (!hideResume && !state.nextUp.isEmpty())
+        episodes << episodeRow(HomeRow::Kind::nextUp, coverScale);
+
+    QList<HomeRow> libraries;
+    const bool anyShown = std::any_of(state.views.cbegin(), state.views.cend(),
+                                      [](const UserView &view) { return !view.isHidden; });
+    if (anyShown) {
+        HomeRow row;
+        row.kind = HomeRow::Kind::library;
+        row.tileWidth = kLibraryTileWidth * coverScale;
+        row.aspectRatio = kWide;
+        libraries << row;
+    }
+
+    QList<HomeRow> rows = hideHomeRecommend ? libraries + episodes : episodes + libraries;
+    for (int i = 0; i < state.views.size(); ++i) {
+        const UserView &view = state.views.at(i);
+        if (view.isHidden || view.latestItems.isEmpty())
+            continue;
+        const bool portrait = isVerticalImage(view.latestItems);
+        HomeRow row;
+        row.kind = HomeRow::Kind::latest;
+        row.libraryId = view.view.id;
+        row.viewIndex = i;
+        row.tileWidth = (portrait ? kPortraitTileWidth : kLandscapeTileWidth) * coverScale;
+        row.aspectRatio = portrait ? kPortrait : kWide;
+        row.yearLine = true;
+        row.titleRoute = QStringLiteral("/view");
+        rows << row;
+    }
+    return rows;
+}
+
+bool homeShowsHeader(const HomeState &state, bool hideHomeRecommend)
+{
+    return !hideHomeRecommend && !state.recommend.isEmpty();
+}
+
+bool HomeServerListFilter::passes(const std::optional<QList<EmbyServer>> &servers)
+{
+    std::optional<Lists> lists;
+    if (servers) {
+        for (const EmbyServer &server : *servers) {
+            if (server.id() == _serverId) {
+                lists = Lists{server.libraryOrderIndexList(), server.hideLibraryList()};
+                break;
+            }
+        }
+    }
+    const bool first = !_seen;
+    const bool changed = lists != _previous;
+    _seen = true;
+    _previous = lists;
+    return first || changed;
+}
+
+// ---- holder
+
+HomePageHolder::HomePageHolder(QObject *parent) : QObject(parent)
+{
+    _followSettings();
+}
+
+HomePageHolder::~HomePageHolder()
+{
+    dispose();
+}
+
+bool HomePageHolder::openServer(qint64 serverId)
+{
+    const std::optional<EmbyServer> server = embyServerByIdMaybe(serverId);
+    if (!server)
+        return false;
+    MyAppState *shell = MyAppState::instance();
+    attach(&ItemCubit::instance(), &EmbyServerCubit::instance(), shell ? shell->refreshCubit() : nullptr,
+           AppRouter::instance());
+    open(*server);
+    return true;
+}
+
+void HomePageHolder::open(const EmbyServer &server)
+{
+    if (_cubit)
+        return;
+    _cubit = new HomeCubit(server, HomeState{}, this);
+    _listFilter.emplace(server.id().value_or(-1));
+    connect(_cubit, &HomeCubit::stateChanged, this, &HomePageHolder::rowsChanged);
+    emit opened();
+    emit rowsChanged();
+    _start();
+}
+
+QCoro::Task<void> HomePageHolder::_start()
+{
+    QPointer<HomeCubit> cubit = _cubit;
+    QPointer<HomePageHolder> self(this);
+    auto cachePass = cubit->getDataFromCache();
+    co_await std::move(cachePass);
+    // The network pass only after the cache pass, so the cached lists are painted first.
+    if (!self || !cubit || cubit->isClosed())
+        co_return;
+    _cachePassDone = true;
+    auto networkPass = cubit->getData();
+    co_await std::move(networkPass);
+}
+
+void HomePageHolder::attach(ItemCubit *items, EmbyServerCubit *servers, RefreshCubit *refresh, AppRouter *router)
+{
+    if (items) {
+        _subscriptions << connect(items, &CubitBase::effect, this, [this](EffectPtr effect) {
+            if (effect)
+                onItemEffect(*effect);
+        });
+    }
+    if (servers) {
+        _servers = servers;
+        _subscriptions << connect(servers, &CubitBase::stateChanged, this,
+                                  [this, servers] { onServerListChanged(servers->state().servers); });
+    }
+    if (refresh) {
+        _subscriptions << connect(refresh, &CubitBase::effect, this, [this](EffectPtr effect) {
+            if (const auto *asked = effect ? effect->as<RefreshEffect>() : nullptr)
+                onRefresh(asked->path);
+        });
+    }
+    if (router) {
+        _subscriptions << connect(router, &AppRouter::changed, this,
+                                  [this, router] { onRouterChanged(router->currentPath()); });
+    }
+}
+
+void HomePageHolder::dispose()
+{
+    for (const QMetaObject::Connection &subscription : std::as_const(_subscriptions))
+        disconnect(subscription);
+    _subscriptions.clear();
+    if (_cubit)
+        _cubit->close();
+}
+
+void HomePageHolder::_followSettings()
+{
+    AppConfigCubit *config = AppConfigCubit::instance();
+    if (!config)
+        return;
+    auto read = [this, config] {
+        if (_settingsFixed)
+            return;
+        const AppConfig &settings = config->state();
+        _hideHomeRecommend = settings.hideHomeRecommend;
+        _hideResume = settings.hideResume;
+        _coverScale = settings.coverScale;
+        emit rowsChanged();
+    };
+    connect(config, &CubitBase::stateChanged, this, read);
+    read();
+}
+
+void HomePageHolder::setSettings(bool hideHomeRecommend, bool hideResume, double coverScale)
+{
+    _settingsFixed = true;
+    _hideHomeRecommend = hideHomeRecommend;
+    _hideResume = hideResume;
+    _coverScale = coverScale;
+    emit rowsChanged();
+}
+
+QList<HomeRow> HomePageHolder::rows() const
+{
+    return _cubit ? homeRows(_cubit->state(), _hideHomeRecommend, _hideResume, _coverScale) : QList<HomeRow>();
+}
+
+QVariantList HomePageHolder::rowsForView() const
+{
+    QVariantList list;
+    for (const HomeRow &row : rows()) {
+        list << QVariantMap{
+            {QStringLiteral("kind"), kindName(row.kind)},
+            {QStringLiteral("libraryId"), row.libraryId},
+            {QStringLiteral("viewIndex"), row.viewIndex},
+            {QStringLiteral("tileWidth"), row.tileWidth},
+            {QStringLiteral("aspectRatio"), row.aspectRatio},
+            {QStringLiteral("thumbFirst"), row.thumbFirst},
+            {QStringLiteral("titleLines"), row.titleLines},
+            {QStringLiteral("yearLine"), row.yearLine},
+            {QStringLiteral("showRemoveFromResume"), row.showRemoveFromResume},
+            {QStringLiteral("titleRoute"), row.titleRoute},
+        };
+    }
+    return list;
+}
+
+bool HomePageHolder::showHeader() const
+{
+    return _cubit && homeShowsHeader(_cubit->state(), _hideHomeRecommend);
+}
+
+void HomePageHolder::setShown(bool shown)
+{
+    if (_shown == shown)
+        return;
+    _shown = shown;
+    emit shownChanged();
+}
+
+EmbyServer HomePageHolder::_currentServer() const
+{
+    const EmbyServer held = _cubit ? _cubit->server() : EmbyServer();
+    if (_servers && _servers->state().servers) {
+        for (const EmbyServer &server : *_servers->state().servers) {
+            if (server.id() == held.id())
+                return server;
+        }
+    }
+    return held;
+}
+
+void HomePageHolder::onItemEffect(const Effect &effect)
+{
+    if (_cubit)
+        _cubit->applyItemEffect(effect);
+}
+
+void HomePageHolder::onServerListChanged(const std::optional<QList<EmbyServer>> &servers)
+{
+    if (!_cubit || !_listFilter || !_listFilter->passes(servers))
+        return;
+    EmbyServer current = _cubit->server();
+    if (servers) {
+        for (const EmbyServer &server : *servers) {
+            if (server.id() == current.id()) {
+                current = server;
+                break;
+            }
+        }
+    }
+    _cubit->updateLibrary(current);
+}
+
+bool HomePageHolder::onRefresh(const std::optional<QString> &path)
+{
+    if (!_cubit || _cubit->isClosed() || !_shown)
+        return false;
+    if (path && *path != QLatin1String("/"))
+        return false;
+    emit scrollToTopRequested(kScrollToTopMs);
+    // A changed address, routing or login is used from now on.
+    _cubit->setServer(_currentServer());
+    // Before the cache pass has ended the network pass is already queued behind it.
+    if (_cachePassDone)
+        _cubit->getData();
+    return true;
+}
+
+void HomePageHolder::onRouterChanged(const QString &path)
+{
+    if (_cubit && !_cubit->isClosed() && path == QLatin1String("/"))
+        _cubit->refreshData();
+}

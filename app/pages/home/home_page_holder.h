@@ -1,0 +1,144 @@
+#pragma once
+// What the home page of one server shows and when it reloads, without the view: the rows in their
+// order with their tile sizes, and the page's reactions to item changes, to changes of the server
+// list, to refresh requests and to the router coming back to "/".
+//
+// The view creates one holder per server page, calls `openServer` once, binds to `rows`,
+// `showHeader` and the loader's lists, scrolls to the top on `scrollToTopRequested` and calls
+// `dispose` when the page goes away.
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+#include "common/state/cubit.h"
+#include "models/local/emby_server.h"
+#include "pages/home/home_cubit.h"
+
+class AppRouter;
+class EmbyServerCubit;
+class ItemCubit;
+class RefreshCubit;
+
+// One row of the home page below the header.
+struct HomeRow
+{
+    enum class Kind { resume, nextUp, library, latest };
+
+    Kind kind = Kind::resume;
+    QString libraryId;            // latest: the library whose items the row shows
+    int viewIndex = -1;           // latest: its index in HomeState::views
+    double tileWidth = 0;         // logical pixels, cover scale applied
+    double aspectRatio = 16.0 / 9.0;   // width / height of a tile
+    bool thumbFirst = false;      // picture priority thumb, backdrop, primary (episode rows)
+    int titleLines = 1;
+    bool yearLine = false;
+    bool showRemoveFromResume = false;
+    QString titleRoute;           // where a click on the title line goes (empty: not clickable)
+
+    bool operator==(const HomeRow &other) const = default;
+};
+
+// The rows in page order. `hideHomeRecommend` off: continue watching, next up, libraries; on:
+// libraries first. `hideResume` hides both episode rows. Empty rows are left out; hidden libraries
+// have neither a tile in the library row nor a latest row; collections and playlists never get a
+// latest row (their list stays empty).
+QList<HomeRow> homeRows(const HomeState &state, bool hideHomeRecommend, bool hideResume, double coverScale = 1.0);
+
+// Whether the header (the recommendation carousel) takes any space.
+bool homeShowsHeader(const HomeState &state, bool hideHomeRecommend);
+
+// Whether a change of the server list reaches the loader: always the first time, later only when
+// this server's library order or hidden list differs from the previous change (a server missing
+// from a list counts as one without lists).
+class HomeServerListFilter
+{
+public:
+    explicit HomeServerListFilter(qint64 serverId) : _serverId(serverId) { }
+    bool passes(const std::optional<QList<EmbyServer>> &servers);
+
+private:
+    struct Lists
+    {
+        QStringList order;
+        QStringList hidden;
+        bool operator==(const Lists &other) const = default;
+    };
+    qint64 _serverId;
+    bool _seen = false;
+    std::optional<Lists> _previous;
+};
+
+class HomePageHolder : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(HomeCubit *cubit READ cubit NOTIFY opened)
+    // Each row a map: kind ("resume", "nextUp", "library", "latest"), libraryId, viewIndex,
+    // tileWidth, aspectRatio, thumbFirst, titleLines, yearLine, showRemoveFromResume, titleRoute.
+    Q_PROPERTY(QVariantList rows READ rowsForView NOTIFY rowsChanged)
+    Q_PROPERTY(bool showHeader READ showHeader NOTIFY rowsChanged)
+    // Whether the page is on screen (refresh requests are ignored while it is not).
+    Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
+
+public:
+    explicit HomePageHolder(QObject *parent = nullptr);
+    ~HomePageHolder() override;
+
+    HomeCubit *cubit() const { return _cubit; }
+
+    // The view's start: the server by id, the application's holders, then the cache pass and the
+    // network pass. False when the id names no saved server.
+    Q_INVOKABLE bool openServer(qint64 serverId);
+    // Creates the loader for `server` and starts its cache pass, then its network pass.
+    void open(const EmbyServer &server);
+    // Listens to these holders (any may be null) until `dispose`.
+    void attach(ItemCubit *items, EmbyServerCubit *servers, RefreshCubit *refresh, AppRouter *router);
+    // Stops listening and closes the loader.
+    Q_INVOKABLE void dispose();
+
+    // The settings the rows follow (the settings holder's when it exists; tests set them).
+    void setSettings(bool hideHomeRecommend, bool hideResume, double coverScale);
+
+    QList<HomeRow> rows() const;
+    QVariantList rowsForView() const;
+    bool showHeader() const;
+    bool isShown() const { return _shown; }
+    void setShown(bool shown);
+
+    // The reactions, public so that each can be driven on its own.
+    void onItemEffect(const Effect &effect);
+    void onServerListChanged(const std::optional<QList<EmbyServer>> &servers);
+    // A refresh for `path` (none: every page). Returns whether the page reloads.
+    bool onRefresh(const std::optional<QString> &path);
+    // The router settled on `path` (the last matched route).
+    void onRouterChanged(const QString &path);
+
+signals:
+    void opened();
+    void rowsChanged();
+    void shownChanged();
+    // The view animates its list to offset 0 over `durationMs`.
+    void scrollToTopRequested(int durationMs);
+
+private:
+    void _followSettings();
+    // The page's server as the list holds it now (the loader's record when it is missing).
+    EmbyServer _currentServer() const;
+    QCoro::Task<void> _start();
+
+    QPointer<HomeCubit> _cubit;
+    std::optional<HomeServerListFilter> _listFilter;
+    QPointer<EmbyServerCubit> _servers;
+    QList<QMetaObject::Connection> _subscriptions;
+    bool _hideHomeRecommend = false;
+    bool _hideResume = false;
+    double _coverScale = 1.0;
+    bool _settingsFixed = false;
+    bool _shown = true;
+    bool _cachePassDone = false;
+};

@@ -1,0 +1,156 @@
+#include "pages/home/home_recommend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/network/emby_urls.h"
+#include "models/local/image_type.h"
+#include "models/local/item_type.h"
+
+namespace home_recommend {
+
+double headerHeight(double width, double windowHeight)
+{
+    const double wanted = std::max(kMinHeight, width * 9.0 / 16.0);
+    const double cap = std::max(kMinHeight, kMaxWindowShare * windowHeight);
+    return std::min(wanted, cap);
+}
+
+int itemIndex(qint64 page, int count)
+{
+    if (count <= 0)
+        return 0;
+    return int(((page % count) + count) % count);
+}
+
+WipeBand wipeBand(int index, double p, double width)
+{
+    if (p > index + 1 || p < index - 1)
+        return {};
+    const double whole = std::floor(p);
+    const double edge = (1.0 - (p - whole)) * width;
+    WipeBand band;
+    if (index == qint64(whole)) {
+        band.left = 0;
+        band.right = edge;
+    } else if (index == qint64(whole) + 1) {
+        band.left = edge;
+        band.right = width;
+    } else {
+        return {};
+    }
+    band.visible = band.right > band.left;
+    return band;
+}
+
+double pictureShift(int index, double p, double width)
+{
+    return -(p - index) * kParallax * width;
+}
+
+double textShift(int index, double p, double width)
+{
+    return -(p - index) * width;
+}
+
+double textOpacity(int index, double p)
+{
+    return std::max(0.0, 1.0 - std::abs(p - index));
+}
+
+double fadeStop(double height)
+{
+    if (height <= 0)
+        return 1.0;
+    return std::clamp(kOpaqueFadeTop / height, 0.0, 1.0);
+}
+
+int activeDot(double p, int count)
+{
+    return itemIndex(qint64(std::llround(p)), count);
+}
+
+qint64 nextPage(double p)
+{
+    return qint64(std::llround(p)) + 1;
+}
+
+qint64 previousPage(double p)
+{
+    return std::max<qint64>(0, qint64(std::llround(p)) - 1);
+}
+
+qint64 dotPage(double p, int count, int dot)
+{
+    const qint64 current = qint64(std::trunc(p));
+    if (count <= 0)
+        return current;
+    return current - (current % count) + dot;
+}
+
+qint64 realignedPage(std::optional<double> p)
+{
+    return p ? qint64(std::trunc(*p)) : 0;
+}
+
+std::optional<QString> routeFor(const Item &item)
+{
+    const std::optional<ItemType> kind = ItemTypes::formType(item.type);
+    if (kind == ItemType::movie)
+        return QStringLiteral("/playbackInfo");
+    if (kind == ItemType::series)
+        return QStringLiteral("/series");
+    return std::nullopt;
+}
+
+QStringList preloadUrls(const EmbyServer &server, const QList<Item> &items, double width, double height)
+{
+    QStringList urls;
+    const double maxWidth = std::floor(width);
+    const double maxHeight = std::floor(height);
+    for (const Item &item : items) {
+        if (const std::optional<QString> backdrop =
+                EmbyUrls::getImageUrl(server, item, {ImageType::backdrop}, maxWidth, maxHeight))
+            urls << *backdrop;
+        if (const std::optional<QString> logo = EmbyUrls::getLogoImageUrl(server, item, width / 2, height / 4))
+            urls << *logo;
+    }
+    return urls;
+}
+
+} // namespace home_recommend
+
+HomeRecommendAutoPlay::HomeRecommendAutoPlay(QObject *parent) : QObject(parent)
+{
+    _timer.setInterval(home_recommend::kAutoPlayMs);
+    connect(&_timer, &QTimer::timeout, this, &HomeRecommendAutoPlay::step);
+}
+
+void HomeRecommendAutoPlay::reportVisibility(double visibleFraction)
+{
+    _visible = visibleFraction > 0;
+    _refresh(false);
+}
+
+void HomeRecommendAutoPlay::stop()
+{
+    const bool was = _timer.isActive();
+    _timer.stop();
+    if (was)
+        emit runningChanged();
+}
+
+void HomeRecommendAutoPlay::_refresh(bool forceRestart)
+{
+    if (!_visible) {
+        stop();
+        return;
+    }
+    if (!forceRestart && _timer.isActive())
+        return;
+    const bool was = _timer.isActive();
+    _timer.start();   // (re)starts the whole period
+    ++_periods;
+    if (!was)
+        emit runningChanged();
+}

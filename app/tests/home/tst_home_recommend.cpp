@@ -1,0 +1,209 @@
+// The recommendation carousel's rules: the header height, endless pages, wipe, parallax and fade,
+// the arrows', dots' and click's targets, the automatic step while visible (with a shortened
+// period), and loading the carousel's pictures ahead into the image cache.
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "../serverlist/server_test_support.h"
+#include "common/cache/image_cache_manager.h"
+#include "common/network/emby_urls.h"
+#include "models/local/image_type.h"
+#include "fakehttpserver.h"
+#include "pages/home/home_recommend.h"
+
+using namespace home_recommend;
+
+class TestHomeRecommend : public QObject
+{
+    Q_OBJECT
+
+private:
+    server_test::Environment _env;
+
+private slots:
+    void initTestCase() { QVERIFY(_env.setUp()); }
+
+    void height_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("windowHeight");
+        QTest::addColumn<double>("height");
+        QTest::newRow("1200 in 1000") << 1200.0 << 1000.0 << 675.0;
+        QTest::newRow("1600 in 1000: capped") << 1600.0 << 1000.0 << 700.0;
+        QTest::newRow("600: at least 400") << 600.0 << 1000.0 << 400.0;
+        QTest::newRow("2400 in 800") << 2400.0 << 800.0 << 560.0;
+        QTest::newRow("low window: cap never below 400") << 1200.0 << 300.0 << 400.0;
+    }
+    void height()
+    {
+        QFETCH(double, width);
+        QFETCH(double, windowHeight);
+        QFETCH(double, height);
+        QCOMPARE(headerHeight(width, windowHeight), height);
+    }
+
+    void pages()
+    {
+        QCOMPARE(itemIndex(0, 3), 0);
+        QCOMPARE(itemIndex(4, 3), 1);
+        QCOMPARE(itemIndex(7, 1), 0);   // one item: every page shows it
+        QCOMPARE(itemIndex(-1, 3), 2);
+        QCOMPARE(itemIndex(5, 0), 0);
+
+        QCOMPARE(activeDot(4.4, 3), 1);
+        QCOMPARE(activeDot(4.6, 3), 2);
+        QCOMPARE(nextPage(2.6), qint64(4));
+        QCOMPARE(nextPage(0), qint64(1));
+        QCOMPARE(previousPage(2.4), qint64(1));
+        QCOMPARE(previousPage(0), qint64(0));
+        QCOMPARE(previousPage(0.4), qint64(0));
+        // Dots stay in the current cycle of n pages.
+        QCOMPARE(dotPage(7.8, 3, 0), qint64(6));
+        QCOMPARE(dotPage(7.8, 3, 2), qint64(8));
+        QCOMPARE(dotPage(2, 5, 4), qint64(4));
+        QCOMPARE(realignedPage(3.7), qint64(3));
+        QCOMPARE(realignedPage(std::nullopt), qint64(0));
+    }
+
+    void wipe_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<double>("p");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("right");
+        QTest::newRow("whole page: all of it") << 2 << 2.0 << true << 0.0 << 1000.0;
+        QTest::newRow("whole page: next hidden") << 3 << 2.0 << false << 0.0 << 0.0;
+        QTest::newRow("whole page: previous hidden") << 1 << 2.0 << false << 0.0 << 0.0;
+        QTest::newRow("forward: current left part") << 2 << 2.25 << true << 0.0 << 750.0;
+        QTest::newRow("forward: next from the right") << 3 << 2.25 << true << 750.0 << 1000.0;
+        QTest::newRow("far away") << 5 << 2.25 << false << 0.0 << 0.0;
+        QTest::newRow("backward: previous from the left") << 1 << 1.75 << true << 0.0 << 250.0;
+    }
+    void wipe()
+    {
+        QFETCH(int, index);
+        QFETCH(double, p);
+        QFETCH(bool, visible);
+        QFETCH(double, left);
+        QFETCH(double, right);
+        const WipeBand band = wipeBand(index, p, 1000);
+        QCOMPARE(band.visible, visible);
+        if (visible) {
+            QCOMPARE(band.left, left);
+            QCOMPARE(band.right, right);
+        }
+    }
+
+    void motion()
+    {
+        QCOMPARE(pictureShift(2, 2.5, 1000), -200.0);   // parallax 0.4 W
+        QCOMPARE(pictureShift(3, 2.5, 1000), 200.0);
+        QCOMPARE(textShift(2, 2.5, 1000), -500.0);
+        QCOMPARE(textOpacity(2, 2.25), 0.75);
+        QCOMPARE(textOpacity(2, 3.5), 0.0);
+        QCOMPARE(fadeStop(576), 0.5);
+        QCOMPARE(fadeStop(200), 1.0);
+        QCOMPARE(fadeStop(0), 1.0);
+    }
+
+    void routes_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("movie") << "Movie" << "/playbackInfo";
+        QTest::newRow("series") << "Series" << "/series";
+        QTest::newRow("episode: nothing") << "Episode" << "";
+        QTest::newRow("unknown: nothing") << "movie" << "";
+    }
+    void routes()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, route);
+        Item item;
+        item.id = QStringLiteral("x");
+        item.type = type;
+        QCOMPARE(routeFor(item).value_or(QString()), route);
+    }
+
+    // Steps only while visible; a visibility report keeps a running period; an arrow restarts it.
+    void autoPlay()
+    {
+        HomeRecommendAutoPlay play;
+        QSignalSpy steps(&play, &HomeRecommendAutoPlay::step);
+        QVERIFY(!play.isRunning());   // starts with the first visibility report
+        play.reportVisibility(0.3);
+        QVERIFY(play.isRunning());
+        QCOMPARE(play.periodsStarted(), 1);
+        play.reportVisibility(1.0);
+        QCOMPARE(play.periodsStarted(), 1);
+        play.refresh();                // a dot: keeps the period
+        QCOMPARE(play.periodsStarted(), 1);
+        play.restart();                // an arrow: a new period
+        QCOMPARE(play.periodsStarted(), 2);
+        QVERIFY(play.isRunning());
+
+        play.reportVisibility(0);      // scrolled away or branch hidden
+        QVERIFY(!play.isRunning());
+        play.restart();                // arrows while hidden start nothing
+        QVERIFY(!play.isRunning());
+
+        play.setIntervalMs(10);
+        play.reportVisibility(0.5);    // back: a new period
+        QCOMPARE(play.periodsStarted(), 3);
+        QVERIFY(steps.wait(5000));
+        play.reportVisibility(0);
+        const int seen = steps.size();
+        QTest::qWait(60);
+        QCOMPARE(steps.size(), seen);
+    }
+
+    // Every backdrop and logo of the list at the carousel's size goes into the image cache.
+    void preload()
+    {
+        FakeHttpServer fake;
+        QVERIFY(fake.listen());
+        fake.onPrefix("GET", "/emby/Items/", FakeResponse::of(200, "picture").withHeader("Content-Type", "image/jpeg"));
+        const EmbyServer server = server_test::addServer(server_test::server(fake.baseUrl().toString()));
+
+        Item withLogo;
+        withLogo.id = QStringLiteral("m1");
+        withLogo.type = QStringLiteral("Movie");
+        withLogo.backdropImageTags = QStringList{QStringLiteral("bd1")};
+        ImageTags tags;
+        tags.logo = QStringLiteral("lg1");
+        withLogo.imageTags = tags;
+        Item plain;
+        plain.id = QStringLiteral("s1");
+        plain.type = QStringLiteral("Series");
+        plain.backdropImageTags = QStringList{QStringLiteral("bd2")};
+
+        const QStringList urls = preloadUrls(server, {withLogo, plain}, 1200.5, 675);
+        QCOMPARE(urls.size(), 3);
+        QVERIFY(urls.at(0).contains(QStringLiteral("/Items/m1/Images/Backdrop")));
+        // The backdrop at the carousel's size in whole numbers, the logo at half width and a
+        // quarter of the height.
+        QCOMPARE(urls.at(0), EmbyUrls::getImageUrl(server, withLogo, {ImageType::backdrop}, 1200, 675).value());
+        QVERIFY(urls.at(1).contains(QStringLiteral("/Items/m1/Images/Logo")));
+        QCOMPARE(urls.at(1), EmbyUrls::getLogoImageUrl(server, withLogo, 600.25, 168.75).value());
+        QVERIFY(urls.at(2).contains(QStringLiteral("/Items/s1/Images/Backdrop")));
+
+        ImageCacheManager::init();
+        ImageCacheManager &images = ImageCacheManager::instance();
+        images.preload(urls);
+        QTRY_COMPARE_WITH_TIMEOUT(fake.requestCount(), 3, 10000);
+        for (const QString &url : urls)
+            QTRY_VERIFY_WITH_TIMEOUT(images.cacheManager().getFileFromCache(url).has_value(), 10000);
+        QTRY_VERIFY(images.findChildren<FileStream *>().isEmpty());
+
+        // Already cached and fresh: nothing is fetched again.
+        images.preload(urls);
+        QTest::qWait(100);
+        QCOMPARE(fake.requestCount(), 3);
+        QTRY_VERIFY(images.findChildren<FileStream *>().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHomeRecommend)
+#include "tst_home_recommend.moc"
