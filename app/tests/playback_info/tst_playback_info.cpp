@@ -145,8 +145,8 @@ class TestPlaybackInfo : public QObject
             else if (id == QLatin1String("ser1"))
                 answer = FakeResponse::json(R"({"Id":"ser1","Name":"Show","Type":"Series",)"
                                             R"("ProviderIds":{"Imdb":"tt7","Tvdb":"8"}})");
-            else if (id.startsWith(QLatin1Char('m')))
-                answer = FakeResponse::json(movieJson(id).toUtf8());
+            else if (id.startsWith(QLatin1Char('m')))   // the film has two versions
+                answer = FakeResponse::json(movieJson(id, QStringLiteral("tt1"), 2).toUtf8());
             answer.delayMs = _delays.value(id, 0);
             return answer;
         });
@@ -655,6 +655,168 @@ private slots:
         QVERIFY(MediaSourceSelectorState::isOff(page.selector()->audioStream));
         QCOMPARE(page.selector()->subtitleStream->language, std::optional<QString>("eng"));
         QCOMPARE(count(QStringLiteral("/emby/Shows/ser1/Seasons")), 1);
+    }
+    // ---- other sources
+
+    // Three Emby servers (the page's own, one that fails, one with a copy) and a Jellyfin one.
+    void otherSources()
+    {
+        const QString rootB = _root + QStringLiteral("b");
+        const QString rootC = _root + QStringLiteral("c");
+        const QString rootJ = _root + QStringLiteral("j");
+        const QString base = _server.baseUrl().toString();
+        const EmbyServer serverB = addServer(server(base + rootB, QStringLiteral("tok-b"), false, 1));
+        const EmbyServer serverC = addServer(server(base + rootC, QStringLiteral("tok-c"), false, 2));
+        addServer(server(base + rootJ, QStringLiteral("tok-j"), true, 3));
+        const QString other = QStringLiteral(R"({"Id":"m7","Name":"Other","Type":"Movie","ProviderIds":{"Imdb":"tt9"},)"
+                                             R"("MediaSources":[%1]})").arg(source("m7-src", "other"));
+        const auto search = [](const QByteArray &body) {
+            return [body](const FakeRequest &request) {
+                if (!request.hasQueryItem(QStringLiteral("AnyProviderIdEquals")))
+                    return FakeResponse::json(listBody({}));
+                return FakeResponse::json(body);
+            };
+        };
+        _server.on("GET", _root + "/emby/Users/u-carol/Items",
+                   search(listBody({movieJson(QStringLiteral("m1"), QStringLiteral("tt1"), 2), other})));
+        _server.on("GET", rootB + "/emby/Users/u-carol/Items", FakeResponse::of(500, "broken"));
+        _server.on("GET", rootC + "/emby/Users/u-carol/Items",
+                   search(listBody({movieJson(QStringLiteral("m1c")), other})));
+
+        AppRouter router;
+        const Item movie = itemOf(movieJson(QStringLiteral("m1"), QStringLiteral("tt1"), 2));
+        QVERIFY(router.pushRoute(QStringLiteral("/playbackInfo"),
+                                 QVariantList{QVariant::fromValue(*_emby.id()), QVariant::fromValue(movie)}));
+        PlaybackInfoScreenModel page(_emby, movie, std::nullopt, std::nullopt, &router);
+        QCoro::waitFor(page.start());
+        PlaybackInfoCubit *cubit = page.cubit();
+        QVERIFY(cubit->getSuccessItem());
+        page.showOtherSources();
+        QCOMPARE(cubit->getOtherSourceResult().loadingCount, 3);
+        QTRY_COMPARE(cubit->getOtherSourceResult().loadingCount, 0);
+
+        QList<FakeRequest> asked;
+        for (const QString &root : {_root, rootB, rootC})
+            for (const FakeRequest &request : _server.requestsTo(root + QStringLiteral("/emby/Users/u-carol/Items")))
+                if (request.hasQueryItem(QStringLiteral("AnyProviderIdEquals")))
+                    asked << request;
+        QCOMPARE(asked.size(), 3);
+        for (const FakeRequest &request : std::as_const(asked)) {
+            QCOMPARE(request.queryItem(QStringLiteral("AnyProviderIdEquals")), QStringLiteral("imdb.tt1,tvdb.2,tmdb.3"));
+            QCOMPARE(request.queryItem(QStringLiteral("IncludeItemTypes")), QStringLiteral("Movie"));
+        }
+        for (const FakeRequest &request : _server.requests())
+            QVERIFY2(!request.path.startsWith(rootJ), qPrintable(request.path));   // Jellyfin never asked
+
+        OtherSourceResult result = cubit->getOtherSourceResult();
+        QStringList ids;
+        for (const SourceWrapper &candidate : std::as_const(result.sources))
+            ids << candidate.source.id;
+        QCOMPARE(ids, (QStringList{"m1-src1", "m1-src2", "m1c-src1"}));   // nothing from the failing server
+        QCOMPARE(result.sources.at(2).server.id(), serverC.id());
+
+        // The dialog: highest bit rate first, tagged once; the copy shown marked.
+        const QList<OtherSourceRow> rows = OtherSourceDialog::rows(result.sources, OtherSourceFilters(), QString(),
+                                                                   page.selector()->mediaSource->id, _emby.id());
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.first().candidate.source.id, QStringLiteral("m1-src2"));
+        int tagged = 0;
+        for (const OtherSourceRow &row : rows)
+            tagged += row.highestBitrate ? 1 : 0;
+        QCOMPARE(tagged, 1);
+        QCOMPARE(page.selector()->mediaSource->id, QStringLiteral("m1-src1"));
+        QVERIFY(rows.at(2).current == false && rows.at(1).current == true);
+
+        // Opened again: nothing is sent.
+        const int before = int(_server.requests().size());
+        page.showOtherSources();
+        QTest::qWait(50);
+        QCOMPARE(int(_server.requests().size()), before);
+
+        // A version of the page's item on its own server: switched in place.
+        QCoro::waitFor(page.applyOtherSource(result.sources.at(1)));
+        QCOMPARE(page.selector()->mediaSource->id, QStringLiteral("m1-src2"));
+        QCOMPARE(router.currentPage()->argument().value<Item>().id, QStringLiteral("m1"));
+
+        // Another server's copy: the page is replaced; the new page never searches.
+        QCoro::waitFor(page.applyOtherSource(result.sources.at(2)));
+        RoutePage *replaced = router.currentPage();
+        QCOMPARE(replaced->path(), QStringLiteral("/playbackInfo"));
+        QCOMPARE(replaced->argument().value<Item>().id, QStringLiteral("m1c"));
+        QCOMPARE(replaced->mediaSourceId(), std::optional<QString>("m1c-src1"));
+        QVERIFY(replaced->otherSourcesKey());
+        const int beforeNew = int(_server.requests().size());
+        PlaybackInfoScreenModel next(serverC, replaced->argument().value<Item>(), replaced->mediaSourceId(),
+                                     replaced->otherSourcesKey(), &router);
+        QCoro::waitFor(next.start());
+        QCOMPARE(next.selector()->mediaSource->id, QStringLiteral("m1c-src1"));
+        QCOMPARE(next.cubit()->getOtherSourceResult().sources.size(), 3);
+        next.showOtherSources();
+        QTest::qWait(50);
+        for (const FakeRequest &request : _server.requests().mid(beforeNew)) {
+            QVERIFY2(!request.hasQueryItem(QStringLiteral("AnyProviderIdEquals")), qPrintable(request.path));
+            QVERIFY2(request.path != rootC + QStringLiteral("/emby/Users/u-carol/Items/m1c"), "item asked again");
+        }
+
+        // A searched server deleted meanwhile: its copies are left out, nothing breaks.
+        runVoid(EmbyServerCubit::instance().deleteServer(serverC));
+        QVERIFY(!embyServerByIdMaybe(serverC.id()));
+        result = cubit->getOtherSourceResult();
+        QCOMPARE(result.sources.size(), 2);
+        QCOMPARE(next.cubit()->getOtherSourceResult().sources.size(), 2);
+        Q_UNUSED(serverB);
+    }
+
+    // An episode: the series from the page's server, then the same season of each matching series
+    // on every server.
+    void otherSourcesOfEpisode()
+    {
+        _server.on("GET", _root + "/emby/Users/u-carol/Items", [](const FakeRequest &request) {
+            if (!request.hasQueryItem(QStringLiteral("AnyProviderIdEquals")))
+                return FakeResponse::json(listBody({}));
+            return FakeResponse::json(listBody({R"({"Id":"ser1","Name":"Show","Type":"Series","ProviderIds":{"Imdb":"tt7"}})",
+                                                R"({"Id":"serX","Name":"Show","Type":"Series","ProviderIds":{"Tvdb":"8"}})"}));
+        });
+        _server.on("GET", _root + "/emby/Shows/serX/Episodes", FakeResponse::json(listBody({episodeJson(1, 3)})));
+        PlaybackInfoCubit cubit(_emby);
+        QCoro::waitFor(cubit.getData(itemOf(episodeJson(1, 3))));
+        cubit.getOtherSources();
+        QTRY_VERIFY(cubit.otherSources() && !cubit.otherSources()->isEmpty()
+                    && cubit.otherSources()->first().status == OtherSourcesStatus::success);
+        const QList<FakeRequest> searched = _server.requestsTo(_root + QStringLiteral("/emby/Users/u-carol/Items"));
+        QCOMPARE(searched.last().queryItem(QStringLiteral("AnyProviderIdEquals")), QStringLiteral("imdb.tt7,tvdb.8"));
+        QCOMPARE(searched.last().queryItem(QStringLiteral("IncludeItemTypes")), QStringLiteral("Series"));
+        const OtherSourceResult result = cubit.getOtherSourceResult();
+        QCOMPARE(result.sources.size(), 2);                               // episode 3 of both series
+        QCOMPARE(result.sources.first().episodeCount, std::optional<qint64>(6));   // 5 + 1 episodes
+        QCOMPARE(_server.requestsTo(_root + QStringLiteral("/emby/Shows/serX/Episodes")).first()
+                     .queryItem(QStringLiteral("Season")), QStringLiteral("1"));
+    }
+
+    // Filters: all options of a filter equal none; frame rate filters with its single option;
+    // the Other languages list sources without a listed language.
+    void dialogFilters()
+    {
+        const auto candidate = [](const QString &streams) {
+            SourceWrapper wrapper;
+            wrapper.source = MediaSource::fromJson(
+                json::parse(QStringLiteral(R"({"Id":"x","Name":"x","MediaStreams":[%1]})").arg(streams).toUtf8()));
+            return wrapper;
+        };
+        const SourceWrapper english = candidate(stream("Subtitle", "eng", 1));
+        const SourceWrapper german = candidate(stream("Subtitle", "ger", 1));
+        OtherSourceFilters filters;
+        filters.subtitle = OtherSourceFilters::subtitleOptions;
+        QVERIFY(OtherSourceDialog::passes(german, filters));
+        filters.subtitle = {StreamLanguage::eng};
+        QVERIFY(OtherSourceDialog::passes(english, filters));
+        QVERIFY(!OtherSourceDialog::passes(german, filters));
+        filters.subtitle = {StreamLanguage::other};
+        QVERIFY(!OtherSourceDialog::passes(english, filters));
+        QVERIFY(OtherSourceDialog::passes(german, filters));
+        filters = {};
+        filters.frameRate = OtherSourceFilters::frameRateOptions;
+        QVERIFY(!OtherSourceDialog::passes(english, filters));
     }
 };
 
