@@ -302,6 +302,7 @@ QCoro::Task<std::optional<PlaybackInfo>> PlaybackInfoCubit::_getPlaybackInfo(QSt
 QCoro::Task<void> PlaybackInfoCubit::changeSeason(Item season)
 {
     QPointer<PlaybackInfoCubit> self(this);
+    ++_otherSourcesRun;
     _otherSources.reset();
     if (const auto *shown = std::get_if<PlaybackInfoSuccessState>(&state())) {
         PlaybackInfoSuccessState next = *shown;
@@ -413,16 +414,17 @@ void PlaybackInfoCubit::getOtherSources()
     for (const EmbyServer &server : EmbyServerCubit::instance().state().servers.value_or(QList<EmbyServer>()))
         if (!server.isJellyfin() && server.id())
             servers << server;
+    const qint64 run = ++_otherSourcesRun;
     if (item->type == QLatin1String("Movie")) {
-        QCoro::Task<void> search = _getMovieOtherSource(*item, servers);
+        QCoro::Task<void> search = _getMovieOtherSource(*item, servers, run);
         Q_UNUSED(search);
     } else if (item->type == QLatin1String("Episode")) {
-        QCoro::Task<void> search = _getSeasonOtherSources(*item, servers);
+        QCoro::Task<void> search = _getSeasonOtherSources(*item, servers, run);
         Q_UNUSED(search);
     }
 }
 
-QCoro::Task<void> PlaybackInfoCubit::_getMovieOtherSource(Item movie, QList<EmbyServer> servers)
+QCoro::Task<void> PlaybackInfoCubit::_getMovieOtherSource(Item movie, QList<EmbyServer> servers, qint64 run)
 {
     const std::optional<QString> imdb = movie.getImdb();
     const std::optional<QString> tvdb = numberText(movie.getTvdb());
@@ -438,12 +440,13 @@ QCoro::Task<void> PlaybackInfoCubit::_getMovieOtherSource(Item movie, QList<Emby
     _updateOtherSources(records);
     std::vector<QCoro::Task<void>> searches;
     for (qsizetype i = 0; i < servers.size(); ++i)
-        searches.push_back(_searchMovie(servers.at(i), keys, records.at(i)));
+        searches.push_back(_searchMovie(servers.at(i), keys, records.at(i), run));
     QCoro::Task<void> all = awaitAll(std::move(searches));
     co_await std::move(all);
 }
 
-QCoro::Task<void> PlaybackInfoCubit::_searchMovie(EmbyServer server, QStringList keys, OtherSourcesState searched)
+QCoro::Task<void> PlaybackInfoCubit::_searchMovie(EmbyServer server, QStringList keys, OtherSourcesState searched,
+                                                  qint64 run)
 {
     QPointer<PlaybackInfoCubit> self(this);
     QList<Item> found;
@@ -457,7 +460,7 @@ QCoro::Task<void> PlaybackInfoCubit::_searchMovie(EmbyServer server, QStringList
     } catch (...) {
         failed = true;
     }
-    if (!self || self->isClosed())
+    if (!self || self->isClosed() || self->_otherSourcesRun != run)
         co_return;
     OtherSourcesState::Changes changes;
     changes.status = failed ? OtherSourcesStatus::failure : OtherSourcesStatus::success;
@@ -466,7 +469,7 @@ QCoro::Task<void> PlaybackInfoCubit::_searchMovie(EmbyServer server, QStringList
     self->_replaceRecord(searched.embyServerId, changes);
 }
 
-QCoro::Task<void> PlaybackInfoCubit::_getSeasonOtherSources(Item episode, QList<EmbyServer> servers)
+QCoro::Task<void> PlaybackInfoCubit::_getSeasonOtherSources(Item episode, QList<EmbyServer> servers, qint64 run)
 {
     QPointer<PlaybackInfoCubit> self(this);
     if (!episode.seriesId || !episode.parentIndexNumber)
@@ -484,7 +487,7 @@ QCoro::Task<void> PlaybackInfoCubit::_getSeasonOtherSources(Item episode, QList<
     } catch (...) {
     }
     // A season change meanwhile dropped the search.
-    if (!self || self->isClosed() || !self->_otherSources)
+    if (!self || self->isClosed() || self->_otherSourcesRun != run || !self->_otherSources)
         co_return;
     if (!series) {
         QList<OtherSourcesState> failed;
@@ -507,13 +510,15 @@ QCoro::Task<void> PlaybackInfoCubit::_getSeasonOtherSources(Item episode, QList<
     self->_updateOtherSources(withIds);
     std::vector<QCoro::Task<void>> searches;
     for (qsizetype i = 0; i < servers.size(); ++i)
-        searches.push_back(self->_getOtherSourcesEpisodes(servers.at(i), keys, withIds.at(i), *episode.parentIndexNumber));
+        searches.push_back(
+            self->_getOtherSourcesEpisodes(servers.at(i), keys, withIds.at(i), *episode.parentIndexNumber, run));
     QCoro::Task<void> all = awaitAll(std::move(searches));
     co_await std::move(all);
 }
 
 QCoro::Task<void> PlaybackInfoCubit::_getOtherSourcesEpisodes(EmbyServer server, QStringList keys,
-                                                              OtherSourcesState searched, qint64 seasonNumber)
+                                                              OtherSourcesState searched, qint64 seasonNumber,
+                                                              qint64 run)
 {
     QPointer<PlaybackInfoCubit> self(this);
     QList<Item> episodes;
@@ -530,7 +535,7 @@ QCoro::Task<void> PlaybackInfoCubit::_getOtherSourcesEpisodes(EmbyServer server,
     } catch (...) {
         failed = true;
     }
-    if (!self || self->isClosed())
+    if (!self || self->isClosed() || self->_otherSourcesRun != run)
         co_return;
     OtherSourcesState::Changes changes;
     changes.status = failed ? OtherSourcesStatus::failure : OtherSourcesStatus::success;
@@ -594,6 +599,7 @@ std::optional<qint64> PlaybackInfoCubit::saveOtherSources()
 
 void PlaybackInfoCubit::restoreOtherSources(qint64 key)
 {
+    ++_otherSourcesRun;
     const auto found = restoreOtherSourcesMap().constFind(key);
     if (found == restoreOtherSourcesMap().constEnd())
         _otherSources.reset();

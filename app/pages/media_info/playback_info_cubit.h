@@ -112,11 +112,11 @@ private:
     void _publishLists();
     void _updateOtherSources(std::optional<QList<OtherSourcesState>> list);
     void _replaceRecord(qint64 serverId, const OtherSourcesState::Changes &changes);
-    QCoro::Task<void> _getMovieOtherSource(Item movie, QList<EmbyServer> servers);
-    QCoro::Task<void> _getSeasonOtherSources(Item episode, QList<EmbyServer> servers);
-    QCoro::Task<void> _searchMovie(EmbyServer server, QStringList keys, OtherSourcesState searched);
+    QCoro::Task<void> _getMovieOtherSource(Item movie, QList<EmbyServer> servers, qint64 run);
+    QCoro::Task<void> _getSeasonOtherSources(Item episode, QList<EmbyServer> servers, qint64 run);
+    QCoro::Task<void> _searchMovie(EmbyServer server, QStringList keys, OtherSourcesState searched, qint64 run);
     QCoro::Task<void> _getOtherSourcesEpisodes(EmbyServer server, QStringList keys, OtherSourcesState searched,
-                                               qint64 seasonNumber);
+                                               qint64 seasonNumber, qint64 run);
     std::optional<QList<OtherSourcesState>> _getValidOtherSources() const;
 
     EmbyServer _server;
@@ -127,5 +127,8 @@ private:
     std::optional<QList<Item>> _similar;
     std::optional<QList<Item>> _boxSets;
     std::optional<QList<OtherSourcesState>> _otherSources;
+    // Counts the searches: answers of a search dropped by a season change are not taken into a
+    // later search's records.
+    qint64 _otherSourcesRun = 0;
     QHash<QString, PlaybackInfo> _playbackInfos;
 };

@@ -793,6 +793,48 @@ private slots:
                      .queryItem(QStringLiteral("Season")), QStringLiteral("1"));
     }
 
+    // A search dropped by a season change: its late answers do not land in the next search.
+    void otherSourcesDroppedBySeasonChange()
+    {
+        int searches = 0;
+        _server.on("GET", _root + "/emby/Users/u-carol/Items", [&searches](const FakeRequest &request) {
+            if (request.hasQueryItem(QStringLiteral("ParentId")))
+                return FakeResponse::json(listBody({episodeJson(2, 1)}));
+            if (!request.hasQueryItem(QStringLiteral("AnyProviderIdEquals")))
+                return FakeResponse::json(listBody({}));
+            if (++searches == 1) {   // the first search answers late, with the first series
+                FakeResponse late = FakeResponse::json(
+                    listBody({R"({"Id":"ser1","Name":"Show","Type":"Series","ProviderIds":{"Imdb":"tt7"}})"}));
+                late.delayMs = 300;
+                return late;
+            }
+            return FakeResponse::json(
+                listBody({R"({"Id":"serX","Name":"Show","Type":"Series","ProviderIds":{"Imdb":"tt7"}})"}));
+        });
+        _server.on("GET", _root + "/emby/Shows/serX/Episodes", FakeResponse::json(listBody({episodeJson(2, 1)})));
+        PlaybackInfoCubit cubit(_emby);
+        QCoro::waitFor(cubit.getData(itemOf(episodeJson(1, 1))));
+        cubit.getOtherSources();
+        QTRY_COMPARE(searches, 1);
+        QCoro::waitFor(cubit.changeSeason(itemOf(R"({"Id":"sea2","Name":"Season 2","Type":"Season"})")));
+        QVERIFY(!cubit.otherSources());
+        cubit.getOtherSources();
+        QTRY_COMPARE(cubit.getOtherSourceResult().sources.size(), 1);
+        // The late search goes on to the first series' season; its answer is dropped.
+        const auto lateSeason = [this] {
+            for (const FakeRequest &request : _server.requestsTo(_root + QStringLiteral("/emby/Shows/ser1/Episodes")))
+                if (request.hasQueryItem(QStringLiteral("Season")))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(lateSeason());
+        QTest::qWait(100);
+        const OtherSourceResult result = cubit.getOtherSourceResult();
+        QCOMPARE(result.sources.size(), 1);
+        QCOMPARE(result.sources.first().item.id, QStringLiteral("e2-1"));
+        QCOMPARE(result.sources.first().episodeCount, std::optional<qint64>(1));
+    }
+
     // Filters: all options of a filter equal none; frame rate filters with its single option;
     // the Other languages list sources without a listed language.
     void dialogFilters()
