@@ -1,7 +1,9 @@
 #include "pages/media_info/playback_info_screen.h"
 
+#include "common/global/app_config_cubit.h"
 #include "common/router/app_router.h"
 #include "common/state/emby_server_cubit.h"
+#include "pages/media_info/other_source_dialog.h"
 #include "pages/media_info/remember_tracks_helper.h"
 #include "pages/player/external_player.h"
 #include "pages/player/qt_player_launcher.h"
@@ -32,6 +34,7 @@ PlaybackInfoScreenModel::PlaybackInfoScreenModel(EmbyServer server, Item item, s
         return ExternalPlayer::play(std::move(server), std::move(data));
     };
     connect(_cubit, &CubitBase::stateChanged, this, &PlaybackInfoScreenModel::_onStateChanged);
+    connect(_cubit, &CubitBase::stateChanged, this, &PlaybackInfoScreenModel::pageStateChanged);
 }
 
 PlaybackInfoScreenModel::~PlaybackInfoScreenModel()
@@ -221,4 +224,80 @@ QCoro::Task<void> PlaybackInfoScreenModel::applyOtherSource(SourceWrapper choice
     const QVariantList extra{QVariant::fromValue(choice.server.id().value_or(0)), QVariant::fromValue(choice.item),
                              choice.source.id, key ? QVariant::fromValue(*key) : QVariant()};
     self->_router->replaceRoute(QStringLiteral("/playbackInfo"), extra);
+}
+
+void PlaybackInfoScreenModel::playItem(const QVariant &item, int playerType, const QVariant &startTicks)
+{
+    if (!item.canConvert<Item>())
+        return;
+    std::optional<std::chrono::microseconds> start;
+    if (startTicks.isValid() && !startTicks.isNull())
+        start = std::chrono::microseconds(startTicks.toLongLong() / 10);
+    QCoro::Task<void> playing = play(item.value<Item>(), playerType, start);
+    Q_UNUSED(playing);
+}
+
+void PlaybackInfoScreenModel::changeEpisodeTo(const QVariant &episode)
+{
+    if (episode.canConvert<Item>())
+        changeEpisode(episode.value<Item>());
+}
+
+QList<OtherSourceRow> PlaybackInfoScreenModel::otherSourceRowList() const
+{
+    if (!_cubit->getSuccessItem())
+        return {};
+    const AppConfigCubit *settings = AppConfigCubit::instance();
+    return OtherSourceDialog::rows(_cubit->getOtherSourceResult().sources, OtherSourceFilters::current(),
+                                   settings ? settings->state().preferredVersion : QString(),
+                                   _selector->mediaSource ? std::optional<QString>(_selector->mediaSource->id)
+                                                          : std::nullopt,
+                                   _server.id());
+}
+
+QVariantList PlaybackInfoScreenModel::otherSourceRows() const
+{
+    QVariantList result;
+    for (const OtherSourceRow &row : otherSourceRowList()) {
+        const SourceWrapper &c = row.candidate;
+        QStringList tags;
+        if (c.is8K())
+            tags << QStringLiteral("8K");
+        else if (c.is4K())
+            tags << QStringLiteral("4K");
+        else if (c.is1080P())
+            tags << QStringLiteral("1080P");
+        if (c.isHighFrameRate())
+            tags << QString::number(c.frameRate()) + QStringLiteral("Hz");
+        if (c.isDolbyVision())
+            tags << QStringLiteral("DolbyVision");
+        else if (c.isHDR())
+            tags << QStringLiteral("HDR");
+        const QString displayName = c.server.displayName().value_or(QString());
+        result << QVariantMap{
+            {QStringLiteral("serverName"), displayName.isEmpty() ? c.server.serverName() : displayName},
+            {QStringLiteral("sourceName"), c.source.name},
+            {QStringLiteral("bitrate"), c.bitrate()},
+            {QStringLiteral("size"), c.size()},
+            {QStringLiteral("tags"), tags},
+            {QStringLiteral("episodeCount"), c.episodeCount ? QVariant(*c.episodeCount) : QVariant()},
+            {QStringLiteral("highestBitrate"), row.highestBitrate},
+            {QStringLiteral("preferredVersion"), row.preferredVersion},
+            {QStringLiteral("current"), row.current}};
+    }
+    return result;
+}
+
+int PlaybackInfoScreenModel::otherSourcesLoading() const
+{
+    return int(_cubit->getOtherSourceResult().loadingCount);
+}
+
+void PlaybackInfoScreenModel::chooseOtherSource(int row)
+{
+    const QList<OtherSourceRow> rows = otherSourceRowList();
+    if (row < 0 || row >= rows.size())
+        return;
+    QCoro::Task<void> applying = applyOtherSource(rows.at(row).candidate);
+    Q_UNUSED(applying);
 }

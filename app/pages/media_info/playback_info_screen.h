@@ -14,6 +14,7 @@
 #include "models/local/source_wrapper.h"
 #include "models/remote/item_list.h"
 #include "pages/media_info/media_source_selector_state.h"
+#include "pages/media_info/other_source_dialog.h"
 #include "pages/media_info/playback_info_cubit.h"
 
 #include <QCoro/QCoroTask>
@@ -77,11 +78,27 @@ public:
     // The retry of the failure view.
     Q_INVOKABLE void retry();
 
+    // The same for the view: `item` an Item value, `startTicks` null or a chapter's start in ticks.
+    Q_INVOKABLE void playItem(const QVariant &item, int playerType, const QVariant &startTicks = {});
+    Q_INVOKABLE void changeEpisodeTo(const QVariant &episode);
+    // The other-sources dialog's rows under the chosen filters, in order: maps with "serverName",
+    // "sourceName", "bitrate", "size", "tags" (resolution, frame rate, video range texts),
+    // "episodeCount" (or null), "highestBitrate", "preferredVersion", "current".
+    Q_INVOKABLE QVariantList otherSourceRows() const;
+    // Servers still searching (the dialog's progress ring, or its loading view while no row).
+    Q_INVOKABLE int otherSourcesLoading() const;
+    // The dialog closed with row `row` of otherSourceRows().
+    Q_INVOKABLE void chooseOtherSource(int row);
+
     // The request the page's choices make for `item`.
     PlaybackData playbackData(const Item &item, std::optional<std::chrono::microseconds> startPosition) const;
+    // The dialog's rows as records.
+    QList<OtherSourceRow> otherSourceRowList() const;
 
 signals:
     void externalLoadingChanged();
+    // The page holder published a state (the dialog rebuilds its rows).
+    void pageStateChanged();
 
 private:
     void _onStateChanged();

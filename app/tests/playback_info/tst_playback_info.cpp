@@ -635,6 +635,12 @@ private slots:
         QVERIFY(handed);
         QCOMPARE(handed->episodes->size(), 5);
         QCOMPARE(loading, (QList<bool>{true, false}));   // closed also after a failure
+
+        // From the view, with a chapter's start in ticks.
+        handed.reset();
+        page.playItem(QVariant::fromValue(*page.cubit()->getSuccessItem()), 2, QVariant(qint64(300000000)));
+        QTRY_VERIFY(handed);
+        QCOMPARE(handed->startPosition, std::optional<std::chrono::microseconds>(30000000));
     }
 
     void changeEpisodeCarriesChoices()
@@ -726,6 +732,13 @@ private slots:
         QCOMPARE(tagged, 1);
         QCOMPARE(page.selector()->mediaSource->id, QStringLiteral("m1-src1"));
         QVERIFY(rows.at(2).current == false && rows.at(1).current == true);
+
+        // The same rows as the view gets them.
+        const QVariantList viewRows = page.otherSourceRows();
+        QCOMPARE(viewRows.size(), 3);
+        QCOMPARE(viewRows.first().toMap().value("sourceName").toString(), QStringLiteral("Film.2.1080p"));
+        QVERIFY(viewRows.first().toMap().value("highestBitrate").toBool());
+        QCOMPARE(page.otherSourcesLoading(), 0);
 
         // Opened again: nothing is sent.
         const int before = int(_server.requests().size());
