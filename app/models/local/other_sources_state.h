@@ -37,4 +37,6 @@ struct OtherSourcesState
 
     // The six keys in order; never read back.
     Json toJson() const;
+
+    bool operator==(const OtherSourcesState &other) const = default;
 };

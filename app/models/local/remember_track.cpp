@@ -14,3 +14,11 @@ Json RememberTrack::toJson() const
     FIELDS(ZELVO_WRITE_FIELD)
     return object;
 }
+
+RememberTrack RememberTrack::fromJson(const Json &json)
+{
+    const json::ObjectReader r(json);
+    RememberTrack result;
+    FIELDS(ZELVO_READ_FIELD)
+    return result;
+}

@@ -1,5 +1,5 @@
 #pragma once
-// One remembered choice of version and tracks for a season or an item. Only written.
+// One remembered choice of version and tracks for a season or an item.
 
 #include <QString>
 
@@ -21,4 +21,6 @@ struct RememberTrack
     std::optional<QString> secondarySubtitleLang;
 
     Json toJson() const;
+    // Throws JsonError when a value has the wrong form.
+    static RememberTrack fromJson(const Json &json);
 };
