@@ -126,9 +126,8 @@ bool MpvPlayer::initConfig(std::optional<PlayerConfig> config, std::optional<QtP
         requestedAudioIndex = playbackData.audioStreamIndex;
         requestedSubtitleIndex = playbackData.subtitleStreamIndex;
         requestedSecondarySubtitleIndex = playbackData.secondarySubtitleStreamIndex;
-        repository->setup(playbackData.userAgent, playbackData.authorization, playbackData.embyServerUrl,
-                          playbackData.queryParameters, playbackData.deviceProfile,
-                          playerConfig.ignoreSSLCertificates, playbackData.isJellyfin);
+        repository->setup(ServerAccess::fromPlaybackData(playbackData), playbackData.deviceProfile,
+                          playerConfig.ignoreSSLCertificates);
         return true;
     } catch (const std::exception &e) {
         qDebug() << e.what();
@@ -234,10 +233,7 @@ void MpvPlayer::onPlaybackInfo(const std::shared_ptr<bool> &token, std::optional
 QString MpvPlayer::buildStreamUrl(const Item &forItem, const MediaSource &source) const
 {
     playback::StreamContext context;
-    context.server = playbackData.embyServerUrl;
-    context.isJellyfin = playbackData.isJellyfin;
-    context.deviceId = playbackData.deviceId;
-    context.accessToken = playbackData.accessToken;
+    context.server = repository->server();
     context.strmDirectLinkPlay = playbackData.strmDirectLinkPlay;
     context.tvChannelDirectLinkPlay = playerConfig.tvChannelDirectLinkPlay;
     return playback::buildStreamUrl(forItem, source, context);
@@ -323,7 +319,7 @@ QCoro::Task<> MpvPlayer::loadEpisodes(Item forItem)
 
 QCoro::Task<> MpvPlayer::loadMediaSegments()
 {
-    if (!playbackData.isJellyfin)
+    if (!repository->isJellyfin())
         co_return;
     QPointer<MpvPlayer> self(this);
     const QString itemId = item.Id;
@@ -678,7 +674,7 @@ QVariant MpvPlayer::getPreviousEpisode() const
 
 QString MpvPlayer::getPlaylistImageUrl(const Item &episode, int maxWidth, int maxHeight) const
 {
-    const QString prefix = playbackData.isJellyfin ? QString() : QStringLiteral("/emby");
+    const QString prefix = repository->api().apiPrefix();
     return playback::firstImageUrl(playbackData.embyServerUrl, prefix, episode,
                                    {playback::ImageKind::Primary, playback::ImageKind::Thumb, playback::ImageKind::Backdrop},
                                    maxWidth, maxHeight);

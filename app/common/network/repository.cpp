@@ -6,6 +6,7 @@
 #include "common/db/app_database.h"
 #include "common/network/extra_keys.h"
 #include "common/network/http_util.h"
+#include "common/network/server_dialect.h"
 #include "common/state/emby_server_cubit.h"
 
 const QString Repository::imageTypes = QStringLiteral("Primary,Backdrop,Thumb,Logo");
@@ -161,9 +162,7 @@ QString Repository::serverBase(const EmbyServer &server)
 
 QString Repository::serverPath(const EmbyServer &server, const QString &path)
 {
-    if (server.isJellyfin() && path.startsWith(QLatin1String("/emby/")))
-        return path.mid(5);
-    return path;
+    return server_dialect::path(server, path);
 }
 
 QString Repository::_generateUrl(const EmbyServer &server, const QString &path)
