@@ -8,6 +8,8 @@
 #
 # Writes zelvo-kivra.desktop into the user's applications folder and makes it the default handler of
 # x-scheme-handler/zelvo (with xdg-mime when installed, else in the user's mimeapps.list directly).
+# The program's icon (drawn by the build into data/icons/hicolor beside the program) goes into the
+# user's hicolor icon theme folders, where the entry's Icon=zelvo-kivra finds it.
 # Nothing outside the user's own folders changes; running it again changes nothing more.
 set -euo pipefail
 
@@ -34,6 +36,23 @@ escaped="${escaped//%/%%}"
 template="$(cat "$root/host/res/zelvo-kivra.desktop")"
 printf '%s\n' "${template//@EXEC@/\"$escaped\"}" > "$apps/$desktop_id.tmp"
 mv -f "$apps/$desktop_id.tmp" "$apps/$desktop_id"
+
+icons_from="$(dirname "$program")/data/icons/hicolor"
+icons_to="${XDG_DATA_HOME:-$HOME/.local/share}/icons/hicolor"
+if [ -d "$icons_from" ]; then
+  for icon in "$icons_from"/*/apps/zelvo-kivra.png; do
+    [ -f "$icon" ] || continue
+    size="$(basename "$(dirname "$(dirname "$icon")")")"
+    mkdir -p "$icons_to/$size/apps"
+    cp -f "$icon" "$icons_to/$size/apps/zelvo-kivra.png.tmp"
+    mv -f "$icons_to/$size/apps/zelvo-kivra.png.tmp" "$icons_to/$size/apps/zelvo-kivra.png"
+  done
+  if command -v gtk-update-icon-cache > /dev/null 2>&1 && [ -f "$icons_to/index.theme" ]; then
+    gtk-update-icon-cache -q -t "$icons_to" || true
+  fi
+else
+  echo "register-zelvo-links: no icons at '$icons_from': the entry shows a generic icon" >&2
+fi
 
 if command -v xdg-mime > /dev/null 2>&1; then
   xdg-mime default "$desktop_id" x-scheme-handler/zelvo

@@ -9,6 +9,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcHost, "zelvo.host", QtWarningMsg)
@@ -30,6 +31,13 @@ class TitleBarThemeFilter : public QAbstractNativeEventFilter {
 };
 }  // namespace
 #endif
+
+QIcon programIcon() {
+  QIcon icon;
+  for (int size : kProgramIconSizes)
+    icon.addFile(QStringLiteral(":/zelvo/icon/zelvo-kivra-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
 
 void HostBridgeImpl::setLinkListener(std::function<void(const QString &)> listener) {
   _listener = std::move(listener);
@@ -97,6 +105,9 @@ QCoro::Task<void> HostApplication::start() {
 
   _window = std::make_unique<QQuickWindow>();
   _window->setTitle(QString::fromLatin1(kHostWindowTitle));
+  const QIcon icon = programIcon();
+  QGuiApplication::setWindowIcon(icon);
+  _window->setIcon(icon);
   _window->setGeometry(kInitialX, kInitialY, kInitialWidth, kInitialHeight);
 #ifdef _WIN32
   zelvo_win::applyDarkTitleBar(reinterpret_cast<void *>(_window->winId()));

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QIcon>
 #include <QLibrary>
 #include <QObject>
 #include <QPointer>
@@ -21,6 +22,12 @@ namespace zelvo::host {
 inline constexpr char kHostWindowTitle[] = "Zelvo Kivra";
 // The window's first placement in logical pixels; Qt scales logical pixels for the screen.
 inline constexpr int kInitialX = 10, kInitialY = 10, kInitialWidth = 1280, kInitialHeight = 720;
+
+// The program's icon in every size drawn at build time (":/zelvo/icon/zelvo-kivra-<N>.png"): the
+// window's icon and the application's default window icon, so the window list, the task bar and
+// `app`'s own windows (the tray too) show the same picture.
+QIcon programIcon();
+inline constexpr int kProgramIconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
 
 class HostBridgeImpl final : public HostBridge {
  public:

@@ -9,9 +9,7 @@
 
 namespace mpvlog {
 
-// Masks the values of api_key=, ApiKey=, X-Emby-Token= (any case, also percent-encoded keys),
-// Token="..." of authorisation headers, Basic and Bearer credentials, and the password of
-// user:password@host.
+// The shared masking rules (redact::secrets) with the log's stand-in "***".
 QString redact(const QString &text);
 
 } // namespace mpvlog

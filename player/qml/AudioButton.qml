@@ -36,6 +36,7 @@ Item {
         y: -height - 8
         modal: true
         dim: false
+        topPadding: 4
 
         Item {
             height: 40

@@ -104,6 +104,7 @@ Item {
         y: -height - 8
         modal: true
         dim: false
+        topPadding: 4
 
         Item {
             height: 40

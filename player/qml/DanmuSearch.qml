@@ -139,19 +139,13 @@ DialogWindow {
                             objectName: "animeRow" + index
                             width: ListView.view.width
                             height: 105
-                            Rectangle {
+                            RoundedPicture {
                                 id: cover
+                                objectName: "animeCover" + row.index
                                 width: 70
                                 height: 105
                                 radius: 10
-                                color: FluTheme.frameColor
-                                clip: true
-                                Image {
-                                    anchors.fill: parent
-                                    fillMode: Image.PreserveAspectCrop
-                                    source: row.modelData.imageUrl
-                                    asynchronous: true
-                                }
+                                source: row.modelData.imageUrl
                             }
                             ColumnLayout {
                                 anchors.left: cover.right

@@ -68,29 +68,21 @@ Item {
                 width: ListView.view.width
                 height: 88
 
-                Rectangle {
+                RoundedPicture {
                     id: picture
+                    objectName: "episodePicture" + row.index
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
                     width: 128
                     height: 72
                     radius: 8
-                    clip: true
-                    color: FluTheme.frameColor
+                    source: player.getPlaylistImageUrl(row.modelData, 128, 72)
                     ZelvoIcon {
                         objectName: "placeholderIcon"
                         anchors.centerIn: parent
-                        visible: image.status === Image.Error
+                        visible: picture.status === Image.Error
                         iconSource: String.fromCodePoint(0xE02C)
                         iconSize: 24
-                    }
-                    Image {
-                        id: image
-                        anchors.fill: parent
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
-                        source: player.getPlaylistImageUrl(row.modelData, 128, 72)
-                        visible: status === Image.Ready
                     }
                     ZelvoIcon {
                         objectName: "playedMark"

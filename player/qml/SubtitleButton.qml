@@ -57,6 +57,7 @@ Item {
         y: -height - 8
         modal: true
         dim: false
+        topPadding: 4
 
         Item {
             objectName: "subtitleHeader"

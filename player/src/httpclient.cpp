@@ -1,11 +1,12 @@
 #include "httpclient.h"
 
+#include "redact/redact.h"
+
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTime>
@@ -216,17 +217,7 @@ QString HttpClient::urlWithQuery(const QString &url, const QVariantMap &params)
 
 QString HttpClient::redact(const QString &text)
 {
-    // Token query items (the Emby and Jellyfin spellings), then Token="..." inside an
-    // authorisation value, raw or percent-encoded.
-    static const QRegularExpression queryToken(
-        QString::fromUtf8("((?:^|[?&;\\s])(?:X-Emby-Token|X-MediaBrowser-Token|api_key|ApiKey|access_token)=)[^&#\\s]*"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression authToken(QString::fromUtf8("(Token(?:=|%3D))(\"|%22)[^\"%&]*(\"|%22)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    QString out = text;
-    out.replace(queryToken, QString::fromUtf8("\\1***"));
-    out.replace(authToken, QString::fromUtf8("\\1\\2***\\3"));
-    return out;
+    return ::redact::secrets(text, QString::fromLatin1(::redact::kLogMask));
 }
 
 QNetworkRequest HttpClient::buildRequest(const QString &url, const QVariantMap &params, const QVariantMap &headers) const

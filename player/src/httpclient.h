@@ -73,7 +73,7 @@ public:
 
     // The address with the query built from params in key order (unchanged when params is empty).
     static QString urlWithQuery(const QString &url, const QVariantMap &params);
-    // Masks credentials (token query items, Token="..." parts) in a text bound for a log or a user.
+    // Masks credentials in a text bound for a log or a user (the shared rules of redact::secrets).
     static QString redact(const QString &text);
 
 signals:

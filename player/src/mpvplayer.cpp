@@ -44,8 +44,7 @@ constexpr int kRetryResetSeconds = 10;
 
 void setupRepository(Repository *repository, const PlayerConfig &config, const QtPlaybackData &data)
 {
-    repository->setup(data.userAgent, data.authorization, data.embyServerUrl, data.queryParameters, data.deviceProfile,
-                      config.ignoreSSLCertificates, data.isJellyfin);
+    repository->setup(ServerAccess::fromPlaybackData(data), data.deviceProfile, config.ignoreSSLCertificates);
 }
 
 bool hasStream(const Track &t)
@@ -273,10 +272,7 @@ void MpvPlayer::onPlaybackInfo(const std::shared_ptr<bool> &token, std::optional
 QString MpvPlayer::buildStreamUrl(const Item &forItem, const MediaSource &source) const
 {
     playback::StreamContext context;
-    context.server = playbackData.embyServerUrl;
-    context.isJellyfin = playbackData.isJellyfin;
-    context.deviceId = playbackData.deviceId;
-    context.accessToken = playbackData.accessToken;
+    context.server = repository->server();
     context.strmDirectLinkPlay = playbackData.strmDirectLinkPlay;
     context.tvChannelDirectLinkPlay = playerConfig.tvChannelDirectLinkPlay;
     return playback::buildStreamUrl(forItem, source, context);
@@ -362,7 +358,7 @@ QCoro::Task<> MpvPlayer::loadEpisodes(Item forItem)
 
 QCoro::Task<> MpvPlayer::loadMediaSegments()
 {
-    if (!playbackData.isJellyfin)
+    if (!repository->isJellyfin())
         co_return;
     QPointer<MpvPlayer> self(this);
     const QString itemId = item.Id;
@@ -717,7 +713,7 @@ QVariant MpvPlayer::getPreviousEpisode() const
 
 QString MpvPlayer::getPlaylistImageUrl(const Item &episode, int maxWidth, int maxHeight) const
 {
-    const QString prefix = playbackData.isJellyfin ? QString() : QStringLiteral("/emby");
+    const QString prefix = repository->api().apiPrefix();
     return playback::firstImageUrl(playbackData.embyServerUrl, prefix, episode,
                                    {playback::ImageKind::Primary, playback::ImageKind::Thumb, playback::ImageKind::Backdrop},
                                    maxWidth, maxHeight);

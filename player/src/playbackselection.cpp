@@ -192,15 +192,14 @@ QString buildStreamUrl(const Item &item, const MediaSource &source, const Stream
     const bool directLink = tvChannel ? context.tvChannelDirectLinkPlay : context.strmDirectLinkPlay;
     if (directLink && isHttpText(source.Path))
         return source.Path;
+    const ServerApi api(context.server);
     if (!source.DirectStreamUrl.isEmpty())
-        return context.server + context.apiPrefix() + source.DirectStreamUrl;
+        return api.serverStreamUrl(source.DirectStreamUrl);
     if (!source.TranscodingUrl.isEmpty() && source.SupportsTranscoding.value_or(false))
-        return context.server + context.apiPrefix() + source.TranscodingUrl;
+        return api.serverStreamUrl(source.TranscodingUrl);
     if (tvChannel)
         return source.Path;
-    return QStringLiteral("%1/Videos/%2/stream.%3?Static=true&mediaSourceId=%4&deviceId=%5&%6=%7&Tag=%8")
-        .arg(context.server, item.Id, source.Container, source.Id, context.deviceId, context.tokenKey(),
-             context.accessToken, source.ETag);
+    return api.staticStreamUrl(item.Id, source.Container, source.Id, source.ETag);
 }
 
 bool isPlayableStreamUrl(const QString &url)

@@ -8,6 +8,7 @@
 #include "item.h"
 #include "playbackdata.h"
 #include "playerconfig.h"
+#include "serveraccess.h"
 #include "track.h"
 
 #include <QDateTime>
@@ -40,15 +41,9 @@ std::optional<MediaSource> selectMediaSource(const PlaybackInfo &info, const std
 // ---- stream address ---------------------------------------------------------------------------
 
 struct StreamContext {
-    QString server;                  // base address of the media server
-    bool isJellyfin = false;         // no "/emby" prefix, token as "ApiKey"
-    QString deviceId;
-    QString accessToken;
+    ServerAccess server;             // address, dialect, token and device id of the media server
     bool strmDirectLinkPlay = false;
     bool tvChannelDirectLinkPlay = false;
-
-    QString apiPrefix() const { return isJellyfin ? QString() : QStringLiteral("/emby"); }
-    QString tokenKey() const { return isJellyfin ? QStringLiteral("ApiKey") : QStringLiteral("api_key"); }
 };
 
 QString buildStreamUrl(const Item &item, const MediaSource &source, const StreamContext &context);

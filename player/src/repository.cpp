@@ -41,45 +41,27 @@ Repository::Repository(QObject *parent) : QObject(parent)
     _danmuClient = new HttpClient(this);
 }
 
+void Repository::setup(const ServerAccess &access, const QJsonObject &deviceProfile, bool ignoreSsl)
+{
+    _api = ServerApi(access);
+    _deviceProfile = deviceProfile;
+    _embyClient->setUserAgent(access.userAgent);
+    _embyClient->setDefaultHeaders(_api.headers());
+    _embyClient->setIgnoreSsl(ignoreSsl);
+    _danmuClient->setUserAgent(access.userAgent);   // keeps verifying certificates, sends no Authorization
+}
+
 void Repository::setup(const QString &userAgent, const QString &authorization, const QString &baseUrl,
                        const QVariantMap &queryParameters, const QJsonObject &deviceProfile, bool ignoreSsl,
                        bool isJellyfin)
 {
-    _embyClient->setUserAgent(userAgent);
-    _embyClient->setDefaultHeaders({{QString::fromUtf8("Authorization"), authorization}});
-    _embyClient->setIgnoreSsl(ignoreSsl);
-    _danmuClient->setUserAgent(userAgent);   // keeps verifying certificates, sends no Authorization
-    _baseUrl = baseUrl;
-    _queryParameters = queryParameters;
-    _deviceProfile = deviceProfile;
-    _isJellyfin = isJellyfin;
-}
-
-QString Repository::apiPath(const QString &route) const
-{
-    return _isJellyfin ? route : QString::fromUtf8("/emby") + route;
-}
-
-QString Repository::tokenQueryKey() const
-{
-    return _isJellyfin ? QString::fromUtf8("ApiKey") : QString::fromUtf8("api_key");
-}
-
-QVariantMap Repository::queryWith(const QVariantMap &callKeys) const
-{
-    QVariantMap query = _queryParameters;
-    if (_isJellyfin) {
-        for (const QString &key : {QString::fromUtf8("X-Emby-Token"), QString::fromUtf8("api_key")}) {
-            if (query.contains(key)) {
-                const QVariant token = query.take(key);
-                if (!query.contains(QString::fromUtf8("ApiKey")))
-                    query.insert(QString::fromUtf8("ApiKey"), token);
-            }
-        }
-    }
-    for (auto it = callKeys.constBegin(); it != callKeys.constEnd(); ++it)
-        query.insert(it.key(), it.value());
-    return query;
+    QtPlaybackData data;
+    data.userAgent = userAgent;
+    data.authorization = authorization;
+    data.embyServerUrl = baseUrl;
+    data.queryParameters = queryParameters;
+    data.isJellyfin = isJellyfin;
+    setup(ServerAccess::fromPlaybackData(data), deviceProfile, ignoreSsl);
 }
 
 QList<Item> Repository::parseItemList(const QJsonObject &json)

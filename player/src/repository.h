@@ -3,14 +3,13 @@
 // for the media server, one for the danmaku service), keeps what the start-up data says about the
 // server, and offers the server calls as coroutines returning a Result.
 //
-// Emby servers are addressed under "/emby/..." with client identification both in the
-// "Authorization" header and in the query. Jellyfin servers of the current generation dropped the
-// "/emby" prefix and read a token only from "Authorization: MediaBrowser ..." or the "ApiKey"
-// query item, so for them the prefix is left out and a token query item is sent as "ApiKey".
+// Client identification goes both in the "Authorization" header and in the query; how paths and
+// token items are spelled for Emby or Jellyfin is the business of ServerApi (serveraccess.h).
 #include "danmurecords.h"
 #include "httpclient.h"
 #include "item.h"
 #include "playbackdata.h"
+#include "serveraccess.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -29,25 +28,27 @@ public:
 
     explicit Repository(QObject *parent = nullptr);
 
+    // The server access built once from the start-up record.
+    void setup(const ServerAccess &access, const QJsonObject &deviceProfile, bool ignoreSsl);
+    // The same from its parts (the token is then taken from the query items or the header).
     void setup(const QString &userAgent, const QString &authorization, const QString &baseUrl,
                const QVariantMap &queryParameters, const QJsonObject &deviceProfile, bool ignoreSsl,
                bool isJellyfin = false);
 
     HttpClient *embyClient() const { return _embyClient; }
     HttpClient *danmuClient() const { return _danmuClient; }
-    QString baseUrl() const { return _baseUrl; }
-    QVariantMap queryParameters() const { return _queryParameters; }
+    // The server's access and its dialect helper.
+    const ServerApi &api() const { return _api; }
+    const ServerAccess &server() const { return _api.access(); }
+    QString baseUrl() const { return _api.access().baseUrl; }
+    QVariantMap queryParameters() const { return _api.access().queryParameters; }
     QJsonObject deviceProfile() const { return _deviceProfile; }
-    bool isJellyfin() const { return _isJellyfin; }
+    bool isJellyfin() const { return _api.isJellyfin(); }
 
-    // The server path of an API route ("/Items/..."): "/emby" + route on Emby, the route alone on
-    // Jellyfin.
-    QString apiPath(const QString &route) const;
-    // The query key under which an address that must carry the token carries it.
-    QString tokenQueryKey() const;
-    // The query sent with every call: the start-up query map, with a token item renamed for
-    // Jellyfin, and the call's own keys set into it.
-    QVariantMap queryWith(const QVariantMap &callKeys) const;
+    // Shorthands of api(): ServerApi::apiPath, tokenQueryKey and query.
+    QString apiPath(const QString &route) const { return _api.apiPath(route); }
+    QString tokenQueryKey() const { return _api.tokenQueryKey(); }
+    QVariantMap queryWith(const QVariantMap &callKeys) const { return _api.query(callKeys); }
 
     QCoro::Task<Result<QList<Item>>> getEpisodes(QString seriesId);
     QCoro::Task<Result<Item>> getItemInfo(QString userId, QString itemId);
@@ -82,12 +83,10 @@ public:
     static QList<MediaSegment> parseMediaSegments(const QJsonObject &json);
 
 private:
-    QString url(const QString &path) const { return _baseUrl + path; }
+    QString url(const QString &path) const { return _api.rootUrl(path); }
 
     HttpClient *_embyClient = nullptr;
     HttpClient *_danmuClient = nullptr;
-    QVariantMap _queryParameters;
-    QString _baseUrl;
+    ServerApi _api;
     QJsonObject _deviceProfile;
-    bool _isJellyfin = false;
 };

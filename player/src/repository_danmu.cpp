@@ -191,7 +191,7 @@ QCoro::Task<Result<EmbyDanmuData>> Repository::fetchEmbyDanmu(QString itemId)
     // its path segment.
     const QString relative =
         QStringLiteral("emby/api/danmu/") + QString::fromLatin1(QUrl::toPercentEncoding(itemId));
-    const QString url = QUrl(_baseUrl).resolved(QUrl(relative)).toString();
+    const QString url = QUrl(baseUrl()).resolved(QUrl(relative)).toString();
     const QVariantMap query = embyDanmuQuery();
     const HttpClient::HttpResponse response = co_await _embyClient->get(url, QVariantMap(), query, -1);
     co_return readAnswer<EmbyDanmuData>(response, "EmbyDanmuData");
@@ -205,7 +205,7 @@ QCoro::Task<Result<QString>> Repository::fetchFileHash(QString streamUrl)
     QPointer<Repository> self(this);
     const QVariantMap defaultHeaders = _embyClient->defaultHeaders();
     const bool ignoreSsl = _embyClient->ignoreSsl();
-    const QUrl serverUrl(_baseUrl);
+    const QUrl serverUrl(baseUrl());
     QDeadlineTimer deadline(std::chrono::milliseconds(_embyClient->timeout()));
 
     // The transfer's own manager lives as long as this call, not as long as the repository: were

@@ -7,6 +7,7 @@
 
 #include "common/app.h"
 #include "common/network/repository.h"
+#include "common/network/server_dialect.h"
 #include "common/network/server_directory.h"
 #include "models/local/cover_quality.h"
 
@@ -163,7 +164,7 @@ QString EmbyUrls::_base(const EmbyServer &server, const std::optional<ServerRout
 
 QString EmbyUrls::tokenKey(const EmbyServer &server)
 {
-    return server.isJellyfin() ? QStringLiteral("ApiKey") : QStringLiteral("api_key");
+    return server_dialect::tokenKey(server);
 }
 
 QString EmbyUrls::withJellyfinToken(const EmbyServer &server, const QString &address)
@@ -206,7 +207,7 @@ QString EmbyUrls::getPlayUrl(const EmbyServer &server, const QString &itemId, co
     if (directLink && (lowerPath.startsWith(QLatin1String("http://")) || lowerPath.startsWith(QLatin1String("https://"))))
         return mediaSource.path;
     // Server-given stream paths are relative to the API root: "/emby" on Emby, the root on Jellyfin.
-    const QString apiRoot = current.isJellyfin() ? QString() : QStringLiteral("/emby");
+    const QString apiRoot = server_dialect::apiRoot(current);
     if (mediaSource.directStreamUrl)
         return withJellyfinToken(current, base + apiRoot + *mediaSource.directStreamUrl);
     if (mediaSource.transcodingUrl && mediaSource.supportsTranscoding.value_or(false))

@@ -7,6 +7,7 @@
 #include "common/network/extra_keys.h"
 #include "common/network/http_util.h"
 #include "common/network/recovery_interceptors.h"
+#include "common/network/server_dialect.h"
 #include "common/network/server_directory.h"
 
 const QString Repository::imageTypes = QStringLiteral("Primary,Backdrop,Thumb,Logo");
@@ -167,9 +168,7 @@ QString Repository::serverBase(const EmbyServer &server)
 
 QString Repository::serverPath(const EmbyServer &server, const QString &path)
 {
-    if (server.isJellyfin() && path.startsWith(QLatin1String("/emby/")))
-        return path.mid(5);
-    return path;
+    return server_dialect::path(server, path);
 }
 
 QString Repository::_generateUrl(const EmbyServer &server, const QString &path)

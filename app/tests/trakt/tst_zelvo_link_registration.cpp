@@ -62,6 +62,12 @@ private slots:
         const QString program = dir.filePath(folder + "/Zelvo Kivra");
         QVERIFY(QDir().mkpath(QFileInfo(program).path()));
         QVERIFY(QFile::copy("/bin/true", program));
+        // The icons the build draws beside the program.
+        const QString icons = QFileInfo(program).path() + "/data/icons/hicolor";
+        for (const char *size : {"48x48", "256x256"}) {
+            QVERIFY(QDir().mkpath(icons + "/" + size + "/apps"));
+            write(icons + "/" + size + "/apps/zelvo-kivra.png", QByteArray("png ") + size);
+        }
         const QString list = home + "/.config/mimeapps.list";
         if (!existingList.isEmpty())
             write(list, existingList);
@@ -84,6 +90,12 @@ private slots:
         QVERIFY(entry.contains("Exec=" + QString(execValue).replace("{dir}", dir.path())));
         QVERIFY(entry.contains("MimeType=x-scheme-handler/zelvo;"));
         QVERIFY(entry.contains("Type=Application"));
+        // The entry names the icon, and the icon lies in the user's icon theme folders.
+        QVERIFY(entry.contains("Icon=zelvo-kivra"));
+        for (const char *size : {"48x48", "256x256"}) {
+            QCOMPARE(readAll(home + "/.local/share/icons/hicolor/" + size + "/apps/zelvo-kivra.png"),
+                     QString("png ") + size);
+        }
 
         const QStringList lines = readAll(list).split('\n');
         QCOMPARE(lines.count("x-scheme-handler/zelvo=zelvo-kivra.desktop"), 1);

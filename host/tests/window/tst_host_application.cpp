@@ -4,6 +4,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QQuickItem>
 #include <QTest>
 
@@ -36,6 +38,32 @@ private slots:
         QCOMPARE(window->title(), QString("Zelvo Kivra"));
         QTRY_VERIFY_WITH_TIMEOUT(window->contentItem()->findChild<QQuickItem *>("rootScreen"), 20000);
         QTRY_VERIFY(window->isVisible());
+    }
+
+    // The window and the application carry the drawn program icon in every size; the tray reads the
+    // same picture from the data folder.
+    void windowHasTheProgramIcon()
+    {
+        const QIcon icon = _host->window()->icon();
+        QVERIFY(!icon.isNull());
+        QList<QSize> sizes;
+        for (int size : kProgramIconSizes)
+            sizes.append(QSize(size, size));
+        QCOMPARE(icon.availableSizes(), sizes);
+        QCOMPARE(QGuiApplication::windowIcon().availableSizes(), sizes);
+        // The picture itself: a blue tile with a white play mark at its centre, clear corners.
+        const QImage image = icon.pixmap(QSize(64, 64)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), QSize(64, 64));
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        const QColor centre = image.pixelColor(34, 32);
+        QVERIFY2(centre.red() > 240 && centre.green() > 240 && centre.blue() > 240, qPrintable(centre.name()));
+        const QColor tile = image.pixelColor(8, 32);
+        QVERIFY2(tile.alpha() == 255 && tile.blue() > tile.red() + 80, qPrintable(tile.name()));
+
+        const QIcon tray(qEnvironmentVariable("ZELVO_DATA_DIR") + "/app_icon.ico");
+        QVERIFY(!tray.isNull());
+        QVERIFY(tray.availableSizes().contains(QSize(256, 256)));
+        QVERIFY(tray.availableSizes().contains(QSize(16, 16)));
     }
 
     void laterLaunchBringsTheWindowBack_data()

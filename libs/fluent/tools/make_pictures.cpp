@@ -7,8 +7,14 @@
 //                play triangle
 //   jellyfin.png the mark shown for a Jellyfin server without a picture: a rounded triangle shading
 //                from purple to blue, with a smaller triangle cut out of its middle
+// and, with --program-icon, the program's icon (a blue rounded tile with a white play mark inside a
+// film frame) as PNG files of the freedesktop icon sizes and one Windows icon file:
+//   zelvo-kivra-<N>.png for N in 16 24 32 48 64 128 256 512, and zelvo-kivra.ico (16 to 256)
 // Usage: zelvo_make_pictures <output folder>
+//        zelvo_make_pictures --program-icon <output folder>
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -159,20 +165,137 @@ QImage jellyfin()
     return image;
 }
 
+// The program's icon at `size` pixels, drawn for that size (not scaled from another), so small
+// sizes keep sharp edges.
+QImage programIcon(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 512.0, size / 512.0);
+    // Tile: a rounded square with a diagonal blue gradient.
+    const QRectF tile(24, 24, 464, 464);
+    QLinearGradient fill(tile.topLeft(), tile.bottomRight());
+    fill.setColorAt(0, QColor(0x2E, 0x9B, 0xF0));
+    fill.setColorAt(1, QColor(0x1B, 0x3F, 0xB8));
+    QPainterPath tilePath;
+    tilePath.addRoundedRect(tile, 108, 108);
+    p.fillPath(tilePath, fill);
+    // Film frame: a white rounded rectangle outline with sprocket holes cut out along the top and
+    // bottom edges; left out below 32 pixels, where it would only blur.
+    if (size >= 32) {
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(96, 128, 320, 256), 36, 36);
+        QPainterPath inner;
+        inner.addRoundedRect(QRectF(124, 176, 264, 160), 20, 20);
+        QPainterPath holes;
+        for (int i = 0; i < 5; ++i) {
+            holes.addRoundedRect(QRectF(128 + i * 56, 144, 32, 20), 6, 6);
+            holes.addRoundedRect(QRectF(128 + i * 56, 348, 32, 20), 6, 6);
+        }
+        p.fillPath(frame.subtracted(inner).subtracted(holes), QColor(255, 255, 255, 235));
+    }
+    // Play mark: a white triangle with rounded corners, a little right of centre so it looks centred.
+    QPainterPath play;
+    const qreal k = size >= 32 ? 1.0 : 1.45;   // larger on the smallest sizes, where it is the whole icon
+    const QPointF c(268, 256);
+    play.moveTo(c + QPointF(-52, -64) * k);
+    play.lineTo(c + QPointF(64, 0) * k);
+    play.lineTo(c + QPointF(-52, 64) * k);
+    play.closeSubpath();
+    QPen round(Qt::white, 24 * k);
+    round.setJoinStyle(Qt::RoundJoin);
+    p.setPen(round);
+    p.setBrush(Qt::white);
+    p.drawPath(play);
+    return image;
+}
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void putLe16(QByteArray &out, int value)
+{
+    out.append(char(value & 0xFF));
+    out.append(char((value >> 8) & 0xFF));
+}
+
+void putLe32(QByteArray &out, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+// A Windows icon file holding one PNG-compressed image per size (read by Windows since Vista, by
+// the resource compilers and by Qt's icon reader).
+QByteArray icoFile(const QList<int> &sizes)
+{
+    QList<QByteArray> images;
+    for (int size : sizes)
+        images.append(pngBytes(programIcon(size)));
+    QByteArray out;
+    putLe16(out, 0);                 // reserved
+    putLe16(out, 1);                 // type: icon
+    putLe16(out, int(sizes.size()));
+    quint32 offset = 6 + 16 * quint32(sizes.size());
+    for (int i = 0; i < sizes.size(); ++i) {
+        const int size = sizes[i];
+        out.append(char(size >= 256 ? 0 : size));   // width, 0 means 256
+        out.append(char(size >= 256 ? 0 : size));   // height
+        out.append(char(0));                        // no palette
+        out.append(char(0));                        // reserved
+        putLe16(out, 1);                            // colour planes
+        putLe16(out, 32);                           // bits per pixel
+        putLe32(out, quint32(images[i].size()));
+        putLe32(out, offset);
+        offset += quint32(images[i].size());
+    }
+    for (const QByteArray &image : images)
+        out.append(image);
+    return out;
+}
+
+int writeProgramIcon(const QDir &out)
+{
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        const QString path = out.filePath(QStringLiteral("zelvo-kivra-%1.png").arg(size));
+        if (!programIcon(size).save(path, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    QFile ico(out.filePath(QStringLiteral("zelvo-kivra.ico")));
+    if (!ico.open(QIODevice::WriteOnly) || ico.write(icoFile({16, 24, 32, 48, 64, 256})) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(ico.fileName()));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zelvo_make_pictures <output folder>\n");
+    const bool programIconMode = argc == 3 && qstrcmp(argv[1], "--program-icon") == 0;
+    if (argc != 2 && !programIconMode) {
+        std::fprintf(stderr, "usage: zelvo_make_pictures [--program-icon] <output folder>\n");
         return 2;
     }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
+    const QDir out(QString::fromLocal8Bit(argv[argc - 1]));
     if (!out.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        std::fprintf(stderr, "cannot create %s\n", argv[argc - 1]);
         return 1;
     }
+    if (programIconMode)
+        return writeProgramIcon(out);
     const struct { const char *name; QImage image; } pictures[] = {
         {"danmaku.png", danmaku()}, {"empty.png", empty()}, {"error.png", error()},
         {"emby.png", emby()}, {"jellyfin.png", jellyfin()}};

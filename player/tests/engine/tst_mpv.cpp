@@ -3,7 +3,6 @@
 
 #include "clipfactory.h"
 #include "mpv.h"
-#include "mpvlogredaction.h"
 
 #include <QFile>
 #include <QMutex>
@@ -415,43 +414,6 @@ private slots:
         mpv->commandAsync({"loadfile", _clip});
         QTRY_VERIFY_WITH_TIMEOUT(mpv.isNull(), 20000);
         QTest::qWait(100);
-    }
-
-    void redaction_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("secret");
-        QTest::addColumn<QString>("kept");
-        QTest::newRow("api_key in a stream address")
-            << "Opening http://10.0.0.2:8096/emby/Videos/1/stream.mkv?Static=true&api_key=abc123def&MediaSourceId=7"
-            << "abc123def" << "MediaSourceId=7";
-        QTest::newRow("ApiKey any case") << "url=http://h/x?APIKEY=Zz9&y=1" << "Zz9" << "y=1";
-        QTest::newRow("X-Emby-Token query") << "http://h/Videos/2/stream?X-Emby-Token=tok-42 opened" << "tok-42" << "opened";
-        QTest::newRow("percent-encoded token key") << "x?X%2DEmby%2DToken%3Dqq77&z" << "qq77" << "&z";
-        QTest::newRow("header token")
-            << "http-header-fields: Authorization: MediaBrowser Client=\"Zelvo\", Token=\"s3cr3t\""
-            << "s3cr3t" << "Client=\"Zelvo\"";
-        QTest::newRow("proxy password") << "Setting option 'http-proxy' = 'http://bob:hunter2@127.0.0.1:3128'"
-                                        << "hunter2" << "bob:";
-        QTest::newRow("header line") << "X-Emby-Token: abcdef" << "abcdef" << "X-Emby-Token";
-        QTest::newRow("basic credentials") << "Authorization: Basic dXNlcjpwYXNz" << "dXNlcjpwYXNz" << "Basic";
-    }
-
-    void redaction()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, secret);
-        QFETCH(QString, kept);
-        const QString out = mpvlog::redact(text);
-        QVERIFY2(!out.contains(secret), qPrintable(out));
-        QVERIFY2(out.contains(kept), qPrintable(out));
-    }
-
-    void redactionLeavesPlainTextAlone()
-    {
-        const QString plain = "Opening http://127.0.0.1:8096/emby/Videos/1/stream.mkv?Static=true done: 12:30, "
-                              "basic profile, Token handling";
-        QCOMPARE(mpvlog::redact(plain), plain);
     }
 
     // libmpv's debug lines carry the stream address and the proxy setting: neither the program's

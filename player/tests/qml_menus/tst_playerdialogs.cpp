@@ -260,6 +260,10 @@ void TestPlayerDialogs::danmuSearchPagesAndLoads()
              QStringLiteral("Show"));
     QTRY_VERIFY(child(window, "animeRow0") && child(window, "animeRow0")->isVisible());
     QVERIFY(child(window, "animeRow1"));
+    // Each hit's cover is a rounded picture (radius 10; the mask itself needs OpenGL, see
+    // tst_roundedpictures).
+    QCOMPARE(child(window, "animeCover0")->property("radius").toInt(), 10);
+    QVERIFY(child(window, "animeCover0")->property("rounded").isValid());
     QCOMPARE(child(window, "footerButton")->property("text").toString(), QStringLiteral("Cancel"));
 
     click(child(window, "animeRow0"));

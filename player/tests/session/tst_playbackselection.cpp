@@ -211,10 +211,10 @@ private slots:
         if (supportsTranscoding >= 0)
             s.SupportsTranscoding = supportsTranscoding == 1;
         StreamContext c;
-        c.server = "http://srv:8096";
-        c.isJellyfin = jellyfin;
-        c.deviceId = "d1";
-        c.accessToken = "tok";
+        c.server.baseUrl = "http://srv:8096";
+        c.server.dialect = jellyfin ? ServerDialect::Jellyfin : ServerDialect::Emby;
+        c.server.deviceId = "d1";
+        c.server.token = "tok";
         c.strmDirectLinkPlay = directLink && type != "TvChannel";
         c.tvChannelDirectLinkPlay = directLink && type == "TvChannel";
         QCOMPARE(buildStreamUrl(item, s, c), expected);

@@ -80,6 +80,24 @@ Item {
             return menu
         }
 
+        // The track and danmaku menus keep a little more room above their first entry than the
+        // other menus; the speed menu keeps the plain one.
+        function test_menuTopPadding_data() {
+            return [
+                { tag: "subtitle", component: subtitleComponent, menu: "subtitleMenu", padding: 4 },
+                { tag: "audio", component: audioComponent, menu: "audioMenu", padding: 4 },
+                { tag: "danmaku", component: danmuComponent, menu: "danmuMenu", padding: 4 },
+                { tag: "speed", component: speedComponent, menu: "speedMenu", padding: 2 }
+            ]
+        }
+        function test_menuTopPadding(data) {
+            const button = createTemporaryObject(data.component, scene)
+            const menu = findChild(button, data.menu)
+            verify(menu)
+            compare(menu.topPadding, data.padding)
+            compare(menu.bottomPadding, 2)
+        }
+
         // Slot 1 marks `selected`, slot 2 `secondarySelected`; an engine track in the other slot is
         // disabled, the off entry never.
         function test_subtitleMarks_data() {

@@ -1,0 +1,26 @@
+#pragma once
+// How addresses differ between the two server dialects, decided in one place.
+//
+// Emby servers are addressed under "/emby/..." and read a token in an address from "api_key".
+// Jellyfin servers of the current generation dropped the "/emby" prefix and accept a token in an
+// address only as "ApiKey". Paths throughout the program are written in the Emby form ("/emby/...")
+// and turned into the server's own form here.
+
+#include <QString>
+
+class EmbyServer;
+
+namespace server_dialect {
+
+// "/emby" on Emby, nothing on Jellyfin: the root that server-given paths are relative to.
+QString apiRoot(bool isJellyfin);
+QString apiRoot(const EmbyServer &server);
+// An Emby-form path ("/emby/...") as the server expects it: unchanged for Emby, without "/emby"
+// for Jellyfin. Other paths are left as they are.
+QString path(bool isJellyfin, const QString &embyPath);
+QString path(const EmbyServer &server, const QString &embyPath);
+// The token query key of addresses: "ApiKey" for Jellyfin, "api_key" for Emby.
+QString tokenKey(bool isJellyfin);
+QString tokenKey(const EmbyServer &server);
+
+} // namespace server_dialect
