@@ -1,14 +1,9 @@
 # Helpers shared by every CMakeLists of the project.
 
-# Precompiled headers (cmake/zelvo_pch.h) for the libraries of many units. On by default where the
-# build starts from nothing (a clean clone, CI), where they save most; off by default with a ccache
-# launcher, since ccache does not cache units built on a precompiled header unless told to.
-if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-  set(zelvo_pch_default OFF)
-else()
-  set(zelvo_pch_default OFF)   # switched on once measured
-endif()
-option(ZELVO_PCH "Precompiled headers for the libraries of many units" ${zelvo_pch_default})
+# Precompiled headers (cmake/zelvo_pch.h) for the libraries of many units: opt-in (-DZELVO_PCH=ON).
+# They cut a unit of zelvo_models by about a fifth of its processor time. Leave them off with a
+# ccache launcher: ccache does not cache units built on a precompiled header unless told to.
+option(ZELVO_PCH "Precompiled headers for the libraries of many units" OFF)
 
 # Linking with gold (part of binutils, so always beside g++): a test program that links the
 # player's or `app`'s static libraries takes a fifth of the processor time of the default linker.
@@ -72,17 +67,6 @@ function(zelvo_test_load)
   endforeach()
 endfunction()
 
-# The tests' shared precompiled header, made once by a small program of its own.
-function(zelvo_test_pch_owner)
-  if(TARGET zelvo_test_pch)
-    return()
-  endif()
-  add_executable(zelvo_test_pch ${PROJECT_SOURCE_DIR}/cmake/zelvo_test_pch.cpp)
-  set_target_properties(zelvo_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin/pch)
-  target_link_libraries(zelvo_test_pch PRIVATE Qt6::Test QCoro6::Core nlohmann_json::nlohmann_json)
-  target_precompile_headers(zelvo_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/zelvo_test_pch.h)
-endfunction()
-
 function(zelvo_add_test name)
   cmake_parse_arguments(ARG "GL" "TIMEOUT;QUICK_TEST_DIR;PROCESSORS" "SOURCES;LIBS;ENV;LABELS;RESOURCE_LOCK" ${ARGN})
   if(NOT ARG_PROCESSORS)
@@ -94,10 +78,6 @@ function(zelvo_add_test name)
   qt_add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
-  if(ZELVO_PCH)
-    zelvo_test_pch_owner()
-    target_precompile_headers(${name} REUSE_FROM zelvo_test_pch)
-  endif()
   target_compile_definitions(${name} PRIVATE
     ZELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZELVO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
