@@ -1,5 +1,19 @@
 # Helpers shared by every CMakeLists of the project.
 
+# Precompiled headers (cmake/zelvo_pch.h) for the libraries of many units: opt-in (-DZELVO_PCH=ON).
+# They cut a unit of zelvo_models by about a fifth of its processor time. Leave them off with a
+# ccache launcher: ccache does not cache units built on a precompiled header unless told to.
+option(ZELVO_PCH "Precompiled headers for the libraries of many units" OFF)
+
+# Linking with gold (part of binutils, so always beside g++): a test program that links the
+# player's or `app`'s static libraries takes a fifth of the processor time of the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=gold" ZELVO_HAS_GOLD)
+option(ZELVO_GOLD_LINKER "Link with gold where the toolchain has it" ON)
+if(ZELVO_GOLD_LINKER AND ZELVO_HAS_GOLD)
+  add_link_options(-fuse-ld=gold)
+endif()
+
 # zelvo_glob_library(<name> DIRS <dir>... [EXCLUDE <regex>...] [EXTRA <file>...] [LIBS <lib>...])
 # A static library made of every .cpp below the given folders. New source files are picked up on
 # the next build without editing any list; a library whose folders hold no source yet still exists
@@ -22,15 +36,45 @@ function(zelvo_glob_library name)
   endif()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  set(units ${sources})
+  list(FILTER units INCLUDE REGEX "\\.cpp$")
+  list(LENGTH units unit_count)
+  if(ZELVO_PCH AND unit_count GREATER_EQUAL 8)
+    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/zelvo_pch.h)
+  endif()
 endfunction()
 
+# Software OpenGL (Mesa llvmpipe) starts a thread per core in every GL test; GL tests draw with this
+# many instead, and count as that many processors below.
+set(ZELVO_TEST_GL_THREADS 2 CACHE STRING "llvmpipe threads of each OpenGL test (LP_NUM_THREADS)")
+
 # zelvo_add_test(<name> SOURCES <file>... [LIBS <lib>...] [ENV <VAR=value>...] [GL] [TIMEOUT <s>]
-#                [LABELS <label>...] [QUICK_TEST_DIR <dir>])
+#                [LABELS <label>...] [QUICK_TEST_DIR <dir>] [PROCESSORS <n>] [RESOURCE_LOCK <name>...])
 # A QtTest executable run by CTest. Tests run headless on the offscreen platform; GL tests use the
 # X display that .ci/run provides through xvfb-run. Each test gets its own HOME and XDG folders so
 # that tests running in parallel never share stored state.
+# Heavy tests (libmpv playing, software OpenGL, Qt WebEngine) give PROCESSORS, the cores they keep
+# busy (GL tests: ZELVO_TEST_GL_THREADS unless given), so that `ctest --parallel N` runs no more of
+# them at once than N cores carry; tests that must not overlap share a RESOURCE_LOCK. TIMEOUT (default
+# 120 s) must hold on a cold first run of a loaded 2-core machine.
+# zelvo_test_load(<test>... [PROCESSORS <n>] [RESOURCE_LOCK <name>...]) gives the same from a parent
+# folder, for tests defined further down; call it before their folders are added.
+function(zelvo_test_load)
+  cmake_parse_arguments(ARG "" "PROCESSORS" "RESOURCE_LOCK" ${ARGN})
+  foreach(test IN LISTS ARG_UNPARSED_ARGUMENTS)
+    set_property(GLOBAL PROPERTY ZELVO_TEST_PROCESSORS_${test} "${ARG_PROCESSORS}")
+    set_property(GLOBAL PROPERTY ZELVO_TEST_RESOURCE_LOCK_${test} "${ARG_RESOURCE_LOCK}")
+  endforeach()
+endfunction()
+
 function(zelvo_add_test name)
-  cmake_parse_arguments(ARG "GL" "TIMEOUT;QUICK_TEST_DIR" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "TIMEOUT;QUICK_TEST_DIR;PROCESSORS" "SOURCES;LIBS;ENV;LABELS;RESOURCE_LOCK" ${ARGN})
+  if(NOT ARG_PROCESSORS)
+    get_property(ARG_PROCESSORS GLOBAL PROPERTY ZELVO_TEST_PROCESSORS_${name})
+  endif()
+  if(NOT ARG_RESOURCE_LOCK)
+    get_property(ARG_RESOURCE_LOCK GLOBAL PROPERTY ZELVO_TEST_RESOURCE_LOCK_${name})
+  endif()
   qt_add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
@@ -48,8 +92,11 @@ function(zelvo_add_test name)
     "XDG_CACHE_HOME=${home}/.cache" "XDG_RUNTIME_DIR=${home}/run"
     "LC_ALL=C.UTF-8" "QTWEBENGINE_DISABLE_SANDBOX=1" "QT_LOGGING_RULES=qt.qpa.*=false")
   if(ARG_GL)
-    list(APPEND env "QT_QPA_PLATFORM=xcb")
+    list(APPEND env "QT_QPA_PLATFORM=xcb" "LP_NUM_THREADS=${ZELVO_TEST_GL_THREADS}")
     list(APPEND ARG_LABELS gl)
+    if(NOT ARG_PROCESSORS)
+      set(ARG_PROCESSORS ${ZELVO_TEST_GL_THREADS})
+    endif()
   else()
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
@@ -58,6 +105,13 @@ function(zelvo_add_test name)
     set(ARG_TIMEOUT 120)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_PROCESSORS AND ARG_PROCESSORS GREATER 1)
+    set_tests_properties(${name} PROPERTIES PROCESSORS ${ARG_PROCESSORS})
+    list(APPEND ARG_LABELS heavy)
+  endif()
+  if(ARG_RESOURCE_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()

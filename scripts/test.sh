@@ -8,6 +8,8 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVO_BUILD_TESTS=ON
 cmake --build build --parallel "$jobs"
 # One X server for the whole run: most tests are offscreen, the OpenGL ones (libmpv rendering,
-# real windows) draw on it with Mesa's software renderer.
+# real windows) draw on it with Mesa's software renderer. One test per core: the heavy ones (libmpv,
+# OpenGL, WebEngine) count as the cores they use (PROCESSORS), so the same line suits 2 cores and 8.
+# Every test has its own TIMEOUT; --timeout only caps one that has none.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 300

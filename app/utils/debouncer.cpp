@@ -1,12 +1,16 @@
 #include "utils/debouncer.h"
 
 Debouncer::Debouncer(std::chrono::milliseconds delay, QObject *parent)
+    : Debouncer(delay, TimerSource::system(), parent)
+{
+}
+
+Debouncer::Debouncer(std::chrono::milliseconds delay, TimerSource &timers, QObject *parent)
     : QObject(parent), _delay(delay)
 {
-    _timer.setSingleShot(true);
-    // A coarse timer may fire up to 5 % early or late; the delay is what users feel.
-    _timer.setTimerType(Qt::PreciseTimer);
-    connect(&_timer, &QTimer::timeout, this, [this] {
+    // The system's timers are precise: a coarse timer may fire up to 5 % early or late, and the
+    // delay is what users feel.
+    _timer = timers.createTimer(true, [this] {
         // Take the action out first: it may call run() again.
         auto action = std::exchange(_action, nullptr);
         if (action)
@@ -17,11 +21,11 @@ Debouncer::Debouncer(std::chrono::milliseconds delay, QObject *parent)
 void Debouncer::run(std::function<void()> action)
 {
     _action = std::move(action);
-    _timer.start(_delay);
+    _timer->start(_delay);
 }
 
 void Debouncer::cancel()
 {
-    _timer.stop();
+    _timer->stop();
     _action = nullptr;
 }

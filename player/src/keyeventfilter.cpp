@@ -4,7 +4,6 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QTimer>
 
 namespace {
 
@@ -17,11 +16,11 @@ bool modalWindowOpen()
 
 } // namespace
 
-void KeyEventFilter::initialize(int longPressMs)
+void KeyEventFilter::initialize(int longPressMs, TimerSource *timers)
 {
     if (g_filter)
         return;
-    g_filter = new KeyEventFilter(longPressMs);
+    g_filter = new KeyEventFilter(longPressMs, timers ? *timers : TimerSource::system());
     if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(g_filter);
     qDebug() << "KeyEventFilter initialized with duration:" << longPressMs;
@@ -45,16 +44,15 @@ void KeyEventFilter::cleanup()
     qDebug() << "KeyEventFilter destroyed";
 }
 
-KeyEventFilter::KeyEventFilter(int longPressMs) : longPressDuration(longPressMs) {}
+KeyEventFilter::KeyEventFilter(int longPressMs, TimerSource &timers)
+    : longPressDuration(longPressMs), timers(timers)
+{
+}
 
 KeyEventFilter::~KeyEventFilter()
 {
-    // The timers are children of the filter and go with it; the states are plain records.
-    for (KeyState *s : std::as_const(keyStates)) {
-        s->longPressTimer->stop();
-        s->repeatTimer->stop();
-        delete s;
-    }
+    // Each state owns its key's timers: deleting it stops them.
+    qDeleteAll(keyStates);
     keyStates.clear();
 }
 
@@ -63,15 +61,10 @@ KeyEventFilter::KeyState *KeyEventFilter::stateFor(int key)
     if (KeyState *s = keyStates.value(key))
         return s;
     auto *s = new KeyState;
-    // Precise timers: a coarse one may move the long-press boundary by several milliseconds.
-    s->longPressTimer = new QTimer(this);
-    s->longPressTimer->setSingleShot(true);
-    s->longPressTimer->setTimerType(Qt::PreciseTimer);
-    connect(s->longPressTimer, &QTimer::timeout, this, [this, key] { onLongPress(key); }, Qt::DirectConnection);
-    s->repeatTimer = new QTimer(this);
-    s->repeatTimer->setInterval(kRepeatIntervalMs);
-    s->repeatTimer->setTimerType(Qt::PreciseTimer);
-    connect(s->repeatTimer, &QTimer::timeout, this, [this, key] { onRepeat(key); }, Qt::DirectConnection);
+    // The system's timers are precise: a coarse one may move the long-press boundary by several
+    // milliseconds.
+    s->longPressTimer = timers.createTimer(true, [this, key] { onLongPress(key); });
+    s->repeatTimer = timers.createTimer(false, [this, key] { onRepeat(key); });
     keyStates.insert(key, s);
     return s;
 }
@@ -98,8 +91,8 @@ bool KeyEventFilter::eventFilter(QObject *watched, QEvent *event)
         s->longPressed = false;
         emit keyPressed(key);
         qDebug() << "Key pressed:" << key;
-        s->longPressTimer->start(longPressDuration);
-        s->repeatTimer->start();
+        s->longPressTimer->start(std::chrono::milliseconds(longPressDuration));
+        s->repeatTimer->start(std::chrono::milliseconds(kRepeatIntervalMs));
         return false;
     }
 

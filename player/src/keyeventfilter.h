@@ -10,15 +10,19 @@
 #include <QHash>
 #include <QObject>
 
-class QTimer;
+#include "timersource.h"
+
+#include <memory>
 
 class KeyEventFilter : public QObject
 {
     Q_OBJECT
 
 public:
-    // Creates the filter once and installs it on the application object.
-    static void initialize(int longPressMs);
+    // Creates the filter once and installs it on the application object. Its long-press and
+    // repeat timers come from `timers` (the system's when null; a test's manual clock otherwise,
+    // which must outlive the filter).
+    static void initialize(int longPressMs, TimerSource *timers = nullptr);
     // The filter, or null (with a warning) before initialize.
     static KeyEventFilter *instance();
     // Removes and deletes the filter with every key's timers.
@@ -43,11 +47,11 @@ private:
     struct KeyState {
         bool pressed = false;
         bool longPressed = false;
-        QTimer *longPressTimer = nullptr;
-        QTimer *repeatTimer = nullptr;
+        std::unique_ptr<TimerSource::Timer> longPressTimer;
+        std::unique_ptr<TimerSource::Timer> repeatTimer;
     };
 
-    explicit KeyEventFilter(int longPressMs);
+    KeyEventFilter(int longPressMs, TimerSource &timers);
     ~KeyEventFilter() override;
 
     KeyState *stateFor(int key);
@@ -56,4 +60,5 @@ private:
 
     QHash<int, KeyState *> keyStates;
     int longPressDuration;
+    TimerSource &timers;
 };

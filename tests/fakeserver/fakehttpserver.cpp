@@ -170,6 +170,12 @@ FakeResponse &FakeResponse::withDelay(int ms)
     return *this;
 }
 
+FakeResponse &FakeResponse::withHold(const QString &gate)
+{
+    holdGate = gate;
+    return *this;
+}
+
 FakeResponse &FakeResponse::withChunked(int pieceSize, int intervalMs)
 {
     chunked = true;
@@ -325,6 +331,7 @@ void FakeHttpServer::close()
         }
         delete c;
     }
+    _held.clear();
 }
 
 bool FakeHttpServer::isListening() const
@@ -664,6 +671,33 @@ void FakeHttpServer::_onReadyRead(Connection *c)
     }
 }
 
+int FakeHttpServer::heldCount(const QString &gate) const
+{
+    return int(_held.value(gate).size());
+}
+
+int FakeHttpServer::release(const QString &gate)
+{
+    const QList<Held> held = _held.take(gate);
+    int sent = 0;
+    for (const Held &h : held) {
+        Connection *c = h.socket ? _connections.value(h.socket) : nullptr;
+        if (!c || c->dead)
+            continue;
+        ++sent;
+        if (h.response.delayMs > 0) {
+            QPointer<QTcpSocket> socket = h.socket;
+            QTimer::singleShot(h.response.delayMs, socket, [this, socket, h] {
+                if (Connection *c = _connections.value(socket))
+                    _answer(c, h.request, h.response);
+            });
+        } else {
+            _answer(c, h.request, h.response);
+        }
+    }
+    return sent;
+}
+
 FakeResponse FakeHttpServer::_resolve(const FakeRequest &request)
 {
     const auto routes = _routes;   // a handler may add routes
@@ -678,6 +712,11 @@ void FakeHttpServer::_dispatch(Connection *c, FakeRequest request)
     c->busy = true;
     FakeResponse response = _resolve(request);
     QPointer<QTcpSocket> socket = c->socket;
+    if (!response.holdGate.isEmpty()) {
+        const QString gate = std::exchange(response.holdGate, QString());
+        _held[gate].append(Held{socket, request, response});
+        return;
+    }
     if (response.delayMs > 0) {
         QTimer::singleShot(response.delayMs, socket, [this, socket, request, response] {
             if (Connection *c = _connections.value(socket))

@@ -23,6 +23,8 @@
 // Answers (FakeResponse)
 //   status, reason (derived from the status when empty), headers (in order), body;
 //   delayMs            wait before answering;
+//   holdGate           wait until the test calls release(gate): the answer comes exactly when the
+//                      test wants it, however slow or fast the machine (late answers);
 //   NeverAnswer        keep the connection open and never answer (client time-outs);
 //   CloseBeforeHeaders close the connection without sending anything;
 //   CloseMidBody       send the headers with the full Content-Length, then closeAfterBytes bytes of
@@ -35,7 +37,7 @@
 //                      withoutRanges() or server-wide with setRangeSupport(false).
 //   Helpers: of(status, body), json(bytes or object), text(), redirect(code, location), notFound(),
 //   noAnswer(), closeBeforeHeaders(), closeMidBody(n, body), raw(bytes); modifiers withHeader(),
-//   withDelay(), withChunked(), withStream(), withoutRanges(), withClose().
+//   withDelay(), withHold(), withChunked(), withStream(), withoutRanges(), withClose().
 //   Note: Qt resends an idempotent request (GET, PUT, DELETE) once when the connection closes
 //   before any answer, so closeBeforeHeaders() is usually seen twice.
 //
@@ -115,6 +117,7 @@ struct FakeResponse {
     FakeHeaders headers;
     QByteArray body;
     int delayMs = 0;
+    QString holdGate;            // non-empty: answered when release(holdGate) is called
     Fault fault = Fault::None;
     qint64 closeAfterBytes = 0;  // CloseMidBody: body bytes sent before closing
     QByteArray rawBytes;         // Raw
@@ -139,6 +142,7 @@ struct FakeResponse {
 
     FakeResponse &withHeader(const QByteArray &name, const QByteArray &value);
     FakeResponse &withDelay(int ms);
+    FakeResponse &withHold(const QString &gate);
     FakeResponse &withChunked(int pieceSize = 1024, int intervalMs = 0);
     FakeResponse &withStream(int pieceSize, int intervalMs);   // Content-Length body sent slowly
     FakeResponse &withoutRanges();
@@ -193,6 +197,12 @@ public:
     // Spins the event loop until at least n requests are recorded or timeoutMs passed (tests only).
     bool waitForRequests(int n, int timeoutMs = 5000);
 
+    // Answers held by withHold(gate): how many wait, and sending them now (in arrival order; a
+    // delay of the answer counts from here). Returns how many were sent; answers whose connection
+    // the client closed meanwhile are dropped.
+    int heldCount(const QString &gate) const;
+    int release(const QString &gate);
+
     int connectionCount() const { return _connectionSeq; }   // connections accepted so far
     int openConnections() const;
 
@@ -206,6 +216,11 @@ private:
     struct Route;
     struct Connection;
     class Listener;
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        FakeRequest request;
+        FakeResponse response;
+    };
 
     void _incoming(qintptr descriptor);
     void _onReadyRead(Connection *c);
@@ -228,6 +243,7 @@ private:
     QHash<QTcpSocket *, Connection *> _connections;
     int _connectionSeq = 0;
     QElapsedTimer _clock;
+    QHash<QString, QList<Held>> _held;
     QSslCertificate _cert;
     QSslKey _key;
 };

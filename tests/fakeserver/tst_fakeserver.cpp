@@ -81,6 +81,7 @@ private slots:
     void ranges();
     void tls();
     void signalAndWait();
+    void heldAnswersWaitForTheirRelease();
 };
 
 void TestFakeServer::recordsWhatTheClientSent()
@@ -397,6 +398,32 @@ void TestFakeServer::signalAndWait()
     paths.sort();
     QCOMPARE(paths, QStringList({"/a", "/b"}));
     QVERIFY(!server.waitForRequests(3, 100));
+}
+
+// A held answer goes out when the test releases its gate and not before, whatever the time; other
+// gates and routes are not affected, and a second release sends nothing.
+void TestFakeServer::heldAnswersWaitForTheirRelease()
+{
+    FakeHttpServer server;
+    QVERIFY(server.listen());
+    server.on("GET", "/late", FakeResponse::text("late").withHold(QStringLiteral("gate")));
+    server.on("GET", "/other", FakeResponse::text("other").withHold(QStringLiteral("other")));
+    server.on("GET", "/now", FakeResponse::text("now"));
+    QNetworkAccessManager nam;
+    QNetworkReply *late = nam.get(request(server.url("/late")));
+    QNetworkReply *other = nam.get(request(server.url("/other")));
+    QSignalSpy lateDone(late, &QNetworkReply::finished);
+    QCOMPARE(fetch(nam, request(server.url("/now"))).body, QByteArray("now"));
+    QTRY_COMPARE_WITH_TIMEOUT(server.heldCount(QStringLiteral("gate")), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.heldCount(QStringLiteral("other")), 1, 10000);
+    QVERIFY(!late->isFinished());
+    QCOMPARE(server.release(QStringLiteral("gate")), 1);
+    QCOMPARE(server.heldCount(QStringLiteral("gate")), 0);
+    QVERIFY2(lateDone.wait(10000), "the released answer to reach the client");
+    QCOMPARE(late->readAll(), QByteArray("late"));
+    QCOMPARE(server.release(QStringLiteral("gate")), 0);
+    QVERIFY(!other->isFinished());
+    QCOMPARE(server.heldCount(QStringLiteral("other")), 1);
 }
 
 QTEST_MAIN(TestFakeServer)

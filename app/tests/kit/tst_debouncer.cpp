@@ -11,67 +11,128 @@ class TestDebouncer : public QObject
     Q_OBJECT
 
 private slots:
-    void onlyTheLastOfABurstRuns();
+    void burst_data();
+    void burst();
     void separateCallsEachRun();
     void cancelAndDestructionDropThePendingAction();
+    void systemTimersDebounce();
     void msixPath_data();
     void msixPath();
     void unpackagedProcessHasNoMsixPath();
 };
 
-void TestDebouncer::onlyTheLastOfABurstRuns()
+// Calls separated by the given gaps on the manual clock, against a delay of 300 ms: which calls'
+// actions run, and at what time (the first call is at 0).
+void TestDebouncer::burst_data()
 {
-    Debouncer debouncer(300ms);
+    QTest::addColumn<QList<int>>("gaps");
+    QTest::addColumn<QList<int>>("expectedRuns");
+    QTest::addColumn<QList<int>>("expectedTimes");
+    QTest::newRow("one call") << QList<int>{} << QList<int>{1} << QList<int>{300};
+    QTest::newRow("calls 100 ms apart") << QList<int>{100, 100} << QList<int>{3} << QList<int>{500};
+    QTest::newRow("just under the delay") << QList<int>{299, 299} << QList<int>{3} << QList<int>{898};
+    QTest::newRow("exactly the delay apart") << QList<int>{300, 300} << QList<int>{1, 2, 3}
+                                             << QList<int>{300, 600, 900};
+    QTest::newRow("a pause splits the burst") << QList<int>{100, 400, 50} << QList<int>{2, 4}
+                                              << QList<int>{400, 850};
+}
+
+void TestDebouncer::burst()
+{
+    QFETCH(QList<int>, gaps);
+    QFETCH(QList<int>, expectedRuns);
+    QFETCH(QList<int>, expectedTimes);
+    ManualTimerSource clock;
+    Debouncer debouncer(300ms, clock);
+    QCOMPARE(debouncer.delay(), 300ms);
     QList<int> ran;
-    QElapsedTimer clock;
-    qint64 ranAt = -1;
-    qint64 lastCallAt = -1;
-    clock.start();
-    for (int i = 1; i <= 3; ++i) {
-        if (i > 1)
-            QTest::qWait(100);
-        lastCallAt = clock.elapsed();
+    QList<int> ranAt;
+    const auto call = [&](int i) {
         debouncer.run([&ran, &ranAt, &clock, i] {
             ran.append(i);
-            ranAt = clock.elapsed();
+            ranAt.append(int(clock.now().count()));
         });
+        QVERIFY(debouncer.isPending());
+    };
+    call(1);
+    for (int i = 0; i < gaps.size(); ++i) {
+        clock.advance(std::chrono::milliseconds(gaps.at(i)));
+        call(i + 2);
     }
+    // Not a millisecond before the delay has passed since the last call.
+    clock.advance(299ms);
     QVERIFY(debouncer.isPending());
-    QTRY_COMPARE_WITH_TIMEOUT(ran, QList<int>{3}, 2000);
-    // Not before the delay has passed since the last call (the timer is precise to a millisecond).
-    QVERIFY2(ranAt - lastCallAt >= 299, qPrintable(QString::number(ranAt - lastCallAt)));
-    QTest::qWait(400);
-    QCOMPARE(ran, QList<int>{3});
+    QCOMPARE(ran, expectedRuns.mid(0, expectedRuns.size() - 1));
+    clock.advance(1ms);
+    QCOMPARE(ran, expectedRuns);
+    QCOMPARE(ranAt, expectedTimes);
     QVERIFY(!debouncer.isPending());
+    // Nothing runs twice.
+    clock.advance(10s);
+    QCOMPARE(ran, expectedRuns);
 }
 
 void TestDebouncer::separateCallsEachRun()
 {
-    Debouncer debouncer(20ms);
+    ManualTimerSource clock;
+    Debouncer debouncer(20ms, clock);
     int runs = 0;
     debouncer.run([&] { ++runs; });
-    QTRY_COMPARE(runs, 1);
+    clock.advance(20ms);
+    QCOMPARE(runs, 1);
     // An action may debounce again from inside itself.
     debouncer.run([&] {
         ++runs;
         debouncer.run([&] { ++runs; });
     });
-    QTRY_COMPARE(runs, 3);
+    clock.advance(20ms);
+    QCOMPARE(runs, 2);
+    QVERIFY(debouncer.isPending());
+    clock.advance(20ms);
+    QCOMPARE(runs, 3);
+    QVERIFY(!debouncer.isPending());
 }
 
 void TestDebouncer::cancelAndDestructionDropThePendingAction()
 {
+    ManualTimerSource clock;
     int runs = 0;
     {
-        Debouncer debouncer(20ms);
+        Debouncer debouncer(20ms, clock);
         debouncer.run([&] { ++runs; });
         debouncer.cancel();
         QVERIFY(!debouncer.isPending());
-        QTest::qWait(60);
+        clock.advance(60ms);
         debouncer.run([&] { ++runs; });
     } // destroyed while pending
-    QTest::qWait(60);
+    QCOMPARE(clock.activeCount(), 0);
+    clock.advance(60ms);
     QCOMPARE(runs, 0);
+}
+
+// The one real-time run: on the system's timers only the last of a burst runs, and not before the
+// delay has passed since the last call. The wait for it is generous: a loaded machine may be late.
+void TestDebouncer::systemTimersDebounce()
+{
+    Debouncer debouncer(100ms);
+    QList<int> ran;
+    QElapsedTimer clock;
+    qint64 ranAt = -1;
+    clock.start();
+    for (int i = 1; i <= 3; ++i) {
+        debouncer.run([&ran, &ranAt, &clock, i] {
+            ran.append(i);
+            ranAt = clock.elapsed();
+        });
+    }
+    const qint64 lastCallAt = clock.elapsed();
+    QVERIFY(debouncer.isPending());
+    QTRY_VERIFY2_WITH_TIMEOUT(!ran.isEmpty(), "the debounced action on the system's timer", 30000);
+    QCOMPARE(ran, QList<int>{3});
+    QVERIFY2(ranAt - lastCallAt >= 99, qPrintable(QString::number(ranAt - lastCallAt)));
+    QVERIFY(!debouncer.isPending());
+    QTest::qWait(150);
+    QCOMPARE(ran, QList<int>{3});
 }
 
 void TestDebouncer::msixPath_data()

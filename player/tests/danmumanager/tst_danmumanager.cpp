@@ -624,13 +624,14 @@ void TestDanmuManager::retryLoadsTheHeldSourceAgain()
 
 void TestDanmuManager::supersededRunDropsLateAnswers()
 {
-    // The first item's answers come late, after the second item's run has finished.
-    _server->on("GET", "/emby/api/danmu/itemA", embyAnswer({{"old", 9}}).withDelay(600));
+    // The first item's answers are held until the second item's run has finished, then sent.
+    const QString firstRun = QStringLiteral("first run");
+    _server->on("GET", "/emby/api/danmu/itemA", embyAnswer({{"old", 9}}).withHold(firstRun));
     _server->on("GET", "/emby/api/danmu/itemB", embyAnswer({{"new", 2}}));
-    _server->on("POST", "/dm1/api/v2/match", signedService([](const FakeRequest &r) {
+    _server->on("POST", "/dm1/api/v2/match", signedService([firstRun](const FakeRequest &r) {
         const bool first = r.body.contains("First");
         FakeResponse answer = matchAnswer(true, first ? 1 : 2, first ? 101 : 202, first ? "First" : "Second", "Ep");
-        return first ? answer.withDelay(600) : answer;
+        return first ? answer.withHold(firstRun) : answer;
     }));
     _server->onPrefix("GET", "/dm1/api/v2/comment/", signedService(commentAnswer(1)));
 
@@ -638,12 +639,23 @@ void TestDanmuManager::supersededRunDropsLateAnswers()
     m->settings()->setValue("lastDanmu", QVariantMap{{"type", 1}});
     m->initDanmu(_server->url("/stream").toString(), episode("itemA", "First", "", std::nullopt, std::nullopt),
                  source());
-    QTRY_COMPARE(_server->requestsTo("/dm1/api/v2/match").size(), 1);
+    QTRY_VERIFY2_WITH_TIMEOUT(_server->heldCount(firstRun) == 2, "the first run's two calls to reach the server",
+                              10000);
     m->reset();
     m->initDanmu(_server->url("/stream").toString(), episode("itemB", "Second", "", std::nullopt, std::nullopt),
                  source());
     settle(*m);
-    QTest::qWait(1000);   // the first run's answers arrive now
+    QCOMPARE(describe(m->danmuTracks()), QStringLiteral("0/2 1/2* 2/2"));
+
+    // Now the first run's answers arrive; the player has read them once its clients report them.
+    QObject watch;
+    QStringList finished;
+    const auto record = [&finished](const QString &url, const HttpClient::HttpResponse &) { finished << url; };
+    connect(_repository->embyClient(), &HttpClient::requestFinished, &watch, record);
+    connect(_repository->danmuClient(), &HttpClient::requestFinished, &watch, record);
+    QCOMPARE(_server->release(firstRun), 2);
+    QTRY_VERIFY2_WITH_TIMEOUT(finished.size() == 2, "the first run's late answers to reach the player", 10000);
+    settle(*m);
 
     QCOMPARE(describe(m->danmuTracks()), QStringLiteral("0/2 1/2* 2/2"));
     QCOMPARE(trackOf(*m, DanmuTrack::Emby)->title, QStringLiteral("Second - new"));
@@ -733,9 +745,10 @@ void TestDanmuManager::search()
 
 void TestDanmuManager::blankKeywordAndDefault()
 {
+    const QString late = QStringLiteral("late search");
     _server->on("GET", "/dm1/api/v2/search/anime",
                 signedService(FakeResponse::json(R"({"success":true,"animes":[{"animeId":1,"animeTitle":"Late"}]})")
-                                  .withDelay(300)));
+                                  .withHold(late)));
     auto m = makeManager(searchOnly());
     QCOMPARE(m->danmuAnimeSearchState().keyword, QString());   // no item yet
     m->initDanmu(QString(), episode("e1", "Pilot", "Show", 1, 1), source());
@@ -743,9 +756,15 @@ void TestDanmuManager::blankKeywordAndDefault()
 
     // A blank search while one is under way: Idle at once, and the old search stays withdrawn.
     m->searchDanmuAnime(QStringLiteral("Late"));
-    QTRY_COMPARE(_server->requestCount(), 1);
+    QTRY_VERIFY2_WITH_TIMEOUT(_server->heldCount(late) == 1, "the search to reach the service", 10000);
     m->searchDanmuAnime(QStringLiteral("   "));
-    QTest::qWait(600);
+    // The withdrawn search's answer arrives after the blank one.
+    int finished = 0;
+    QObject watch;
+    connect(_repository->danmuClient(), &HttpClient::requestFinished, &watch, [&finished] { ++finished; });
+    QCOMPARE(_server->release(late), 1);
+    QTRY_VERIFY2_WITH_TIMEOUT(finished == 1, "the withdrawn search's answer to reach the player", 10000);
+    QTest::qWait(50);
     QCOMPARE(_server->requestCount(), 1);
     const DanmuAnimeSearchState state = m->danmuAnimeSearchState();
     QCOMPARE(state.type, DanmuAnimeSearchState::Idle);
@@ -860,7 +879,8 @@ void TestDanmuManager::manualChoice()
 
 void TestDanmuManager::secondChoiceWins()
 {
-    _server->on("GET", "/dm1/api/v2/comment/1", signedService(commentAnswer(1).withDelay(400)));
+    const QString late = QStringLiteral("first choice");
+    _server->on("GET", "/dm1/api/v2/comment/1", signedService(commentAnswer(1).withHold(late)));
     _server->on("GET", "/dm1/api/v2/comment/2", signedService(commentAnswer(2)));
     auto m = makeManager(searchOnly());
     m->initDanmu(QString(), episode("f1", "Film", "", std::nullopt, std::nullopt), source());
@@ -873,7 +893,14 @@ void TestDanmuManager::secondChoiceWins()
     m->loadSearchDanmu(hit, first);
     m->loadSearchDanmu(hit, second);
     settle(*m);
-    QTest::qWait(600);
+    // The first choice's comments arrive after the second choice has loaded.
+    QTRY_VERIFY2_WITH_TIMEOUT(_server->heldCount(late) == 1, "the first choice's call to reach the service", 10000);
+    int finished = 0;
+    QObject watch;
+    connect(_repository->danmuClient(), &HttpClient::requestFinished, &watch, [&finished] { ++finished; });
+    QCOMPARE(_server->release(late), 1);
+    QTRY_VERIFY2_WITH_TIMEOUT(finished == 1, "the first choice's late comments to reach the player", 10000);
+    settle(*m);
     const auto dandan = trackOf(*m, DanmuTrack::Dandan);
     QCOMPARE(dandan->title, QStringLiteral("Film - Two"));
     QCOMPARE(dandan->count, 2);

@@ -152,7 +152,7 @@ private slots:
     {
         auto mpv = started();
         Recorder rec(mpv.get());
-        QTRY_VERIFY_WITH_TIMEOUT(rec.generic.contains("duration"), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(rec.generic.contains("duration"), "the duration property", 5000);
         QVERIFY(!rec.ints.contains("duration"));
         QVERIFY(rec.generic.contains("time-pos"));
     }
@@ -214,9 +214,9 @@ private slots:
         mpv->observeProperty("loop-file");
         mpv->observeProperty("sub-outline-size");
         mpv->setPropertyString("loop-file", "inf");
-        QTRY_VERIFY_WITH_TIMEOUT(rec.strings.values("loop-file").contains("inf"), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(rec.strings.values("loop-file").contains("inf"), "loop-file to become inf", 5000);
         mpv->setPropertyInt("sub-outline-size", 6);
-        QTRY_VERIFY_WITH_TIMEOUT(rec.strings.values("sub-outline-size").contains("6.000000"), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(rec.strings.values("sub-outline-size").contains("6.000000"), "sub-outline-size to become 6", 5000);
 
         mpv->setLogLevel("no");
         QTest::qWait(50);
@@ -226,7 +226,7 @@ private slots:
             g_logTypes.clear();
         }
         mpv->commandAsync({"loadfile", _dir.filePath("nothing-here.mkv")});
-        QTRY_VERIFY_WITH_TIMEOUT(!rec.ends.isEmpty(), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!rec.ends.isEmpty(), "the end of the file", 20000);
         QMutexLocker lock(&g_logMutex);
         QVERIFY2(g_log.filter("[MPV]").isEmpty(), qPrintable(g_log.join('\n')));
     }
@@ -275,7 +275,7 @@ private slots:
             else
                 mpv->commandAsync({"loadfile", _clip, "replace"});
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!rec.ends.isEmpty(), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!rec.ends.isEmpty(), "the end of the file", 20000);
         QCOMPARE(rec.ends.first().first, reason);
         if (reason == int(MPV_END_FILE_REASON_ERROR))
             QVERIFY(rec.ends.first().second < 0);
@@ -292,7 +292,7 @@ private slots:
         mpv->commandAsync({"loadfile", _clip, "replace", "0", "start=2"});
         QTRY_COMPARE_WITH_TIMEOUT(rec.loaded, 1, 20000);
         QVERIFY(rec.ends.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(mpv->getPropertyString("time-pos").toDouble() >= 1.9, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(mpv->getPropertyString("time-pos").toDouble() >= 1.9, "playback to reach 1.9 s", 10000);
         QVERIFY(mpv->getPropertyString("time-pos").toDouble() <= 3.1);
     }
 
@@ -352,7 +352,7 @@ private slots:
         QCOMPARE(mpv->getPropertyString("sub-outline-size"), QStringLiteral("2.000000"));
         mpv->setPropertyInt("sub-outline-size", 5);
         QCOMPARE(mpv->getPropertyString("sub-outline-size"), QStringLiteral("5.000000"));
-        QTRY_VERIFY_WITH_TIMEOUT(rec.ints.values("sub-outline-size").contains(5), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(rec.ints.values("sub-outline-size").contains(5), "sub-outline-size to become 5", 5000);
         // The older spelling keeps working where libmpv knows the newer one.
         mpv->setPropertyInt("sub-border-size", 4);
         QCOMPARE(mpv->getPropertyString("sub-border-size"), QStringLiteral("4.000000"));
@@ -412,7 +412,7 @@ private slots:
         QPointer<Mpv> mpv = started().release();
         connect(mpv, &Mpv::endFileReceived, mpv, [&mpv] { delete mpv.data(); });
         mpv->commandAsync({"loadfile", _clip});
-        QTRY_VERIFY_WITH_TIMEOUT(mpv.isNull(), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(mpv.isNull(), "the core to be destroyed", 20000);
         QTest::qWait(100);
     }
 
@@ -430,7 +430,7 @@ private slots:
         probe.close();
         mpv->commandAsync({"loadfile",
                            QStringLiteral("http://127.0.0.1:%1/emby/Videos/1/stream.mkv?api_key=tokQuery&X-Emby-Token=tokQuery2").arg(port)});
-        QTRY_VERIFY_WITH_TIMEOUT(!rec.ends.isEmpty(), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!rec.ends.isEmpty(), "the end of the file", 20000);
         mpv.reset();
 
         QString all;
@@ -456,7 +456,7 @@ private slots:
         auto mpv = started();
         Recorder rec(mpv.get());
         mpv->commandAsync({"loadfile", _dir.filePath("nothing-here.mkv")});
-        QTRY_VERIFY_WITH_TIMEOUT(!rec.ends.isEmpty(), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!rec.ends.isEmpty(), "the end of the file", 20000);
         bool errorAsCritical = false;
         bool chatterAsDebug = false;
         {

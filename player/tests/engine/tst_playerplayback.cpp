@@ -123,7 +123,7 @@ private slots:
             }
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(streamed(), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(streamed(), "the player program to ask for the stream", 60000);
         if (pictureVisible) {
             QString seen;
             QTRY_VERIFY2_WITH_TIMEOUT(screenShowsHalves(area, &seen), qPrintable(seen), 60000);

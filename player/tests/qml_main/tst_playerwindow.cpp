@@ -242,13 +242,13 @@ private slots:
         QString error;
         QVERIFY2(run.start(args, &error), qPrintable(error));
         xcb_window_t window = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((window = x.find("Zelvo Player")) != 0, 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT((window = x.find("Zelvo Player")) != 0, "the player's window on the display", 60000);
         const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
         // The window may be mapped at its default size before the start geometry is applied.
         const QSize expected = whole ? work.size() : QSize(640, 360);
         QTRY_COMPARE_WITH_TIMEOUT(x.geometry(window).size(), expected, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(work.contains(x.geometry(window)), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(run.requested("/stream"), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(work.contains(x.geometry(window)), "the window inside the work area", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(run.requested("/stream"), "the player to ask for the stream", 60000);
         QTest::qWait(1000);
         QCOMPARE(run.messages("launchSuccess").size(), 1);
     }
@@ -263,8 +263,8 @@ private slots:
         QString error;
         QVERIFY2(run.start({"--geometry", "640x360+100+100"}, &error), qPrintable(error));
         xcb_window_t window = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((window = x.find("Zelvo Player")) != 0, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(run.requested("/Sessions/Playing"), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT((window = x.find("Zelvo Player")) != 0, "the player's window on the display", 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(run.requested("/Sessions/Playing"), "the start report", 60000);
         QVERIFY(!run.requested("/Sessions/Playing/Stopped"));
 
         // The pointer moving over the picture brings the controls; a picture of them for the eye.
@@ -280,7 +280,7 @@ private slots:
         clock.start();
         x.requestClose(window);
         // The loopback server answers from this thread's event loop: wait with it running.
-        QTRY_VERIFY_WITH_TIMEOUT(run.process.state() == QProcess::NotRunning, 12000);
+        QTRY_VERIFY2_WITH_TIMEOUT(run.process.state() == QProcess::NotRunning, "the program to end within its clean-up cap", 12000);
         QVERIFY2(clock.elapsed() < 10500, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process.exitCode(), 0);
@@ -306,8 +306,8 @@ private slots:
         process.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--geometry", "640x360+100+100"});
         QVERIFY(process.waitForStarted());
         QVERIFY2(waitForText(process, err, "Init config failed!", 60000), err.right(2000).constData());
-        QTRY_VERIFY_WITH_TIMEOUT(x.find("Zelvo Player") != 0, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(out.count("launchSuccess") == 1, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(x.find("Zelvo Player") != 0, "the player's window on the display", 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(out.count("launchSuccess") == 1, "the launchSuccess message", 10000);
         QTest::qWait(1000);
         QCOMPARE(out.count("launchSuccess"), 1);
         process.kill();

@@ -76,8 +76,8 @@ private slots:
                              seen.states << qMakePair(skip->getSkipIntroOutroState(), p->getPosition());
                          });
 
-        QTRY_VERIFY_WITH_TIMEOUT(player->getMediaSegments().has_value(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(player->getPosition() >= 4, 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(player->getMediaSegments().has_value(), "the media segments from the server", 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(player->getPosition() >= 4, "playback to reach 4 s", 30000);
         QVERIFY(!seen.positions.isEmpty());
         // Said in every failure below: whether the manager has the intro from the segments at all.
         const auto intro = skip->getIntroRange();

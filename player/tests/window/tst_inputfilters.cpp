@@ -1,8 +1,11 @@
 // The application-wide key filter (short and long presses, its own 50 ms repeats, modal windows)
-// and the mouse filter, with real key and mouse events delivered to a window.
+// and the mouse filter, with real key and mouse events delivered to a window. The key filter runs on
+// a manual clock, so the 300 ms and 50 ms rules are checked to the millisecond; one run on the
+// system's timers checks that the real timers drive it.
 
 #include "keyeventfilter.h"
 #include "mouseeventfilter.h"
+#include "timersource.h"
 
 #include <QElapsedTimer>
 #include <QEnterEvent>
@@ -14,6 +17,8 @@
 #include <QWindow>
 
 #include <memory>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -67,6 +72,7 @@ class TestInputFilters : public QObject
     Q_OBJECT
 
 private:
+    ManualTimerSource clock;   // outlives the filter: members go after cleanupTestCase
     std::unique_ptr<QWindow> window;
 
     void press(int key, bool autoRepeat = false)
@@ -85,7 +91,7 @@ private slots:
     {
         QTest::ignoreMessage(QtWarningMsg, "KeyEventFilter not initialized! Call initialize() first.");
         QVERIFY(!KeyEventFilter::instance());
-        KeyEventFilter::initialize(300);
+        KeyEventFilter::initialize(300, &clock);
         KeyEventFilter::initialize(900);   // a second call keeps the first filter
         QVERIFY(KeyEventFilter::instance());
         QCOMPARE(KeyEventFilter::instance()->longPressDurationMs(), 300);
@@ -102,9 +108,8 @@ private slots:
         QVERIFY(!KeyEventFilter::instance());
     }
 
-    // Held for `holdMs`: a short press below 300 ms, a long press above; repeats every 50 ms from
-    // 50 ms after the press, before and after the long-press start alike. The hold lengths sit in
-    // the middle of a 50 ms step so that the expected count is clear.
+    // Held for `holdMs`: a short press below 300 ms, a long press from 300 ms on; repeats every
+    // 50 ms from 50 ms after the press, before and after the long-press start alike.
     void pressKinds_data()
     {
         QTest::addColumn<int>("holdMs");
@@ -112,6 +117,8 @@ private slots:
         QTest::newRow("tap shorter than one repeat") << 0 << false;
         QTest::newRow("short press of 125 ms") << 125 << false;
         QTest::newRow("short press of 225 ms") << 225 << false;
+        QTest::newRow("short press of 299 ms") << 299 << false;
+        QTest::newRow("long press from 300 ms") << 300 << true;
         QTest::newRow("long press of 475 ms") << 475 << true;
     }
 
@@ -120,29 +127,26 @@ private slots:
         QFETCH(int, holdMs);
         QFETCH(bool, isLong);
         Recorder r(KeyEventFilter::instance());
-        QElapsedTimer held;
         press(Qt::Key_Right);
-        held.start();
-        if (holdMs > 0)
-            QTest::qWait(holdMs);
-        const qint64 elapsed = held.elapsed();
+        clock.advance(std::chrono::milliseconds(holdMs));
         release(Qt::Key_Right);
 
         const int k = Qt::Key_Right;
         const QStringList expected = isLong ? QStringList{ev("pressed", k), ev("longStart", k), ev("longEnd", k), ev("released", k)}
                                             : QStringList{ev("pressed", k), ev("short", k), ev("released", k)};
         QCOMPARE(r.events(), expected);
-        // A timer never fires early: at most one repeat per whole 50 ms held; one may be lost to
-        // a late wake-up at the very end.
-        const int repeats = r.count(ev("repeat", k));
-        const int steps = int(elapsed / KeyEventFilter::kRepeatIntervalMs);
-        QVERIFY2(repeats <= steps && repeats >= steps - 1,
-                 qPrintable(QStringLiteral("%1 repeats in %2 ms").arg(repeats).arg(elapsed)));
-        if (holdMs == 0)
-            QCOMPARE(repeats, 0);
+        // One repeat per whole 50 ms held.
+        QCOMPARE(r.count(ev("repeat", k)), holdMs / KeyEventFilter::kRepeatIntervalMs);
+        // The long press starts at 300 ms: after the repeats of 50 .. 250 ms, with the one of 300 ms
+        // on either side.
+        if (isLong) {
+            const int repeatsBefore = int(r.log.indexOf(ev("longStart", k))) - 1;
+            QVERIFY2(repeatsBefore == 5 || repeatsBefore == 6, qPrintable(r.log.join(u' ')));
+        }
         // Nothing more once the key is up.
         const int total = int(r.log.size());
-        QTest::qWait(120);
+        QCOMPARE(clock.activeCount(), 0);
+        clock.advance(1s);
         QCOMPARE(r.log.size(), total);
     }
 
@@ -164,39 +168,81 @@ private slots:
     {
         Recorder r(KeyEventFilter::instance());
         press(Qt::Key_Right);
-        QTest::qWait(100);
+        clock.advance(100ms);
         press(Qt::Key_Left);
-        QTest::qWait(50);
-        release(Qt::Key_Left);            // 50 ms: short
-        QTest::qWait(250);                // Right now held about 400 ms
+        clock.advance(250ms);             // Right long-pressed at 300 ms, Left held 250 ms
+        release(Qt::Key_Left);            // short
+        clock.advance(50ms);              // Right held 400 ms
         release(Qt::Key_Right);
         QCOMPARE(r.eventsOf(Qt::Key_Left), (QStringList{ev("pressed", Qt::Key_Left), ev("short", Qt::Key_Left),
                                                         ev("released", Qt::Key_Left)}));
         QCOMPARE(r.eventsOf(Qt::Key_Right), (QStringList{ev("pressed", Qt::Key_Right), ev("longStart", Qt::Key_Right),
                                                          ev("longEnd", Qt::Key_Right), ev("released", Qt::Key_Right)}));
+        QCOMPARE(r.count(ev("repeat", Qt::Key_Left)), 5);
+        QCOMPARE(r.count(ev("repeat", Qt::Key_Right)), 8);
     }
 
     void modalWindowSilencesTheKeys()
     {
         Recorder r(KeyEventFilter::instance());
         press(Qt::Key_Space);
+        clock.advance(100ms);
+        QCOMPARE(r.count(ev("repeat", Qt::Key_Space)), 2);
         QWindow dialog;
         dialog.setModality(Qt::ApplicationModal);
         dialog.setGeometry(20, 20, 100, 80);
         dialog.show();
-        QTRY_VERIFY(QGuiApplication::modalWindow() != nullptr);
-        const int repeatsAtModal = r.count(ev("repeat", Qt::Key_Space));
-        QTest::qWait(400);                // past the long-press time: nothing while modal
-        QCOMPARE(r.count(ev("repeat", Qt::Key_Space)), repeatsAtModal);
+        QTRY_VERIFY2_WITH_TIMEOUT(QGuiApplication::modalWindow() != nullptr, "the dialog to become modal", 30000);
+        clock.advance(400ms);             // past the long-press time: nothing while modal
+        QCOMPARE(r.count(ev("repeat", Qt::Key_Space)), 2);
         release(Qt::Key_Space);
         // A key pressed while the dialog is open is not registered at all.
         press(Qt::Key_M);
+        clock.advance(400ms);
         release(Qt::Key_M);
-        const int repeatsBefore = r.count(ev("repeat", Qt::Key_Space));
-        QTest::qWait(120);
-        QCOMPARE(r.count(ev("repeat", Qt::Key_Space)), repeatsBefore);
+        clock.advance(120ms);
+        QCOMPARE(r.count(ev("repeat", Qt::Key_Space)), 2);
+        QCOMPARE(r.count(ev("repeat", Qt::Key_M)), 0);
         QCOMPARE(r.events(), (QStringList{ev("pressed", Qt::Key_Space), ev("released", Qt::Key_Space)}));
         dialog.close();
+    }
+
+    // The one run on the system's timers: a key held until its long press starts repeats on the
+    // way and starts the long press, neither before its time. The waits are generous and
+    // nothing is bounded from above but the wait itself: a loaded machine may be late.
+    void systemTimersDriveTheFilter()
+    {
+        KeyEventFilter::cleanup();
+        KeyEventFilter::initialize(300);
+        Recorder r(KeyEventFilter::instance());
+        const int k = Qt::Key_Up;
+        qint64 longStartAfter = -1;
+        int repeatsAtLongStart = -1;
+        QElapsedTimer held;
+        held.start();   // before the press: the filter's timers start no earlier than this
+        connect(KeyEventFilter::instance(), &KeyEventFilter::longPressStarted, &r, [&](int key) {
+            if (key == k && longStartAfter < 0) {
+                longStartAfter = held.elapsed();
+                repeatsAtLongStart = r.count(ev("repeat", k));
+            }
+        });
+        press(k);
+        QTRY_VERIFY2_WITH_TIMEOUT(longStartAfter >= 0, "the long press on the system's 300 ms timer", 30000);
+        QVERIFY2(longStartAfter >= 299, qPrintable(QString::number(longStartAfter)));
+        // Repeats never come early: at most one per whole 50 ms held.
+        QVERIFY2(repeatsAtLongStart <= int(longStartAfter / KeyEventFilter::kRepeatIntervalMs),
+                 qPrintable(QStringLiteral("%1 repeats in %2 ms").arg(repeatsAtLongStart).arg(longStartAfter)));
+        const int repeatsBefore = r.count(ev("repeat", k));
+        QTRY_VERIFY2_WITH_TIMEOUT(r.count(ev("repeat", k)) > repeatsBefore, "a repeat on the system's 50 ms timer",
+                                  30000);
+        release(k);
+        QCOMPARE(r.events(), (QStringList{ev("pressed", k), ev("longStart", k), ev("longEnd", k), ev("released", k)}));
+        const int total = int(r.log.size());
+        QTest::qWait(120);
+        QCOMPARE(r.log.size(), total);
+        // Back on the manual clock for what follows.
+        KeyEventFilter::cleanup();
+        KeyEventFilter::initialize(300, &clock);
     }
 
     void mouseFilterFollowsEnterLeaveAndMoves()

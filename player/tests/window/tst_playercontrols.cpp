@@ -1,11 +1,13 @@
 // The session's keyboard control, run-time settings and Anime4K chains against libmpv playing a
 // clip that ffmpeg makes here, served by the loopback fake media server (no video or audio device).
+// The key filter's long-press and repeat timers run on a manual clock that the tests advance.
 
 #include "danmumanager.h"
 #include "keyeventfilter.h"
 #include "mpv.h"
 #include "mpvplayer.h"
 #include "sessionfixture.h"
+#include "timersource.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -16,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+
+using namespace std::chrono_literals;
 
 using namespace session;
 
@@ -64,6 +68,7 @@ class TestPlayerControls : public QObject
     Q_OBJECT
 
 private:
+    ManualTimerSource keyClock;   // outlives the key filter (cleanupTestCase)
     Fixture fx;
     std::unique_ptr<MpvPlayer> player;
     std::unique_ptr<QWindow> window;
@@ -91,7 +96,7 @@ private:
 private slots:
     void initTestCase()
     {
-        KeyEventFilter::initialize(300);
+        KeyEventFilter::initialize(300, &keyClock);
         QString error;
         QVERIFY2(fx.setUp(30, {"keep-open=yes"}, &error), qPrintable(error));
         // Small hook shaders under the names of every Anime4K chain, where libmpv looks for them.
@@ -200,9 +205,13 @@ private slots:
         QTRY_VERIFY(!player->getPaused());
         QSignalSpy speedUp(player.get(), &MpvPlayer::originalSpeedUpChanged);
         key(QEvent::KeyPress, Qt::Key_Right);
+        keyClock.advance(299ms);   // six repeats, no long press yet
+        QCOMPARE(speedUp.count(), 0);
+        keyClock.advance(1ms);
         QTRY_COMPARE_WITH_TIMEOUT(player->getSpeed(), 3.0, 3000);
         QCOMPARE(player->getOriginalSpeedUp(), 1);
-        QTest::qWait(400);
+        QTest::qWait(400);         // plays faster for a while
+        keyClock.advance(400ms);   // and the repeats go on while held
         key(QEvent::KeyRelease, Qt::Key_Right);
         QTRY_COMPARE_WITH_TIMEOUT(player->getSpeed(), 1.0, 3000);
         QCOMPARE(player->getOriginalSpeedUp(), -1);
