@@ -12,6 +12,7 @@
 #include "../serverlist/server_test_support.h"
 #include "common/state/item_cubit.h"
 #include "media_library_fixture.h"
+#include "pages/view/view_cubit.h"
 #include "pages/view/view_list_holder.h"
 
 using namespace server_test;
@@ -433,6 +434,120 @@ private slots:
         auto fresh = holder(ViewListHolder::libraryTab(ListKind::all, "lib2", "movies"));
         QCOMPARE(fresh->sortByName(), QStringLiteral("dateCreated"));
         QCOMPARE(fresh->coverType(), ViewCoverType::primary);
+    }
+
+    // ---- shuffle
+
+    void shuffle_data()
+    {
+        QTest::addColumn<QString>("collectionType");
+        QTest::addColumn<int>("playerType");
+        QTest::addColumn<bool>("secondarySubtitles");
+        QTest::addColumn<QStringList>("draw");      // key=value of the draw
+        QTest::addColumn<QString>("played");        // id of the played item
+
+        QTest::newRow("series library, player program")
+            << "tvshows" << 0 << false
+            << QStringList{"SortBy=Random", "Limit=1", "IncludeItemTypes=Series", "ParentId=lib1", "Recursive=true"}
+            << "ep-1";
+        QTest::newRow("film library, in-app player")
+            << "movies" << 1 << true
+            << QStringList{"SortBy=Random", "Limit=100", "IncludeItemTypes=Movie,MusicVideo,Video"} << "m-1";
+    }
+
+    void shuffle()
+    {
+        QFETCH(QString, collectionType);
+        QFETCH(int, playerType);
+        QFETCH(bool, secondarySubtitles);
+        QFETCH(QStringList, draw);
+        QFETCH(QString, played);
+
+        _server.onRegex("GET", QRegularExpression("^/emby/Users/u-carol/Items$"), [](const FakeRequest &r) {
+            const bool series = r.queryItem("IncludeItemTypes") == QStringLiteral("Series");
+            return FakeResponse::json(series ? R"({"Items":[{"Id":"s-1","Name":"Show","Type":"Series"}],"TotalRecordCount":1})"
+                                             : R"({"Items":[{"Id":"m-1","Name":"Film","Type":"Movie"},{"Id":"m-2","Name":"F2","Type":"Movie"}],"TotalRecordCount":2})");
+        });
+        _server.on("GET", "/emby/Shows/s-1/Episodes",
+                   FakeResponse::json(R"({"Items":[{"Id":"ep-1","Name":"Pilot","Type":"Episode"}],"TotalRecordCount":9})"));
+
+        ViewCubit view(embyServerById(*_emby.id()), collectionType);
+        QList<QtPlaybackData> program;
+        QList<QPair<QString, QVariant>> pushed;
+        view.setPlayer({[&](QtPlaybackData d) { program << d; },
+                        [&](QString path, QVariant extra) { pushed << qMakePair(path, extra); },
+                        [&] { return qint64(playerType); }, [&] { return secondarySubtitles; }});
+        QList<bool> loading;
+        connect(&view, &CubitBase::stateChanged, this, [&] { loading << view.state().isLoading; });
+        QCoro::waitFor(view.shuffle("lib1"));
+
+        const QList<FakeRequest> draws = requestsTo("/Items");
+        QCOMPARE(draws.size(), 1);
+        for (const QString &pair : draw) {
+            const QString key = pair.section(u'=', 0, 0);
+            QCOMPARE(key + u'=' + draws.first().queryItem(key), pair);
+        }
+        const QList<FakeRequest> episodes = requestsTo("/Episodes");
+        QCOMPARE(episodes.size(), collectionType == "tvshows" ? 1 : 0);
+        if (!episodes.isEmpty())
+            QCOMPARE(episodes.first().queryItem("Limit"), QStringLiteral("1"));
+
+        QVERIFY(loading.first());
+        QVERIFY(!view.state().isLoading);
+        if (playerType == 0) {
+            QCOMPARE(program.size(), 1);
+            QCOMPARE(pushed.size(), 0);
+            QCOMPARE(program.first().item.id, played);
+            QCOMPARE(program.first().secondarySubtitleStreamIndex, secondarySubtitles ? std::nullopt : std::optional<qint64>(-1));
+            QCOMPARE(program.first().embyServerId, *_emby.id());
+        } else {
+            QCOMPARE(program.size(), 0);
+            QCOMPARE(pushed.size(), 1);
+            QCOMPARE(pushed.first().first, QStringLiteral("/player"));
+            const QVariantList extra = pushed.first().second.toList();
+            QCOMPARE(extra.value(0).toLongLong(), *_emby.id());
+            const PlaybackData data = extra.value(1).value<PlaybackData>();
+            QCOMPARE(data.item.id, played);
+            QCOMPARE(data.secondarySubtitleStreamIndex, secondarySubtitles ? std::nullopt : std::optional<qint64>(-1));
+        }
+
+        // The same draw again plays again.
+        QCoro::waitFor(view.shuffle("lib1"));
+        QCOMPARE(program.size() + pushed.size(), 2);
+    }
+
+    void leavingMidDrawPlaysNothing_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("closed") << false;
+        QTest::newRow("deleted") << true;
+    }
+
+    void leavingMidDrawPlaysNothing()
+    {
+        QFETCH(bool, deleted);
+        _server.on("GET", "/emby/Users/u-carol/Items",
+                   FakeResponse::json(R"({"Items":[{"Id":"s-1","Name":"Show","Type":"Series"}],"TotalRecordCount":1})")
+                       .withDelay(200));
+        _server.on("GET", "/emby/Shows/s-1/Episodes",
+                   FakeResponse::json(R"({"Items":[{"Id":"ep-1","Name":"Pilot","Type":"Episode"}],"TotalRecordCount":1})"));
+        auto *view = new ViewCubit(embyServerById(*_emby.id()), "tvshows");
+        int plays = 0;
+        view->setPlayer({[&](QtPlaybackData) { ++plays; }, [&](QString, QVariant) { ++plays; }, [] { return qint64(0); },
+                         [] { return false; }});
+        auto drawing = view->shuffle("lib1");
+        QTRY_COMPARE(requestsTo("/Items").size(), 1);
+        if (deleted) {
+            delete view;
+            view = nullptr;
+        } else {
+            view->close();
+        }
+        QCoro::waitFor(std::move(drawing));
+        QTest::qWait(300);
+        QCOMPARE(plays, 0);
+        QVERIFY(requestsTo("/Episodes").isEmpty());
+        delete view;
     }
 
     void tabsOfALibrary()
