@@ -57,7 +57,11 @@ QCoro::Task<void> PagedItemListCubit::_load(bool isRefresh)
                         : ItemRefreshState::loading(state().items(), state().total()),
               true);
 
-    HolderGuard guard(this, _report);
+    // A superseded request's failure is not shown either.
+    HolderGuard guard(this, [this, query](std::exception_ptr error) {
+        if (query == _query)
+            HolderGuard(this, _report).report(error);
+    });
     auto loading = guard(_loader(start, isRefresh ? CacheMode::networkOnlyAndUpdate : CacheMode::networkOnly));
     const Guarded<ItemList> page = co_await std::move(loading);
     if (page.alive) {

@@ -20,6 +20,8 @@ public:
     QMap<QString, int> delayBySort;
     // Answers to queries whose Filters value is a key here wait this long (ms).
     QMap<QString, int> delayByFilters;
+    // Queries whose SortBy value is here fail with status 500.
+    QStringList failBySort;
 
     static QString signature(const FakeRequest &request)
     {
@@ -39,8 +41,8 @@ public:
                                         {QStringLiteral("Type"), QStringLiteral("Movie")},
                                         {QStringLiteral("UserData"), QJsonObject{{QStringLiteral("Played"), false}}}});
             }
-            FakeResponse response =
-                FakeResponse::json(QJsonObject{{QStringLiteral("Items"), list}, {QStringLiteral("TotalRecordCount"), total}});
+            FakeResponse response = failBySort.contains(request.queryItem(QStringLiteral("SortBy")))
+                ? FakeResponse::of(500) : FakeResponse::json(QJsonObject{{QStringLiteral("Items"), list}, {QStringLiteral("TotalRecordCount"), total}});
             const int delay = delayBySort.value(request.queryItem(QStringLiteral("SortBy")),
                                                 delayByFilters.value(request.queryItem(QStringLiteral("Filters")), 0));
             if (delay > 0)

@@ -291,6 +291,24 @@ private slots:
         QCOMPARE(list->sortByName(), QStringLiteral("productionYear"));
     }
 
+    // An older query that fails after a newer one started is neither shown nor reported.
+    void supersededFailureIsSilent()
+    {
+        auto list = holder(ViewListHolder::libraryTab(ListKind::all, "lib1", "movies"));
+        QCoro::waitFor(list->start());
+        int reported = 0;
+        list->list()->setErrorReporter([&reported](std::exception_ptr) { ++reported; });
+        _library.delayBySort["CommunityRating,SortName"] = 300;
+        _library.failBySort << "CommunityRating,SortName";
+        list->setSort(SortBy::communityRating, SortOrder::descending);
+        list->setSort(SortBy::runtime, SortOrder::descending);
+        QTRY_COMPARE(list->controller()->status(), PagedListController::RefreshSuccess);
+        QTest::qWait(500);
+        QCOMPARE(reported, 0);
+        QCOMPARE(list->controller()->status(), PagedListController::RefreshSuccess);
+        QVERIFY(idsOf(*list).first().startsWith("Runtime,SortName/"));
+    }
+
     void filterChangeMidPageShowsOnlyTheNewQuery()
     {
         auto list = holder(ViewListHolder::libraryTab(ListKind::all, "lib1", "movies"));
