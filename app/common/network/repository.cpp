@@ -450,7 +450,7 @@ QCoro::Task<ItemList> Repository::getFavoritePeople(EmbyServer server, CacheMode
 }
 
 QCoro::Task<ItemList> Repository::getGenres(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                            QString parentId, std::optional<int> limit, int startIndex)
+                                            std::optional<QString> parentId, std::optional<int> limit, int startIndex)
 {
     Query query;
     query.add(QStringLiteral("UserId"), server.getUserId())
@@ -459,7 +459,7 @@ QCoro::Task<ItemList> Repository::getGenres(EmbyServer server, CacheMode mode, Q
         .imageKeys()
         .add(QStringLiteral("SortBy"), serverValue(SortBy::sortName))
         .add(QStringLiteral("SortOrder"), "Ascending")
-        .add(QStringLiteral("ParentId"), parentId)
+        .addIf(QStringLiteral("ParentId"), parentId)   // none: the whole server
         .add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(itemTypes))
         .add(QStringLiteral("Limit"), limit ? std::optional<QString>(QString::number(*limit)) : std::nullopt)
         .add(QStringLiteral("StartIndex"), startIndex);
@@ -469,7 +469,7 @@ QCoro::Task<ItemList> Repository::getGenres(EmbyServer server, CacheMode mode, Q
 }
 
 namespace {
-QCoro::Task<ItemList> filterValues(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes, QString parentId,
+QCoro::Task<ItemList> filterValues(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes, std::optional<QString> parentId,
                                    QString path, QString sortOrder)
 {
     Query query;
@@ -477,7 +477,7 @@ QCoro::Task<ItemList> filterValues(EmbyServer server, CacheMode mode, QList<Item
         .add(QStringLiteral("Recursive"), true)
         .add(QStringLiteral("SortBy"), serverValue(SortBy::sortName))
         .add(QStringLiteral("SortOrder"), sortOrder)
-        .add(QStringLiteral("ParentId"), parentId)
+        .addIf(QStringLiteral("ParentId"), parentId)   // none: the whole server
         .add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(itemTypes))
         .bare(QStringLiteral("Limit"))   // no limit: every value
         .add(QStringLiteral("StartIndex"), 0);
@@ -488,28 +488,28 @@ QCoro::Task<ItemList> filterValues(EmbyServer server, CacheMode mode, QList<Item
 } // namespace
 
 QCoro::Task<ItemList> Repository::getOfficialRatings(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                                     QString parentId)
+                                                     std::optional<QString> parentId)
 {
     return filterValues(std::move(server), mode, std::move(itemTypes), std::move(parentId),
                         QStringLiteral("/emby/OfficialRatings"), QStringLiteral("Ascending"));
 }
 
 QCoro::Task<ItemList> Repository::getStudios(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                             QString parentId)
+                                             std::optional<QString> parentId)
 {
     return filterValues(std::move(server), mode, std::move(itemTypes), std::move(parentId),
                         QStringLiteral("/emby/Studios"), QStringLiteral("Ascending"));
 }
 
 QCoro::Task<ItemList> Repository::getYears(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                           QString parentId)
+                                           std::optional<QString> parentId)
 {
     return filterValues(std::move(server), mode, std::move(itemTypes), std::move(parentId),
                         QStringLiteral("/emby/Years"), QStringLiteral("Descending"));
 }
 
 QCoro::Task<ItemList> Repository::getTags(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                          QString parentId)
+                                          std::optional<QString> parentId)
 {
     return filterValues(std::move(server), mode, std::move(itemTypes), std::move(parentId),
                         QStringLiteral("/emby/Tags"), QStringLiteral("Ascending"));

@@ -91,17 +91,18 @@ public:
     static QCoro::Task<LibraryCounts> getLibraryCounts(EmbyServer server, CacheMode mode);
     static QCoro::Task<ItemList> getFavoritePeople(EmbyServer server, CacheMode mode, int limit,
                                                    QList<SortBy> sortBy, int startIndex);
+    // The filter values of a library (`parentId`) or, with none, of the whole server.
     static QCoro::Task<ItemList> getGenres(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                           QString parentId, std::optional<int> limit = std::nullopt,
+                                           std::optional<QString> parentId, std::optional<int> limit = std::nullopt,
                                            int startIndex = 0);
     static QCoro::Task<ItemList> getOfficialRatings(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                                    QString parentId);
+                                                    std::optional<QString> parentId);
     static QCoro::Task<ItemList> getStudios(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                            QString parentId);
+                                            std::optional<QString> parentId);
     static QCoro::Task<ItemList> getYears(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                          QString parentId);
+                                          std::optional<QString> parentId);
     static QCoro::Task<ItemList> getTags(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                         QString parentId);
+                                         std::optional<QString> parentId);
     static QCoro::Task<UserData> updatePlayedStatus(EmbyServer server, QString itemId, bool played);
     static QCoro::Task<UserData> updateFavoriteStatus(EmbyServer server, QString itemId, bool favorite);
     static QCoro::Task<void> deleteResumeItem(EmbyServer server, QString itemId);

@@ -48,19 +48,29 @@ QCoro::Task<void> PagedItemListCubit::_load(bool isRefresh)
         co_return;
     const auto running = std::make_shared<PagedLoadRun>();
     _running = running;
+    // A reload makes every answer asked for before it stale (an older query's list or next page).
+    if (isRefresh)
+        ++_query;
+    const quint64 query = _query;
     const int start = isRefresh ? 0 : int(state().items().size());
     emitState(isRefresh ? ItemRefreshState::refreshing(state().items(), state().total())
                         : ItemRefreshState::loading(state().items(), state().total()),
               true);
 
-    HolderGuard guard(this, _report);
+    // A superseded request's failure is not shown either.
+    HolderGuard guard(this, [this, query](std::exception_ptr error) {
+        if (query == _query)
+            HolderGuard(this, _report).report(error);
+    });
     auto loading = guard(_loader(start, isRefresh ? CacheMode::networkOnlyAndUpdate : CacheMode::networkOnly));
     const Guarded<ItemList> page = co_await std::move(loading);
     if (page.alive) {
         if (_running == running)
             _running.reset();
         const QList<Item> &held = state().items();
-        if (page.error) {
+        if (query != _query) {
+            // Superseded by a later reload: its answer (or failure) is dropped.
+        } else if (page.error) {
             emitState(isRefresh ? ItemRefreshState::refreshFailure(held, state().total(), page.error)
                                 : ItemRefreshState::loadFailure(held, state().total(), page.error),
                       true);

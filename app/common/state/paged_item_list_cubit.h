@@ -34,7 +34,9 @@ public:
     PagedItemListCubit(Loader loader, qint64 serverId, bool isResumeList = false, QObject *parent = nullptr);
 
     // Reloads the first page from the network (cache mode networkOnlyAndUpdate). A reload started
-    // while another request runs does not stop it; each answer is applied when it arrives.
+    // while another request runs does not stop it, but the answers of every request started before
+    // the last reload are dropped when they come: a changed sort or filter never shows an older
+    // query's list, nor has its next page appended.
     QCoro::Task<void> refresh();
     // Loads the page after the items held (cache mode networkOnly). While a load or reload runs it
     // starts nothing and ends when that one has ended, so the caller always finds its outcome in
@@ -60,4 +62,6 @@ private:
     ErrorReporter _report;
     // The request started last while it runs; loadMore waits on it.
     std::shared_ptr<PagedLoadRun> _running;
+    // Number of the last reload; a request's answer counts only while it is still the current one.
+    quint64 _query = 0;
 };

@@ -1,0 +1,69 @@
+#pragma once
+// The filter values of a library (or, with no parent, of the whole server) that the filter sheet
+// offers: genres, tags, years, studios and official ratings. Each list fills when its answer
+// comes; a failed request leaves its list as it was, silently.
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+#include "common/network/http_types.h"
+#include "common/state/cubit.h"
+#include "models/local/emby_server.h"
+#include "models/local/item_type.h"
+#include "models/remote/item_list.h"
+
+struct ViewControllerFilterState
+{
+    Q_GADGET
+    Q_PROPERTY(QVariantList genres READ genreList)
+    Q_PROPERTY(QVariantList tags READ tagList)
+    Q_PROPERTY(QVariantList years READ yearList)
+    Q_PROPERTY(QVariantList studios READ studioList)
+    Q_PROPERTY(QVariantList officialRatings READ officialRatingList)
+
+public:
+    QList<Item> genres;
+    QList<Item> tags;
+    QList<Item> years;
+    QList<Item> studios;
+    QList<Item> officialRatings;
+
+    struct Change
+    {
+        std::optional<QList<Item>> genres, tags, years, studios, officialRatings;
+    };
+    ViewControllerFilterState copyWith(const Change &change) const;
+
+    // For the sheet: each entry as {"id", "name"}.
+    QVariantList genreList() const { return entries(genres); }
+    QVariantList tagList() const { return entries(tags); }
+    QVariantList yearList() const { return entries(years); }
+    QVariantList studioList() const { return entries(studios); }
+    QVariantList officialRatingList() const { return entries(officialRatings); }
+    static QVariantList entries(const QList<Item> &items);
+
+    bool operator==(const ViewControllerFilterState &other) const = default;
+};
+
+class ViewControllerFilterCubit : public Cubit<ViewControllerFilterState>
+{
+    Q_OBJECT
+    Q_PROPERTY(ViewControllerFilterState state READ state NOTIFY stateChanged)
+
+public:
+    explicit ViewControllerFilterCubit(EmbyServer server, QObject *parent = nullptr);
+
+    // Starts the requests at once and ends when all have ended. `parentId` none: the whole server.
+    QCoro::Task<void> getFilterData(CacheMode mode, std::optional<QString> parentId, QList<ItemType> itemTypes,
+                                    bool getStudios = true);
+
+private:
+    enum class Which { genres, tags, years, studios, officialRatings };
+    QCoro::Task<void> _fetch(Which which, QCoro::Task<ItemList> request);
+
+    EmbyServer _server;
+};

@@ -1,0 +1,135 @@
+#pragma once
+// ViewListHolder: the holder of one paged item list of the library screen (all items, resume,
+// favourites, genres, tags, collections, folders) or of the filtered list screen. It owns the
+// list (a PagedListController over a ViewListCubit), the list's sort, filter and cover type (read
+// once from the server record at creation, stored there on every change), the filter values of
+// the filter sheet, and the grid's tile shape.
+//
+// Every sort or filter change reloads the list at once, even while a load runs; the answers of
+// the older query are dropped (see PagedItemListCubit::refresh).
+//
+//     QML:  GridView { model: holder.controller.model; ... }
+//           bar: holder.sortMenu / holder.sortBy / holder.sortOrder -> holder.pickSortKey(key)
+//                holder.coverType -> holder.toggleCoverType(); holder.filterValues.state.genres ...
+//           grid: holder.itemWidth, holder.aspectRatio, holder.portrait
+//           full-page loading indicator: holder.fullPageRefresh
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include "common/state/paged_item_list_cubit.h"
+#include "common/state/paged_list_controller.h"
+#include "models/local/emby_server.h"
+#include "models/local/view_cover_type.h"
+#include "pages/view/view_controller_filter_cubit.h"
+#include "pages/view/view_queries.h"
+
+// The paged list with the cached first page: a hit replaces the items and total and keeps the
+// state's kind; a miss or failure is silent.
+class ViewListCubit : public PagedItemListCubit
+{
+    Q_OBJECT
+public:
+    using PagedItemListCubit::PagedItemListCubit;
+    QCoro::Task<void> loadCached();
+    void setLoader(Loader loader) { _cacheLoader = std::move(loader); }
+
+private:
+    Loader _cacheLoader;
+};
+
+// The saved-choice writes of a list, run one after the other.
+struct ViewStoreQueue
+{
+    using Store = std::function<QCoro::Task<void>(EmbyServer)>;
+    QList<Store> pending;
+    bool running = false;
+};
+
+class ViewListHolder : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(PagedListController *controller READ controller CONSTANT)
+    Q_PROPERTY(ViewControllerFilterCubit *filterValues READ filterValues CONSTANT)
+    Q_PROPERTY(QStringList sortMenu READ sortMenuNames CONSTANT)
+    Q_PROPERTY(QString sortBy READ sortByName NOTIFY choicesChanged)
+    Q_PROPERTY(QString sortOrder READ sortOrderName NOTIFY choicesChanged)
+    Q_PROPERTY(QString coverType READ coverTypeName NOTIFY choicesChanged)
+    Q_PROPERTY(bool showFilter READ showFilter CONSTANT)
+    Q_PROPERTY(bool showCoverType READ showCoverType CONSTANT)
+    Q_PROPERTY(bool portrait READ isPortrait NOTIFY layoutChanged)
+    Q_PROPERTY(int itemWidth READ itemWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double aspectRatio READ aspectRatio NOTIFY layoutChanged)
+    Q_PROPERTY(bool fullPageRefresh READ fullPageRefresh NOTIFY fullPageRefreshChanged)
+
+public:
+    // `spec`: the list; its sort and filter are replaced by the saved ones (or the defaults).
+    ViewListHolder(EmbyServer server, view_queries::ListSpec spec, QObject *parent = nullptr,
+                   const CubitBase *itemChanges = PagedListController::defaultItemChanges());
+    ~ViewListHolder() override;
+
+    // A library tab / a filtered list.
+    static view_queries::ListSpec libraryTab(view_queries::ListKind kind, const QString &libraryId,
+                                             const QString &collectionType);
+    static view_queries::ListSpec filtered(const ViewFilter &filter);
+
+    PagedListController *controller() const { return _controller; }
+    ViewListCubit *list() const { return _list; }
+    ViewControllerFilterCubit *filterValues() const { return _filterValues; }
+    const view_queries::ListSpec &spec() const { return _spec; }
+    ViewCoverType coverType() const { return _coverType; }
+
+    QStringList sortMenuNames() const;
+    QString sortByName() const;
+    QString sortOrderName() const;
+    QString coverTypeName() const;
+    bool showFilter() const { return view_queries::hasFilter(_spec); }
+    bool showCoverType() const { return view_queries::hasCoverType(_spec); }
+    bool isPortrait() const;
+    int itemWidth() const { return isPortrait() ? 144 : 184; }
+    double aspectRatio() const { return isPortrait() ? 2.0 / 3.0 : 16.0 / 9.0; }
+    bool fullPageRefresh() const { return _fullPageRefresh; }
+
+    // Cached first page, then the reload: directly when the cache gave items, else behind the
+    // full-page indicator; the filter values (where the list has a filter) cached, then from the
+    // network. Ends when the first reload has ended.
+    QCoro::Task<void> start();
+    Q_INVOKABLE void startLater();
+
+    // Sort: a new key starts with the menu's order for new keys; the current key flips the order.
+    Q_INVOKABLE void pickSortKey(const QString &key);
+    void setSort(SortBy sortBy, SortOrder sortOrder);
+    void setFilter(const ViewFilterData &filter);
+    // The sheet's choice: {"playState", "favoritesOnly", "genres", "tags", "years", "studios",
+    // "officialRatings"}, the lists of entries as {"id","name"}.
+    Q_INVOKABLE void setFilterMap(const QVariantMap &filter);
+    Q_INVOKABLE void toggleCoverType();
+
+signals:
+    void choicesChanged();
+    void layoutChanged();
+    void fullPageRefreshChanged();
+
+private:
+    void _readSaved();
+    QCoro::Task<void> _reload(bool fullPage);
+    void _setFullPage(bool on);
+    void _store(ViewStoreQueue::Store store);
+
+    EmbyServer _server;
+    view_queries::ListSpec _spec;
+    ViewCoverType _coverType = ViewCoverType::primary;
+    ViewListCubit *_list;
+    PagedListController *_controller;
+    ViewControllerFilterCubit *_filterValues;
+    bool _fullPageRefresh = false;
+    int _fullPageRuns = 0;
+    std::shared_ptr<ViewStoreQueue> _stores = std::make_shared<ViewStoreQueue>();
+};
