@@ -45,23 +45,23 @@ TimerSource &TimerSource::system()
 
 // ---- the manual clock --------------------------------------------------------------------------
 
-class ManualTimer;
+class ManualSourceTimer;
 
 struct ManualTimerSource::State {
     std::chrono::milliseconds now{0};
     quint64 startSequence = 0;
-    std::vector<ManualTimer *> timers;
+    std::vector<ManualSourceTimer *> timers;
 };
 
-class ManualTimer final : public TimerSource::Timer
+class ManualSourceTimer final : public TimerSource::Timer
 {
 public:
-    ManualTimer(std::shared_ptr<ManualTimerSource::State> state, bool singleShot, std::function<void()> onTimeout)
+    ManualSourceTimer(std::shared_ptr<ManualTimerSource::State> state, bool singleShot, std::function<void()> onTimeout)
         : state(std::move(state)), singleShot(singleShot), onTimeout(std::move(onTimeout))
     {
         this->state->timers.push_back(this);
     }
-    ~ManualTimer() override
+    ~ManualSourceTimer() override
     {
         auto &timers = state->timers;
         timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
@@ -91,7 +91,7 @@ ManualTimerSource::~ManualTimerSource() = default;
 
 std::unique_ptr<TimerSource::Timer> ManualTimerSource::createTimer(bool singleShot, std::function<void()> onTimeout)
 {
-    return std::make_unique<ManualTimer>(_state, singleShot, std::move(onTimeout));
+    return std::make_unique<ManualSourceTimer>(_state, singleShot, std::move(onTimeout));
 }
 
 std::chrono::milliseconds ManualTimerSource::now() const
@@ -105,8 +105,8 @@ void ManualTimerSource::advance(std::chrono::milliseconds step)
     const std::shared_ptr<State> state = _state;
     const std::chrono::milliseconds target = state->now + std::max(step, 0ms);
     for (;;) {
-        ManualTimer *next = nullptr;
-        for (ManualTimer *t : state->timers) {
+        ManualSourceTimer *next = nullptr;
+        for (ManualSourceTimer *t : state->timers) {
             if (t->active && t->due <= target
                 && (!next || t->due < next->due || (t->due == next->due && t->order < next->order)))
                 next = t;
@@ -131,5 +131,5 @@ void ManualTimerSource::advance(std::chrono::milliseconds step)
 int ManualTimerSource::activeCount() const
 {
     return int(std::count_if(_state->timers.begin(), _state->timers.end(),
-                             [](const ManualTimer *t) { return t->active; }));
+                             [](const ManualSourceTimer *t) { return t->active; }));
 }

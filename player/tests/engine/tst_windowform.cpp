@@ -107,6 +107,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
         QString seen;
         QTRY_VERIFY2_WITH_TIMEOUT(showsHalves(window.winId(), QRect(0, 0, 320, 240), &seen), qPrintable(seen), 15000);
+        // libmpv lets go of its handle on a thread of its own: the window it draws into must outlive that.
+        mpv.reset();
+        QVERIFY(Mpv::waitForShutdowns(10000));
     }
 
     // The contained window becomes a child of the scene's window over the item's area and
@@ -159,6 +162,7 @@ private slots:
         QString seen;
         QTRY_VERIFY2_WITH_TIMEOUT(showsHalves(view->winId(), QRect(40, 30, 240, 180), &seen), qPrintable(seen), 15000);
         mpv.reset();
+        QVERIFY(Mpv::waitForShutdowns(10000));
     }
 };
 
