@@ -28,7 +28,10 @@ private slots:
         QFETCH(bool, appStopsReading);
         Fixture fx;
         QString error;
-        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes"}, &error), qPrintable(error));
+        // Played in real time: the program takes an end of file seen below 90 % of the duration for a
+        // broken stream, and an untimed run on a loaded machine can reach the end before any position
+        // update was read.
+        QVERIFY2(fx.setUp(3, {}, &error), qPrintable(error));
         fx.server.onRegex("GET", QRegularExpression("^/Videos/[^/]+/stream\\.mkv$"),
                           FakeResponse::of(200, fx.clip).withHeader("Content-Type", "video/x-matroska"));
         fx.server.on("GET", "/emby/Shows/series1/Episodes", FakeResponse::json(QJsonObject{{"Items", QJsonArray{}}}));
