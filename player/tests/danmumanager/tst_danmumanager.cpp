@@ -588,6 +588,12 @@ void TestDanmuManager::rememberedChoiceUse()
                  source());
     settle(*m);
     QCOMPARE(_server->requestsTo("/dm1/api/v2/comment/555").size(), rememberedAsked ? 1 : 0);
+    if (matchAsked) {
+        // Matching starts once the remembered episode is found gone, which a loaded machine may show
+        // only after a quiet moment: wait for the match itself, then for its comments.
+        QTRY_VERIFY2_WITH_TIMEOUT(_server->requestsTo("/dm1/api/v2/match").size() >= 1, "the match request", 10000);
+        settle(*m);
+    }
     QCOMPARE(_server->requestsTo("/dm1/api/v2/match").size(), matchAsked ? 1 : 0);
     const auto dandan = trackOf(*m, DanmuTrack::Dandan);
     QVERIFY(dandan && dandan->state == DanmuTrackStateEnum::Success && dandan->selected);
