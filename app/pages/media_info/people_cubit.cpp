@@ -1,5 +1,6 @@
 #include "pages/media_info/people_cubit.h"
 
+#include "common/network/cache_miss.h"
 #include "common/network/error_toast.h"
 #include "common/network/repository.h"
 
@@ -8,17 +9,6 @@
 #include <exception>
 
 namespace {
-
-bool isCacheMiss(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpError &e) {
-        return e.isNotFoundResponseCache();
-    } catch (...) {
-        return false;
-    }
-}
 
 void applyUserData(QList<Item> &items, const QString &itemId, const UserData &userData)
 {
@@ -91,7 +81,7 @@ QCoro::Task<void> PeopleCubit::_getPeople(CacheMode mode, QString personId)
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self || self->isClosed() || mode == CacheMode::cacheOnly || isCacheMiss(error))
+    if (!self || self->isClosed() || mode == CacheMode::cacheOnly || isResponseCacheMiss(error))
         co_return;
     if (!std::holds_alternative<PeopleSuccessState>(self->state()))
         self->emitState(PeopleFailureState{});

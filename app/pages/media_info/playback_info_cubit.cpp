@@ -1,5 +1,6 @@
 #include "pages/media_info/playback_info_cubit.h"
 
+#include "common/network/cache_miss.h"
 #include "common/network/error_toast.h"
 #include "common/network/repository.h"
 #include "common/state/await_all.h"
@@ -12,17 +13,6 @@
 #include <memory>
 
 namespace {
-
-bool isCacheMiss(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpError &e) {
-        return e.isNotFoundResponseCache();
-    } catch (...) {
-        return false;
-    }
-}
 
 // Saved search results for the page that replaces the one that found them; at most one entry.
 QMap<qint64, QList<OtherSourcesState>> &restoreOtherSourcesMap()
@@ -152,7 +142,7 @@ QCoro::Task<void> PlaybackInfoCubit::_getData(CacheMode mode, Item item, bool re
             error = std::current_exception();
         }
         if (error) {
-            if (!self || self->isClosed() || isCacheMiss(error) || mode == CacheMode::cacheOnly
+            if (!self || self->isClosed() || isResponseCacheMiss(error) || mode == CacheMode::cacheOnly
                 || !self->_currentItem || self->_currentItem->id != item.id)
                 co_return;
             if (const auto *shown = std::get_if<PlaybackInfoSuccessState>(&self->state())) {
@@ -335,7 +325,7 @@ QCoro::Task<void> PlaybackInfoCubit::_seasonStep(CacheMode mode, Item season)
     if (!self || self->isClosed())
         co_return;
     if (error) {
-        if (mode != CacheMode::cacheOnly && !isCacheMiss(error))
+        if (mode != CacheMode::cacheOnly && !isResponseCacheMiss(error))
             ErrorExtension::toast(error);
         co_return;
     }
