@@ -10,7 +10,9 @@
 //               WindowHelper, ToastBar (failures for the information bar), S (the texts);
 //   types       RoutePage, RouteStackModel, CurrentServerHolder (from the router only),
 //               ZelvoRouteAware (`ZelvoRouteAware { page: routePage }` tells a screen when its
-//               page is covered or shown again).
+//               page is covered or shown again), and the list kit a screen's holder hands out:
+//               PagedListController (its `status` values, e.g. PagedListController.RefreshFailure)
+//               and ItemListModel (its roles).
 // A screen's own holder needs no wrapper: it carries QML_ELEMENT itself and sits beside its QML
 // under pages/<feature>/ (see pages/home/my_home_page.h).
 //
@@ -20,6 +22,8 @@
 #include "common/router/app_router.h"
 #include "common/router/app_shell.h"
 #include "common/router/route_observer.h"
+#include "common/state/item_list_model.h"
+#include "common/state/paged_list_controller.h"
 #include "s.h"
 
 #include <QJSEngine>
@@ -125,4 +129,20 @@ struct ZelvoRouteAwareForeign
     Q_GADGET
     QML_FOREIGN(ZelvoRouteAware)
     QML_NAMED_ELEMENT(ZelvoRouteAware)
+};
+
+struct PagedListControllerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(PagedListController)
+    QML_NAMED_ELEMENT(PagedListController)
+    QML_UNCREATABLE("A list screen's holder makes it")
+};
+
+struct ItemListModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ItemListModel)
+    QML_NAMED_ELEMENT(ItemListModel)
+    QML_UNCREATABLE("A list screen's holder makes it")
 };

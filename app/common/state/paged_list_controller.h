@@ -28,7 +28,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include "common/state/item_list_model.h"
 #include "common/state/paged_item_list_cubit.h"
@@ -36,8 +35,6 @@
 class PagedListController : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("a list screen's holder makes it")
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
     Q_PROPERTY(qint64 total READ total NOTIFY totalChanged)
