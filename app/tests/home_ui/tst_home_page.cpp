@@ -1,0 +1,367 @@
+// The home page in the real shell against the fake home server: its rows show what the server
+// answered (continue watching, next up on Jellyfin, the library row, the latest rows), the
+// recommendation carousel turns pages by its arrows, keys and dots and steps only while it can be
+// seen, clicks push the item's route, and a failed first pass offers a retry that loads the page.
+#include "../home/home_fake_server.h"
+#include "page_harness.h"
+
+#include "common/global/app_config_cubit.h"
+#include "common/state/item_list_model.h"
+#include "pages/home/home_page_holder.h"
+#include "pages/home/home_recommend.h"
+#include "pages/home/home_row_model.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QPainter>
+#include <QQuickItem>
+#include <QTest>
+
+using home_test::HomeFakeServer;
+using home_test::itemsBody;
+
+namespace {
+
+// A picture of one colour with a darker band, so screenshots show where pictures land.
+QByteArray picture(QColor colour, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, size.height() * 2 / 3, size.width(), size.height() / 6), colour.darker(160));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Recommendations with pictures, facts and overviews (the screenshots' carousel); the names and
+// kinds are those of the fake server's own list.
+QByteArray richRecommendations()
+{
+    QList<QByteArray> items;
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        items << "{\"Id\":\"r" + n + "\",\"Name\":\"Pick " + n + "\",\"Type\":\"" + (i % 2 ? "Series" : "Movie")
+                     + "\",\"OfficialRating\":\"R\",\"Genres\":[\"Drama\",\"Crime\",\"Mystery\",\"War\"],"
+                       "\"CommunityRating\":7.25,\"ProductionYear\":" + QByteArray::number(2000 + i)
+                     + ",\"Overview\":\"  A long story told over many evenings, of a family, a city and the river "
+                       "between them, which keeps going well past the second line of this block.  \","
+                       "\"BackdropImageTags\":[\"b" + n + "\"]"
+                     + (i % 3 == 0 ? ",\"ImageTags\":{\"Logo\":\"l" + n + "\"}" : QByteArray()) + "}";
+    }
+    return itemsBody(items);
+}
+
+} // namespace
+
+class TestHomePage : public QObject
+{
+    Q_OBJECT
+
+    PageHarness _h;
+    HomeFakeServer _emby;
+    HomeFakeServer _jellyfin;
+    HomeFakeServer _broken;   // its own address, so no cached answer of another test shows
+
+    qint64 addHomeServer(const QString &name, HomeFakeServer &server)
+    {
+        EmbyServer::Fields fields = _h.serverFields(name, server.jellyfin);
+        fields.serverUrl = server.http.baseUrl().toString();
+        return _h.addServer(fields);
+    }
+
+    // The shell with `serverId` current; gives the home page's holder once it has opened.
+    HomePageHolder *showHome(qint64 serverId)
+    {
+        _h.setShellServer(serverId);
+        if (!_h.find(QStringLiteral("titleBar")))
+            _h.showComponent(QStringLiteral("MyHomePage"));
+        _h.router()->goBranch(0);
+        HomePageHolder *holder = nullptr;
+        QTest::qWaitFor([&] {
+            QQuickItem *page = nullptr;
+            for (QQuickItem *candidate : _h.findAll(QStringLiteral("homePage"))) {
+                if (candidate->isVisible())
+                    page = candidate;
+            }
+            holder = page ? page->findChild<HomePageHolder *>() : nullptr;
+            return holder && holder->serverIdValue() == QVariant(serverId);
+        }, 10000);
+        return holder;
+    }
+
+    static QStringList rowKeys(HomePageHolder *holder)
+    {
+        QStringList keys;
+        for (const HomeRow &row : holder->rowModel()->rows())
+            keys << HomeRowListModel::keyOf(row);
+        return keys;
+    }
+
+    static QStringList names(const ItemListModel *model)
+    {
+        QStringList list;
+        if (model) {
+            for (const Item &item : model->items())
+                list << item.name;
+        }
+        return list;
+    }
+
+    QQuickItem *carousel() const { return _h.find(QStringLiteral("homeRecommend")); }
+    double position() const { return carousel() ? carousel()->property("position").toDouble() : -1; }
+
+    // Scrolls the page so that `row` is at its top.
+    void scrollTo(QQuickItem *row)
+    {
+        QQuickItem *list = _h.find(QStringLiteral("homeList"));
+        QVERIFY(list && row);
+        list->setProperty("contentY", row->y());
+        QVERIFY(_h.waitForRendering());
+    }
+
+    void setSettings(bool hideHomeRecommend)
+    {
+        AppConfigUpdate update;
+        update.hideHomeRecommend = hideHomeRecommend;
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update(update)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_h.setUp(QSize(1400, 900)));
+        _jellyfin.jellyfin = true;
+        QVERIFY(_emby.listen());
+        QVERIFY(_jellyfin.listen());
+        QVERIFY(_broken.listen());
+        for (HomeFakeServer *server : {&_emby, &_jellyfin}) {
+            server->http.on("GET", server->prefix() + "/Users/u-carol/Items", [server](const FakeRequest &r) {
+                return server->answer(r, richRecommendations());
+            });
+            server->http.onPrefix("GET", server->prefix() + "/Items/", [](const FakeRequest &r) {
+                const bool logo = r.path.contains(QLatin1String("/Logo"));
+                const QColor colour = QColor::fromHsv(int(qHash(r.path) % 360), 120, 200);
+                return FakeResponse::of(200, picture(colour, logo ? QSize(400, 120) : QSize(800, 450)))
+                    .withHeader("Content-Type", "image/png");
+            });
+        }
+        _h.server().onPrefix("GET", QStringLiteral("/emby/Users/u-carol"),
+                             FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})"));
+    }
+
+    void init()
+    {
+        _h.removeAllServers();
+        setSettings(false);
+    }
+
+    void rowsShowServerItems_data()
+    {
+        QTest::addColumn<bool>("jellyfin");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList latest{QStringLiteral("latest:lib-movies"), QStringLiteral("latest:lib-tv"),
+                                 QStringLiteral("latest:lib-live")};
+        QTest::newRow("emby: no next up, collections without a latest row")
+            << false << QStringList{QStringLiteral("resume"), QStringLiteral("library")} + latest;
+        QTest::newRow("jellyfin: next up after continue watching")
+            << true << QStringList{QStringLiteral("resume"), QStringLiteral("nextUp"), QStringLiteral("library")} + latest;
+    }
+
+    void rowsShowServerItems()
+    {
+        QFETCH(bool, jellyfin);
+        QFETCH(QStringList, rows);
+        HomeFakeServer &server = jellyfin ? _jellyfin : _emby;
+        const qint64 id = addHomeServer(QStringLiteral("Den"), server);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY2(holder, "the home page of the server did not open");
+
+        QTRY_COMPARE_WITH_TIMEOUT(rowKeys(holder), rows, 10000);
+        HomeRowListModel *model = holder->rowModel();
+        QTRY_COMPARE(names(model->itemsOf(QStringLiteral("resume"))),
+                     (QStringList{QStringLiteral("Episode e1"), QStringLiteral("Episode e2")}));
+        QCOMPARE(names(model->itemsOf(QStringLiteral("library"))),
+                 (QStringList{QStringLiteral("Movies"), QStringLiteral("Shows"), QStringLiteral("Collections"),
+                              QStringLiteral("Live TV")}));
+        QTRY_COMPARE(names(model->itemsOf(QStringLiteral("latest:lib-movies"))),
+                     (QStringList{QStringLiteral("Film one"), QStringLiteral("Shared")}));
+        QTRY_COMPARE(names(model->itemsOf(QStringLiteral("latest:lib-tv"))), QStringList{QStringLiteral("Show one")});
+        QTRY_COMPARE(names(model->itemsOf(QStringLiteral("latest:lib-live"))),
+                     QStringList{QStringLiteral("Channel one")});
+        if (jellyfin)
+            QTRY_COMPARE(names(model->itemsOf(QStringLiteral("nextUp"))), QStringList{QStringLiteral("Next one")});
+        else
+            QCOMPARE(server.countTo(QStringLiteral("/Shows/NextUp")), 0);
+
+        // On screen: the rows' titles and tiles, the library's name on its latest row.
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRowTitle_resume")));
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRowTitle_latest:lib-movies")));
+        QQuickItem *moviesRow = _h.find(QStringLiteral("homeRow_latest:lib-movies"));
+        QVERIFY(moviesRow);
+        QCOMPARE(moviesRow->property("shownTitle").toString(), QStringLiteral("Movies"));
+        QCOMPARE(_h.find(QStringLiteral("homeRow_resume"))->property("shownTitle").toString(),
+                 QStringLiteral("Continue Watching"));
+
+        // The carousel: the first 10 recommendations, page 0 showing the first.
+        QTRY_VERIFY(carousel());
+        QTRY_COMPARE(holder->recommendModel()->count(), 10);
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRecommendPage_0")));
+        QCOMPARE(holder->recommendNameAt(0), QStringLiteral("Pick 0"));
+        QCOMPARE(_h.findAll(QStringLiteral("homeRecommendDot_0")).size(), 1);
+    }
+
+    // Arrows, keys and dots turn the carousel's pages; from page 0 "previous" stays there.
+    void carouselTurnsPages()
+    {
+        const qint64 id = addHomeServer(QStringLiteral("Den"), _emby);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_VERIFY(carousel());
+        QTRY_COMPARE(holder->recommendModel()->count(), 10);
+
+        _h.click(_h.find(QStringLiteral("homeRecommendNext")));
+        QTRY_COMPARE(position(), 1.0);
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRecommendPage_1")));
+        QTest::qWait(350);   // past the arrows' click throttle
+        _h.click(_h.find(QStringLiteral("homeRecommendNext")));
+        QTRY_COMPARE(position(), 2.0);
+        QTest::qWait(350);
+        _h.click(_h.find(QStringLiteral("homeRecommendPrevious")));
+        QTRY_COMPARE(position(), 1.0);
+
+        carousel()->forceActiveFocus();
+        _h.key(Qt::Key_Left);
+        QTRY_COMPARE(position(), 0.0);
+        _h.key(Qt::Key_Left);
+        QTest::qWait(100);
+        QCOMPARE(position(), 0.0);
+        _h.key(Qt::Key_Right);
+        QTRY_COMPARE(position(), 1.0);
+
+        // Dot 4 within the current cycle; from page 11 (item 1) dot 4 is page 14.
+        _h.click(_h.find(QStringLiteral("homeRecommendDot_4")));
+        QTRY_COMPARE(position(), 4.0);
+        carousel()->setProperty("position", 11.0);
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRecommendPage_11")));
+        _h.click(_h.find(QStringLiteral("homeRecommendDot_4")));
+        QTRY_COMPARE(position(), 14.0);
+        QCOMPARE(holder->recommendNameAt(14), QStringLiteral("Pick 4"));
+    }
+
+    // The automatic step runs while any part of the carousel is on screen and stops once it is
+    // scrolled away or the page is hidden.
+    void autoPlayOnlyWhileVisible()
+    {
+        const qint64 id = addHomeServer(QStringLiteral("Den"), _emby);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_VERIFY(carousel());
+        auto *autoPlay = carousel()->findChild<HomeRecommendAutoPlay *>();
+        QVERIFY(autoPlay);
+        QTRY_VERIFY(autoPlay->isRunning());
+
+        auto *list = qobject_cast<QQuickItem *>(_h.find(QStringLiteral("homeList")));
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("contentHeight").toDouble() > list->height() + carousel()->height());
+        const double top = list->property("originY").toDouble();
+        list->setProperty("contentY", top + carousel()->height() + 50);
+        QTRY_VERIFY2(!autoPlay->isRunning(), "the carousel still steps while scrolled out of view");
+        list->setProperty("contentY", top + carousel()->height() / 2);
+        QTRY_VERIFY2(autoPlay->isRunning(), "the carousel does not step again when scrolled back");
+        list->setProperty("contentY", top);
+
+        _h.router()->goBranch(1);
+        QTRY_VERIFY2(!autoPlay->isRunning(), "the carousel steps while its branch is hidden");
+        _h.router()->goBranch(0);
+        QTRY_VERIFY(autoPlay->isRunning());
+    }
+
+    // A carousel page opens its item by kind; the title line of a latest row opens the library.
+    void clicksPushRoutes()
+    {
+        const qint64 id = addHomeServer(QStringLiteral("Den"), _emby);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRecommendPage_0")));
+
+        _h.click(_h.find(QStringLiteral("homeRecommendPage_0")));
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/playbackInfo"));
+        QCOMPARE(_h.router()->currentPage()->argument().value<Item>().id, QStringLiteral("r0"));
+        _h.router()->pop();
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/"));
+
+        carousel()->setProperty("position", 1.0);
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRecommendPage_1")));
+        _h.click(_h.find(QStringLiteral("homeRecommendPage_1")));
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/series"));
+        QCOMPARE(_h.router()->currentPage()->argument().value<Item>().id, QStringLiteral("r1"));
+        _h.router()->pop();
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/"));
+
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRowTitle_latest:lib-tv")));
+        scrollTo(_h.find(QStringLiteral("homeRow_latest:lib-tv")));
+        _h.click(_h.find(QStringLiteral("homeRowTitle_latest:lib-tv")));
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/view"));
+        QCOMPARE(_h.router()->currentPage()->argument().value<Item>().id, QStringLiteral("lib-tv"));
+        _h.router()->pop();
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/"));
+    }
+
+    // A first pass that fails with nothing to show offers Retry; Retry loads the page.
+    void errorOffersRetry()
+    {
+        for (const QString &path : {QStringLiteral("/Users/u-carol/Items"), QStringLiteral("/Users/u-carol/Items/Resume"),
+                                    QStringLiteral("/Users/u-carol/Views"), QStringLiteral("/Users/u-carol/Items/Latest"),
+                                    QStringLiteral("/LiveTv/Channels")})
+            _broken.failing << _broken.prefix() + path;
+        const qint64 id = addHomeServer(QStringLiteral("Broken"), _broken);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_VERIFY_WITH_TIMEOUT(holder->hasFailed(), 10000);
+        QQuickItem *retry = _h.find(QStringLiteral("homeRetry"));
+        QVERIFY(retry);
+        QTRY_VERIFY(retry->isVisible());
+        QVERIFY(!_h.find(QStringLiteral("homeList"))->isVisible());
+        _h.moveMouseAway();
+        QVERIFY(!_h.screenshot(QStringLiteral("home-error-dark")).isEmpty());
+
+        _broken.failing.clear();
+        _h.click(retry);
+        QTRY_VERIFY_WITH_TIMEOUT(rowKeys(holder).contains(QStringLiteral("resume")), 10000);
+        QTRY_VERIFY(!holder->hasFailed());
+        QTRY_VERIFY(_h.find(QStringLiteral("homeList"))->isVisible());
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRowTitle_resume")));
+    }
+
+    // Both themes, with recommendations on and off (libraries first while they are off).
+    void screenshots()
+    {
+        const qint64 id = addHomeServer(QStringLiteral("Den"), _jellyfin);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRecommendPage_0")));
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRowTitle_latest:lib-movies")));
+        QTest::qWait(500);   // pictures from the cache
+        _h.moveMouseAway();
+        for (bool dark : {true, false}) {
+            _h.setDark(dark);
+            QVERIFY(!_h.screenshot(QStringLiteral("home-%1").arg(dark ? "dark" : "light")).isEmpty());
+        }
+        setSettings(true);
+        QTRY_COMPARE(rowKeys(holder).value(0), QStringLiteral("library"));
+        QTRY_VERIFY(!carousel());
+        for (bool dark : {true, false}) {
+            _h.setDark(dark);
+            QVERIFY(!_h.screenshot(QStringLiteral("home-norecommend-%1").arg(dark ? "dark" : "light")).isEmpty());
+        }
+        _h.setDark(true);
+    }
+};
+
+QTEST_MAIN(TestHomePage)
+#include "tst_home_page.moc"
