@@ -75,27 +75,15 @@ Item {
 
     HomeRecommendRules { id: rules }
 
-    FluProgressRing {
+    ZelvoLoading {
         objectName: "homeLoading"
-        anchors.centerIn: parent
+        anchors.fill: parent
         visible: homeHolder.loading
     }
-    Column {
+    ZelvoError {
         objectName: "homeError"
-        anchors.centerIn: parent
+        anchors.fill: parent
         visible: homeHolder.failed
-        spacing: 8
-        FluText {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: S.loadFailure
-        }
-        FluFilledButton {
-            objectName: "homeRetry"
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 128
-            text: S.retry
-            Accessible.name: S.retry
-            onClicked: homeHolder.retry()
-        }
+        onRetry: homeHolder.retry()
     }
 }

@@ -118,8 +118,8 @@ Item {
                         id: entry
                         required property int index
                         required property string name
-                        required property string backdropUrl
-                        required property string logoUrl
+                        required property string backdropSource
+                        required property string logoSource
                         required property string ratingText
                         required property var productionYear
                         required property string genresText
@@ -136,8 +136,8 @@ Item {
                             pageWidth: carousel.width
                             pageHeight: carousel.pageHeight
                             name: entry.name
-                            backdropUrl: entry.backdropUrl
-                            logoUrl: entry.logoUrl
+                            backdropSource: entry.backdropSource
+                            logoSource: entry.logoSource
                             ratingText: entry.ratingText
                             yearText: entry.productionYear !== undefined ? String(entry.productionYear) : ""
                             genresText: entry.genresText
@@ -151,28 +151,17 @@ Item {
         }
     }
 
-    // Arrows: shown while the pointer is over the carousel.
-    HoverHandler { id: hover }
-    Repeater {
-        model: [{ name: "homeRecommendPrevious", glyph: 0xE5CB, left: true },
-                { name: "homeRecommendNext", glyph: 0xE5CC, left: false }]
-        delegate: FluIconButton {
-            required property var modelData
-            objectName: modelData.name
-            anchors.verticalCenter: pages.verticalCenter
-            x: modelData.left ? 16 : carousel.width - 16 - width
-            width: 40
-            height: 72
-            radius: 8
-            iconSource: modelData.glyph
-            iconSize: 40
-            normalColor: FluTheme.dark ? Qt.rgba(0, 0, 0, 0.4) : Qt.rgba(1, 1, 1, 0.6)
-            text: modelData.left ? "Previous" : "Next"
-            tooltipEnabled: false
-            opacity: hover.hovered ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 100 } }
-            onClicked: modelData.left ? carousel.previous() : carousel.next()
-        }
+    // The shared row arrows (shown while the pointer is over the carousel) turn the pages.
+    ListScrollController {
+        id: arrows
+        objectName: "homeRecommendArrows"
+        width: carousel.width
+        height: carousel.pageHeight
+        leftInset: 16
+        rightInset: 16
+        bottomInset: 0
+        nextAction: () => carousel.next()
+        previousAction: () => carousel.previous()
     }
 
     // The dots: at most five shown, the row scrolling along with the active one.

@@ -14,8 +14,8 @@ Item {
     property real pageWidth: width
     property real pageHeight: height
     property string name
-    property string backdropUrl
-    property string logoUrl
+    property string backdropSource
+    property string logoSource
     property string ratingText
     property string yearText
     property string genresText
@@ -30,18 +30,14 @@ Item {
         id: pictureBox
         anchors.fill: parent
 
-        Image {
+        ZelvoImage {
             id: picture
             objectName: "homeRecommendBackdrop"
             x: rules.pictureShift(page.pageIndex, page.position, page.pageWidth)
             width: page.pageWidth
             height: page.pageHeight
             fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            source: page.backdropUrl !== "" ? "image://zelvo/" + encodeURIComponent(page.backdropUrl) : ""
-            sourceSize: Qt.size(Math.floor(page.pageWidth), Math.floor(page.pageHeight))
-            opacity: status === Image.Ready ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 100 } }
+            source: page.backdropSource
             visible: !fade.enabled
         }
         // Opaque from the top down to 288 px, then fading out to the bottom edge.
@@ -94,19 +90,17 @@ Item {
         opacity: rules.textOpacity(page.pageIndex, page.position)
         spacing: 0
 
-        Image {
+        ZelvoImage {
             objectName: "homeRecommendLogo"
-            visible: page.logoUrl !== ""
+            visible: page.logoSource !== ""
             width: parent.width
             height: visible ? page.pageHeight / 4 : 0
             fillMode: Image.PreserveAspectFit
             horizontalAlignment: Image.AlignLeft
             verticalAlignment: Image.AlignBottom
-            asynchronous: true
-            source: page.logoUrl !== "" ? "image://zelvo/" + encodeURIComponent(page.logoUrl) : ""
-            sourceSize: Qt.size(Math.floor(page.pageWidth / 2), Math.floor(page.pageHeight / 4))
+            source: page.logoSource
         }
-        Item { width: 1; height: page.logoUrl !== "" ? 8 : 0 }
+        Item { width: 1; height: page.logoSource !== "" ? 8 : 0 }
 
         Flow {
             id: facts

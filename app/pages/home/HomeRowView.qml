@@ -78,35 +78,38 @@ Item {
             holder.openLibrary(row.libraryId)
     }
 
-    // Tiles: width tileWidth (cover scale applied), 16 apart, 16 of inset at both ends.
-    ListView {
+    // Tiles: the shared rows, 16 apart with 16 of inset at both ends; their widths are given before
+    // the cover scale, which the rows apply.
+    Loader {
         id: tiles
-        objectName: "homeRowTiles_" + row.rowKey
         anchors.top: titleLine.bottom
         width: row.width
-        height: row.tileWidth / row.aspectRatio + 52
-        orientation: ListView.Horizontal
-        spacing: 16
-        leftMargin: 16
-        rightMargin: 16
-        clip: true
-        model: row.items
-        delegate: Rectangle {
-            required property string name
-            required property int index
-            objectName: "homeTile_" + row.rowKey + "_" + index
-            width: row.tileWidth
-            height: row.tileWidth / row.aspectRatio
-            radius: 8
-            color: FluTheme.itemHoverColor
-            FluText {
-                anchors.top: parent.bottom
-                anchors.topMargin: 4
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
-                text: name
-            }
+        readonly property real baseWidth: row.tileWidth / Math.max(0.01, CoverTiles.coverScale)
+        sourceComponent: row.kind === "resume" || row.kind === "nextUp" ? episodeRow : itemRow
+    }
+    Component {
+        id: episodeRow
+        EpisodeCoverList {
+            objectName: "homeRowTiles_" + row.rowKey
+            width: row.width
+            items: row.items
+            itemWidth: tiles.baseWidth
+            imagePriority: row.thumbFirst ? ["thumb", "backdrop", "primary"] : ["primary", "backdrop", "thumb"]
+            showRemoveFromResume: row.showRemoveFromResume
+            serverId: row.holder.serverId
+        }
+    }
+    Component {
+        id: itemRow
+        ItemCoverList {
+            objectName: "homeRowTiles_" + row.rowKey
+            width: row.width
+            items: row.items
+            itemWidth: tiles.baseWidth
+            aspectRatio: row.aspectRatio
+            maxLines: row.titleLines
+            showYear: row.yearLine
+            serverId: row.holder.serverId
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "pages/home/home_page_holder.h"
 
+#include <QUrl>
 #include <QVariantMap>
 
 #include <cmath>
@@ -52,6 +53,14 @@ QString kindName(HomeRow::Kind kind)
         return QStringLiteral("latest");
     }
     return {};
+}
+
+// A picture address as the screens' image provider reads it ("" when there is none).
+QString imageSource(const std::optional<QString> &address)
+{
+    if (!address || address->isEmpty())
+        return {};
+    return QStringLiteral("image://zelvo/") + QString::fromLatin1(QUrl::toPercentEncoding(*address));
 }
 
 } // namespace
@@ -123,20 +132,20 @@ HomePageHolder::HomePageHolder(QObject *parent) : QObject(parent)
 {
     _rowModel = new HomeRowListModel(this);
     _recommendModel = new ItemListModel(this);
-    // The carousel's pictures at its own size; facts as its text block shows them.
-    _recommendModel->addRole("backdropUrl", [this](const Item &item) -> QVariant {
+    // The carousel's pictures at its own size, through the image cache; facts as its text block
+    // shows them.
+    _recommendModel->addRole("backdropSource", [this](const Item &item) -> QVariant {
         if (!_cubit || _recommendSize.isEmpty())
             return QString();
-        return EmbyUrls::getImageUrl(_cubit->server(), item, {ImageType::backdrop},
-                                     std::floor(_recommendSize.width()), std::floor(_recommendSize.height()))
-            .value_or(QString());
+        return imageSource(EmbyUrls::getImageUrl(_cubit->server(), item, {ImageType::backdrop},
+                                                 std::floor(_recommendSize.width()),
+                                                 std::floor(_recommendSize.height())));
     });
-    _recommendModel->addRole("logoUrl", [this](const Item &item) -> QVariant {
+    _recommendModel->addRole("logoSource", [this](const Item &item) -> QVariant {
         if (!_cubit || _recommendSize.isEmpty())
             return QString();
-        return EmbyUrls::getLogoImageUrl(_cubit->server(), item, _recommendSize.width() / 2,
-                                         _recommendSize.height() / 4)
-            .value_or(QString());
+        return imageSource(EmbyUrls::getLogoImageUrl(_cubit->server(), item, _recommendSize.width() / 2,
+                                                     _recommendSize.height() / 4));
     });
     _recommendModel->addRole("ratingText", [](const Item &item) -> QVariant {
         return item.communityRating ? QString::number(*item.communityRating, 'f', 1) : QString();

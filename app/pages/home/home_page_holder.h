@@ -90,7 +90,8 @@ class HomePageHolder : public QObject
     // The rows below the header, one item model of tiles each (HomeRowListModel's roles).
     Q_PROPERTY(HomeRowListModel *rowModel READ rowModel CONSTANT)
     // The carousel's items with their picture addresses at the carousel's size
-    // (`setRecommendSize`) and their facts: roles backdropUrl, logoUrl, ratingText, genresText,
+    // (`setRecommendSize`, "image://zelvo/..." sources) and their facts: roles backdropSource,
+    // logoSource, ratingText, genresText,
     // overviewText besides ItemListModel's own.
     Q_PROPERTY(ItemListModel *recommendModel READ recommendModel CONSTANT)
     // Nothing to show yet (no header, no row) while the first passes run.

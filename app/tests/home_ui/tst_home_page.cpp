@@ -112,7 +112,34 @@ class TestHomePage : public QObject
         return list;
     }
 
+    // The item named `name` in the visual tree below `root` (delegates are not QObject children).
+    static QQuickItem *findIn(QQuickItem *root, const QString &name)
+    {
+        if (!root)
+            return nullptr;
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
     QQuickItem *carousel() const { return _h.find(QStringLiteral("homeRecommend")); }
+
+    // The carousel's arrow ("previousArrow" or "nextArrow"), clicked with the pointer over the
+    // carousel (the arrows show only then).
+    void clickArrow(const char *name)
+    {
+        QQuickItem *arrows = _h.find(QStringLiteral("homeRecommendArrows"));
+        QVERIFY(arrows);
+        QQuickItem *arrow = findIn(arrows, QLatin1String(name));
+        QVERIFY(arrow);
+        QTest::mouseMove(_h.window(), arrows->mapToScene(QPointF(arrows->width() / 2, arrows->height() / 2)).toPoint());
+        QTRY_VERIFY2(arrow->isVisible() && arrow->opacity() == 1.0, "the arrow does not show under the pointer");
+        _h.click(arrow);
+    }
     double position() const { return carousel() ? carousel()->property("position").toDouble() : -1; }
 
     // Scrolls the page so that `row` is at its top.
@@ -224,14 +251,14 @@ private slots:
         QTRY_VERIFY(carousel());
         QTRY_COMPARE(holder->recommendModel()->count(), 10);
 
-        _h.click(_h.find(QStringLiteral("homeRecommendNext")));
+        clickArrow("nextArrow");
         QTRY_COMPARE(position(), 1.0);
         QTRY_VERIFY(_h.find(QStringLiteral("homeRecommendPage_1")));
         QTest::qWait(350);   // past the arrows' click throttle
-        _h.click(_h.find(QStringLiteral("homeRecommendNext")));
+        clickArrow("nextArrow");
         QTRY_COMPARE(position(), 2.0);
         QTest::qWait(350);
-        _h.click(_h.find(QStringLiteral("homeRecommendPrevious")));
+        clickArrow("previousArrow");
         QTRY_COMPARE(position(), 1.0);
 
         carousel()->forceActiveFocus();
@@ -281,7 +308,8 @@ private slots:
         QTRY_VERIFY(autoPlay->isRunning());
     }
 
-    // A carousel page opens its item by kind; the title line of a latest row opens the library.
+    // A carousel page opens its item by kind; the title line of a latest row opens the library;
+    // tiles open their item.
     void clicksPushRoutes()
     {
         const qint64 id = addHomeServer(QStringLiteral("Den"), _emby);
@@ -310,6 +338,25 @@ private slots:
         QCOMPARE(_h.router()->currentPage()->argument().value<Item>().id, QStringLiteral("lib-tv"));
         _h.router()->pop();
         QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/"));
+
+        // A film of the latest row and an episode of continue watching.
+        struct Tile { QString row; QString tile; QString route; QString id; };
+        for (const Tile &tile : {Tile{"latest:lib-movies", "itemCover_0", "/playbackInfo", "m1"},
+                                 Tile{"latest:lib-tv", "itemCover_0", "/series", "s1"},
+                                 Tile{"resume", "episodeCover_1", "/playbackInfo", "e2"}}) {
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY((row = _h.find(QStringLiteral("homeRow_") + tile.row)));
+            scrollTo(row);
+            QQuickItem *tiles = findIn(row, QStringLiteral("homeRowTiles_") + tile.row);
+            QVERIFY(tiles);
+            QQuickItem *cover = nullptr;
+            QTRY_VERIFY((cover = findIn(tiles, tile.tile)));
+            _h.click(cover);
+            QTRY_COMPARE(_h.router()->currentPath(), tile.route);
+            QCOMPARE(_h.router()->currentPage()->argument().value<Item>().id, tile.id);
+            _h.router()->pop();
+            QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/"));
+        }
     }
 
     // A first pass that fails with nothing to show offers Retry; Retry loads the page.
@@ -323,7 +370,7 @@ private slots:
         HomePageHolder *holder = showHome(id);
         QVERIFY(holder);
         QTRY_VERIFY_WITH_TIMEOUT(holder->hasFailed(), 10000);
-        QQuickItem *retry = _h.find(QStringLiteral("homeRetry"));
+        QQuickItem *retry = _h.find(QStringLiteral("homeError"))->findChild<QQuickItem *>(QStringLiteral("retryButton"));
         QVERIFY(retry);
         QTRY_VERIFY(retry->isVisible());
         QVERIFY(!_h.find(QStringLiteral("homeList"))->isVisible());
