@@ -177,7 +177,7 @@ Item {
         width: shown * 6 + Math.max(0, shown - 1) * 8
         height: 12
         clip: true
-        visible: carousel.count > 1
+        visible: carousel.count > 0
 
         Repeater {
             model: carousel.count

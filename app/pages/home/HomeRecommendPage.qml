@@ -77,6 +77,9 @@ Item {
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
+        Accessible.role: Accessible.Button
+        Accessible.name: page.name
+        Accessible.onPressAction: page.clicked()
         onClicked: page.clicked()
     }
 

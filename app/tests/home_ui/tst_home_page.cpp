@@ -151,6 +151,26 @@ class TestHomePage : public QObject
         QVERIFY(_h.waitForRendering());
     }
 
+    // The current page's backdrop is shown (ZelvoImage's status Ready).
+    bool backdropReady() const
+    {
+        QQuickItem *page = _h.find(QStringLiteral("homeRecommendPage_%1").arg(qRound(position())));
+        QQuickItem *picture = page ? findIn(page, QStringLiteral("homeRecommendBackdrop")) : nullptr;
+        return picture && picture->property("status").toInt() == 1;
+    }
+
+    // The window, the page host and the shell at a new size.
+    void resizeWindow(QSize size)
+    {
+        _h.window()->resize(size);
+        QQuickItem *host = _h.find(QStringLiteral("pageHost"));
+        QVERIFY(host);
+        host->setSize(size);
+        for (QQuickItem *child : host->childItems())
+            child->setSize(size);
+        QTRY_COMPARE(_h.window()->width(), size.width());
+    }
+
     void setSettings(bool hideHomeRecommend)
     {
         AppConfigUpdate update;
@@ -393,12 +413,26 @@ private slots:
         QVERIFY(holder);
         QTRY_VERIFY(_h.find(QStringLiteral("homeRecommendPage_0")));
         QTRY_VERIFY(_h.find(QStringLiteral("homeRowTitle_latest:lib-movies")));
-        QTest::qWait(500);   // pictures from the cache
+        QTRY_VERIFY2_WITH_TIMEOUT(backdropReady(), "the backdrop does not load", 10000);
         _h.moveMouseAway();
         for (bool dark : {true, false}) {
             _h.setDark(dark);
             QVERIFY(!_h.screenshot(QStringLiteral("home-%1").arg(dark ? "dark" : "light")).isEmpty());
         }
+        // Narrow and wide windows: the carousel's height follows the width, capped by the window.
+        for (int width : {600, 1200, 2400}) {
+            resizeWindow(QSize(width, 900));
+            QTRY_COMPARE(carousel()->width(), _h.find(QStringLiteral("homePage"))->width());
+            QTRY_COMPARE(carousel()->property("pageHeight").toDouble(),
+                         home_recommend::headerHeight(carousel()->width(), 900));
+            QTRY_VERIFY2_WITH_TIMEOUT(backdropReady(), "the backdrop at the new size does not load", 10000);
+            for (bool dark : {true, false}) {
+                _h.setDark(dark);
+                QVERIFY(!_h.screenshot(QStringLiteral("home-%1-%2").arg(width).arg(dark ? "dark" : "light")).isEmpty());
+            }
+        }
+        resizeWindow(QSize(1400, 900));
+
         setSettings(true);
         QTRY_COMPARE(rowKeys(holder).value(0), QStringLiteral("library"));
         QTRY_VERIFY(!carousel());
