@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 using home_test::HomeFakeServer;
@@ -66,6 +68,7 @@ class TestHomePage : public QObject
     HomeFakeServer _emby;
     HomeFakeServer _jellyfin;
     HomeFakeServer _broken;   // its own address, so no cached answer of another test shows
+    HomeFakeServer _many;     // 30 libraries, each latest item with a poster
 
     qint64 addHomeServer(const QString &name, HomeFakeServer &server)
     {
@@ -186,7 +189,21 @@ private slots:
         QVERIFY(_emby.listen());
         QVERIFY(_jellyfin.listen());
         QVERIFY(_broken.listen());
-        for (HomeFakeServer *server : {&_emby, &_jellyfin}) {
+        QVERIFY(_many.listen());
+        _many.http.on("GET", "/emby/Users/u-carol/Views", [](const FakeRequest &) {
+            QList<QByteArray> libraries;
+            for (int i = 0; i < 30; ++i)
+                libraries << "{\"Id\":\"lib-" + QByteArray::number(i) + "\",\"Name\":\"Library " + QByteArray::number(i)
+                                 + "\",\"Type\":\"CollectionFolder\",\"CollectionType\":\"movies\"}";
+            return FakeResponse::json(itemsBody(libraries));
+        });
+        _many.http.on("GET", "/emby/Users/u-carol/Items/Latest", [](const FakeRequest &r) {
+            const QByteArray parent = r.queryItem(QStringLiteral("ParentId")).toUtf8();
+            return FakeResponse::json("[{\"Id\":\"x-" + parent + "\",\"Name\":\"Film of " + parent
+                                      + "\",\"Type\":\"Movie\",\"PrimaryImageAspectRatio\":0.67,"
+                                        "\"ImageTags\":{\"Primary\":\"p\"}}]");
+        });
+        for (HomeFakeServer *server : {&_emby, &_jellyfin, &_many}) {
             server->http.on("GET", server->prefix() + "/Users/u-carol/Items", [server](const FakeRequest &r) {
                 return server->answer(r, richRecommendations());
             });
@@ -311,6 +328,10 @@ private slots:
         auto *autoPlay = carousel()->findChild<HomeRecommendAutoPlay *>();
         QVERIFY(autoPlay);
         QTRY_VERIFY(autoPlay->isRunning());
+        // A short period here; the 10 s rule itself is the auto-play's own test.
+        autoPlay->setIntervalMs(300);
+        autoPlay->restart();
+        QTRY_VERIFY2_WITH_TIMEOUT(position() >= 1.0, "the carousel does not step by itself", 5000);
 
         auto *list = qobject_cast<QQuickItem *>(_h.find(QStringLiteral("homeList")));
         QVERIFY(list);
@@ -318,6 +339,10 @@ private slots:
         const double top = list->property("originY").toDouble();
         list->setProperty("contentY", top + carousel()->height() + 50);
         QTRY_VERIFY2(!autoPlay->isRunning(), "the carousel still steps while scrolled out of view");
+        QTest::qWait(100);
+        const double stopped = position();
+        QTest::qWait(900);   // three periods: nothing moves
+        QCOMPARE(position(), stopped);
         list->setProperty("contentY", top + carousel()->height() / 2);
         QTRY_VERIFY2(autoPlay->isRunning(), "the carousel does not step again when scrolled back");
         list->setProperty("contentY", top);
@@ -326,6 +351,43 @@ private slots:
         QTRY_VERIFY2(!autoPlay->isRunning(), "the carousel steps while its branch is hidden");
         _h.router()->goBranch(0);
         QTRY_VERIFY(autoPlay->isRunning());
+    }
+
+    // With 30 libraries only the rows within two window heights below the visible area are built,
+    // and only their tiles ask for pictures.
+    void onlyNearRowsAreBuilt()
+    {
+        const qint64 id = addHomeServer(QStringLiteral("Archive"), _many);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_COMPARE_WITH_TIMEOUT(holder->rowModel()->rowCount(), 2 + 30, 10000);   // continue watching, libraries
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRow_latest:lib-0")));
+        auto builtRows = [this] {
+            QSet<QString> built;
+            for (int i = 0; i < 30; ++i) {
+                const QString library = QStringLiteral("lib-%1").arg(i);
+                if (_h.find(QStringLiteral("homeRow_latest:") + library))
+                    built << library;
+            }
+            return built;
+        };
+        auto picturedRows = [this] {
+            QSet<QString> pictured;
+            for (const FakeRequest &request : _many.http.requests()) {
+                static const QRegularExpression poster(QStringLiteral("^/emby/Items/x-(lib-\\d+)/Images/"));
+                const QRegularExpressionMatch match = poster.match(request.path);
+                if (match.hasMatch())
+                    pictured << match.captured(1);
+            }
+            return pictured;
+        };
+        QTRY_VERIFY2(!picturedRows().isEmpty(), "no tile asked for its picture");
+        QTest::qWait(300);   // nothing more is built or fetched while the page rests
+        const QSet<QString> built = builtRows();
+        QVERIFY2(built.size() < 30, qPrintable(QStringLiteral("%1 rows built").arg(built.size())));
+        QVERIFY(built.contains(QStringLiteral("lib-0")));
+        QVERIFY2(built.contains(picturedRows()), "a row that was never built fetched pictures");
+        QVERIFY(!picturedRows().contains(QStringLiteral("lib-29")));
     }
 
     // A carousel page opens its item by kind; the title line of a latest row opens the library;
