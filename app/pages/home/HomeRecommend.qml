@@ -151,6 +151,13 @@ Item {
         }
     }
 
+    // The keyboard focus frame, inside the carousel (it is as wide as the page).
+    Item {
+        anchors.fill: pages
+        anchors.margins: 2
+        FluFocusRectangle { visible: carousel.activeFocus; radius: 0 }
+    }
+
     // The shared row arrows (shown while the pointer is over the carousel) turn the pages.
     ListScrollController {
         id: arrows

@@ -45,6 +45,11 @@ Item {
             anchors.fill: parent
             color: titleMouse.containsMouse && row.titleRoute !== "" ? FluTheme.itemHoverColor : "transparent"
         }
+        Item {
+            anchors.fill: parent
+            anchors.margins: 2
+            FluFocusRectangle { visible: titleLine.activeFocus }
+        }
         Row {
             x: 16
             anchors.verticalCenter: parent.verticalCenter

@@ -488,6 +488,7 @@ private slots:
             QTRY_COMPARE(carousel()->property("pageHeight").toDouble(),
                          home_recommend::headerHeight(carousel()->width(), 900));
             QTRY_VERIFY2_WITH_TIMEOUT(backdropReady(), "the backdrop at the new size does not load", 10000);
+            _h.moveMouseAway();
             for (bool dark : {true, false}) {
                 _h.setDark(dark);
                 QVERIFY(!_h.screenshot(QStringLiteral("home-%1-%2").arg(width).arg(dark ? "dark" : "light")).isEmpty());
