@@ -69,6 +69,7 @@ class TestHomePage : public QObject
     HomeFakeServer _jellyfin;
     HomeFakeServer _broken;   // its own address, so no cached answer of another test shows
     HomeFakeServer _many;     // 30 libraries, each latest item with a poster
+    HomeFakeServer _marks;    // continue watching marked played from a tile's menu
 
     qint64 addHomeServer(const QString &name, HomeFakeServer &server)
     {
@@ -190,6 +191,7 @@ private slots:
         QVERIFY(_jellyfin.listen());
         QVERIFY(_broken.listen());
         QVERIFY(_many.listen());
+        QVERIFY(_marks.listen());
         _many.http.on("GET", "/emby/Users/u-carol/Views", [](const FakeRequest &) {
             QList<QByteArray> libraries;
             for (int i = 0; i < 30; ++i)
@@ -388,6 +390,43 @@ private slots:
         QVERIFY(built.contains(QStringLiteral("lib-0")));
         QVERIFY2(built.contains(picturedRows()), "a row that was never built fetched pictures");
         QVERIFY(!picturedRows().contains(QStringLiteral("lib-29")));
+    }
+
+    // "Mark Played" from a continue-watching tile: the tile shows the played mark at once, then
+    // continue watching is fetched again and the played episode leaves it.
+    void markPlayedFromTile()
+    {
+        _marks.http.on("POST", "/emby/Users/u-carol/PlayedItems/e1",
+                       FakeResponse::json(R"({"Played":true,"IsFavorite":false,"PlaybackPositionTicks":0})"));
+        const qint64 id = addHomeServer(QStringLiteral("Marks"), _marks);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_COMPARE_WITH_TIMEOUT(names(holder->rowModel()->itemsOf(QStringLiteral("resume"))),
+                                  (QStringList{QStringLiteral("Episode e1"), QStringLiteral("Episode e2")}), 10000);
+        const int resumeCalls = _marks.countTo(QStringLiteral("/Users/u-carol/Items/Resume"));
+        // The server's next answer leaves the played episode out; it waits until the tile was seen.
+        _marks.resume = {{QStringLiteral("e2"), false}};
+        _marks.http.on("GET", "/emby/Users/u-carol/Items/Resume", [this](const FakeRequest &r) {
+            return _marks.answer(r, itemsBody({R"({"Id":"e2","Name":"Episode e2","Type":"Episode"})"}))
+                .withHold(QStringLiteral("resume"));
+        });
+
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = _h.find(QStringLiteral("homeRow_resume"))));
+        scrollTo(row);
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY((tile = findIn(row, QStringLiteral("episodeCover_0"))));
+        QVERIFY(!findIn(tile, QStringLiteral("playedMark"))->isVisible());
+        _h.click(tile, Qt::RightButton);
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = _h.find(QStringLiteral("menuEntry_markPlayed"))) && entry->isVisible());
+        _h.click(entry);
+
+        QTRY_VERIFY2(findIn(tile, QStringLiteral("playedMark"))->isVisible(), "the tile does not show it played");
+        QTRY_COMPARE(_marks.http.heldCount(QStringLiteral("resume")), 1);
+        QCOMPARE(_marks.countTo(QStringLiteral("/Users/u-carol/Items/Resume")), resumeCalls + 1);
+        _marks.http.release(QStringLiteral("resume"));
+        QTRY_COMPARE(names(holder->rowModel()->itemsOf(QStringLiteral("resume"))), QStringList{QStringLiteral("Episode e2")});
     }
 
     // A carousel page opens its item by kind; the title line of a latest row opens the library;
