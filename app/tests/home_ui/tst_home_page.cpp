@@ -535,6 +535,17 @@ private slots:
         }
         resizeWindow(QSize(1400, 900));
 
+        // Further down: the latest rows, posters for films, landscape pictures for shows.
+        QQuickItem *latest = nullptr;
+        QTRY_VERIFY((latest = _h.find(QStringLiteral("homeRow_latest:lib-movies"))));
+        scrollTo(latest);
+        _h.moveMouseAway();
+        for (bool dark : {true, false}) {
+            _h.setDark(dark);
+            QVERIFY(!_h.screenshot(QStringLiteral("home-rows-%1").arg(dark ? "dark" : "light")).isEmpty());
+        }
+        scrollTo(_h.find(QStringLiteral("homeAppBar")));
+
         setSettings(true);
         QTRY_COMPARE(rowKeys(holder).value(0), QStringLiteral("library"));
         QTRY_VERIFY(!carousel());
