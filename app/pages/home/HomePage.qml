@@ -38,7 +38,6 @@ Item {
         id: list
         objectName: "homeList"
         anchors.fill: parent
-        visible: !homeHolder.loading && !homeHolder.failed
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: Math.max(0, 2 * (page.Window.height > 0 ? page.Window.height : page.height))
@@ -74,16 +73,4 @@ Item {
     }
 
     HomeRecommendRules { id: rules }
-
-    ZelvoLoading {
-        objectName: "homeLoading"
-        anchors.fill: parent
-        visible: homeHolder.loading
-    }
-    ZelvoError {
-        objectName: "homeError"
-        anchors.fill: parent
-        visible: homeHolder.failed
-        onRetry: homeHolder.retry()
-    }
 }

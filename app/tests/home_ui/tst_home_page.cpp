@@ -6,6 +6,8 @@
 #include "page_harness.h"
 
 #include "common/global/app_config_cubit.h"
+#include "common/router/app_shell.h"
+#include "common/state/item_cubit.h"
 #include "common/state/item_list_model.h"
 #include "pages/home/home_page_holder.h"
 #include "pages/home/home_recommend.h"
@@ -18,6 +20,7 @@
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 using home_test::HomeFakeServer;
@@ -480,29 +483,29 @@ private slots:
         }
     }
 
-    // A first pass that fails with nothing to show offers Retry; Retry loads the page.
-    void errorOffersRetry()
+    // A first pass that fails shows its failure as a toast and the page as it is (empty): the home
+    // page has no loading or failure view. The application's refresh loads it again.
+    void failureIsAToastAndRefreshReloads()
     {
         for (const QString &path : {QStringLiteral("/Users/u-carol/Items"), QStringLiteral("/Users/u-carol/Items/Resume"),
                                     QStringLiteral("/Users/u-carol/Views"), QStringLiteral("/Users/u-carol/Items/Latest"),
                                     QStringLiteral("/LiveTv/Channels")})
             _broken.failing << _broken.prefix() + path;
+        QSignalSpy toasts(ToastBar::instance(), &ToastBar::toast);
         const qint64 id = addHomeServer(QStringLiteral("Broken"), _broken);
         HomePageHolder *holder = showHome(id);
         QVERIFY(holder);
         QTRY_VERIFY_WITH_TIMEOUT(holder->hasFailed(), 10000);
-        QQuickItem *retry = _h.find(QStringLiteral("homeError"))->findChild<QQuickItem *>(QStringLiteral("retryButton"));
-        QVERIFY(retry);
-        QTRY_VERIFY(retry->isVisible());
-        QVERIFY(!_h.find(QStringLiteral("homeList"))->isVisible());
+        QTRY_VERIFY2(!toasts.isEmpty(), "the failure's toast");
+        QVERIFY(_h.find(QStringLiteral("homeList"))->isVisible());
+        QVERIFY(rowKeys(holder).isEmpty());
         _h.moveMouseAway();
-        QVERIFY(!_h.screenshot(QStringLiteral("home-error-dark")).isEmpty());
+        QVERIFY(!_h.screenshot(QStringLiteral("home-failed-dark")).isEmpty());
 
         _broken.failing.clear();
-        _h.click(retry);
+        MyAppState::instance()->refreshCubit()->refresh();
         QTRY_VERIFY_WITH_TIMEOUT(rowKeys(holder).contains(QStringLiteral("resume")), 10000);
         QTRY_VERIFY(!holder->hasFailed());
-        QTRY_VERIFY(_h.find(QStringLiteral("homeList"))->isVisible());
         QTRY_VERIFY(_h.find(QStringLiteral("homeRowTitle_resume")));
     }
 
