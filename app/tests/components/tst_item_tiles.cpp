@@ -415,6 +415,36 @@ private slots:
         QCOMPARE(itemRequests(), 2);
     }
 
+    void aLongGridStaysLazy()
+    {
+        // 10,000 items scrolled to the end and back: delegates and picture requests stay near the view.
+        QVariantList many;
+        for (int i = 0; i < 10000; ++i)
+            many << map(itemJson(QStringLiteral("Item %1").arg(i), QStringLiteral("big-%1").arg(i), "Movie"));
+        QQuickItem *grid = _h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/BigGrid.qml")),
+                                      {{"items", many}, {"serverId", _emby}});
+        QVERIFY(grid);
+        QQuickItem *view = _h.find("itemCoverGrid");
+        QQuickItem *content = view->property("contentItem").value<QQuickItem *>();
+        const int columns = grid->property("columns").toInt();
+        const double rowHeight = view->property("cellHeight").toDouble();
+        // The rows in view, and the rows the view keeps ready beyond it (cacheBuffer), twice for slack.
+        const int bound = 2 * columns * (int(view->height() / rowHeight) + 2 + 2 * int(320 / rowHeight + 1));
+        QTRY_VERIFY(content->childItems().size() > columns);
+        QVERIFY2(content->childItems().size() <= bound, "too many delegates at the start");
+        const auto number = [view](const char *name) { return view->property(name).toDouble(); };
+        view->setProperty("contentY", number("originY") + number("contentHeight") + number("bottomMargin") - view->height());
+        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_9999")));
+        QVERIFY2(content->childItems().size() <= bound, "too many delegates at the end");
+        view->setProperty("contentY", number("originY") - number("topMargin"));
+        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
+        QVERIFY2(content->childItems().size() <= bound, "too many delegates back at the start");
+        int pictures = 0;
+        for (const FakeRequest &request : _h.server().requests())
+            pictures += request.path.contains(QLatin1String("/Images/")) ? 1 : 0;
+        QVERIFY2(pictures <= 3 * bound, qPrintable(QStringLiteral("%1 pictures asked for").arg(pictures)));
+    }
+
     void rowGeometry()
     {
         QVERIFY(_h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/TileGallery.qml")),
