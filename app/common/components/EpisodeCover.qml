@@ -28,6 +28,10 @@ Item {
     readonly property real pictureHeight: width * 9 / 16
     readonly property color accent: FluTheme.accentColor.normal
 
+    // While enlarged, the tile is drawn over its neighbours.
+    readonly property bool hovering: region.hovering
+    z: hovering ? 1 : 0
+
     implicitWidth: 200
     implicitHeight: pictureHeight + caption.height + 4
 
@@ -50,6 +54,7 @@ Item {
     }
 
     ScaleHoverRegion {
+        id: region
         anchors.fill: parent
         hoverScale: 1.06
 

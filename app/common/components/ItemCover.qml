@@ -31,6 +31,10 @@ Item {
     readonly property real pictureHeight: aspectRatio > 0 ? width / aspectRatio : width
     readonly property color accent: FluTheme.accentColor.normal
 
+    // While enlarged, the tile is drawn over its neighbours.
+    readonly property bool hovering: region.hovering
+    z: hovering ? 1 : 0
+
     implicitWidth: 144
     implicitHeight: pictureHeight + caption.height
 

@@ -6,6 +6,8 @@
 #include <QLoggingCategory>
 #include <QUrl>
 
+#include <cmath>
+
 #include "common/global/app_config_cubit.h"
 #include "common/network/emby_urls.h"
 #include "common/network/server_directory.h"

@@ -77,6 +77,8 @@ class TestItemTiles : public QObject
     qint64 _jellyfin = -1;
     int _total = 200;
     bool _failItems = false;
+    // Non-empty: the list's answers wait for this gate.
+    QString _holdItems;
     // The list shown by showList; it outlives its screen.
     std::unique_ptr<PagedListController> _list;
 
@@ -201,7 +203,10 @@ private slots:
             for (int i = start; i < std::min(_total, start + limit); ++i)
                 items.append(itemJson(QStringLiteral("Film %1").arg(i), QStringLiteral("film-%1").arg(i), "Movie",
                                       {{"ProductionYear", 2000 + i % 20}}));
-            return FakeResponse::json(QJsonObject{{"Items", items}, {"TotalRecordCount", _total}});
+            FakeResponse answer = FakeResponse::json(QJsonObject{{"Items", items}, {"TotalRecordCount", _total}});
+            if (!_holdItems.isEmpty())
+                answer.withHold(_holdItems);
+            return answer;
         });
         // Pictures: a colour of their own per item.
         _h.server().onRegex("GET", QRegularExpression("^(/emby)?/Items/([^/]+)/Images/"), [](const FakeRequest &request) {
@@ -221,6 +226,7 @@ private slots:
         _list.reset();
         _h.server().clearRequests();
         _failItems = false;
+        _holdItems.clear();
         _total = 200;
     }
 
@@ -235,30 +241,37 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("path");       // empty: the click does nothing
         QTest::addColumn<QString>("argument");   // "item", "id" or the filter's type number
-        QTest::newRow("series") << "Series" << "/series" << "item";
-        QTest::newRow("season") << "Season" << "/season" << "item";
-        QTest::newRow("episode") << "Episode" << "/playbackInfo" << "item";
-        QTest::newRow("movie") << "Movie" << "/playbackInfo" << "item";
-        QTest::newRow("channel") << "TvChannel" << "/playbackInfo" << "item";
-        QTest::newRow("folder: filtered list") << "Folder" << "/view/filter" << "3";
-        QTest::newRow("tag") << "Tag" << "/view/filter" << "1";
-        QTest::newRow("genre") << "Genre" << "/view/filter" << "2";
-        QTest::newRow("box set") << "BoxSet" << "/boxSet" << "item";
-        QTest::newRow("person: by id") << "Person" << "/people" << "id";
-        QTest::newRow("library") << "CollectionFolder" << "/view" << "item";
-        QTest::newRow("studio: nothing") << "Studio" << "" << "";
-        QTest::newRow("playlist: nothing") << "Playlist" << "" << "";
-        QTest::newRow("audio: nothing") << "Audio" << "" << "";
-        QTest::newRow("photo: nothing") << "Photo" << "" << "";
+        QTest::addColumn<bool>("jellyfin");
+        QTest::newRow("series") << "Series" << "/series" << "item" << false;
+        QTest::newRow("season") << "Season" << "/season" << "item" << false;
+        QTest::newRow("episode") << "Episode" << "/playbackInfo" << "item" << false;
+        QTest::newRow("movie") << "Movie" << "/playbackInfo" << "item" << false;
+        QTest::newRow("channel") << "TvChannel" << "/playbackInfo" << "item" << false;
+        QTest::newRow("folder: filtered list") << "Folder" << "/view/filter" << "3" << false;
+        QTest::newRow("tag") << "Tag" << "/view/filter" << "1" << false;
+        QTest::newRow("genre") << "Genre" << "/view/filter" << "2" << false;
+        QTest::newRow("box set") << "BoxSet" << "/boxSet" << "item" << false;
+        QTest::newRow("person: by id") << "Person" << "/people" << "id" << false;
+        QTest::newRow("library") << "CollectionFolder" << "/view" << "item" << false;
+        QTest::newRow("studio: nothing") << "Studio" << "" << "" << false;
+        QTest::newRow("playlist: nothing") << "Playlist" << "" << "" << false;
+        QTest::newRow("audio: nothing") << "Audio" << "" << "" << false;
+        QTest::newRow("photo: nothing") << "Photo" << "" << "" << false;
+        QTest::newRow("series on Jellyfin") << "Series" << "/series" << "item" << true;
+        QTest::newRow("folder on Jellyfin") << "Folder" << "/view/filter" << "3" << true;
+        QTest::newRow("person on Jellyfin") << "Person" << "/people" << "id" << true;
+        QTest::newRow("studio on Jellyfin: nothing") << "Studio" << "" << "" << true;
     }
     void navigation()
     {
         QFETCH(QString, type);
         QFETCH(QString, path);
         QFETCH(QString, argument);
+        QFETCH(bool, jellyfin);
+        const qint64 server = jellyfin ? _jellyfin : _emby;
         const QJsonObject item = itemJson("Thing", "x7", type, {{"ParentId", "lib"}});
         QVERIFY(_h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/SingleCover.qml")),
-                           {{"poster", map(item)}, {"episode", map(itemJson("E", "e1", "Episode"))}, {"serverId", _emby}}));
+                           {{"poster", map(item)}, {"episode", map(itemJson("E", "e1", "Episode"))}, {"serverId", server}}));
         const QString before = _h.router()->currentPath();
         const int depth = _h.router()->currentPage() ? _h.router()->currentPage()->property("key").toInt() : -1;
         _h.click(_h.find("singlePoster"));
@@ -270,7 +283,7 @@ private slots:
         QTRY_COMPARE(_h.router()->currentPath(), path);
         RoutePage *page = _h.router()->currentPage();
         QVERIFY(page && page->property("key").toInt() != depth);
-        QCOMPARE(page->serverHolder()->property("serverId").toLongLong(), _emby);
+        QCOMPARE(page->serverHolder()->property("serverId").toLongLong(), server);
         const QVariant value = page->argument();
         if (argument == "item") {
             QCOMPARE(value.value<Item>().id, QStringLiteral("x7"));
@@ -348,6 +361,39 @@ private slots:
                  QStringLiteral("Film 0"));
     }
 
+    void aRefreshCoversTheList()
+    {
+        _holdItems = QStringLiteral("items");
+        PagedListController *controller = nullptr;
+        QVERIFY(showList(controller, _emby, QSize(1200, 1000)));
+        QQuickItem *cover = _h.find("loadMoreRefreshCover");
+        QTRY_VERIFY2(cover->isVisible(), "no busy panel while the list refreshes");
+        for (const bool dark : {true, false}) {
+            _h.setDark(dark);
+            _h.moveMouseAway();
+            _h.screenshot(dark ? QStringLiteral("list-refreshing-dark") : QStringLiteral("list-refreshing-light"));
+        }
+        _holdItems.clear();
+        _h.server().release(QStringLiteral("items"));
+        QTRY_VERIFY2(_h.find("itemCover_0"), "no rows after the answer");
+        QTRY_VERIFY(!cover->isVisible());
+        const auto settled = [this] {
+            for (QQuickItem *image : _h.findAll("coverImage")) {
+                const int status = image->property("status").toInt();
+                if (status != 3 && (status != 1 || image->findChild<QQuickItem *>("zelvoImagePicture")->opacity() < 1))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY2(settled(), "pictures still loading");
+        for (const bool dark : {true, false}) {
+            _h.setDark(dark);
+            _h.moveMouseAway();
+            QVERIFY(_h.waitForRendering());
+            _h.screenshot(dark ? QStringLiteral("list-rows-dark") : QStringLiteral("list-rows-light"));
+        }
+    }
+
     void markPlayedFromTheMenu()
     {
         _total = 12;
@@ -413,6 +459,36 @@ private slots:
         grid->setProperty("contentY", number("originY") + number("contentHeight") + number("bottomMargin") - grid->height());
         QTRY_COMPARE(controller->model()->count(), 120);
         QCOMPARE(itemRequests(), 2);
+    }
+
+    void aLongGridStaysLazy()
+    {
+        // 10,000 items scrolled to the end and back: delegates and picture requests stay near the view.
+        QVariantList many;
+        for (int i = 0; i < 10000; ++i)
+            many << map(itemJson(QStringLiteral("Item %1").arg(i), QStringLiteral("big-%1").arg(i), "Movie"));
+        QQuickItem *grid = _h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/BigGrid.qml")),
+                                      {{"items", many}, {"serverId", _emby}});
+        QVERIFY(grid);
+        QQuickItem *view = _h.find("itemCoverGrid");
+        QQuickItem *content = view->property("contentItem").value<QQuickItem *>();
+        const int columns = grid->property("columns").toInt();
+        const double rowHeight = view->property("cellHeight").toDouble();
+        // The rows in view, and the rows the view keeps ready beyond it (cacheBuffer), twice for slack.
+        const int bound = 2 * columns * (int(view->height() / rowHeight) + 2 + 2 * int(320 / rowHeight + 1));
+        QTRY_VERIFY(content->childItems().size() > columns);
+        QVERIFY2(content->childItems().size() <= bound, "too many delegates at the start");
+        const auto number = [view](const char *name) { return view->property(name).toDouble(); };
+        view->setProperty("contentY", number("originY") + number("contentHeight") + number("bottomMargin") - view->height());
+        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_9999")));
+        QVERIFY2(content->childItems().size() <= bound, "too many delegates at the end");
+        view->setProperty("contentY", number("originY") - number("topMargin"));
+        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
+        QVERIFY2(content->childItems().size() <= bound, "too many delegates back at the start");
+        int pictures = 0;
+        for (const FakeRequest &request : _h.server().requests())
+            pictures += request.path.contains(QLatin1String("/Images/")) ? 1 : 0;
+        QVERIFY2(pictures <= 3 * bound, qPrintable(QStringLiteral("%1 pictures asked for").arg(pictures)));
     }
 
     void rowGeometry()
