@@ -13,8 +13,11 @@ Item {
     implicitWidth: visible ? label.implicitWidth + 8 : 0
     implicitHeight: visible ? label.implicitHeight + 2 : 0
 
+    // The frame keeps the text's size whatever room the block is given.
     Rectangle {
-        anchors.fill: parent
+        id: frame
+        width: label.implicitWidth + 8
+        height: label.implicitHeight + 2
         radius: 4
         color: "transparent"
         border.width: 1
@@ -23,7 +26,7 @@ Item {
     FluText {
         id: label
         objectName: "officialRatingText"
-        anchors.centerIn: parent
+        anchors.centerIn: frame
         text: control.rating
         textFormat: Text.PlainText
         font: FluTextStyle.Caption

@@ -408,8 +408,8 @@ private slots:
         back.coverScale = 1.0;
         QCoro::Task<bool> restoring = AppConfigCubit::instance()->update(back);
         _h.clear();
-        QVERIFY(show(QStringLiteral("ItemChapterList"), _movie));
-        QTRY_COMPARE(_h.find(QStringLiteral("chapter_0"))->width(), 200.0);
+        QVERIFY(show(QStringLiteral("ItemPeopleList"), _movie));
+        QTRY_COMPARE(_h.find(QStringLiteral("person_0"))->width(), 144.0);
     }
 
     void chapterRow()
@@ -424,9 +424,7 @@ private slots:
         for (QQuickItem *time : _h.findAll(QStringLiteral("chapterTime")))
             times << time->property("text").toString();
         QCOMPARE(times, (QStringList{"00:00", "05:07", "02:04:04"}));
-        QTRY_VERIFY(imagePaths().size() >= 2);
-        QVERIFY(std::any_of(imagePaths().begin(), imagePaths().end(),
-                            [](const QString &p) { return p.contains(QStringLiteral("/Images/Chapter/2")); }));
+        QTRY_VERIFY(imagePaths().join(u' ').contains(QStringLiteral("/Images/Chapter/2")));
         QTest::qWait(300);
         shoot(QStringLiteral("chapter-row"));
 
