@@ -13,6 +13,7 @@
 //     handed to the action;
 //   - screenshots of each, dark and light.
 #include "page_harness.h"
+#include "blocks_accessible.h"
 
 #include "common/global/app_config_cubit.h"
 #include "common/global/url_opener.h"
@@ -434,6 +435,25 @@ private slots:
         const QVariantMap chapter = _log.chapters.first().toMap();
         QCOMPARE(chapter.value(QStringLiteral("Name")).toString(), QStringLiteral("The ship"));
         QCOMPARE(chapter.value(QStringLiteral("StartPositionTicks")).toLongLong(), 3070000000LL);
+    }
+
+    // Every link, button and tile carries a name for screen readers.
+    void actingControlsAreNamed_data()
+    {
+        QTest::addColumn<QString>("type");
+        for (const char *type : {"ItemOverview", "ItemGenres", "ItemStudios", "ItemTags", "ItemExternalUrls",
+                                 "ItemPeopleList", "ItemChapterList"})
+            QTest::newRow(type) << QString::fromLatin1(type);
+    }
+    void actingControlsAreNamed()
+    {
+        QFETCH(QString, type);
+        QVERIFY(show(type, _movie));
+        QVERIFY(_h.waitForRendering());
+        int count = 0;
+        const QStringList missing = blocks_accessible::nameless(_h.window()->contentItem(), &count);
+        QVERIFY(count > 0);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 
     void emptyRowsKeepTheirHeight()

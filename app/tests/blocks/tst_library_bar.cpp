@@ -9,6 +9,7 @@
 //   - 5,000 tags: the list opens with only the visible rows built;
 //   - screenshots: the bar with an active filter and the full sheet open, dark and light.
 #include "page_harness.h"
+#include "blocks_accessible.h"
 
 #include "models/remote/item_list.h"
 #include "pages/view/view_controller_filter_cubit.h"
@@ -321,6 +322,30 @@ private slots:
         _h.key(Qt::Key_Escape);
         QTRY_COMPARE(_log.filters.size(), 1);
         QCOMPARE(lastFilter().value(QStringLiteral("tags")).toList(), QVariantList{entry("t3", "tag 3")});
+    }
+
+    // The bar, the sheet and an open selector list: every control a user acts on is named.
+    void actingControlsAreNamed()
+    {
+        QQuickItem *bar = showBar(allActions());
+        QVERIFY(bar);
+        openSheet(bar);
+        pickInSelector(QStringLiteral("genresSelector"), {});
+        QQuickItem *box = _h.find(QStringLiteral("genresSelector"));
+        for (QQuickItem *field : _h.findAll(QStringLiteral("selectorField"))) {
+            if (box->isAncestorOf(field))
+                _h.click(field);
+        }
+        QTRY_VERIFY(box->property("opened").toBool());
+        QTRY_VERIFY(_h.find(QStringLiteral("selectorRow_0")));
+        int count = 0;
+        const QStringList missing = blocks_accessible::nameless(_h.window()->contentItem(), &count);
+        QVERIFY(count >= 12);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+        _h.key(Qt::Key_Escape);
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!sheet(bar));
+        QCOMPARE(_log.filters.size(), 0);
     }
 
     void screenshotsInBothThemes()
