@@ -361,14 +361,31 @@ private slots:
             QVERIFY(_h.waitForRendering());
             _h.screenshot(dark ? QStringLiteral("bar-active-dark") : QStringLiteral("bar-active-light"));
         }
+        const auto shoot = [this](const QString &name) {
+            for (bool dark : {true, false}) {
+                _h.setDark(dark);
+                _h.moveMouseAway();
+                QTest::qWait(150);
+                QVERIFY(_h.waitForRendering());
+                _h.screenshot(name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+            }
+        };
+        _h.click(_h.find(QStringLiteral("sortButton")));
+        QTRY_VERIFY(_h.find(QStringLiteral("sortEntry_sortName")) && _h.find(QStringLiteral("sortEntry_sortName"))->isVisible());
+        shoot(QStringLiteral("sort-menu"));
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!_h.find(QStringLiteral("sortEntry_sortName")) || !_h.find(QStringLiteral("sortEntry_sortName"))->isVisible());
         openSheet(bar);
-        for (bool dark : {true, false}) {
-            _h.setDark(dark);
-            _h.moveMouseAway();
-            QTest::qWait(150);
-            QVERIFY(_h.waitForRendering());
-            _h.screenshot(dark ? QStringLiteral("sheet-dark") : QStringLiteral("sheet-light"));
+        shoot(QStringLiteral("sheet"));
+        QQuickItem *box = _h.find(QStringLiteral("genresSelector"));
+        for (QQuickItem *field : _h.findAll(QStringLiteral("selectorField"))) {
+            if (box->isAncestorOf(field))
+                _h.click(field);
         }
+        QTRY_VERIFY(box->property("opened").toBool());
+        shoot(QStringLiteral("selector-open"));
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!box->property("opened").toBool());
         _h.key(Qt::Key_Escape);
         QTRY_VERIFY(!sheet(bar));
     }
