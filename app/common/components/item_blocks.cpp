@@ -1,5 +1,7 @@
 #include "item_blocks.h"
 
+#include "cover_tiles.h"
+
 #include "common/global/app_config_cubit.h"
 #include "common/global/url_opener.h"
 #include "common/network/emby_urls.h"
@@ -188,34 +190,13 @@ void ItemBlocks::_readSettings()
 
 std::optional<Item> ItemBlocks::toItem(const QVariant &given)
 {
-    // A JS object handed over from QML arrives wrapped.
-    const QVariant value = given.metaType() == QMetaType::fromType<QJSValue>() ? given.value<QJSValue>().toVariant()
-                                                                               : given;
-    if (value.metaType() == QMetaType::fromType<Item>())
-        return value.value<Item>();
-    QJsonObject object;
-    if (value.typeId() == QMetaType::QVariantMap)
-        object = QJsonObject::fromVariantMap(value.toMap());
-    else if (value.typeId() == QMetaType::QJsonObject)
-        object = value.toJsonObject();
-    else
-        return std::nullopt;
-    try {
-        return Item::fromJson(json::parse(QJsonDocument(object).toJson(QJsonDocument::Compact)));
-    } catch (const std::exception &error) {
-        qCWarning(lcItemBlocks) << "Not an item:" << error.what();
-        return std::nullopt;
-    }
+    // A JS object handed over from QML arrives wrapped; the tiles read the rest.
+    if (given.metaType() == QMetaType::fromType<QJSValue>())
+        return CoverTiles::toItem(given.value<QJSValue>().toVariant());
+    return CoverTiles::toItem(given);
 }
 
-std::optional<qint64> ItemBlocks::toServerId(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 id = value.toLongLong(&ok);
-    return ok ? std::optional<qint64>(id) : std::nullopt;
-}
+std::optional<qint64> ItemBlocks::toServerId(const QVariant &value) { return CoverTiles::toServerId(value); }
 
 QVariantMap ItemBlocks::blockValues(const QVariant &value) const
 {
