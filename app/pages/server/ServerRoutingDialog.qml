@@ -160,7 +160,7 @@ ServerDialogFrame {
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
                         text: row.modelData.subtitle
-                        wrapMode: Text.WrapAnywhere
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                         maximumLineCount: 3
                         elide: Text.ElideRight
                         font: FluTextStyle.Caption

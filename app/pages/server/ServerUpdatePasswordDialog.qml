@@ -37,12 +37,17 @@ ServerDialogFrame {
     }
 
     T.ScrollView {
+        id: scrollView
         width: parent.width
         height: Math.min(form.implicitHeight, (dialog.parent ? dialog.parent.height : 600) - 200)
         implicitHeight: height
         contentWidth: width
         clip: true
-        T.ScrollBar.vertical: FluScrollBar {}
+        T.ScrollBar.vertical: FluScrollBar {
+            parent: scrollView
+            x: scrollView.width - width
+            height: scrollView.height
+        }
 
         ColumnLayout {
             id: form
