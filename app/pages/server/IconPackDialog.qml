@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import Qt5Compat.GraphicalEffects
 import Zelvo.Fluent
 import ZelvoApp
 
@@ -201,18 +202,17 @@ ServerDialogFrame {
                     Accessible.name: modelData.name !== "" ? modelData.name : modelData.url
                     Accessible.onPressAction: dialog.choose(modelData.url)
 
-                    Image {
+                    ZelvoImage {
                         id: picture
                         width: grid.tile
                         height: grid.tile
                         anchors.horizontalCenter: parent.horizontalCenter
                         source: tile.modelData.url !== "" ? "image://zelvo/" + encodeURIComponent(tile.modelData.url) : ""
                         fillMode: Image.PreserveAspectFit
-                        asynchronous: true
-                        sourceSize.width: 128
-                        sourceSize.height: 128
-                        opacity: status === Image.Ready ? 1 : 0
-                        Behavior on opacity { NumberAnimation { duration: 100 } }
+                        layer.enabled: true
+                        layer.effect: OpacityMask {
+                            maskSource: Rectangle { width: picture.width; height: picture.height; radius: 8 }
+                        }
                     }
                     FluText {
                         visible: !grid.custom

@@ -27,13 +27,10 @@ ServerDialogFrame {
         width: parent.width
         height: dialog.cubit && dialog.cubit.loading ? 160 : (libraries.count === 0 ? 200 : Math.min(libraries.count * 40, 420))
 
-        FluProgressRing {
+        ZelvoLoading {
             objectName: "libraryLoading"
             visible: dialog.cubit !== null && dialog.cubit.loading
-            anchors.centerIn: parent
-            width: 40
-            height: 40
-            strokeWidth: 4
+            anchors.fill: parent
         }
         ZelvoEmpty {
             objectName: "libraryEmpty"

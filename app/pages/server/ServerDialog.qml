@@ -105,11 +105,12 @@ ServerDialogFrame {
             FluFieldError { id: usernameError; objectName: "usernameError"; Layout.fillWidth: true }
 
             FluText { Layout.topMargin: 4; text: S.password; font: FluTextStyle.BodyStrong }
-            ServerPasswordBox {
+            PasswordTextFormBox {
                 id: passwordField
                 objectName: "passwordField"
                 Layout.fillWidth: true
                 placeholderText: S.optional
+                Accessible.name: S.password
                 onSubmitted: dialog.login()
             }
         }

@@ -170,11 +170,8 @@ FluPopup {
         hoverEnabled: true
         acceptedButtons: Qt.AllButtons
         onWheel: (wheel) => { wheel.accepted = true }
-        FluProgressRing {
-            anchors.centerIn: parent
-            width: 40
-            height: 40
-            strokeWidth: 4
+        ZelvoLoading {
+            anchors.fill: parent
         }
     }
 }

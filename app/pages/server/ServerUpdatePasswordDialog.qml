@@ -56,7 +56,7 @@ ServerDialogFrame {
             spacing: 4
 
             FluText { text: S.oldPassword; font: FluTextStyle.BodyStrong }
-            ServerPasswordBox {
+            PasswordTextFormBox {
                 id: oldField
                 objectName: "oldPasswordField"
                 Layout.fillWidth: true
@@ -64,7 +64,7 @@ ServerDialogFrame {
                 onSubmitted: newField.forceActiveFocus(Qt.TabFocusReason)
             }
             FluText { Layout.topMargin: 4; text: S.newPassword; font: FluTextStyle.BodyStrong }
-            ServerPasswordBox {
+            PasswordTextFormBox {
                 id: newField
                 objectName: "newPasswordField"
                 Layout.fillWidth: true
@@ -73,7 +73,7 @@ ServerDialogFrame {
             }
             FluFieldError { objectName: "newPasswordError"; Layout.fillWidth: true; text: passwordCubit.mismatchError }
             FluText { Layout.topMargin: 4; text: S.confirmNewPassword; font: FluTextStyle.BodyStrong }
-            ServerPasswordBox {
+            PasswordTextFormBox {
                 id: confirmField
                 objectName: "confirmPasswordField"
                 Layout.fillWidth: true
