@@ -132,8 +132,13 @@ Item {
                 width: parent ? parent.width : 0
                 active: listUrl.toString() !== ""
                 source: listUrl
-                // Icon-only rows while the pane is compact.
-                onLoaded: if (item.compact !== undefined) item.compact = Qt.binding(() => !nav.paneOpen)
+                // Icon-only rows while the pane is compact or moving between its widths.
+                onLoaded: {
+                    if (item.compact !== undefined)
+                        item.compact = Qt.binding(() => !nav.paneOpen)
+                    if (item.animating !== undefined)
+                        item.animating = Qt.binding(() => nav.paneAnimating)
+                }
             }
         }
         footerItems: [

@@ -18,6 +18,8 @@ Item {
     property bool paneOpen: true
     property int openPaneWidth: 256
     property int compactPaneWidth: 48
+    // True while the pane's width moves between its compact and its open width.
+    readonly property bool paneAnimating: pane.width !== (paneOpen ? openPaneWidth : compactPaneWidth)
     property bool showToggle: true
     property string openPaneText: qsTr("Open Navigation")
     property string closePaneText: qsTr("Close Navigation")

@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Layouts
+import Zelvo.Fluent
+import ZelvoApp
+
+// Adds a server (no `serverId`) or edits one: display name, address (address, port, path), user
+// name and password. Login checks the address and the user name, logs into the server and stores
+// it; the dialog then closes with the server's id (`finished(id)`), or with null when dismissed.
+// The title reads "Add Server" in both modes.
+ServerDialogFrame {
+    id: dialog
+    objectName: "serverDialog"
+
+    // The server to edit; null or -1 adds one.
+    property var serverId: null
+    readonly property bool editing: serverId !== null && serverId !== undefined && serverId >= 0
+
+    signal finished(var serverId)
+
+    property var _result: null
+
+    title: S.addServer
+    confirmText: S.login
+    confirmEnabled: !addCubit.running
+    busy: addCubit.running
+    dialogWidth: 420
+
+    ServerAddCubit {
+        id: addCubit
+        onFinished: (id) => {
+            if (!dialog.opened)
+                return
+            dialog._result = id
+            dialog.close()
+        }
+    }
+    ServerAddressEntry { id: entry }
+    ServerRecord { id: record; serverId: dialog.editing ? dialog.serverId : -1 }
+
+    Component.onCompleted: {
+        if (dialog.editing && record.found) {
+            entry.prefill(record.serverUrl)
+            displayNameField.text = record.displayName
+            usernameField.text = record.username
+            passwordField.text = record.password
+        }
+    }
+    onOpened: addressFields.addressField.forceActiveFocus()
+    onClosed: {
+        entry.open = false
+        dialog.finished(dialog._result)
+    }
+    onConfirmed: dialog.login()
+
+    function login() {
+        if (addCubit.running)
+            return
+        const addressOk = entry.validate()
+        usernameError.text = addCubit.usernameError(usernameField.text)
+        if (!addressOk || usernameError.text !== "")
+            return
+        addCubit.login(displayNameField.text, dialog.editing ? dialog.serverId : -1, passwordField.text,
+                       entry.assembledUrl(), usernameField.text)
+    }
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 4
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            spacing: 4
+
+            FluText { text: S.displayName; font: FluTextStyle.BodyStrong }
+            FluTextBox {
+                id: displayNameField
+                objectName: "displayNameField"
+                Layout.fillWidth: true
+                placeholderText: S.serverDisplayNamePlaceholder
+                maximumLength: 50
+                Keys.onReturnPressed: addressFields.addressField.forceActiveFocus(Qt.TabFocusReason)
+                Keys.onEnterPressed: addressFields.addressField.forceActiveFocus(Qt.TabFocusReason)
+            }
+
+            ServerAddressFields {
+                id: addressFields
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                entry: entry
+                onPathCommitted: usernameField.forceActiveFocus(Qt.TabFocusReason)
+            }
+
+            FluText { Layout.topMargin: 4; text: S.username; font: FluTextStyle.BodyStrong }
+            FluTextBox {
+                id: usernameField
+                objectName: "usernameField"
+                Layout.fillWidth: true
+                placeholderText: S.required
+                maximumLength: 100
+                Keys.onReturnPressed: passwordField.forceActiveFocus(Qt.TabFocusReason)
+                Keys.onEnterPressed: passwordField.forceActiveFocus(Qt.TabFocusReason)
+            }
+            FluFieldError { id: usernameError; objectName: "usernameError"; Layout.fillWidth: true }
+
+            FluText { Layout.topMargin: 4; text: S.password; font: FluTextStyle.BodyStrong }
+            PasswordTextFormBox {
+                id: passwordField
+                objectName: "passwordField"
+                Layout.fillWidth: true
+                placeholderText: S.optional
+                Accessible.name: S.password
+                onSubmitted: dialog.login()
+            }
+        }
+    }
+}

@@ -1,0 +1,450 @@
+// The server list in the real shell, driven by clicks and keys against loopback fake servers:
+//   - Add Server: the address typed one character at a time never splits; a pasted address fills
+//     Port and Path; Login stores one row (path as typed, scheme and host in lower case, Jellyfin
+//     told by its version), makes it current and shows home; a second Login while one runs stores
+//     nothing more; a refused login toasts the server's text and stores nothing; empty fields show
+//     their errors and send nothing; Escape first leaves the field, then closes;
+//   - the row's menu: edit (prefilled, title "Add Server"), remark (50 characters at most), strm
+//     direct-link play (asks when turning on only), password (a mismatch sends nothing; a change
+//     is sent and stored), delete (switches away only from the current server);
+//   - reordering by the handle; a compact pane shows 16-pixel avatars and no handles;
+//   - screenshots in both themes.
+#include "servers_ui_support.h"
+
+#include "common/network/error_toast.h"
+#include "common/router/app_shell.h"
+
+#include <QClipboard>
+#include <QSignalSpy>
+
+using namespace servers_ui;
+
+namespace {
+
+// Answers a login like Emby does (or Jellyfin behind a proxy path, without the "/emby" routes).
+void installLogin(FakeHttpServer &http, const QString &prefix, bool jellyfin, int *logins = nullptr,
+                  const QString &gate = QString())
+{
+    const QString p = prefix + (jellyfin ? QString() : QStringLiteral("/emby"));
+    http.on("GET", p + QStringLiteral("/System/Info/Public"),
+            FakeResponse::json(jellyfin ? R"({"ServerName":"Jelly","Version":"10.9.11"})"
+                                        : R"({"ServerName":"Embyland","Version":"4.8.10.0"})"));
+    http.on("POST", p + QStringLiteral("/Users/AuthenticateByName"), [logins, gate](const FakeRequest &r) {
+        const QJsonObject body = r.jsonObject();
+        if (body.value(QStringLiteral("Username")).toString() != QLatin1String("carol")
+            || body.value(QStringLiteral("Pw")).toString() != QLatin1String("pw-carol"))
+            return FakeResponse::text("Invalid username or password entered.", 401);
+        if (logins)
+            ++*logins;
+        FakeResponse ok = FakeResponse::json(
+            R"({"User":{"Name":"carol","Id":"u-carol","PrimaryImageTag":"av"},"AccessToken":"tok-1"})");
+        if (!gate.isEmpty())
+            ok.withHold(gate);
+        return ok;
+    });
+}
+
+} // namespace
+
+class TestServerDialogsUi : public QObject
+{
+    Q_OBJECT
+
+    PageHarness _h;
+    FakeHttpServer _jelly;
+    int _logins = 0;
+
+    QQuickItem *row(qint64 id) const { return _h.find(QStringLiteral("serverRow_%1").arg(id)); }
+    QQuickItem *visible(const QString &objectName) const
+    {
+        for (QQuickItem *item : _h.findAll(objectName)) {
+            if (item->isVisible() && item->opacity() > 0)
+                return item;
+        }
+        return nullptr;
+    }
+    bool shown(const QString &objectName) const { return visible(objectName) != nullptr; }
+
+    QQuickItem *showShell()
+    {
+        QQuickItem *shell = _h.showComponent(QStringLiteral("MyHomePage"));
+        if (shell)
+            _h.waitForRendering();
+        return shell;
+    }
+
+    void openAddDialog()
+    {
+        QQuickItem *entry = paneEntry(_h, QStringLiteral("Add Server"));
+        QVERIFY(entry);
+        _h.click(entry);
+        QTRY_VERIFY2(shown(QStringLiteral("serverDialogContent")), "the add dialog did not open");
+        QTRY_VERIFY2(_h.find(QStringLiteral("addressField"))->hasActiveFocus(), "the address field has no focus");
+    }
+
+    // Types into the focused field and moves on with Enter.
+    void typeAndEnter(const QString &text)
+    {
+        servers_ui::keyClicks(_h, text);
+        _h.key(Qt::Key_Return);
+    }
+
+    void openMenuEntry(qint64 id, const QString &entry)
+    {
+        QTRY_VERIFY(row(id));
+        QVERIFY(_h.waitForRendering());
+        _h.click(row(id), Qt::RightButton);
+        QTRY_VERIFY2(shown(entry), qPrintable(entry + QStringLiteral(" is not shown")));
+        _h.click(visible(entry));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_h.setUp(QSize(1000, 700)));
+        _h.server().onPrefix("GET", QStringLiteral("/emby/Users/u-carol"),
+                             FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})"));
+        QVERIFY(_jelly.listen());
+        _jelly.setDefaultResponse(FakeResponse::notFound());
+        installLogin(_jelly, QStringLiteral("/Proxy"), true);
+    }
+
+    void init()
+    {
+        _h.clear();
+        _h.removeAllServers();
+        _h.setShellServer(std::nullopt);
+        _h.router()->goBranch(3);
+        _logins = 0;
+        installLogin(_h.server(), QString(), false, &_logins);
+        _h.server().clearRequests();
+        _jelly.clearRequests();
+        _h.setDark(false);
+    }
+
+    void addServer_data()
+    {
+        QTest::addColumn<bool>("jellyfin");
+        QTest::addColumn<QString>("typedAddress");
+        QTest::addColumn<QString>("typedPath");
+        QTest::addColumn<QString>("storedUrl");   // scheme and host lower case, the path as typed
+        const QString emby = _h.server().baseUrl().toString();
+        const QString jelly = _jelly.baseUrl().toString();
+        QTest::newRow("emby, no path, scheme in capitals") << false << emby.toUpper() << QString() << emby;
+        QTest::newRow("jellyfin behind /Proxy") << true << jelly << QStringLiteral("Proxy")
+                                                << jelly + QStringLiteral("/Proxy");
+    }
+
+    void addServer()
+    {
+        QFETCH(bool, jellyfin);
+        QFETCH(QString, typedAddress);
+        QFETCH(QString, typedPath);
+        QFETCH(QString, storedUrl);
+        QVERIFY(showShell());
+        openAddDialog();
+        QCOMPARE(text(_h, QStringLiteral("dialogTitle")), QStringLiteral("Add Server"));
+
+        // One character at a time: never taken for a paste, the port stays empty.
+        typeAndEnter(typedAddress);
+        QCOMPARE(text(_h, QStringLiteral("addressField")), typedAddress);
+        QCOMPARE(text(_h, QStringLiteral("portField")), QString());
+        QVERIFY(_h.find(QStringLiteral("portField"))->hasActiveFocus());
+        _h.key(Qt::Key_Return);
+        typeAndEnter(typedPath);
+        QVERIFY(_h.find(QStringLiteral("usernameField"))->hasActiveFocus());
+        typeAndEnter(QStringLiteral("carol"));
+        QVERIFY(_h.find(QStringLiteral("passwordField"))->hasActiveFocus());
+        typeAndEnter(QStringLiteral("pw-carol"));   // Enter in the password field logs in
+
+        QTRY_COMPARE_WITH_TIMEOUT(storedCount(), 1, 10000);
+        const EmbyServer server = EmbyServerCubit::instance().state().servers->first();
+        const qint64 id = *server.id();
+        QCOMPARE(server.serverUrl(), storedUrl);
+        QCOMPARE(server.isJellyfin(), jellyfin);
+        QCOMPARE(server.serverName(), jellyfin ? QStringLiteral("Jelly") : QStringLiteral("Embyland"));
+        QCOMPARE(server.displayName().value_or(QString()), QString());
+        // The row shows the server's own name, the server is current and home is shown.
+        QTRY_VERIFY2(row(id), "the new server has no row");
+        QTRY_COMPARE(row(id)->property("text").toString(), server.serverName());
+        QTRY_COMPARE(_h.router()->shellServer()->state(), std::optional<qint64>(id));
+        QCOMPARE(_h.router()->currentBranch(), 0);
+        QTRY_VERIFY(!shown(QStringLiteral("serverDialogContent")));
+    }
+
+    void aSecondLoginWhileOneRunsStoresNothingMore()
+    {
+        installLogin(_h.server(), QString(), false, &_logins, QStringLiteral("auth"));
+        QVERIFY(showShell());
+        openAddDialog();
+        typeAndEnter(_h.server().baseUrl().toString());
+        _h.key(Qt::Key_Return);
+        _h.key(Qt::Key_Return);
+        typeAndEnter(QStringLiteral("carol"));
+        servers_ui::keyClicks(_h, QStringLiteral("pw-carol"));
+        QQuickItem *login = _h.find(QStringLiteral("confirmButton"));
+        _h.click(login);
+        QTRY_VERIFY(!_h.server().requestsTo(QStringLiteral("/emby/Users/AuthenticateByName")).isEmpty());
+        QVERIFY(shown(QStringLiteral("busyCover")));
+        QVERIFY(!login->isEnabled());
+        _h.click(login);
+        _h.key(Qt::Key_Return);
+        _h.server().release(QStringLiteral("auth"));
+        QTRY_COMPARE_WITH_TIMEOUT(storedCount(), 1, 10000);
+        QTRY_VERIFY(!shown(QStringLiteral("serverDialogContent")));
+        QTest::qWait(100);   // nothing more comes
+        QCOMPARE(storedCount(), 1);
+        QCOMPARE(_h.server().requestsTo(QStringLiteral("/emby/Users/AuthenticateByName")).size(), 1);
+    }
+
+    void aRefusedLoginToastsAndStoresNothing()
+    {
+        QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
+        QVERIFY(showShell());
+        openAddDialog();
+        typeAndEnter(_h.server().baseUrl().toString());
+        _h.key(Qt::Key_Return);
+        _h.key(Qt::Key_Return);
+        typeAndEnter(QStringLiteral("carol"));
+        typeAndEnter(QStringLiteral("wrong"));
+        QTRY_VERIFY2(!toasts.isEmpty(), "no error toast");
+        QVERIFY2(toasts.last().at(0).toString().contains(QStringLiteral("Invalid username or password entered.")),
+                 qPrintable(toasts.last().at(0).toString()));
+        QCOMPARE(toasts.last().at(1).value<ToastSeverity>(), ToastSeverity::error);
+        QTRY_VERIFY(!shown(QStringLiteral("busyCover")));
+        QVERIFY(shown(QStringLiteral("serverDialogContent")));
+        QCOMPARE(storedCount(), 0);
+        _h.setDark(true);
+        _h.moveMouseAway();
+        _h.screenshot(QStringLiteral("add-dialog-dark"));
+        _h.setDark(false);
+        _h.screenshot(QStringLiteral("add-dialog-light"));
+
+        // Corrected, the same dialog logs in.
+        type(_h, _h.find(QStringLiteral("passwordField")), QStringLiteral("pw-carol"));
+        _h.key(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(storedCount(), 1, 10000);
+    }
+
+    void emptyFieldsShowTheirErrorsAndEscapeLeavesTheFieldFirst()
+    {
+        QVERIFY(showShell());
+        openAddDialog();
+        _h.click(_h.find(QStringLiteral("confirmButton")));
+        QTRY_COMPARE(text(_h, QStringLiteral("addressError")), QStringLiteral("Please enter the server address"));
+        QCOMPARE(text(_h, QStringLiteral("usernameError")), QStringLiteral("Please enter the username"));
+        type(_h, _h.find(QStringLiteral("addressField")), QStringLiteral("127.0.0.1"));
+        _h.click(_h.find(QStringLiteral("confirmButton")));
+        QTRY_COMPARE(text(_h, QStringLiteral("addressError")), QStringLiteral("Invalid server address format"));
+        QTest::qWait(50);
+        QVERIFY(_h.server().requests().isEmpty());
+
+        QQuickItem *address = _h.find(QStringLiteral("addressField"));
+        address->forceActiveFocus();
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!address->hasActiveFocus());
+        QVERIFY(shown(QStringLiteral("serverDialogContent")));
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("serverDialogContent")));
+        QCOMPARE(storedCount(), 0);
+        QCOMPARE(_h.router()->shellServer()->state(), std::nullopt);
+    }
+
+    void aPastedAddressFillsPortAndPath()
+    {
+        QVERIFY(showShell());
+        openAddDialog();
+        QGuiApplication::clipboard()->setText(QStringLiteral("http://Media.Example:8096/emby"));
+        _h.key(Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(text(_h, QStringLiteral("pathField")), QStringLiteral("/emby"));
+        QCOMPARE(text(_h, QStringLiteral("addressField")), QStringLiteral("http://media.example"));
+        QCOMPARE(text(_h, QStringLiteral("portField")), QStringLiteral("8096"));
+        QTRY_VERIFY(_h.find(QStringLiteral("pathField"))->hasActiveFocus());
+    }
+
+    void editFromTheMenu()
+    {
+        EmbyServer::Fields fields = _h.serverFields(QStringLiteral("Embyland"));
+        fields.remark = QStringLiteral("keep me");
+        const qint64 id = _h.addServer(fields);
+        QVERIFY(showShell());
+        openMenuEntry(id, QStringLiteral("editEntry"));
+        QTRY_VERIFY(shown(QStringLiteral("serverDialogContent")));
+        QCOMPARE(text(_h, QStringLiteral("dialogTitle")), QStringLiteral("Add Server"));
+        QCOMPARE(text(_h, QStringLiteral("addressField")), QStringLiteral("http://127.0.0.1"));
+        QCOMPARE(text(_h, QStringLiteral("portField")), QString::number(_h.server().port()));
+        QCOMPARE(text(_h, QStringLiteral("usernameField")), QStringLiteral("carol"));
+        QCOMPARE(text(_h, QStringLiteral("passwordField")), QStringLiteral("pw-carol"));
+        type(_h, _h.find(QStringLiteral("displayNameField")), QStringLiteral("Den"));
+        _h.click(_h.find(QStringLiteral("confirmButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(stored(id)->displayName().value_or(QString()), QStringLiteral("Den"), 10000);
+        QCOMPARE(storedCount(), 1);
+        QCOMPARE(stored(id)->remark(), QStringLiteral("keep me"));
+        QCOMPARE(stored(id)->serverUrl(), _h.server().baseUrl().toString());
+        QTRY_COMPARE(_h.router()->shellServer()->state(), std::optional<qint64>(id));
+        QTRY_VERIFY(!shown(QStringLiteral("serverDialogContent")));
+    }
+
+    void remarkFromTheMenu()
+    {
+        EmbyServer::Fields fields = _h.serverFields(QStringLiteral("Embyland"));
+        fields.remark = QStringLiteral("old");
+        const qint64 id = _h.addServer(fields);
+        QVERIFY(showShell());
+        openMenuEntry(id, QStringLiteral("updateRemarkEntry"));
+        QTRY_VERIFY(shown(QStringLiteral("serverRemarkDialogContent")));
+        QCOMPARE(text(_h, QStringLiteral("remarkField")), QStringLiteral("old"));
+        type(_h, _h.find(QStringLiteral("remarkField")), QString(55, QLatin1Char('x')));
+        QCOMPARE(text(_h, QStringLiteral("remarkField")).size(), 50);
+        type(_h, _h.find(QStringLiteral("remarkField")), QStringLiteral("Attic <b>box</b>"));
+        _h.click(_h.find(QStringLiteral("confirmButton")));
+        QTRY_COMPARE(stored(id)->remark(), QStringLiteral("Attic <b>box</b>"));
+        QTRY_COMPARE(text(_h, QStringLiteral("serverRemark")), QStringLiteral("Attic <b>box</b>"));
+
+        // Dismissed by a press beside it (once the field let go of the focus): nothing stored.
+        openMenuEntry(id, QStringLiteral("updateRemarkEntry"));
+        QTRY_VERIFY(shown(QStringLiteral("serverRemarkDialogContent")));
+        type(_h, _h.find(QStringLiteral("remarkField")), QString());
+        QTest::mouseClick(_h.window(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 690));
+        QTest::mouseClick(_h.window(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 690));
+        QTRY_VERIFY(!shown(QStringLiteral("serverRemarkDialogContent")));
+        QCOMPARE(stored(id)->remark(), QStringLiteral("Attic <b>box</b>"));
+    }
+
+    void strmDirectLinkPlayAsksOnlyWhenTurnedOn()
+    {
+        const qint64 id = _h.addServer(QStringLiteral("Embyland"));
+        QVERIFY(showShell());
+        openMenuEntry(id, QStringLiteral("strmEntry"));
+        QTRY_VERIFY2(shown(QStringLiteral("positiveButton")), "turning it on does not ask");
+        QVERIFY(!stored(id)->strmDirectLinkPlay());
+        _h.click(visible(QStringLiteral("positiveButton")));
+        QTRY_VERIFY(stored(id)->strmDirectLinkPlay());
+
+        openMenuEntry(id, QStringLiteral("strmEntry"));
+        QTRY_VERIFY(!stored(id)->strmDirectLinkPlay());
+        QTest::qWait(50);
+        QVERIFY2(!shown(QStringLiteral("positiveButton")), "turning it off asks");
+    }
+
+    void passwordFromTheMenu()
+    {
+        _h.server().on("POST", QStringLiteral("/emby/Users/u-carol/Password"), FakeResponse::of(204));
+        const qint64 id = _h.addServer(QStringLiteral("Embyland"));
+        QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
+        QVERIFY(showShell());
+        openMenuEntry(id, QStringLiteral("updatePasswordEntry"));
+        QTRY_VERIFY(shown(QStringLiteral("serverUpdatePasswordDialogContent")));
+        QCOMPARE(text(_h, QStringLiteral("oldPasswordField")), QStringLiteral("pw-carol"));
+        QTRY_VERIFY(_h.find(QStringLiteral("newPasswordField"))->hasActiveFocus());
+        typeAndEnter(QStringLiteral("new-1"));
+        typeAndEnter(QStringLiteral("new-2"));   // Enter in the confirmation confirms
+        QTRY_COMPARE(text(_h, QStringLiteral("newPasswordError")), QStringLiteral("Passwords do not match"));
+        QCOMPARE(text(_h, QStringLiteral("confirmPasswordError")), QStringLiteral("Passwords do not match"));
+        QTest::qWait(50);
+        QVERIFY(_h.server().requestsTo(QStringLiteral("/emby/Users/u-carol/Password")).isEmpty());
+        _h.setDark(true);
+        _h.moveMouseAway();
+        _h.screenshot(QStringLiteral("password-dark"));
+        _h.setDark(false);
+        _h.screenshot(QStringLiteral("password-light"));
+
+        type(_h, _h.find(QStringLiteral("confirmPasswordField")), QStringLiteral("new-1"));
+        _h.key(Qt::Key_Return);
+        QTRY_COMPARE(_h.server().requestsTo(QStringLiteral("/emby/Users/u-carol/Password")).size(), 1);
+        const QJsonObject body = _h.server().requestsTo(QStringLiteral("/emby/Users/u-carol/Password")).first().jsonObject();
+        QCOMPARE(body.value(QStringLiteral("CurrentPw")).toString(), QStringLiteral("pw-carol"));
+        QCOMPARE(body.value(QStringLiteral("NewPw")).toString(), QStringLiteral("new-1"));
+        QCOMPARE(body.value(QStringLiteral("ResetPassword")), QJsonValue(false));
+        QTRY_COMPARE(stored(id)->password(), QStringLiteral("new-1"));
+        QTRY_VERIFY(!shown(QStringLiteral("serverUpdatePasswordDialogContent")));
+        QTRY_VERIFY(std::any_of(toasts.begin(), toasts.end(), [](const QList<QVariant> &t) {
+            return t.at(0).toString() == QLatin1String("Password Updated Successfully");
+        }));
+    }
+
+    void deleteSwitchesAwayOnlyFromTheCurrentServer()
+    {
+        const qint64 a = _h.addServer(QStringLiteral("A"));
+        const qint64 b = _h.addServer(QStringLiteral("B"));
+        const qint64 c = _h.addServer(QStringLiteral("C"));
+        QVERIFY(showShell());
+        _h.setShellServer(b);
+        QTRY_COMPARE(_h.router()->shellServer()->state().value_or(-1), b);
+        // Not the current one: the current server stays.
+        openMenuEntry(c, QStringLiteral("deleteEntry"));
+        QTRY_VERIFY(shown(QStringLiteral("positiveButton")));
+        _h.click(visible(QStringLiteral("positiveButton")));
+        QTRY_VERIFY(!stored(c));
+        QCOMPARE(_h.router()->shellServer()->state().value_or(-1), b);
+        // The current one: the first other server becomes current.
+        openMenuEntry(b, QStringLiteral("deleteEntry"));
+        QTRY_VERIFY(shown(QStringLiteral("positiveButton")));
+        _h.click(visible(QStringLiteral("positiveButton")));
+        QTRY_VERIFY(!stored(b));
+        QTRY_COMPARE(_h.router()->shellServer()->state(), std::optional<qint64>(a));
+        QTRY_VERIFY(!row(b));
+    }
+
+    void reorderByTheHandle()
+    {
+        const qint64 a = _h.addServer(QStringLiteral("A"));
+        const qint64 b = _h.addServer(QStringLiteral("B"));
+        const qint64 c = _h.addServer(QStringLiteral("C"));
+        QVERIFY(showShell());
+        QTRY_VERIFY(row(c));
+        QVERIFY(_h.waitForRendering());
+        QQuickItem *handle = _h.find(QStringLiteral("serverHandle_%1").arg(c));
+        QVERIFY(handle && handle->isVisible());
+        const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        const QPoint to = row(a)->mapToScene(QPointF(row(a)->width() / 2, 4)).toPoint();
+        QTest::mousePress(_h.window(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(_h.window(), from + (QPoint(from.x(), to.y()) - from) * step / 8);
+        QTest::mouseRelease(_h.window(), Qt::LeftButton, Qt::NoModifier, QPoint(from.x(), to.y()));
+        QTRY_COMPARE(stored(c)->orderIndex(), 0);
+        QCOMPARE(stored(a)->orderIndex(), 1);
+        QCOMPARE(stored(b)->orderIndex(), 2);
+    }
+
+    // An inactive server, a remark, a date line and the open menu; then the compact pane.
+    void screenshots()
+    {
+        EmbyServer::Fields down = _h.serverFields(QStringLiteral("Basement"));
+        down.isActive = false;
+        down.remark = QStringLiteral("Offline since Tuesday");
+        const qint64 d = _h.addServer(down);
+        EmbyServer::Fields living = _h.serverFields(QStringLiteral("Living room"));
+        living.lastWatchedDate = DateTime::now();
+        const qint64 l = _h.addServer(living);
+        _h.setShellServer(l);
+        QVERIFY(showShell());
+        QTRY_VERIFY(row(d) && row(l));
+        _h.click(row(d), Qt::RightButton);
+        QTRY_VERIFY(shown(QStringLiteral("deleteEntry")));
+        for (bool dark : {true, false}) {
+            _h.setDark(dark);
+            QVERIFY(_h.waitForRendering());
+            _h.screenshot(dark ? QStringLiteral("list-menu-dark") : QStringLiteral("list-menu-light"));
+        }
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("deleteEntry")));
+
+        QQuickItem *nav = _h.find(QStringLiteral("navigationView"));
+        QVERIFY(nav);
+        nav->setProperty("paneOpen", false);
+        QTRY_VERIFY(!nav->property("paneAnimating").toBool());
+        QTRY_COMPARE(_h.find(QStringLiteral("avatarPicture"))->width(), 16.0);
+        QVERIFY(!_h.find(QStringLiteral("serverHandle_%1").arg(d))->isVisible());
+        for (bool dark : {true, false}) {
+            _h.setDark(dark);
+            _h.moveMouseAway();
+            QVERIFY(_h.waitForRendering());
+            _h.screenshot(dark ? QStringLiteral("compact-dark") : QStringLiteral("compact-light"));
+        }
+        nav->setProperty("paneOpen", true);
+    }
+};
+
+QTEST_MAIN(TestServerDialogsUi)
+#include "tst_server_dialogs_ui.moc"
