@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "common/network/repository.h"
+#include "common/router/app_router.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/holder_guard.h"
 #include "common/state/item_cubit.h"
@@ -186,13 +187,22 @@ QStringList ViewListHolder::sortMenuNames() const
     return names;
 }
 
+QStringList ViewListHolder::sortMenuLabels() const
+{
+    QStringList labels;
+    for (SortBy key : sortMenu(_spec).keys)
+        labels << getLabel(key);
+    return labels;
+}
+
 QString ViewListHolder::sortByName() const { return enumName(_spec.sortBy); }
 QString ViewListHolder::sortOrderName() const { return enumName(_spec.sortOrder); }
 QString ViewListHolder::coverTypeName() const { return enumName(_coverType); }
 
 bool ViewListHolder::isPortrait() const
 {
-    if (_coverType == ViewCoverType::backdrop)
+    // Episode tiles are always landscape.
+    if (_coverType == ViewCoverType::backdrop || episodeGrid())
         return false;
     return isVerticalImage(_list->state().items(), refreshPageSize);
 }
@@ -326,4 +336,110 @@ void ViewListHolder::toggleCoverType()
     _store([id = storageId(_spec), tab = storageTab(_spec), type = _coverType](EmbyServer record) {
         return EmbyServerCubit::instance().updateViewCoverType(record, id, tab, type);
     });
+}
+
+QString ViewListHolder::kindName() const
+{
+    switch (_spec.kind) {
+    case ListKind::all: return QStringLiteral("all");
+    case ListKind::resume: return QStringLiteral("resume");
+    case ListKind::genre: return QStringLiteral("genre");
+    case ListKind::tag: return QStringLiteral("tag");
+    case ListKind::favorite: return QStringLiteral("favorite");
+    case ListKind::boxSet: return QStringLiteral("boxSet");
+    case ListKind::folder: return QStringLiteral("folder");
+    case ListKind::filtered: return QStringLiteral("filtered");
+    }
+    return {};
+}
+
+bool ViewListHolder::episodeGrid() const
+{
+    if (_spec.kind == ListKind::resume)
+        return true;
+    if (_spec.kind != ListKind::filtered || !_spec.filter)
+        return false;
+    const ViewFilter::Kind type = _spec.filter->type();
+    return (type == ViewFilter::Kind::favorite || type == ViewFilter::Kind::people)
+           && _spec.filter->itemType() == ItemType::episode;
+}
+
+bool ViewListHolder::showYear() const
+{
+    switch (_spec.kind) {
+    case ListKind::all:
+    case ListKind::favorite:
+        return true;
+    case ListKind::filtered:
+        if (_spec.filter && _spec.filter->type() == ViewFilter::Kind::favorite)
+            return _spec.filter->itemType() != ItemType::person && _spec.filter->itemType() != ItemType::boxSet;
+        return true;
+    default:
+        return false;
+    }
+}
+
+QStringList ViewListHolder::imagePriority() const
+{
+    if (_spec.kind == ListKind::resume)
+        return {QStringLiteral("Thumb"), QStringLiteral("Backdrop"), QStringLiteral("Primary")};
+    if (episodeGrid())
+        return {QStringLiteral("Primary"), QStringLiteral("Thumb"), QStringLiteral("Backdrop")};
+    if (_coverType == ViewCoverType::backdrop && showCoverType())
+        return {QStringLiteral("Thumb"), QStringLiteral("Backdrop"), QStringLiteral("Primary")};
+    return {QStringLiteral("Primary"), QStringLiteral("Backdrop"), QStringLiteral("Thumb")};
+}
+
+QVariantMap ViewListHolder::filterMap() const
+{
+    const ViewFilterData &filter = _spec.userFilter;
+    return {{QStringLiteral("playState"), enumName(filter.playState)},
+            {QStringLiteral("favoritesOnly"), filter.isFavorite},
+            {QStringLiteral("genres"), ViewControllerFilterState::entries(filter.genres)},
+            {QStringLiteral("tags"), ViewControllerFilterState::entries(filter.tags)},
+            {QStringLiteral("years"), ViewControllerFilterState::entries(filter.years)},
+            {QStringLiteral("studios"), ViewControllerFilterState::entries(filter.studios)},
+            {QStringLiteral("officialRatings"), ViewControllerFilterState::entries(filter.officialRatings)}};
+}
+
+void ViewListHolder::open(int row)
+{
+    const QList<Item> &items = _list->state().items();
+    if (row < 0 || row >= items.size() || !_server.id())
+        return;
+    const Item &item = items.at(row);
+    const qint64 serverId = *_server.id();
+    AppRouter *router = AppRouter::instance();
+    if (!router)
+        return;
+    // Genres and tags listed in a library open their list within it.
+    const std::optional<QString> parent = item.parentId ? item.parentId : std::optional<QString>(_spec.libraryId);
+    if (_spec.kind == ListKind::genre) {
+        router->pushViewFilterRoute(QStringLiteral("/view/filter"), serverId,
+                                    ViewFilter::genre(item.name, item.id, parent).toVariantMap());
+        return;
+    }
+    if (_spec.kind == ListKind::tag) {
+        router->pushViewFilterRoute(QStringLiteral("/view/filter"), serverId,
+                                    ViewFilter::tag(item.name, item.id, parent).toVariantMap());
+        return;
+    }
+    const std::optional<ItemType> type = ItemTypes::formType(item.type);
+    QString path = QStringLiteral("/playbackInfo");
+    if (type == ItemType::folder || type == ItemType::collectionFolder || (!type && item.isFolder.value_or(false))) {
+        router->pushViewFilterRoute(QStringLiteral("/view/filter"), serverId,
+                                    ViewFilter::folder(item.name, item.id).toVariantMap());
+        return;
+    }
+    if (type == ItemType::person) {
+        router->pushTextRoute(QStringLiteral("/people"), serverId, item.id);
+        return;
+    }
+    if (type == ItemType::series)
+        path = QStringLiteral("/series");
+    else if (type == ItemType::season)
+        path = QStringLiteral("/season");
+    else if (type == ItemType::boxSet)
+        path = QStringLiteral("/boxSet");
+    router->pushItemRoute(path, serverId, QVariant::fromValue(item));
 }

@@ -1,0 +1,380 @@
+// The library screen ("/view") and the filtered list screen ("/view/filter") in the page harness,
+// against the fake media library:
+//   - the tabs follow the library's kind; each tab loads its own list when first shown (its query
+//     in the server's log) and shows its rows; the all-items tab has the shuffle button except in
+//     live TV;
+//   - reaching the end of the grid asks for the next page from the number of items loaded;
+//   - a failed first load shows the error view, whose retry loads the list;
+//   - a filtered list lists the items of its filter;
+//   - shuffle draws an item and hands it to the player program (a fake one here); in a series
+//     library it is the first episode of a random series;
+//   - screenshots in the dark and the light theme.
+#include "page_harness.h"
+#include "../library/media_library_fixture.h"
+
+#include "common/state/emby_server_cubit.h"
+#include "pages/player/qt_player_launcher.h"
+#include "pages/view/view_list_holder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlProperty>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestLibraryScreen : public QObject
+{
+    Q_OBJECT
+
+    PageHarness _h;
+    MediaLibraryFixture _library;
+    qint64 _serverId = -1;
+    QTemporaryDir _playerDir;
+
+    static QVariantMap library(const QString &id, const QString &name, const QString &collectionType)
+    {
+        return {{QStringLiteral("Id"), id},
+                {QStringLiteral("Name"), name},
+                {QStringLiteral("Type"), QStringLiteral("CollectionFolder")},
+                {QStringLiteral("CollectionType"), collectionType}};
+    }
+
+    // The first item below `root` (in the visual tree) with this object name.
+    static QQuickItem *findIn(QQuickItem *root, const QString &name)
+    {
+        if (!root)
+            return nullptr;
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQuickItem *tabPage(const QString &tab) const { return _h.find(QStringLiteral("tabPage_") + tab); }
+
+    QQuickItem *tabButton(int index) const
+    {
+        QVariant tab;
+        QMetaObject::invokeMethod(_h.find(QStringLiteral("viewTabs")), "tabAt", Q_RETURN_ARG(QVariant, tab),
+                                  Q_ARG(QVariant, index));
+        return tab.value<QQuickItem *>();
+    }
+
+    // The requests for item lists (and the other list calls) since the last clear.
+    QList<FakeRequest> listRequests(const QString &pathPart)
+    {
+        QList<FakeRequest> found;
+        for (const FakeRequest &request : _h.server().requests()) {
+            if (request.path.contains(pathPart))
+                found << request;
+        }
+        return found;
+    }
+
+    static int gridCount(QQuickItem *page)
+    {
+        QQuickItem *grid = findIn(page, QStringLiteral("listGrid"));
+        return grid ? grid->property("count").toInt() : -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_h.setUp(QSize(1100, 760)));
+        QVERIFY(_playerDir.isValid());
+        _h.server().onPrefix("GET", QStringLiteral("/emby/Users/u-carol"),
+                             FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})"));
+        _library.total = 130;
+        _library.install(_h.server());
+        _serverId = _h.addServer(QStringLiteral("Living room"));
+        QVERIFY(_serverId > 0);
+        _h.setShellServer(_serverId);
+
+        // The player program is the fake one; the launcher's window and server services do nothing.
+        ZelvoPlayer::setProgramPath(QStringLiteral(FAKE_PLAYER));
+        ZelvoPlayerServices &services = ZelvoPlayer::services();
+        services.hideWindow = [] {};
+        services.showWindow = [] {};
+        services.setAlwaysOnTop = [](bool) {};
+        services.focusWindow = [] {};
+        services.isWindowMaximized = [] { return false; };
+        services.findServer = [](qint64 id) { return embyServerByIdMaybe(id); };
+        services.updateTraktHistory = [](EmbyServer, Item, bool) {};
+    }
+
+    void init()
+    {
+        _h.clear();
+        _library.failBySort.clear();
+        _h.server().clearRequests();
+        _h.setDark(true);
+    }
+
+    // Tabs by the library's kind; each loads its list when first shown and shows its rows.
+    void tabsLoadTheirLists_data()
+    {
+        QTest::addColumn<QString>("collectionType");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::addColumn<QStringList>("requestPaths");   // per tab: the path its list asks
+        QTest::addColumn<QStringList>("sortBy");         // per tab: its SortBy ("-" none)
+        QTest::addColumn<bool>("shuffle");
+
+        QTest::newRow("films")
+            << "movies"
+            << QStringList{"all", "resume", "favorite", "genre", "tag", "boxSet", "folder"}
+            << QStringList{"/Items", "/Items/Resume", "/Items", "/Genres", "/Items", "/Items", "/Items"}
+            << QStringList{"DateCreated,SortName", "-", "SortName,SortName", "SortName", "SortName",
+                           "DateLastContentAdded,SortName", "IsFolder,Filename"}
+            << true;
+        QTest::newRow("live TV: all, favourites, tags; no shuffle")
+            << "livetv" << QStringList{"all", "favorite", "tag"} << QStringList{"/Items", "/Items", "/Items"}
+            << QStringList{"DefaultChannelOrder,SortName", "SortName,SortName", "SortName"} << false;
+    }
+    void tabsLoadTheirLists()
+    {
+        QFETCH(QString, collectionType);
+        QFETCH(QStringList, tabs);
+        QFETCH(QStringList, requestPaths);
+        QFETCH(QStringList, sortBy);
+        QFETCH(bool, shuffle);
+
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/view"),
+                                          QVariantList{_serverId, library("lib-" + collectionType, "Films", collectionType)});
+        QVERIFY(screen);
+        QTRY_VERIFY2(_h.find(QStringLiteral("viewTabs")), "the tab row");
+        QCOMPARE(_h.find(QStringLiteral("viewTabs"))->property("count").toInt(), tabs.size());
+        QCOMPARE(findIn(screen, QStringLiteral("viewTitle"))->property("text").toString(), QStringLiteral("Films"));
+
+        for (int i = 0; i < tabs.size(); ++i) {
+            const QString tab = tabs[i];
+            if (i > 0) {
+                // A tab not shown yet has asked for nothing.
+                QVERIFY2(!tabPage(tab)->property("item").value<QObject *>(), qPrintable(tab + " started early"));
+                _h.click(tabButton(i));
+            }
+            QTRY_VERIFY2_WITH_TIMEOUT(tabPage(tab)->isVisible(), qPrintable(tab + " shown"), 10000);
+            QQuickItem *page = tabPage(tab);
+            QTRY_VERIFY2_WITH_TIMEOUT(findIn(page, QStringLiteral("tile_0")), qPrintable(tab + ": its first row"), 15000);
+            QVERIFY(findIn(page, QStringLiteral("tile_0"))->isVisible());
+            if (i > 0)
+                QVERIFY2(!findIn(page, QStringLiteral("shuffleButton"))->isVisible(), qPrintable(tab + " has no shuffle"));
+            // Its own query is in the server's log.
+            bool asked = false;
+            for (const FakeRequest &request : listRequests(requestPaths[i])) {
+                if (!request.path.endsWith(requestPaths[i]))
+                    continue;
+                if (sortBy[i] == QLatin1String("-") || request.queryItem(QStringLiteral("SortBy")) == sortBy[i])
+                    asked = true;
+            }
+            QVERIFY2(asked, qPrintable(tab + " did not ask " + requestPaths[i] + " sorted by " + sortBy[i]));
+            QTRY_COMPARE(findIn(page, QStringLiteral("totalText"))->property("text").toString(),
+                         tab == QLatin1String("genre") ? QStringLiteral("2 Items")
+                                                       : QStringLiteral("130 Items"));
+        }
+        // Back to the first tab: its rows are still there, nothing asked again.
+        _h.server().clearRequests();
+        _h.click(tabButton(0));
+        QTRY_VERIFY(tabPage(QStringLiteral("all"))->isVisible());
+        QCOMPARE(gridCount(tabPage(QStringLiteral("all"))), 60);
+        QTest::qWait(100);
+        QCOMPARE(listRequests(QStringLiteral("/Items")).size(), 0);
+        // The shuffle button sits in the all-items tab only, and not in live TV.
+        QQuickItem *shuffleButton = findIn(tabPage(QStringLiteral("all")), QStringLiteral("shuffleButton"));
+        QVERIFY(shuffleButton);
+        QCOMPARE(shuffleButton->isVisible(), shuffle);
+    }
+
+    // Reaching the end of the grid asks for the next page from the number of items loaded.
+    void endOfGridLoadsNextPage()
+    {
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/view"),
+                                          QVariantList{_serverId, library("lib-paging", "Films", "movies")});
+        QVERIFY(screen);
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY((page = tabPage(QStringLiteral("all"))) && findIn(page, QStringLiteral("tile_0")));
+        QCOMPARE(gridCount(page), 60);
+        QQuickItem *grid = findIn(page, QStringLiteral("listGrid"));
+        QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(page), 120, 15000);
+        QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(page), 130, 15000);
+        QStringList starts;
+        for (const FakeRequest &request : listRequests(QStringLiteral("/Items"))) {
+            if (request.queryItem(QStringLiteral("ParentId")) == QLatin1String("lib-paging")
+                && request.queryItem(QStringLiteral("SortBy")) == QLatin1String("DateCreated,SortName"))
+                starts << request.queryItem(QStringLiteral("StartIndex"));
+        }
+        // The first page from the network (after the cache miss), then 60 and 120, each once.
+        QCOMPARE(starts.count(QStringLiteral("60")), 1);
+        QCOMPARE(starts.count(QStringLiteral("120")), 1);
+    }
+
+    // A failed first load shows the error view; its retry loads the list.
+    void errorViewRetries()
+    {
+        _library.failBySort << QStringLiteral("DateCreated,SortName");
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/view"),
+                                          QVariantList{_serverId, library("lib-error", "Films", "movies")});
+        QVERIFY(screen);
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY((page = tabPage(QStringLiteral("all"))) && findIn(page, QStringLiteral("errorView")));
+        QTRY_VERIFY2_WITH_TIMEOUT(findIn(page, QStringLiteral("errorView"))->isVisible(), "the error view", 15000);
+        QVERIFY(!findIn(page, QStringLiteral("listGrid"))->isVisible());
+        _h.moveMouseAway();
+        _h.screenshot(QStringLiteral("view-error-dark"));
+
+        _library.failBySort.clear();
+        _h.click(findIn(page, QStringLiteral("retryButton")));
+        QTRY_VERIFY2_WITH_TIMEOUT(findIn(page, QStringLiteral("tile_0")), "rows after the retry", 15000);
+        QVERIFY(!findIn(page, QStringLiteral("errorView"))->isVisible());
+        QCOMPARE(gridCount(page), 60);
+    }
+
+    // A filtered list shows the items of its filter under the filter's name.
+    void filteredList_data()
+    {
+        QTest::addColumn<QVariantMap>("filter");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("parent");   // "" none
+
+        QTest::newRow("genre of a library")
+            << QVariantMap{{"type", 2}, {"name", "Action"}, {"id", "g-1"}, {"parentId", "lib-1"}}
+            << "GenreIds" << "g-1" << "lib-1";
+        QTest::newRow("tag of the whole server")
+            << QVariantMap{{"type", 1}, {"name", "Noir"}, {"id", "t-1"}, {"parentId", QVariant()}}
+            << "TagIds" << "t-1" << "";
+        QTest::newRow("folder") << QVariantMap{{"type", 3}, {"name", "Home videos"}, {"id", "f-1"}}
+                                << "Recursive" << "false" << "f-1";
+        QTest::newRow("favourite films") << QVariantMap{{"type", 4}, {"name", "Favorite Movies"}, {"itemType", "Movie"}}
+                                         << "Filters" << "IsFavorite" << "";
+    }
+    void filteredList()
+    {
+        QFETCH(QVariantMap, filter);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, parent);
+
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/view/filter"), QVariantList{_serverId, filter});
+        QVERIFY(screen);
+        QTRY_VERIFY2_WITH_TIMEOUT(findIn(screen, QStringLiteral("tile_0")), "the filtered list's first row", 15000);
+        QCOMPARE(findIn(screen, QStringLiteral("viewTitle"))->property("text").toString(), filter.value("name").toString());
+        bool asked = false;
+        for (const FakeRequest &request : listRequests(QStringLiteral("/Items"))) {
+            if (request.queryItem(key) == value
+                && (parent.isEmpty() ? !request.hasQueryItem(QStringLiteral("ParentId"))
+                                     : request.queryItem(QStringLiteral("ParentId")) == parent))
+                asked = true;
+        }
+        QVERIFY2(asked, qPrintable("no request with " + key + "=" + value));
+        if (QTest::currentDataTag() == QByteArrayLiteral("genre of a library")) {
+            _h.moveMouseAway();
+            _h.screenshot(QStringLiteral("view-filter-dark"));
+            _h.setDark(false);
+            _h.screenshot(QStringLiteral("view-filter-light"));
+        }
+    }
+
+    // Shuffle hands the drawn item to the player program: in a film library the first of the
+    // random films, in a series library the first episode of a random series.
+    void shufflePlays_data()
+    {
+        QTest::addColumn<QString>("collectionType");
+        QTest::addColumn<QString>("itemId");
+        QTest::newRow("films") << "movies" << "Random/:0";
+        QTest::newRow("series: its first episode") << "tvshows" << "ep-1";
+    }
+    void shufflePlays()
+    {
+        QFETCH(QString, collectionType);
+        QFETCH(QString, itemId);
+
+        if (collectionType == QLatin1String("tvshows")) {
+            _h.server().onRegex("GET", QRegularExpression(QStringLiteral("^/emby/Users/[^/]+/Items$")),
+                                [this](const FakeRequest &request) {
+                                    if (request.queryItem(QStringLiteral("SortBy")) != QLatin1String("Random"))
+                                        return FakeResponse::json(QJsonObject{{"Items", QJsonArray()}, {"TotalRecordCount", 0}});
+                                    return FakeResponse::json(QJsonObject{
+                                        {"Items", QJsonArray{QJsonObject{{"Id", "series-1"}, {"Name", "A series"}, {"Type", "Series"}}}},
+                                        {"TotalRecordCount", 1}});
+                                });
+            _h.server().onRegex("GET", QRegularExpression(QStringLiteral("^/emby/Shows/series-1/Episodes$")),
+                                FakeResponse::json(QJsonObject{
+                                    {"Items", QJsonArray{QJsonObject{{"Id", "ep-1"}, {"Name", "Pilot"}, {"Type", "Episode"}}}},
+                                    {"TotalRecordCount", 1}}));
+        }
+        const QString record = _playerDir.filePath(QString::fromLatin1(QTest::currentDataTag()).left(5));
+        const QString release = record + QStringLiteral(".release");
+        qputenv("FAKE_MPV_RECORD", record.toUtf8());
+        qputenv("FAKE_MPV_RELEASE", release.toUtf8());
+
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/view"),
+                                          QVariantList{_serverId, library("lib-shuffle", "Shuffle", collectionType)});
+        QVERIFY(screen);
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = findIn(tabPage(QStringLiteral("all")), QStringLiteral("shuffleButton"))) && button->isVisible());
+        _h.click(button);
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(record + QStringLiteral("/args")), "the player program started", 20000);
+        QFile argsFile(record + QStringLiteral("/args"));
+        QVERIFY(argsFile.open(QIODevice::ReadOnly));
+        const QList<QByteArray> args = argsFile.readAll().split('\0');
+        QVERIFY(args.size() >= 2);
+        QCOMPARE(args[0], QByteArray("--playbackData"));
+        QFile startup(QString::fromUtf8(args[1]));
+        QVERIFY2(startup.open(QIODevice::ReadOnly), "the start-up file is there while the player runs");
+        const QByteArray request = startup.readAll();
+        QVERIFY2(request.contains(itemId.toUtf8()), request.left(400).constData());
+        QFile(release).open(QIODevice::WriteOnly);
+        QTRY_VERIFY2_WITH_TIMEOUT(!findIn(screen, QStringLiteral("shuffleLoading"))->isVisible(), "the indicator goes", 10000);
+
+        if (collectionType == QLatin1String("tvshows")) {
+            bool drewSeries = false;
+            for (const FakeRequest &r : listRequests(QStringLiteral("/Items"))) {
+                if (r.queryItem(QStringLiteral("SortBy")) == QLatin1String("Random"))
+                    drewSeries = r.queryItem(QStringLiteral("IncludeItemTypes")) == QLatin1String("Series")
+                                 && r.queryItem(QStringLiteral("Limit")) == QLatin1String("1");
+            }
+            QVERIFY(drewSeries);
+            QCOMPARE(listRequests(QStringLiteral("/Shows/series-1/Episodes")).value(0).queryItem(QStringLiteral("Limit")),
+                     QStringLiteral("1"));
+            // The fixture's routes again for the tests after this one.
+            _h.server().clearRoutes();
+            _h.server().onPrefix("GET", QStringLiteral("/emby/Users/u-carol"),
+                                 FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})"));
+            _library.install(_h.server());
+        }
+    }
+
+    // Both themes: the all-items tab and the resume tab.
+    void screenshots()
+    {
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/view"),
+                                          QVariantList{_serverId, library("lib-shots", "Films", "movies")});
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(findIn(tabPage(QStringLiteral("all")), QStringLiteral("tile_0")), 15000);
+        _h.moveMouseAway();
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("view-all-dark"));
+        _h.setDark(false);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("view-all-light"));
+        _h.click(tabButton(1));
+        QTRY_VERIFY_WITH_TIMEOUT(findIn(tabPage(QStringLiteral("resume")), QStringLiteral("tile_0")), 15000);
+        _h.moveMouseAway();
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("view-resume-light"));
+        _h.setDark(true);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("view-resume-dark"));
+    }
+};
+
+QTEST_MAIN(TestLibraryScreen)
+#include "tst_library_screen.moc"
