@@ -289,6 +289,14 @@ void ViewListHolder::setSort(SortBy sortBy, SortOrder sortOrder)
     });
 }
 
+void ViewListHolder::setSortByName(const QString &sortBy, const QString &sortOrder)
+{
+    const std::optional<SortBy> key = enumFromName<SortBy>(sortBy);
+    const std::optional<SortOrder> order = enumFromName<SortOrder>(sortOrder);
+    if (key && order)
+        setSort(*key, *order);
+}
+
 void ViewListHolder::setFilter(const ViewFilterData &filter)
 {
     ViewFilterData next = filter;
@@ -382,12 +390,12 @@ bool ViewListHolder::showYear() const
 QStringList ViewListHolder::imagePriority() const
 {
     if (_spec.kind == ListKind::resume)
-        return {QStringLiteral("Thumb"), QStringLiteral("Backdrop"), QStringLiteral("Primary")};
+        return {QStringLiteral("thumb"), QStringLiteral("backdrop"), QStringLiteral("primary")};
     if (episodeGrid())
-        return {QStringLiteral("Primary"), QStringLiteral("Thumb"), QStringLiteral("Backdrop")};
+        return {QStringLiteral("primary"), QStringLiteral("thumb"), QStringLiteral("backdrop")};
     if (_coverType == ViewCoverType::backdrop && showCoverType())
-        return {QStringLiteral("Thumb"), QStringLiteral("Backdrop"), QStringLiteral("Primary")};
-    return {QStringLiteral("Primary"), QStringLiteral("Backdrop"), QStringLiteral("Thumb")};
+        return {QStringLiteral("thumb"), QStringLiteral("backdrop"), QStringLiteral("primary")};
+    return {QStringLiteral("primary"), QStringLiteral("backdrop"), QStringLiteral("thumb")};
 }
 
 QVariantMap ViewListHolder::filterMap() const

@@ -79,6 +79,8 @@ class ViewListHolder : public QObject
     Q_PROPERTY(bool offersTagSection READ offersTagSection CONSTANT)
     Q_PROPERTY(bool offersStudioSection READ offersStudioSection CONSTANT)
     Q_PROPERTY(QVariantMap filter READ filterMap NOTIFY choicesChanged)
+    Q_PROPERTY(QString newKeyOrder READ newKeyOrderName CONSTANT)
+    Q_PROPERTY(QVariant serverId READ serverIdValue CONSTANT)
 
 public:
     // `spec`: the list; its sort and filter are replaced by the saved ones (or the defaults).
@@ -118,7 +120,7 @@ public:
     bool episodeGrid() const;
     // A line with the year under each title.
     bool showYear() const;
-    // The image kinds a tile tries, in order ("Primary", "Backdrop", "Thumb").
+    // The image kinds a tile tries, in order ("primary", "backdrop", "thumb").
     QStringList imagePriority() const;
     bool offersFavoriteSection() const { return view_queries::offersFavoriteSection(_spec); }
     bool offersGenreSection() const { return view_queries::offersGenreSection(_spec); }
@@ -126,6 +128,10 @@ public:
     bool offersStudioSection() const { return view_queries::offersStudioSection(_spec); }
     // The user's filter in the form setFilterMap takes.
     QVariantMap filterMap() const;
+    // The order a newly picked sort key starts with.
+    QString newKeyOrderName() const { return enumName(view_queries::sortMenu(_spec).defaultOrder); }
+    // The list's server id (a number), null without a stored server.
+    QVariant serverIdValue() const { return _server.id() ? QVariant(*_server.id()) : QVariant(); }
 
     // A tile of row `row` was tapped: a genre or tag opens its filtered list within the library,
     // a folder its filtered list, a series, season or collection its screen, a person the person
@@ -141,6 +147,8 @@ public:
     // Sort: a new key starts with the menu's order for new keys; the current key flips the order.
     Q_INVOKABLE void pickSortKey(const QString &key);
     void setSort(SortBy sortBy, SortOrder sortOrder);
+    // The bar's choice by value names ("sortName", "descending"); unknown names change nothing.
+    Q_INVOKABLE void setSortByName(const QString &sortBy, const QString &sortOrder);
     void setFilter(const ViewFilterData &filter);
     // The sheet's choice: {"playState", "favoritesOnly", "genres", "tags", "years", "studios",
     // "officialRatings"}, the lists of entries as {"id","name"}.

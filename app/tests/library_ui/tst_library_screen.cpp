@@ -12,7 +12,9 @@
 #include "page_harness.h"
 #include "../library/media_library_fixture.h"
 
+#include "common/global/app_config_cubit.h"
 #include "common/state/emby_server_cubit.h"
+#include "models/local/playback_data.h"
 #include "pages/player/qt_player_launcher.h"
 #include "pages/view/view_list_holder.h"
 
@@ -24,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QCoro/QCoroTask>
 
 class TestLibraryScreen : public QObject
 {
@@ -350,6 +354,64 @@ private slots:
                                  FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})"));
             _library.install(_h.server());
         }
+    }
+
+    // With the in-app player chosen, shuffle opens the player page with the drawn item.
+    void shuffleOpensInAppPlayer()
+    {
+        AppConfigUpdate changes;
+        changes.playerType = qint64(1);
+        auto updating = AppConfigCubit::instance()->update(changes);
+        QVERIFY(QCoro::waitFor(std::move(updating)));
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/view"),
+                                          QVariantList{_serverId, library("lib-inapp", "Films", "movies")});
+        QVERIFY(screen);
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = findIn(tabPage(QStringLiteral("all")), QStringLiteral("shuffleButton"))) && button->isVisible());
+        _h.click(button);
+        QTRY_COMPARE_WITH_TIMEOUT(_h.router()->currentPath(), QStringLiteral("/player"), 15000);
+        RoutePage *player = _h.router()->currentPage();
+        QVERIFY(player);
+        QCOMPARE(player->argument().value<PlaybackData>().item.id, QStringLiteral("Random/:0"));
+        _h.router()->pop();
+        changes.playerType = qint64(0);
+        auto restoring = AppConfigCubit::instance()->update(changes);
+        QVERIFY(QCoro::waitFor(std::move(restoring)));
+    }
+
+    // Leaving the screen while the draw is under way plays nothing.
+    void leavingMidDrawPlaysNothing()
+    {
+        const QString record = _playerDir.filePath(QStringLiteral("left"));
+        qputenv("FAKE_MPV_RECORD", record.toUtf8());
+        qputenv("FAKE_MPV_RELEASE", QByteArray());
+        _h.server().onRegex("GET", QRegularExpression(QStringLiteral("^/emby/Users/[^/]+/Items$")),
+                            [](const FakeRequest &request) {
+                                FakeResponse answer = FakeResponse::json(QJsonObject{
+                                    {"Items", QJsonArray{QJsonObject{{"Id", "m-1"}, {"Name", "A film"}, {"Type", "Movie"}}}},
+                                    {"TotalRecordCount", 1}});
+                                if (request.queryItem(QStringLiteral("SortBy")) == QLatin1String("Random"))
+                                    answer.withHold(QStringLiteral("draw"));
+                                return answer;
+                            });
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/view"),
+                                          QVariantList{_serverId, library("lib-left", "Films", "movies")});
+        QVERIFY(screen);
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = findIn(tabPage(QStringLiteral("all")), QStringLiteral("shuffleButton"))) && button->isVisible());
+        _h.click(button);
+        QTRY_VERIFY2(findIn(screen, QStringLiteral("shuffleLoading"))->isVisible(), "the indicator covers the screen");
+        QTRY_COMPARE_WITH_TIMEOUT(_h.server().heldCount(QStringLiteral("draw")), 1, 15000);
+        _h.clear();
+        _h.router()->pop();
+        QCOMPARE(_h.server().release(QStringLiteral("draw")), 1);
+        QTest::qWait(300);   // nothing more happens
+        QVERIFY2(!QFile::exists(record + QStringLiteral("/args")), "a player started after the screen closed");
+        QCOMPARE(_h.router()->currentPath() == QLatin1String("/player"), false);
+        _h.server().clearRoutes();
+        _h.server().onPrefix("GET", QStringLiteral("/emby/Users/u-carol"),
+                             FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})"));
+        _library.install(_h.server());
     }
 
     // Both themes: the all-items tab and the resume tab.
