@@ -16,7 +16,7 @@
 #include "s.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
+#include "common/global/url_opener.h"
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QUrlQuery>
@@ -89,7 +89,7 @@ TraktCubit::TraktCubit(std::optional<TraktConfig> config, QObject *parent)
         TraktLogin::install(std::make_shared<HolderTraktLogin>());
     forwardEffect(this, &TraktCubit::authExpired);
     TraktInterceptor::install();
-    _openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    _openUrl = [](const QUrl &url) { return UrlOpener::open(url); };
     _seriesLookup = [](EmbyServer server, Item item) -> QCoro::Task<std::optional<Item>> {
         Item series = co_await Repository::getItemInfo(std::move(server), CacheMode::cacheFirst, *item.seriesId);
         co_return series;

@@ -1,0 +1,375 @@
+#include "item_blocks.h"
+
+#include "common/global/app_config_cubit.h"
+#include "common/global/url_opener.h"
+#include "common/network/emby_urls.h"
+#include "common/network/server_directory.h"
+#include "common/router/app_router.h"
+#include "models/local/view_filter.h"
+#include "s.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QUrl>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcItemBlocks, "zelvo.blocks")
+
+namespace ItemBlockRules {
+
+QString chapterTime(qint64 startPositionTicks)
+{
+    const qint64 totalSeconds = std::max<qint64>(0, startPositionTicks) / 10'000'000;
+    const qint64 hours = totalSeconds / 3600;
+    const qint64 minutes = totalSeconds / 60 - hours * 60;
+    const qint64 seconds = totalSeconds - (totalSeconds / 60) * 60;
+    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    if (hours == 0)
+        return two(minutes) + u':' + two(seconds);
+    return two(hours) + u':' + two(minutes) + u':' + two(seconds);
+}
+
+QString peopleRole(const People &person, const S &s)
+{
+    if (person.role)
+        return *person.role;
+    if (person.type == QLatin1String("Director"))
+        return s.director();
+    if (person.type == QLatin1String("Actor"))
+        return s.actor();
+    return {};
+}
+
+QList<People> directors(const Item &item)
+{
+    QList<People> result;
+    if (!item.people)
+        return result;
+    for (const People &person : *item.people) {
+        if (person.type == QLatin1String("Director"))
+            result << person;
+    }
+    return result;
+}
+
+QString episodeLine(const Item &item)
+{
+    QString numbers;
+    if (item.parentIndexNumber)
+        numbers += u'S' + QString::number(*item.parentIndexNumber);
+    if (item.indexNumber) {
+        numbers += u'E' + QString::number(*item.indexNumber);
+        if (item.indexNumberEnd)
+            numbers += u'-' + QString::number(*item.indexNumberEnd);
+    }
+    if (numbers.isEmpty())
+        return item.name;
+    return numbers + QStringLiteral(" - ") + item.name;
+}
+
+QList<NameIdPair> pairs(const Item &item, LinkKind kind)
+{
+    const std::optional<QList<NameIdPair>> &list = kind == LinkKind::genre    ? item.genreItems
+                                                  : kind == LinkKind::studio ? item.studios
+                                                                             : item.tagItems;
+    return list.value_or(QList<NameIdPair>{});
+}
+
+QString idText(const Json &id)
+{
+    if (id.is_string())
+        return json::toQString(id);
+    if (id.is_number_integer())
+        return QString::number(id.get<qint64>());
+    if (id.is_number_unsigned())
+        return QString::number(id.get<quint64>());
+    if (id.is_null())
+        return {};
+    return QString::fromUtf8(json::dump(id));
+}
+
+QVariantMap linkFilter(LinkKind kind, const NameIdPair &pair)
+{
+    const QString id = idText(pair.id);
+    switch (kind) {
+    case LinkKind::genre:
+        return ViewFilter::genre(pair.name, id).toVariantMap();
+    case LinkKind::studio:
+        return ViewFilter::studio(pair.name, id).toVariantMap();
+    case LinkKind::tag:
+        break;
+    }
+    return ViewFilter::tag(pair.name, id).toVariantMap();
+}
+
+LinkPicture linkPicture(const QString &linkName, bool dark)
+{
+    const QString name = linkName.toLower();
+    if (name == QLatin1String("imdb"))
+        return {QStringLiteral("imdb"), 12};
+    if (name == QLatin1String("moviedb") || name == QLatin1String("themoviedb"))
+        return {QStringLiteral("tmdb"), 10};
+    if (name == QLatin1String("thetvdb"))
+        return {dark ? QStringLiteral("tvdbDark") : QStringLiteral("tvdbLight"), 14};
+    if (name == QLatin1String("trakt"))
+        return {QStringLiteral("trakt"), 14};
+    return {};
+}
+
+std::optional<double> maximumSide(double side)
+{
+    if (!std::isfinite(side) || !(side > 0))
+        return std::nullopt;
+    return std::trunc(side);
+}
+
+} // namespace ItemBlockRules
+
+namespace {
+
+using namespace ItemBlockRules;
+
+QString cachedSource(const std::optional<QString> &address)
+{
+    if (!address || address->isEmpty())
+        return {};
+    return QStringLiteral("image://zelvo/") + QString::fromLatin1(QUrl::toPercentEncoding(*address));
+}
+
+QVariantList pairList(const QList<NameIdPair> &list)
+{
+    QVariantList result;
+    for (const NameIdPair &pair : list)
+        result << QVariantMap{{QStringLiteral("id"), idText(pair.id)}, {QStringLiteral("name"), pair.name}};
+    return result;
+}
+
+QVariantMap jsonMap(const Json &value)
+{
+    return QJsonDocument::fromJson(json::dump(value)).object().toVariantMap();
+}
+
+const S *texts()
+{
+    try {
+        return &S::current();
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+ItemBlocks::ItemBlocks(QObject *parent)
+    : ItemBlocks(AppConfigCubit::instance(), AppRouter::instance(), parent)
+{
+}
+
+ItemBlocks::ItemBlocks(AppConfigCubit *settings, AppRouter *router, QObject *parent)
+    : QObject(parent), _settings(settings), _router(router)
+{
+    if (_settings)
+        connect(_settings, &CubitBase::stateChanged, this, &ItemBlocks::_readSettings);
+    _readSettings();
+}
+
+void ItemBlocks::_readSettings()
+{
+    const double scale = _settings ? _settings->state().coverScale : 1.0;
+    const double next = std::isfinite(scale) && scale > 0 ? scale : 1.0;
+    if (next == _coverScale)
+        return;
+    _coverScale = next;
+    emit settingsChanged();
+}
+
+std::optional<Item> ItemBlocks::toItem(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<Item>())
+        return value.value<Item>();
+    QJsonObject object;
+    if (value.typeId() == QMetaType::QVariantMap)
+        object = QJsonObject::fromVariantMap(value.toMap());
+    else if (value.typeId() == QMetaType::QJsonObject)
+        object = value.toJsonObject();
+    else
+        return std::nullopt;
+    try {
+        return Item::fromJson(json::parse(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    } catch (const std::exception &error) {
+        qCWarning(lcItemBlocks) << "Not an item:" << error.what();
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> ItemBlocks::toServerId(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+QVariantMap ItemBlocks::blockValues(const QVariant &value) const
+{
+    const std::optional<Item> found = toItem(value);
+    if (!found)
+        return {};
+    const Item &item = *found;
+    const S *s = texts();
+
+    QVariantList directorList;
+    for (const People &person : directors(item))
+        directorList << QVariantMap{{QStringLiteral("id"), person.id}, {QStringLiteral("name"), person.name}};
+
+    QVariantList links;
+    for (const ExternalUrl &link : item.externalUrls.value_or(QList<ExternalUrl>{})) {
+        const LinkPicture picture = linkPicture(link.name, false);
+        links << QVariantMap{{QStringLiteral("name"), link.name},
+                             {QStringLiteral("url"), link.url},
+                             {QStringLiteral("picture"), picture.name},
+                             {QStringLiteral("pictureHeight"), picture.height}};
+    }
+
+    QVariantList people;
+    for (const People &person : item.people.value_or(QList<People>{})) {
+        people << QVariantMap{{QStringLiteral("id"), person.id},
+                              {QStringLiteral("name"), person.name},
+                              {QStringLiteral("role"), s ? peopleRole(person, *s) : person.role.value_or(QString())},
+                              {QStringLiteral("type"), person.type},
+                              {QStringLiteral("primaryImageTag"), person.primaryImageTag}};
+    }
+
+    QVariantList chapters;
+    const QList<Chapter> chapterList = item.chapters.value_or(QList<Chapter>{});
+    for (int i = 0; i < chapterList.size(); ++i) {
+        const Chapter &chapter = chapterList.at(i);
+        chapters << QVariantMap{{QStringLiteral("index"), i},
+                                {QStringLiteral("name"), chapter.name},
+                                {QStringLiteral("time"), chapterTime(chapter.startPositionTicks)},
+                                {QStringLiteral("imageTag"), chapter.imageTag.value_or(QString())}};
+    }
+
+    const bool hasOverview = item.overview.has_value();
+    const QStringList taglines = item.taglines.value_or(QStringList{});
+    return {
+        {QStringLiteral("id"), item.id},
+        {QStringLiteral("name"), item.name},
+        {QStringLiteral("type"), item.type},
+        {QStringLiteral("isEpisode"), item.type == QLatin1String("Episode")},
+        {QStringLiteral("isPerson"), item.type == QLatin1String("Person")},
+        {QStringLiteral("seriesName"), item.seriesName.value_or(QString())},
+        {QStringLiteral("episodeLine"), episodeLine(item)},
+        {QStringLiteral("hasOverview"), hasOverview},
+        {QStringLiteral("overview"), item.overview.value_or(QString())},
+        {QStringLiteral("tagline"), taglines.isEmpty() ? QString() : taglines.first()},
+        {QStringLiteral("directors"), directorList},
+        {QStringLiteral("genres"), pairList(pairs(item, LinkKind::genre))},
+        {QStringLiteral("studios"), pairList(pairs(item, LinkKind::studio))},
+        {QStringLiteral("tags"), pairList(pairs(item, LinkKind::tag))},
+        {QStringLiteral("officialRating"), item.officialRating.value_or(QString())},
+        {QStringLiteral("externalUrls"), links},
+        {QStringLiteral("people"), people},
+        {QStringLiteral("chapters"), chapters},
+    };
+}
+
+QString ItemBlocks::linkPictureName(const QString &linkName, bool dark) const
+{
+    return linkPicture(linkName, dark).name;
+}
+
+QString ItemBlocks::imageSource(const QVariant &serverId, const QVariant &item, double width, double height) const
+{
+    const std::optional<Item> value = toItem(item);
+    const std::optional<EmbyServer> server = ServerDirectory::serverByIdMaybe(toServerId(serverId));
+    if (!value || !server)
+        return {};
+    return cachedSource(EmbyUrls::getImageUrl(*server, *value, {ImageType::primary, ImageType::backdrop, ImageType::thumb},
+                                              maximumSide(width), maximumSide(height)));
+}
+
+QString ItemBlocks::peopleImageSource(const QVariant &serverId, const QVariantMap &person, double width,
+                                      double height) const
+{
+    const std::optional<EmbyServer> server = ServerDirectory::serverByIdMaybe(toServerId(serverId));
+    if (!server)
+        return {};
+    People value;
+    value.id = person.value(QStringLiteral("id")).toString();
+    value.name = person.value(QStringLiteral("name")).toString();
+    value.primaryImageTag = person.value(QStringLiteral("primaryImageTag")).toString();
+    value.type = person.value(QStringLiteral("type")).toString();
+    return cachedSource(EmbyUrls::getPeopleImageUrl(*server, value, maximumSide(height), maximumSide(width)));
+}
+
+QString ItemBlocks::chapterImageSource(const QVariant &serverId, const QVariant &item, int index, double width,
+                                       double height) const
+{
+    const std::optional<Item> value = toItem(item);
+    const std::optional<EmbyServer> server = ServerDirectory::serverByIdMaybe(toServerId(serverId));
+    if (!value || !server)
+        return {};
+    return cachedSource(EmbyUrls::getChapterImageUrl(*server, *value, index, maximumSide(height), maximumSide(width)));
+}
+
+bool ItemBlocks::openPerson(const QVariant &serverId, const QString &personId)
+{
+    const std::optional<qint64> id = toServerId(serverId);
+    if (!id || !_router || personId.isEmpty())
+        return false;
+    try {
+        _router->pushText(QStringLiteral("/people"), *id, personId);
+        return true;
+    } catch (const std::exception &error) {
+        qCWarning(lcItemBlocks) << "Person not opened:" << error.what();
+        return false;
+    }
+}
+
+bool ItemBlocks::openLink(const QVariant &serverId, const QString &kind, const QVariantMap &pair)
+{
+    const std::optional<qint64> id = toServerId(serverId);
+    if (!id || !_router)
+        return false;
+    LinkKind linkKind;
+    if (kind == QLatin1String("genre"))
+        linkKind = LinkKind::genre;
+    else if (kind == QLatin1String("studio"))
+        linkKind = LinkKind::studio;
+    else if (kind == QLatin1String("tag"))
+        linkKind = LinkKind::tag;
+    else
+        return false;
+    NameIdPair value;
+    value.name = pair.value(QStringLiteral("name")).toString();
+    value.id = json::fromQString(pair.value(QStringLiteral("id")).toString());
+    try {
+        _router->pushViewFilter(QStringLiteral("/view/filter"), *id, linkFilter(linkKind, value));
+        return true;
+    } catch (const std::exception &error) {
+        qCWarning(lcItemBlocks) << "Filter not opened:" << error.what();
+        return false;
+    }
+}
+
+bool ItemBlocks::openExternalUrl(const QString &address) const
+{
+    // A server may send any address; only web pages are opened, never local programs.
+    if (!UrlOpener::isWebAddress(address)) {
+        qCWarning(lcItemBlocks) << "External link is not a web address; not opened";
+        return false;
+    }
+    return UrlOpener::openWebAddress(address);
+}
+
+QVariantMap ItemBlocks::chapterAt(const QVariant &item, int index) const
+{
+    const std::optional<Item> value = toItem(item);
+    if (!value || !value->chapters || index < 0 || index >= value->chapters->size())
+        return {};
+    return jsonMap(value->chapters->at(index).toJson());
+}
