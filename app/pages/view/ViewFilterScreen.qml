@@ -27,12 +27,16 @@ Item {
         text: screen.title
     }
 
-    ViewListPage {
+    // The list's page is made once the list exists, so its bar starts from the saved choices.
+    Loader {
         objectName: "filterList"
         anchors.top: header.bottom
         anchors.topMargin: 8
         anchors.bottom: parent.bottom
         width: parent.width
-        holder: screen.list
+        active: screen.list !== null
+        sourceComponent: ViewListPage {
+            holder: screen.list
+        }
     }
 }

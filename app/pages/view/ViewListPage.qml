@@ -1,12 +1,12 @@
 import QtQuick
-import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
 
 // One paged list: a tab of the library screen or the body of the filtered list screen. The
 // control bar stands above the cover grid; with no items the error view (after a failed reload) or
 // the empty view (after an empty one) takes the grid's place; a reload started without items on
-// screen shows the full-page loading indicator. Reaching the end of the grid asks for the next page.
+// screen shows the full-page loading indicator. Reaching the end of the grid asks for the next page
+// from the number of items loaded.
 Item {
     id: page
 
@@ -16,101 +16,101 @@ Item {
     signal shuffleRequested()
 
     readonly property PagedListController controller: holder ? holder.controller : null
+    readonly property bool _busyFullPage: holder !== null && holder.fullPageRefresh
 
-    ViewListBar {
+    ViewControllerWidget {
         id: bar
         objectName: "listBar"
-        width: parent.width
-        holder: page.holder
-        canShuffle: page.canShuffle
-        onShuffleRequested: page.shuffleRequested()
+        width: parent.width - 32
+        x: 16
+        total: page.controller ? page.controller.total : 0
+        sortMenu: page.holder && page.holder.showSort ? page.holder.sortMenu : []
+        sortBy: page.holder ? page.holder.sortBy : ""
+        sortOrder: page.holder ? page.holder.sortOrder : "descending"
+        newKeyOrder: page.holder ? page.holder.newKeyOrder : "descending"
+        playState: page.holder ? page.holder.filter.playState : "all"
+        isFavorite: page.holder ? page.holder.filter.favoritesOnly : false
+        genres: page.holder ? page.holder.filter.genres : []
+        tags: page.holder ? page.holder.filter.tags : []
+        years: page.holder ? page.holder.filter.years : []
+        studios: page.holder ? page.holder.filter.studios : []
+        officialRatings: page.holder ? page.holder.filter.officialRatings : []
+        showFavorites: page.holder ? page.holder.offersFavoriteSection : false
+        showGenres: page.holder ? page.holder.offersGenreSection : false
+        showTags: page.holder ? page.holder.offersTagSection : false
+        showStudios: page.holder ? page.holder.offersStudioSection : false
+        filterValues: page.holder && page.holder.showFilter ? page.holder.filterValues.state : null
+        sortAction: page.holder && page.holder.showSort
+                    ? function(sortBy, sortOrder) { page.holder.setSortByName(sortBy, sortOrder) } : null
+        filterAction: page.holder && page.holder.showFilter
+                      ? function(filter) { page.holder.setFilterMap(filter) } : null
+        coverTypeAction: page.holder && page.holder.showCoverType
+                         ? function() { page.holder.toggleCoverType() } : null
+        shuffleAction: page.canShuffle ? function() { page.shuffleRequested() } : null
     }
 
-    GridView {
-        id: grid
-        objectName: "listGrid"
+    LoadMoreController { id: paging }
+
+    LoadMoreListener {
+        id: listener
+        objectName: "loadMoreListener"
         anchors.top: bar.bottom
         anchors.topMargin: 8
         anchors.bottom: parent.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.leftMargin: 16
-        clip: true
-        visible: page.controller && !page.controller.showError && !page.controller.showEmpty
-        model: page.controller ? page.controller.model : null
-        readonly property real tileWidth: page.holder ? page.holder.itemWidth : 144
-        readonly property real tileHeight: tileWidth / (page.holder ? page.holder.aspectRatio : 1)
-        cellWidth: tileWidth + 24
-        cellHeight: tileHeight + 16 + (page.holder && page.holder.showYear ? 44 : 26)
-        boundsBehavior: Flickable.StopAtBounds
-        cacheBuffer: cellHeight
-        delegate: ViewListTile {
-            width: grid.tileWidth
-            tileHeight: grid.tileHeight
+        width: parent.width
+        visible: page.controller !== null && !page.controller.showError && !page.controller.showEmpty
+        controller: paging
+        pagedList: page.controller
+        flickable: grid.item ? grid.item.view : null
+
+        Loader {
+            id: grid
+            anchors.fill: parent
+            sourceComponent: page.holder && page.holder.episodeGrid ? episodeGrid : itemGrid
+        }
+    }
+
+    Component {
+        id: itemGrid
+        ItemCoverGrid {
+            objectName: "listGrid"
+            items: page.controller ? page.controller.model : null
+            serverId: page.holder ? page.holder.serverId : undefined
+            maxItemWidth: page.holder ? page.holder.itemWidth : 144
+            aspectRatio: page.holder ? page.holder.aspectRatio : 2 / 3
+            imagePriority: page.holder ? page.holder.imagePriority : ["primary", "backdrop", "thumb"]
             showYear: page.holder ? page.holder.showYear : false
-            onOpened: (row) => page.holder.open(row)
+            crossAxisSpacing: 24
+            mainAxisSpacing: 16
         }
-        // The end of the grid asks for the next page, from the number of items loaded; a page
-        // already on its way is not asked for twice.
-        onAtYEndChanged: page._loadMoreAtEnd()
-        onCountChanged: Qt.callLater(page._loadMoreAtEnd)
-        T.ScrollBar.vertical: FluScrollBar { }
+    }
+    Component {
+        id: episodeGrid
+        EpisodeCoverGrid {
+            objectName: "listGrid"
+            items: page.controller ? page.controller.model : null
+            serverId: page.holder ? page.holder.serverId : undefined
+            imagePriority: page.holder ? page.holder.imagePriority : ["thumb", "backdrop", "primary"]
+            showRemoveFromResume: page.holder !== null && page.holder.kind === "resume"
+        }
     }
 
-    function _loadMoreAtEnd() {
-        if (!controller || controller.busy || grid.count === 0)
-            return
-        if (grid.atYEnd && grid.contentHeight > grid.height)
-            controller.loadMore()
-    }
-
-    FluWheelScroller {
-        anchors.fill: grid
-        flickable: grid
-    }
-
-    Item {
+    ZelvoError {
         objectName: "errorView"
-        anchors.fill: grid
-        visible: page.controller !== null && page.controller.showError && !page.holder.fullPageRefresh
-        Column {
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 48, 420)
-            spacing: 12
-            FluIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                iconSource: FluentIcons.ErrorBadge
-                iconSize: 64
-                iconColor: FluTheme.fontTertiaryColor
-            }
-            FluText {
-                objectName: "errorText"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                text: page.controller ? page.controller.errorText : ""
-                color: FluTheme.fontSecondaryColor
-            }
-            FluFilledButton {
-                objectName: "retryButton"
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: S.retry
-                Accessible.name: text
-                onClicked: page.holder.retry()
-            }
-        }
+        anchors.fill: listener
+        visible: page.controller !== null && page.controller.showError && !page._busyFullPage
+        onRetry: page.holder.retry()
     }
 
     ZelvoEmpty {
         objectName: "emptyView"
-        anchors.fill: grid
-        visible: page.controller !== null && page.controller.showEmpty && !page.holder.fullPageRefresh
+        anchors.fill: listener
+        visible: page.controller !== null && page.controller.showEmpty && !page._busyFullPage
     }
 
-    FluProgressRing {
+    ZelvoLoading {
         objectName: "fullPageLoading"
-        anchors.centerIn: grid
-        visible: page.holder !== null && page.holder.fullPageRefresh
+        anchors.fill: listener
+        visible: page._busyFullPage
     }
 }

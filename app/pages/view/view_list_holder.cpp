@@ -4,7 +4,6 @@
 #include <QTimer>
 
 #include "common/network/repository.h"
-#include "common/router/app_router.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/holder_guard.h"
 #include "common/state/item_cubit.h"
@@ -26,7 +25,13 @@ QCoro::Task<ItemList> fetchPage(EmbyServer server, ListSpec spec, int start, Cac
         auto request = Repository::getGenres(
             server, mode, {ItemType::movie, ItemType::series, ItemType::musicVideo, ItemType::video},
             spec.libraryId, refreshPageSize, start);
-        co_return co_await std::move(request);
+        ItemList page = co_await std::move(request);
+        // A genre without a parent opens its list within this library.
+        for (Item &item : page.items) {
+            if (!item.parentId)
+                item = item.copyWith(spec.libraryId);
+        }
+        co_return page;
     }
     case ListKind::tag: {
         auto request = Repository::getItemList(server, mode, refreshPageSize, start, itemListQuery(spec));
@@ -408,46 +413,4 @@ QVariantMap ViewListHolder::filterMap() const
             {QStringLiteral("years"), ViewControllerFilterState::entries(filter.years)},
             {QStringLiteral("studios"), ViewControllerFilterState::entries(filter.studios)},
             {QStringLiteral("officialRatings"), ViewControllerFilterState::entries(filter.officialRatings)}};
-}
-
-void ViewListHolder::open(int row)
-{
-    const QList<Item> &items = _list->state().items();
-    if (row < 0 || row >= items.size() || !_server.id())
-        return;
-    const Item &item = items.at(row);
-    const qint64 serverId = *_server.id();
-    AppRouter *router = AppRouter::instance();
-    if (!router)
-        return;
-    // Genres and tags listed in a library open their list within it.
-    const std::optional<QString> parent = item.parentId ? item.parentId : std::optional<QString>(_spec.libraryId);
-    if (_spec.kind == ListKind::genre) {
-        router->pushViewFilterRoute(QStringLiteral("/view/filter"), serverId,
-                                    ViewFilter::genre(item.name, item.id, parent).toVariantMap());
-        return;
-    }
-    if (_spec.kind == ListKind::tag) {
-        router->pushViewFilterRoute(QStringLiteral("/view/filter"), serverId,
-                                    ViewFilter::tag(item.name, item.id, parent).toVariantMap());
-        return;
-    }
-    const std::optional<ItemType> type = ItemTypes::formType(item.type);
-    QString path = QStringLiteral("/playbackInfo");
-    if (type == ItemType::folder || type == ItemType::collectionFolder || (!type && item.isFolder.value_or(false))) {
-        router->pushViewFilterRoute(QStringLiteral("/view/filter"), serverId,
-                                    ViewFilter::folder(item.name, item.id).toVariantMap());
-        return;
-    }
-    if (type == ItemType::person) {
-        router->pushTextRoute(QStringLiteral("/people"), serverId, item.id);
-        return;
-    }
-    if (type == ItemType::series)
-        path = QStringLiteral("/series");
-    else if (type == ItemType::season)
-        path = QStringLiteral("/season");
-    else if (type == ItemType::boxSet)
-        path = QStringLiteral("/boxSet");
-    router->pushItemRoute(path, serverId, QVariant::fromValue(item));
 }

@@ -133,11 +133,6 @@ public:
     // The list's server id (a number), null without a stored server.
     QVariant serverIdValue() const { return _server.id() ? QVariant(*_server.id()) : QVariant(); }
 
-    // A tile of row `row` was tapped: a genre or tag opens its filtered list within the library,
-    // a folder its filtered list, a series, season or collection its screen, a person the person
-    // screen, anything else the playback information screen.
-    Q_INVOKABLE void open(int row);
-
     // Cached first page, then the reload: directly when the cache gave items, else behind the
     // full-page indicator; the filter values (where the list has a filter) cached, then from the
     // network. Ends when the first reload has ended.

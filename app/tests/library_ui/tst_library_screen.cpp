@@ -81,10 +81,22 @@ class TestLibraryScreen : public QObject
         return found;
     }
 
+    // The grid view of a list page (poster or episode tiles).
+    static QQuickItem *gridView(QQuickItem *page)
+    {
+        QQuickItem *grid = findIn(page, QStringLiteral("itemCoverGrid"));
+        return grid ? grid : findIn(page, QStringLiteral("episodeCoverGrid"));
+    }
     static int gridCount(QQuickItem *page)
     {
-        QQuickItem *grid = findIn(page, QStringLiteral("listGrid"));
+        QQuickItem *grid = gridView(page);
         return grid ? grid->property("count").toInt() : -1;
+    }
+    // The first tile of a list page.
+    static QQuickItem *firstTile(QQuickItem *page)
+    {
+        QQuickItem *tile = findIn(page, QStringLiteral("itemCover_0"));
+        return tile ? tile : findIn(page, QStringLiteral("episodeCover_0"));
     }
 
 private slots:
@@ -164,8 +176,8 @@ private slots:
             }
             QTRY_VERIFY2_WITH_TIMEOUT(tabPage(tab)->isVisible(), qPrintable(tab + " shown"), 10000);
             QQuickItem *page = tabPage(tab);
-            QTRY_VERIFY2_WITH_TIMEOUT(findIn(page, QStringLiteral("tile_0")), qPrintable(tab + ": its first row"), 15000);
-            QVERIFY(findIn(page, QStringLiteral("tile_0"))->isVisible());
+            QTRY_VERIFY2_WITH_TIMEOUT(firstTile(page), qPrintable(tab + ": its first row"), 15000);
+            QVERIFY(firstTile(page)->isVisible());
             if (i > 0)
                 QVERIFY2(!findIn(page, QStringLiteral("shuffleButton"))->isVisible(), qPrintable(tab + " has no shuffle"));
             // Its own query is in the server's log.
@@ -201,9 +213,9 @@ private slots:
                                           QVariantList{_serverId, library("lib-paging", "Films", "movies")});
         QVERIFY(screen);
         QQuickItem *page = nullptr;
-        QTRY_VERIFY((page = tabPage(QStringLiteral("all"))) && findIn(page, QStringLiteral("tile_0")));
+        QTRY_VERIFY((page = tabPage(QStringLiteral("all"))) && firstTile(page));
         QCOMPARE(gridCount(page), 60);
-        QQuickItem *grid = findIn(page, QStringLiteral("listGrid"));
+        QQuickItem *grid = gridView(page);
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
         QTRY_COMPARE_WITH_TIMEOUT(gridCount(page), 120, 15000);
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
@@ -229,13 +241,13 @@ private slots:
         QQuickItem *page = nullptr;
         QTRY_VERIFY((page = tabPage(QStringLiteral("all"))) && findIn(page, QStringLiteral("errorView")));
         QTRY_VERIFY2_WITH_TIMEOUT(findIn(page, QStringLiteral("errorView"))->isVisible(), "the error view", 15000);
-        QVERIFY(!findIn(page, QStringLiteral("listGrid"))->isVisible());
+        QVERIFY(!gridView(page)->isVisible());
         _h.moveMouseAway();
         _h.screenshot(QStringLiteral("view-error-dark"));
 
         _library.failBySort.clear();
         _h.click(findIn(page, QStringLiteral("retryButton")));
-        QTRY_VERIFY2_WITH_TIMEOUT(findIn(page, QStringLiteral("tile_0")), "rows after the retry", 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(firstTile(page), "rows after the retry", 15000);
         QVERIFY(!findIn(page, QStringLiteral("errorView"))->isVisible());
         QCOMPARE(gridCount(page), 60);
     }
@@ -268,7 +280,7 @@ private slots:
 
         QQuickItem *screen = _h.showRoute(QStringLiteral("/view/filter"), QVariantList{_serverId, filter});
         QVERIFY(screen);
-        QTRY_VERIFY2_WITH_TIMEOUT(findIn(screen, QStringLiteral("tile_0")), "the filtered list's first row", 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(firstTile(screen), "the filtered list's first row", 15000);
         QCOMPARE(findIn(screen, QStringLiteral("viewTitle"))->property("text").toString(), filter.value("name").toString());
         bool asked = false;
         for (const FakeRequest &request : listRequests(QStringLiteral("/Items"))) {
@@ -420,7 +432,7 @@ private slots:
         QQuickItem *screen = _h.showRoute(QStringLiteral("/view"),
                                           QVariantList{_serverId, library("lib-shots", "Films", "movies")});
         QVERIFY(screen);
-        QTRY_VERIFY_WITH_TIMEOUT(findIn(tabPage(QStringLiteral("all")), QStringLiteral("tile_0")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(firstTile(tabPage(QStringLiteral("all"))), 15000);
         _h.moveMouseAway();
         QVERIFY(_h.waitForRendering());
         _h.screenshot(QStringLiteral("view-all-dark"));
@@ -428,7 +440,7 @@ private slots:
         QVERIFY(_h.waitForRendering());
         _h.screenshot(QStringLiteral("view-all-light"));
         _h.click(tabButton(1));
-        QTRY_VERIFY_WITH_TIMEOUT(findIn(tabPage(QStringLiteral("resume")), QStringLiteral("tile_0")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(firstTile(tabPage(QStringLiteral("resume"))), 15000);
         _h.moveMouseAway();
         QVERIFY(_h.waitForRendering());
         _h.screenshot(QStringLiteral("view-resume-light"));
