@@ -81,6 +81,21 @@ class TestLibraryScreen : public QObject
         return found;
     }
 
+    // Whether the server record holds a sort and a cover type for this library.
+    bool choicesStored(const QString &libraryId) const
+    {
+        const std::optional<EmbyServer> server = embyServerByIdMaybe(_serverId);
+        if (!server)
+            return false;
+        bool sorted = false;
+        bool covered = false;
+        for (const ViewSortData &entry : server->viewSortList())
+            sorted = sorted || entry.id == libraryId;
+        for (const ViewCoverTypeData &entry : server->viewCoverTypeList())
+            covered = covered || entry.id == libraryId;
+        return sorted && covered;
+    }
+
     // The grid view of a list page (poster or episode tiles).
     static QQuickItem *gridView(QQuickItem *page)
     {
@@ -250,6 +265,67 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(firstTile(page), "rows after the retry", 15000);
         QVERIFY(!findIn(page, QStringLiteral("errorView"))->isVisible());
         QCOMPARE(gridCount(page), 60);
+    }
+
+    // The bar's choices: a sort pick reloads with the new query, the cover type switches the tiles
+    // without a request, the filter sheet opens; both choices are found again on reopening.
+    void barChoicesReloadAndStay()
+    {
+        const QVariantList route{_serverId, library("lib-choices", "Films", "movies")};
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/view"), route);
+        QVERIFY(screen);
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = tabPage(QStringLiteral("all"))) && firstTile(page), 15000);
+        auto *holder = page->property("item").value<QQuickItem *>()->property("holder").value<ViewListHolder *>();
+        QVERIFY(holder);
+        QCOMPARE(holder->sortByName(), QStringLiteral("dateCreated"));
+
+        _h.server().clearRequests();
+        _h.click(findIn(page, QStringLiteral("sortButton")));
+        QTRY_VERIFY(_h.find(QStringLiteral("sortEntry_sortName")) && _h.find(QStringLiteral("sortEntry_sortName"))->isVisible());
+        _h.click(_h.find(QStringLiteral("sortEntry_sortName")));
+        // The new query's rows replace the old ones.
+        QTRY_VERIFY_WITH_TIMEOUT(holder->controller()->model()->count() > 0
+                                     && holder->controller()->model()->items().first().id.startsWith(
+                                         QStringLiteral("SortName,SortName/")),
+                                 15000);
+        QCOMPARE(listRequests(QStringLiteral("/Items")).last().queryItem(QStringLiteral("SortOrder")),
+                 QStringLiteral("Descending"));
+
+        // Portrait tiles, then landscape ones after the toggle; no request for it.
+        QCOMPARE(holder->itemWidth(), 144);
+        _h.server().clearRequests();
+        _h.click(findIn(page, QStringLiteral("coverTypeButton")));
+        QTRY_COMPARE(holder->itemWidth(), 184);
+        QCOMPARE(holder->coverTypeName(), QStringLiteral("backdrop"));
+        QTest::qWait(100);
+        QCOMPARE(listRequests(QStringLiteral("/Items")).size(), 0);
+        _h.moveMouseAway();
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("view-backdrop-dark"));
+        _h.setDark(false);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("view-backdrop-light"));
+
+        // The filter sheet with the library's values.
+        _h.click(findIn(page, QStringLiteral("filterButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(_h.find(QStringLiteral("filterSheetContent")) && _h.find(QStringLiteral("filterSheetContent"))->isVisible(), 5000);
+        QTest::qWait(300);   // the sheet's opening transition
+        _h.screenshot(QStringLiteral("view-filter-sheet-light"));
+        _h.setDark(true);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("view-filter-sheet-dark"));
+        _h.key(Qt::Key_Escape);
+
+        // Both choices are stored for this library and read again by a new screen.
+        QTRY_VERIFY_WITH_TIMEOUT(choicesStored(QStringLiteral("lib-choices")), 10000);
+        _h.clear();
+        screen = _h.showRoute(QStringLiteral("/view"), route);
+        QTRY_VERIFY_WITH_TIMEOUT((page = tabPage(QStringLiteral("all"))) && firstTile(page), 15000);
+        holder = page->property("item").value<QQuickItem *>()->property("holder").value<ViewListHolder *>();
+        QCOMPARE(holder->sortByName(), QStringLiteral("sortName"));
+        QCOMPARE(holder->coverTypeName(), QStringLiteral("backdrop"));
+        QCOMPARE(findIn(page, QStringLiteral("sortLabel"))->property("text").toString(), QStringLiteral("Title"));
     }
 
     // A filtered list shows the items of its filter under the filter's name.
