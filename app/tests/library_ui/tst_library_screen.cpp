@@ -221,6 +221,36 @@ private slots:
         QCOMPARE(shuffleButton->isVisible(), shuffle);
     }
 
+    // A genre of the genre tab opens its filtered list within the library, also when the server
+    // sent it without a parent.
+    void genreTileOpensItsListInTheLibrary()
+    {
+        _h.server().onRegex("GET", QRegularExpression(QStringLiteral("^/emby/Genres$")),
+                            FakeResponse::json(QJsonObject{
+                                {"Items", QJsonArray{QJsonObject{{"Id", "g-7"}, {"Name", "Drama"}, {"Type", "Genre"}}}},
+                                {"TotalRecordCount", 1}}));
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/view"),
+                                          QVariantList{_serverId, library("lib-genres", "Films", "movies")});
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(tabPage(QStringLiteral("all")) && firstTile(tabPage(QStringLiteral("all"))), 15000);
+        QVERIFY(_h.waitForRendering());
+        _h.click(tabButton(3));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = tabPage(QStringLiteral("genre"))) && firstTile(page)
+                                     && firstTile(page)->isVisible(), 15000);
+        _h.click(firstTile(page));
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/view/filter"));
+        const QVariantMap filter = _h.router()->currentPage()->argument().toMap();
+        QCOMPARE(filter.value("type").toInt(), 2);
+        QCOMPARE(filter.value("id").toString(), QStringLiteral("g-7"));
+        QCOMPARE(filter.value("parentId").toString(), QStringLiteral("lib-genres"));
+        _h.router()->pop();
+        _h.server().clearRoutes();
+        _h.server().onPrefix("GET", QStringLiteral("/emby/Users/u-carol"),
+                             FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})"));
+        _library.install(_h.server());
+    }
+
     // Reaching the end of the grid asks for the next page from the number of items loaded.
     void endOfGridLoadsNextPage()
     {
@@ -346,6 +376,9 @@ private slots:
                                 << "Recursive" << "false" << "f-1";
         QTest::newRow("favourite films") << QVariantMap{{"type", 4}, {"name", "Favorite Movies"}, {"itemType", "Movie"}}
                                          << "Filters" << "IsFavorite" << "";
+        QTest::newRow("favourite episodes")
+            << QVariantMap{{"type", 4}, {"name", "Favorite Episodes"}, {"itemType", "Episode"}}
+            << "IncludeItemTypes" << "Episode" << "";
     }
     void filteredList()
     {
@@ -366,7 +399,18 @@ private slots:
                 asked = true;
         }
         QVERIFY2(asked, qPrintable("no request with " + key + "=" + value));
-        if (QTest::currentDataTag() == QByteArrayLiteral("genre of a library")) {
+        const QByteArray tag = QTest::currentDataTag();
+        // Favourite episodes show episode tiles.
+        QCOMPARE(findIn(screen, QStringLiteral("episodeCoverGrid")) != nullptr, tag == "favourite episodes");
+        if (tag == "favourite episodes") {
+            _h.moveMouseAway();
+            QVERIFY(_h.waitForRendering());
+            _h.screenshot(QStringLiteral("view-favourite-episodes-dark"));
+            _h.setDark(false);
+            QVERIFY(_h.waitForRendering());
+            _h.screenshot(QStringLiteral("view-favourite-episodes-light"));
+        }
+        if (tag == "genre of a library") {
             _h.moveMouseAway();
             _h.screenshot(QStringLiteral("view-filter-dark"));
             _h.setDark(false);
