@@ -90,12 +90,9 @@ Item {
         hoverEnabled: true
         acceptedButtons: Qt.AllButtons
         onWheel: (wheel) => wheel.accepted = true
-        Rectangle {
+        ZelvoLoading {
             anchors.fill: parent
-            color: FluTheme.dark ? Qt.rgba(0, 0, 0, 0.4) : Qt.rgba(1, 1, 1, 0.5)
-        }
-        FluProgressRing {
-            anchors.centerIn: parent
+            withBackground: true
         }
     }
 }
