@@ -28,6 +28,10 @@ Item {
     readonly property real pictureHeight: width * 9 / 16
     readonly property color accent: FluTheme.accentColor.normal
 
+    // While enlarged, the tile is drawn over its neighbours.
+    readonly property bool hovering: region.hovering
+    z: hovering ? 1 : 0
+
     implicitWidth: 200
     implicitHeight: pictureHeight + caption.height + 4
 
@@ -40,7 +44,6 @@ Item {
         if (entries.length === 0)
             return null
         const menu = menuComponent.createObject(tile, {entries: entries, item: tile.item, serverId: tile.serverId, title: tile.values.name || ""})
-        menu.closed.connect(() => menu.destroy())
         menu.popup(x, y)
         return menu
     }
@@ -51,6 +54,7 @@ Item {
     }
 
     ScaleHoverRegion {
+        id: region
         anchors.fill: parent
         hoverScale: 1.06
 

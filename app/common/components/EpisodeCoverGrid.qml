@@ -40,7 +40,9 @@ Item {
             required property var model
             width: grid.cellWidth
             height: grid.cellHeight
+            z: tile.hovering ? 1 : 0
             EpisodeCover {
+                id: tile
                 objectName: "episodeCover_" + parent.index
                 item: parent.model.item !== undefined ? parent.model.item : parent.model.modelData
                 serverId: control.serverId

@@ -60,7 +60,9 @@ Item {
             required property var model
             width: grid.cellWidth
             height: grid.cellHeight
+            z: tile.hovering ? 1 : 0
             ItemCover {
+                id: tile
                 objectName: "itemCover_" + parent.index
                 item: parent.model.item !== undefined ? parent.model.item : parent.model.modelData
                 serverId: control.serverId

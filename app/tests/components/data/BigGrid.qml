@@ -1,0 +1,8 @@
+import QtQuick
+import ZelvoApp
+
+// A poster grid of many items given at once.
+ItemCoverGrid {
+    property var serverId
+    objectName: "bigGrid"
+}
