@@ -60,6 +60,27 @@ qt_add_qml_module(zelvo_pages
   RESOURCES ${pages_pictures}
   NO_LINT)
 target_include_directories(zelvo_pages PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+# The pictures of the external link buttons, drawn at build time beside the blocks' QML
+# (common/components/assets/imdb.png, tmdb.png, tvdbDark.png, tvdbLight.png, trakt.png).
+set(link_picture_dir ${CMAKE_CURRENT_BINARY_DIR}/link_pictures)
+qt_add_executable(zelvo_make_link_pictures ${CMAKE_CURRENT_SOURCE_DIR}/tools/make_link_pictures.cpp)
+target_link_libraries(zelvo_make_link_pictures PRIVATE Qt6::Gui)
+set_target_properties(zelvo_make_link_pictures PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tools)
+set(link_pictures)
+foreach(name imdb tmdb tvdbDark tvdbLight trakt)
+  list(APPEND link_pictures ${link_picture_dir}/${name}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${link_pictures}
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:zelvo_make_link_pictures> ${link_picture_dir}
+  DEPENDS zelvo_make_link_pictures
+  COMMENT "Drawing the pictures of the external link buttons"
+  VERBATIM)
+set_source_files_properties(${link_pictures} PROPERTIES GENERATED TRUE)
+qt_add_resources(zelvo_pages zelvo_link_pictures
+  PREFIX /qt/qml/ZelvoApp/common/components/assets
+  BASE ${link_picture_dir}
+  FILES ${link_pictures})
 # The generated type registration includes each header by its bare file name: every folder holding a
 # registered header is on the include path (so header names must be unique across the screens).
 set(pages_header_dirs)

@@ -20,7 +20,7 @@ FocusScope {
     property real minimum: 0
     property real maximum: 0
     // The accessible name (the player names it after what it seeks).
-    property string text: ""
+    property string text: qsTr("Position")
     readonly property bool dragging: slider._dragging
     // The value the thumb shows (the dragged one during a drag).
     readonly property real shownValue: slider.value

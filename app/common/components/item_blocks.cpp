@@ -8,6 +8,7 @@
 #include "models/local/view_filter.h"
 #include "s.h"
 
+#include <QJSValue>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -185,8 +186,11 @@ void ItemBlocks::_readSettings()
     emit settingsChanged();
 }
 
-std::optional<Item> ItemBlocks::toItem(const QVariant &value)
+std::optional<Item> ItemBlocks::toItem(const QVariant &given)
 {
+    // A JS object handed over from QML arrives wrapped.
+    const QVariant value = given.metaType() == QMetaType::fromType<QJSValue>() ? given.value<QJSValue>().toVariant()
+                                                                               : given;
     if (value.metaType() == QMetaType::fromType<Item>())
         return value.value<Item>();
     QJsonObject object;

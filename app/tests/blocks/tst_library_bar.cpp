@@ -9,6 +9,7 @@
 //   - 5,000 tags: the list opens with only the visible rows built;
 //   - screenshots: the bar with an active filter and the full sheet open, dark and light.
 #include "page_harness.h"
+#include "blocks_accessible.h"
 
 #include "models/remote/item_list.h"
 #include "pages/view/view_controller_filter_cubit.h"
@@ -323,6 +324,30 @@ private slots:
         QCOMPARE(lastFilter().value(QStringLiteral("tags")).toList(), QVariantList{entry("t3", "tag 3")});
     }
 
+    // The bar, the sheet and an open selector list: every control a user acts on is named.
+    void actingControlsAreNamed()
+    {
+        QQuickItem *bar = showBar(allActions());
+        QVERIFY(bar);
+        openSheet(bar);
+        pickInSelector(QStringLiteral("genresSelector"), {});
+        QQuickItem *box = _h.find(QStringLiteral("genresSelector"));
+        for (QQuickItem *field : _h.findAll(QStringLiteral("selectorField"))) {
+            if (box->isAncestorOf(field))
+                _h.click(field);
+        }
+        QTRY_VERIFY(box->property("opened").toBool());
+        QTRY_VERIFY(_h.find(QStringLiteral("selectorRow_0")));
+        int count = 0;
+        const QStringList missing = blocks_accessible::nameless(_h.window()->contentItem(), &count);
+        QVERIFY(count >= 12);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+        _h.key(Qt::Key_Escape);
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!sheet(bar));
+        QCOMPARE(_log.filters.size(), 0);
+    }
+
     void screenshotsInBothThemes()
     {
         QVariantMap properties = allActions();
@@ -336,14 +361,31 @@ private slots:
             QVERIFY(_h.waitForRendering());
             _h.screenshot(dark ? QStringLiteral("bar-active-dark") : QStringLiteral("bar-active-light"));
         }
+        const auto shoot = [this](const QString &name) {
+            for (bool dark : {true, false}) {
+                _h.setDark(dark);
+                _h.moveMouseAway();
+                QTest::qWait(150);
+                QVERIFY(_h.waitForRendering());
+                _h.screenshot(name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+            }
+        };
+        _h.click(_h.find(QStringLiteral("sortButton")));
+        QTRY_VERIFY(_h.find(QStringLiteral("sortEntry_sortName")) && _h.find(QStringLiteral("sortEntry_sortName"))->isVisible());
+        shoot(QStringLiteral("sort-menu"));
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!_h.find(QStringLiteral("sortEntry_sortName")) || !_h.find(QStringLiteral("sortEntry_sortName"))->isVisible());
         openSheet(bar);
-        for (bool dark : {true, false}) {
-            _h.setDark(dark);
-            _h.moveMouseAway();
-            QTest::qWait(150);
-            QVERIFY(_h.waitForRendering());
-            _h.screenshot(dark ? QStringLiteral("sheet-dark") : QStringLiteral("sheet-light"));
+        shoot(QStringLiteral("sheet"));
+        QQuickItem *box = _h.find(QStringLiteral("genresSelector"));
+        for (QQuickItem *field : _h.findAll(QStringLiteral("selectorField"))) {
+            if (box->isAncestorOf(field))
+                _h.click(field);
         }
+        QTRY_VERIFY(box->property("opened").toBool());
+        shoot(QStringLiteral("selector-open"));
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!box->property("opened").toBool());
         _h.key(Qt::Key_Escape);
         QTRY_VERIFY(!sheet(bar));
     }
