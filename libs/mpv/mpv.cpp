@@ -22,47 +22,7 @@
 
 namespace {
 
-enum class Format { None, Int, String, Double, Flag };
-
-struct Observed
-{
-    const char *name;
-    Format format;
-};
-
-// Every property the playback session follows, in the order they are observed.
-constexpr Observed kObserved[] = {
-    {"track-list", Format::None},
-    {"time-pos", Format::Int},
-    {"demuxer-cache-time", Format::Int},
-    {"duration", Format::Int},
-    {"volume", Format::Int},
-    {"volume-max", Format::Int},
-    {"cache-buffering-state", Format::Int},
-    {"sub-pos", Format::Int},
-    {"secondary-sub-pos", Format::Int},
-    {"sub-font-size", Format::Int},
-    {"sub-outline-size", Format::Int},
-    {"sub-shadow-offset", Format::Int},
-    {"cache-speed", Format::Int},
-    {"sid", Format::String},
-    {"secondary-sid", Format::String},
-    {"aid", Format::String},
-    {"sub-font", Format::String},
-    {"sub-ass-override", Format::String},
-    {"secondary-sub-ass-override", Format::String},
-    {"time-pos/full", Format::Double},
-    {"speed", Format::Double},
-    {"video-params/aspect", Format::Double},
-    {"sub-delay", Format::Double},
-    {"secondary-sub-delay", Format::Double},
-    {"video-zoom", Format::Double},
-    {"sub-scale", Format::Double},
-    {"pause", Format::Flag},
-    {"paused-for-cache", Format::Flag},
-    {"seeking", Format::Flag},
-    {"sub-bold", Format::Flag},
-};
+using Format = Mpv::Format;
 
 // Options that changed their name between libmpv releases (both directions: older libmpv knows
 // only the first spelling of a pair, newer ones may drop it).
@@ -71,7 +31,7 @@ constexpr const char *kRenamed[][2] = {
     {"sub-border-size", "sub-outline-size"},
 };
 
-// Observed options that older libmpv lacks; they are observed only where the option exists.
+// Options that older libmpv lacks; they are observed only where the option exists.
 constexpr const char *kProbed[] = {
     "secondary-sub-pos", "secondary-sub-ass-override", "secondary-sub-delay", "sub-outline-size",
 };
@@ -345,9 +305,24 @@ bool Mpv::hasOption(const QString &name) const
     return true;
 }
 
+void Mpv::setObservedProperties(const QList<Observed> &properties)
+{
+    _observed = properties;
+    if (_handle)
+        observeProperties();
+}
+
+bool Mpv::isKnown(const QString &name) const
+{
+    for (const char *probed : kProbed) {
+        if (name == QLatin1String(probed))
+            return hasOption(name) || _aliases.contains(name);
+    }
+    return true;
+}
+
 void Mpv::observeProperties()
 {
-    mpv_handle *h = _handle.get();
     _aliases.clear();
     _reportedNames.clear();
     for (const auto &pair : kRenamed) {
@@ -355,32 +330,19 @@ void Mpv::observeProperties()
         if (!hasOption(name) && hasOption(QString::fromLatin1(pair[1])))
             _aliases.insert(name, QByteArray(pair[1]));
     }
-    QSet<QString> missing;
-    for (const char *probed : kProbed) {
-        const QString name = QString::fromLatin1(probed);
-        if (!hasOption(name) && !_aliases.contains(name))
-            missing.insert(name);
-    }
-    for (const Observed &o : kObserved) {
-        const QString name = QString::fromLatin1(o.name);
-        if (missing.contains(name))
-            continue;
-        const QByteArray local = localName(name);
-        if (local != o.name)
-            _reportedNames.insert(local, name);
-        mpv_observe_property(h, 0, local.constData(), toMpvFormat(o.format));
-    }
+    for (const Observed &o : std::as_const(_observed))
+        observeProperty(o.name, o.format);
 }
 
-void Mpv::observeProperty(const QString &name)
+void Mpv::observeProperty(const QString &name, Format format)
 {
     mpv_handle *h = _handle.get();
-    if (!h || name.isEmpty())
+    if (!h || name.isEmpty() || !isKnown(name))
         return;
     const QByteArray local = localName(name);
     if (local != name.toUtf8())
         _reportedNames.insert(local, name);
-    mpv_observe_property(h, 0, local.constData(), MPV_FORMAT_STRING);
+    mpv_observe_property(h, 0, local.constData(), toMpvFormat(format));
 }
 
 void Mpv::setLogLevel(const QString &level)

@@ -43,6 +43,15 @@ class Mpv : public QObject
 public:
     using Options = QMap<QString, QString>;
 
+    // The form in which an observed property's changes are reported: propertyChangedInt,
+    // ...String, ...Double, ...Bool, or propertyChangedGeneric only (None: "it changed").
+    enum class Format { None, Int, String, Double, Flag };
+    struct Observed
+    {
+        QString name;
+        Format format = Format::String;
+    };
+
     explicit Mpv(QObject *parent = nullptr);
     ~Mpv() override;
 
@@ -61,10 +70,13 @@ public:
     void setPropertyInt(const QString &name, int64_t value);
     void setPropertyDouble(const QString &name, double value);
 
-    // Observes one more property, reported in text form through propertyChangedString (or
-    // propertyChangedGeneric while it has no value). For players that follow properties beyond the
-    // standard set, such as the in-app player. Nothing happens without a handle.
-    void observeProperty(const QString &name);
+    // The properties the caller follows, observed from create on (a call after create observes
+    // them at once). The player that owns this object decides what it follows; none by default.
+    // A property the linked libmpv does not know is skipped.
+    void setObservedProperties(const QList<Observed> &properties);
+    // Observes one more property, by default reported in text form through propertyChangedString
+    // (or propertyChangedGeneric while it has no value). Nothing happens without a handle.
+    void observeProperty(const QString &name, Format format = Format::String);
     // Changes the lowest level of libmpv's log messages that reach the log ("debug" after create;
     // "no" silences libmpv).
     void setLogLevel(const QString &level);
@@ -113,7 +125,9 @@ private:
     QByteArray localName(const QString &name) const;
     void openLogFile(const QString &path);
     void observeProperties();
+    bool isKnown(const QString &name) const;
 
+    QList<Observed> _observed;
     std::atomic_bool _destroyed{false};
     std::shared_ptr<mpv_handle> _handle;
     // Names the linked libmpv knows differently (our name -> libmpv's), and back for events.

@@ -160,19 +160,26 @@ bool MpvPlayer::initMpv()
         const Mpv::Options options = playback::buildMpvOptions(playerConfig, playbackData, QDateTime::currentDateTime());
         if (options.contains(QStringLiteral("log-file")))
             QDir().mkpath(playbackData.logDir);
+        QList<Mpv::Observed> observed;
+        for (const PropertyRow &row : propertyTable()) {
+            if (row.observed)
+                observed.append({QString::fromLatin1(row.name), row.format});
+        }
+        mpv->setObservedProperties(observed);
         if (isLibmpvMode())
             mpv->create(options);
         else
             mpv->create(int64_t(winId()), options);
 
-        connect(mpv, &Mpv::propertyChangedGeneric, this, [this](const QString &name) {
-            if (name == QLatin1String("track-list"))
-                updateTracks();
-        });
-        connect(mpv, &Mpv::propertyChangedString, this, &MpvPlayer::onPropertyChangedString);
-        connect(mpv, &Mpv::propertyChangedInt, this, &MpvPlayer::onPropertyChangedInt);
-        connect(mpv, &Mpv::propertyChangedDouble, this, &MpvPlayer::onPropertyChangedDouble);
-        connect(mpv, &Mpv::propertyChangedBool, this, &MpvPlayer::onPropertyChangedBool);
+        connect(mpv, &Mpv::propertyChangedGeneric, this, [this](const QString &name) { onMpvProperty(name, {}); });
+        connect(mpv, &Mpv::propertyChangedString, this,
+                [this](const QString &name, const QString &value) { onMpvProperty(name, value); });
+        connect(mpv, &Mpv::propertyChangedInt, this,
+                [this](const QString &name, int64_t value) { onMpvProperty(name, qint64(value)); });
+        connect(mpv, &Mpv::propertyChangedDouble, this,
+                [this](const QString &name, double value) { onMpvProperty(name, value); });
+        connect(mpv, &Mpv::propertyChangedBool, this,
+                [this](const QString &name, bool value) { onMpvProperty(name, value); });
         connect(mpv, &Mpv::endFileReceived, this, &MpvPlayer::onEndFile);
         connect(mpv, &Mpv::fileLoadedReceived, this, &MpvPlayer::onFileLoaded);
         connect(mpv, &Mpv::hookReceived, this, &MpvPlayer::onHook);
@@ -315,11 +322,11 @@ void MpvPlayer::loadUrl(const QString &url, std::optional<int> startPosition)
     sleepBlocker.setActive(!paused);
     if (!mpv)
         return;
-    mpv->setPropertyString(QStringLiteral("user-agent"), playbackData.userAgent);
-    mpv->setPropertyString(QStringLiteral("http-proxy"), playback::systemProxyUrl(url).value_or(QString()));
+    setMpvProperty(MpvProp::UserAgent, playbackData.userAgent);
+    setMpvProperty(MpvProp::HttpProxy, playback::systemProxyUrl(url).value_or(QString()));
     mpv->commandAsync({QStringLiteral("loadfile"), url, QStringLiteral("replace"), QStringLiteral("0"),
                        QStringLiteral("start=%1").arg(startPosition.value_or(0))});
-    mpv->setPropertyString(QStringLiteral("title"), item.Name);
+    setMpvProperty(MpvProp::Title, item.Name);
     unpause();
 }
 
@@ -380,120 +387,97 @@ QCoro::Task<> MpvPlayer::loadMediaSegments()
 
 // ---- libmpv events ----------------------------------------------------------------------------
 
-void MpvPlayer::onPropertyChangedString(const QString &name, const QString &value)
+// Handlers of the properties with rules of their own; the plain mirrors and the dispatch are in
+// mpvplayer_properties.cpp.
+
+void MpvPlayer::onTrackList(const QVariant &)
 {
-    if (name == QLatin1String("sub-ass-override")) {
-        subAssOverride = value;
-        emit subAssOverrideChanged();
-    } else if (name == QLatin1String("secondary-sub-ass-override")) {
-        secondarySubAssOverride = value;
-        emit secondarySubAssOverrideChanged();
-    } else if (name == QLatin1String("sub-font")) {
-        // The family the system actually draws for the name, which may be a substitute.
-        QFont font(value);
-        subFont = QFontInfo(font).family();
-        emit subFontChanged();
-    }
+    updateTracks();
 }
 
-void MpvPlayer::onPropertyChangedDouble(const QString &name, double value)
+void MpvPlayer::onSubFont(const QVariant &value)
 {
-    if (name == QLatin1String("time-pos/full")) {
-        // Danmaku follow the position in milliseconds.
-        if (danmuManager)
-            danmuManager->setCurrentTime(int(value * 1000));
-    } else if (name == QLatin1String("speed")) {
-        speed = QString::number(value, 'f', 2).toDouble();
-        emit speedChanged();
-    } else if (name == QLatin1String("sub-scale")) {
-        subScale = value;
-        emit subScaleChanged();
-    } else if (name == QLatin1String("sub-delay")) {
-        subDelay = value;
-        emit subDelayChanged();
-    } else if (name == QLatin1String("secondary-sub-delay")) {
-        secondarySubDelay = value;
-        emit secondarySubDelayChanged();
-    }
+    // The family the system actually draws for the name, which may be a substitute.
+    QFont font(value.toString());
+    subFont = QFontInfo(font).family();
+    emit subFontChanged();
 }
 
-void MpvPlayer::onPropertyChangedInt(const QString &name, int64_t value)
+void MpvPlayer::onTimePosFull(const QVariant &value)
 {
-    const int v = int(value);
-    // After a stop libmpv may still hand over the old file's position and length until its "stop"
-    // has run; they must not undo the reset of the stopped session.
-    if (!playbackActive && (name == QLatin1String("time-pos") || name == QLatin1String("duration")))
+    // Danmaku follow the position in milliseconds.
+    if (danmuManager)
+        danmuManager->setCurrentTime(int(value.toDouble() * 1000));
+}
+
+void MpvPlayer::onSpeed(const QVariant &value)
+{
+    speed = QString::number(value.toDouble(), 'f', 2).toDouble();
+    emit speedChanged();
+}
+
+// After a stop libmpv may still hand over the old file's position and length until its "stop" has
+// run; they must not undo the reset of the stopped session.
+void MpvPlayer::onTimePos(const QVariant &value)
+{
+    if (!playbackActive)
         return;
-    if (name == QLatin1String("time-pos")) {
-        position = v;
-        emit positionChanged();
-        if (skipIntroOutroManager)
-            skipIntroOutroManager->updatePosition(position, duration, [this] { return nextEpisode().has_value(); });
-        sendTraktHistory();
-        if (retryCount > 0 && retryPosition && position >= *retryPosition + kRetryResetSeconds) {
-            retryCount = 0;
-            retryPosition.reset();
-        }
-    } else if (name == QLatin1String("duration")) {
-        duration = v;
-        emit durationChanged();
-    } else if (name == QLatin1String("demuxer-cache-time")) {
-        bufferPos = v;
-        emit bufferPosChanged();
-    } else if (name == QLatin1String("cache-speed")) {
-        bufferSpeed = v;
-        emit bufferSpeedChanged();
-    } else if (name == QLatin1String("volume")) {
-        volume = v;
-        volumeReported = true;
-        emit volumeChanged();
-    } else if (name == QLatin1String("sub-font-size")) {
-        subFontSize = v;
-        emit subFontSizeChanged();
-    } else if (name == QLatin1String("sub-pos")) {
-        subPos = v;
-        emit subPosChanged();
-    } else if (name == QLatin1String("secondary-sub-pos")) {
-        secondarySubPos = v;
-        emit secondarySubPosChanged();
-    } else if (name == QLatin1String("sub-outline-size")) {
-        subBorderSize = v;
-        emit subBorderSizeChanged();
-    } else if (name == QLatin1String("sub-shadow-offset")) {
-        subShadowOffset = v;
-        emit subShadowOffsetChanged();
+    position = int(value.toLongLong());
+    emit positionChanged();
+    if (skipIntroOutroManager)
+        skipIntroOutroManager->updatePosition(position, duration, [this] { return nextEpisode().has_value(); });
+    sendTraktHistory();
+    if (retryCount > 0 && retryPosition && position >= *retryPosition + kRetryResetSeconds) {
+        retryCount = 0;
+        retryPosition.reset();
     }
 }
 
-void MpvPlayer::onPropertyChangedBool(const QString &name, bool value)
+void MpvPlayer::onDuration(const QVariant &value)
 {
-    if (name == QLatin1String("pause")) {
-        if (value == paused)
-            return;
-        paused = value;
-        sleepBlocker.setActive(playbackActive && !paused);
-        emit pausedChanged();
-        updatePlayStatusPaused();
-        if (danmuManager) {
-            if (paused)
-                emit danmuManager->pause();
-            else
-                emit danmuManager->resume();
-        }
-        progressTimer->start(kProgressIntervalMs);
-    } else if (name == QLatin1String("paused-for-cache") || name == QLatin1String("seeking")) {
-        if (value == loading)
-            return;
-        setLoading(value);
-        if (loading)
-            loadingTimer->stop();
+    if (!playbackActive)
+        return;
+    duration = int(value.toLongLong());
+    emit durationChanged();
+}
+
+void MpvPlayer::onVolume(const QVariant &value)
+{
+    volume = int(value.toLongLong());
+    volumeReported = true;
+    emit volumeChanged();
+}
+
+void MpvPlayer::onPause(const QVariant &value)
+{
+    const bool v = value.toBool();
+    if (v == paused)
+        return;
+    paused = v;
+    sleepBlocker.setActive(playbackActive && !paused);
+    emit pausedChanged();
+    updatePlayStatusPaused();
+    if (danmuManager) {
+        if (paused)
+            emit danmuManager->pause();
         else
-            loadingTimer->start(kLoadingReportDelayMs);
-        progressTimer->start(kProgressIntervalMs);
-    } else if (name == QLatin1String("sub-bold")) {
-        subBold = value;
-        emit subBoldChanged();
+            emit danmuManager->resume();
     }
+    progressTimer->start(kProgressIntervalMs);
+}
+
+// "paused-for-cache" and "seeking": the session is loading while either says so.
+void MpvPlayer::onBuffering(const QVariant &value)
+{
+    const bool v = value.toBool();
+    if (v == loading)
+        return;
+    setLoading(v);
+    if (loading)
+        loadingTimer->stop();
+    else
+        loadingTimer->start(kLoadingReportDelayMs);
+    progressTimer->start(kProgressIntervalMs);
 }
 
 void MpvPlayer::setLoading(bool value)
@@ -569,7 +553,7 @@ void MpvPlayer::updateTracks()
 {
     if (!mpv)
         return;
-    const QList<Track> all = playback::parseTrackList(mpv->getPropertyString(QStringLiteral("track-list")));
+    const QList<Track> all = playback::parseTrackList(mpv->getPropertyString(mpvName(MpvProp::TrackList)));
     QList<Track> audio;
     QList<Track> subs;
     for (const Track &t : all) {
@@ -623,18 +607,18 @@ void MpvPlayer::selectTracks()
 
     if (!mpv)
         return;
-    const auto apply = [this](const QString &property, const Track &choice) {
+    const auto apply = [this](MpvProp property, const Track &choice) {
         if (!hasStream(choice))
-            mpv->setPropertyString(property, QStringLiteral("no"));
+            setMpvProperty(property, QStringLiteral("no"));
         else if (choice.id < 0)
             // An external stream libmpv has not loaded yet: libmpv chooses until "sub-add" selects it.
-            mpv->setPropertyString(property, QStringLiteral("auto"));
+            setMpvProperty(property, QStringLiteral("auto"));
         else
-            mpv->setPropertyInt(property, choice.id);
+            setMpvProperty(property, choice.id);
     };
-    apply(QStringLiteral("aid"), audioChoice);
-    apply(QStringLiteral("sid"), subChoice);
-    apply(QStringLiteral("secondary-sid"), secondaryChoice);
+    apply(MpvProp::Aid, audioChoice);
+    apply(MpvProp::Sid, subChoice);
+    apply(MpvProp::SecondarySid, secondaryChoice);
 
     for (const Track &t : subs) {
         if (t.id != -1 || !t.external || !t.mediaStream)
@@ -823,7 +807,7 @@ void MpvPlayer::cleanup()
         if (self)
             emit self->cleanupDone();
     });
-    mpv->setPropertyString(QStringLiteral("vo"), QStringLiteral("null"));
+    setMpvProperty(MpvProp::VideoOutput, QStringLiteral("null"));
 }
 
 // ---- QML operations ---------------------------------------------------------------------------
@@ -842,7 +826,7 @@ void MpvPlayer::loadFile(const QString &url)
 void MpvPlayer::unpause()
 {
     if (mpv)
-        mpv->setPropertyString(QStringLiteral("pause"), QStringLiteral("no"));
+        setMpvProperty(MpvProp::Pause, false);
 }
 
 void MpvPlayer::setSeekingPosition(int value)
@@ -870,8 +854,8 @@ void MpvPlayer::setVideoAspect(VideoAspect type)
 {
     if (mpv) {
         const bool keep = type != VideoAspectEnum::Stretch;
-        mpv->setPropertyString(QStringLiteral("keepaspect"), keep ? QStringLiteral("yes") : QStringLiteral("no"));
-        mpv->setPropertyString(QStringLiteral("panscan"), type == VideoAspectEnum::Crop ? QStringLiteral("1") : QStringLiteral("0"));
+        setMpvProperty(MpvProp::KeepAspect, keep);
+        setMpvProperty(MpvProp::Panscan, type == VideoAspectEnum::Crop ? QStringLiteral("1") : QStringLiteral("0"));
     }
     videoAspect = type;
     emit videoAspectChanged();

@@ -13,6 +13,8 @@
 // session still exists.
 #include "anime4k.h"
 #include "item.h"
+#include "mpv.h"
+#include "mpvproperties.h"
 #include "playbackdata.h"
 #include "playerconfig.h"
 #include "track.h"
@@ -28,6 +30,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <variant>
 
 #include <mpv/client.h>
 #include <qcoro/qcorotask.h>
@@ -98,6 +102,23 @@ public:
 
     // The one session of the process; null before it is built and after it is gone.
     static MpvPlayer *current();
+
+    // One row of the session's libmpv property table (mpvplayer_properties.cpp). A property is
+    // either a plain mirror (its value lands in `member`, then `changed` is emitted), or has a
+    // handler with rules of its own, or is only observed or only written.
+    using Mirror = std::variant<std::monostate, int MpvPlayer::*, double MpvPlayer::*, bool MpvPlayer::*,
+                                QString MpvPlayer::*>;
+    struct PropertyRow
+    {
+        MpvProp property;
+        const char *name;
+        Mpv::Format format;
+        bool observed;
+        Mirror member;
+        void (MpvPlayer::*changed)();
+        void (MpvPlayer::*handler)(const QVariant &value);
+    };
+    static std::span<const PropertyRow> propertyTable();
 
     bool getLoading() const { return loading; }
     bool getPaused() const { return paused; }
@@ -286,10 +307,20 @@ private:
     QCoro::Task<> loadMediaSegments();
     void startLoading();
 
-    void onPropertyChangedString(const QString &name, const QString &value);
-    void onPropertyChangedDouble(const QString &name, double value);
-    void onPropertyChangedInt(const QString &name, int64_t value);
-    void onPropertyChangedBool(const QString &name, bool value);
+    // libmpv's change of an observed property (an invalid value: changed, without a value),
+    // dispatched through the property table.
+    void onMpvProperty(const QString &name, const QVariant &value);
+    // Writes a property: a bool as yes/no, a number as a number, anything else as text.
+    void setMpvProperty(MpvProp property, const QVariant &value);
+    void onTrackList(const QVariant &value);
+    void onTimePos(const QVariant &value);
+    void onTimePosFull(const QVariant &value);
+    void onDuration(const QVariant &value);
+    void onVolume(const QVariant &value);
+    void onSubFont(const QVariant &value);
+    void onSpeed(const QVariant &value);
+    void onPause(const QVariant &value);
+    void onBuffering(const QVariant &value);
     void onEndFile(mpv_end_file_reason reason, int error);
     void onFileLoaded();
     void onHook(const QString &name);
@@ -298,7 +329,7 @@ private:
     void rememberTrackChoice();
     void setLoading(bool value);
     void restartConfigTimer();
-    void setTrackProperty(const QString &name, const Track &track);
+    void setTrackProperty(MpvProp property, const Track &track);
     void connectKeyFilter();
     void danmuToggleVisible();
     void danmuClear();

@@ -141,7 +141,7 @@ void MpvPlayer::onKeyPressed(int key)
         if (paused)
             unpause();
         else
-            mpv->setPropertyString(QStringLiteral("pause"), QStringLiteral("yes"));
+            setMpvProperty(MpvProp::Pause, true);
         return;
     case Qt::Key_Less:
         if (const std::optional<Item> previous = previousEpisode())

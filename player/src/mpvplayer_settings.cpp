@@ -29,11 +29,6 @@ int chapterStartSeconds(const Chapter &c)
     return int(c.StartPositionTicks / kTicksPerSecond);
 }
 
-QString yesNo(bool value)
-{
-    return value ? QStringLiteral("yes") : QStringLiteral("no");
-}
-
 } // namespace
 
 void MpvPlayer::restartConfigTimer()
@@ -49,7 +44,7 @@ void MpvPlayer::seekTo(int seconds)
     int target = seconds > duration ? duration : seconds;
     if (target <= 0)
         target = 0;
-    mpv->setPropertyInt(QStringLiteral("time-pos"), target);
+    setMpvProperty(MpvProp::TimePos, target);
 }
 
 void MpvPlayer::seekBy(int seconds)
@@ -97,7 +92,7 @@ void MpvPlayer::seekPreviousChapter()
 void MpvPlayer::pause()
 {
     if (mpv)
-        mpv->setPropertyString(QStringLiteral("pause"), QStringLiteral("yes"));
+        setMpvProperty(MpvProp::Pause, true);
 }
 
 void MpvPlayer::togglePause()
@@ -114,7 +109,7 @@ void MpvPlayer::setSpeed(double value)
 {
     if (!mpv)
         return;
-    mpv->setPropertyDouble(QStringLiteral("speed"), value);
+    setMpvProperty(MpvProp::Speed, value);
     restartConfigTimer();
 }
 
@@ -122,7 +117,7 @@ void MpvPlayer::setVolume(int value)
 {
     if (!mpv)
         return;
-    mpv->setPropertyInt(QStringLiteral("volume"), value);
+    setMpvProperty(MpvProp::Volume, value);
     restartConfigTimer();
 }
 
@@ -138,101 +133,101 @@ void MpvPlayer::toggleMute()
     }
 }
 
-void MpvPlayer::setTrackProperty(const QString &name, const Track &track)
+void MpvPlayer::setTrackProperty(MpvProp property, const Track &track)
 {
     if (!mpv)
         return;
     if (track.isOff())
-        mpv->setPropertyString(name, QStringLiteral("no"));
+        setMpvProperty(property, QStringLiteral("no"));
     else
-        mpv->setPropertyInt(name, track.id);
+        setMpvProperty(property, track.id);
 }
 
 void MpvPlayer::setAudioTrack(const Track &track)
 {
-    setTrackProperty(QStringLiteral("aid"), track);
+    setTrackProperty(MpvProp::Aid, track);
 }
 
 void MpvPlayer::setSubtitleTrack(const Track &track)
 {
-    setTrackProperty(QStringLiteral("sid"), track);
+    setTrackProperty(MpvProp::Sid, track);
 }
 
 void MpvPlayer::setSecondarySubtitleTrack(const Track &track)
 {
-    setTrackProperty(QStringLiteral("secondary-sid"), track);
+    setTrackProperty(MpvProp::SecondarySid, track);
 }
 
 void MpvPlayer::setSubDelay(double seconds)
 {
     if (mpv)
-        mpv->setPropertyDouble(QStringLiteral("sub-delay"), seconds);
+        setMpvProperty(MpvProp::SubDelay, seconds);
 }
 
 void MpvPlayer::setSecondarySubDelay(double seconds)
 {
     if (mpv)
-        mpv->setPropertyDouble(QStringLiteral("secondary-sub-delay"), seconds);
+        setMpvProperty(MpvProp::SecondarySubDelay, seconds);
 }
 
 void MpvPlayer::setSubFontSize(int value)
 {
     if (mpv)
-        mpv->setPropertyInt(QStringLiteral("sub-font-size"), value);
+        setMpvProperty(MpvProp::SubFontSize, value);
 }
 
 void MpvPlayer::setSubPos(int value)
 {
     if (mpv)
-        mpv->setPropertyInt(QStringLiteral("sub-pos"), value);
+        setMpvProperty(MpvProp::SubPos, value);
 }
 
 void MpvPlayer::setSecondarySubPos(int value)
 {
     if (mpv)
-        mpv->setPropertyInt(QStringLiteral("secondary-sub-pos"), value);
+        setMpvProperty(MpvProp::SecondarySubPos, value);
 }
 
 void MpvPlayer::setSubBorderSize(int value)
 {
     if (mpv)
-        mpv->setPropertyInt(QStringLiteral("sub-border-size"), value);
+        setMpvProperty(MpvProp::SubOutlineSize, value);
 }
 
 void MpvPlayer::setSubShadowOffset(int value)
 {
     if (mpv)
-        mpv->setPropertyInt(QStringLiteral("sub-shadow-offset"), value);
+        setMpvProperty(MpvProp::SubShadowOffset, value);
 }
 
 void MpvPlayer::setSubScale(double value)
 {
     if (mpv)
-        mpv->setPropertyDouble(QStringLiteral("sub-scale"), value);
+        setMpvProperty(MpvProp::SubScale, value);
 }
 
 void MpvPlayer::setSubBold(bool value)
 {
     if (mpv)
-        mpv->setPropertyString(QStringLiteral("sub-bold"), yesNo(value));
+        setMpvProperty(MpvProp::SubBold, value);
 }
 
 void MpvPlayer::setSubAssOverride(const QString &value)
 {
     if (mpv)
-        mpv->setPropertyString(QStringLiteral("sub-ass-override"), value.toLower());
+        setMpvProperty(MpvProp::SubAssOverride, value.toLower());
 }
 
 void MpvPlayer::setSecondarySubAssOverride(const QString &value)
 {
     if (mpv)
-        mpv->setPropertyString(QStringLiteral("secondary-sub-ass-override"), value.toLower());
+        setMpvProperty(MpvProp::SecondarySubAssOverride, value.toLower());
 }
 
 void MpvPlayer::setSubFont(const QString &value)
 {
     if (mpv)
-        mpv->setPropertyString(QStringLiteral("sub-font"), value);
+        setMpvProperty(MpvProp::SubFont, value);
 }
 
 void MpvPlayer::setAnime4K(Anime4KEnum::Value mode)
@@ -241,9 +236,9 @@ void MpvPlayer::setAnime4K(Anime4KEnum::Value mode)
         return;
     // The chain replaces whatever user shaders were in force; each file runs on the output of the
     // one before, so the order of the appends is the order of the chain.
-    mpv->commandAsync({QStringLiteral("change-list"), QStringLiteral("glsl-shaders"), QStringLiteral("clr"), QString()});
+    mpv->commandAsync({QStringLiteral("change-list"), mpvName(MpvProp::GlslShaders), QStringLiteral("clr"), QString()});
     for (const QString &file : anime4KShaders(mode)) {
-        mpv->commandAsync({QStringLiteral("change-list"), QStringLiteral("glsl-shaders"), QStringLiteral("append"),
+        mpv->commandAsync({QStringLiteral("change-list"), mpvName(MpvProp::GlslShaders), QStringLiteral("append"),
                            QLatin1String(kAnime4KShaderPrefix) + file});
     }
     mpv->commandAsync({QStringLiteral("show-text"), QStringLiteral("Anime4K: ") + anime4KDisplayName(mode)});

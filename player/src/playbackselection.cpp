@@ -1,6 +1,7 @@
 #include "playbackselection.h"
 
 #include "httpclient.h"
+#include "mpvproperties.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -602,13 +603,13 @@ QMap<QString, QString> buildMpvOptions(const PlayerConfig &config, const QtPlayb
     const auto g6 = [](double v) { return QString::number(v, 'g', 6); };
     const auto yesNo = [](bool v) { return v ? QStringLiteral("yes") : QStringLiteral("no"); };
 
-    o.insert(QStringLiteral("speed"), g6(config.lastRate));
-    o.insert(QStringLiteral("volume"), QString::number(config.lastVolume));
+    o.insert(mpvName(MpvProp::Speed), g6(config.lastRate));
+    o.insert(mpvName(MpvProp::Volume), QString::number(config.lastVolume));
     o.insert(QStringLiteral("config-dir"), QDir::cleanPath(data.configDir));
     switch (config.videoOut) {
-    case PlayerCodes::VideoOutGpu: o.insert(QStringLiteral("vo"), QStringLiteral("gpu")); break;
-    case PlayerCodes::VideoOutLibmpv: o.insert(QStringLiteral("vo"), QStringLiteral("libmpv")); break;
-    default: o.insert(QStringLiteral("vo"), QStringLiteral("gpu-next")); break;
+    case PlayerCodes::VideoOutGpu: o.insert(mpvName(MpvProp::VideoOutput), QStringLiteral("gpu")); break;
+    case PlayerCodes::VideoOutLibmpv: o.insert(mpvName(MpvProp::VideoOutput), QStringLiteral("libmpv")); break;
+    default: o.insert(mpvName(MpvProp::VideoOutput), QStringLiteral("gpu-next")); break;
     }
     switch (config.hwdec) {
     case PlayerCodes::HwdecNo: o.insert(QStringLiteral("hwdec"), QStringLiteral("no")); break;
@@ -649,19 +650,19 @@ QMap<QString, QString> buildMpvOptions(const PlayerConfig &config, const QtPlayb
 
     const SubtitleStyle &sub = config.subtitleStyle;
     if (sub.subFont && !sub.subFont->isEmpty())
-        o.insert(QStringLiteral("sub-font"), *sub.subFont);
-    o.insert(QStringLiteral("sub-font-size"), QString::number(sub.subFontSize));
-    o.insert(QStringLiteral("sub-pos"), QString::number(sub.subPos));
-    o.insert(QStringLiteral("sub-border-size"), QString::number(sub.subBorderSize));
-    o.insert(QStringLiteral("sub-shadow-offset"), QString::number(sub.subShadowOffset));
-    o.insert(QStringLiteral("sub-scale"), g6(sub.subScale));
-    o.insert(QStringLiteral("sub-bold"), yesNo(sub.subBold));
+        o.insert(mpvName(MpvProp::SubFont), *sub.subFont);
+    o.insert(mpvName(MpvProp::SubFontSize), QString::number(sub.subFontSize));
+    o.insert(mpvName(MpvProp::SubPos), QString::number(sub.subPos));
+    o.insert(mpvName(MpvProp::SubOutlineSize), QString::number(sub.subBorderSize));
+    o.insert(mpvName(MpvProp::SubShadowOffset), QString::number(sub.subShadowOffset));
+    o.insert(mpvName(MpvProp::SubScale), g6(sub.subScale));
+    o.insert(mpvName(MpvProp::SubBold), yesNo(sub.subBold));
     o.insert(QStringLiteral("sub-color"), colorToMpvString(sub.subColor));
     o.insert(QStringLiteral("sub-border-color"), colorToMpvString(sub.subBorderColor));
     o.insert(QStringLiteral("sub-shadow-color"), colorToMpvString(sub.subShadowColor));
-    o.insert(QStringLiteral("sub-ass-override"), sub.subAssOverride);
-    o.insert(QStringLiteral("secondary-sub-pos"), QString::number(sub.secondarySubPos));
-    o.insert(QStringLiteral("secondary-sub-ass-override"), sub.secondarySubAssOverride);
+    o.insert(mpvName(MpvProp::SubAssOverride), sub.subAssOverride);
+    o.insert(mpvName(MpvProp::SecondarySubPos), QString::number(sub.secondarySubPos));
+    o.insert(mpvName(MpvProp::SecondarySubAssOverride), sub.secondarySubAssOverride);
     return o;
 }
 

@@ -1,12 +1,22 @@
 #include "pages/home/home_page_holder.h"
 
+#include <QUrl>
 #include <QVariantMap>
 
+#include <cmath>
+
+#include "common/cache/image_cache_manager.h"
 #include "common/global/app_config_cubit.h"
+#include "common/network/emby_urls.h"
+#include "common/network/error_toast.h"
 #include "common/router/app_router.h"
 #include "common/router/app_shell.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/item_cubit.h"
+#include "common/state/item_list_model.h"
+#include "models/local/image_type.h"
+#include "pages/home/home_recommend.h"
+#include "pages/home/home_row_model.h"
 #include "utils/extension_items.h"
 
 namespace {
@@ -43,6 +53,14 @@ QString kindName(HomeRow::Kind kind)
         return QStringLiteral("latest");
     }
     return {};
+}
+
+// A picture address as the screens' image provider reads it ("" when there is none).
+QString imageSource(const std::optional<QString> &address)
+{
+    if (!address || address->isEmpty())
+        return {};
+    return QStringLiteral("image://zelvo/") + QString::fromLatin1(QUrl::toPercentEncoding(*address));
 }
 
 } // namespace
@@ -112,6 +130,33 @@ bool HomeServerListFilter::passes(const std::optional<QList<EmbyServer>> &server
 
 HomePageHolder::HomePageHolder(QObject *parent) : QObject(parent)
 {
+    _rowModel = new HomeRowListModel(this);
+    _recommendModel = new ItemListModel(this);
+    // The carousel's pictures at its own size, through the image cache; facts as its text block
+    // shows them.
+    _recommendModel->addRole("backdropSource", [this](const Item &item) -> QVariant {
+        if (!_cubit || _recommendSize.isEmpty())
+            return QString();
+        return imageSource(EmbyUrls::getImageUrl(_cubit->server(), item, {ImageType::backdrop},
+                                                 std::floor(_recommendSize.width()),
+                                                 std::floor(_recommendSize.height())));
+    });
+    _recommendModel->addRole("logoSource", [this](const Item &item) -> QVariant {
+        if (!_cubit || _recommendSize.isEmpty())
+            return QString();
+        return imageSource(EmbyUrls::getLogoImageUrl(_cubit->server(), item, _recommendSize.width() / 2,
+                                                     _recommendSize.height() / 4));
+    });
+    _recommendModel->addRole("ratingText", [](const Item &item) -> QVariant {
+        return item.communityRating ? QString::number(*item.communityRating, 'f', 1) : QString();
+    });
+    _recommendModel->addRole("genresText", [](const Item &item) -> QVariant {
+        return item.genres ? QStringList(item.genres->mid(0, 3)).join(QLatin1Char('/')) : QString();
+    });
+    _recommendModel->addRole("overviewText", [](const Item &item) -> QVariant {
+        return item.overview.value_or(QString()).trimmed();
+    });
+    connect(this, &HomePageHolder::rowsChanged, this, &HomePageHolder::_syncModels);
     _followSettings();
 }
 
@@ -137,6 +182,11 @@ void HomePageHolder::open(const EmbyServer &server)
     if (_cubit)
         return;
     _cubit = new HomeCubit(server, HomeState{}, this);
+    // The failure is toasted as always; the page also offers a retry while it has nothing to show.
+    _cubit->setErrorReporter([this](std::exception_ptr error) {
+        _passFailed = true;
+        ErrorExtension::toast(error);
+    });
     _listFilter.emplace(server.id().value_or(-1));
     connect(_cubit, &HomeCubit::stateChanged, this, &HomePageHolder::rowsChanged);
     emit opened();
@@ -154,8 +204,144 @@ QCoro::Task<void> HomePageHolder::_start()
     if (!self || !cubit || cubit->isClosed())
         co_return;
     _cachePassDone = true;
-    auto networkPass = cubit->getData();
+    emit statusChanged();
+    auto networkPass = _networkPass();
     co_await std::move(networkPass);
+}
+
+QCoro::Task<void> HomePageHolder::_networkPass()
+{
+    QPointer<HomeCubit> cubit = _cubit;
+    QPointer<HomePageHolder> self(this);
+    if (!cubit || cubit->isClosed())
+        co_return;
+    if (_passesRunning == 0)
+        _passFailed = false;
+    ++_passesRunning;
+    emit statusChanged();
+    auto pass = cubit->getData();
+    co_await std::move(pass);
+    if (!self)
+        co_return;
+    --_passesRunning;
+    emit statusChanged();
+}
+
+void HomePageHolder::retry()
+{
+    if (!_cubit || _cubit->isClosed() || !_cachePassDone)
+        return;
+    _cubit->setServer(_currentServer());
+    _networkPass();
+}
+
+bool HomePageHolder::_isEmpty() const
+{
+    return !showHeader() && _rowModel->rowCount() == 0;
+}
+
+bool HomePageHolder::isLoading() const
+{
+    return _cubit && _isEmpty() && (!_cachePassDone || _passesRunning > 0);
+}
+
+bool HomePageHolder::hasFailed() const
+{
+    return _cubit && _isEmpty() && _cachePassDone && _passesRunning == 0 && _passFailed;
+}
+
+QVariant HomePageHolder::serverIdValue() const
+{
+    if (!_cubit || !_cubit->server().id())
+        return {};
+    return QVariant(*_cubit->server().id());
+}
+
+void HomePageHolder::_syncModels()
+{
+    if (!_cubit)
+        return;
+    const HomeState &state = _cubit->state();
+    _rowModel->update(rows(), state);
+    _recommendModel->setItems(state.recommend);
+    _preloadRecommend();
+    emit statusChanged();
+}
+
+void HomePageHolder::setRecommendSize(double width, double height)
+{
+    const QSizeF size(width, height);
+    if (size == _recommendSize)
+        return;
+    _recommendSize = size;
+    _recommendModel->updateRoles();
+    _preloadRecommend();
+}
+
+void HomePageHolder::_preloadRecommend()
+{
+    // Once per list and size, and only while the carousel is shown.
+    if (!_cubit || !showHeader() || _recommendSize.isEmpty())
+        return;
+    const QList<Item> &items = _cubit->state().recommend;
+    if (items == _preloaded && _recommendSize == _preloadedSize)
+        return;
+    _preloaded = items;
+    _preloadedSize = _recommendSize;
+    if (ImageCacheManager::hasInstance())
+        ImageCacheManager::instance().preload(home_recommend::preloadUrls(
+            _cubit->server(), items, _recommendSize.width(), _recommendSize.height()));
+}
+
+AppRouter *HomePageHolder::_routerOrDefault() const
+{
+    return _router ? _router.data() : AppRouter::instance();
+}
+
+bool HomePageHolder::openRecommend(qint64 page)
+{
+    if (!_cubit || !_cubit->server().id())
+        return false;
+    const QList<Item> &items = _cubit->state().recommend;
+    if (items.isEmpty())
+        return false;
+    const Item &item = items.at(home_recommend::itemIndex(page, int(items.size())));
+    const std::optional<QString> route = home_recommend::routeFor(item);
+    if (!route)
+        return false;
+    try {
+        _routerOrDefault()->pushItem(*route, *_cubit->server().id(), item);
+    } catch (const RouteError &error) {
+        qWarning("home: %s cannot be opened: %s", qPrintable(*route), error.what());
+        return false;
+    }
+    return true;
+}
+
+QString HomePageHolder::recommendNameAt(qint64 page) const
+{
+    if (!_cubit || _cubit->state().recommend.isEmpty())
+        return {};
+    const QList<Item> &items = _cubit->state().recommend;
+    return items.at(home_recommend::itemIndex(page, int(items.size()))).name;
+}
+
+bool HomePageHolder::openLibrary(const QString &libraryId)
+{
+    if (!_cubit || !_cubit->server().id())
+        return false;
+    for (const UserView &view : _cubit->state().views) {
+        if (view.view.id != libraryId)
+            continue;
+        try {
+            _routerOrDefault()->pushItem(QStringLiteral("/view"), *_cubit->server().id(), view.view);
+        } catch (const RouteError &error) {
+            qWarning("home: the library cannot be opened: %s", error.what());
+            return false;
+        }
+        return true;
+    }
+    return false;
 }
 
 void HomePageHolder::attach(ItemCubit *items, EmbyServerCubit *servers, RefreshCubit *refresh, AppRouter *router)
@@ -178,6 +364,7 @@ void HomePageHolder::attach(ItemCubit *items, EmbyServerCubit *servers, RefreshC
         });
     }
     if (router) {
+        _router = router;
         _subscriptions << connect(router, &AppRouter::changed, this,
                                   [this, router] { onRouterChanged(router->currentPath()); });
     }
@@ -302,7 +489,7 @@ bool HomePageHolder::onRefresh(const std::optional<QString> &path)
     _cubit->setServer(_currentServer());
     // Before the cache pass has ended the network pass is already queued behind it.
     if (_cachePassDone)
-        _cubit->getData();
+        _networkPass();
     return true;
 }
 

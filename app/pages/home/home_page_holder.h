@@ -12,7 +12,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QSizeF>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -22,7 +24,9 @@
 
 class AppRouter;
 class EmbyServerCubit;
+class HomeRowListModel;
 class ItemCubit;
+class ItemListModel;
 class RefreshCubit;
 
 // One row of the home page below the header.
@@ -77,7 +81,23 @@ private:
 class HomePageHolder : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    Q_MOC_INCLUDE("pages/home/home_row_model.h")
+    Q_MOC_INCLUDE("common/state/item_list_model.h")
     Q_PROPERTY(HomeCubit *cubit READ cubit NOTIFY opened)
+    // The page's server id (null before `openServer`).
+    Q_PROPERTY(QVariant serverId READ serverIdValue NOTIFY opened)
+    // The rows below the header, one item model of tiles each (HomeRowListModel's roles).
+    Q_PROPERTY(HomeRowListModel *rowModel READ rowModel CONSTANT)
+    // The carousel's items with their picture addresses at the carousel's size
+    // (`setRecommendSize`, "image://zelvo/..." sources) and their facts: roles backdropSource,
+    // logoSource, ratingText, genresText,
+    // overviewText besides ItemListModel's own.
+    Q_PROPERTY(ItemListModel *recommendModel READ recommendModel CONSTANT)
+    // Nothing to show yet (no header, no row) while the first passes run.
+    Q_PROPERTY(bool loading READ isLoading NOTIFY statusChanged)
+    // Nothing to show and the last network pass failed: the page offers a retry.
+    Q_PROPERTY(bool failed READ hasFailed NOTIFY statusChanged)
     // Each row a map: kind ("resume", "nextUp", "library", "latest"), libraryId, viewIndex,
     // tileWidth, aspectRatio, thumbFirst, titleLines, yearLine, showRemoveFromResume, titleRoute.
     Q_PROPERTY(QVariantList rows READ rowsForView NOTIFY rowsChanged)
@@ -101,6 +121,25 @@ public:
     // Stops listening and closes the loader.
     Q_INVOKABLE void dispose();
 
+    // The network pass again, with the server record as it is now.
+    Q_INVOKABLE void retry();
+    // A click on carousel page `page`: a movie opens "/playbackInfo", a series "/series" (with
+    // [server id, item]); other kinds nothing. Returns whether a page was pushed.
+    Q_INVOKABLE bool openRecommend(qint64 page);
+    // The name of the item carousel page `page` shows (empty without recommendations).
+    Q_INVOKABLE QString recommendNameAt(qint64 page) const;
+    // A click on the title line of a library's latest row: "/view" with [server id, library].
+    Q_INVOKABLE bool openLibrary(const QString &libraryId);
+    // The carousel's size in logical pixels: the pictures' addresses follow it and the pictures
+    // are loaded ahead into the image cache (again whenever the size or the list changes).
+    Q_INVOKABLE void setRecommendSize(double width, double height);
+
+    HomeRowListModel *rowModel() const { return _rowModel; }
+    ItemListModel *recommendModel() const { return _recommendModel; }
+    QVariant serverIdValue() const;
+    bool isLoading() const;
+    bool hasFailed() const;
+
     // The settings the rows follow (the settings holder's when it exists; tests set them).
     void setSettings(bool hideHomeRecommend, bool hideResume, double coverScale);
 
@@ -122,6 +161,7 @@ signals:
     void opened();
     void rowsChanged();
     void shownChanged();
+    void statusChanged();
     // The view animates its list to offset 0 over `durationMs`.
     void scrollToTopRequested(int durationMs);
 
@@ -130,6 +170,13 @@ private:
     // The page's server as the list holds it now (the loader's record when it is missing).
     EmbyServer _currentServer() const;
     QCoro::Task<void> _start();
+    // One network pass, counted so that the page knows when it runs and whether it failed.
+    QCoro::Task<void> _networkPass();
+    // The row and carousel models follow the state and the settings.
+    void _syncModels();
+    void _preloadRecommend();
+    bool _isEmpty() const;
+    AppRouter *_routerOrDefault() const;
 
     QPointer<HomeCubit> _cubit;
     std::optional<HomeServerListFilter> _listFilter;
@@ -141,4 +188,12 @@ private:
     bool _settingsFixed = false;
     bool _shown = true;
     bool _cachePassDone = false;
+    int _passesRunning = 0;
+    bool _passFailed = false;
+    HomeRowListModel *_rowModel = nullptr;
+    ItemListModel *_recommendModel = nullptr;
+    QSizeF _recommendSize;
+    QList<Item> _preloaded;   // the list whose pictures were last loaded ahead
+    QSizeF _preloadedSize;
+    QPointer<AppRouter> _router;
 };

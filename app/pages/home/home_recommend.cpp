@@ -93,6 +93,37 @@ qint64 realignedPage(std::optional<double> p)
     return p ? qint64(std::trunc(*p)) : 0;
 }
 
+double visibleFraction(double top, double height, double viewTop, double viewHeight)
+{
+    if (height <= 0 || viewHeight <= 0)
+        return 0;
+    const double shown = std::min(top + height, viewTop + viewHeight) - std::max(top, viewTop);
+    return std::clamp(shown / height, 0.0, 1.0);
+}
+
+int dotWindowStart(int active, int count)
+{
+    if (count <= kMaxVisibleDots)
+        return 0;
+    // The active dot stays in the middle while the row can scroll.
+    return std::clamp(active - kMaxVisibleDots / 2, 0, count - kMaxVisibleDots);
+}
+
+double dotScale(int dot, int active, int count)
+{
+    const int start = dotWindowStart(active, count);
+    const int end = std::min(count, start + kMaxVisibleDots);   // one past the last shown
+    if (dot < start || dot >= end)
+        return 0;
+    if (dot == active)
+        return 1.3;
+    if (dot == start && start > 0)
+        return 0.66;
+    if (dot == end - 1 && end < count)
+        return 0.66;
+    return 1;
+}
+
 std::optional<QString> routeFor(const Item &item)
 {
     const std::optional<ItemType> kind = ItemTypes::formType(item.type);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -61,6 +62,17 @@ qint64 dotPage(double p, int count, int dot);
 // After a resize: the page truncated to a whole number (0 when there is none).
 qint64 realignedPage(std::optional<double> p);
 
+// The share of the carousel inside the viewport: the item spans [top, top + height), the viewport
+// [viewTop, viewTop + viewHeight), both in one coordinate system; 0 for an empty item.
+double visibleFraction(double top, double height, double viewTop, double viewHeight);
+
+// The dot indicator shows at most 5 dots at a time and scrolls along with the active dot: the
+// first dot shown, and each dot's scale (1.3 active, 0.66 for an outer shown dot with more dots
+// beyond it, 1 otherwise; 0 for a dot not shown).
+inline constexpr int kMaxVisibleDots = 5;
+int dotWindowStart(int active, int count);
+double dotScale(int dot, int active, int count);
+
 // A click on a page: "/playbackInfo" for a movie, "/series" for a series, none for other kinds.
 std::optional<QString> routeFor(const Item &item);
 
@@ -75,6 +87,7 @@ QStringList preloadUrls(const EmbyServer &server, const QList<Item> &items, doub
 class HomeRecommendAutoPlay : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
 
 public:
@@ -112,6 +125,7 @@ private:
 class HomeRecommendRules : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
 public:
     using QObject::QObject;
     Q_INVOKABLE double headerHeight(double width, double windowHeight) const
@@ -139,4 +153,14 @@ public:
     Q_INVOKABLE qint64 nextPage(double p) const { return home_recommend::nextPage(p); }
     Q_INVOKABLE qint64 previousPage(double p) const { return home_recommend::previousPage(p); }
     Q_INVOKABLE qint64 dotPage(double p, int count, int dot) const { return home_recommend::dotPage(p, count, dot); }
+    Q_INVOKABLE qint64 realignedPage(double p) const { return home_recommend::realignedPage(p); }
+    Q_INVOKABLE double visibleFraction(double top, double height, double viewTop, double viewHeight) const
+    {
+        return home_recommend::visibleFraction(top, height, viewTop, viewHeight);
+    }
+    Q_INVOKABLE int dotWindowStart(int active, int count) const { return home_recommend::dotWindowStart(active, count); }
+    Q_INVOKABLE double dotScale(int dot, int active, int count) const
+    {
+        return home_recommend::dotScale(dot, active, count);
+    }
 };

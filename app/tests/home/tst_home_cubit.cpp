@@ -15,6 +15,7 @@
 #include "home_fake_server.h"
 #include "pages/home/home_cubit.h"
 #include "pages/home/home_page_holder.h"
+#include "pages/home/home_row_model.h"
 
 using namespace server_test;
 using namespace home_test;
@@ -689,6 +690,61 @@ private slots:
         HomeState hiddenOnly;
         hiddenOnly.views = {UserView{item("x"), {wide}, true}};
         QVERIFY(homeRows(hiddenOnly, hideRecommend, hideResume).isEmpty());
+    }
+
+    // The rows follow reorders, hidden libraries and new items row by row: no reset, every row
+    // that stays keeps its tiles model, whose items change in place.
+    void rowModelChangesInPlace()
+    {
+        Item wide = item("w1");
+        wide.primaryImageAspectRatio = 1.78;
+        HomeState state;
+        state.resume = {item("e1"), item("e2")};
+        state.views = {UserView{item("a"), {wide}, false}, UserView{item("b"), {item("b1")}, false}};
+        HomeRowListModel model;
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+        auto keys = [&model] {
+            QStringList out;
+            for (int row = 0; row < model.rowCount(); ++row)
+                out << model.data(model.index(row), HomeRowListModel::KeyRole).toString();
+            return out;
+        };
+
+        model.update(homeRows(state, false, false), state);
+        QCOMPARE(keys(), (QStringList{"resume", "library", "latest:a", "latest:b"}));
+        ItemListModel *latestA = model.itemsOf("latest:a");
+        ItemListModel *resume = model.itemsOf("resume");
+        QVERIFY(latestA && resume);
+        QCOMPARE(model.data(model.index(2), HomeRowListModel::ItemsRole).value<ItemListModel *>(), latestA);
+        QCOMPARE(model.data(model.index(2), HomeRowListModel::TitleRole).toString(), QStringLiteral("a"));
+
+        // b before a; recommendations off: libraries first.
+        state.views = {state.views.at(1), state.views.at(0)};
+        model.update(homeRows(state, true, false), state);
+        QCOMPARE(keys(), (QStringList{"library", "resume", "latest:b", "latest:a"}));
+        QVERIFY(moves.count() > 0);
+        QCOMPARE(model.itemsOf("latest:a"), latestA);
+        QCOMPARE(ids(model.itemsOf("library")->items()), (QStringList{"b", "a"}));
+
+        // One more item in a's row: the same model, one row inserted.
+        QSignalSpy inserted(latestA, &QAbstractItemModel::rowsInserted);
+        QSignalSpy tileResets(latestA, &QAbstractItemModel::modelReset);
+        state.views[1] = state.views.at(1).copyWith(QList<Item>{wide, item("w2")});
+        model.update(homeRows(state, true, false), state);
+        QCOMPARE(ids(latestA->items()), (QStringList{"w1", "w2"}));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(tileResets.count(), 0);
+
+        // b hidden: its latest row and its library tile go; continue watching keeps its model.
+        state.views[0].isHidden = true;
+        model.update(homeRows(state, true, false), state);
+        QCOMPARE(keys(), (QStringList{"library", "resume", "latest:a"}));
+        QCOMPARE(ids(model.itemsOf("library")->items()), QStringList{"a"});
+        QCOMPARE(model.itemsOf("resume"), resume);
+        QVERIFY(removals.count() > 0);
+        QCOMPARE(resets.count(), 0);
     }
 };
 

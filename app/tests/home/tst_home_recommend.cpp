@@ -108,6 +108,55 @@ private slots:
         QCOMPARE(fadeStop(0), 1.0);
     }
 
+    // The carousel's share of the viewport drives the automatic step.
+    void visibility_data()
+    {
+        QTest::addColumn<double>("top");
+        QTest::addColumn<double>("viewTop");
+        QTest::addColumn<double>("fraction");
+        QTest::newRow("whole, at the top") << 0.0 << 0.0 << 1.0;
+        QTest::newRow("scrolled by a quarter") << 0.0 << 100.0 << 0.75;
+        QTest::newRow("one pixel left") << 0.0 << 399.0 << 0.0025;
+        QTest::newRow("scrolled away") << 0.0 << 400.0 << 0.0;
+        QTest::newRow("below the viewport") << 1200.0 << 0.0 << 0.0;
+        QTest::newRow("half below the viewport") << 800.0 << 0.0 << 0.5;
+    }
+    void visibility()
+    {
+        QFETCH(double, top);
+        QFETCH(double, viewTop);
+        QFETCH(double, fraction);
+        QCOMPARE(visibleFraction(top, 400, viewTop, 1000), fraction);
+        QCOMPARE(visibleFraction(top, 0, viewTop, 1000), 0.0);
+    }
+
+    // At most five dots, the row scrolling with the active one; outer shown dots shrink while
+    // more dots lie beyond them.
+    void dots_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<double>>("scales");
+        QTest::newRow("three dots") << 3 << 1 << 0 << QList<double>{1, 1.3, 1};
+        QTest::newRow("ten, first active") << 10 << 0 << 0 << QList<double>{1.3, 1, 1, 1, 0.66, 0, 0, 0, 0, 0};
+        QTest::newRow("ten, middle") << 10 << 5 << 3 << QList<double>{0, 0, 0, 0.66, 1, 1.3, 1, 0.66, 0, 0};
+        QTest::newRow("ten, last active") << 10 << 9 << 5 << QList<double>{0, 0, 0, 0, 0, 0.66, 1, 1, 1, 1.3};
+        QTest::newRow("five, none hidden") << 5 << 4 << 0 << QList<double>{1, 1, 1, 1, 1.3};
+    }
+    void dots()
+    {
+        QFETCH(int, count);
+        QFETCH(int, active);
+        QFETCH(int, start);
+        QFETCH(QList<double>, scales);
+        QCOMPARE(dotWindowStart(active, count), start);
+        QList<double> actual;
+        for (int dot = 0; dot < count; ++dot)
+            actual << dotScale(dot, active, count);
+        QCOMPARE(actual, scales);
+    }
+
     void routes_data()
     {
         QTest::addColumn<QString>("type");

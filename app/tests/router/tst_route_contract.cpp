@@ -22,7 +22,7 @@ namespace {
 const QSet<QString> &notYetBuilt()
 {
     static const QSet<QString> routes = {
-        QStringLiteral("/"),          QStringLiteral("/favorite"),     QStringLiteral("/federated"),
+        QStringLiteral("/favorite"),     QStringLiteral("/federated"),
         QStringLiteral("/settings"),  QStringLiteral("/search"),
         QStringLiteral("/series"),     QStringLiteral("/season"),
         QStringLiteral("/playbackInfo"), QStringLiteral("/people"),    QStringLiteral("/boxSet"),

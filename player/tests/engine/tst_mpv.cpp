@@ -89,6 +89,12 @@ private:
         Mpv::Options options = baseOptions();
         for (auto it = extra.cbegin(); it != extra.cend(); ++it)
             options.insert(it.key(), it.value());
+        // What a playback session follows, in each of the forms changes can arrive in.
+        using F = Mpv::Format;
+        mpv->setObservedProperties({{"track-list", F::None}, {"time-pos", F::Int}, {"duration", F::Int},
+                                    {"volume", F::Int}, {"sub-outline-size", F::Int}, {"secondary-sub-pos", F::Int},
+                                    {"aid", F::String}, {"time-pos/full", F::Double}, {"speed", F::Double},
+                                    {"pause", F::Flag}});
         mpv->create(options);
         return mpv;
     }

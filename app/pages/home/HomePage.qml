@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Window
+import QtQuick.Templates as T
+import Zelvo.Fluent
+import ZelvoApp
+
+// The home page of the shell's current server (route "/"): the recommendation carousel, then the
+// continue-watching, next-up and library rows (libraries first while recommendations are off),
+// then one row of latest items per library. Rows are built up to two window heights beyond the
+// visible area; each row keeps its own tiles model, changed in place.
+Item {
+    id: page
+    objectName: "homePage"
+
+    property var routePage
+
+    HomePageHolder {
+        id: homeHolder
+        shown: page.visible
+    }
+
+    Component.onCompleted: {
+        // The home root page has no holder of its own: it shows the shell's current server.
+        const id = Router.shellServer.serverId
+        if (id !== null && id !== undefined)
+            homeHolder.openServer(id)
+    }
+    Component.onDestruction: homeHolder.dispose()
+
+    Connections {
+        target: homeHolder
+        function onScrollToTopRequested(durationMs) {
+            scroller.animateTo(list.originY, durationMs)
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "homeList"
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        cacheBuffer: Math.max(0, 2 * (page.Window.height > 0 ? page.Window.height : page.height))
+        model: homeHolder.rowModel
+        reuseItems: false
+
+        // The header grows when the recommendations arrive after the rows: a page still at its
+        // top stays at the top (the carousel shown whole) instead of keeping the rows in place.
+        property bool _atTop: true
+        onContentYChanged: _atTop = contentY <= originY + 0.5
+        onOriginYChanged: if (_atTop) contentY = originY
+
+        header: HomeAppBar {
+            width: list.width
+            holder: homeHolder
+            windowHeight: page.Window.height > 0 ? page.Window.height : page.height
+            // The carousel's share of the viewport; 0 while the page (or its branch) is hidden.
+            visibleFraction: page.visible
+                             ? rules.visibleFraction(y - list.contentY, pageHeight, 0, list.height) : 0
+        }
+        delegate: HomeRowView {
+            width: list.width
+            holder: homeHolder
+        }
+        footer: Item { width: 1; height: 16 }
+
+        T.ScrollBar.vertical: FluScrollBar { }
+    }
+    FluWheelScroller {
+        id: scroller
+        anchors.fill: list
+        flickable: list
+    }
+
+    HomeRecommendRules { id: rules }
+}

@@ -1,0 +1,564 @@
+// The home page in the real shell against the fake home server: its rows show what the server
+// answered (continue watching, next up on Jellyfin, the library row, the latest rows), the
+// recommendation carousel turns pages by its arrows, keys and dots and steps only while it can be
+// seen, clicks push the item's route, and a failed first pass offers a retry that loads the page.
+#include "../home/home_fake_server.h"
+#include "page_harness.h"
+
+#include "common/global/app_config_cubit.h"
+#include "common/router/app_shell.h"
+#include "common/state/item_cubit.h"
+#include "common/state/item_list_model.h"
+#include "pages/home/home_page_holder.h"
+#include "pages/home/home_recommend.h"
+#include "pages/home/home_row_model.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QPainter>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+using home_test::HomeFakeServer;
+using home_test::itemsBody;
+
+namespace {
+
+// A picture of one colour with a darker band, so screenshots show where pictures land.
+QByteArray picture(QColor colour, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, size.height() * 2 / 3, size.width(), size.height() / 6), colour.darker(160));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Recommendations with pictures, facts and overviews (the screenshots' carousel); the names and
+// kinds are those of the fake server's own list.
+QByteArray richRecommendations()
+{
+    QList<QByteArray> items;
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        items << "{\"Id\":\"r" + n + "\",\"Name\":\"Pick " + n + "\",\"Type\":\"" + (i % 2 ? "Series" : "Movie")
+                     + "\",\"OfficialRating\":\"R\",\"Genres\":[\"Drama\",\"Crime\",\"Mystery\",\"War\"],"
+                       "\"CommunityRating\":7.25,\"ProductionYear\":" + QByteArray::number(2000 + i)
+                     + ",\"Overview\":\"  A long story told over many evenings, of a family, a city and the river "
+                       "between them, which keeps going well past the second line of this block.  \","
+                       "\"BackdropImageTags\":[\"b" + n + "\"]"
+                     + (i % 3 == 0 ? ",\"ImageTags\":{\"Logo\":\"l" + n + "\"}" : QByteArray()) + "}";
+    }
+    return itemsBody(items);
+}
+
+} // namespace
+
+class TestHomePage : public QObject
+{
+    Q_OBJECT
+
+    PageHarness _h;
+    HomeFakeServer _emby;
+    HomeFakeServer _jellyfin;
+    HomeFakeServer _broken;   // its own address, so no cached answer of another test shows
+    HomeFakeServer _many;     // 30 libraries, each latest item with a poster
+    HomeFakeServer _marks;    // continue watching marked played from a tile's menu
+
+    qint64 addHomeServer(const QString &name, HomeFakeServer &server)
+    {
+        EmbyServer::Fields fields = _h.serverFields(name, server.jellyfin);
+        fields.serverUrl = server.http.baseUrl().toString();
+        return _h.addServer(fields);
+    }
+
+    // The shell with `serverId` current; gives the home page's holder once it has opened.
+    HomePageHolder *showHome(qint64 serverId)
+    {
+        _h.setShellServer(serverId);
+        if (!_h.find(QStringLiteral("titleBar")))
+            _h.showComponent(QStringLiteral("MyHomePage"));
+        _h.router()->goBranch(0);
+        HomePageHolder *holder = nullptr;
+        QTest::qWaitFor([&] {
+            QQuickItem *page = nullptr;
+            for (QQuickItem *candidate : _h.findAll(QStringLiteral("homePage"))) {
+                if (candidate->isVisible())
+                    page = candidate;
+            }
+            holder = page ? page->findChild<HomePageHolder *>() : nullptr;
+            return holder && holder->serverIdValue() == QVariant(serverId);
+        }, 10000);
+        return holder;
+    }
+
+    static QStringList rowKeys(HomePageHolder *holder)
+    {
+        QStringList keys;
+        for (const HomeRow &row : holder->rowModel()->rows())
+            keys << HomeRowListModel::keyOf(row);
+        return keys;
+    }
+
+    static QStringList names(const ItemListModel *model)
+    {
+        QStringList list;
+        if (model) {
+            for (const Item &item : model->items())
+                list << item.name;
+        }
+        return list;
+    }
+
+    // The item named `name` in the visual tree below `root` (delegates are not QObject children).
+    static QQuickItem *findIn(QQuickItem *root, const QString &name)
+    {
+        if (!root)
+            return nullptr;
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQuickItem *carousel() const { return _h.find(QStringLiteral("homeRecommend")); }
+
+    // The carousel's arrow ("previousArrow" or "nextArrow"), clicked with the pointer over the
+    // carousel (the arrows show only then).
+    void clickArrow(const char *name)
+    {
+        QQuickItem *arrows = _h.find(QStringLiteral("homeRecommendArrows"));
+        QVERIFY(arrows);
+        QQuickItem *arrow = findIn(arrows, QLatin1String(name));
+        QVERIFY(arrow);
+        QTest::mouseMove(_h.window(), arrows->mapToScene(QPointF(arrows->width() / 2, arrows->height() / 2)).toPoint());
+        QTRY_VERIFY2(arrow->isVisible() && arrow->opacity() == 1.0, "the arrow does not show under the pointer");
+        _h.click(arrow);
+    }
+    double position() const { return carousel() ? carousel()->property("position").toDouble() : -1; }
+
+    // Scrolls the page so that `row` is at its top.
+    void scrollTo(QQuickItem *row)
+    {
+        QQuickItem *list = _h.find(QStringLiteral("homeList"));
+        QVERIFY(list && row);
+        list->setProperty("contentY", row->y());
+        QVERIFY(_h.waitForRendering());
+    }
+
+    // The current page's backdrop is shown (ZelvoImage's status Ready).
+    bool backdropReady() const
+    {
+        QQuickItem *page = _h.find(QStringLiteral("homeRecommendPage_%1").arg(qRound(position())));
+        QQuickItem *picture = page ? findIn(page, QStringLiteral("homeRecommendBackdrop")) : nullptr;
+        return picture && picture->property("status").toInt() == 1;
+    }
+
+    // The window, the page host and the shell at a new size.
+    void resizeWindow(QSize size)
+    {
+        _h.window()->resize(size);
+        QQuickItem *host = _h.find(QStringLiteral("pageHost"));
+        QVERIFY(host);
+        host->setSize(size);
+        for (QQuickItem *child : host->childItems())
+            child->setSize(size);
+        QTRY_COMPARE(_h.window()->width(), size.width());
+    }
+
+    void setSettings(bool hideHomeRecommend)
+    {
+        AppConfigUpdate update;
+        update.hideHomeRecommend = hideHomeRecommend;
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update(update)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_h.setUp(QSize(1400, 900)));
+        _jellyfin.jellyfin = true;
+        QVERIFY(_emby.listen());
+        QVERIFY(_jellyfin.listen());
+        QVERIFY(_broken.listen());
+        QVERIFY(_many.listen());
+        QVERIFY(_marks.listen());
+        _many.http.on("GET", "/emby/Users/u-carol/Views", [](const FakeRequest &) {
+            QList<QByteArray> libraries;
+            for (int i = 0; i < 30; ++i)
+                libraries << "{\"Id\":\"lib-" + QByteArray::number(i) + "\",\"Name\":\"Library " + QByteArray::number(i)
+                                 + "\",\"Type\":\"CollectionFolder\",\"CollectionType\":\"movies\"}";
+            return FakeResponse::json(itemsBody(libraries));
+        });
+        _many.http.on("GET", "/emby/Users/u-carol/Items/Latest", [](const FakeRequest &r) {
+            const QByteArray parent = r.queryItem(QStringLiteral("ParentId")).toUtf8();
+            return FakeResponse::json("[{\"Id\":\"x-" + parent + "\",\"Name\":\"Film of " + parent
+                                      + "\",\"Type\":\"Movie\",\"PrimaryImageAspectRatio\":0.67,"
+                                        "\"ImageTags\":{\"Primary\":\"p\"}}]");
+        });
+        for (HomeFakeServer *server : {&_emby, &_jellyfin, &_many}) {
+            server->http.on("GET", server->prefix() + "/Users/u-carol/Items", [server](const FakeRequest &r) {
+                return server->answer(r, richRecommendations());
+            });
+            server->http.onPrefix("GET", server->prefix() + "/Items/", [](const FakeRequest &r) {
+                const bool logo = r.path.contains(QLatin1String("/Logo"));
+                const QColor colour = QColor::fromHsv(int(qHash(r.path) % 360), 120, 200);
+                return FakeResponse::of(200, picture(colour, logo ? QSize(400, 120) : QSize(800, 450)))
+                    .withHeader("Content-Type", "image/png");
+            });
+        }
+        _h.server().onPrefix("GET", QStringLiteral("/emby/Users/u-carol"),
+                             FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})"));
+    }
+
+    void init()
+    {
+        _h.removeAllServers();
+        setSettings(false);
+    }
+
+    void rowsShowServerItems_data()
+    {
+        QTest::addColumn<bool>("jellyfin");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList latest{QStringLiteral("latest:lib-movies"), QStringLiteral("latest:lib-tv"),
+                                 QStringLiteral("latest:lib-live")};
+        QTest::newRow("emby: no next up, collections without a latest row")
+            << false << QStringList{QStringLiteral("resume"), QStringLiteral("library")} + latest;
+        QTest::newRow("jellyfin: next up after continue watching")
+            << true << QStringList{QStringLiteral("resume"), QStringLiteral("nextUp"), QStringLiteral("library")} + latest;
+    }
+
+    void rowsShowServerItems()
+    {
+        QFETCH(bool, jellyfin);
+        QFETCH(QStringList, rows);
+        HomeFakeServer &server = jellyfin ? _jellyfin : _emby;
+        const qint64 id = addHomeServer(QStringLiteral("Den"), server);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY2(holder, "the home page of the server did not open");
+
+        QTRY_COMPARE_WITH_TIMEOUT(rowKeys(holder), rows, 10000);
+        HomeRowListModel *model = holder->rowModel();
+        QTRY_COMPARE(names(model->itemsOf(QStringLiteral("resume"))),
+                     (QStringList{QStringLiteral("Episode e1"), QStringLiteral("Episode e2")}));
+        QCOMPARE(names(model->itemsOf(QStringLiteral("library"))),
+                 (QStringList{QStringLiteral("Movies"), QStringLiteral("Shows"), QStringLiteral("Collections"),
+                              QStringLiteral("Live TV")}));
+        QTRY_COMPARE(names(model->itemsOf(QStringLiteral("latest:lib-movies"))),
+                     (QStringList{QStringLiteral("Film one"), QStringLiteral("Shared")}));
+        QTRY_COMPARE(names(model->itemsOf(QStringLiteral("latest:lib-tv"))), QStringList{QStringLiteral("Show one")});
+        QTRY_COMPARE(names(model->itemsOf(QStringLiteral("latest:lib-live"))),
+                     QStringList{QStringLiteral("Channel one")});
+        if (jellyfin)
+            QTRY_COMPARE(names(model->itemsOf(QStringLiteral("nextUp"))), QStringList{QStringLiteral("Next one")});
+        else
+            QCOMPARE(server.countTo(QStringLiteral("/Shows/NextUp")), 0);
+
+        // On screen: the rows' titles and tiles, the library's name on its latest row.
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRowTitle_resume")));
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRowTitle_latest:lib-movies")));
+        QQuickItem *moviesRow = _h.find(QStringLiteral("homeRow_latest:lib-movies"));
+        QVERIFY(moviesRow);
+        QCOMPARE(moviesRow->property("shownTitle").toString(), QStringLiteral("Movies"));
+        QCOMPARE(_h.find(QStringLiteral("homeRow_resume"))->property("shownTitle").toString(),
+                 QStringLiteral("Continue Watching"));
+
+        // The carousel: the first 10 recommendations, page 0 showing the first.
+        QTRY_VERIFY(carousel());
+        QTRY_COMPARE(holder->recommendModel()->count(), 10);
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRecommendPage_0")));
+        QCOMPARE(holder->recommendNameAt(0), QStringLiteral("Pick 0"));
+        QCOMPARE(_h.findAll(QStringLiteral("homeRecommendDot_0")).size(), 1);
+    }
+
+    // Arrows, keys and dots turn the carousel's pages; from page 0 "previous" stays there.
+    void carouselTurnsPages()
+    {
+        const qint64 id = addHomeServer(QStringLiteral("Den"), _emby);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_VERIFY(carousel());
+        QTRY_COMPARE(holder->recommendModel()->count(), 10);
+
+        clickArrow("nextArrow");
+        QTRY_COMPARE(position(), 1.0);
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRecommendPage_1")));
+        QTest::qWait(350);   // past the arrows' click throttle
+        clickArrow("nextArrow");
+        QTRY_COMPARE(position(), 2.0);
+        QTest::qWait(350);
+        clickArrow("previousArrow");
+        QTRY_COMPARE(position(), 1.0);
+
+        carousel()->forceActiveFocus();
+        _h.key(Qt::Key_Left);
+        QTRY_COMPARE(position(), 0.0);
+        _h.key(Qt::Key_Left);
+        QTest::qWait(100);
+        QCOMPARE(position(), 0.0);
+        _h.key(Qt::Key_Right);
+        QTRY_COMPARE(position(), 1.0);
+
+        // Dot 4 within the current cycle; from page 11 (item 1) dot 4 is page 14.
+        _h.click(_h.find(QStringLiteral("homeRecommendDot_4")));
+        QTRY_COMPARE(position(), 4.0);
+        carousel()->setProperty("position", 11.0);
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRecommendPage_11")));
+        _h.click(_h.find(QStringLiteral("homeRecommendDot_4")));
+        QTRY_COMPARE(position(), 14.0);
+        QCOMPARE(holder->recommendNameAt(14), QStringLiteral("Pick 4"));
+    }
+
+    // The automatic step runs while any part of the carousel is on screen and stops once it is
+    // scrolled away or the page is hidden.
+    void autoPlayOnlyWhileVisible()
+    {
+        const qint64 id = addHomeServer(QStringLiteral("Den"), _emby);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_VERIFY(carousel());
+        auto *autoPlay = carousel()->findChild<HomeRecommendAutoPlay *>();
+        QVERIFY(autoPlay);
+        QTRY_VERIFY(autoPlay->isRunning());
+        // A short period here; the 10 s rule itself is the auto-play's own test.
+        autoPlay->setIntervalMs(300);
+        autoPlay->restart();
+        QTRY_VERIFY2_WITH_TIMEOUT(position() >= 1.0, "the carousel does not step by itself", 5000);
+
+        auto *list = qobject_cast<QQuickItem *>(_h.find(QStringLiteral("homeList")));
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("contentHeight").toDouble() > list->height() + carousel()->height());
+        const double top = list->property("originY").toDouble();
+        list->setProperty("contentY", top + carousel()->height() + 50);
+        QTRY_VERIFY2(!autoPlay->isRunning(), "the carousel still steps while scrolled out of view");
+        QTest::qWait(100);
+        const double stopped = position();
+        QTest::qWait(900);   // three periods: nothing moves
+        QCOMPARE(position(), stopped);
+        list->setProperty("contentY", top + carousel()->height() / 2);
+        QTRY_VERIFY2(autoPlay->isRunning(), "the carousel does not step again when scrolled back");
+        list->setProperty("contentY", top);
+
+        _h.router()->goBranch(1);
+        QTRY_VERIFY2(!autoPlay->isRunning(), "the carousel steps while its branch is hidden");
+        _h.router()->goBranch(0);
+        QTRY_VERIFY(autoPlay->isRunning());
+    }
+
+    // With 30 libraries only the rows within two window heights below the visible area are built,
+    // and only their tiles ask for pictures.
+    void onlyNearRowsAreBuilt()
+    {
+        const qint64 id = addHomeServer(QStringLiteral("Archive"), _many);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_COMPARE_WITH_TIMEOUT(holder->rowModel()->rowCount(), 2 + 30, 10000);   // continue watching, libraries
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRow_latest:lib-0")));
+        auto builtRows = [this] {
+            QSet<QString> built;
+            for (int i = 0; i < 30; ++i) {
+                const QString library = QStringLiteral("lib-%1").arg(i);
+                if (_h.find(QStringLiteral("homeRow_latest:") + library))
+                    built << library;
+            }
+            return built;
+        };
+        auto picturedRows = [this] {
+            QSet<QString> pictured;
+            for (const FakeRequest &request : _many.http.requests()) {
+                static const QRegularExpression poster(QStringLiteral("^/emby/Items/x-(lib-\\d+)/Images/"));
+                const QRegularExpressionMatch match = poster.match(request.path);
+                if (match.hasMatch())
+                    pictured << match.captured(1);
+            }
+            return pictured;
+        };
+        QTRY_VERIFY2(!picturedRows().isEmpty(), "no tile asked for its picture");
+        QTest::qWait(300);   // nothing more is built or fetched while the page rests
+        const QSet<QString> built = builtRows();
+        QVERIFY2(built.size() < 30, qPrintable(QStringLiteral("%1 rows built").arg(built.size())));
+        QVERIFY(built.contains(QStringLiteral("lib-0")));
+        QVERIFY2(built.contains(picturedRows()), "a row that was never built fetched pictures");
+        QVERIFY(!picturedRows().contains(QStringLiteral("lib-29")));
+    }
+
+    // "Mark Played" from a continue-watching tile: the tile shows the played mark at once, then
+    // continue watching is fetched again and the played episode leaves it.
+    void markPlayedFromTile()
+    {
+        _marks.http.on("POST", "/emby/Users/u-carol/PlayedItems/e1",
+                       FakeResponse::json(R"({"Played":true,"IsFavorite":false,"PlaybackPositionTicks":0})"));
+        const qint64 id = addHomeServer(QStringLiteral("Marks"), _marks);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_COMPARE_WITH_TIMEOUT(names(holder->rowModel()->itemsOf(QStringLiteral("resume"))),
+                                  (QStringList{QStringLiteral("Episode e1"), QStringLiteral("Episode e2")}), 10000);
+        const int resumeCalls = _marks.countTo(QStringLiteral("/Users/u-carol/Items/Resume"));
+        // The server's next answer leaves the played episode out; it waits until the tile was seen.
+        _marks.resume = {{QStringLiteral("e2"), false}};
+        _marks.http.on("GET", "/emby/Users/u-carol/Items/Resume", [this](const FakeRequest &r) {
+            return _marks.answer(r, itemsBody({R"({"Id":"e2","Name":"Episode e2","Type":"Episode"})"}))
+                .withHold(QStringLiteral("resume"));
+        });
+
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = _h.find(QStringLiteral("homeRow_resume"))));
+        scrollTo(row);
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY((tile = findIn(row, QStringLiteral("episodeCover_0"))));
+        QVERIFY(!findIn(tile, QStringLiteral("playedMark"))->isVisible());
+        _h.click(tile, Qt::RightButton);
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = _h.find(QStringLiteral("menuEntry_markPlayed"))) && entry->isVisible());
+        _h.click(entry);
+
+        QTRY_VERIFY2(findIn(tile, QStringLiteral("playedMark"))->isVisible(), "the tile does not show it played");
+        QTRY_COMPARE(_marks.http.heldCount(QStringLiteral("resume")), 1);
+        QCOMPARE(_marks.countTo(QStringLiteral("/Users/u-carol/Items/Resume")), resumeCalls + 1);
+        _marks.http.release(QStringLiteral("resume"));
+        QTRY_COMPARE(names(holder->rowModel()->itemsOf(QStringLiteral("resume"))), QStringList{QStringLiteral("Episode e2")});
+    }
+
+    // A carousel page opens its item by kind; the title line of a latest row opens the library;
+    // tiles open their item.
+    void clicksPushRoutes()
+    {
+        const qint64 id = addHomeServer(QStringLiteral("Den"), _emby);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRecommendPage_0")));
+
+        _h.click(_h.find(QStringLiteral("homeRecommendPage_0")));
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/playbackInfo"));
+        QCOMPARE(_h.router()->currentPage()->argument().value<Item>().id, QStringLiteral("r0"));
+        _h.router()->pop();
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/"));
+
+        carousel()->setProperty("position", 1.0);
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRecommendPage_1")));
+        _h.click(_h.find(QStringLiteral("homeRecommendPage_1")));
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/series"));
+        QCOMPARE(_h.router()->currentPage()->argument().value<Item>().id, QStringLiteral("r1"));
+        _h.router()->pop();
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/"));
+
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRowTitle_latest:lib-tv")));
+        scrollTo(_h.find(QStringLiteral("homeRow_latest:lib-tv")));
+        _h.click(_h.find(QStringLiteral("homeRowTitle_latest:lib-tv")));
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/view"));
+        QCOMPARE(_h.router()->currentPage()->argument().value<Item>().id, QStringLiteral("lib-tv"));
+        _h.router()->pop();
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/"));
+
+        // A film of the latest row and an episode of continue watching.
+        struct Tile { QString row; QString tile; QString route; QString id; };
+        for (const Tile &tile : {Tile{"latest:lib-movies", "itemCover_0", "/playbackInfo", "m1"},
+                                 Tile{"latest:lib-tv", "itemCover_0", "/series", "s1"},
+                                 Tile{"resume", "episodeCover_1", "/playbackInfo", "e2"}}) {
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY((row = _h.find(QStringLiteral("homeRow_") + tile.row)));
+            scrollTo(row);
+            QQuickItem *tiles = findIn(row, QStringLiteral("homeRowTiles_") + tile.row);
+            QVERIFY(tiles);
+            QQuickItem *cover = nullptr;
+            QTRY_VERIFY((cover = findIn(tiles, tile.tile)));
+            _h.click(cover);
+            QTRY_COMPARE(_h.router()->currentPath(), tile.route);
+            QCOMPARE(_h.router()->currentPage()->argument().value<Item>().id, tile.id);
+            _h.router()->pop();
+            QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/"));
+        }
+    }
+
+    // A first pass that fails shows its failure as a toast and the page as it is (empty): the home
+    // page has no loading or failure view. The application's refresh loads it again.
+    void failureIsAToastAndRefreshReloads()
+    {
+        for (const QString &path : {QStringLiteral("/Users/u-carol/Items"), QStringLiteral("/Users/u-carol/Items/Resume"),
+                                    QStringLiteral("/Users/u-carol/Views"), QStringLiteral("/Users/u-carol/Items/Latest"),
+                                    QStringLiteral("/LiveTv/Channels")})
+            _broken.failing << _broken.prefix() + path;
+        QSignalSpy toasts(ToastBar::instance(), &ToastBar::toast);
+        const qint64 id = addHomeServer(QStringLiteral("Broken"), _broken);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_VERIFY_WITH_TIMEOUT(holder->hasFailed(), 10000);
+        QTRY_VERIFY2(!toasts.isEmpty(), "the failure's toast");
+        QVERIFY(_h.find(QStringLiteral("homeList"))->isVisible());
+        QVERIFY(rowKeys(holder).isEmpty());
+        _h.moveMouseAway();
+        QVERIFY(!_h.screenshot(QStringLiteral("home-failed-dark")).isEmpty());
+
+        _broken.failing.clear();
+        MyAppState::instance()->refreshCubit()->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(rowKeys(holder).contains(QStringLiteral("resume")), 10000);
+        QTRY_VERIFY(!holder->hasFailed());
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRowTitle_resume")));
+    }
+
+    // Both themes, with recommendations on and off (libraries first while they are off).
+    void screenshots()
+    {
+        const qint64 id = addHomeServer(QStringLiteral("Den"), _jellyfin);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRecommendPage_0")));
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRowTitle_latest:lib-movies")));
+        QTRY_VERIFY2_WITH_TIMEOUT(backdropReady(), "the backdrop does not load", 10000);
+        _h.moveMouseAway();
+        for (bool dark : {true, false}) {
+            _h.setDark(dark);
+            QVERIFY(!_h.screenshot(QStringLiteral("home-%1").arg(dark ? "dark" : "light")).isEmpty());
+        }
+        // Narrow and wide windows: the carousel's height follows the width, capped by the window.
+        for (int width : {600, 1200, 2400}) {
+            resizeWindow(QSize(width, 900));
+            QTRY_COMPARE(carousel()->width(), _h.find(QStringLiteral("homePage"))->width());
+            QTRY_COMPARE(carousel()->property("pageHeight").toDouble(),
+                         home_recommend::headerHeight(carousel()->width(), 900));
+            QTRY_VERIFY2_WITH_TIMEOUT(backdropReady(), "the backdrop at the new size does not load", 10000);
+            _h.moveMouseAway();
+            for (bool dark : {true, false}) {
+                _h.setDark(dark);
+                QVERIFY(!_h.screenshot(QStringLiteral("home-%1-%2").arg(width).arg(dark ? "dark" : "light")).isEmpty());
+            }
+        }
+        resizeWindow(QSize(1400, 900));
+
+        // Further down: the latest rows, posters for films, landscape pictures for shows.
+        QQuickItem *latest = nullptr;
+        QTRY_VERIFY((latest = _h.find(QStringLiteral("homeRow_latest:lib-movies"))));
+        scrollTo(latest);
+        _h.moveMouseAway();
+        for (bool dark : {true, false}) {
+            _h.setDark(dark);
+            QVERIFY(!_h.screenshot(QStringLiteral("home-rows-%1").arg(dark ? "dark" : "light")).isEmpty());
+        }
+        scrollTo(_h.find(QStringLiteral("homeAppBar")));
+
+        setSettings(true);
+        QTRY_COMPARE(rowKeys(holder).value(0), QStringLiteral("library"));
+        QTRY_VERIFY(!carousel());
+        for (bool dark : {true, false}) {
+            _h.setDark(dark);
+            QVERIFY(!_h.screenshot(QStringLiteral("home-norecommend-%1").arg(dark ? "dark" : "light")).isEmpty());
+        }
+        _h.setDark(true);
+    }
+};
+
+QTEST_MAIN(TestHomePage)
+#include "tst_home_page.moc"
