@@ -25,7 +25,13 @@ QCoro::Task<ItemList> fetchPage(EmbyServer server, ListSpec spec, int start, Cac
         auto request = Repository::getGenres(
             server, mode, {ItemType::movie, ItemType::series, ItemType::musicVideo, ItemType::video},
             spec.libraryId, refreshPageSize, start);
-        co_return co_await std::move(request);
+        ItemList page = co_await std::move(request);
+        // A genre without a parent opens its list within this library.
+        for (Item &item : page.items) {
+            if (!item.parentId)
+                item = item.copyWith(spec.libraryId);
+        }
+        co_return page;
     }
     case ListKind::tag: {
         auto request = Repository::getItemList(server, mode, refreshPageSize, start, itemListQuery(spec));
@@ -186,13 +192,22 @@ QStringList ViewListHolder::sortMenuNames() const
     return names;
 }
 
+QStringList ViewListHolder::sortMenuLabels() const
+{
+    QStringList labels;
+    for (SortBy key : sortMenu(_spec).keys)
+        labels << getLabel(key);
+    return labels;
+}
+
 QString ViewListHolder::sortByName() const { return enumName(_spec.sortBy); }
 QString ViewListHolder::sortOrderName() const { return enumName(_spec.sortOrder); }
 QString ViewListHolder::coverTypeName() const { return enumName(_coverType); }
 
 bool ViewListHolder::isPortrait() const
 {
-    if (_coverType == ViewCoverType::backdrop)
+    // Episode tiles are always landscape.
+    if (_coverType == ViewCoverType::backdrop || episodeGrid())
         return false;
     return isVerticalImage(_list->state().items(), refreshPageSize);
 }
@@ -279,6 +294,14 @@ void ViewListHolder::setSort(SortBy sortBy, SortOrder sortOrder)
     });
 }
 
+void ViewListHolder::setSortByName(const QString &sortBy, const QString &sortOrder)
+{
+    const std::optional<SortBy> key = enumFromName<SortBy>(sortBy);
+    const std::optional<SortOrder> order = enumFromName<SortOrder>(sortOrder);
+    if (key && order)
+        setSort(*key, *order);
+}
+
 void ViewListHolder::setFilter(const ViewFilterData &filter)
 {
     ViewFilterData next = filter;
@@ -326,4 +349,68 @@ void ViewListHolder::toggleCoverType()
     _store([id = storageId(_spec), tab = storageTab(_spec), type = _coverType](EmbyServer record) {
         return EmbyServerCubit::instance().updateViewCoverType(record, id, tab, type);
     });
+}
+
+QString ViewListHolder::kindName() const
+{
+    switch (_spec.kind) {
+    case ListKind::all: return QStringLiteral("all");
+    case ListKind::resume: return QStringLiteral("resume");
+    case ListKind::genre: return QStringLiteral("genre");
+    case ListKind::tag: return QStringLiteral("tag");
+    case ListKind::favorite: return QStringLiteral("favorite");
+    case ListKind::boxSet: return QStringLiteral("boxSet");
+    case ListKind::folder: return QStringLiteral("folder");
+    case ListKind::filtered: return QStringLiteral("filtered");
+    }
+    return {};
+}
+
+bool ViewListHolder::episodeGrid() const
+{
+    if (_spec.kind == ListKind::resume)
+        return true;
+    if (_spec.kind != ListKind::filtered || !_spec.filter)
+        return false;
+    const ViewFilter::Kind type = _spec.filter->type();
+    return (type == ViewFilter::Kind::favorite || type == ViewFilter::Kind::people)
+           && _spec.filter->itemType() == ItemType::episode;
+}
+
+bool ViewListHolder::showYear() const
+{
+    switch (_spec.kind) {
+    case ListKind::all:
+    case ListKind::favorite:
+        return true;
+    case ListKind::filtered:
+        if (_spec.filter && _spec.filter->type() == ViewFilter::Kind::favorite)
+            return _spec.filter->itemType() != ItemType::person && _spec.filter->itemType() != ItemType::boxSet;
+        return true;
+    default:
+        return false;
+    }
+}
+
+QStringList ViewListHolder::imagePriority() const
+{
+    if (_spec.kind == ListKind::resume)
+        return {QStringLiteral("thumb"), QStringLiteral("backdrop"), QStringLiteral("primary")};
+    if (episodeGrid())
+        return {QStringLiteral("primary"), QStringLiteral("thumb"), QStringLiteral("backdrop")};
+    if (_coverType == ViewCoverType::backdrop && showCoverType())
+        return {QStringLiteral("thumb"), QStringLiteral("backdrop"), QStringLiteral("primary")};
+    return {QStringLiteral("primary"), QStringLiteral("backdrop"), QStringLiteral("thumb")};
+}
+
+QVariantMap ViewListHolder::filterMap() const
+{
+    const ViewFilterData &filter = _spec.userFilter;
+    return {{QStringLiteral("playState"), enumName(filter.playState)},
+            {QStringLiteral("favoritesOnly"), filter.isFavorite},
+            {QStringLiteral("genres"), ViewControllerFilterState::entries(filter.genres)},
+            {QStringLiteral("tags"), ViewControllerFilterState::entries(filter.tags)},
+            {QStringLiteral("years"), ViewControllerFilterState::entries(filter.years)},
+            {QStringLiteral("studios"), ViewControllerFilterState::entries(filter.studios)},
+            {QStringLiteral("officialRatings"), ViewControllerFilterState::entries(filter.officialRatings)}};
 }

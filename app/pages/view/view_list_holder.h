@@ -59,6 +59,7 @@ class ViewListHolder : public QObject
     Q_PROPERTY(PagedListController *controller READ controller CONSTANT)
     Q_PROPERTY(ViewControllerFilterCubit *filterValues READ filterValues CONSTANT)
     Q_PROPERTY(QStringList sortMenu READ sortMenuNames CONSTANT)
+    Q_PROPERTY(QStringList sortMenuLabels READ sortMenuLabels CONSTANT)
     Q_PROPERTY(QString sortBy READ sortByName NOTIFY choicesChanged)
     Q_PROPERTY(QString sortOrder READ sortOrderName NOTIFY choicesChanged)
     Q_PROPERTY(QString coverType READ coverTypeName NOTIFY choicesChanged)
@@ -68,6 +69,18 @@ class ViewListHolder : public QObject
     Q_PROPERTY(int itemWidth READ itemWidth NOTIFY layoutChanged)
     Q_PROPERTY(double aspectRatio READ aspectRatio NOTIFY layoutChanged)
     Q_PROPERTY(bool fullPageRefresh READ fullPageRefresh NOTIFY fullPageRefreshChanged)
+    Q_PROPERTY(QString kind READ kindName CONSTANT)
+    Q_PROPERTY(bool showSort READ showSort CONSTANT)
+    Q_PROPERTY(bool episodeGrid READ episodeGrid CONSTANT)
+    Q_PROPERTY(bool showYear READ showYear CONSTANT)
+    Q_PROPERTY(QStringList imagePriority READ imagePriority NOTIFY layoutChanged)
+    Q_PROPERTY(bool offersFavoriteSection READ offersFavoriteSection CONSTANT)
+    Q_PROPERTY(bool offersGenreSection READ offersGenreSection CONSTANT)
+    Q_PROPERTY(bool offersTagSection READ offersTagSection CONSTANT)
+    Q_PROPERTY(bool offersStudioSection READ offersStudioSection CONSTANT)
+    Q_PROPERTY(QVariantMap filter READ filterMap NOTIFY choicesChanged)
+    Q_PROPERTY(QString newKeyOrder READ newKeyOrderName CONSTANT)
+    Q_PROPERTY(QVariant serverId READ serverIdValue CONSTANT)
 
 public:
     // `spec`: the list; its sort and filter are replaced by the saved ones (or the defaults).
@@ -87,15 +100,38 @@ public:
     ViewCoverType coverType() const { return _coverType; }
 
     QStringList sortMenuNames() const;
+    // The menu's entries as the user reads them.
+    QStringList sortMenuLabels() const;
     QString sortByName() const;
     QString sortOrderName() const;
     QString coverTypeName() const;
     bool showFilter() const { return view_queries::hasFilter(_spec); }
     bool showCoverType() const { return view_queries::hasCoverType(_spec); }
     bool isPortrait() const;
-    int itemWidth() const { return isPortrait() ? 144 : 184; }
-    double aspectRatio() const { return isPortrait() ? 2.0 / 3.0 : 16.0 / 9.0; }
+    // Genre and tag tiles are square, 144 wide; episode tiles landscape.
+    int itemWidth() const { return isSquare() || isPortrait() ? 144 : 184; }
+    double aspectRatio() const { return isSquare() ? 1.0 : isPortrait() ? 2.0 / 3.0 : 16.0 / 9.0; }
     bool fullPageRefresh() const { return _fullPageRefresh; }
+
+    // "all", "resume", "genre", "tag", "favorite", "boxSet", "folder" or "filtered".
+    QString kindName() const;
+    bool showSort() const { return !view_queries::sortMenu(_spec).keys.isEmpty(); }
+    // The list shows episode tiles (resume; favourite episodes; a person's episodes).
+    bool episodeGrid() const;
+    // A line with the year under each title.
+    bool showYear() const;
+    // The image kinds a tile tries, in order ("primary", "backdrop", "thumb").
+    QStringList imagePriority() const;
+    bool offersFavoriteSection() const { return view_queries::offersFavoriteSection(_spec); }
+    bool offersGenreSection() const { return view_queries::offersGenreSection(_spec); }
+    bool offersTagSection() const { return view_queries::offersTagSection(_spec); }
+    bool offersStudioSection() const { return view_queries::offersStudioSection(_spec); }
+    // The user's filter in the form setFilterMap takes.
+    QVariantMap filterMap() const;
+    // The order a newly picked sort key starts with.
+    QString newKeyOrderName() const { return enumName(view_queries::sortMenu(_spec).defaultOrder); }
+    // The list's server id (a number), null without a stored server.
+    QVariant serverIdValue() const { return _server.id() ? QVariant(*_server.id()) : QVariant(); }
 
     // Cached first page, then the reload: directly when the cache gave items, else behind the
     // full-page indicator; the filter values (where the list has a filter) cached, then from the
@@ -106,11 +142,15 @@ public:
     // Sort: a new key starts with the menu's order for new keys; the current key flips the order.
     Q_INVOKABLE void pickSortKey(const QString &key);
     void setSort(SortBy sortBy, SortOrder sortOrder);
+    // The bar's choice by value names ("sortName", "descending"); unknown names change nothing.
+    Q_INVOKABLE void setSortByName(const QString &sortBy, const QString &sortOrder);
     void setFilter(const ViewFilterData &filter);
     // The sheet's choice: {"playState", "favoritesOnly", "genres", "tags", "years", "studios",
     // "officialRatings"}, the lists of entries as {"id","name"}.
     Q_INVOKABLE void setFilterMap(const QVariantMap &filter);
     Q_INVOKABLE void toggleCoverType();
+    // The error view's retry: a reload behind the full-page indicator.
+    Q_INVOKABLE void retry() { _reload(true); }
 
 signals:
     void choicesChanged();
@@ -118,6 +158,10 @@ signals:
     void fullPageRefreshChanged();
 
 private:
+    bool isSquare() const
+    {
+        return _spec.kind == view_queries::ListKind::genre || _spec.kind == view_queries::ListKind::tag;
+    }
     void _readSaved();
     QCoro::Task<void> _reload(bool fullPage);
     void _setFullPage(bool on);

@@ -23,8 +23,8 @@ const QSet<QString> &notYetBuilt()
 {
     static const QSet<QString> routes = {
         QStringLiteral("/favorite"),     QStringLiteral("/federated"),
-        QStringLiteral("/settings"),  QStringLiteral("/search"),       QStringLiteral("/view"),
-        QStringLiteral("/view/filter"), QStringLiteral("/series"),     QStringLiteral("/season"),
+        QStringLiteral("/settings"),  QStringLiteral("/search"),
+        QStringLiteral("/series"),     QStringLiteral("/season"),
         QStringLiteral("/playbackInfo"), QStringLiteral("/people"),    QStringLiteral("/boxSet"),
         QStringLiteral("/player"),
     };
