@@ -23,7 +23,7 @@ const QSet<QString> &notYetBuilt()
 {
     static const QSet<QString> routes = {
         QStringLiteral("/"),          QStringLiteral("/favorite"),     QStringLiteral("/federated"),
-        QStringLiteral("/settings"),  QStringLiteral("/search"),       QStringLiteral("/view"),
+        QStringLiteral("/search"),    QStringLiteral("/view"),
         QStringLiteral("/view/filter"), QStringLiteral("/series"),     QStringLiteral("/season"),
         QStringLiteral("/playbackInfo"), QStringLiteral("/people"),    QStringLiteral("/boxSet"),
         QStringLiteral("/player"),
