@@ -9,6 +9,9 @@ FluPopup {
     property bool shown: false
     property string title: ""
     onShownChanged: shown ? open() : close()
+    // A change that comes while the popup is still fading in or out is applied once it has settled.
+    onOpened: if (!shown) close()
+    onClosed: if (shown) open()
     Component.onCompleted: if (shown) open()
     contentItem: Item {
         implicitWidth: 120

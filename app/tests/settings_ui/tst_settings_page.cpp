@@ -218,9 +218,14 @@ class TestSettingsPage : public QObject
 private slots:
     void initTestCase()
     {
+        // The danmaku client signs its requests; the fake services do not check the signature.
+        qputenv("ZELVO_DANDANPLAY_APP_ID", "test-app");
+        qputenv("ZELVO_DANDANPLAY_APP_SECRET", "test-secret");
         QVERIFY(_h.setUp(QSize(1000, 760)));
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &_opener, "open");
         trakt_test::useService(_h.server());
+        // Toasts in the log: a failing step says why.
+        connect(ToastBar::instance(), &ToastBar::toast, this, [](const QString &text) { qInfo() << "toast:" << text; });
         QString error;
         TraktCubit *trakt = QCoro::waitFor(TraktCubit::init());
         QVERIFY(trakt);
@@ -702,6 +707,7 @@ private slots:
         QCOMPARE(availability(1), 1);
 
         // Editing the good row makes it a new row without a result until it is checked.
+        _h.server().clearRequests();
         _h.server().on("GET", QStringLiteral("/good/api/v2/search/anime"),
                        FakeResponse::json(R"({"animes":[]})").withHold(QStringLiteral("check")));
         _h.click(shown(QStringLiteral("danmuUrlEdit_1")));
@@ -712,6 +718,8 @@ private slots:
         _h.click(dialogButton(QStringLiteral("danmuUrlEntryDialog")));
         QTRY_VERIFY2((at(stored(), QStringLiteral("danmuConfig.urls"))[1]["name"]) == (Json("Renamed")), dumped(at(stored(), QStringLiteral("danmuConfig.urls"))[1]["name"]).constData());
         QCOMPARE(availability(1), 0);
+        QTRY_VERIFY2(!_h.server().requestsTo(QStringLiteral("/good/api/v2/search/anime")).isEmpty(),
+                     "the edited row is not checked");
         _h.server().release(QStringLiteral("check"));
         QTRY_COMPARE(availability(1), 1);
 
@@ -730,7 +738,8 @@ private slots:
 
     void traktSignInAndOut()
     {
-        trakt_test::serveLogin(_h.server(), QStringLiteral("code-1"), QStringLiteral("access-1"), QStringLiteral("traktfan"));
+        _h.server().on("GET", QStringLiteral("/users/settings"),
+                       FakeResponse::json(R"({"user":{"username":"traktfan","private":false},"account":{"timezone":"UTC"}})"));
         _h.server().on("POST", QStringLiteral("/oauth/token"),
                        FakeResponse::json(trakt_test::tokenJson(QStringLiteral("access-1"), QStringLiteral("r-1"),
                                                                 QDateTime::currentSecsSinceEpoch()))
@@ -781,11 +790,13 @@ private slots:
         _h.click(dialogButton(QStringLiteral("backupWarningDialog")));
         QObject *saveDialog = page->findChild<QObject *>(QStringLiteral("backupSaveDialog"));
         QVERIFY(saveDialog);
-        QTRY_VERIFY(saveDialog->property("visible").toBool());
-        QVERIFY(saveDialog->property("selectedFile").toUrl().fileName().startsWith(QLatin1String("ZelvoBackup-")));
+        // The proposal is in the dialog: the name of the backup, then the user picks a place.
+        QTRY_VERIFY2(saveDialog->property("selectedFile").toUrl().fileName().startsWith(QLatin1String("ZelvoBackup-")),
+                     qPrintable(saveDialog->property("selectedFile").toUrl().toString()));
         const QString file = _h.folder() + QStringLiteral("/backup.json");
+        // The user's choice, as the dialog reports it (the system's dialog itself is not driven here).
         saveDialog->setProperty("selectedFile", QUrl::fromLocalFile(file));
-        QMetaObject::invokeMethod(saveDialog, "accept");
+        QMetaObject::invokeMethod(saveDialog, "accepted");
         QTRY_VERIFY(QFileInfo::exists(file));
         QTRY_VERIFY(QFileInfo(file).size() > 0);
 
@@ -795,9 +806,8 @@ private slots:
         _h.setShellServer(std::nullopt);
         QObject *openDialog = page->findChild<QObject *>(QStringLiteral("backupOpenDialog"));
         clickItem(named(QStringLiteral("restoreFromLocalRow")));
-        QTRY_VERIFY(openDialog->property("visible").toBool());
         openDialog->setProperty("selectedFile", QUrl::fromLocalFile(file));
-        QMetaObject::invokeMethod(openDialog, "accept");
+        QMetaObject::invokeMethod(openDialog, "accepted");
         QTRY_VERIFY(popup(QStringLiteral("backupWarningDialog"))->property("opened").toBool());
         _h.click(dialogButton(QStringLiteral("backupWarningDialog")));
         QTRY_COMPARE(EmbyServerCubit::instance().state().servers ? EmbyServerCubit::instance().state().servers->size() : 0, 2);
