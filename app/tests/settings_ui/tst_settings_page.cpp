@@ -15,6 +15,7 @@
 #include "common/state/emby_server_cubit.h"
 #include "common/state/trakt_cubit.h"
 #include "pages/settings/settings_view.h"
+#include "s.h"
 #include "utils/json.h"
 
 #include <QDesktopServices>
@@ -243,6 +244,35 @@ private slots:
         _opener.opened.clear();
     }
 
+    // ---- how it looks
+
+    void screenshots()
+    {
+        QVERIFY(openPage());
+        QVERIFY(expandAll({QStringLiteral("themeSection"), QStringLiteral("librarySection"),
+                           QStringLiteral("backupSection"), QStringLiteral("traktSection"),
+                           QStringLiteral("interactiveSection"), QStringLiteral("playerSection"),
+                           QStringLiteral("subtitleStyleSection"), QStringLiteral("playerLogSection"),
+                           QStringLiteral("externalPlayerSection"), QStringLiteral("danmuSection"),
+                           QStringLiteral("aboutSection")}));
+        QQuickItem *flick = named(QStringLiteral("settingsFlickable"));
+        for (const QString language : {QStringLiteral("en"), QStringLiteral("hans")}) {
+            S::loadForLanguageSetting(language);
+            for (bool dark : {true, false}) {
+                _h.setDark(dark);
+                int part = 0;
+                const qreal height = flick->property("contentHeight").toReal();
+                for (qreal y = 0; y < height; y += flick->height() - 40) {
+                    flick->setProperty("contentY", qMin(y, qMax<qreal>(0, height - flick->height())));
+                    _h.moveMouseAway();
+                    _h.waitForRendering();
+                    QVERIFY(!_h.screenshot(QStringLiteral("settings-%1-%2-%3").arg(language, dark ? "dark" : "light").arg(part++)).isEmpty());
+                }
+            }
+        }
+        S::loadForLanguageSetting(QStringLiteral("en"));
+        _h.setDark(true);
+    }
     // ---- one control, one key
 
     void switches_data()
@@ -518,6 +548,9 @@ private slots:
         QTRY_VERIFY(!popup(QStringLiteral("themeColorDialog"))->property("visible").toBool());
         _h.clear();
         _h.router()->goBranch(0);
+        // The shell's theme binding is gone: the harness's own takes over again.
+        _h.setDark(false);
+        _h.setDark(true);
     }
 
     // ---- caches
@@ -877,31 +910,6 @@ private slots:
         QTRY_VERIFY(!loading->property("visible").toBool());
     }
 
-    // ---- how it looks
-
-    void screenshots()
-    {
-        QVERIFY(openPage());
-        QVERIFY(expandAll({QStringLiteral("themeSection"), QStringLiteral("librarySection"),
-                           QStringLiteral("backupSection"), QStringLiteral("traktSection"),
-                           QStringLiteral("interactiveSection"), QStringLiteral("playerSection"),
-                           QStringLiteral("subtitleStyleSection"), QStringLiteral("playerLogSection"),
-                           QStringLiteral("externalPlayerSection"), QStringLiteral("danmuSection"),
-                           QStringLiteral("aboutSection")}));
-        QQuickItem *flick = named(QStringLiteral("settingsFlickable"));
-        const qreal height = flick->property("contentHeight").toReal();
-        for (bool dark : {true, false}) {
-            _h.setDark(dark);
-            int part = 0;
-            for (qreal y = 0; y < height; y += flick->height() - 40) {
-                flick->setProperty("contentY", qMin(y, qMax<qreal>(0, height - flick->height())));
-                _h.moveMouseAway();
-                _h.waitForRendering();
-                QVERIFY(!_h.screenshot(QStringLiteral("settings-%1-%2").arg(dark ? "dark" : "light").arg(part++)).isEmpty());
-            }
-        }
-        _h.setDark(true);
-    }
 };
 
 QTEST_MAIN(TestSettingsPage)
