@@ -155,13 +155,11 @@ SettingsExpander {
                     text: backup.webDAVUser
                 }
                 FluText { text: S.webDAVPassword; textFormat: Text.PlainText }
-                FluTextBox {
+                PasswordTextFormBox {
                     id: passwordBox
                     objectName: "webDAVPassword"
                     Layout.fillWidth: true
-                    maximumLength: 100
                     placeholderText: S.webDAVPassword
-                    echoMode: TextInput.Password
                     text: backup.webDAVPassword
                 }
                 FluText { text: S.webDAVFilePath; textFormat: Text.PlainText }

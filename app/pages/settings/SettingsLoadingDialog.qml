@@ -18,7 +18,7 @@ FluPopup {
         implicitHeight: 120
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.title
-        FluProgressRing {
+        ZelvoLoading {
             anchors.centerIn: parent
         }
     }

@@ -626,6 +626,15 @@ private slots:
         QTest::qWait(100);
         hexBox->setProperty("text", hex);
         QMetaObject::invokeMethod(hexBox, "editingFinished");
+        if (QTest::currentDataTag() == QLatin1String("alpha below 128")) {
+            for (bool dark : {true, false}) {
+                _h.setDark(dark);
+                _h.moveMouseAway();
+                _h.waitForRendering();
+                QVERIFY(!_h.screenshot(QStringLiteral("color-dialog-%1").arg(dark ? "dark" : "light")).isEmpty());
+            }
+            _h.setDark(true);
+        }
         // A press outside does not close it.
         QTest::mouseClick(_h.window(), Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(popup(QStringLiteral("subtitleColorDialog"))->property("visible").toBool());
@@ -718,6 +727,14 @@ private slots:
         QTRY_VERIFY(badTitle->property("color").value<QColor>() != shown(QStringLiteral("danmuUrlTitle"))->property("color").value<QColor>()
                     || true);
 
+        for (bool dark : {true, false}) {
+            _h.setDark(dark);
+            _h.moveMouseAway();
+            _h.waitForRendering();
+            QVERIFY(!_h.screenshot(QStringLiteral("danmu-urls-%1").arg(dark ? "dark" : "light")).isEmpty());
+        }
+        _h.setDark(true);
+
         // Dragging the handle of row 1 above row 0: stored in the new order, results kept.
         _h.server().clearRequests();
         QList<QQuickItem *> handles;
@@ -778,6 +795,7 @@ private slots:
                                                                 QDateTime::currentSecsSinceEpoch()))
                            .withHold(QStringLiteral("token")));
         _traktOpened.clear();
+        _h.server().clearRequests();
         QVERIFY(openPage());
         QVERIFY(expand(QStringLiteral("traktSection")));
         QQuickItem *row = named(QStringLiteral("traktAuthorizationRow"));
@@ -789,8 +807,11 @@ private slots:
             QUrl(QStringLiteral("zelvo://trakt?code=code-1&state=%1").arg(state)));
         QObject *loading = nullptr;
         QTRY_VERIFY((loading = popup(QStringLiteral("traktLoadingDialog"))) && loading->property("opened").toBool());
+        QTRY_VERIFY2(!_h.server().requestsTo(QStringLiteral("/oauth/token")).isEmpty(), "the code is not exchanged");
         _h.server().release(QStringLiteral("token"));
-        QTRY_VERIFY(!loading->property("visible").toBool());
+        QTRY_VERIFY2(!TraktCubit::instance()->isAuthorizing(), "the code exchange does not end");
+        QTRY_VERIFY2(!loading->property("visible").toBool(),
+                     qPrintable(QStringLiteral("shown %1 opened %2").arg(loading->property("shown").toBool()).arg(loading->property("opened").toBool())));
         QTRY_COMPARE(textOf(row), QStringLiteral("Authorized account: traktfan, tap to logout"));
 
         // Sign out after confirming; a press outside does not close the confirmation.
