@@ -49,7 +49,7 @@ FluContentDialog {
         FocusScope {
             id: scope
             readonly property Item loaded: loader.item
-            implicitHeight: loader.item ? loader.item.implicitHeight : 0
+            implicitHeight: loader.item ? loader.item.implicitHeight + 24 : 0
             focus: true
             Component.onCompleted: dialog._scope = scope
             Component.onDestruction: if (dialog._scope === scope) dialog._scope = null
@@ -59,6 +59,7 @@ FluContentDialog {
             Loader {
                 id: loader
                 x: 20
+                y: 12
                 width: parent.width - 40
                 sourceComponent: dialog.body
             }

@@ -29,7 +29,7 @@ ColumnLayout {
     property int _alpha: 255     // 0..255
     property bool _syncing: false
 
-    spacing: 12
+    spacing: 8
 
     function _fromColor(c) {
         if (control._syncing)
@@ -74,8 +74,8 @@ ColumnLayout {
     // Hue ring with the saturation/value square inside.
     Item {
         Layout.alignment: Qt.AlignHCenter
-        implicitWidth: 220
-        implicitHeight: 220
+        implicitWidth: 180
+        implicitHeight: 180
 
         Canvas {
             id: ring
@@ -131,7 +131,7 @@ ColumnLayout {
             id: square
             objectName: "colorPickerSquare"
             anchors.centerIn: parent
-            width: 120; height: 120
+            width: 96; height: 96
             color: Qt.hsva(control._hue / 359, 1, 1, 1)
             Rectangle {
                 anchors.fill: parent
