@@ -56,14 +56,7 @@ Item {
                 SettingLibraryItem { settings: settings }
                 SettingsBackupItem { settings: settings; page: pageState }
                 SettingsTraktItem { settings: settings }
-                SwitchSettingsItem {
-                    objectName: "closeToTrayRow"
-                    iconSource: 0xE30C
-                    title: S.closeToTray
-                    description: S.closeToTrayDescription
-                    value: settings.values.closeToTray === true
-                    onChangeRequested: (value) => settings.set("closeToTray", value)
-                }
+                SettingsTrayItem { settings: settings }
                 SwitchSettingsItem {
                     objectName: "ignoreSSLCertificatesRow"
                     iconSource: 0xE9E0
