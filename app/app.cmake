@@ -97,6 +97,15 @@ target_link_libraries(zelvo_pages PUBLIC zelvo_core zelvo_fluent
 target_sources(zelvo_pages INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/pages/pages_import.cpp)
 target_link_libraries(zelvo_pages INTERFACE zelvo_pagesplugin)
 
+# The maker's contact rows of the settings screen's "About" section; a row whose value is empty is
+# left out.
+set(ZELVO_CONTACT_EMAIL "" CACHE STRING "Contact e-mail address shown in the settings' about section")
+set(ZELVO_TELEGRAM_CHANNEL "" CACHE STRING "Telegram channel handle shown in the settings' about section")
+set(ZELVO_TELEGRAM_URL "" CACHE STRING "Web address of the Telegram channel opened from the about section")
+set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/pages/settings/settings_page_state.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  "ZELVO_CONTACT_EMAIL=\"${ZELVO_CONTACT_EMAIL}\"" "ZELVO_TELEGRAM_CHANNEL=\"${ZELVO_TELEGRAM_CHANNEL}\""
+  "ZELVO_TELEGRAM_URL=\"${ZELVO_TELEGRAM_URL}\"")
+
 # ---- app: the shared library the host loads
 file(GLOB app_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/common/app_entry*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/common/app_entry*.h)

@@ -10,6 +10,7 @@ PKGS=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
   qml6-module-qtquick-shapes qml6-module-qt-labs-settings qml6-module-qt-labs-platform
+  qml6-module-qt-labs-folderlistmodel
   qml6-module-qttest qml6-module-qt5compat-graphicaleffects
   qt6-webengine-dev qml6-module-qtwebengine qt6-webchannel-dev qml6-module-qtwebchannel
   qt6-5compat-dev qt6-svg-dev qt6-image-formats-plugins

@@ -18,6 +18,7 @@
 //
 // This header is compiled with the pages library, never with the core library.
 
+#include "common/backup/settings_backup_item_state.h"
 #include "common/global/window_helper.h"
 #include "common/router/app_router.h"
 #include "common/router/app_shell.h"
@@ -145,4 +146,12 @@ struct ItemListModelForeign
     QML_FOREIGN(ItemListModel)
     QML_NAMED_ELEMENT(ItemListModel)
     QML_UNCREATABLE("A list screen's holder makes it")
+};
+
+// The backup section of the settings screen creates its own state (with its backup holder).
+struct SettingsBackupItemStateForeign
+{
+    Q_GADGET
+    QML_FOREIGN(SettingsBackupItemState)
+    QML_NAMED_ELEMENT(SettingsBackupItemState)
 };

@@ -162,6 +162,22 @@ bool SettingsView::setDanmu(const QString &field, const QVariant &value)
     return true;
 }
 
+bool SettingsView::restoreDefaultSubtitleStyle()
+{
+    if (!_settings || _settings->isClosed())
+        return false;
+    const SubtitleStyle &current = _settings->state().subtitleStyle;
+    SubtitleStyle style;
+    style.exoSubFontSize = current.exoSubFontSize;
+    style.exoSubPos = current.exoSubPos;
+    style.exoSubColor = current.exoSubColor;
+    style.exoSubBorderColor = current.exoSubBorderColor;
+    AppConfigUpdate changes;
+    changes.subtitleStyle = style;
+    _store(std::move(changes), QStringLiteral("subtitleStyle"));
+    return true;
+}
+
 QCoro::Task<bool> SettingsView::writeSubtitleStyle(QString field, QVariant value)
 {
     if (!_settings || _settings->isClosed())

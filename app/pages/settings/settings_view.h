@@ -63,6 +63,9 @@ public:
     // Writes the whole subtitle style / danmaku record with the one field `field` replaced.
     Q_INVOKABLE bool setSubtitleStyle(const QString &field, const QVariant &value);
     Q_INVOKABLE bool setDanmu(const QString &field, const QVariant &value);
+    // "Restore Default" of the subtitle style: every field at its default (no font), but the other
+    // platform's size, position and colours kept, its bold off and its override "no".
+    Q_INVOKABLE bool restoreDefaultSubtitleStyle();
 
     // The same writes as tasks, with the store's success flag (false when refused).
     QCoro::Task<bool> write(QString key, QVariant value);

@@ -23,8 +23,7 @@ const QSet<QString> &notYetBuilt()
 {
     static const QSet<QString> routes = {
         QStringLiteral("/favorite"),     QStringLiteral("/federated"),
-        QStringLiteral("/settings"),  QStringLiteral("/search"),
-        QStringLiteral("/series"),     QStringLiteral("/season"),
+        QStringLiteral("/search"),    QStringLiteral("/series"),     QStringLiteral("/season"),
         QStringLiteral("/playbackInfo"), QStringLiteral("/people"),    QStringLiteral("/boxSet"),
         QStringLiteral("/player"),
     };

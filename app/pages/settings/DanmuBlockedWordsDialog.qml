@@ -1,0 +1,25 @@
+import QtQuick
+import Zelvo.Fluent
+import ZelvoApp
+
+// The blocked danmaku words: one text, one entry per line, stored exactly as typed.
+SettingsDialog {
+    id: dialog
+    required property SettingsView settings
+
+    objectName: "blockedWordsDialog"
+    title: S.danmuBlockedWords
+    dismiss: SettingsDialog.Dismiss.TwoStep
+    onPositiveClicked: settings.setDanmu("blockedWords", bodyItem ? bodyItem.text : "")
+    body: Component {
+        FluMultilineTextBox {
+            id: textBox
+            readonly property Item focusTarget: textBox.textArea
+            objectName: "blockedWordsText"
+            maximumLength: 2000
+            maxHeight: 300
+            placeholderText: S.danmuBlockedWords
+            Component.onCompleted: text = dialog.settings.values.danmuConfig ? dialog.settings.values.danmuConfig.blockedWords : ""
+        }
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import Zelvo.Fluent
+import ZelvoApp
+
+// The interactive section: the seek steps of the arrow keys and the speed while the right arrow key
+// is held.
+SettingsExpander {
+    id: section
+    required property SettingsView settings
+
+    objectName: "interactiveSection"
+    iconSource: 0xE913
+    title: S.interactive
+    description: S.interactiveDescription
+
+    SliderSettingsItem {
+        objectName: "fastForwardRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.fastForwardDuration
+        description: S.fastForwardDurationDescription
+        from: 5; to: 30; divisions: 25; fractionDigits: 0; suffix: "s"
+        value: section.settings.values.fastForwardDuration
+        onChangeRequested: (value) => section.settings.set("fastForwardDuration", Math.trunc(value))
+    }
+    SliderSettingsItem {
+        objectName: "fastRewindRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.fastRewindDuration
+        description: S.fastRewindDurationDescription
+        from: 5; to: 30; divisions: 25; fractionDigits: 0; suffix: "s"
+        value: section.settings.values.fastRewindDuration
+        onChangeRequested: (value) => section.settings.set("fastRewindDuration", Math.trunc(value))
+    }
+    SliderSettingsItem {
+        objectName: "speedUpRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.speedUpFactor
+        description: S.speedUpFactorDescription
+        from: 0.1; to: 8.0; divisions: 79; fractionDigits: 1; suffix: "x"
+        value: section.settings.values.speedUpFactor
+        onChangeRequested: (value) => section.settings.set("speedUpFactor", value)
+    }
+}

@@ -1,0 +1,140 @@
+import QtQuick
+import QtQuick.Layouts
+import Zelvo.Fluent
+import ZelvoApp
+
+// The danmaku section: every row writes the whole danmaku record with its one field replaced; the
+// blocked words and the service addresses have dialogs of their own.
+SettingsExpander {
+    id: section
+    required property SettingsView settings
+    required property string zelvoIconFamily
+    readonly property var danmu: settings.values.danmuConfig
+
+    objectName: "danmuSection"
+    iconSource: 0xE903
+    iconFamily: zelvoIconFamily
+    title: S.danmu
+    description: S.danmuDescription
+
+    SwitchSettingsItem {
+        objectName: "danmuEnableRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        iconSource: 0xE903
+        iconFamily: section.zelvoIconFamily
+        title: S.danmuSwitch
+        description: S.danmuSwitchDescription
+        value: section.danmu ? section.danmu.enable === true : false
+        onChangeRequested: (value) => section.settings.setDanmu("enable", value)
+    }
+    Repeater {
+        model: [
+            { field: "maxScrollLines", icon: 0xE903, title: S.scrollDanmuMaxLines },
+            { field: "maxTopLines", icon: 0xE900, title: S.topDanmuMaxLines },
+            { field: "maxBottomLines", icon: 0xE901, title: S.bottomDanmuMaxLines }
+        ]
+        delegate: SliderSettingsItem {
+            required property var modelData
+            objectName: modelData.field + "Row"
+            insetLeft: 48; insetTop: 10; insetBottom: 10
+            iconSource: modelData.icon
+            iconFamily: section.zelvoIconFamily
+            title: modelData.title
+            from: 0; to: 20; divisions: 20; fractionDigits: 0
+            value: section.danmu ? section.danmu[modelData.field] : 0
+            onChangeRequested: (value) => section.settings.setDanmu(modelData.field, Math.trunc(value))
+        }
+    }
+    SliderSettingsItem {
+        objectName: "textScaleRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        iconSource: 0xE245
+        title: S.danmuScale
+        from: 0.1; to: 3.0; divisions: 28; fractionDigits: 1; suffix: "x"
+        value: section.danmu ? section.danmu.textScale : 1
+        onChangeRequested: (value) => section.settings.setDanmu("textScale", value)
+    }
+    SliderSettingsItem {
+        objectName: "textTransparencyRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        iconSource: 0xE3E9
+        title: S.danmuTransparency
+        from: 1; to: 100; divisions: 99; fractionDigits: 0; suffix: "%"
+        value: section.danmu ? section.danmu.textTransparency * 100 : 100
+        onChangeRequested: (value) => section.settings.setDanmu("textTransparency", value / 100)
+    }
+    SliderSettingsItem {
+        objectName: "scrollSpeedRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        iconSource: 0xE9E4
+        title: S.danmuScrollSpeed
+        from: 0.1; to: 4.0; divisions: 39; fractionDigits: 1; suffix: "x"
+        value: section.danmu ? section.danmu.scrollSpeed : 1
+        onChangeRequested: (value) => section.settings.setDanmu("scrollSpeed", value)
+    }
+    SwitchSettingsItem {
+        objectName: "textBoldRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        iconSource: 0xE238
+        title: S.bold
+        value: section.danmu ? section.danmu.textBold === true : false
+        onChangeRequested: (value) => section.settings.setDanmu("textBold", value)
+    }
+    SwitchSettingsItem {
+        objectName: "rememberSelectedDanmuRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.rememberSelectedDanmu
+        description: S.rememberSelectedDanmuDescription
+        value: section.danmu ? section.danmu.rememberSelectedDanmu === true : false
+        onChangeRequested: (value) => section.settings.setDanmu("rememberSelectedDanmu", value)
+    }
+    SimpleSettingsItem {
+        objectName: "blockedWordsRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.danmuBlockedWords
+        description: S.danmuBlockedWordsDescription
+        tappable: true
+        onTapped: blockedWordsDialog.open()
+    }
+    MenuSettingsItem {
+        objectName: "danmuMatchModeRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.danmuMatchMode
+        description: S.danmuMatchModeDescription
+        entries: [{ value: "hashAndFileName", label: S.hashAndFileName }, { value: "fileNameOnly", label: S.fileNameOnly }]
+        currentValue: section.danmu ? section.danmu.danmuMatchMode : ""
+        onChangeRequested: (value) => section.settings.setDanmu("danmuMatchMode", value)
+    }
+    MenuSettingsItem {
+        objectName: "danmuLanguageRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.danmuLanguageConversion
+        description: S.danmuLanguageConversionDescription
+        entries: [{ value: "original", label: S.off }, { value: "simplifiedChinese", label: S.chineseSimplified },
+                  { value: "traditionalChinese", label: S.chineseTraditional }]
+        currentValue: section.danmu ? section.danmu.danmuLanguage : ""
+        onChangeRequested: (value) => section.settings.setDanmu("danmuLanguage", value)
+    }
+    SimpleSettingsItem {
+        objectName: "danmuUrlsRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.danmuAPIBaseUrl
+        description: S.danmuBaseUrlDescription
+        tappable: true
+        onTapped: urlsDialogLoader.active = true
+    }
+
+    DanmuBlockedWordsDialog {
+        id: blockedWordsDialog
+        settings: section.settings
+    }
+    // Made each time the row is clicked: its availability results live and die with it.
+    Loader {
+        id: urlsDialogLoader
+        active: false
+        sourceComponent: DanmuUrlsDialog {
+            onClosed: urlsDialogLoader.active = false
+        }
+        onLoaded: item.open()
+    }
+}

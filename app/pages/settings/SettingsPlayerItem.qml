@@ -1,0 +1,247 @@
+import QtQuick
+import QtQuick.Layouts
+import Zelvo.Fluent
+import ZelvoApp
+
+// The player section: the settings of both players, the subtitle style section, mpv.conf and the
+// player log.
+SettingsExpander {
+    id: section
+    required property SettingsView settings
+    required property SettingsPageState page
+    readonly property var values: settings.values
+
+    objectName: "playerSection"
+    iconSource: 0xE1C4
+    title: S.player
+    description: S.playerDescription
+
+    function languages(names) {
+        const labels = { off: S.off, def: S.def, chs: S.chineseSimplified, cht: S.chineseTraditional,
+                         chi: S.chinese, eng: S.english, jpn: S.japanese, kor: S.korean, other: S.other }
+        return names.map((name) => ({ value: name, label: labels[name] }))
+    }
+
+    MenuSettingsItem {
+        objectName: "playerTypeRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.playerType
+        description: S.playerTypeDescription
+        entries: [{ value: 0, label: "Player 1" }, { value: 1, label: "Player 2", struck: true }]
+        currentValue: section.values.playerType
+        onChangeRequested: (value) => section.settings.set("playerType", value)
+    }
+    MenuSettingsItem {
+        objectName: "hwdecRow"
+        visible: section.values.playerType === 0
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.hwdec
+        description: S.hwdecDescription
+        entries: [{ value: "auto", label: "auto" }, { value: "no", label: "no" },
+                  { value: "d3d11va", label: "d3d11va" }, { value: "d3d11vaCopy", label: "d3d11va-copy" }]
+        currentValue: section.values.hwdec
+        onChangeRequested: (value) => section.settings.set("hwdec", value)
+    }
+    MenuSettingsItem {
+        objectName: "videoOutRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.vo
+        description: S.voDescription
+        entries: [{ value: "libmpv", label: "libmpv" }, { value: "gpu", label: "gpu" },
+                  { value: "gpuNext", label: "gpu-next" }]
+        currentValue: section.values.videoOut
+        onChangeRequested: (value) => section.settings.set("videoOut", value)
+    }
+    SwitchSettingsItem {
+        objectName: "hideWindowRow"
+        visible: section.values.playerType === 0
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.hideWindowWhenPlaying
+        description: S.hideWindowWhenPlayingDescription
+        value: section.values.hideWindowWhenPlaying === true
+        onChangeRequested: (value) => section.settings.set("hideWindowWhenPlaying", value)
+    }
+    MenuSettingsItem {
+        objectName: "audioLanguageRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.preferredAudioLanguage
+        description: S.preferredAudioLanguageDescription
+        entries: section.languages(["def", "chi", "eng", "jpn", "kor", "other"])
+        currentValue: section.values.audioLanguage
+        onChangeRequested: (value) => section.settings.set("audioLanguage", value)
+    }
+    MenuSettingsItem {
+        objectName: "subtitleLanguageRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.preferredSubtitleLanguage
+        description: S.preferredSubtitleLanguageDescription
+        entries: section.languages(["def", "chs", "cht", "eng", "jpn", "kor", "other"])
+        currentValue: section.values.subtitleLanguage
+        onChangeRequested: (value) => section.settings.set("subtitleLanguage", value)
+    }
+    SwitchSettingsItem {
+        objectName: "secondarySubtitleRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.secondarySubtitle
+        description: S.secondarySubtitleDescription
+        value: section.values.enableSecondarySubtitle === true
+        onChangeRequested: (value) => section.settings.set("enableSecondarySubtitle", value)
+    }
+    MenuSettingsItem {
+        objectName: "secondarySubtitleLanguageRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.preferredSecondarySubtitleLanguage
+        description: S.preferredSubtitleLanguageDescription
+        entries: section.languages(["off", "def", "chs", "cht", "eng", "jpn", "kor", "other"])
+        currentValue: section.values.secondarySubtitleLanguage
+        onChangeRequested: (value) => section.settings.set("secondarySubtitleLanguage", value)
+    }
+    SimpleSettingsItem {
+        objectName: "preferredVersionRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.preferredVersion
+        description: S.preferredVersionDescription
+        tappable: true
+        onTapped: preferredVersionDialog.open()
+    }
+    MenuSettingsItem {
+        objectName: "introSkipRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.settingsSkipIntro
+        description: S.settingsSkipIntroDescription
+        entries: [{ value: "off", label: S.off }, { value: "showSkipButton", label: S.showSkipIntroButton },
+                  { value: "autoSkip", label: S.autoSkipIntro }]
+        currentValue: section.values.introSkipMode
+        onChangeRequested: (value) => section.settings.set("introSkipMode", value)
+    }
+    Repeater {
+        model: [
+            { name: "enableRememberVideoAspect", title: S.rememberVideoAspect, description: S.rememberVideoAspectDescription },
+            { name: "tvChannelDirectLinkPlay", title: S.tvChannelDirectLinkPlay, description: S.tvChannelDirectLinkPlayDescription },
+            { name: "fastDecode", title: S.fastDecode, description: S.fastDecodeDescription },
+            { name: "forceStereo", title: S.forceStereo, description: S.forceStereoDescription },
+            { name: "stretchImageSubsToScreen", title: S.stretchImageSubsToScreen, description: S.stretchImageSubsToScreenDescription }
+        ]
+        delegate: SwitchSettingsItem {
+            required property var modelData
+            objectName: modelData.name + "Row"
+            insetLeft: 48; insetTop: 10; insetBottom: 10
+            title: modelData.title
+            description: modelData.description
+            value: section.values[modelData.name] === true
+            onChangeRequested: (value) => section.settings.set(modelData.name, value)
+        }
+    }
+    SliderSettingsItem {
+        objectName: "bufferSizeRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.maxBufferSize
+        description: S.maxBufferSizeDescription
+        from: 50; to: 1000; divisions: 19; fractionDigits: 0
+        value: section.values.bufferSize
+        onChangeRequested: (value) => section.settings.set("bufferSize", Math.trunc(value))
+    }
+    SliderSettingsItem {
+        objectName: "bufferDurationRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.maxBufferDuration
+        description: S.maxBufferDurationDescription
+        from: 30; to: 1200; divisions: 39; fractionDigits: 0
+        value: section.values.bufferDuration
+        onChangeRequested: (value) => section.settings.set("bufferDuration", Math.trunc(value))
+    }
+    SettingsSubtitleStyleItem {
+        settings: section.settings
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+    }
+    SimpleSettingsItem {
+        objectName: "mpvConfRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.editMpvConf
+        description: S.editMpvConfDescription
+        buttonText: S.openInEditor
+        onButtonClicked: section.page.openMpvConf()
+    }
+    SettingsExpander {
+        objectName: "playerLogSection"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.playerLog
+        description: S.playerLogDescription
+        onExpandedChanged: if (expanded) section.page.refreshLogPath()
+        SwitchSettingsItem {
+            objectName: "enableMpvLogRow"
+            insetLeft: 64; insetTop: 8; insetBottom: 8
+            title: S.enablePlayerLog
+            description: S.enablePlayerLogDescription
+            value: section.values.enableMpvLog === true
+            onChangeRequested: (value) => section.settings.set("enableMpvLog", value)
+        }
+        SimpleSettingsItem {
+            objectName: "playerLogPathRow"
+            insetLeft: 64; insetTop: 8; insetBottom: 8
+            title: S.playerLogDir
+            description: section.page.logPath
+            buttonText: S.openFolder
+            onButtonClicked: section.page.openLogFolder()
+        }
+    }
+
+    // The preferred version: a text of rules, the preset tags inserted at the cursor.
+    SettingsDialog {
+        id: preferredVersionDialog
+        objectName: "preferredVersionDialog"
+        title: S.preferredVersion
+        dismiss: SettingsDialog.Dismiss.TwoStep
+        onPositiveClicked: section.settings.set("preferredVersion", bodyItem ? bodyItem.text : "")
+        body: Component {
+            ColumnLayout {
+                id: form
+                readonly property alias focusTarget: textBox
+                readonly property alias text: textBox.text
+                spacing: 8
+                Component.onCompleted: {
+                    textBox.text = section.values.preferredVersion
+                    textBox.cursorPosition = textBox.text.length
+                }
+                FluMultilineTextBox {
+                    id: textBox
+                    objectName: "preferredVersionText"
+                    Layout.fillWidth: true
+                    maximumLength: 500
+                    placeholderText: S.preferredVersion
+                }
+                FluText { text: S.preferredVersionPresetTag; textFormat: Text.PlainText }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Repeater {
+                        model: [
+                            { token: "%DolbyVision%", label: S.dolbyVisionPreferred },
+                            { token: "%HDR%", label: S.hdrPreferred },
+                            { token: "%SDR%", label: S.sdrPreferred },
+                            { token: "%HighBitrate%", label: S.highBitratePreferred },
+                            { token: "%LowBitrate%", label: S.lowBitratePreferred },
+                            { token: "%HighFrameRate%", label: S.highFrameRatePreferred },
+                            { token: "%LowFrameRate%", label: S.lowFrameRatePreferred }
+                        ]
+                        delegate: FluButton {
+                            required property var modelData
+                            required property int index
+                            objectName: "presetTag_" + index
+                            text: modelData.label
+                            focusPolicy: Qt.NoFocus
+                            onClicked: {
+                                const area = textBox.textArea
+                                const at = area.cursorPosition
+                                const before = at > 0 ? area.text.charAt(at - 1) : ""
+                                const inserted = (at > 0 && before !== "\n" ? "\n" : "") + modelData.token
+                                area.insert(at, inserted)
+                                area.cursorPosition = at + inserted.length
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
