@@ -25,7 +25,7 @@ const QSet<QString> &notYetBuilt()
         QStringLiteral("/"),          QStringLiteral("/favorite"),     QStringLiteral("/federated"),
         QStringLiteral("/settings"),  QStringLiteral("/search"),       QStringLiteral("/view"),
         QStringLiteral("/view/filter"), QStringLiteral("/series"),     QStringLiteral("/season"),
-        QStringLiteral("/playbackInfo"), QStringLiteral("/people"),    QStringLiteral("/boxSet"),
+        QStringLiteral("/people"),    QStringLiteral("/boxSet"),
         QStringLiteral("/player"),
     };
     return routes;
