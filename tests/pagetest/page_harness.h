@@ -80,6 +80,8 @@ public:
     // Shows a component of ZelvoApp by type name with initial properties, filling the window's
     // width (height: its own, else the window's); null with a test failure.
     QQuickItem *showComponent(const QString &typeName, const QVariantMap &properties = {});
+    // The same for a QML file of the test itself (a test-only screen built on the module's controls).
+    QQuickItem *showUrl(const QUrl &url, const QVariantMap &properties = {}) { return _create(url, properties); }
     // Removes what is shown (the next show* replaces it anyway).
     void clear();
 

@@ -1,0 +1,156 @@
+import QtQuick
+import Zelvo.Fluent
+import ZelvoApp
+
+// The landscape (16:9) tile of an episode, a video or a continue-watching entry: its picture with the
+// played mark, the resume bar (while a position is saved), the loading bar (`isLoading`) and the
+// selection border (`isSelected`); under it the series name over "S1E3 - Pilot", the name over the
+// year, or one numbered line "3.Pilot" (`numberedTitle`). A click calls `tapAction` with the item when
+// given, else opens the playback information page whatever the kind; a right-click opens the menu
+// (remove from continue watching where offered and the server is not Jellyfin, favourite, played).
+Item {
+    id: tile
+
+    property var item
+    property var serverId: Router.shellServer ? Router.shellServer.serverId : undefined
+    property var imagePriority: ["primary", "backdrop", "thumb"]
+    property bool showRemoveFromResume: false
+    property bool numberedTitle: false
+    // Replaces the default navigation: called with the item.
+    property var tapAction: null
+    property bool isSelected: false
+    property bool isLoading: false
+    property color placeholderColor: "transparent"
+    property Component placeholder: CoverBox { fill: tile.placeholderColor }
+    property Component errorView: CoverBox { fill: tile.placeholderColor; glyph: 0xE404 }
+
+    readonly property var values: CoverTiles.episodeValues(item, numberedTitle, showRemoveFromResume, serverId)
+    readonly property real pictureHeight: width * 9 / 16
+    readonly property color accent: FluTheme.accentColor.normal
+
+    implicitWidth: 200
+    implicitHeight: pictureHeight + caption.height + 4
+
+    Accessible.role: Accessible.Button
+    Accessible.name: values.title !== undefined ? values.title : ""
+    Accessible.selected: isSelected
+
+    function openMenu(x, y) {
+        const entries = values.menuEntries || []
+        if (entries.length === 0)
+            return null
+        const menu = menuComponent.createObject(tile, {entries: entries, item: tile.item, serverId: tile.serverId, title: tile.values.name || ""})
+        menu.closed.connect(() => menu.destroy())
+        menu.popup(x, y)
+        return menu
+    }
+
+    Component {
+        id: menuComponent
+        ItemMenu { objectName: "itemMenu" }
+    }
+
+    ScaleHoverRegion {
+        anchors.fill: parent
+        hoverScale: 1.06
+
+        CoverPicture {
+            id: picture
+            width: tile.width
+            height: tile.pictureHeight
+            item: tile.item
+            serverId: tile.serverId
+            imagePriority: tile.imagePriority
+            fitContain: tile.values.fitContain === true
+            placeholder: tile.placeholder
+            errorView: tile.errorView
+
+            FluIcon {
+                objectName: "playedMark"
+                visible: tile.values.playedMark === true
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 4
+                iconSource: 0xF0BE
+                filled: true
+                iconColor: tile.accent
+            }
+            FluProgressBar {
+                objectName: "resumeBar"
+                visible: tile.values.resumeProgress !== undefined && tile.values.resumeProgress >= 0
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: tile.isSelected ? 1.5 : 0
+                strokeWidth: 4.5
+                progress: visible ? tile.values.resumeProgress : 0
+                text: tile.Accessible.name
+            }
+            FluProgressBar {
+                objectName: "loadingBar"
+                visible: tile.isLoading
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                strokeWidth: 4.5
+                indeterminate: true
+                text: tile.Accessible.name
+            }
+            Rectangle {
+                objectName: "selectionBorder"
+                visible: tile.isSelected
+                anchors.fill: parent
+                radius: 8
+                color: "transparent"
+                border.width: 2
+                border.color: tile.accent
+            }
+        }
+
+        Column {
+            id: caption
+            anchors.top: picture.bottom
+            anchors.topMargin: 4
+            x: 8
+            width: tile.width - 16
+            FluText {
+                objectName: "episodeTitle"
+                width: parent.width
+                text: tile.values.title !== undefined ? tile.values.title : ""
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                font: FluTextStyle.Body
+                color: tile.numberedTitle && tile.isSelected ? FluTheme.primaryColor : FluTheme.fontPrimaryColor
+            }
+            FluText {
+                objectName: "episodeSubtitle"
+                width: parent.width
+                visible: !tile.numberedTitle && text !== ""
+                text: tile.values.subtitle !== undefined ? tile.values.subtitle : ""
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                font: FluTextStyle.Caption
+                color: FluTheme.fontSecondaryColor
+            }
+        }
+
+        MouseArea {
+            objectName: "coverClickArea"
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            cursorShape: Qt.PointingHandCursor
+            onClicked: (mouse) => {
+                if (mouse.button === Qt.RightButton) {
+                    const at = mapToItem(tile, mouse.x, mouse.y)
+                    tile.openMenu(at.x, at.y)
+                } else if (tile.tapAction) {
+                    tile.tapAction(tile.item)
+                } else {
+                    CoverTiles.openEpisode(tile.serverId, tile.item)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import Zelvo.Fluent
+import ZelvoApp
+
+// A vertically scrolling grid of landscape tiles: columns of at most 184 × coverScale, 24 apart,
+// rows 16 apart, padding 16 left and right and 12 top and bottom. Built lazily; `view` is the grid.
+//
+// `items`: an ItemListModel (its "item" role) or a JS array of items.
+Item {
+    id: control
+
+    property var items
+    property var imagePriority: ["primary", "backdrop", "thumb"]
+    property bool showRemoveFromResume: false
+    property var serverId: Router.shellServer ? Router.shellServer.serverId : undefined
+
+    readonly property alias view: grid
+    readonly property var layout: CoverTiles.gridLayout(Math.max(0, width - 32), 184 * CoverTiles.coverScale,
+                                                        16 / 9, 16, 24, CoverTiles.episodeCaptionHeight(false))
+    readonly property int columns: layout.columns
+    readonly property real tileWidth: layout.tileWidth
+    readonly property real tileHeight: layout.tileHeight
+
+    GridView {
+        id: grid
+        objectName: "episodeCoverGrid"
+        x: 16
+        width: Math.max(0, control.width - 32) + 24
+        height: control.height
+        topMargin: 12
+        bottomMargin: 12
+        cellWidth: control.tileWidth + 24
+        cellHeight: control.tileHeight + 16
+        boundsBehavior: Flickable.StopAtBounds
+        clip: false
+        model: control.items
+        Accessible.role: Accessible.List
+        delegate: Item {
+            required property int index
+            required property var model
+            width: grid.cellWidth
+            height: grid.cellHeight
+            EpisodeCover {
+                objectName: "episodeCover_" + parent.index
+                item: parent.model.item !== undefined ? parent.model.item : parent.model.modelData
+                serverId: control.serverId
+                width: control.tileWidth
+                height: control.tileHeight
+                imagePriority: control.imagePriority
+                showRemoveFromResume: control.showRemoveFromResume
+            }
+        }
+    }
+    FluWheelScroller {
+        anchors.fill: grid
+        flickable: grid
+    }
+}

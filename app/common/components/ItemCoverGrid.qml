@@ -1,0 +1,82 @@
+import QtQuick
+import Zelvo.Fluent
+import ZelvoApp
+
+// A vertically scrolling grid of poster tiles: as many columns of at most `maxItemWidth` ×
+// coverScale as fit, at least one, sharing the width; each tile has two title lines (and the year
+// line with `showYear`). Built lazily; `view` is the grid, to hand to a LoadMoreListener.
+//
+// `items`: an ItemListModel (its "item" role) or a JS array of items.
+Item {
+    id: control
+
+    property var items
+    property real leftPadding: 16
+    property real rightPadding: 16
+    property real topPadding: 0
+    property real bottomPadding: 16
+    property real maxItemWidth: 144
+    property real crossAxisSpacing: 16
+    property real mainAxisSpacing: 16
+    property var imagePriority: ["primary", "backdrop", "thumb"]
+    property real aspectRatio: 2 / 3
+    property bool showYear: false
+    // The grid takes the height of its content (inside another scrolling page).
+    property bool shrinkWrap: false
+    property bool scrollable: true
+    property color placeholderColor: "transparent"
+    property var serverId: Router.shellServer ? Router.shellServer.serverId : undefined
+
+    readonly property alias view: grid
+    readonly property var layout: CoverTiles.gridLayout(Math.max(0, width - leftPadding - rightPadding),
+                                                        maxItemWidth * CoverTiles.coverScale, aspectRatio,
+                                                        mainAxisSpacing, crossAxisSpacing,
+                                                        CoverTiles.itemCoverGridExtra(showYear))
+    readonly property int columns: layout.columns
+    readonly property real tileWidth: layout.tileWidth
+    readonly property real tileHeight: layout.tileHeight
+
+    implicitHeight: shrinkWrap ? grid.contentHeight + topPadding + bottomPadding : 0
+
+    GridView {
+        id: grid
+        objectName: "itemCoverGrid"
+        // One cell is a tile and the gaps after it: the grid is one gap wider than the padded area,
+        // so the last column's gap falls outside.
+        x: control.leftPadding
+        width: Math.max(0, control.width - control.leftPadding - control.rightPadding) + control.crossAxisSpacing
+        height: control.height
+        topMargin: control.topPadding
+        bottomMargin: control.bottomPadding
+        cellWidth: control.tileWidth + control.crossAxisSpacing
+        cellHeight: control.tileHeight + control.mainAxisSpacing
+        interactive: control.scrollable && !control.shrinkWrap
+        boundsBehavior: Flickable.StopAtBounds
+        clip: false
+        model: control.items
+        Accessible.role: Accessible.List
+        delegate: Item {
+            required property int index
+            required property var model
+            width: grid.cellWidth
+            height: grid.cellHeight
+            ItemCover {
+                objectName: "itemCover_" + parent.index
+                item: parent.model.item !== undefined ? parent.model.item : parent.model.modelData
+                serverId: control.serverId
+                width: control.tileWidth
+                height: control.tileHeight
+                aspectRatio: control.aspectRatio
+                maxLines: 2
+                imagePriority: control.imagePriority
+                showYear: control.showYear
+                placeholderColor: control.placeholderColor
+            }
+        }
+    }
+    FluWheelScroller {
+        anchors.fill: grid
+        flickable: grid
+        enabled: control.scrollable && !control.shrinkWrap
+    }
+}

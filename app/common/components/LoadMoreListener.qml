@@ -1,0 +1,89 @@
+import QtQuick
+import Zelvo.Fluent
+import ZelvoApp
+
+// Wraps a scrolling list (its child, also given as `flickable`) and runs the paging contract of a
+// LoadMoreController: `refresh` when the controller's refresh flag turns on, `load` when its loading
+// flag does; the flag goes on when a scroll lands exactly on the end of the list, or, while the list
+// cannot scroll at all, after each page that brought items (so a first page that fits the view still
+// gets the rest). While a refresh runs, a busy panel covers the list.
+//
+// With `pagedList` (a screen's PagedListController) the listener calls its refresh() / loadMore()
+// itself and finishes the flags from its status.
+Item {
+    id: control
+
+    default property alias content: holder.data
+    property Flickable flickable: null
+    property LoadMoreController controller: null
+    property PagedListController pagedList: null
+    // Without a paged list: whether the last page brought items (lets a short list fill its view).
+    property alias lastPageBroughtItems: hook.lastPageBroughtItems
+
+    signal refresh()
+    signal load()
+
+    readonly property bool _horizontal: flickable !== null && flickable.orientation !== undefined
+                                        && flickable.orientation === ListView.Horizontal
+
+    function _offset() {
+        return _horizontal ? flickable.contentX - flickable.originX + flickable.leftMargin
+                           : flickable.contentY - flickable.originY + flickable.topMargin
+    }
+    function _maxExtent() {
+        const extent = _horizontal
+                ? flickable.contentWidth + flickable.leftMargin + flickable.rightMargin - flickable.width
+                : flickable.contentHeight + flickable.topMargin + flickable.bottomMargin - flickable.height
+        return Math.max(0, extent)
+    }
+    function _onScroll() {
+        if (!flickable)
+            return
+        const max = _maxExtent()
+        const offset = _offset()
+        // Sub-pixel rounding of the view's geometry must not hide a landing on the end.
+        hook.scrolled(Math.abs(offset - max) < 0.5 ? max : offset, max)
+    }
+    function _checkFill() {
+        if (flickable)
+            hook.viewChanged(_maxExtent() > 0.5)
+    }
+
+    LoadMoreHook {
+        id: hook
+        controller: control.controller
+        pagedList: control.pagedList
+        onRefreshRequested: control.refresh()
+        onLoadRequested: control.load()
+        onPageArrived: Qt.callLater(control._checkFill)
+    }
+
+    Connections {
+        target: control.flickable
+        function onContentYChanged() { if (!control._horizontal) control._onScroll() }
+        function onContentXChanged() { if (control._horizontal) control._onScroll() }
+        function onContentHeightChanged() { Qt.callLater(control._checkFill) }
+        function onContentWidthChanged() { Qt.callLater(control._checkFill) }
+        function onHeightChanged() { Qt.callLater(control._checkFill) }
+        function onWidthChanged() { Qt.callLater(control._checkFill) }
+    }
+    Connections {
+        target: hook
+        function onLastPageBroughtItemsChanged() { Qt.callLater(control._checkFill) }
+    }
+
+    Item {
+        id: holder
+        anchors.fill: parent
+    }
+
+    Item {
+        objectName: "loadMoreRefreshCover"
+        anchors.fill: parent
+        visible: control.controller !== null && control.controller.isRefreshing
+        ZelvoLoading {
+            anchors.fill: parent
+            withBackground: true
+        }
+    }
+}

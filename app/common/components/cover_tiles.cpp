@@ -1,0 +1,278 @@
+#include "cover_tiles.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QUrl>
+
+#include "common/global/app_config_cubit.h"
+#include "common/network/emby_urls.h"
+#include "common/network/server_directory.h"
+#include "common/router/app_router.h"
+#include "common/state/item_cubit.h"
+#include "s.h"
+#include "utils/extension_covers.h"
+
+Q_LOGGING_CATEGORY(lcCoverTiles, "zelvo.covers")
+
+namespace {
+
+QString cachedSource(const std::optional<QString> &address)
+{
+    if (!address || address->isEmpty())
+        return {};
+    return QStringLiteral("image://zelvo/") + QString::fromLatin1(QUrl::toPercentEncoding(*address));
+}
+
+QString presentText()
+{
+    try {
+        return S::current().now();
+    } catch (const std::exception &) {
+        return QStringLiteral("Present");
+    }
+}
+
+} // namespace
+
+CoverTiles::CoverTiles(QObject *parent)
+    : CoverTiles(AppConfigCubit::instance(), AppRouter::instance(), &ItemCubit::instance(), parent)
+{
+}
+
+CoverTiles::CoverTiles(AppConfigCubit *settings, AppRouter *router, ItemCubit *items, QObject *parent)
+    : QObject(parent), _settings(settings), _router(router), _items(items)
+{
+    if (_settings)
+        connect(_settings, &CubitBase::stateChanged, this, &CoverTiles::_readSettings);
+    _readSettings();
+}
+
+void CoverTiles::_readSettings()
+{
+    const AppConfig config = _settings ? _settings->state() : AppConfig();
+    const double scale = config.coverScale > 0 ? config.coverScale : 1.0;
+    if (scale == _coverScale && config.showCoverRating == _showCoverRating
+        && config.hideCoverUnplayedCount == _hideCoverUnplayedCount)
+        return;
+    _coverScale = scale;
+    _showCoverRating = config.showCoverRating;
+    _hideCoverUnplayedCount = config.hideCoverUnplayedCount;
+    emit settingsChanged();
+}
+
+std::optional<Item> CoverTiles::toItem(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<Item>())
+        return value.value<Item>();
+    QJsonObject object;
+    if (value.typeId() == QMetaType::QVariantMap)
+        object = QJsonObject::fromVariantMap(value.toMap());
+    else if (value.typeId() == QMetaType::QJsonObject)
+        object = value.toJsonObject();
+    else
+        return std::nullopt;
+    try {
+        return Item::fromJson(json::parse(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    } catch (const std::exception &error) {
+        qCWarning(lcCoverTiles) << "Not an item:" << error.what();
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> CoverTiles::toServerId(const QVariant &value)
+{
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    if (!value.isValid() || value.isNull() || !ok)
+        return std::nullopt;
+    return id;
+}
+
+QList<ImageType> CoverTiles::toImageTypes(const QStringList &names)
+{
+    QList<ImageType> types;
+    for (const QString &name : names) {
+        if (name == QLatin1String("primary"))
+            types << ImageType::primary;
+        else if (name == QLatin1String("backdrop"))
+            types << ImageType::backdrop;
+        else if (name == QLatin1String("thumb"))
+            types << ImageType::thumb;
+        else if (name == QLatin1String("logo"))
+            types << ImageType::logo;
+    }
+    return types;
+}
+
+std::optional<EmbyServer> CoverTiles::_server(const QVariant &serverId) const
+{
+    return ServerDirectory::serverByIdMaybe(toServerId(serverId));
+}
+
+QString CoverTiles::itemId(const QVariant &item) const
+{
+    const std::optional<Item> value = toItem(item);
+    return value ? value->id : QString();
+}
+
+QString CoverTiles::itemName(const QVariant &item) const
+{
+    const std::optional<Item> value = toItem(item);
+    return value ? value->name : QString();
+}
+
+QVariantMap CoverTiles::posterValues(const QVariant &item) const
+{
+    const std::optional<Item> value = toItem(item);
+    if (!value)
+        return {};
+    QVariantMap values = CoverRoles::posterRoles(*value, {_hideCoverUnplayedCount, _showCoverRating}, presentText());
+    values.insert(QStringLiteral("name"), value->name);
+    return values;
+}
+
+QVariantMap CoverTiles::episodeValues(const QVariant &item, bool numberedTitle, bool showRemoveFromResume,
+                                      const QVariant &serverId) const
+{
+    const std::optional<Item> value = toItem(item);
+    if (!value)
+        return {};
+    QVariantMap values = CoverRoles::episodeRoles(*value, numberedTitle, showRemoveFromResume, isJellyfin(serverId));
+    values.insert(QStringLiteral("name"), value->name);
+    return values;
+}
+
+QVariantMap CoverTiles::playButton(const QVariant &item) const
+{
+    const std::optional<Item> value = toItem(item);
+    const PlayButtonValues::PlayButtonState state = value ? PlayButtonValues::playButton(*value)
+                                                          : PlayButtonValues::PlayButtonState();
+    return {{QStringLiteral("resume"), state.resume}, {QStringLiteral("fill"), state.fill}};
+}
+
+bool CoverTiles::isJellyfin(const QVariant &serverId) const
+{
+    const std::optional<EmbyServer> server = _server(serverId);
+    return server && server->isJellyfin();
+}
+
+QString CoverTiles::imageSource(const QVariant &serverId, const QVariant &item, const QStringList &imagePriority,
+                                double width, double height) const
+{
+    const std::optional<Item> value = toItem(item);
+    const std::optional<EmbyServer> server = _server(serverId);
+    if (!value || !server)
+        return {};
+    QList<ImageType> types = toImageTypes(imagePriority);
+    if (types.isEmpty())
+        types = {ImageType::primary, ImageType::backdrop, ImageType::thumb};
+    const auto whole = [](double v) -> std::optional<double> {
+        if (!(v > 0) || !std::isfinite(v))
+            return std::nullopt;
+        return std::trunc(v);
+    };
+    return cachedSource(EmbyUrls::getImageUrl(*server, *value, types, whole(width), whole(height)));
+}
+
+bool CoverTiles::openPoster(const QVariant &serverId, const QVariant &item)
+{
+    const std::optional<Item> value = toItem(item);
+    const std::optional<qint64> id = toServerId(serverId);
+    if (!value || !id || !_router)
+        return false;
+    const CoverNavigation::CoverRoute route = CoverNavigation::itemCoverRoute(*value);
+    if (route.isNone())
+        return false;
+    try {
+        switch (route.argument) {
+        case CoverNavigation::RouteArgument::item:
+            return _router->pushItem(route.path, *id, *value) != nullptr;
+        case CoverNavigation::RouteArgument::itemId:
+            return _router->pushText(route.path, *id, value->id) != nullptr;
+        case CoverNavigation::RouteArgument::viewFilter:
+            return _router->pushViewFilter(route.path, *id, CoverRoles::viewFilterMap(route.viewFilter)) != nullptr;
+        case CoverNavigation::RouteArgument::none:
+            return false;
+        }
+    } catch (const std::exception &error) {
+        qCWarning(lcCoverTiles) << "Cannot open" << route.path << ":" << error.what();
+    }
+    return false;
+}
+
+bool CoverTiles::openEpisode(const QVariant &serverId, const QVariant &item)
+{
+    const std::optional<Item> value = toItem(item);
+    const std::optional<qint64> id = toServerId(serverId);
+    if (!value || !id || !_router)
+        return false;
+    const CoverNavigation::CoverRoute route = CoverNavigation::episodeCoverRoute(*value);
+    if (route.isNone())
+        return false;
+    try {
+        return _router->pushItem(route.path, *id, *value) != nullptr;
+    } catch (const std::exception &error) {
+        qCWarning(lcCoverTiles) << "Cannot open" << route.path << ":" << error.what();
+    }
+    return false;
+}
+
+void CoverTiles::runMenuEntry(const QVariant &serverId, const QVariant &item, int entry)
+{
+    const std::optional<Item> value = toItem(item);
+    const std::optional<EmbyServer> server = _server(serverId);
+    if (!value || !server || !_items)
+        return;
+    // Not awaited: the holder reports failures itself, and every list follows its effects.
+    switch (entry) {
+    case DeleteResume:
+        _items->deleteResumeItem(*server, *value);
+        break;
+    case Favorite:
+        _items->switchFavoriteStatus(*server, *value);
+        break;
+    case Played:
+        _items->switchPlayedStatus(*server, *value);
+        break;
+    default:
+        break;
+    }
+}
+
+QVariantMap CoverTiles::rowTiles(double availableWidth, double minItemWidth, double spacing, double insets) const
+{
+    const CoverGeometry::RowTiles tiles = CoverGeometry::rowTiles(availableWidth, minItemWidth, spacing, _coverScale, insets);
+    return {{QStringLiteral("count"), tiles.count}, {QStringLiteral("width"), tiles.width}};
+}
+
+QVariantMap CoverTiles::gridLayout(double crossAxisExtent, double maxCrossAxisExtent, double childAspectRatio,
+                                   double mainAxisSpacing, double crossAxisSpacing, double mainAxisExtra) const
+{
+    const CoverGeometry::SliverGridDelegate delegate{maxCrossAxisExtent, childAspectRatio, mainAxisSpacing,
+                                                     crossAxisSpacing, mainAxisExtra};
+    const CoverGeometry::GridLayout layout = delegate.layout(crossAxisExtent);
+    return {{QStringLiteral("columns"), layout.columns},
+            {QStringLiteral("tileWidth"), layout.tileCrossAxisExtent},
+            {QStringLiteral("tileHeight"), layout.tileMainAxisExtent}};
+}
+
+QVariant CoverTiles::jumpToIndexOffset(int index, int count, double tileWidth, double leftInset, double rightInset,
+                                       double spacing, double viewportWidth) const
+{
+    const std::optional<double> offset =
+        CoverGeometry::jumpToIndexOffset(index, count, tileWidth, leftInset, rightInset, spacing, viewportWidth);
+    return offset ? QVariant(*offset) : QVariant();
+}
+
+double CoverTiles::itemCoverCaptionHeight(int maxLines, bool showYear) const
+{
+    return CoverGeometry::itemCoverCaptionHeight(maxLines, showYear);
+}
+
+double CoverTiles::itemCoverGridExtra(bool showYear) const { return CoverGeometry::itemCoverGridExtra(showYear); }
+
+double CoverTiles::episodeCaptionHeight(bool numberedTitle) const
+{
+    return CoverGeometry::episodeCaptionHeight(numberedTitle);
+}

@@ -1,0 +1,111 @@
+#pragma once
+// CoverTiles (QML singleton of ZelvoApp): what the item tiles read and do, in one place.
+//
+//   settings   coverScale, showCoverRating, hideCoverUnplayedCount, followed as they change
+//   values     posterValues(item), episodeValues(item, ...), playButton(item): the badges, caption
+//              lines, route and menu entries of a tile (CoverRoles of extension_covers.h), so the
+//              QML computes nothing of its own
+//   picture    imageSource(serverId, item, priority, width, height): the server's picture address at
+//              that size through the image cache ("image://zelvo/..."), "" when the item has none
+//   actions    openPoster / openEpisode (the navigation tables, through the router),
+//              runMenuEntry (ItemCubit's shared item actions; lists follow its effects)
+//   geometry   rowTiles, gridLayout, jumpToIndexOffset and the caption heights
+//
+// Items are taken as the model's "item" role (an Item) or as their JSON object form.
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+#include "models/local/emby_server.h"
+#include "models/local/image_type.h"
+#include "models/remote/item_list.h"
+
+class AppConfigCubit;
+class AppRouter;
+class ItemCubit;
+
+class CoverTiles : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(double coverScale READ coverScale NOTIFY settingsChanged)
+    Q_PROPERTY(bool showCoverRating READ showCoverRating NOTIFY settingsChanged)
+    Q_PROPERTY(bool hideCoverUnplayedCount READ hideCoverUnplayedCount NOTIFY settingsChanged)
+
+public:
+    // Entries of a tile's menu, as runMenuEntry takes them (CoverNavigation::MenuEntry).
+    enum Entry { DeleteResume, Favorite, Played };
+    Q_ENUM(Entry)
+
+    // The application's settings, router and item holder.
+    explicit CoverTiles(QObject *parent = nullptr);
+    // Tests: other ones (null settings: the defaults).
+    CoverTiles(AppConfigCubit *settings, AppRouter *router, ItemCubit *items, QObject *parent = nullptr);
+
+    double coverScale() const { return _coverScale; }
+    bool showCoverRating() const { return _showCoverRating; }
+    bool hideCoverUnplayedCount() const { return _hideCoverUnplayedCount; }
+
+    // An Item from the model's role or its JSON object form; none for anything else.
+    static std::optional<Item> toItem(const QVariant &value);
+    static std::optional<qint64> toServerId(const QVariant &value);
+    // ImageType names ("primary", "backdrop", "thumb", "logo"); unknown names are skipped.
+    static QList<ImageType> toImageTypes(const QStringList &names);
+
+    // The item's id and name ("" for none): items from the model are no JS objects.
+    Q_INVOKABLE QString itemId(const QVariant &item) const;
+    Q_INVOKABLE QString itemName(const QVariant &item) const;
+
+    // The roles of CoverRoles::posterRoles / episodeRoles, plus "name".
+    Q_INVOKABLE QVariantMap posterValues(const QVariant &item) const;
+    Q_INVOKABLE QVariantMap episodeValues(const QVariant &item, bool numberedTitle, bool showRemoveFromResume,
+                                          const QVariant &serverId) const;
+    // resume (bool), fill (0..1).
+    Q_INVOKABLE QVariantMap playButton(const QVariant &item) const;
+    Q_INVOKABLE bool isJellyfin(const QVariant &serverId) const;
+
+    // Width and height in logical pixels, truncated to whole numbers for the address.
+    Q_INVOKABLE QString imageSource(const QVariant &serverId, const QVariant &item, const QStringList &imagePriority,
+                                    double width, double height) const;
+
+    // A click: pushes the page of the navigation table; false when the click does nothing.
+    Q_INVOKABLE bool openPoster(const QVariant &serverId, const QVariant &item);
+    Q_INVOKABLE bool openEpisode(const QVariant &serverId, const QVariant &item);
+    // Starts the entry's action on the server (not awaited; failures are shown by the item holder).
+    Q_INVOKABLE void runMenuEntry(const QVariant &serverId, const QVariant &item, int entry);
+
+    // count, width (× coverScale) of a row `availableWidth` wide less `insets`.
+    Q_INVOKABLE QVariantMap rowTiles(double availableWidth, double minItemWidth, double spacing,
+                                     double insets = 32) const;
+    // columns, tileWidth, tileHeight for a grid `crossAxisExtent` wide (maxCrossAxisExtent as given:
+    // the caller multiplies by coverScale).
+    Q_INVOKABLE QVariantMap gridLayout(double crossAxisExtent, double maxCrossAxisExtent, double childAspectRatio,
+                                       double mainAxisSpacing, double crossAxisSpacing, double mainAxisExtra) const;
+    // The offset centring tile `index`; undefined when nothing should move.
+    Q_INVOKABLE QVariant jumpToIndexOffset(int index, int count, double tileWidth, double leftInset, double rightInset,
+                                           double spacing, double viewportWidth) const;
+    Q_INVOKABLE double itemCoverCaptionHeight(int maxLines, bool showYear) const;
+    Q_INVOKABLE double itemCoverGridExtra(bool showYear) const;
+    Q_INVOKABLE double episodeCaptionHeight(bool numberedTitle) const;
+
+signals:
+    void settingsChanged();
+
+private:
+    void _readSettings();
+    std::optional<EmbyServer> _server(const QVariant &serverId) const;
+
+    QPointer<AppConfigCubit> _settings;
+    QPointer<AppRouter> _router;
+    QPointer<ItemCubit> _items;
+    double _coverScale = 1.0;
+    bool _showCoverRating = false;
+    bool _hideCoverUnplayedCount = false;
+};

@@ -1,0 +1,259 @@
+// The C++ state behind the shared list controls, without a view:
+//   - LoadMoreController notifies only when a flag really changes;
+//   - LoadMoreHook runs the refresh / load callbacks on a flag's off-to-on edge only, asks for the
+//     next page on a scroll landing exactly on the end (never at 0, never while a page loads), and
+//     asks for it while a list that cannot scroll has a last page that brought items;
+//   - the row arrows: shown past min + 1 / before max - 1, the click targets, and the 300 ms click
+//     throttle on a clock the test drives;
+//   - CoverTiles' geometry as the tiles use it (row tiles, grid columns, bringing a tile to the middle).
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "common/components/cover_tiles.h"
+#include "common/components/list_scroll_state.h"
+#include "common/components/load_more_controller.h"
+
+class TestComponentStates : public QObject
+{
+    Q_OBJECT
+
+    // Runs "r" callRefresh, "R" finishRefresh, "l" callLoad, "L" finishLoad.
+    static void run(LoadMoreController &controller, const QString &calls)
+    {
+        for (const QChar call : calls) {
+            switch (call.toLatin1()) {
+            case 'r': controller.callRefresh(); break;
+            case 'R': controller.finishRefresh(); break;
+            case 'l': controller.callLoad(); break;
+            case 'L': controller.finishLoad(); break;
+            default: QFAIL("unknown call");
+            }
+        }
+    }
+
+private slots:
+    void flags_data()
+    {
+        QTest::addColumn<QString>("calls");
+        QTest::addColumn<int>("notifications");
+        QTest::addColumn<int>("refreshRuns");
+        QTest::addColumn<int>("loadRuns");
+        QTest::addColumn<bool>("refreshing");
+        QTest::addColumn<bool>("loading");
+        QTest::newRow("nothing") << "" << 0 << 0 << 0 << false << false;
+        QTest::newRow("callRefresh twice runs onRefresh once") << "rr" << 1 << 1 << 0 << true << false;
+        QTest::newRow("finishRefresh without a refresh does nothing") << "R" << 0 << 0 << 0 << false << false;
+        QTest::newRow("finishLoad without a load does nothing") << "L" << 0 << 0 << 0 << false << false;
+        QTest::newRow("a load and its end: the end runs nothing") << "lL" << 2 << 0 << 1 << false << false;
+        QTest::newRow("a second load only after finishLoad") << "llLl" << 3 << 0 << 2 << false << true;
+        QTest::newRow("refresh and load side by side") << "rlRL" << 4 << 1 << 1 << false << false;
+        QTest::newRow("refresh again after its end") << "rRr" << 3 << 2 << 0 << true << false;
+    }
+    void flags()
+    {
+        QFETCH(QString, calls);
+        LoadMoreController controller;
+        LoadMoreHook hook;
+        hook.setController(&controller);
+        QSignalSpy changed(&controller, &LoadMoreController::changed);
+        QSignalSpy refreshes(&hook, &LoadMoreHook::refreshRequested);
+        QSignalSpy loads(&hook, &LoadMoreHook::loadRequested);
+        run(controller, calls);
+        QTEST(int(changed.count()), "notifications");
+        QTEST(int(refreshes.count()), "refreshRuns");
+        QTEST(int(loads.count()), "loadRuns");
+        QTEST(controller.isRefreshing(), "refreshing");
+        QTEST(controller.isLoadingMore(), "loading");
+    }
+
+    void aControllerAlreadyOnRunsNothing()
+    {
+        LoadMoreController controller;
+        controller.callLoad();
+        LoadMoreHook hook;
+        QSignalSpy loads(&hook, &LoadMoreHook::loadRequested);
+        hook.setController(&controller);
+        controller.callLoad();
+        QCOMPARE(loads.count(), 0);
+        controller.finishLoad();
+        controller.callLoad();
+        QCOMPARE(loads.count(), 1);
+    }
+
+    void scroll_data()
+    {
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<double>("maxExtent");
+        QTest::addColumn<bool>("loadingBefore");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("a list shorter than its view stays at 0") << 0.0 << 0.0 << false << false;
+        QTest::newRow("at the end") << 1000.0 << 1000.0 << false << true;
+        QTest::newRow("half a pixel before the end") << 999.5 << 1000.0 << false << false;
+        QTest::newRow("in the middle") << 500.0 << 1000.0 << false << false;
+        QTest::newRow("at the end while a page loads") << 1000.0 << 1000.0 << true << false;
+    }
+    void scroll()
+    {
+        QFETCH(double, offset);
+        QFETCH(double, maxExtent);
+        QFETCH(bool, loadingBefore);
+        LoadMoreController controller;
+        if (loadingBefore)
+            controller.callLoad();
+        LoadMoreHook hook;
+        hook.setController(&controller);
+        QSignalSpy loads(&hook, &LoadMoreHook::loadRequested);
+        hook.scrolled(offset, maxExtent);
+        QTEST(loads.count() == 1, "asks");
+        // After finishLoad the next landing on the end asks again.
+        if (loadingBefore) {
+            controller.finishLoad();
+            hook.scrolled(offset, maxExtent);
+            QCOMPARE(loads.count(), 1);
+        }
+    }
+
+    void fillView_data()
+    {
+        QTest::addColumn<bool>("canScroll");
+        QTest::addColumn<bool>("broughtItems");
+        QTest::addColumn<QString>("flags");   // calls made before
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("cannot scroll, page brought items") << false << true << "" << true;
+        QTest::newRow("can scroll: the scroll asks") << true << true << "" << false;
+        QTest::newRow("the last page was empty") << false << false << "" << false;
+        QTest::newRow("a page loads already") << false << true << "l" << false;
+        QTest::newRow("a refresh runs") << false << true << "r" << false;
+    }
+    void fillView()
+    {
+        QFETCH(bool, canScroll);
+        QFETCH(bool, broughtItems);
+        QFETCH(QString, flags);
+        LoadMoreController controller;
+        run(controller, flags);
+        LoadMoreHook hook;
+        hook.setController(&controller);
+        hook.setLastPageBroughtItems(broughtItems);
+        QSignalSpy loads(&hook, &LoadMoreHook::loadRequested);
+        hook.viewChanged(canScroll);
+        QTEST(loads.count() == 1, "asks");
+    }
+
+    void arrows_data()
+    {
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<double>("maxExtent");
+        QTest::addColumn<bool>("previous");
+        QTest::addColumn<bool>("next");
+        QTest::newRow("at the start") << 0.0 << 1000.0 << false << true;
+        QTest::newRow("half a pixel in") << 0.5 << 1000.0 << false << true;
+        QTest::newRow("in the middle") << 500.0 << 1000.0 << true << true;
+        QTest::newRow("half a pixel before the end") << 999.5 << 1000.0 << true << false;
+        QTest::newRow("a row that fits") << 0.0 << 0.0 << false << false;
+    }
+    void arrows()
+    {
+        QFETCH(double, offset);
+        QFETCH(double, maxExtent);
+        QTEST(ListScrollState::canScrollPrevious(offset, 0), "previous");
+        QTEST(ListScrollState::canScrollNext(offset, maxExtent), "next");
+    }
+
+    void targets_data()
+    {
+        QTest::addColumn<bool>("next");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<double>("target");
+        // A row with a maximum of 1000 in a viewport of 800.
+        QTest::newRow("next from 50") << true << 50.0 << 530.0;
+        QTest::newRow("next from 600 aims past the end") << true << 600.0 << 1080.0;
+        QTest::newRow("previous from 300 aims before the start") << false << 300.0 << -80.0;
+        QTest::newRow("previous from 900") << false << 900.0 << 420.0;
+    }
+    void targets()
+    {
+        QFETCH(bool, next);
+        QFETCH(double, offset);
+        const double target = next ? ListScrollState::nextTarget(offset, 1000, 800)
+                                   : ListScrollState::previousTarget(offset, 0, 800);
+        QTEST(target, "target");
+    }
+
+    void throttle_data()
+    {
+        QTest::addColumn<QList<qint64>>("clicksMs");
+        QTest::addColumn<QList<bool>>("accepted");
+        QTest::newRow("two clicks 200 ms apart scroll once") << QList<qint64>{1000, 1200} << QList<bool>{true, false};
+        QTest::newRow("300 ms apart: both") << QList<qint64>{1000, 1300} << QList<bool>{true, true};
+        QTest::newRow("ignored clicks do not restart the wait")
+            << QList<qint64>{1000, 1150, 1299, 1300, 1450} << QList<bool>{true, false, false, true, false};
+        QTest::newRow("the first click at time 0") << QList<qint64>{0, 299, 600} << QList<bool>{true, false, true};
+    }
+    void throttle()
+    {
+        QFETCH(QList<qint64>, clicksMs);
+        QFETCH(QList<bool>, accepted);
+        ListScrollState state;
+        qint64 now = 0;
+        state.setClock([&now] { return now; });
+        QList<bool> got;
+        for (qint64 at : clicksMs) {
+            now = at;
+            got << state.acceptClick();
+        }
+        QCOMPARE(got, accepted);
+    }
+
+    void rowAndGrid()
+    {
+        CoverTiles tiles(nullptr, nullptr, nullptr);
+        // A row 500 wide of tiles of at least 144, 16 apart: three tiles of (468 - 32) / 3.
+        const QVariantMap row = tiles.rowTiles(500, 144, 16);
+        QCOMPARE(row.value("count").toInt(), 3);
+        QVERIFY(qAbs(row.value("width").toDouble() - 436.0 / 3) < 1e-9);
+        // Narrower than one tile plus the padding: still one tile per view width.
+        QCOMPARE(tiles.rowTiles(150, 144, 16).value("count").toInt(), 1);
+        QCOMPARE(tiles.rowTiles(150, 144, 16).value("width").toDouble(), 118.0);
+        // A grid 1000 wide with tiles of at most 144, 16 apart: 6 columns of (1000 - 80) / 6.
+        const QVariantMap grid = tiles.gridLayout(1000, 144, 2.0 / 3, 16, 16, tiles.itemCoverGridExtra(true));
+        QCOMPARE(grid.value("columns").toInt(), 6);
+        QVERIFY(qAbs(grid.value("tileWidth").toDouble() - 920.0 / 6) < 1e-9);
+        QVERIFY(qAbs(grid.value("tileHeight").toDouble() - (920.0 / 6 * 1.5 + 76)) < 1e-9);
+        QCOMPARE(tiles.itemCoverCaptionHeight(2, true), 76.0);
+        QCOMPARE(tiles.episodeCaptionHeight(true), 28.0);
+        QCOMPARE(tiles.episodeCaptionHeight(false), 44.0);
+    }
+
+    void jumpToIndex_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("tileWidth");
+        QTest::addColumn<double>("viewport");
+        QTest::addColumn<QVariant>("offset");
+        QTest::newRow("three tiles that fit stay at 0") << 2 << 3 << 300.0 << 1920.0 << QVariant(0.0);
+        QTest::newRow("tile 10 of 20 in the middle") << 10 << 20 << 200.0 << 1000.0 << QVariant(1776.0);
+        QTest::newRow("the last tile stops at the end") << 19 << 20 << 200.0 << 1000.0 << QVariant(3336.0);
+        QTest::newRow("the first tile stays at the start") << 0 << 20 << 200.0 << 1000.0 << QVariant(0.0);
+        QTest::newRow("index = count: nothing") << 20 << 20 << 200.0 << 1000.0 << QVariant();
+        QTest::newRow("index -1: nothing") << -1 << 20 << 200.0 << 1000.0 << QVariant();
+        QTest::newRow("before the first layout: nothing") << 3 << 20 << 0.0 << 1000.0 << QVariant();
+    }
+    void jumpToIndex()
+    {
+        QFETCH(int, index);
+        QFETCH(int, count);
+        QFETCH(double, tileWidth);
+        QFETCH(double, viewport);
+        QFETCH(QVariant, offset);
+        CoverTiles tiles(nullptr, nullptr, nullptr);
+        const QVariant got = tiles.jumpToIndexOffset(index, count, tileWidth, 16, 16, 16, viewport);
+        QCOMPARE(got.isValid(), offset.isValid());
+        if (offset.isValid())
+            QCOMPARE(got.toDouble(), offset.toDouble());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestComponentStates)
+#include "tst_component_states.moc"

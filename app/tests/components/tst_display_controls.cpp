@@ -1,0 +1,186 @@
+// The basic display controls of the screens, shown by the page harness against the fake server:
+//   - a picture through the image cache shows, a failing one gives its error box, no address gives
+//     the error box at once (an empty box without an error view, no room without a size);
+//   - the empty view says "No data" unless given a text, the error view's Retry emits `retry`;
+//   - the busy view's panel leaves 48 around the ring;
+//   - the hover region enlarges its content while the pointer is over it, the hover button clicks;
+//   - the password box takes at most 100 characters, its eye shows and hides the text and never
+//     takes the focus (Tab goes on to the next field);
+//   - screenshots in the dark and the light theme.
+#include "page_harness.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+QByteArray pngOf(QColor color)
+{
+    QImage image(60, 90, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString cached(const QUrl &address)
+{
+    return QStringLiteral("image://zelvo/") + QString::fromLatin1(QUrl::toPercentEncoding(address.toString()));
+}
+
+} // namespace
+
+class TestDisplayControls : public QObject
+{
+    Q_OBJECT
+
+    PageHarness _h;
+
+    QQuickItem *showGallery()
+    {
+        return _h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/DisplayControlsGallery.qml")),
+                          {{QStringLiteral("pictureSource"), cached(_h.server().url(QStringLiteral("/pic.png")))},
+                           {QStringLiteral("brokenSource"), cached(_h.server().url(QStringLiteral("/gone.png")))}});
+    }
+    static QQuickItem *loaded(QQuickItem *image, const char *name)
+    {
+        for (QQuickItem *child : image->childItems()) {
+            if (child->objectName() == QLatin1String(name))
+                return child->property("item").value<QQuickItem *>();
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_h.setUp(QSize(1000, 560)));
+        _h.server().on("GET", QStringLiteral("/pic.png"), FakeResponse::text(pngOf(QColor(200, 90, 40)), 200, "image/png"));
+        _h.server().on("GET", QStringLiteral("/gone.png"), FakeResponse::notFound());
+    }
+
+    void init() { _h.clear(); }
+
+    void pictures()
+    {
+        QVERIFY(showGallery());
+        QQuickItem *picture = _h.find(QStringLiteral("pictureImage"));
+        QTRY_VERIFY2(picture->property("status").toInt() == 1, "the picture did not load");   // Image.Ready
+        QVERIFY(!picture->property("showsError").toBool());
+        QTRY_VERIFY2(!loaded(picture, "zelvoImagePlaceholder"), "the placeholder did not go");
+
+        QQuickItem *broken = _h.find(QStringLiteral("brokenImage"));
+        QTRY_VERIFY2(broken->property("showsError").toBool(), "a missing picture shows no error box");
+        QVERIFY(loaded(broken, "zelvoImageError"));
+    }
+
+    void withoutAddress()
+    {
+        QVERIFY(showGallery());
+        // The error box at once, with the error view in it.
+        QQuickItem *noAddress = _h.find(QStringLiteral("noAddressImage"));
+        QVERIFY(noAddress->property("showsError").toBool());
+        QQuickItem *errorView = loaded(noAddress, "zelvoImageError");
+        QVERIFY(errorView);
+        QCOMPARE(errorView->size(), QSizeF(96, 144));
+        // No error view: an empty box of its size; no size: no room.
+        QQuickItem *bare = _h.find(QStringLiteral("bareImage"));
+        QCOMPARE(bare->size(), QSizeF(96, 144));
+        QVERIFY(!loaded(bare, "zelvoImageError"));
+        QQuickItem *sizeless = _h.find(QStringLiteral("sizelessImage"));
+        QCOMPARE(sizeless->size(), QSizeF(0, 0));
+    }
+
+    void stateViews()
+    {
+        QVERIFY(showGallery());
+        QCOMPARE(_h.findAll(QStringLiteral("emptyText")).at(0)->property("text").toString(), QStringLiteral("No data"));
+        QCOMPARE(_h.findAll(QStringLiteral("emptyText")).at(1)->property("text").toString(),
+                 QStringLiteral("Nothing in this library yet"));
+        QCOMPARE(_h.find(QStringLiteral("errorText"))->property("text").toString(), QStringLiteral("Load failed"));
+
+        QQuickItem *errorView = _h.find(QStringLiteral("errorView"));
+        QSignalSpy retried(errorView, SIGNAL(retry()));
+        QQuickItem *retry = _h.find(QStringLiteral("retryButton"));
+        QCOMPARE(retry->property("text").toString(), QStringLiteral("Retry"));
+        QCOMPARE(retry->width(), 128.0);
+        _h.click(retry);
+        QCOMPARE(retried.count(), 1);
+
+        QQuickItem *panel = _h.find(QStringLiteral("loadingPanel"));
+        QQuickItem *ring = _h.find(QStringLiteral("loadingRing"));
+        QCOMPARE(panel->width(), ring->width() + 96);
+        QCOMPARE(panel->property("radius").toDouble(), 16.0);
+    }
+
+    void hover()
+    {
+        QVERIFY(showGallery());
+        QQuickItem *region = _h.find(QStringLiteral("hoverRegion"));
+        QQuickItem *content = _h.find(QStringLiteral("scaleHoverContent"));
+        _h.moveMouseAway();
+        QTRY_COMPARE(content->scale(), 1.0);
+        const QPoint centre = region->mapToScene(QPointF(region->width() / 2, region->height() / 2)).toPoint();
+        QTest::mouseMove(_h.window(), centre);
+        QTRY_VERIFY2(region->property("hovering").toBool(), "the pointer over the region is not seen");
+        QTRY_COMPARE(content->scale(), 1.06);
+        _h.moveMouseAway();
+        QTRY_COMPARE(content->scale(), 1.0);
+
+        QQuickItem *button = _h.find(QStringLiteral("hoverButton"));
+        QSignalSpy clicked(button, SIGNAL(clicked()));
+        _h.click(button);
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    void password()
+    {
+        QVERIFY(showGallery());
+        QQuickItem *box = _h.find(QStringLiteral("passwordBox"));
+        QQuickItem *second = _h.find(QStringLiteral("secondBox"));
+        box->forceActiveFocus();
+        QTRY_VERIFY(box->hasActiveFocus());
+        for (int i = 0; i < 101; ++i)
+            QTest::keyClick(_h.window(), 'x');
+        QCOMPARE(box->property("text").toString().size(), 100);   // the 101st is refused
+        QCOMPARE(box->property("echoMode").toInt(), 2);            // TextInput.Password
+
+        QQuickItem *eye = nullptr;
+        for (QQuickItem *candidate : _h.findAll(QStringLiteral("passwordEye"))) {
+            if (box->isAncestorOf(candidate))
+                eye = candidate;
+        }
+        QVERIFY(eye);
+        QCOMPARE(eye->property("focusPolicy").toInt(), int(Qt::NoFocus));
+        _h.click(eye);
+        QCOMPARE(box->property("echoMode").toInt(), 0);            // shown
+        QVERIFY(box->hasActiveFocus());                            // the eye took no focus
+        _h.click(eye);
+        QCOMPARE(box->property("echoMode").toInt(), 2);            // hidden again
+
+        _h.key(Qt::Key_Tab);
+        QTRY_VERIFY2(second->hasActiveFocus(), "Tab did not reach the next field");
+    }
+
+    void screenshots()
+    {
+        QVERIFY(showGallery());
+        QTRY_VERIFY(_h.find(QStringLiteral("pictureImage"))->property("status").toInt() == 1);
+        for (const bool dark : {true, false}) {
+            _h.setDark(dark);
+            _h.moveMouseAway();
+            QVERIFY(_h.waitForRendering());
+            QVERIFY(!_h.screenshot(dark ? QStringLiteral("display-controls-dark") : QStringLiteral("display-controls-light"))
+                         .isEmpty());
+        }
+    }
+};
+
+QTEST_MAIN(TestDisplayControls)
+#include "tst_display_controls.moc"
