@@ -27,29 +27,17 @@ Item {
     readonly property var item: holder.item
     readonly property bool _success: holder.status === PlaybackInfoPageHolder.Success
 
-    FluProgressRing {
+    ZelvoLoading {
         objectName: "loadingView"
-        anchors.centerIn: parent
+        anchors.fill: parent
         visible: holder.status === PlaybackInfoPageHolder.Loading
     }
 
-    Column {
+    ZelvoError {
         objectName: "errorView"
-        anchors.centerIn: parent
-        spacing: 12
+        anchors.fill: parent
         visible: holder.status === PlaybackInfoPageHolder.Failure
-        FluIcon {
-            anchors.horizontalCenter: parent.horizontalCenter
-            iconSource: FluentIcons.ErrorBadge
-            iconSize: 64
-            iconColor: FluTheme.fontTertiaryColor
-        }
-        FluButton {
-            objectName: "retryButton"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: S.retry
-            onClicked: holder.retry()
-        }
+        onRetry: holder.retry()
     }
 
     Flickable {
@@ -74,59 +62,55 @@ Item {
                 width: parent.width
                 height: page._success ? holder.headerHeight(width, page.Window.window ? page.Window.window.height : page.height) : 0
 
-                Rectangle {
-                    id: placeholder
-                    anchors.fill: parent
-                    visible: backdrop.status !== Image.Ready
-                    color: FluTheme.dark ? Qt.rgba(1, 1, 1, 0.04) : Qt.rgba(0, 0, 0, 0.03)
-                    FluIcon {
-                        anchors.centerIn: parent
-                        iconSource: 0xE3F4
-                        iconSize: 80
-                        iconColor: FluTheme.fontTertiaryColor
-                    }
-                }
-                Image {
+                ZelvoImage {
                     id: backdrop
                     objectName: "backdrop"
                     anchors.fill: parent
                     source: page.item.backdropSource || ""
-                    sourceSize.width: Math.floor(header.width)
                     fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    visible: false
+                    placeholder: backdropPlaceholder
+                    errorView: backdropPlaceholder
+                    // Faded out towards the bottom through the mask below (the software renderer
+                    // has no shader effects and shows the picture unfaded).
+                    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+                    layer.effect: OpacityMask { maskSource: fade }
+                }
+                // While the picture loads, or when there is none: the card colour with an image mark.
+                Component {
+                    id: backdropPlaceholder
+                    Rectangle {
+                        color: FluTheme.dark ? Qt.rgba(1, 1, 1, 0.04) : Qt.rgba(0, 0, 0, 0.03)
+                        FluIcon {
+                            anchors.centerIn: parent
+                            iconSource: 0xE3F4
+                            iconSize: 80
+                            iconColor: FluTheme.fontTertiaryColor
+                        }
+                    }
                 }
                 // Opaque down to 288 pixels, then fading out towards the bottom edge.
-                LinearGradient {
+                Rectangle {
                     id: fade
                     anchors.fill: parent
                     visible: false
-                    start: Qt.point(0, 0)
-                    end: Qt.point(0, height)
                     gradient: Gradient {
                         GradientStop { position: 0; color: "white" }
                         GradientStop { position: Math.min(1, Math.max(0, 288 / Math.max(1, header.height))); color: "white" }
                         GradientStop { position: 1; color: "transparent" }
                     }
                 }
-                OpacityMask {
-                    anchors.fill: parent
-                    visible: backdrop.status === Image.Ready
-                    source: backdrop
-                    maskSource: fade
-                }
-                Image {
+                ZelvoImage {
                     objectName: "logo"
                     x: 24
                     y: 24
-                    width: Math.min(256, implicitWidth)
-                    height: Math.min(256, implicitHeight)
+                    width: 256
+                    height: 256
+                    visible: source !== ""
                     source: page.item.logoSource || ""
-                    sourceSize: Qt.size(512, 512)
                     fillMode: Image.PreserveAspectFit
                     horizontalAlignment: Image.AlignLeft
                     verticalAlignment: Image.AlignTop
-                    asynchronous: true
+                    fade: false
                 }
 
                 Item {
@@ -147,7 +131,8 @@ Item {
                             spacing: 8
                             FluFilledButton {
                                 objectName: "playButton"
-                                width: Math.min(256, Math.max(implicitWidth, 160))
+                                // The first to shrink when the row is short of room.
+                                width: Math.min(256, Math.max(96, infoColumn.width - 5 * 48))
                                 height: 44
                                 text: page.item.resume ? S.resume : S.play
                                 onClicked: holder.play()

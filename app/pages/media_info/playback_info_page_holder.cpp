@@ -181,6 +181,12 @@ QVariantMap PlaybackInfoPageHolder::item() const
         {QStringLiteral("isChannel"), item.type == QLatin1String("TvChannel")}};
 }
 
+QVariant PlaybackInfoPageHolder::itemValue() const
+{
+    const std::optional<Item> shown = _model ? _model->cubit()->getSuccessItem() : std::nullopt;
+    return shown ? QVariant::fromValue(*shown) : QVariant();
+}
+
 QString PlaybackInfoPageHolder::loadingEpisodeId() const
 {
     if (!_model)

@@ -28,6 +28,8 @@ class PlaybackInfoPageHolder : public QObject
     // "officialRating", "overview", "backdropSource", "logoSource", "isFavorite", "played",
     // "playedFraction" (0..1), "resume", "isChannel", "hasSeries"; empty while nothing is shown.
     Q_PROPERTY(QVariantMap item READ item NOTIFY stateChanged)
+    // The shown item as the shared controls take it (an Item), null while nothing is shown.
+    Q_PROPERTY(QVariant itemValue READ itemValue NOTIFY stateChanged)
     // The episode whose load runs while the shown one stays ("" when none).
     Q_PROPERTY(QString loadingEpisodeId READ loadingEpisodeId NOTIFY stateChanged)
     // The page's MediaSourceSelectorState (its entry lists and choose* calls).
@@ -80,6 +82,7 @@ public:
 
     Status status() const;
     QVariantMap item() const;
+    QVariant itemValue() const;
     QString loadingEpisodeId() const;
     MediaSourceSelectorState *selector() const { return _model ? _model->selector() : nullptr; }
     QObject *selectorObject() const { return selector(); }

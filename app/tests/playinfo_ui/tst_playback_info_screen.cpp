@@ -13,7 +13,10 @@
 #include "pages/player/qt_player_launcher.h"
 #include "utils/json.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,6 +71,8 @@ QString episodeJson(int number)
     const QString id = QStringLiteral("e1-%1").arg(number);
     return QStringLiteral(R"({"Id":"%1","Name":"Chapter %2","Type":"Episode","ServerId":"srv","SeriesId":"ser1",)"
                           R"("SeriesName":"The Show","SeasonId":"sea1","SeasonName":"Season 1",)"
+                          R"("BackdropImageTags":["b1"],"ImageTags":{"Logo":"l1"},"Overview":"The fifth night.",)"
+                          R"("CommunityRating":8.1,"PremiereDate":"2019-10-02T00:00:00.0000000Z",)"
                           R"("ParentIndexNumber":1,"IndexNumber":%2,)"
                           R"("UserData":{"PlaybackPositionTicks":50000000,"IsFavorite":false,"Played":false},)"
                           R"("MediaSources":[%3]})")
@@ -88,6 +93,38 @@ QByteArray listBody(const QStringList &items)
 QVariantMap mapOf(const QString &json)
 {
     return QJsonDocument::fromJson(json.toUtf8()).object().toVariantMap();
+}
+
+// A backdrop (a dusk sky over hills) or a logo (a word on a transparent ground) as PNG bytes.
+QByteArray picture(QSize size, bool logo)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (logo) {
+        QFont font = painter.font();
+        font.setPixelSize(size.height() * 2 / 3);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(QColor(0xF5, 0xC5, 0x42));
+        painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("SHOW"));
+    } else {
+        QLinearGradient sky(0, 0, 0, size.height());
+        sky.setColorAt(0, QColor(0x1B, 0x2A, 0x49));
+        sky.setColorAt(1, QColor(0xE0, 0x7A, 0x5F));
+        painter.fillRect(image.rect(), sky);
+        painter.setBrush(QColor(0x2D, 0x3A, 0x3A));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(size.width() * 0.3, size.height() * 1.1), size.width() * 0.5, size.height() * 0.45);
+        painter.drawEllipse(QPointF(size.width() * 0.85, size.height() * 1.05), size.width() * 0.4, size.height() * 0.35);
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 QByteArray readFile(const QString &path)
@@ -239,8 +276,12 @@ private slots:
                                   .arg(source(QStringLiteral("o1-src"), QStringLiteral("Film.Remux.2160p"), 60000000, 2160));
         serve(QString(), {movieJson(QStringLiteral("m1"))});
         serve(QStringLiteral("/other"), {other});
-        // Everything the shell and the sections may ask besides: nothing.
-        _h.server().onRegex("GET", QRegularExpression(QStringLiteral("^/Images/.*|.*/Images/.*")), FakeResponse::of(404));
+        // Pictures: a backdrop and a logo drawn here.
+        const QByteArray backdrop = picture(QSize(1280, 720), false);
+        const QByteArray logo = picture(QSize(400, 160), true);
+        _h.server().onRegex("GET", QRegularExpression(QStringLiteral(".*/Images/.*")), [backdrop, logo](const FakeRequest &request) {
+            return FakeResponse::text(request.path.contains(QLatin1String("/Logo")) ? logo : backdrop, 200, "image/png");
+        });
     }
 
     void init()
@@ -345,6 +386,16 @@ private slots:
         QTRY_COMPARE(titleOf(QStringLiteral("subtitleSelector")), QStringLiteral("Japanese SRT"));
         QCOMPARE(titleOf(QStringLiteral("versionSelector")), QStringLiteral("Show.E05.1080p"));
 
+        // The pictures are in (Image.Ready) before the screenshots.
+        const auto ready = [this](const QString &name) {
+            const QList<QQuickItem *> found = _h.findAll(name);
+            for (QQuickItem *item : found)
+                if (item->property("status").toInt() != 1)
+                    return false;
+            return !found.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ready(QStringLiteral("backdrop")) && ready(QStringLiteral("logo")), 10000);
+        QTest::qWait(300);   // the pictures' fade-in
         _h.setDark(true);
         _h.moveMouseAway();
         QVERIFY(_h.waitForRendering());
