@@ -40,7 +40,6 @@ Item {
         if (entries.length === 0)
             return null
         const menu = menuComponent.createObject(tile, {entries: entries, item: tile.item, serverId: tile.serverId, title: tile.values.name || ""})
-        menu.closed.connect(() => menu.destroy())
         menu.popup(x, y)
         return menu
     }

@@ -24,12 +24,9 @@ Item {
         glyph: tile.values.personGlyph ? 0xF0D3 : 0xE404
     }
 
-    readonly property var values: {
-        // The settings the values depend on: a change rebuilds the tile at once.
-        CoverTiles.showCoverRating
-        CoverTiles.hideCoverUnplayedCount
-        return CoverTiles.posterValues(tile.item)
-    }
+    // A change of the item or of a setting rebuilds the tile at once.
+    readonly property var values: CoverTiles.posterValues(tile.item, CoverTiles.showCoverRating,
+                                                          CoverTiles.hideCoverUnplayedCount)
     readonly property string name: values.name !== undefined ? values.name : ""
     readonly property real pictureHeight: aspectRatio > 0 ? width / aspectRatio : width
     readonly property color accent: FluTheme.accentColor.normal
@@ -45,7 +42,6 @@ Item {
         if (entries.length === 0)
             return null
         const menu = menuComponent.createObject(tile, {entries: entries, item: tile.item, serverId: tile.serverId, title: tile.name})
-        menu.closed.connect(() => menu.destroy())
         menu.popup(x, y)
         return menu
     }

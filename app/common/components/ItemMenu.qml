@@ -15,6 +15,16 @@ FluMenu {
     property var entries: []
     property var item
     property var serverId
+    // A menu made for one right-click goes away once closed.
+    property bool destroyOnClose: true
+    property bool _destroying: false
+
+    onClosed: {
+        if (destroyOnClose && !_destroying) {
+            _destroying = true
+            menu.destroy()
+        }
+    }
 
     Instantiator {
         model: menu.entries

@@ -5,14 +5,14 @@ import ZelvoApp
 
 // The wide Play / Resume button of the item pages. Its fill shows how much of the item was watched:
 // the watched share from the left in the other shade of the accent, the rest in the accent. It says
-// "Resume" while a position is saved, else "Play". Without an `action` it is disabled.
+// "Resume" while a position is saved, else "Play". Without a `playAction` it is disabled.
 T.AbstractButton {
     id: control
 
     // The item (model role or JSON object form).
     property var item
     // What a press does; null disables the button.
-    property var action: null
+    property var playAction: null
 
     readonly property var _state: CoverTiles.playButton(item)
     readonly property bool resume: _state.resume === true
@@ -21,7 +21,7 @@ T.AbstractButton {
     readonly property color _watched: FluTheme.dark ? FluTheme.accentColor.lighter : FluTheme.accentColor.darker
     readonly property real _alpha: pressed ? 0.8 : (hovered ? 0.9 : 1)
 
-    enabled: action !== null && action !== undefined
+    enabled: playAction !== null && playAction !== undefined
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     implicitWidth: 256
@@ -30,9 +30,9 @@ T.AbstractButton {
     text: resume ? S.resume : S.play
     Accessible.role: Accessible.Button
     Accessible.name: text
-    onClicked: if (action) action()
-    Keys.onReturnPressed: if (action) action()
-    Keys.onEnterPressed: if (action) action()
+    onClicked: if (playAction) playAction()
+    Keys.onReturnPressed: if (playAction) playAction()
+    Keys.onEnterPressed: if (playAction) playAction()
 
     background: Rectangle {
         objectName: "playButtonFill"

@@ -1,6 +1,7 @@
 #include "cover_tiles.h"
 
 #include <QJsonDocument>
+#include <QJSValue>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QUrl>
@@ -65,6 +66,9 @@ std::optional<Item> CoverTiles::toItem(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<Item>())
         return value.value<Item>();
+    // A JS object handed from QML arrives as a script value.
+    if (value.metaType() == QMetaType::fromType<QJSValue>())
+        return toItem(value.value<QJSValue>().toVariant());
     QJsonObject object;
     if (value.typeId() == QMetaType::QVariantMap)
         object = QJsonObject::fromVariantMap(value.toMap());
@@ -122,12 +126,12 @@ QString CoverTiles::itemName(const QVariant &item) const
     return value ? value->name : QString();
 }
 
-QVariantMap CoverTiles::posterValues(const QVariant &item) const
+QVariantMap CoverTiles::posterValues(const QVariant &item, bool showCoverRating, bool hideCoverUnplayedCount) const
 {
     const std::optional<Item> value = toItem(item);
     if (!value)
         return {};
-    QVariantMap values = CoverRoles::posterRoles(*value, {_hideCoverUnplayedCount, _showCoverRating}, presentText());
+    QVariantMap values = CoverRoles::posterRoles(*value, {hideCoverUnplayedCount, showCoverRating}, presentText());
     values.insert(QStringLiteral("name"), value->name);
     return values;
 }

@@ -2,7 +2,7 @@
 // CoverTiles (QML singleton of ZelvoApp): what the item tiles read and do, in one place.
 //
 //   settings   coverScale, showCoverRating, hideCoverUnplayedCount, followed as they change
-//   values     posterValues(item), episodeValues(item, ...), playButton(item): the badges, caption
+//   values     posterValues(item, settings...), episodeValues(item, ...), playButton(item): the badges, caption
 //              lines, route and menu entries of a tile (CoverRoles of extension_covers.h), so the
 //              QML computes nothing of its own
 //   picture    imageSource(serverId, item, priority, width, height): the server's picture address at
@@ -63,8 +63,9 @@ public:
     Q_INVOKABLE QString itemId(const QVariant &item) const;
     Q_INVOKABLE QString itemName(const QVariant &item) const;
 
-    // The roles of CoverRoles::posterRoles / episodeRoles, plus "name".
-    Q_INVOKABLE QVariantMap posterValues(const QVariant &item) const;
+    // The roles of CoverRoles::posterRoles / episodeRoles, plus "name". The poster's settings are
+    // arguments so that a binding over them follows their changes (pass coverTiles' own values).
+    Q_INVOKABLE QVariantMap posterValues(const QVariant &item, bool showCoverRating, bool hideCoverUnplayedCount) const;
     Q_INVOKABLE QVariantMap episodeValues(const QVariant &item, bool numberedTitle, bool showRemoveFromResume,
                                           const QVariant &serverId) const;
     // resume (bool), fill (0..1).
