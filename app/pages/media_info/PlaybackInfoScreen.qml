@@ -129,13 +129,12 @@ Item {
                         Row {
                             objectName: "playRow"
                             spacing: 8
-                            FluFilledButton {
+                            PlayButton {
                                 objectName: "playButton"
                                 // The first to shrink when the row is short of room.
                                 width: Math.min(256, Math.max(96, infoColumn.width - 5 * 48))
-                                height: 44
-                                text: page.item.resume ? S.resume : S.play
-                                onClicked: holder.play()
+                                item: holder.itemValue
+                                playAction: () => holder.play()
                             }
                             FluIconButton {
                                 objectName: "mpvButton"
