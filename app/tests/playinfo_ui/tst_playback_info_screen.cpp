@@ -477,6 +477,19 @@ private slots:
         QCOMPARE(_h.router()->currentPage()->argument().value<Item>().id, QStringLiteral("m1"));
     }
 
+    // The heart: the server confirms, the page's item follows (its mark and its menu text).
+    void favouriteToggleFollowsTheServer()
+    {
+        _h.server().on("POST", "/emby/Users/u-carol/FavoriteItems/m1",
+                       FakeResponse::json(R"({"PlaybackPositionTicks":0,"IsFavorite":true,"Played":false})"));
+        QVERIFY(showItem(movieJson(QStringLiteral("m1"))));
+        QCOMPARE(visible(QStringLiteral("favoriteButton"))->property("text").toString(), QStringLiteral("Add to Favorites"));
+        tap(QStringLiteral("favoriteButton"));
+        QTRY_COMPARE(visible(QStringLiteral("favoriteButton"))->property("text").toString(),
+                     QStringLiteral("Remove from Favorites"));
+        QCOMPARE(_h.server().requestsTo(QStringLiteral("/emby/Users/u-carol/FavoriteItems/m1")).size(), 1);
+    }
+
     void failureShowsTheErrorViewAndRetryLoads()
     {
         _failItem = true;
