@@ -24,7 +24,7 @@ const QSet<QString> &notYetBuilt()
     static const QSet<QString> routes = {
         QStringLiteral("/favorite"),     QStringLiteral("/federated"),
         QStringLiteral("/search"),    QStringLiteral("/series"),     QStringLiteral("/season"),
-        QStringLiteral("/playbackInfo"), QStringLiteral("/people"),    QStringLiteral("/boxSet"),
+        QStringLiteral("/people"),    QStringLiteral("/boxSet"),
         QStringLiteral("/player"),
     };
     return routes;

@@ -1,0 +1,117 @@
+#pragma once
+// The holder of the playback-information screen (PlaybackInfoScreen.qml beside it): it builds the
+// page's `PlaybackInfoScreenModel` from the route page (server, item, media source id,
+// other-sources key), starts it when the page appears and stops it when the page goes, and shows
+// the view what it draws: the page state, the shown item's texts and pictures, the source
+// selector, the other-sources dialog's rows and filters.
+
+#include "common/state/cubit.h"
+#include "pages/media_info/media_source_selector_state.h"
+#include "pages/media_info/playback_info_screen.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class RoutePage;
+
+class PlaybackInfoPageHolder : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Status status READ status NOTIFY stateChanged)
+    // The shown item: "id", "type", "title", "episodeLine", "rating", "premiereDate", "genres",
+    // "officialRating", "overview", "backdropSource", "logoSource", "isFavorite", "played",
+    // "playedFraction" (0..1), "resume", "isChannel", "hasSeries"; empty while nothing is shown.
+    Q_PROPERTY(QVariantMap item READ item NOTIFY stateChanged)
+    // The shown item as the shared controls take it (an Item), null while nothing is shown.
+    Q_PROPERTY(QVariant itemValue READ itemValue NOTIFY stateChanged)
+    // The episode whose load runs while the shown one stays ("" when none).
+    Q_PROPERTY(QString loadingEpisodeId READ loadingEpisodeId NOTIFY stateChanged)
+    // The page's MediaSourceSelectorState (its entry lists and choose* calls).
+    Q_PROPERTY(QObject *selector READ selectorObject NOTIFY modelChanged)
+    // The running time of the chosen version ("95m 7s"), empty when none or zero.
+    Q_PROPERTY(QString duration READ duration NOTIFY selectionChanged)
+    Q_PROPERTY(bool externalLoading READ externalLoading NOTIFY externalLoadingChanged)
+    Q_PROPERTY(bool enableExternalMpv READ enableExternalMpv NOTIFY settingsChanged)
+    Q_PROPERTY(bool enableSecondarySubtitle READ enableSecondarySubtitle NOTIFY settingsChanged)
+    // The other-sources dialog: rows in order, each a map with "serverName", "serverRemark",
+    // "lastWatched", "iconSource", "avatarSource", "isJellyfin", "sourceName", "tags" (texts in
+    // their order), "episodeCount" (text or ""), "current".
+    Q_PROPERTY(QVariantList otherSourceRows READ otherSourceRows NOTIFY otherSourcesChanged)
+    // Servers still searching.
+    Q_PROPERTY(int otherSourcesLoading READ otherSourcesLoading NOTIFY otherSourcesChanged)
+
+public:
+    enum Status { Idle, Loading, Success, Failure };
+    Q_ENUM(Status)
+    // The dialog's filters, in the order of its buttons.
+    enum Filter { ResolutionFilter, VideoFilter, FrameRateFilter, SubtitleFilter, AudioFilter };
+    Q_ENUM(Filter)
+
+    explicit PlaybackInfoPageHolder(QObject *parent = nullptr);
+    ~PlaybackInfoPageHolder() override;
+
+    // The page appears with its route page: the model is built and started (once).
+    Q_INVOKABLE void open(QObject *routePage);
+    // Tests and the view: the same from the parts of a route page.
+    void open(qint64 serverId, const Item &item, std::optional<QString> mediaSourceId,
+              std::optional<qint64> otherSourcesKey);
+    // The page goes.
+    Q_INVOKABLE void close();
+
+    Q_INVOKABLE void retry();
+    // Plays the shown item: `playerType` -1 takes the setting `playerType`.
+    Q_INVOKABLE void play(int playerType = -1);
+    Q_INVOKABLE void showOtherSources();
+    Q_INVOKABLE void chooseOtherSource(int row);
+    Q_INVOKABLE void toggleFavorite();
+    Q_INVOKABLE void togglePlayed();
+
+    // Filters of the dialog (Filter values): the options with "label" and "checked", the label of
+    // the button ("Any" or the chosen labels), whether the button shows the filter as active, and
+    // a click on option `option`.
+    Q_INVOKABLE QVariantList filterOptions(int filter) const;
+    Q_INVOKABLE QString filterLabel(int filter) const;
+    Q_INVOKABLE bool filterActive(int filter) const;
+    Q_INVOKABLE void toggleFilterOption(int filter, int option);
+
+    Status status() const;
+    QVariantMap item() const;
+    QVariant itemValue() const;
+    QString loadingEpisodeId() const;
+    MediaSourceSelectorState *selector() const { return _model ? _model->selector() : nullptr; }
+    QObject *selectorObject() const { return selector(); }
+    QString duration() const;
+    bool externalLoading() const { return _model && _model->externalLoading(); }
+    bool enableExternalMpv() const;
+    bool enableSecondarySubtitle() const;
+    QVariantList otherSourceRows() const;
+    int otherSourcesLoading() const { return _model ? _model->otherSourcesLoading() : 0; }
+
+    PlaybackInfoScreenModel *model() const { return _model.get(); }
+
+    // Height of the header block for the available width in a window `windowHeight` high.
+    Q_INVOKABLE double headerHeight(double width, double windowHeight) const;
+
+    // The option labels of a filter, in option order.
+    static QStringList optionLabels(int filter);
+
+signals:
+    void stateChanged();
+    void modelChanged();
+    void selectionChanged();
+    void externalLoadingChanged();
+    void settingsChanged();
+    void otherSourcesChanged();
+
+private:
+    void _onItemEffect(const EffectPtr &effect);
+
+    std::unique_ptr<PlaybackInfoScreenModel> _model;
+    std::optional<qint64> _serverId;
+};

@@ -1,0 +1,511 @@
+// The playback-information screen in the page frame against the loopback fake server: the item's
+// versions and tracks in the selector menus, choices made by clicks reaching the player (the
+// launcher's fake player program, the fake mpv), remembered tracks on the next page of the same
+// season, the other-sources dialog with its filters and the switch to another server's copy, the
+// error view and its retry. Screenshots in both themes.
+
+#include "page_harness.h"
+
+#include "common/global/app_config_cubit.h"
+#include "pages/media_info/other_source_dialog.h"
+#include "pages/media_info/playback_info_page_holder.h"
+#include "pages/media_info/remember_tracks_helper.h"
+#include "pages/player/qt_player_launcher.h"
+#include "utils/json.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+QString stream(const QString &type, const QString &language, const QString &title, int index, bool isDefault = false)
+{
+    return QStringLiteral(R"({"Type":"%1","Language":"%2","DisplayTitle":"%3","Index":%4,"IsDefault":%5})")
+        .arg(type, language, title)
+        .arg(index)
+        .arg(isDefault ? "true" : "false");
+}
+
+// A version with audio English (default), Japanese and subtitles Chinese, English, Japanese.
+QString source(const QString &id, const QString &name, qint64 bitrate, int height = 1080)
+{
+    const QStringList streams{
+        QStringLiteral(R"({"Type":"Video","DisplayTitle":"%1p HEVC","Width":%2,"Height":%1,"Index":0,"IsDefault":true})")
+            .arg(height)
+            .arg(height * 16 / 9),
+        stream("Audio", "eng", "English AAC", 1, true), stream("Audio", "jpn", "Japanese AAC", 2),
+        stream("Subtitle", "chi", "Chinese SRT", 5), stream("Subtitle", "eng", "English SRT", 6),
+        stream("Subtitle", "jpn", "Japanese SRT", 7)};
+    return QStringLiteral(R"({"Id":"%1","Name":"%2","Bitrate":%3,"Size":%4,"RunTimeTicks":57070000000,"MediaStreams":[%5]})")
+        .arg(id, name)
+        .arg(bitrate)
+        .arg(bitrate * 700)
+        .arg(streams.join(QLatin1Char(',')));
+}
+
+// The film "m1": two versions, 1080p and 2160p.
+QString movieJson(const QString &id, const QString &name = QStringLiteral("The Long Film"))
+{
+    return QStringLiteral(R"({"Id":"%1","Name":"%2","Type":"Movie","ServerId":"srv","PartCount":1,)"
+                          R"("CommunityRating":7.46,"PremiereDate":"2021-03-04T00:00:00.0000000Z",)"
+                          R"("Genres":["Drama","Mystery"],"Overview":"A film that lasts.",)"
+                          R"("ProviderIds":{"Imdb":"tt1"},)"
+                          R"("UserData":{"PlaybackPositionTicks":0,"IsFavorite":false,"Played":false},)"
+                          R"("MediaSources":[%3,%4]})")
+        .arg(id, name, source(id + QStringLiteral("-hd"), QStringLiteral("Film.1080p"), 8000000),
+             source(id + QStringLiteral("-uhd"), QStringLiteral("Film.2160p"), 24000000, 2160));
+}
+
+QString episodeJson(int number)
+{
+    const QString id = QStringLiteral("e1-%1").arg(number);
+    return QStringLiteral(R"({"Id":"%1","Name":"Chapter %2","Type":"Episode","ServerId":"srv","SeriesId":"ser1",)"
+                          R"("SeriesName":"The Show","SeasonId":"sea1","SeasonName":"Season 1",)"
+                          R"("BackdropImageTags":["b1"],"ImageTags":{"Logo":"l1"},"Overview":"The fifth night.",)"
+                          R"("CommunityRating":8.1,"PremiereDate":"2019-10-02T00:00:00.0000000Z",)"
+                          R"("ParentIndexNumber":1,"IndexNumber":%2,)"
+                          R"("UserData":{"PlaybackPositionTicks":50000000,"IsFavorite":false,"Played":false},)"
+                          R"("MediaSources":[%3]})")
+        .arg(id)
+        .arg(number)
+        .arg(source(id + QStringLiteral("-src"), QStringLiteral("Show.E%1.1080p").arg(number, 2, 10, QLatin1Char('0')),
+                    6000000));
+}
+
+QByteArray listBody(const QStringList &items)
+{
+    return QStringLiteral(R"({"Items":[%1],"TotalRecordCount":%2})")
+        .arg(items.join(QLatin1Char(',')))
+        .arg(items.size())
+        .toUtf8();
+}
+
+QVariantMap mapOf(const QString &json)
+{
+    return QJsonDocument::fromJson(json.toUtf8()).object().toVariantMap();
+}
+
+// A backdrop (a dusk sky over hills) or a logo (a word on a transparent ground) as PNG bytes.
+QByteArray picture(QSize size, bool logo)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (logo) {
+        QFont font = painter.font();
+        font.setPixelSize(size.height() * 2 / 3);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(QColor(0xF5, 0xC5, 0x42));
+        painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("SHOW"));
+    } else {
+        QLinearGradient sky(0, 0, 0, size.height());
+        sky.setColorAt(0, QColor(0x1B, 0x2A, 0x49));
+        sky.setColorAt(1, QColor(0xE0, 0x7A, 0x5F));
+        painter.fillRect(image.rect(), sky);
+        painter.setBrush(QColor(0x2D, 0x3A, 0x3A));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(size.width() * 0.3, size.height() * 1.1), size.width() * 0.5, size.height() * 0.45);
+        painter.drawEllipse(QPointF(size.width() * 0.85, size.height() * 1.05), size.width() * 0.4, size.height() * 0.35);
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestPlaybackInfoScreen : public QObject
+{
+    Q_OBJECT
+
+    PageHarness _h;
+    QTemporaryDir _scratch;
+    qint64 _serverId = -1;
+    bool _failItem = false;
+    int _serial = 0;
+
+    // Serves a library under `root`: films by id, the series "ser1" with episodes 1 to 5 of season
+    // 1, the provider-id search (the copies `copies` hold) and playback information.
+    void serve(const QString &root, const QStringList &copies)
+    {
+        _h.server().onRegex("GET", QRegularExpression(QStringLiteral("^%1/emby/Users/u-carol/Items/([^/]+)$").arg(root)),
+                            [this](const FakeRequest &request) {
+            const QString id = request.path.section(QLatin1Char('/'), -1);
+            if (_failItem && id == QLatin1String("m500"))
+                return FakeResponse::of(500, "item broken");
+            if (id.startsWith(QLatin1String("e1-")))
+                return FakeResponse::json(episodeJson(id.mid(3).toInt()).toUtf8());
+            if (id == QLatin1String("ser1"))
+                return FakeResponse::json(R"({"Id":"ser1","Name":"The Show","Type":"Series"})");
+            return FakeResponse::json(movieJson(id).toUtf8());
+        });
+        _h.server().on("GET", root + "/emby/Shows/ser1/Episodes", [](const FakeRequest &) {
+            QStringList items;
+            for (int i = 1; i <= 5; ++i)
+                items << episodeJson(i);
+            return FakeResponse::json(listBody(items));
+        });
+        _h.server().on("GET", root + "/emby/Shows/ser1/Seasons",
+                       FakeResponse::json(listBody({R"({"Id":"sea1","Name":"Season 1","Type":"Season","IndexNumber":1})"})));
+        _h.server().onRegex("GET", QRegularExpression(QStringLiteral("^%1/emby/Items/[^/]+/Similar$").arg(root)),
+                            FakeResponse::json(listBody({})));
+        _h.server().on("GET", root + "/emby/Users/u-carol/Items", [copies](const FakeRequest &request) {
+            if (request.hasQueryItem(QStringLiteral("AnyProviderIdEquals")))
+                return FakeResponse::json(listBody(copies));
+            return FakeResponse::json(listBody({}));
+        });
+        _h.server().onRegex("POST", QRegularExpression(QStringLiteral("^%1/emby/Items/([^/]+)/PlaybackInfo$").arg(root)),
+                            [](const FakeRequest &request) {
+            const QString id = request.path.section(QLatin1Char('/'), -2, -2);
+            return FakeResponse::json(QStringLiteral(R"({"MediaSources":[%1],"PlaySessionId":"ps-%2"})")
+                                          .arg(source(id + QStringLiteral("-hd"), QStringLiteral("main"), 8000000), id)
+                                          .toUtf8());
+        });
+    }
+
+    PlaybackInfoPageHolder *holder(QQuickItem *screen) const
+    {
+        return screen ? screen->property("holder").value<PlaybackInfoPageHolder *>() : nullptr;
+    }
+
+    QString titleOf(const QString &anchor) const
+    {
+        QQuickItem *title = visible(anchor + QStringLiteral("_title"));
+        return title ? title->property("text").toString() : QString();
+    }
+
+    // The shown item of that name (a page being replaced may still hold a hidden one).
+    QQuickItem *visible(const QString &name) const
+    {
+        for (QQuickItem *item : _h.findAll(name))
+            if (item->isVisible())
+                return item;
+        return nullptr;
+    }
+    bool shown(const QString &name) const { return visible(name) != nullptr; }
+
+    // Clicks the shown item of that name where it is drawn (rows are placed when the frame is
+    // prepared).
+    void tap(const QString &name)
+    {
+        QVERIFY(_h.waitForRendering());
+        QQuickItem *item = visible(name);
+        QVERIFY2(item, qPrintable(name + " is not shown"));
+        _h.click(item);
+    }
+
+    // A click at a point of an item (from its top-left corner).
+    void clickAt(QQuickItem *item, QPointF at)
+    {
+        QVERIFY(item);
+        QTest::mouseClick(_h.window(), Qt::LeftButton, Qt::NoModifier, item->mapToScene(at).toPoint());
+    }
+
+    // Opens the menu of a selector row and picks entry `entry`.
+    void pick(const QString &anchor, int entry)
+    {
+        // Columns place their rows when the frame is prepared: click where the row is drawn.
+        QVERIFY(_h.waitForRendering());
+        QQuickItem *button = visible(anchor + QStringLiteral("_button"));
+        QVERIFY2(button, qPrintable(anchor));
+        _h.click(button);
+        const QString name = anchor + QStringLiteral("_entry_%1").arg(entry);
+        QTRY_VERIFY2(shown(name), qPrintable(name + " is not shown"));
+        QTRY_VERIFY(visible(name)->width() > 0);
+        QVERIFY(_h.waitForRendering());
+        _h.click(visible(name));
+        QTRY_VERIFY2(!shown(name), qPrintable(name + " stays open"));
+    }
+
+    // The launcher's fake player records into a fresh folder; returns it.
+    QString armFakePlayer()
+    {
+        const QString record = _scratch.filePath(QStringLiteral("run-%1").arg(++_serial));
+        const QString script = _scratch.filePath(QStringLiteral("script-%1").arg(_serial));
+        QFile(script).open(QIODevice::WriteOnly);
+        qputenv("FAKE_PLAYER_SCRIPT", script.toUtf8());
+        qputenv("FAKE_PLAYER_RECORD", record.toUtf8());
+        qputenv("FAKE_PLAYER_EXIT", "0");
+        return record;
+    }
+
+    QQuickItem *showItem(const QString &json)
+    {
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/playbackInfo"), QVariantList{_serverId, mapOf(json)});
+        const bool loaded = screen && QTest::qWaitFor([this] {
+            return shown(QStringLiteral("versionSelector_title")) && !titleOf(QStringLiteral("versionSelector")).isEmpty();
+        }, 10000) && _h.waitForRendering();
+        if (!loaded) {
+            PlaybackInfoPageHolder *h = holder(screen);
+            qWarning() << "not shown; holder" << h << (h ? int(h->status()) : -1) << (h ? h->model() : nullptr);
+            for (const FakeRequest &request : _h.server().requests())
+                qWarning() << request.method << request.path;
+        }
+        return loaded ? screen : nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_scratch.isValid());
+        QVERIFY(_h.setUp(QSize(1100, 720)));
+        ZelvoPlayer::setProgramPath(QStringLiteral(FAKE_PLAYER));
+        const QString other = QStringLiteral(R"({"Id":"o1","Name":"The Long Film","Type":"Movie","ProviderIds":{"Imdb":"tt1"},)"
+                                             R"("MediaSources":[%1]})")
+                                  .arg(source(QStringLiteral("o1-src"), QStringLiteral("Film.Remux.2160p"), 60000000, 2160));
+        serve(QString(), {movieJson(QStringLiteral("m1"))});
+        serve(QStringLiteral("/other"), {other});
+        // Pictures: a backdrop and a logo drawn here.
+        const QByteArray backdrop = picture(QSize(1280, 720), false);
+        const QByteArray logo = picture(QSize(400, 160), true);
+        _h.server().onRegex("GET", QRegularExpression(QStringLiteral(".*/Images/.*")), [backdrop, logo](const FakeRequest &request) {
+            return FakeResponse::text(request.path.contains(QLatin1String("/Logo")) ? logo : backdrop, 200, "image/png");
+        });
+    }
+
+    void init()
+    {
+        _h.clear();
+        _h.removeAllServers();
+        _serverId = _h.addServer(QStringLiteral("Living room"));
+        _h.setShellServer(_serverId);
+        _failItem = false;
+        OtherSourceFilters::current() = OtherSourceFilters();
+    }
+
+    // The versions and tracks come from the server's item; choices made by clicks are what the
+    // player program is started with.
+    void choicesByClicksReachThePlayerProgram()
+    {
+        QQuickItem *screen = showItem(movieJson(QStringLiteral("m1")));
+        QVERIFY(screen);
+        QTRY_COMPARE(visible(QStringLiteral("itemTitle"))->property("text").toString(), QStringLiteral("The Long Film"));
+        QCOMPARE(visible(QStringLiteral("duration"))->property("text").toString(), QStringLiteral("95m 7s"));
+
+        // The version menu lists both versions with their second lines.
+        tap(QStringLiteral("versionSelector_button"));
+        QTRY_VERIFY(visible(QStringLiteral("versionSelector_entry_1")));
+        QVERIFY(!shown(QStringLiteral("versionSelector_entry_2")));
+        tap(QStringLiteral("versionSelector_entry_1"));
+        QTRY_COMPARE(titleOf(QStringLiteral("versionSelector")), QStringLiteral("Film.2160p"));
+        // Audio: Off and two tracks; subtitles: Off and three.
+        tap(QStringLiteral("audioSelector_button"));
+        QTRY_VERIFY(visible(QStringLiteral("audioSelector_entry_2")));
+        QVERIFY(!shown(QStringLiteral("audioSelector_entry_3")));
+        tap(QStringLiteral("itemTitle"));   // a click outside closes the menu
+        QTRY_VERIFY(!shown(QStringLiteral("audioSelector_entry_0")));
+        pick(QStringLiteral("audioSelector"), 2);
+        QCOMPARE(titleOf(QStringLiteral("audioSelector")), QStringLiteral("Japanese AAC"));
+        pick(QStringLiteral("subtitleSelector"), 0);
+        QCOMPARE(titleOf(QStringLiteral("subtitleSelector")), QStringLiteral("Off"));
+        pick(QStringLiteral("subtitleSelector"), 3);
+        QCOMPARE(titleOf(QStringLiteral("subtitleSelector")), QStringLiteral("Japanese SRT"));
+
+        const QString record = armFakePlayer();
+        const int itemRequests = int(_h.server().requestsTo(QStringLiteral("/emby/Users/u-carol/Items/m1")).size());
+        tap(QStringLiteral("playButton"));
+        QTRY_VERIFY2_WITH_TIMEOUT(!readFile(QDir(record).filePath(QStringLiteral("startup.json"))).isEmpty(),
+                                  "the player program was not started", 20000);
+        const Json data = json::parse(readFile(QDir(record).filePath(QStringLiteral("startup.json"))))["playbackData"];
+        if (!data["playbackInfo"].is_object()) {
+            QStringList keys;
+            for (auto it = data.begin(); it != data.end(); ++it)
+                keys << QString::fromStdString(it.key()) + "=" + QString::fromStdString(it.value().dump()).left(80);
+            QFAIL(qPrintable(keys.join("\n")));
+        }
+        QCOMPARE(json::toQString(data["sourceId"]), QStringLiteral("m1-uhd"));
+        QCOMPARE(data["audioStreamIndex"].get<qint64>(), 1);      // Japanese: position 1 of the audio list
+        QCOMPARE(data["subtitleStreamIndex"].get<qint64>(), 2);   // Japanese: position 2 of the subtitles
+        QCOMPARE(data["secondarySubtitleStreamIndex"].get<qint64>(), -1);
+        QCOMPARE(json::toQString(data["playbackInfo"]["PlaySessionId"]), QStringLiteral("ps-m1"));
+        QCOMPARE(json::toQString(data["embyServerUrl"]), _h.server().baseUrl().toString());
+        // After the player's exit the item is loaded again.
+        QTRY_VERIFY_WITH_TIMEOUT(_h.server().requestsTo(QStringLiteral("/emby/Users/u-carol/Items/m1")).size() > itemRequests,
+                                 20000);
+        // The choice stays on the page.
+        QCOMPARE(titleOf(QStringLiteral("subtitleSelector")), QStringLiteral("Japanese SRT"));
+    }
+
+    // The user's mpv gets the chosen tracks too (the fake mpv records its arguments).
+    void mpvButtonStartsTheUsersMpv()
+    {
+        QCoro::waitFor(AppConfigCubit::instance()->update(
+            {.enableExternalMpv = true, .externalMpvPath = Wrapped<std::optional<QString>>{QStringLiteral(FAKE_MPV)}}));
+        const QString record = _scratch.filePath(QStringLiteral("mpv-%1").arg(++_serial));
+        qputenv("FAKE_MPV_RECORD", record.toUtf8());
+        QVERIFY(showItem(movieJson(QStringLiteral("m1"))));
+        QTRY_VERIFY(visible(QStringLiteral("mpvButton")) && visible(QStringLiteral("mpvButton"))->isVisible());
+        pick(QStringLiteral("audioSelector"), 0);
+        tap(QStringLiteral("mpvButton"));
+        QTRY_VERIFY2_WITH_TIMEOUT(!readFile(QDir(record).filePath(QStringLiteral("args"))).isEmpty(),
+                                  "mpv was not started", 20000);
+        const QList<QByteArray> args = readFile(QDir(record).filePath(QStringLiteral("args"))).split('\0');
+        QVERIFY2(args.contains("--aid=no"), readFile(QDir(record).filePath(QStringLiteral("args"))).constData());
+        QTRY_VERIFY(!holder(visible(QStringLiteral("playbackInfoScreen")))->externalLoading());
+        QCoro::waitFor(AppConfigCubit::instance()->update({.enableExternalMpv = false}));
+    }
+
+    // Episode 3 played with Japanese subtitles: the page of episode 5 of the same season starts
+    // with them.
+    void rememberedTracksOnTheNextPage()
+    {
+        QVERIFY(showItem(episodeJson(3)));
+        QCOMPARE(visible(QStringLiteral("episodeLine"))->property("text").toString(), QStringLiteral("S1:E3 - Chapter 3"));
+        QCOMPARE(visible(QStringLiteral("itemTitle"))->property("text").toString(), QStringLiteral("The Show"));
+        QVERIFY(titleOf(QStringLiteral("subtitleSelector")) != QStringLiteral("Japanese SRT"));
+        pick(QStringLiteral("subtitleSelector"), 3);
+        const QString record = armFakePlayer();
+        tap(QStringLiteral("playButton"));
+        QTRY_VERIFY2_WITH_TIMEOUT(!readFile(QDir(record).filePath(QStringLiteral("startup.json"))).isEmpty(),
+                                  "the player program was not started", 20000);
+        QTRY_VERIFY(RememberTracksHelper::instance().keys().contains(QStringLiteral("srv:sea1")));
+
+        _h.clear();
+        QVERIFY(showItem(episodeJson(5)));
+        QTRY_COMPARE(titleOf(QStringLiteral("subtitleSelector")), QStringLiteral("Japanese SRT"));
+        QCOMPARE(titleOf(QStringLiteral("versionSelector")), QStringLiteral("Show.E05.1080p"));
+
+        // The pictures are in (Image.Ready) before the screenshots.
+        const auto ready = [this](const QString &name) {
+            const QList<QQuickItem *> found = _h.findAll(name);
+            for (QQuickItem *item : found)
+                if (item->property("status").toInt() != 1)
+                    return false;
+            return !found.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ready(QStringLiteral("backdrop")) && ready(QStringLiteral("logo")), 10000);
+        QTest::qWait(300);   // the pictures' fade-in
+        _h.setDark(true);
+        _h.moveMouseAway();
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("episode-selectors-dark"));
+        _h.setDark(false);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("episode-selectors-light"));
+    }
+
+    // The dialog lists the copies found on both servers; a filter narrows them; picking the other
+    // server's copy replaces the page with that server's page of it.
+    void otherSourcesDialog()
+    {
+        EmbyServer::Fields otherFields = _h.serverFields(QStringLiteral("Attic"));
+        otherFields.serverUrl = _h.server().baseUrl().toString() + QStringLiteral("/other");
+        const qint64 otherId = _h.addServer(otherFields);
+        _h.addServer(QStringLiteral("Jelly"), true);
+        QVERIFY(showItem(movieJson(QStringLiteral("m1"))));
+        tap(QStringLiteral("otherSourcesButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("otherSourceRow_2")), 10000);
+        QVERIFY(!shown(QStringLiteral("otherSourceRow_3")));
+        QTRY_COMPARE(visible(QStringLiteral("otherSourceCount"))->property("text").toString(),
+                     QStringLiteral("3 sources found"));
+        // Highest bit rate first: the other server's remux.
+        QCOMPARE(visible(QStringLiteral("otherSourceName_0"))->property("text").toString(), QStringLiteral("Film.Remux.2160p"));
+        for (const FakeRequest &request : _h.server().requests())
+            QVERIFY2(!request.hasQueryItem(QStringLiteral("AnyProviderIdEquals")) ||
+                         request.path.startsWith(QLatin1String("/emby")) || request.path.startsWith(QLatin1String("/other")),
+                     qPrintable(request.path));
+
+        // Resolution 1080P only: one copy left; the button names the choice.
+        tap(QStringLiteral("filterButton_resolution"));
+        QTRY_VERIFY(visible(QStringLiteral("filterOption_2")));
+        tap(QStringLiteral("filterOption_2"));
+        QTRY_VERIFY(!shown(QStringLiteral("otherSourceRow_1")));
+        QCOMPARE(visible(QStringLiteral("otherSourceName_0"))->property("text").toString(), QStringLiteral("Film.1080p"));
+        QCOMPARE(visible(QStringLiteral("filterButton_resolution"))->property("text").toString(), QStringLiteral("1080P"));
+        _h.moveMouseAway();
+        _h.setDark(true);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("other-sources-filter-dark"));
+        _h.setDark(false);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("other-sources-filter-light"));
+        // Unticked again: all three.
+        tap(QStringLiteral("filterOption_2"));
+        QTRY_VERIFY(visible(QStringLiteral("otherSourceRow_2")));
+        QCOMPARE(visible(QStringLiteral("filterButton_resolution"))->property("text").toString(), QStringLiteral("Any"));
+        // A click outside closes the drop-down (the empty end of the filter bar).
+        QQuickItem *dialog = visible(QStringLiteral("otherSourceDialogContent"));
+        clickAt(dialog, QPointF(dialog->width() - 10, 10));
+        QTRY_VERIFY(!shown(QStringLiteral("filterOption_0")));
+
+        tap(QStringLiteral("otherSourceRow_0"));
+        QTRY_VERIFY_WITH_TIMEOUT(_h.router()->currentPage()->argument().value<Item>().id == QLatin1String("o1"), 10000);
+        RoutePage *replaced = _h.router()->currentPage();
+        QCOMPARE(replaced->path(), QStringLiteral("/playbackInfo"));
+        QCOMPARE(replaced->serverHolder()->state(), std::optional<qint64>(otherId));
+        QCOMPARE(replaced->mediaSourceId(), std::optional<QString>("o1-src"));
+        QVERIFY(replaced->otherSourcesKey());
+    }
+
+    // A copy of the page's own item picked in the dialog switches the version in place.
+    void otherSourceOfTheSameItemSwitchesInPlace()
+    {
+        QVERIFY(showItem(movieJson(QStringLiteral("m1"))));
+        const QString before = titleOf(QStringLiteral("versionSelector"));
+        tap(QStringLiteral("otherSourcesButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("otherSourceRow_1")), 10000);
+        // The row not shown by the page: the other version.
+        int pickRow = -1;
+        for (int row = 0; row < 2; ++row)
+            if (visible(QStringLiteral("otherSourceName_%1").arg(row))->property("text").toString() != before)
+                pickRow = row;
+        QVERIFY(pickRow >= 0);
+        const QString wanted = visible(QStringLiteral("otherSourceName_%1").arg(pickRow))->property("text").toString();
+        tap(QStringLiteral("otherSourceRow_%1").arg(pickRow));
+        QTRY_COMPARE(titleOf(QStringLiteral("versionSelector")), wanted);
+        QCOMPARE(_h.router()->currentPage()->argument().value<Item>().id, QStringLiteral("m1"));
+    }
+
+    // The heart: the server confirms, the page's item follows (its mark and its menu text).
+    void favouriteToggleFollowsTheServer()
+    {
+        _h.server().on("POST", "/emby/Users/u-carol/FavoriteItems/m1",
+                       FakeResponse::json(R"({"PlaybackPositionTicks":0,"IsFavorite":true,"Played":false})"));
+        QVERIFY(showItem(movieJson(QStringLiteral("m1"))));
+        QCOMPARE(visible(QStringLiteral("favoriteButton"))->property("text").toString(), QStringLiteral("Add to Favorites"));
+        tap(QStringLiteral("favoriteButton"));
+        QTRY_COMPARE(visible(QStringLiteral("favoriteButton"))->property("text").toString(),
+                     QStringLiteral("Remove from Favorites"));
+        QCOMPARE(_h.server().requestsTo(QStringLiteral("/emby/Users/u-carol/FavoriteItems/m1")).size(), 1);
+    }
+
+    void failureShowsTheErrorViewAndRetryLoads()
+    {
+        _failItem = true;
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/playbackInfo"), QVariantList{_serverId, mapOf(movieJson(QStringLiteral("m500")))});
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("errorView")), 10000);
+        QVERIFY(!shown(QStringLiteral("playbackInfoPage")));
+        _h.moveMouseAway();
+        _h.screenshot(QStringLiteral("error-light"));
+        _failItem = false;
+        tap(QStringLiteral("retryButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("playbackInfoPage")), 10000);
+        QVERIFY(!shown(QStringLiteral("errorView")));
+        QTRY_COMPARE(titleOf(QStringLiteral("versionSelector")).isEmpty(), false);
+    }
+};
+
+QTEST_MAIN(TestPlaybackInfoScreen)
+#include "tst_playback_info_screen.moc"
