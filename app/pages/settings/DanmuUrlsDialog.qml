@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
 
@@ -20,27 +21,56 @@ SettingsDialog {
 
     DanmuUrlListModel { id: urls }
 
-    function colorOf(index) {
-        return urls.availabilityAt(index) === DanmuUrlListModel.Unavailable ? FluTheme.criticalColor : FluTheme.fontPrimaryColor
-    }
-
     body: Component {
-        FluReorderableList {
+        FluReorderList {
             id: list
             objectName: "danmuUrlList"
             implicitHeight: 400
+            clip: true
             model: urls
-            handleColorOf: function(index) { urls.count; return dialog.colorOf(index) }
-            handleText: S.danmuAPIBaseUrl
+            T.ScrollBar.vertical: FluScrollBar {}
+            add: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: FluTheme.animationEnabled ? 167 : 0 } }
+            remove: Transition { NumberAnimation { property: "opacity"; to: 0; duration: FluTheme.animationEnabled ? 167 : 0 } }
             onMoveRequested: (from, to) => urls.move(from, to)
-            rowDelegate: Component {
+
+            delegate: Item {
+                id: entry
+                required property int index
+                required property var model
+                readonly property bool unavailable: model.availability === DanmuUrlListModel.Unavailable
+                readonly property color tint: unavailable ? FluTheme.criticalColor : FluTheme.fontPrimaryColor
+                objectName: "danmuUrlEntry_" + index
+                width: ListView.view ? ListView.view.width : 0
+                height: Math.max(40, content.implicitHeight)
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 4
+                    color: list.dragIndex === entry.index ? FluTheme.itemCheckColor : "transparent"
+                }
+                // A long press anywhere on the row picks it up too; it lies under the row's buttons.
+                FluDragHandle {
+                    anchors.fill: parent
+                    hold: true
+                    targetList: list
+                    targetRow: entry
+                    index: entry.index
+                }
+                FluDragHandle {
+                    objectName: "reorderHandle"
+                    width: 40
+                    height: parent.height
+                    targetList: list
+                    targetRow: entry
+                    index: entry.index
+                    color: entry.unavailable ? FluTheme.criticalColor : FluTheme.fontSecondaryColor
+                    text: S.danmuAPIBaseUrl
+                }
                 ColumnLayout {
-                    id: entry
-                    property int index: -1
-                    property var rowModel
-                    readonly property color tint: rowModel && rowModel.availability === DanmuUrlListModel.Unavailable
-                                                  ? FluTheme.criticalColor : FluTheme.fontPrimaryColor
-                    objectName: "danmuUrlEntry_" + index
+                    id: content
+                    x: 40
+                    width: parent.width - 40
+                    anchors.verticalCenter: parent.verticalCenter
                     spacing: 0
                     RowLayout {
                         Layout.fillWidth: true
@@ -52,7 +82,7 @@ SettingsDialog {
                             FluText {
                                 objectName: "danmuUrlTitle"
                                 Layout.fillWidth: true
-                                text: entry.rowModel ? entry.rowModel.title : ""
+                                text: entry.model.title
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
@@ -60,8 +90,8 @@ SettingsDialog {
                             }
                             FluText {
                                 Layout.fillWidth: true
-                                visible: entry.rowModel ? entry.rowModel.name !== "" : false
-                                text: entry.rowModel ? entry.rowModel.url : ""
+                                visible: entry.model.name !== ""
+                                text: entry.model.url
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
@@ -87,7 +117,6 @@ SettingsDialog {
                     }
                     Rectangle {
                         Layout.fillWidth: true
-                        Layout.leftMargin: 0
                         implicitHeight: 1
                         color: FluTheme.dividerColor
                     }

@@ -4,7 +4,9 @@ import Zelvo.Fluent
 // Picks up its row of a FluReorderList: `targetList` is the list, `targetRow` the delegate and `index` the row's
 // position. Without `hold` it shows a gripper glyph and the drag starts at the press; with `hold` it
 // draws nothing, the drag starts once the press was held for the list's `holdInterval`, and a
-// shorter press is passed on as `tapped` (right button: `contextRequested`).
+// shorter press is passed on as `tapped` (right button: `contextRequested`). `color` tints the glyph
+// (e.g. red for a row in error); it falls back to the theme's secondary and, when the row can't be
+// picked up, tertiary text colour.
 MouseArea {
     id: control
 
@@ -13,6 +15,7 @@ MouseArea {
     property int index: -1
     property bool hold: false
     property string text: qsTr("Drag to reorder")
+    property color color: active ? FluTheme.fontSecondaryColor : FluTheme.fontTertiaryColor
     readonly property bool active: targetList !== null && targetList.canDrag(index)
 
     signal tapped(var mouse)
@@ -72,10 +75,11 @@ MouseArea {
     }
 
     FluIcon {
+        objectName: "dragHandleGlyph"
         visible: !control.hold
         anchors.centerIn: parent
         iconSource: 0xE945   // drag_indicator
         iconSize: 18
-        iconColor: control.active ? FluTheme.fontSecondaryColor : FluTheme.fontTertiaryColor
+        iconColor: control.color
     }
 }

@@ -99,6 +99,19 @@ Item {
             compare(findChild(list, "row4").clicks, 0)
         }
 
+        // The glyph takes `color` when one is set; otherwise the theme's, dimmer for a locked row.
+        function test_glyphColour() {
+            const locked = findChild(list, "handle0")
+            const free = findChild(list, "handle3")
+            const lockedGlyph = findChild(locked, "dragHandleGlyph")
+            const freeGlyph = findChild(free, "dragHandleGlyph")
+            verify(Qt.colorEqual(freeGlyph.iconColor, FluTheme.fontSecondaryColor))
+            verify(Qt.colorEqual(lockedGlyph.iconColor, FluTheme.fontTertiaryColor))
+            free.color = "red"
+            verify(Qt.colorEqual(freeGlyph.iconColor, "red"))
+            free.color = Qt.binding(() => free.active ? FluTheme.fontSecondaryColor : FluTheme.fontTertiaryColor)
+        }
+
         function test_disabledStartsNothing() {
             list.reorderEnabled = false
             dragBy(findChild(list, "handle3"), 12, -80)

@@ -2,8 +2,8 @@ import QtQuick
 import QtTest
 import Zelvo.Fluent
 
-// The controls the settings screen takes from the module: the multi-line text box, the colour
-// picker and the reorderable list.
+// The controls the settings screen takes from the module: the multi-line text box and the colour
+// picker.
 Item {
     id: root
     width: 500
@@ -17,23 +17,6 @@ Item {
         id: pickerComponent
         FluColorPicker { width: 320 }
     }
-    ListModel {
-        id: rows
-        ListElement { label: "a" }
-        ListElement { label: "b" }
-        ListElement { label: "c" }
-    }
-    Component {
-        id: listComponent
-        FluReorderableList {
-            width: 400
-            height: 300
-            model: rows
-            longPressMs: 50
-            rowDelegate: Component { Item { property int index; property var rowModel; implicitHeight: 40 } }
-        }
-    }
-    SignalSpy { id: moves; signalName: "moveRequested" }
     SignalSpy { id: edits; signalName: "colorEdited" }
 
     TestCase {
@@ -88,40 +71,6 @@ Item {
             picker.color = "#80112233"
             compare(edits.count, 0)
             compare(findNamed(picker, "colorPickerHex").text, "#80112233")
-        }
-
-        function test_dragByHandleRequestsAMove() {
-            const list = createTemporaryObject(listComponent, root)
-            moves.target = list
-            moves.clear()
-            waitForRendering(list)
-            const row0 = findNamed(list, "reorderRow_0")
-            const handle = findNamed(row0, "reorderHandle")
-            verify(handle)
-            mousePress(handle, handle.width / 2, 20)
-            mouseMove(handle, handle.width / 2, 50)
-            mouseMove(handle, handle.width / 2, 100)
-            mouseRelease(handle, handle.width / 2, 100)
-            compare(moves.count, 1)
-            compare(moves.signalArguments[0][0], 0)
-            compare(moves.signalArguments[0][1], 2)
-        }
-
-        function test_longPressStartsADrag() {
-            const list = createTemporaryObject(listComponent, root)
-            moves.target = list
-            moves.clear()
-            waitForRendering(list)
-            const row2 = findNamed(list, "reorderRow_2")
-            const body = findNamed(row2, "reorderRowBody")
-            mousePress(body, 200, 20)
-            tryCompare(list, "draggingIndex", 2)
-            mouseMove(body, 200, -30)
-            mouseMove(body, 200, -70)
-            mouseRelease(body, 200, -70)
-            compare(moves.count, 1)
-            compare(moves.signalArguments[0][0], 2)
-            compare(moves.signalArguments[0][1], 0)
         }
     }
 }
