@@ -67,7 +67,7 @@ qt_add_executable(zelvo_make_link_pictures ${CMAKE_CURRENT_SOURCE_DIR}/tools/mak
 target_link_libraries(zelvo_make_link_pictures PRIVATE Qt6::Gui)
 set_target_properties(zelvo_make_link_pictures PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tools)
 set(link_pictures)
-foreach(name imdb tmdb tvdbDark tvdbLight trakt)
+foreach(name imdb tmdb tvdbDark tvdbLight trakt traktSync)
   list(APPEND link_pictures ${link_picture_dir}/${name}.png)
 endforeach()
 add_custom_command(

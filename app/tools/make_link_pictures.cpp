@@ -5,6 +5,8 @@
 //   tvdbDark.png   "TVDB" in white with a green underline (for a dark theme)
 //   tvdbLight.png  the same in near-black (for a light theme)
 //   trakt.png      a red disc holding a white ring and a check mark
+//   traktSync.png  two arrows chasing each other round a circle, black on transparent (a line
+//                  drawing the settings row tints in the theme's text colour)
 // Usage: zelvo_make_link_pictures <output folder>
 #include <QDir>
 #include <QFont>
@@ -13,6 +15,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -103,6 +107,34 @@ QImage trakt()
     return image;
 }
 
+QImage traktSync()
+{
+    QImage image = canvas(Height);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen arc(Qt::black, 6);
+    arc.setCapStyle(Qt::RoundCap);
+    p.setPen(arc);
+    p.setBrush(Qt::NoBrush);
+    const QRectF circle(10, 10, Height - 20, Height - 20);
+    // Two arcs of 140 degrees with a gap between them, each ending in an arrow head.
+    p.drawArc(circle, 20 * 16, 140 * 16);
+    p.drawArc(circle, 200 * 16, 140 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    const QPointF c = circle.center();
+    const qreal r = circle.width() / 2;
+    for (const qreal endDegrees : {160.0, 340.0}) {
+        const qreal a = qDegreesToRadians(endDegrees);
+        const QPointF tip(c.x() + r * std::cos(a), c.y() - r * std::sin(a));
+        // The head points along the arc's direction (counter-clockwise), its base across the arc.
+        const QPointF along(-std::sin(a), -std::cos(a));
+        const QPointF across(std::cos(a), -std::sin(a));
+        p.drawPolygon(QPolygonF{tip + along * 9, tip - along * 3 + across * 9, tip - along * 3 - across * 9});
+    }
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -123,7 +155,8 @@ int main(int argc, char **argv)
                     {"tmdb.png", tmdb()},
                     {"tvdbDark.png", tvdb(Qt::white)},
                     {"tvdbLight.png", tvdb(QColor(0x1B, 0x1B, 0x1B))},
-                    {"trakt.png", trakt()}};
+                    {"trakt.png", trakt()},
+                    {"traktSync.png", traktSync()}};
     for (const auto &picture : pictures) {
         if (!picture.image.save(dir.filePath(QString::fromLatin1(picture.name)))) {
             std::fprintf(stderr, "cannot write %s\n", picture.name);

@@ -70,15 +70,17 @@ T.AbstractButton {
             Layout.preferredWidth: 20
             Layout.rightMargin: 12
         }
-        Image {
+        ZelvoTintedPicture {
             id: pictureImage
+            objectName: "rowPicture"
             visible: row.iconSource === 0 && row.picture.toString() !== ""
             source: row.picture
-            sourceSize.width: 20
+            color: row.pictureColor
+            width: 20
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20
+            Layout.margins: 2
             Layout.rightMargin: 12
-            fillMode: Image.PreserveAspectFit
         }
         ColumnLayout {
             Layout.fillWidth: true

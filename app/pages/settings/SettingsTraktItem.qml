@@ -18,6 +18,7 @@ SettingsExpander {
     SwitchSettingsItem {
         objectName: "traktSyncRow"
         insetLeft: 48
+        picture: "qrc:/qt/qml/ZelvoApp/common/components/assets/traktSync.png"
         title: S.traktSync
         value: section.settings.values.enableTraktSync === true
         onChangeRequested: (value) => section.settings.set("enableTraktSync", value)

@@ -720,12 +720,16 @@ private slots:
         QTRY_COMPARE(availability(1), 2);
         // The failing row is red; its title is its address.
         QQuickItem *badTitle = nullptr;
-        for (QQuickItem *t : _h.findAll(QStringLiteral("danmuUrlTitle")))
+        QQuickItem *goodTitle = nullptr;
+        for (QQuickItem *t : _h.findAll(QStringLiteral("danmuUrlTitle"))) {
             if (t->property("text").toString() == bad)
                 badTitle = t;
-        QVERIFY(badTitle);
-        QTRY_VERIFY(badTitle->property("color").value<QColor>() != shown(QStringLiteral("danmuUrlTitle"))->property("color").value<QColor>()
-                    || true);
+            else if (t->property("text").toString() == QLatin1String("Good"))
+                goodTitle = t;
+        }
+        QVERIFY(badTitle && goodTitle);
+        QTRY_VERIFY2(badTitle->property("color").value<QColor>() != goodTitle->property("color").value<QColor>(),
+                     "the unavailable address in another colour than the available one");
 
         for (bool dark : {true, false}) {
             _h.setDark(dark);
@@ -798,6 +802,15 @@ private slots:
         _h.server().clearRequests();
         QVERIFY(openPage());
         QVERIFY(expand(QStringLiteral("traktSection")));
+        // The sync row leads with its drawn picture.
+        QQuickItem *syncPicture = named(QStringLiteral("traktSyncRow"))->findChild<QQuickItem *>(QStringLiteral("rowPicture"));
+        QVERIFY(syncPicture && syncPicture->isVisible());
+        QQuickItem *image = nullptr;
+        for (QQuickItem *child : syncPicture->childItems())
+            if (child->property("status").isValid())
+                image = child;
+        QVERIFY(image);
+        QTRY_VERIFY2(image->property("status").toInt() == 1, "the picture traktSync.png loaded");
         QQuickItem *row = named(QStringLiteral("traktAuthorizationRow"));
         QCOMPARE(textOf(row), QStringLiteral("Tap to login to your Trakt account"));
         clickItem(row);
