@@ -7,7 +7,7 @@
 #include <QMultiHash>
 #include <QPointer>
 
-class Mpv;
+#include "mpv.h"
 
 class MpvNativePlayer : public NativePlayer
 {

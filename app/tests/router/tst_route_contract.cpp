@@ -26,7 +26,6 @@ const QSet<QString> &notYetBuilt()
         QStringLiteral("/settings"),  QStringLiteral("/search"),       QStringLiteral("/view"),
         QStringLiteral("/view/filter"), QStringLiteral("/series"),     QStringLiteral("/season"),
         QStringLiteral("/playbackInfo"), QStringLiteral("/people"),    QStringLiteral("/boxSet"),
-        QStringLiteral("/player"),
     };
     return routes;
 }
