@@ -59,6 +59,9 @@ Item {
                     id: controlsWindow
                     flags: Qt.Tool | Qt.FramelessWindowHint
                     color: "transparent"
+                    // A window completes as hidden unless told otherwise, after its container
+                    // has shown it; it is a child of the page's window by then.
+                    visible: true
 
                     PlayerControls {
                         anchors.fill: parent

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScreen>
 
 namespace {
 
@@ -115,6 +116,37 @@ class TestInAppPlayer : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(_h.find("fadingLayer") && _h.find("fadingLayer")->opacity() == 1.0, 5000);
     }
 
+    PlayerScreenModel *open()
+    {
+        PlaybackData data;
+        data.item = movie();
+        QQuickItem *page = _h.showRoute(QStringLiteral("/player"), QVariantList{_serverId, QVariant::fromValue(data)});
+        if (!page)
+            return nullptr;
+        auto *model = page->findChild<PlayerScreenModel *>();
+        if (model && !QTest::qWaitFor([&] { return model->duration() > 0 && model->pos() > 0.3; }, 60000))
+            qWarning() << "playback did not start";
+        return model;
+    }
+    void activate()
+    {
+        _h.window()->requestActivate();
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.window()->isActive(), "the window did not become active", 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.find("keyListener")->hasActiveFocus(), "the player page has no keyboard focus", 5000);
+    }
+    void close()
+    {
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "Escape did not close the page", 10000);
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
+    }
+    void sendKey(QEvent::Type type, int key, bool autoRepeat = false)
+    {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+        QGuiApplication::sendEvent(_h.window(), &event);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -123,11 +155,12 @@ private slots:
         const QByteArray clip = makeClip(QDir(_clipDir.path()), &error);
         QVERIFY2(!clip.isEmpty(), qPrintable(error));
 
-        // No audio device here; mpv.conf of the configuration folder overrides the API's options.
+        // No audio device here, and only a software OpenGL (llvmpipe): mpv.conf of the configuration
+        // folder overrides the options given through the API.
         QDir().mkpath(AppConfigCubit::configDir());
         QFile conf(AppConfigCubit::configDir() + QStringLiteral("/mpv.conf"));
         QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write("ao=null\n");
+        conf.write("ao=null\nopengl-sw=yes\n");
         conf.close();
 
         FakeHttpServer &server = _h.server();
@@ -152,6 +185,68 @@ private slots:
         _h.clear();
         // libmpv lets go of its threads in the background: wait before the window goes.
         QVERIFY(Mpv::waitForShutdowns(20000));
+    }
+
+    // The option set handed to mpv, from the settings.
+    void mpvOptions_data()
+    {
+        QTest::addColumn<bool>("libmpv");
+        QTest::addColumn<bool>("log");
+        QTest::addColumn<bool>("ignoreSsl");
+        QTest::addColumn<bool>("fastDecode");
+        QTest::newRow("defaults") << false << false << false << false;
+        QTest::newRow("libmpv, log, no verification, fast decoding") << true << true << true << true;
+    }
+    void mpvOptions()
+    {
+        QFETCH(bool, libmpv);
+        QFETCH(bool, log);
+        QFETCH(bool, ignoreSsl);
+        QFETCH(bool, fastDecode);
+        AppConfig config;
+        config = config.copyWith({.fastDecode = fastDecode, .enableMpvLog = log, .ignoreSSLCertificates = ignoreSsl,
+                                  .videoOut = libmpv ? VideoOut::libmpv : VideoOut::gpuNext});
+        const QDateTime opened(QDate(2026, 3, 4), QTime(5, 6, 7));
+        const QMap<QString, QString> o = PlayerScreenModel::mpvOptions(config, "/cfg/mpv", "/tmp/zelvo", opened);
+        QCOMPARE(o.contains("scale"), libmpv);
+        QCOMPARE(o.value("cscale", "-"), libmpv ? QStringLiteral("bilinear") : QStringLiteral("-"));
+        QCOMPARE(o.value("vo"), libmpv ? QStringLiteral("libmpv") : QStringLiteral("gpu-next"));
+        QCOMPARE(o.value("hwdec"), QStringLiteral("auto"));
+        QCOMPARE(o.value("tls-verify"), ignoreSsl ? QStringLiteral("no") : QStringLiteral("yes"));
+        QCOMPARE(o.value("msg-level"), log ? QStringLiteral("all=debug") : QStringLiteral("all=warn"));
+        QCOMPARE(o.value("log-file", "-"), log ? QStringLiteral("/cfg/mpv/Logs/26-03-04_05-06-07.log") : QStringLiteral("-"));
+        QCOMPARE(o.contains("vd-lavc-fast"), fastDecode);
+        QCOMPARE(o.contains("vd-lavc-skiploopfilter"), fastDecode);
+        QCOMPARE(o.value("config-dir"), QStringLiteral("/cfg/mpv"));
+        QCOMPARE(o.value("gpu-shader-cache-dir"), QStringLiteral("/tmp/zelvo"));
+        QCOMPARE(o.value("sub-scale"), QStringLiteral("1.0"));
+        QCOMPARE(o.value("sub-color"), QStringLiteral("#FFFFFFFF"));
+        QCOMPARE(o.value("sub-border-color"), QStringLiteral("#FF000000"));
+        QCOMPARE(o.value("sub-shadow-color"), QStringLiteral("#00000000"));
+        QCOMPARE(o.value("sub-ass-override"), QStringLiteral("no"));
+        QCOMPARE(o.value("secondary-sub-ass-override"), QStringLiteral("strip"));
+        QVERIFY(!o.contains("audio-channels"));
+        QVERIFY(!o.contains("sub-font"));
+    }
+
+    // The time labels follow the total: within the hour "mm:ss", else "h:mm:ss".
+    void labelTime_data()
+    {
+        QTest::addColumn<double>("time");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("short file") << 65.9 << 1800.0 << "01:05";
+        QTest::newRow("five minutes of two hours") << 300.0 << 7200.0 << "0:05:00";
+        QTest::newRow("past an hour") << 3725.0 << 7200.0 << "1:02:05";
+        QTest::newRow("negative") << -42.0 << 600.0 << "00:42";
+        QTest::newRow("nothing loaded") << 0.0 << 0.0 << "00:00";
+    }
+    void labelTime()
+    {
+        QFETCH(double, time);
+        QFETCH(double, total);
+        QFETCH(QString, label);
+        QCOMPARE(PlayerScreenModel::labelTime(time, total), label);
     }
 
     void playsAndReports()
@@ -241,6 +336,112 @@ private slots:
         const qint64 ticks = reports("/emby/Sessions/Playing/Stopped").first().jsonObject().value("PositionTicks").toInteger();
         QVERIFY2(ticks >= qint64(reached - 1) * 10000000, qPrintable(QString::number(ticks)));
         QCOMPARE(reports("/emby/Sessions/Playing").size(), 1);
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
+    }
+
+    // Auto-hide, held keys and muting, on the page's own timers (bounds only guard against
+    // "never").
+    void controlsAndKeys()
+    {
+        PlayerScreenModel *model = open();
+        QVERIFY(model);
+        activate();
+        QQuickItem *fading = _h.find("fadingLayer");
+
+        // The pointer resting over the bottom 128 px keeps the controls; higher up they hide.
+        QTest::mouseMove(_h.window(), QPoint(300, _h.window()->height() - 60));
+        QTRY_COMPARE_WITH_TIMEOUT(fading->opacity(), 1.0, 5000);
+        QTest::qWait(3500);
+        QCOMPARE(fading->isEnabled(), true);
+        QTest::mouseMove(_h.window(), QPoint(300, 100));
+        QTRY_VERIFY2_WITH_TIMEOUT(!fading->isEnabled(), "the controls did not hide", 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fading->opacity(), 0.0, 5000);
+
+        // Space held (with the platform's repeats) toggles once.
+        const bool pausedBefore = model->paused();
+        sendKey(QEvent::KeyPress, Qt::Key_Space);
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(100);
+            sendKey(QEvent::KeyPress, Qt::Key_Space, true);
+        }
+        sendKey(QEvent::KeyRelease, Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(model->paused(), !pausedBefore, 10000);
+        QTest::qWait(500);
+        QCOMPARE(model->paused(), !pausedBefore);
+        if (model->paused())
+            model->unPause();
+
+        // Up held raises the volume at once and keeps raising it, stopping at 100.
+        model->setVolume(20);
+        QTRY_COMPARE_WITH_TIMEOUT(model->volume(), 20, 10000);
+        sendKey(QEvent::KeyPress, Qt::Key_Up);
+        QTRY_COMPARE_WITH_TIMEOUT(model->volume(), 30, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(model->volume() >= 50, "a held Up did not repeat", 10000);
+        sendKey(QEvent::KeyRelease, Qt::Key_Up);
+        QTest::qWait(300);
+        const int released = model->volume();
+        QTest::qWait(400);
+        QCOMPARE(model->volume(), released);
+
+        // Mute and unmute: back to the volume before muting.
+        model->setVolume(70);
+        QTRY_COMPARE_WITH_TIMEOUT(model->volume(), 70, 10000);
+        QTest::mouseMove(_h.window(), QPoint(300, _h.window()->height() - 60));
+        QTRY_COMPARE_WITH_TIMEOUT(fading->opacity(), 1.0, 5000);
+        _h.click(_h.find("volumeIcon"));
+        QTRY_COMPARE_WITH_TIMEOUT(model->volume(), 0, 10000);
+        _h.click(_h.find("volumeIcon"));
+        QTRY_COMPARE_WITH_TIMEOUT(model->volume(), 70, 10000);
+
+        close();
+    }
+
+    // mpv's own window (gpu): the controls lie in a transparent window above the video.
+    void gpuWindowForm()
+    {
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::gpu})));
+        PlayerScreenModel *model = open();
+        QVERIFY(model);
+        QVERIFY(!model->libmpvMode());
+        QVERIFY(model->videoWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(model->pos() > 0.3, 60000);
+        QCOMPARE(model->mpv()->getPropertyString(QStringLiteral("vo-configured")), QStringLiteral("yes"));
+        // The controls live in their own transparent window above mpv's.
+        QQuickWindow *controlsWindow = nullptr;
+        for (QWindow *w : QGuiApplication::allWindows()) {
+            auto *quick = qobject_cast<QQuickWindow *>(w);
+            if (quick && quick != _h.window() && quick != model->videoWindow() && quick->color().alpha() == 0
+                && quick->width() == _h.window()->width())
+                controlsWindow = quick;
+        }
+        QVERIFY(controlsWindow);
+        QTRY_VERIFY2_WITH_TIMEOUT(controlsWindow->isVisible() && controlsWindow->width() == _h.window()->width(),
+                                  qPrintable(QStringLiteral("controls window visible %1, %2 px wide")
+                                                 .arg(controlsWindow->isVisible()).arg(controlsWindow->width())), 10000);
+        QQuickItem *fading = nullptr;
+        for (QQuickItem *item : controlsWindow->contentItem()->childItems())
+            if (QQuickItem *found = item->findChild<QQuickItem *>(QStringLiteral("fadingLayer")))
+                fading = found;
+        QVERIFY(fading);
+        QTest::mouseMove(controlsWindow, QPoint(300, controlsWindow->height() - 60));
+        QTest::mouseMove(controlsWindow, QPoint(305, controlsWindow->height() - 60));
+        QTRY_COMPARE_WITH_TIMEOUT(fading->opacity(), 1.0, 5000);
+        model->pause();
+        QTRY_VERIFY_WITH_TIMEOUT(model->paused(), 10000);
+        QTest::qWait(500);
+        // The screen as the display shows it: the native windows included.
+        QScreen *screen = _h.window()->screen();
+        const QPoint origin = _h.window()->mapToGlobal(QPoint(0, 0));
+        const QImage shot = screen->grabWindow(0, origin.x(), origin.y(), _h.window()->width(), _h.window()->height()).toImage();
+        const QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR", QStringLiteral("."));
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(dir + QStringLiteral("/player-gpu.png")));
+        model->exit();
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "the page did not close", 10000);
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::libmpv})));
     }
 };
 
