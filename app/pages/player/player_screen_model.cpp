@@ -10,6 +10,7 @@
 #include "pages/player/mpv_native_player.h"
 #include "utils/extension.h"
 #include "utils/json.h"
+#include "windowssleepblocker.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -98,6 +99,15 @@ double seconds(std::chrono::milliseconds value)
 
 PlayerScreenModel::PlayerScreenModel(QObject *parent) : QObject(parent)
 {
+    // The display stays awake while a session of the in-app player exists.
+    static const bool lockInstalled = [] {
+        ZelvoPlayerCubit::setKeepScreenAwake([](bool on) {
+            static WindowsSleepBlocker blocker;
+            blocker.setActive(on);
+        });
+        return true;
+    }();
+    Q_UNUSED(lockInstalled);
     const AppConfigCubit *settings = AppConfigCubit::instance();
     _config = settings ? settings->state() : AppConfig();
 }
