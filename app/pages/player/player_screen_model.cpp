@@ -279,7 +279,9 @@ void PlayerScreenModel::_onState()
     emit stateChanged();
     if (_cubit && _cubit->state().exit && !_closing) {
         _closing = true;
-        emit exitRequested();
+        // Queued: the page goes (and the session with it) once the session's own call that
+        // asked to leave (an end of file inside mpv's event handling, say) has returned.
+        QMetaObject::invokeMethod(this, &PlayerScreenModel::exitRequested, Qt::QueuedConnection);
     }
 }
 
