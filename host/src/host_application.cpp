@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 Q_LOGGING_CATEGORY(lcHost, "zelvo.host", QtWarningMsg)
 
@@ -103,6 +105,9 @@ QCoro::Task<void> HostApplication::start() {
     co_return;
   }
 
+  // The in-app player draws libmpv's video through OpenGL (its render API): Qt Quick must use it
+  // too, and the choice is only taken before the first window exists.
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
   _window = std::make_unique<QQuickWindow>();
   _window->setTitle(QString::fromLatin1(kHostWindowTitle));
   const QIcon icon = programIcon();

@@ -2,13 +2,885 @@
 
 #include "common/global/app_config_cubit.h"
 #include "common/network/emby_urls.h"
+#include "common/network/error_toast.h"
+#include "common/network/http_util.h"
+#include "common/network/repository.h"
+#include "common/state/emby_server_cubit.h"
+#include "utils/date_time.h"
 #include "utils/extension_choice.h"
+#include "utils/json.h"
 
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
-ZelvoPlayerCubit::ZelvoPlayerCubit(EmbyServer server, PlaybackData data, QObject *parent)
-    : Cubit<ZelvoPlayerState>(ZelvoPlayerState{}, parent), _server(std::move(server)), _data(std::move(data))
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kRetryDelay = 1000ms;
+constexpr auto kVolumeSaveDelay = 300ms;
+constexpr int kMaxRetries = 5;
+// A retried stream counts as recovered once playback got this far past the retry position.
+constexpr auto kRetryRecovered = 10s;
+constexpr qint64 kTicksPerMs = 10000;
+
+std::function<void(bool)> &keepScreenAwakeLock()
 {
+    static std::function<void(bool)> lock;
+    return lock;
+}
+
+bool sameTrack(const Track &a, const Track &b)
+{
+    return a.id == b.id && a.type == b.type && a.title == b.title && a.lang == b.lang && a.selected == b.selected
+        && a.secondarySelected == b.secondarySelected && a.mainSelection == b.mainSelection
+        && a.external == b.external && a.externalFilename == b.externalFilename && a.mediaStream == b.mediaStream;
+}
+
+bool sameTracks(const QList<Track> &a, const QList<Track> &b)
+{
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), sameTrack);
+}
+
+bool samePlaybackInfo(const std::optional<PlaybackInfo> &a, const std::optional<PlaybackInfo> &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || (a->playSessionId == b->playSessionId && a->mediaSources == b->mediaSources);
+}
+
+// mpv's times are seconds as real numbers; kept as whole milliseconds (truncated).
+std::optional<std::chrono::milliseconds> readSeconds(const QString &text)
+{
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds))
+        return std::nullopt;
+    return std::chrono::milliseconds(qint64(std::trunc(seconds * 1000.0)));
+}
+
+// The first selected entry's position in the list minus one: -1 for the "none" entry, -2 for an
+// empty list.
+qint64 reportIndex(const QList<Track> &tracks)
+{
+    for (qsizetype i = 0; i < tracks.size(); ++i)
+        if (tracks.at(i).selected)
+            return qint64(i) - 1;
+    return -2;
+}
+
+// A real number as text with a fractional part even when it is whole ("1.0", "1.25").
+QString realText(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+// Only absolute http and https addresses go to the engine: anything else could make it open a
+// local file or run a protocol handler.
+bool isPlayableStreamUrl(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return false;
+    const QString scheme = parsed.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && url.startsWith(scheme, Qt::CaseInsensitive);
+}
+
+std::optional<qint64> streamPosition(const QList<MediaStream> &streams, const MediaStream &stream)
+{
+    for (qsizetype i = 0; i < streams.size(); ++i)
+        if (streams.at(i) == stream)
+            return qint64(i);
+    return std::nullopt;
+}
+
+} // namespace
+
+bool ZelvoPlayerState::operator==(const ZelvoPlayerState &o) const
+{
+    return item == o.item && samePlaybackInfo(playbackInfo, o.playbackInfo) && mediaSource == o.mediaSource
+        && episodes == o.episodes && isLoading == o.isLoading && pos == o.pos && duration == o.duration
+        && seekingPos == o.seekingPos && bufferPos == o.bufferPos && bufferSpeed == o.bufferSpeed
+        && paused == o.paused && speed == o.speed && volume == o.volume
+        && sameTracks(subtitleTracks, o.subtitleTracks) && sameTracks(audioTracks, o.audioTracks) && exit == o.exit;
+}
+
+ZelvoPlayerCubit::ZelvoPlayerCubit(EmbyServer server, PlaybackData data, QObject *parent, TimerSource &timers)
+    : Cubit<ZelvoPlayerState>(ZelvoPlayerState{data.item}, parent), _server(std::move(server)),
+      _data(std::move(data)), _timers(timers)
+{
+    _audioIndex = _data.audioStreamIndex;
+    _subtitleIndex = _data.subtitleStreamIndex;
+    _volumeSaver = _timers.createTimer(true, [this] {
+        if (isClosed())
+            return;
+        if (AppConfigCubit *settings = AppConfigCubit::instance()) {
+            auto saving = settings->update({.lastVolume = _pendingVolume});
+            Q_UNUSED(saving);
+        }
+    });
+    _retryTimer = _timers.createTimer(true, [this] { _retryPlay(_retryFrom); });
+    _keepAwake = true;
+    if (keepScreenAwakeLock())
+        keepScreenAwakeLock()(true);
+}
+
+ZelvoPlayerCubit::~ZelvoPlayerCubit()
+{
+    close();
+}
+
+void ZelvoPlayerCubit::setKeepScreenAwake(std::function<void(bool)> lock)
+{
+    keepScreenAwakeLock() = std::move(lock);
+}
+
+void ZelvoPlayerCubit::onClose()
+{
+    // Closed without stop(): the report still goes out, with the position reached.
+    _updatePlayStatusStopped();
+    _volumeSaver->stop();
+    _retryTimer->stop();
+    if (_keepAwake) {
+        _keepAwake = false;
+        if (keepScreenAwakeLock())
+            keepScreenAwakeLock()(false);
+    }
+}
+
+void ZelvoPlayerCubit::_update(const std::function<void(ZelvoPlayerState &)> &change)
+{
+    if (isClosed())
+        return;
+    ZelvoPlayerState next = state();
+    change(next);
+    emitState(std::move(next));
+}
+
+void ZelvoPlayerCubit::_setProperty(const QString &name, const QString &value)
+{
+    if (_player)
+        _player->setProperty(name, value);
+}
+
+void ZelvoPlayerCubit::_command(const QStringList &arguments)
+{
+    if (_player)
+        _player->command(arguments);
+}
+
+void ZelvoPlayerCubit::command(const QStringList &arguments)
+{
+    if (!isClosed())
+        _command(arguments);
+}
+
+void ZelvoPlayerCubit::_showToast(const QString &text)
+{
+    if (!isClosed())
+        ToastUtil::showToast(text);
+}
+
+// ---- start-up
+
+void ZelvoPlayerCubit::init(NativePlayer *player)
+{
+    _player = player;
+    if (!player)
+        return;
+    auto guarded = [this](auto handler) {
+        return [this, handler](const QString &value) {
+            if (!isClosed())
+                handler(value);
+        };
+    };
+    player->observeProperty(QStringLiteral("time-pos"), guarded([this](const QString &v) { _onTimePos(v); }));
+    player->observeProperty(QStringLiteral("demuxer-cache-time"), guarded([this](const QString &v) {
+        if (const auto t = readSeconds(v))
+            _update([&](ZelvoPlayerState &s) { s.bufferPos = *t; });
+    }));
+    player->observeProperty(QStringLiteral("duration"), guarded([this](const QString &v) {
+        if (const auto t = readSeconds(v))
+            _update([&](ZelvoPlayerState &s) { s.duration = *t; });
+    }));
+    player->observeProperty(QStringLiteral("speed"), guarded([this](const QString &v) {
+        bool ok = false;
+        const double speed = v.toDouble(&ok);
+        if (ok && std::isfinite(speed))
+            _update([&](ZelvoPlayerState &s) { s.speed = std::round(speed * 100.0) / 100.0; });
+    }));
+    player->observeProperty(QStringLiteral("volume"), guarded([this](const QString &v) {
+        bool ok = false;
+        const double volume = v.toDouble(&ok);
+        if (ok && std::isfinite(volume))
+            _update([&](ZelvoPlayerState &s) { s.volume = qint64(std::trunc(volume)); });
+    }));
+    player->observeProperty(QStringLiteral("pause"), guarded([this](const QString &v) {
+        const bool paused = v == QLatin1String("yes");
+        _update([&](ZelvoPlayerState &s) { s.paused = paused; });
+        _updatePlayStatusPaused(paused);
+    }));
+    player->observeProperty(QStringLiteral("cache-speed"), guarded([this](const QString &v) {
+        bool ok = false;
+        const qint64 speed = v.toLongLong(&ok);
+        if (ok)
+            _update([&](ZelvoPlayerState &s) { s.bufferSpeed = speed; });
+    }));
+    player->observeProperty(QStringLiteral("paused-for-cache"), guarded([this](const QString &v) { _onLoadingChanged(v); }));
+    player->observeProperty(QStringLiteral("seeking"), guarded([this](const QString &v) { _onLoadingChanged(v); }));
+    player->observeProperty(QStringLiteral("track-list"), guarded([this](const QString &v) { _updateTracks(v); }));
+
+    player->addHook(QStringLiteral("on_load"), [this] {
+        if (!isClosed())
+            _loadFailed = false;
+    });
+    player->addHook(QStringLiteral("on_unload"), [this] {
+        if (!isClosed() && !_loadFailed)
+            _rememberTracks();
+    });
+    player->addHook(QStringLiteral("on_load_fail"), [this] {
+        if (!isClosed())
+            _loadFailed = true;
+    });
+    player->addHook(QStringLiteral("on_preloaded"), [this] {
+        if (isClosed())
+            return;
+        // The retry count is not cleared here: a stream that opens and then always breaks at the
+        // same place would be reloaded for ever. It clears once playback got past the retry.
+        if (_player) {
+            const QString tracks = _player->getProperty(QStringLiteral("track-list"));
+            if (!tracks.isEmpty())
+                _updateTracks(tracks);
+        }
+        _initSelectedTracks();
+        _updatePlayStatusPlaying();
+    });
+    player->setEndFileHandler([this](int reason, int error) {
+        if (!isClosed())
+            _onEndFile(reason, error);
+    });
+
+    const AppConfigCubit *settings = AppConfigCubit::instance();
+    const AppConfig config = settings ? settings->state() : AppConfig();
+    const qint64 bufferBytes = config.bufferSize * 1048576;
+    player->setProperty(QStringLiteral("speed"), realText(config.lastRate));
+    player->setProperty(QStringLiteral("volume"), QString::number(config.lastVolume));
+    player->setProperty(QStringLiteral("demuxer-max-bytes"), QString::number(bufferBytes));
+    // An integer text: libmpv refuses a byte size written as a real number and keeps its default.
+    player->setProperty(QStringLiteral("demuxer-max-back-bytes"), QString::number(bufferBytes / 2));
+    player->setProperty(QStringLiteral("cache-secs"), QString::number(config.bufferDuration));
+    _progressReference = state().pos;
+}
+
+// ---- playing
+
+QCoro::Task<void> ZelvoPlayerCubit::play(Item item, PlayOptions options)
+{
+    QPointer<ZelvoPlayerCubit> self(this);
+    if (isClosed())
+        co_return;
+    _update([&](ZelvoPlayerState &s) {
+        s.item = item;
+        s.isLoading = true;
+    });
+    PlaybackInfo info;
+    if (options.playbackInfo) {
+        info = *options.playbackInfo;
+    } else {
+        std::exception_ptr failure;
+        try {
+            auto fetching = Repository::getPlaybackInfo(_server, item.id);
+            info = co_await std::move(fetching);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || self->isClosed())
+            co_return;
+        if (failure) {
+            ErrorExtension::toast(failure);
+            exit();
+            co_return;
+        }
+    }
+    _update([&](ZelvoPlayerState &s) { s.playbackInfo = info; });
+    const std::optional<MediaSource> source =
+        _findBestSource(info.mediaSources, options.sourceId, options.sourceIndex, options.sourceName);
+    if (!source) {
+        _showToast(QStringLiteral("source is empty"));
+        exit();
+        co_return;
+    }
+    _play(item.id, *source, options.position);
+}
+
+void ZelvoPlayerCubit::_play(const QString &itemId, const MediaSource &source, std::optional<Duration> position)
+{
+    if (isClosed())
+        return;
+    _loadStartedUs = DateTime::nowUtc().microsecondsSinceEpoch();
+    _load = Load{itemId, source, position};
+    _update([&](ZelvoPlayerState &s) { s.mediaSource = source; });
+    const bool isTvChannel = state().item.type == QLatin1String("TvChannel");
+    QString url;
+    try {
+        url = EmbyUrls::getPlayUrl(_server, itemId, source, isTvChannel, _data.serverRouting);
+    } catch (const std::exception &) {
+        url.clear();
+    }
+    if (!isPlayableStreamUrl(url)) {
+        _showToast(QStringLiteral("source is empty"));
+        exit();
+        return;
+    }
+    _setProperty(QStringLiteral("http-proxy"), HttpUtil::getProxyUrl(std::nullopt, QUrl(url)).value_or(QString()));
+    _setProperty(QStringLiteral("user-agent"), HttpUtil::userAgent());
+    const qint64 startSeconds = position ? std::chrono::duration_cast<std::chrono::seconds>(*position).count() : 0;
+    _command({QStringLiteral("loadfile"), url, QStringLiteral("replace"), QStringLiteral("0"),
+              QStringLiteral("start=%1").arg(startSeconds)});
+    _setProperty(QStringLiteral("title"), state().item.name);
+    unPause();
+}
+
+void ZelvoPlayerCubit::_onTimePos(const QString &value)
+{
+    const std::optional<Duration> position = readSeconds(value);
+    if (!position)
+        return;
+    _update([&](ZelvoPlayerState &s) { s.pos = *position; });
+    if (_retryCount > 0 && _retryPosition && *position >= *_retryPosition + kRetryRecovered) {
+        _retryCount = 0;
+        _retryPosition.reset();
+    }
+    if (state().duration == Duration::zero())
+        return;
+    const qint64 stepSeconds = qint64(std::floor(state().speed * 10.0));
+    const Duration distance = *position > _progressReference ? *position - _progressReference
+                                                             : _progressReference - *position;
+    if (distance >= std::chrono::seconds(stepSeconds)) {
+        _progressReference = *position;
+        _updatePlayStatusProgress();
+    }
+}
+
+void ZelvoPlayerCubit::_onLoadingChanged(const QString &value)
+{
+    const bool loading = value == QLatin1String("yes");
+    _update([&](ZelvoPlayerState &s) { s.isLoading = loading; });
+    _updatePlayStatusPaused(loading ? true : state().paused);
+}
+
+// ---- tracks
+
+bool ZelvoPlayerCubit::isRealTrack(const Track &track)
+{
+    return !(track.id == -1 && !track.mediaStream && !track.externalFilename);
+}
+
+void ZelvoPlayerCubit::_updateTracks(const QString &text)
+{
+    Json list;
+    try {
+        list = json::parse(text.toUtf8());
+    } catch (...) {
+        return;
+    }
+    if (!list.is_array())
+        return;
+    QList<Track> audio;
+    QList<Track> subtitles;
+    for (const Json &element : list) {
+        Track track;
+        try {
+            track = Track::fromJson(element);
+        } catch (...) {
+            continue;
+        }
+        if (track.type == QLatin1String("audio"))
+            audio.append(track);
+        else if (track.type == QLatin1String("sub"))
+            subtitles.append(track);
+    }
+    const std::optional<MediaSource> &source = state().mediaSource;
+    audio = _applyTrackMediaStream(QStringLiteral("audio"), audio,
+                                   source ? source->getAudioStreams() : QList<MediaStream>(), false);
+    subtitles = _applyTrackMediaStream(QStringLiteral("sub"), subtitles,
+                                       source ? source->getSubtitleStreams() : QList<MediaStream>(), true);
+    const auto order = [](const Track &a, const Track &b) {
+        if (a.mediaStream.has_value() != b.mediaStream.has_value())
+            return a.mediaStream.has_value();
+        if (a.mediaStream)
+            return a.mediaStream->index.value_or(a.id) < b.mediaStream->index.value_or(b.id);
+        return a.id < b.id;
+    };
+    const auto withNone = [&order](QList<Track> tracks, const QString &type) {
+        std::stable_sort(tracks.begin(), tracks.end(), order);
+        Track none;
+        none.id = -1;
+        none.type = type;
+        none.selected = std::none_of(tracks.cbegin(), tracks.cend(), [](const Track &t) { return t.selected; });
+        tracks.prepend(none);
+        return tracks;
+    };
+    audio = withNone(audio, QStringLiteral("audio"));
+    subtitles = withNone(subtitles, QStringLiteral("sub"));
+    _update([&](ZelvoPlayerState &s) {
+        s.audioTracks = audio;
+        s.subtitleTracks = subtitles;
+    });
+}
+
+std::optional<Track> ZelvoPlayerCubit::_findBestTrack(const QList<Track> &tracks, std::optional<qint64> position,
+                                                      const std::optional<QString> &language,
+                                                      StreamLanguage preference)
+{
+    if (position && *position == -1)
+        return std::nullopt;
+    const bool inside = position && *position >= 0 && *position < tracks.size();
+    if (inside && language && tracks.at(*position).lang == *language)
+        return tracks.at(*position);
+    if (language) {
+        for (const Track &track : tracks)
+            if (track.lang == *language)
+                return track;
+    }
+    if (inside)
+        return tracks.at(*position);
+    if (preference == StreamLanguage::off)
+        return std::nullopt;
+    if (preference != StreamLanguage::def) {
+        // The same language rules as the detail page, over the server streams of the tracks.
+        QList<MediaStream> streams;
+        for (const Track &track : tracks)
+            if (track.mediaStream)
+                streams.append(*track.mediaStream);
+        if (const std::optional<MediaStream> preferred = getPreferredStream(streams, preference)) {
+            for (const Track &track : tracks)
+                if (track.mediaStream && *track.mediaStream == *preferred)
+                    return track;
+        }
+    }
+    for (const Track &track : tracks)
+        if (track.mediaStream && track.mediaStream->isDefault.value_or(false))
+            return track;
+    if (tracks.isEmpty())
+        return std::nullopt;
+    return tracks.first();
+}
+
+void ZelvoPlayerCubit::_initSelectedTracks()
+{
+    QList<Track> audio;
+    for (const Track &t : state().audioTracks)
+        if (isRealTrack(t))
+            audio.append(t);
+    QList<Track> subtitles;
+    for (const Track &t : state().subtitleTracks)
+        if (isRealTrack(t))
+            subtitles.append(t);
+    const AppConfigCubit *settings = AppConfigCubit::instance();
+    const AppConfig config = settings ? settings->state() : AppConfig();
+
+    Track none;
+    none.id = -1;
+    none.type = QStringLiteral("audio");
+    const std::optional<Track> audioChoice = _findBestTrack(audio, _audioIndex, _audioLang, config.audioLanguage);
+    setAudioTrack(audioChoice.value_or(none));
+    none.type = QStringLiteral("sub");
+    const std::optional<Track> subtitleChoice =
+        _findBestTrack(subtitles, _subtitleIndex, _subtitleLang, config.subtitleLanguage);
+    setSubtitleTrack(subtitleChoice.value_or(none));
+
+    for (const Track &entry : state().subtitleTracks) {
+        if (entry.id != -1 || !entry.external || !entry.mediaStream || !entry.mediaStream->deliveryUrl)
+            continue;
+        std::optional<QString> url;
+        try {
+            url = EmbyUrls::getMediaStreamUrl(_server, *entry.mediaStream, _data.serverRouting);
+        } catch (const std::exception &) {
+        }
+        if (!url)
+            continue;
+        const bool chosen = subtitleChoice && subtitleChoice->id == -1 && subtitleChoice->mediaStream == entry.mediaStream;
+        _command({QStringLiteral("sub-add"), *url, chosen ? QStringLiteral("select") : QStringLiteral("auto")});
+    }
+}
+
+void ZelvoPlayerCubit::setAudioTrack(const Track &track)
+{
+    if (isClosed())
+        return;
+    if (!isRealTrack(track))
+        _setProperty(QStringLiteral("aid"), QStringLiteral("no"));
+    else if (track.id != -1)
+        _setProperty(QStringLiteral("aid"), QString::number(track.id));
+}
+
+void ZelvoPlayerCubit::setSubtitleTrack(const Track &track)
+{
+    if (isClosed())
+        return;
+    if (!isRealTrack(track))
+        _setProperty(QStringLiteral("sid"), QStringLiteral("no"));
+    else if (track.id != -1)
+        _setProperty(QStringLiteral("sid"), QString::number(track.id));
+}
+
+void ZelvoPlayerCubit::_rememberTracks()
+{
+    const auto hasReal = [](const QList<Track> &tracks) { return std::any_of(tracks.cbegin(), tracks.cend(), isRealTrack); };
+    if (!hasReal(state().audioTracks) && !hasReal(state().subtitleTracks))
+        return;
+    _audioIndex.reset();
+    _subtitleIndex.reset();
+    _audioLang.reset();
+    _subtitleLang.reset();
+    const std::optional<MediaSource> &source = state().mediaSource;
+    const auto remember = [](const QList<Track> &tracks, const QList<MediaStream> &streams,
+                             std::optional<qint64> &index, std::optional<QString> &lang) {
+        for (const Track &track : tracks) {
+            if (!track.selected)
+                continue;
+            if (!isRealTrack(track)) {
+                index = -1;
+            } else {
+                lang = track.lang;
+                if (track.mediaStream)
+                    index = streamPosition(streams, *track.mediaStream);
+            }
+            return;
+        }
+    };
+    remember(state().audioTracks, source ? source->getAudioStreams() : QList<MediaStream>(), _audioIndex, _audioLang);
+    remember(state().subtitleTracks, source ? source->getSubtitleStreams() : QList<MediaStream>(), _subtitleIndex,
+             _subtitleLang);
+}
+
+// ---- end of a file
+
+void ZelvoPlayerCubit::_onEndFile(int reason, int error)
+{
+    const ZelvoPlayerState &s = state();
+    const bool failed = reason == 4 || (reason == 5 && error != 0)
+        || (reason == 0 && s.duration > Duration::zero() && double(s.pos.count()) < 0.9 * double(s.duration.count()));
+    if (failed) {
+        const int previous = _retryCount++;
+        if (previous >= kMaxRetries) {
+            _showToast(QStringLiteral("load fail"));
+            exit();
+            return;
+        }
+        const Duration from = s.pos == s.duration ? (_load ? _load->position.value_or(Duration::zero()) : Duration::zero())
+                                                  : s.pos;
+        _retryPosition = from;
+        _retryFrom = from;
+        _retryTimer->start(kRetryDelay);
+        return;
+    }
+    if (reason == 0) {
+        if (!skipNext())
+            exit();
+    } else if (reason == 3) {
+        _setProperty(QStringLiteral("vo"), QStringLiteral("null"));
+        exit();
+    }
+}
+
+void ZelvoPlayerCubit::_retryPlay(Duration position)
+{
+    if (isClosed() || !_load)
+        return;
+    const Load load = *_load;
+    _play(load.itemId, load.source, position);
+}
+
+// ---- operations
+
+void ZelvoPlayerCubit::togglePaused()
+{
+    if (state().paused)
+        unPause();
+    else
+        pause();
+}
+
+void ZelvoPlayerCubit::pause()
+{
+    if (!isClosed())
+        _setProperty(QStringLiteral("pause"), QStringLiteral("yes"));
+}
+
+void ZelvoPlayerCubit::unPause()
+{
+    if (!isClosed())
+        _setProperty(QStringLiteral("pause"), QStringLiteral("no"));
+}
+
+void ZelvoPlayerCubit::seekTo(Duration position)
+{
+    if (!isClosed())
+        _setProperty(QStringLiteral("time-pos"),
+                     QString::number(std::chrono::duration_cast<std::chrono::seconds>(position).count()));
+}
+
+void ZelvoPlayerCubit::forward()
+{
+    const AppConfigCubit *settings = AppConfigCubit::instance();
+    const qint64 step = settings ? settings->state().fastForwardDuration : 10;
+    seekTo(state().pos + std::chrono::seconds(step));
+}
+
+void ZelvoPlayerCubit::rewind()
+{
+    const AppConfigCubit *settings = AppConfigCubit::instance();
+    const qint64 step = settings ? settings->state().fastRewindDuration : 10;
+    seekTo(state().pos - std::chrono::seconds(step));
+}
+
+void ZelvoPlayerCubit::setSeekingPos(std::optional<Duration> position)
+{
+    _update([&](ZelvoPlayerState &s) { s.seekingPos = position; });
+}
+
+void ZelvoPlayerCubit::setVolume(qint64 volume)
+{
+    if (isClosed())
+        return;
+    const qint64 value = std::clamp<qint64>(volume, 0, 100);
+    _setProperty(QStringLiteral("volume"), QString::number(value));
+    _pendingVolume = value;
+    _volumeSaver->start(kVolumeSaveDelay);
+}
+
+void ZelvoPlayerCubit::setSpeed(double speed)
+{
+    if (isClosed())
+        return;
+    _setProperty(QStringLiteral("speed"), QString::number(speed, 'f', 2));
+    if (AppConfigCubit *settings = AppConfigCubit::instance()) {
+        auto saving = settings->update({.lastRate = speed});
+        Q_UNUSED(saving);
+    }
+}
+
+void ZelvoPlayerCubit::stop()
+{
+    // The body is built before the positions become zero.
+    _updatePlayStatusStopped();
+    _command({QStringLiteral("stop")});
+    _update([](ZelvoPlayerState &s) {
+        s.pos = Duration::zero();
+        s.bufferPos = Duration::zero();
+        s.duration = Duration::zero();
+    });
+}
+
+void ZelvoPlayerCubit::exit()
+{
+    _update([](ZelvoPlayerState &s) { s.exit = true; });
+}
+
+void ZelvoPlayerCubit::closeSession()
+{
+    if (isClosed())
+        return;
+    stop();
+    close();
+}
+
+// ---- episodes
+
+QCoro::Task<void> ZelvoPlayerCubit::getEpisodes(Item item)
+{
+    QPointer<ZelvoPlayerCubit> self(this);
+    if (isClosed() || !item.seriesId)
+        co_return;
+    ItemList list;
+    try {
+        auto loading = Repository::getEpisodes(_server, CacheMode::networkOnlyAndUpdate, *item.seriesId);
+        list = co_await std::move(loading);
+    } catch (...) {
+        co_return;
+    }
+    if (!self || self->isClosed())
+        co_return;
+    _update([&](ZelvoPlayerState &s) { s.episodes = list.items; });
+}
+
+namespace {
+
+std::optional<qsizetype> currentEpisode(const ZelvoPlayerState &s)
+{
+    if (!s.episodes)
+        return std::nullopt;
+    const QList<Item> &episodes = *s.episodes;
+    for (qsizetype i = 0; i < episodes.size(); ++i)
+        if (episodes.at(i).id == s.item.id)
+            return i;
+    for (qsizetype i = 0; i < episodes.size(); ++i)
+        if (episodes.at(i).parentIndexNumber == s.item.parentIndexNumber
+            && episodes.at(i).indexNumber == s.item.indexNumber)
+            return i;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Item> ZelvoPlayerCubit::getNextEpisode() const
+{
+    const std::optional<qsizetype> current = currentEpisode(state());
+    if (!current || *current + 1 >= state().episodes->size())
+        return std::nullopt;
+    return state().episodes->at(*current + 1);
+}
+
+std::optional<Item> ZelvoPlayerCubit::getPreviousEpisode() const
+{
+    const std::optional<qsizetype> current = currentEpisode(state());
+    if (!current || *current == 0)
+        return std::nullopt;
+    return state().episodes->at(*current - 1);
+}
+
+bool ZelvoPlayerCubit::skipNext()
+{
+    const std::optional<Item> next = getNextEpisode();
+    if (!next || isClosed())
+        return false;
+    switchEpisode(*next);
+    return true;
+}
+
+bool ZelvoPlayerCubit::skipPrevious()
+{
+    const std::optional<Item> previous = getPreviousEpisode();
+    if (!previous || isClosed())
+        return false;
+    switchEpisode(*previous);
+    return true;
+}
+
+void ZelvoPlayerCubit::switchEpisode(const Item &episode)
+{
+    if (isClosed())
+        return;
+    std::optional<qint64> sourceIndex;
+    std::optional<QString> sourceName;
+    if (state().playbackInfo) {
+        sourceIndex = -1;
+        const QList<MediaSource> &sources = state().playbackInfo->mediaSources;
+        for (qsizetype i = 0; i < sources.size(); ++i)
+            if (state().mediaSource && sources.at(i).id == state().mediaSource->id) {
+                sourceIndex = qint64(i);
+                break;
+            }
+    }
+    if (state().mediaSource)
+        sourceName = state().mediaSource->name;
+    stop();
+    PlayOptions options;
+    options.sourceIndex = sourceIndex;
+    options.sourceName = sourceName;
+    auto playing = play(episode, options);
+    Q_UNUSED(playing);
+}
+
+// ---- reports
+
+PlaybackBody ZelvoPlayerCubit::_buildBody(std::optional<EventName> event, std::optional<Duration> position) const
+{
+    const ZelvoPlayerState &s = state();
+    PlaybackBody body;
+    body.eventName = event;
+    body.isPaused = s.paused;
+    body.playbackRate = s.speed;
+    body.positionTicks = position.value_or(s.pos).count() * kTicksPerMs;
+    body.playbackStartTimeTicks = _loadStartedUs * 10;
+    body.subtitleStreamIndex = reportIndex(s.subtitleTracks);
+    body.audioStreamIndex = reportIndex(s.audioTracks);
+    body.playSessionId = s.playbackInfo ? s.playbackInfo->playSessionId : QString();
+    body.mediaSourceId = s.mediaSource ? s.mediaSource->id : QString();
+    body.itemId = s.item.id;
+    return body;
+}
+
+void ZelvoPlayerCubit::_updatePlayStatusPlaying()
+{
+    std::optional<Duration> position;
+    if (_status == PlayStatus::none && _data.startPosition)
+        position = std::chrono::duration_cast<Duration>(*_data.startPosition);
+    PlaybackBody body = _buildBody(std::nullopt, position);
+    _status = PlayStatus::playing;
+    _send(std::move(body), std::nullopt, true);
+}
+
+void ZelvoPlayerCubit::_updatePlayStatusPaused(bool paused)
+{
+    if ((paused && _status == PlayStatus::paused) || (!paused && _status == PlayStatus::unpaused)
+        || _status == PlayStatus::stop || _status == PlayStatus::none || state().duration == Duration::zero())
+        return;
+    PlaybackBody body = _buildBody(paused ? EventName::pause : EventName::unpause);
+    if (_lastBody && _lastBody->mediaSourceId == body.mediaSourceId && _lastBody->playSessionId == body.playSessionId
+        && _lastBody->isPaused == body.isPaused && _lastBody->positionTicks == body.positionTicks)
+        return;
+    _status = paused ? PlayStatus::paused : PlayStatus::unpaused;
+    _send(std::move(body), QStringLiteral("Progress"));
+}
+
+void ZelvoPlayerCubit::_updatePlayStatusProgress()
+{
+    if (_status == PlayStatus::stop || state().duration == Duration::zero())
+        return;
+    _status = PlayStatus::timeUpdate;
+    _send(_buildBody(EventName::timeUpdate), QStringLiteral("Progress"));
+}
+
+void ZelvoPlayerCubit::_updatePlayStatusStopped()
+{
+    PlaybackBody body = _buildBody(std::nullopt);
+    if (_status == PlayStatus::none || _status == PlayStatus::stop)
+        return;
+    _status = PlayStatus::stop;
+    _send(std::move(body), QStringLiteral("Stopped"));
+}
+
+void ZelvoPlayerCubit::_send(PlaybackBody body, std::optional<QString> path, bool updateLastWatched)
+{
+    _lastBody = body;
+    auto reporting = _report(_server, std::move(body), std::move(path), updateLastWatched);
+    Q_UNUSED(reporting);
+}
+
+QCoro::Task<void> ZelvoPlayerCubit::_report(EmbyServer server, PlaybackBody body, std::optional<QString> path,
+                                            bool updateLastWatched)
+{
+    // Reports are never retried nor shown; the session goes on without them. Nothing here
+    // touches the holder: the stop report is sent as it closes.
+    try {
+        auto sending = Repository::updatePlayStatus(server, std::move(body), std::move(path));
+        co_await std::move(sending);
+    } catch (...) {
+        co_return;
+    }
+    if (!updateLastWatched)
+        co_return;
+    try {
+        const std::optional<EmbyServer> stored = embyServerByIdMaybe(server.id());
+        if (!stored)
+            co_return;
+        const EmbyServer updated = stored->copyWith({.lastWatchedDate = DateTime::now()});
+        auto saving = Repository::saveServer(updated);
+        co_await std::move(saving);
+        auto reloading = EmbyServerCubit::instance().getServerList();
+        co_await std::move(reloading);
+    } catch (...) {
+    }
 }
 
 std::optional<MediaSource> ZelvoPlayerCubit::_findBestSource(const QList<MediaSource> &sources,

@@ -1,23 +1,58 @@
 #pragma once
-// `ZelvoPlayerCubit`: the state holder of the in-app player page. For now it holds the playback
-// request and its server and offers the two choices the player makes on its own: which media
-// source to play, and which server stream each of mpv's tracks stands for.
+// `ZelvoPlayerCubit`: the state holder of the in-app player page, and the whole logic of its
+// playback session. It starts the file on the player engine (`NativePlayer`), turns the engine's
+// property changes into state, chooses the audio and subtitle tracks, retries failed loads, moves
+// to the next or previous episode, reports the playback to the server (start, pause and unpause,
+// progress, stop), saves the speed and the volume to the settings and tells the screen when to
+// leave (`exit`). The screen and its controls only show the state and call the operations.
 
 #include "common/state/cubit.h"
 #include "models/local/emby_server.h"
+#include "models/local/play_status.h"
 #include "models/local/playback_data.h"
+#include "models/local/stream_language.h"
 #include "models/local/track.h"
+#include "models/remote/item_list.h"
 #include "models/remote/media_source.h"
 #include "models/remote/media_stream.h"
+#include "models/remote/playback_body.h"
+#include "models/remote/playback_info.h"
+#include "pages/player/native_player.h"
+#include "timersource.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 struct ZelvoPlayerState
 {
-    bool operator==(const ZelvoPlayerState &) const = default;
+    using Duration = std::chrono::milliseconds;
+
+    Item item;
+    std::optional<PlaybackInfo> playbackInfo;
+    std::optional<MediaSource> mediaSource;
+    std::optional<QList<Item>> episodes;
+    bool isLoading = false;
+    Duration pos{0};
+    Duration duration{0};                 // zero until the engine reports it
+    std::optional<Duration> seekingPos;   // while the seek slider is dragged
+    Duration bufferPos{0};
+    qint64 bufferSpeed = 0;               // bytes per second
+    bool paused = false;
+    double speed = 1.0;
+    qint64 volume = 100;
+    QList<Track> subtitleTracks;          // the "none" entry first
+    QList<Track> audioTracks;             // the "none" entry first
+    bool exit = false;
+
+    bool operator==(const ZelvoPlayerState &other) const;
 };
 
 class ZelvoPlayerCubit : public Cubit<ZelvoPlayerState>
@@ -25,10 +60,61 @@ class ZelvoPlayerCubit : public Cubit<ZelvoPlayerState>
     Q_OBJECT
 
 public:
-    ZelvoPlayerCubit(EmbyServer server, PlaybackData data, QObject *parent = nullptr);
+    using Duration = std::chrono::milliseconds;
+
+    // The 1 s retry delay and the 300 ms volume save run on `timers`.
+    ZelvoPlayerCubit(EmbyServer server, PlaybackData data, QObject *parent = nullptr,
+                     TimerSource &timers = TimerSource::system());
+    ~ZelvoPlayerCubit() override;
 
     const EmbyServer &server() const { return _server; }
     const PlaybackData &playbackData() const { return _data; }
+    PlayStatus playStatus() const { return _status; }
+    const std::optional<PlaybackBody> &lastBody() const { return _lastBody; }
+
+    // The keep-screen-awake lock of the process: switched on while a session exists. Tests and
+    // platforms without one leave it unset.
+    static void setKeepScreenAwake(std::function<void(bool on)> lock);
+
+    // Observers, hooks and the start-up properties on `player`, once before the first play.
+    void init(NativePlayer *player);
+    // The screen lets go of the engine before it closes the holder: from then on nothing is
+    // sent to the engine, only the stop report to the server.
+    void releasePlayer() { _player.clear(); }
+
+    struct PlayOptions
+    {
+        std::optional<PlaybackInfo> playbackInfo;
+        std::optional<Duration> position;
+        std::optional<QString> sourceId;
+        std::optional<qint64> sourceIndex;
+        std::optional<QString> sourceName;
+    };
+    QCoro::Task<void> play(Item item, PlayOptions options = {});
+    QCoro::Task<void> getEpisodes(Item item);
+
+    void togglePaused();
+    void pause();
+    void unPause();
+    void seekTo(Duration position);
+    void forward();
+    void rewind();
+    void setSeekingPos(std::optional<Duration> position);
+    void setVolume(qint64 volume);
+    void setSpeed(double speed);
+    void setAudioTrack(const Track &track);
+    void setSubtitleTrack(const Track &track);
+    std::optional<Item> getNextEpisode() const;
+    std::optional<Item> getPreviousEpisode() const;
+    bool skipNext();
+    bool skipPrevious();
+    void switchEpisode(const Item &episode);
+    void stop();
+    void exit();
+    // Stop report, keep-screen-awake off, then the holder closes.
+    void closeSession();
+    // Runs one mpv command on the engine (the statistics overlay of the controls).
+    void command(const QStringList &arguments);
 
     // The source to play, the first rule that yields one: the source with `sourceId`, the first
     // with the name `sourceName`, the one at `position` (when inside the list), the preferred
@@ -46,7 +132,73 @@ public:
     QList<Track> _applyTrackMediaStream(const QString &type, const QList<Track> &tracks,
                                         const QList<MediaStream> &streams, bool addMissing) const;
 
+    // The track to start with: the user's remembered choice (position -1: none; position and
+    // language; language; position), else the preference (`off`: none; a language: the stream
+    // the language rules pick), else the server's default stream, else the first track.
+    static std::optional<Track> _findBestTrack(const QList<Track> &tracks, std::optional<qint64> position,
+                                               const std::optional<QString> &language, StreamLanguage preference);
+    // A real track: anything but the "none" entry.
+    static bool isRealTrack(const Track &track);
+
+    // The report body from the current state (`position`: else the state's `pos`).
+    PlaybackBody _buildBody(std::optional<EventName> event, std::optional<Duration> position = std::nullopt) const;
+
+protected:
+    void onClose() override;
+
 private:
+    struct Load
+    {
+        QString itemId;
+        MediaSource source;
+        std::optional<Duration> position;
+    };
+
+    void _update(const std::function<void(ZelvoPlayerState &)> &change);
+    void _play(const QString &itemId, const MediaSource &source, std::optional<Duration> position);
+    void _updateTracks(const QString &text);
+    void _initSelectedTracks();
+    void _rememberTracks();
+    void _onEndFile(int reason, int error);
+    void _retryPlay(Duration position);
+    void _onTimePos(const QString &value);
+    void _onLoadingChanged(const QString &value);
+    void _updatePlayStatusPlaying();
+    void _updatePlayStatusPaused(bool paused);
+    void _updatePlayStatusProgress();
+    void _updatePlayStatusStopped();
+    void _send(PlaybackBody body, std::optional<QString> path, bool updateLastWatched = false);
+    QCoro::Task<void> _report(EmbyServer server, PlaybackBody body, std::optional<QString> path,
+                              bool updateLastWatched);
+    void _setProperty(const QString &name, const QString &value);
+    void _command(const QStringList &arguments);
+    void _showToast(const QString &text);
+
     EmbyServer _server;
     PlaybackData _data;
+    TimerSource &_timers;
+    QPointer<NativePlayer> _player;
+    std::unique_ptr<TimerSource::Timer> _volumeSaver;
+    std::unique_ptr<TimerSource::Timer> _retryTimer;
+    qint64 _pendingVolume = 100;
+    Duration _retryFrom{0};
+
+    int _retryCount = 0;
+    bool _loadFailed = false;
+    // Where the last retry started: the count clears only once playback got 10 s past it.
+    std::optional<Duration> _retryPosition;
+
+    // The track choice carried from one file to the next.
+    std::optional<qint64> _audioIndex;
+    std::optional<qint64> _subtitleIndex;
+    std::optional<QString> _audioLang;
+    std::optional<QString> _subtitleLang;
+
+    std::optional<Load> _load;
+    qint64 _loadStartedUs = 0;   // microseconds since the epoch; 0 while nothing was loaded
+
+    PlayStatus _status = PlayStatus::none;
+    std::optional<PlaybackBody> _lastBody;
+    Duration _progressReference{0};
+    bool _keepAwake = false;
 };

@@ -25,7 +25,6 @@ const QSet<QString> &notYetBuilt()
         QStringLiteral("/favorite"),     QStringLiteral("/federated"),
         QStringLiteral("/search"),    QStringLiteral("/series"),     QStringLiteral("/season"),
         QStringLiteral("/people"),    QStringLiteral("/boxSet"),
-        QStringLiteral("/player"),
     };
     return routes;
 }

@@ -1,0 +1,134 @@
+import QtQuick
+import Zelvo.Fluent
+import ZelvoApp
+
+// Everything over the video: the input layer, the fading controls and the loading ring. The
+// controls start hidden, show on pointer movement and hide 3 s after the last one, except while
+// the pointer rests over the bottom 128 px. Hidden controls take no input and hide the pointer.
+Item {
+    id: controls
+    required property var player
+    property bool hidden: true
+
+    objectName: "playerControls"
+
+    function _moved(y) {
+        hidden = false
+        hideTimer.stop()
+        if (y < height - 128)
+            hideTimer.start()
+    }
+
+    Timer {
+        id: hideTimer
+        interval: 3000
+        onTriggered: controls.hidden = true
+    }
+
+    KeyListener {
+        id: input
+        objectName: "keyListener"
+        anchors.fill: parent
+        player: controls.player
+        onPointerMoved: y => controls._moved(y)
+        onPointerLeft: hideTimer.restart()
+        // The pointer is not drawn over the page while the controls are hidden.
+        cursorShape: controls.hidden ? Qt.BlankCursor : Qt.ArrowCursor
+    }
+
+    Item {
+        id: fading
+        objectName: "fadingLayer"
+        anchors.fill: parent
+        opacity: controls.hidden ? 0 : 1
+        enabled: !controls.hidden
+        Behavior on opacity { NumberAnimation { duration: 300 } }
+
+        // Dragging the top strip moves the window.
+        MouseArea {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: 40
+            onPressed: {
+                const w = controls.Window.window
+                if (w)
+                    w.startSystemMove()
+            }
+        }
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 128
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0) }
+                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.75) }
+            }
+        }
+        PlayerBackButton {
+            x: 24
+            y: 24
+        }
+        BufferSpeedText {
+            anchors.top: parent.top
+            anchors.topMargin: 40
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            player: controls.player
+        }
+
+        // The bottom block takes its clicks: they never reach the input layer.
+        MouseArea {
+            anchors.fill: bottom
+            anchors.margins: -24
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: false
+            onWheel: wheel => wheel.accepted = true
+        }
+        Column {
+            id: bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 24
+
+            PlayerTitleBlock {
+                width: controls.width / 2
+                player: controls.player
+            }
+            Item { width: 1; height: 16 }
+            SeekBar {
+                width: parent.width
+                player: controls.player
+            }
+            Item { width: 1; height: 20 }
+            Item {
+                width: parent.width
+                height: buttonsLeft.implicitHeight
+                Row {
+                    id: buttonsLeft
+                    spacing: 4
+                    SkipPreviousButton { player: controls.player }
+                    PlayerPlayButton { player: controls.player }
+                    SkipNextButton { player: controls.player }
+                    VolumeButton { player: controls.player }
+                }
+                Row {
+                    anchors.right: parent.right
+                    spacing: 4
+                    SpeedButton { player: controls.player; anchors.verticalCenter: parent.verticalCenter }
+                    AudioButton { player: controls.player }
+                    SubtitleButton { player: controls.player }
+                    StatsButton { player: controls.player }
+                    FullscreenButton {}
+                }
+            }
+        }
+    }
+
+    PlayerLoading {
+        anchors.centerIn: parent
+        player: controls.player
+    }
+}

@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Window
+import Zelvo.Fluent
+import ZelvoApp
+
+// The page of the route "/player": the video of the session's mpv over the whole window and the
+// controls above it. It closes when the session asks to leave.
+Item {
+    id: screen
+    objectName: "playerScreen"
+
+    property var routePage
+
+    PlayerScreenModel {
+        id: session
+        objectName: "playerScreenModel"
+        routePage: screen.routePage
+        onExitRequested: Router.pop()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    // libmpv: the video is part of the page's scene; the controls lie on it.
+    Loader {
+        objectName: "renderLayout"
+        anchors.fill: parent
+        active: session.ready && session.libmpvMode
+        sourceComponent: Item {
+            MpvVideoItem {
+                objectName: "videoItem"
+                anchors.fill: parent
+            }
+            PlayerControls {
+                anchors.fill: parent
+                player: session
+            }
+        }
+    }
+
+    // gpu, gpu-next: mpv draws into a native window of its own; nothing of the scene can be drawn
+    // over it, so the controls lie in a transparent native window above it.
+    Loader {
+        objectName: "windowLayout"
+        anchors.fill: parent
+        active: session.ready && !session.libmpvMode
+        sourceComponent: Item {
+            WindowContainer {
+                anchors.fill: parent
+                window: session.videoWindow
+            }
+            WindowContainer {
+                anchors.fill: parent
+                window: controlsWindow
+
+                Window {
+                    id: controlsWindow
+                    flags: Qt.Tool | Qt.FramelessWindowHint
+                    color: "transparent"
+                    // A window completes as hidden unless told otherwise, after its container
+                    // has shown it; it is a child of the page's window by then.
+                    visible: true
+
+                    PlayerControls {
+                        anchors.fill: parent
+                        player: session
+                    }
+                }
+            }
+        }
+    }
+}

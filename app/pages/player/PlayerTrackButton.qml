@@ -1,0 +1,59 @@
+import QtQuick
+import QtQml
+import Zelvo.Fluent
+
+// An icon button that opens a menu of tracks above it: one entry per track (the "none" entry
+// first), its title and, smaller, a second line; the selected one is marked.
+PlayerIconButton {
+    id: button
+    required property var player
+    property var tracks: []
+    signal chosen(int index)
+
+    visible: tracks.length > 1
+    onClicked: menu.popup(button, (button.width - menu.width) / 2, -menu.height - 4)
+
+    FluMenu {
+        id: menu
+        objectName: button.objectName + "Menu"
+
+        Instantiator {
+            model: button.tracks
+            delegate: FluMenuItem {
+                required property var modelData
+                required property int index
+                objectName: button.objectName + "Entry_" + index
+                text: modelData.title
+                checkable: true
+                checked: modelData.selected
+                implicitHeight: Math.max(28, implicitContentHeight + topPadding + bottomPadding)
+                contentItem: Row {
+                    spacing: 5
+                    FluIcon {
+                        width: 16
+                        iconSize: 14
+                        iconSource: modelData.selected ? FluentIcons.CheckMark : 0
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        FluText {
+                            text: modelData.title
+                            textFormat: Text.PlainText
+                        }
+                        FluText {
+                            visible: text !== ""
+                            text: modelData.detail
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            color: FluTheme.fontSecondaryColor
+                        }
+                    }
+                }
+                onTriggered: button.chosen(index)
+            }
+            onObjectAdded: (index, object) => menu.insertItem(index, object)
+            onObjectRemoved: (index, object) => menu.removeItem(object)
+        }
+    }
+}

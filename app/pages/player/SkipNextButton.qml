@@ -1,0 +1,13 @@
+import QtQuick
+import ZelvoApp
+
+// The next episode; absent for an item outside a series.
+PlayerIconButton {
+    required property var player
+    objectName: "skipNextButton"
+    visible: player.hasSeries
+    disabled: !player.hasNext
+    text: S.nextEpisode
+    iconSource: 0xE044   // skip_next
+    onClicked: player.skipNext()
+}

@@ -1,0 +1,389 @@
+#include "pages/player/player_screen_model.h"
+
+#include "common/app.h"
+#include "common/global/app_config_cubit.h"
+#include "common/network/error_toast.h"
+#include "common/router/app_router.h"
+#include "common/state/emby_server_cubit.h"
+#include "mpv.h"
+#include "mpvvideoitem.h"
+#include "pages/player/mpv_native_player.h"
+#include "utils/extension.h"
+#include "utils/json.h"
+#include "windowssleepblocker.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// The page whose mpv the video item shows: one player page exists at a time.
+QPointer<PlayerScreenModel> &currentScreen()
+{
+    static QPointer<PlayerScreenModel> screen;
+    return screen;
+}
+
+QString realText(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+std::optional<qint64> optionalInt(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+// The route's playback request: the value itself, or its object form from QML (item as the
+// server's JSON, start position in microseconds, source id, stream positions).
+std::optional<PlaybackData> readPlaybackData(const QVariant &argument)
+{
+    if (argument.canConvert<PlaybackData>() && argument.metaType() == QMetaType::fromType<PlaybackData>())
+        return argument.value<PlaybackData>();
+    const QVariantMap map = argument.toMap();
+    if (map.isEmpty())
+        return std::nullopt;
+    try {
+        PlaybackData data;
+        const QByteArray itemJson = QJsonDocument(QJsonObject::fromVariantMap(map.value("item").toMap())).toJson();
+        data.item = Item::fromJson(json::parse(itemJson));
+        if (const auto start = optionalInt(map, QStringLiteral("startPosition")))
+            data.startPosition = std::chrono::microseconds(*start);
+        if (map.value("sourceId").typeId() == QMetaType::QString)
+            data.sourceId = map.value("sourceId").toString();
+        data.audioStreamIndex = optionalInt(map, QStringLiteral("audioStreamIndex"));
+        data.subtitleStreamIndex = optionalInt(map, QStringLiteral("subtitleStreamIndex"));
+        return data;
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "PlayerScreen: unreadable playback request:" << error.what();
+        return std::nullopt;
+    }
+}
+
+QVariantList trackEntries(const QList<Track> &tracks)
+{
+    QVariantList out;
+    bool marked = false;
+    for (const Track &track : tracks) {
+        QString detail;
+        if (track.mediaStream) {
+            if (track.mediaStream->displayTitle && track.mediaStream->title)
+                detail = *track.mediaStream->title;
+        } else if (track.title && track.lang) {
+            detail = *track.lang;
+        }
+        const bool selected = track.selected && !marked;
+        marked = marked || selected;
+        out.append(QVariantMap{{"title", track.getDisplayTitle()}, {"detail", detail}, {"selected", selected}});
+    }
+    return out;
+}
+
+double seconds(std::chrono::milliseconds value)
+{
+    return double(value.count()) / 1000.0;
+}
+
+} // namespace
+
+PlayerScreenModel::PlayerScreenModel(QObject *parent) : QObject(parent)
+{
+    // The display stays awake while a session of the in-app player exists.
+    static const bool lockInstalled = [] {
+        ZelvoPlayerCubit::setKeepScreenAwake([](bool on) {
+            static WindowsSleepBlocker blocker;
+            blocker.setActive(on);
+        });
+        return true;
+    }();
+    Q_UNUSED(lockInstalled);
+    const AppConfigCubit *settings = AppConfigCubit::instance();
+    _config = settings ? settings->state() : AppConfig();
+}
+
+PlayerScreenModel::~PlayerScreenModel()
+{
+    _shutdown();
+}
+
+void PlayerScreenModel::_shutdown()
+{
+    // mpv goes first: no event of it may reach the session after the stop report.
+    if (_cubit)
+        _cubit->releasePlayer();
+    _nativePlayer.reset();
+    _mpv.reset();
+    _videoWindow.reset();
+    if (_cubit)
+        _cubit->closeSession();
+    _cubit.reset();
+}
+
+bool PlayerScreenModel::libmpvMode() const
+{
+    return _config.videoOut == VideoOut::libmpv;
+}
+
+void PlayerScreenModel::setRoutePage(RoutePage *page)
+{
+    if (_routePage == page)
+        return;
+    _routePage = page;
+    emit routePageChanged();
+    // The page leaves the router's stack before its view goes: the session ends with it.
+    if (page)
+        connect(page, &QObject::destroyed, this, [this] {
+            _shutdown();
+            emit stateChanged();
+            emit readyChanged();
+        });
+    if (page && !_cubit)
+        _start();
+}
+
+QString PlayerScreenModel::colorText(qint64 argb)
+{
+    const quint32 value = quint32(argb);
+    return QStringLiteral("#%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QMap<QString, QString> PlayerScreenModel::mpvOptions(const AppConfig &config, const QString &configDir,
+                                                     const QString &temporaryDir, const QDateTime &openedAt)
+{
+    QMap<QString, QString> o;
+    if (config.videoOut == VideoOut::libmpv) {
+        o.insert(QStringLiteral("scale"), QStringLiteral("bilinear"));
+        o.insert(QStringLiteral("cscale"), QStringLiteral("bilinear"));
+        o.insert(QStringLiteral("dscale"), QStringLiteral("bilinear"));
+    }
+    o.insert(QStringLiteral("target-colorspace-hint"), QStringLiteral("auto"));
+    o.insert(QStringLiteral("idle"), QStringLiteral("yes"));
+    o.insert(QStringLiteral("config"), QStringLiteral("yes"));
+    o.insert(QStringLiteral("config-dir"), configDir);
+    o.insert(QStringLiteral("cache"), QStringLiteral("yes"));
+    o.insert(QStringLiteral("gpu-shader-cache-dir"), temporaryDir);
+    o.insert(QStringLiteral("icc-cache-dir"), temporaryDir);
+    o.insert(QStringLiteral("tls-verify"), config.ignoreSSLCertificates ? QStringLiteral("no") : QStringLiteral("yes"));
+    o.insert(QStringLiteral("msg-level"), config.enableMpvLog ? QStringLiteral("all=debug") : QStringLiteral("all=warn"));
+    if (config.fastDecode) {
+        o.insert(QStringLiteral("vd-lavc-fast"), QStringLiteral("yes"));
+        o.insert(QStringLiteral("vd-lavc-skiploopfilter"), QStringLiteral("nonkey"));
+    }
+    o.insert(QStringLiteral("vd-lavc-film-grain"), QStringLiteral("cpu"));
+    o.insert(QStringLiteral("vd-lavc-software-fallback"), QStringLiteral("1"));
+    o.insert(QStringLiteral("osc"), QStringLiteral("yes"));
+    o.insert(QStringLiteral("input-default-bindings"), QStringLiteral("yes"));
+    if (config.stretchImageSubsToScreen)
+        o.insert(QStringLiteral("stretch-image-subs-to-screen"), QStringLiteral("yes"));
+    const SubtitleStyle &style = config.subtitleStyle;
+    if (style.subFont && !style.subFont->isEmpty())
+        o.insert(QStringLiteral("sub-font"), *style.subFont);
+    o.insert(QStringLiteral("sub-font-size"), QString::number(style.subFontSize));
+    o.insert(QStringLiteral("sub-pos"), QString::number(style.subPos));
+    o.insert(QStringLiteral("sub-border-size"), QString::number(style.subBorderSize));
+    o.insert(QStringLiteral("sub-shadow-offset"), QString::number(style.subShadowOffset));
+    o.insert(QStringLiteral("sub-scale"), realText(style.subScale));
+    o.insert(QStringLiteral("sub-color"), colorText(style.subColor));
+    o.insert(QStringLiteral("sub-border-color"), colorText(style.subBorderColor));
+    o.insert(QStringLiteral("sub-shadow-color"), colorText(style.subShadowColor));
+    o.insert(QStringLiteral("sub-ass-override"), style.subAssOverride.isEmpty() ? QStringLiteral("no") : style.subAssOverride);
+    o.insert(QStringLiteral("secondary-sub-pos"), QString::number(style.secondarySubPos));
+    o.insert(QStringLiteral("secondary-sub-ass-override"),
+             style.secondarySubAssOverride.isEmpty() ? QStringLiteral("strip") : style.secondarySubAssOverride);
+    if (config.forceStereo)
+        o.insert(QStringLiteral("audio-channels"), QStringLiteral("stereo"));
+    if (config.enableMpvLog)
+        o.insert(QStringLiteral("log-file"), configDir + QStringLiteral("/Logs/")
+                                                 + openedAt.toString(QStringLiteral("yy-MM-dd_HH-mm-ss"))
+                                                 + QStringLiteral(".log"));
+    o.insert(QStringLiteral("vo"), mpvValue(config.videoOut));
+    o.insert(QStringLiteral("hwdec"), mpvValue(config.hwdec));
+    return o;
+}
+
+void PlayerScreenModel::_start()
+{
+    const std::optional<PlaybackData> data = readPlaybackData(_routePage->argument());
+    std::optional<EmbyServer> server;
+    try {
+        server = embyServer(_routePage->serverHolder());
+    } catch (const std::exception &) {
+    }
+    if (!data || !server) {
+        ToastUtil::showToast(QStringLiteral("source is empty"));
+        _closing = true;
+        emit exitRequested();
+        return;
+    }
+
+    _cubit = std::make_unique<ZelvoPlayerCubit>(*server, *data);
+    connect(_cubit.get(), &CubitBase::stateChanged, this, &PlayerScreenModel::_onState);
+
+    // Created before any window of the player exists: libmpv needs its options before it starts.
+    const QMap<QString, QString> options =
+        mpvOptions(_config, AppConfigCubit::configDir(), App::temporaryDirectory(), QDateTime::currentDateTime());
+    auto mpv = std::make_unique<Mpv>();
+    try {
+        if (libmpvMode()) {
+            mpv->create(options);
+        } else {
+            _videoWindow = std::make_unique<QQuickWindow>();
+            _videoWindow->setColor(Qt::black);
+            _videoWindow->setFlags(Qt::FramelessWindowHint);
+            mpv->create(int64_t(_videoWindow->winId()), options);
+        }
+    } catch (const std::exception &error) {
+        const QString message = QString::fromUtf8(error.what());
+        ToastUtil::showToast(message, ToastSeverity::error);
+        _videoWindow.reset();
+        _closing = true;
+        emit failed(message);
+        emit exitRequested();
+        return;
+    }
+    mpv->setLogLevel(_config.enableMpvLog ? QStringLiteral("debug") : QStringLiteral("warn"));
+    _mpv = std::move(mpv);
+    currentScreen() = this;
+    MpvVideoItem::setMpvSource([]() -> Mpv * {
+        PlayerScreenModel *screen = currentScreen();
+        return screen ? screen->mpv() : nullptr;
+    });
+    _nativePlayer = std::make_unique<MpvNativePlayer>(_mpv.get());
+    emit readyChanged();
+
+    _cubit->init(_nativePlayer.get());
+    ZelvoPlayerCubit::PlayOptions play;
+    play.playbackInfo = data->playbackInfo;
+    if (data->startPosition)
+        play.position = std::chrono::duration_cast<std::chrono::milliseconds>(*data->startPosition);
+    play.sourceId = data->sourceId;
+    auto playing = _cubit->play(data->item, play);
+    Q_UNUSED(playing);
+    auto episodes = _cubit->getEpisodes(data->item);
+    Q_UNUSED(episodes);
+}
+
+void PlayerScreenModel::_onState()
+{
+    emit stateChanged();
+    if (_cubit && _cubit->state().exit && !_closing) {
+        _closing = true;
+        // Queued: the page goes (and the session with it) once the session's own call that
+        // asked to leave (an end of file inside mpv's event handling, say) has returned.
+        QMetaObject::invokeMethod(this, &PlayerScreenModel::exitRequested, Qt::QueuedConnection);
+    }
+}
+
+// ---- state
+
+double PlayerScreenModel::pos() const { return _cubit ? seconds(_cubit->state().pos) : 0; }
+double PlayerScreenModel::duration() const { return _cubit ? seconds(_cubit->state().duration) : 0; }
+double PlayerScreenModel::seekingPos() const
+{
+    return _cubit && _cubit->state().seekingPos ? seconds(*_cubit->state().seekingPos) : -1;
+}
+double PlayerScreenModel::bufferPos() const { return _cubit ? seconds(_cubit->state().bufferPos) : 0; }
+QString PlayerScreenModel::bufferSpeedText() const
+{
+    return FileFormatter::readableFileSize(_cubit ? double(_cubit->state().bufferSpeed) : 0.0) + QStringLiteral("/s");
+}
+bool PlayerScreenModel::paused() const { return _cubit && _cubit->state().paused; }
+bool PlayerScreenModel::isLoading() const { return _cubit && _cubit->state().isLoading; }
+double PlayerScreenModel::speed() const { return _cubit ? _cubit->state().speed : 1.0; }
+int PlayerScreenModel::volume() const { return _cubit ? int(_cubit->state().volume) : 100; }
+
+QString PlayerScreenModel::titleLine() const
+{
+    if (!_cubit)
+        return {};
+    const Item &item = _cubit->state().item;
+    return item.seriesName ? *item.seriesName : item.name;
+}
+
+QString PlayerScreenModel::secondLine() const
+{
+    if (!_cubit)
+        return {};
+    const Item &item = _cubit->state().item;
+    if (item.seriesName) {
+        const auto number = [](const std::optional<qint64> &n) { return n ? QString::number(*n) : QString(); };
+        return QStringLiteral("S%1:E%2 - %3").arg(number(item.parentIndexNumber), number(item.indexNumber), item.name);
+    }
+    return item.productionYear ? QString::number(*item.productionYear) : QString();
+}
+
+bool PlayerScreenModel::hasSeries() const { return _cubit && _cubit->state().item.seriesId.has_value(); }
+bool PlayerScreenModel::hasNext() const { return _cubit && _cubit->getNextEpisode().has_value(); }
+bool PlayerScreenModel::hasPrevious() const { return _cubit && _cubit->getPreviousEpisode().has_value(); }
+QVariantList PlayerScreenModel::audioTracks() const { return _cubit ? trackEntries(_cubit->state().audioTracks) : QVariantList(); }
+QVariantList PlayerScreenModel::subtitleTracks() const
+{
+    return _cubit ? trackEntries(_cubit->state().subtitleTracks) : QVariantList();
+}
+
+// ---- actions
+
+void PlayerScreenModel::togglePaused() { if (_cubit) _cubit->togglePaused(); }
+void PlayerScreenModel::pause() { if (_cubit) _cubit->pause(); }
+void PlayerScreenModel::unPause() { if (_cubit) _cubit->unPause(); }
+void PlayerScreenModel::seekTo(double s)
+{
+    if (_cubit)
+        _cubit->seekTo(std::chrono::milliseconds(qint64(std::trunc(s)) * 1000));
+}
+void PlayerScreenModel::forward() { if (_cubit) _cubit->forward(); }
+void PlayerScreenModel::rewind() { if (_cubit) _cubit->rewind(); }
+void PlayerScreenModel::setSeekingPos(double s)
+{
+    if (!_cubit)
+        return;
+    if (s < 0)
+        _cubit->setSeekingPos(std::nullopt);
+    else
+        _cubit->setSeekingPos(std::chrono::milliseconds(qint64(std::trunc(s)) * 1000));
+}
+void PlayerScreenModel::setVolume(int volume) { if (_cubit) _cubit->setVolume(volume); }
+void PlayerScreenModel::setSpeed(double speed) { if (_cubit) _cubit->setSpeed(speed); }
+void PlayerScreenModel::setAudioTrack(int index)
+{
+    if (_cubit && index >= 0 && index < _cubit->state().audioTracks.size())
+        _cubit->setAudioTrack(_cubit->state().audioTracks.at(index));
+}
+void PlayerScreenModel::setSubtitleTrack(int index)
+{
+    if (_cubit && index >= 0 && index < _cubit->state().subtitleTracks.size())
+        _cubit->setSubtitleTrack(_cubit->state().subtitleTracks.at(index));
+}
+bool PlayerScreenModel::skipNext() { return _cubit && _cubit->skipNext(); }
+bool PlayerScreenModel::skipPrevious() { return _cubit && _cubit->skipPrevious(); }
+void PlayerScreenModel::toggleStats()
+{
+    if (_cubit)
+        _cubit->command({QStringLiteral("script-binding"), QStringLiteral("stats/display-stats-toggle")});
+}
+void PlayerScreenModel::exit()
+{
+    if (_cubit)
+        _cubit->exit();
+}
+
+QString PlayerScreenModel::labelTime(double secondsValue, double totalSeconds)
+{
+    const qint64 total = qint64(std::abs(totalSeconds));
+    const qint64 value = qint64(std::abs(secondsValue));
+    const auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (total < 3600)
+        return two((value / 60) % 60) + QLatin1Char(':') + two(value % 60);
+    return QString::number(value / 3600) + QLatin1Char(':') + two((value / 60) % 60) + QLatin1Char(':') + two(value % 60);
+}

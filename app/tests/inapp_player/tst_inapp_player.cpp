@@ -1,0 +1,449 @@
+// The in-app player page opened through the router ("/player") with libmpv playing a clip that
+// ffmpeg makes here, served by the loopback fake server (mpv has no audio device: "ao=null" in its
+// configuration folder). The controls are driven by the pointer and the keys; what the session
+// reports arrives at the fake server.
+
+#include <QtTest>
+
+#include "common/global/app_config_cubit.h"
+#include "common/router/app_router.h"
+#include "models/local/playback_data.h"
+#include "mpv.h"
+#include "page_harness.h"
+#include "pages/player/player_screen_model.h"
+#include "utils/json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScreen>
+
+namespace {
+
+bool runFfmpeg(const QStringList &args, QString *error)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-y", "-hide_banner", "-loglevel", "error"} + args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = QString::fromUtf8(p.readAll());
+        return false;
+    }
+    return true;
+}
+
+// 40 s of a test pattern with audio eng and jpn and an inner subtitle (chi).
+QByteArray makeClip(const QDir &dir, QString *error)
+{
+    const QString srt = dir.filePath(QStringLiteral("inner.srt"));
+    QFile f(srt);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("1\n00:00:00,000 --> 00:00:40,000\nInner subtitle\n\n");
+    f.close();
+    const QString out = dir.filePath(QStringLiteral("clip.mkv"));
+    const QStringList args{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=10:duration=40",
+                           "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=40",
+                           "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=22050:duration=40",
+                           "-i", srt,
+                           "-map", "0", "-map", "1", "-map", "2", "-map", "3",
+                           "-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-pix_fmt", "yuv420p",
+                           "-c:a", "aac", "-b:a", "32k", "-c:s", "srt",
+                           "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=jpn",
+                           "-metadata:s:s:0", "language=chi", out};
+    if (!runFfmpeg(args, error))
+        return {};
+    QFile clip(out);
+    return clip.open(QIODevice::ReadOnly) ? clip.readAll() : QByteArray();
+}
+
+QJsonObject stream(int index, const QString &type, const QString &language, bool external, bool isDefault,
+                   const QString &display)
+{
+    QJsonObject s{{"Index", index}, {"Type", type}, {"IsExternal", external}, {"IsDefault", isDefault}};
+    if (!language.isEmpty()) {
+        s.insert("Language", language);
+        s.insert("DisplayLanguage", display);
+        s.insert("DisplayTitle", display);
+    }
+    return s;
+}
+
+QJsonObject playbackInfo()
+{
+    QJsonObject externalSub = stream(4, "Subtitle", "eng", true, false, "English (external)");
+    externalSub.insert("DeliveryUrl", "/Videos/i1/Subtitles/4/Stream.srt");
+    const QJsonObject source{{"Id", "src-1"}, {"Name", "1080p"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"},
+                             {"ETag", "tag"},
+                             {"MediaStreams", QJsonArray{stream(0, "Video", "", false, false, ""),
+                                                         stream(1, "Audio", "eng", false, true, "English"),
+                                                         stream(2, "Audio", "jpn", false, false, "Japanese"),
+                                                         stream(3, "Subtitle", "chi", false, false, "Chinese"),
+                                                         externalSub}}};
+    return QJsonObject{{"PlaySessionId", "ps-page"}, {"MediaSources", QJsonArray{source}}};
+}
+
+Item movie()
+{
+    const QJsonObject o{{"Id", "i1"}, {"Name", "The Clip"}, {"Type", "Movie"}, {"ProductionYear", 2024},
+                        {"RunTimeTicks", qint64(40) * 10000000}};
+    return Item::fromJson(json::parse(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+}
+
+} // namespace
+
+class TestInAppPlayer : public QObject
+{
+    Q_OBJECT
+
+    PageHarness _h;
+    QTemporaryDir _clipDir;
+    qint64 _serverId = -1;
+
+    QList<FakeRequest> reports(const QString &path) { return _h.server().requestsTo(path); }
+    QStringList events()
+    {
+        QStringList out;
+        for (const FakeRequest &r : reports(QStringLiteral("/emby/Sessions/Playing/Progress")))
+            out << r.jsonObject().value("EventName").toString();
+        return out;
+    }
+    void showControls()
+    {
+        QTest::mouseMove(_h.window(), QPoint(_h.window()->width() / 2, _h.window()->height() / 3));
+        QTest::mouseMove(_h.window(), QPoint(_h.window()->width() / 2 + 5, _h.window()->height() / 3));
+        QTRY_VERIFY_WITH_TIMEOUT(_h.find("fadingLayer") && _h.find("fadingLayer")->opacity() == 1.0, 5000);
+    }
+
+    PlayerScreenModel *open()
+    {
+        PlaybackData data;
+        data.item = movie();
+        QQuickItem *page = _h.showRoute(QStringLiteral("/player"), QVariantList{_serverId, QVariant::fromValue(data)});
+        if (!page)
+            return nullptr;
+        auto *model = page->findChild<PlayerScreenModel *>();
+        if (model && !QTest::qWaitFor([&] { return model->duration() > 0 && model->pos() > 0.3; }, 60000))
+            qWarning() << "playback did not start";
+        return model;
+    }
+    void activate()
+    {
+        _h.window()->requestActivate();
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.window()->isActive(), "the window did not become active", 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.find("keyListener")->hasActiveFocus(), "the player page has no keyboard focus", 5000);
+    }
+    void close()
+    {
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "Escape did not close the page", 10000);
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
+    }
+    void sendKey(QEvent::Type type, int key, bool autoRepeat = false)
+    {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+        QGuiApplication::sendEvent(_h.window(), &event);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_h.setUp(QSize(960, 540)));
+        QString error;
+        const QByteArray clip = makeClip(QDir(_clipDir.path()), &error);
+        QVERIFY2(!clip.isEmpty(), qPrintable(error));
+
+        // No audio device here, and only a software OpenGL (llvmpipe): mpv.conf of the configuration
+        // folder overrides the options given through the API.
+        QDir().mkpath(AppConfigCubit::configDir());
+        QFile conf(AppConfigCubit::configDir() + QStringLiteral("/mpv.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("ao=null\nopengl-sw=yes\n");
+        conf.close();
+
+        FakeHttpServer &server = _h.server();
+        server.on("POST", "/emby/Items/i1/PlaybackInfo", FakeResponse::json(playbackInfo()));
+        server.on("GET", "/emby/Items/i1/PlaybackInfo", FakeResponse::json(playbackInfo()));
+        for (const QString &path : {QStringLiteral("/emby/Videos/i1/stream.mkv"), QStringLiteral("/Videos/i1/stream.mkv")})
+            server.on("GET", path, FakeResponse::of(200, clip).withHeader("Content-Type", "video/x-matroska"));
+        for (const QString &path : {QStringLiteral("/emby/Videos/i1/Subtitles/4/Stream.srt"), QStringLiteral("/Videos/i1/Subtitles/4/Stream.srt")})
+            server.on("GET", path, FakeResponse::text("1\n00:00:00,000 --> 00:00:40,000\nExternal subtitle\n\n"));
+        for (const QString &path : {QStringLiteral("/emby/Sessions/Playing"), QStringLiteral("/emby/Sessions/Playing/Progress"),
+                                    QStringLiteral("/emby/Sessions/Playing/Stopped")})
+            server.on("POST", path, FakeResponse::of(204));
+
+        _serverId = _h.addServer(QStringLiteral("Living room"));
+        _h.setShellServer(_serverId);
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update(
+            {.audioLanguage = StreamLanguage::jpn, .videoOut = VideoOut::libmpv})));
+    }
+
+    void cleanupTestCase()
+    {
+        _h.clear();
+        // libmpv lets go of its threads in the background: wait before the window goes.
+        QVERIFY(Mpv::waitForShutdowns(20000));
+    }
+
+    // The option set handed to mpv, from the settings.
+    void mpvOptions_data()
+    {
+        QTest::addColumn<bool>("libmpv");
+        QTest::addColumn<bool>("log");
+        QTest::addColumn<bool>("ignoreSsl");
+        QTest::addColumn<bool>("fastDecode");
+        QTest::newRow("defaults") << false << false << false << false;
+        QTest::newRow("libmpv, log, no verification, fast decoding") << true << true << true << true;
+    }
+    void mpvOptions()
+    {
+        QFETCH(bool, libmpv);
+        QFETCH(bool, log);
+        QFETCH(bool, ignoreSsl);
+        QFETCH(bool, fastDecode);
+        AppConfig config;
+        config = config.copyWith({.fastDecode = fastDecode, .enableMpvLog = log, .ignoreSSLCertificates = ignoreSsl,
+                                  .videoOut = libmpv ? VideoOut::libmpv : VideoOut::gpuNext});
+        const QDateTime opened(QDate(2026, 3, 4), QTime(5, 6, 7));
+        const QMap<QString, QString> o = PlayerScreenModel::mpvOptions(config, "/cfg/mpv", "/tmp/zelvo", opened);
+        QCOMPARE(o.contains("scale"), libmpv);
+        QCOMPARE(o.value("cscale", "-"), libmpv ? QStringLiteral("bilinear") : QStringLiteral("-"));
+        QCOMPARE(o.value("vo"), libmpv ? QStringLiteral("libmpv") : QStringLiteral("gpu-next"));
+        QCOMPARE(o.value("hwdec"), QStringLiteral("auto"));
+        QCOMPARE(o.value("tls-verify"), ignoreSsl ? QStringLiteral("no") : QStringLiteral("yes"));
+        QCOMPARE(o.value("msg-level"), log ? QStringLiteral("all=debug") : QStringLiteral("all=warn"));
+        QCOMPARE(o.value("log-file", "-"), log ? QStringLiteral("/cfg/mpv/Logs/26-03-04_05-06-07.log") : QStringLiteral("-"));
+        QCOMPARE(o.contains("vd-lavc-fast"), fastDecode);
+        QCOMPARE(o.contains("vd-lavc-skiploopfilter"), fastDecode);
+        QCOMPARE(o.value("config-dir"), QStringLiteral("/cfg/mpv"));
+        QCOMPARE(o.value("gpu-shader-cache-dir"), QStringLiteral("/tmp/zelvo"));
+        QCOMPARE(o.value("sub-scale"), QStringLiteral("1.0"));
+        QCOMPARE(o.value("sub-color"), QStringLiteral("#FFFFFFFF"));
+        QCOMPARE(o.value("sub-border-color"), QStringLiteral("#FF000000"));
+        QCOMPARE(o.value("sub-shadow-color"), QStringLiteral("#00000000"));
+        QCOMPARE(o.value("sub-ass-override"), QStringLiteral("no"));
+        QCOMPARE(o.value("secondary-sub-ass-override"), QStringLiteral("strip"));
+        QVERIFY(!o.contains("audio-channels"));
+        QVERIFY(!o.contains("sub-font"));
+    }
+
+    // The time labels follow the total: within the hour "mm:ss", else "h:mm:ss".
+    void labelTime_data()
+    {
+        QTest::addColumn<double>("time");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("short file") << 65.9 << 1800.0 << "01:05";
+        QTest::newRow("five minutes of two hours") << 300.0 << 7200.0 << "0:05:00";
+        QTest::newRow("past an hour") << 3725.0 << 7200.0 << "1:02:05";
+        QTest::newRow("negative") << -42.0 << 600.0 << "00:42";
+        QTest::newRow("nothing loaded") << 0.0 << 0.0 << "00:00";
+    }
+    void labelTime()
+    {
+        QFETCH(double, time);
+        QFETCH(double, total);
+        QFETCH(QString, label);
+        QCOMPARE(PlayerScreenModel::labelTime(time, total), label);
+    }
+
+    void playsAndReports()
+    {
+        PlaybackData data;
+        data.item = movie();
+        QQuickItem *page = _h.showRoute(QStringLiteral("/player"), QVariantList{_serverId, QVariant::fromValue(data)});
+        QVERIFY(page);
+        auto *model = page->findChild<PlayerScreenModel *>();
+        QVERIFY(model);
+        QTRY_VERIFY2_WITH_TIMEOUT(model->ready(), "mpv was not created", 10000);
+
+        // One start report, without a path, in the order of the 20 keys.
+        QTRY_VERIFY2_WITH_TIMEOUT(reports("/emby/Sessions/Playing").size() == 1, "no start report", 60000);
+        const FakeRequest start = reports("/emby/Sessions/Playing").first();
+        QCOMPARE(start.jsonObject().value("ItemId").toString(), QStringLiteral("i1"));
+        QCOMPARE(start.jsonObject().value("PlaySessionId").toString(), QStringLiteral("ps-page"));
+        QCOMPARE(start.jsonObject().size(), 20);
+
+        // audioLanguage jpn plays the jpn track; the server's external subtitle was added.
+        QTRY_COMPARE_WITH_TIMEOUT(model->mpv()->getPropertyString(QStringLiteral("aid")), QStringLiteral("2"), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(model->mpv()->getPropertyString(QStringLiteral("track-list")).contains("Subtitles/4/Stream.srt"),
+                                  "the external subtitle was not added", 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(model->duration() > 0 && model->pos() > 0.3, "playback did not start", 60000);
+        QCOMPARE(model->titleLine(), QStringLiteral("The Clip"));
+        QCOMPARE(model->secondLine(), QStringLiteral("2024"));
+        QTRY_COMPARE_WITH_TIMEOUT(model->audioTracks().size(), 3, 10000);   // none, eng, jpn
+        QTRY_COMPARE_WITH_TIMEOUT(model->subtitleTracks().size(), 3, 10000);   // none, inner, external
+
+        // The controls appear with the pointer; the play button pauses.
+        showControls();
+        QVERIFY(_h.find("playerPlayButton")->isVisible());
+        QVERIFY(!_h.find("skipNextButton")->isVisible());   // a movie: no episode buttons
+        QVERIFY(_h.find("audioButton")->isVisible());
+        QVERIFY(_h.find("subtitleButton")->isVisible());
+        _h.click(_h.find("playerPlayButton"));
+        QTRY_VERIFY2_WITH_TIMEOUT(model->paused(), "the play button did not pause", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(events().contains("Pause"), "no Pause report", 10000);
+        // The pause shows in the button.
+        QCOMPARE(_h.find("playerPlayButton")->property("iconSource").toInt(), 0xE037);
+
+        _h.moveMouseAway();   // rests in the bottom 128 px: the controls stay
+        QVERIFY(_h.waitForRendering());
+        _h.setDark(true);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("player-paused-dark"));
+        _h.setDark(false);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("player-paused-light"));
+
+        // Space toggles the pause; Right seeks ahead by 10 s: a progress report by distance.
+        // Keys go to the active window (no window manager activates it here).
+        _h.window()->requestActivate();
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.window()->isActive(), "the window did not become active", 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.find("keyListener")->hasActiveFocus(), "the player page has no keyboard focus", 5000);
+        _h.key(Qt::Key_Space);
+        QTRY_VERIFY2_WITH_TIMEOUT(!model->paused(), "Space did not unpause", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(events().contains("Unpause"), "no Unpause report", 10000);
+        const double before = model->pos();
+        _h.key(Qt::Key_Right);
+        QTRY_VERIFY2_WITH_TIMEOUT(model->pos() >= before + 9, "Right did not seek", 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(events().contains("TimeUpdate"), "no progress report after the seek", 20000);
+
+        // Up and Down change the volume by 10.
+        _h.key(Qt::Key_Down);
+        QTRY_COMPARE_WITH_TIMEOUT(model->volume(), 90, 10000);
+        _h.key(Qt::Key_Up);
+        QTRY_COMPARE_WITH_TIMEOUT(model->volume(), 100, 10000);
+
+        // The speed menu: 1.25x.
+        showControls();
+        _h.click(_h.find("speedButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(_h.find("speedEntry_5") && _h.find("speedEntry_5")->isVisible(), 5000);
+        _h.click(_h.find("speedEntry_5"));
+        QTRY_COMPARE_WITH_TIMEOUT(model->speed(), 1.25, 10000);
+
+        // A click on the video toggles the pause (after the double-click time).
+        QTest::mouseClick(_h.window(), Qt::LeftButton, Qt::NoModifier, QPoint(_h.window()->width() / 2, 200));
+        QTRY_VERIFY2_WITH_TIMEOUT(model->paused(), "a click on the video did not pause", 10000);
+
+        // Escape leaves: the page closes and the stop report carries the place reached.
+        const double reached = model->pos();
+        QVERIFY(reached > 9);
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "Escape did not close the page", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(reports("/emby/Sessions/Playing/Stopped").size() == 1, "no stop report", 10000);
+        const qint64 ticks = reports("/emby/Sessions/Playing/Stopped").first().jsonObject().value("PositionTicks").toInteger();
+        QVERIFY2(ticks >= qint64(reached - 1) * 10000000, qPrintable(QString::number(ticks)));
+        QCOMPARE(reports("/emby/Sessions/Playing").size(), 1);
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
+    }
+
+    // Auto-hide, held keys and muting, on the page's own timers (bounds only guard against
+    // "never").
+    void controlsAndKeys()
+    {
+        PlayerScreenModel *model = open();
+        QVERIFY(model);
+        activate();
+        QQuickItem *fading = _h.find("fadingLayer");
+
+        // The pointer resting over the bottom 128 px keeps the controls; higher up they hide.
+        QTest::mouseMove(_h.window(), QPoint(300, _h.window()->height() - 60));
+        QTRY_COMPARE_WITH_TIMEOUT(fading->opacity(), 1.0, 5000);
+        QTest::qWait(3500);
+        QCOMPARE(fading->isEnabled(), true);
+        QTest::mouseMove(_h.window(), QPoint(300, 100));
+        QTRY_VERIFY2_WITH_TIMEOUT(!fading->isEnabled(), "the controls did not hide", 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fading->opacity(), 0.0, 5000);
+
+        // Space held (with the platform's repeats) toggles once.
+        const bool pausedBefore = model->paused();
+        sendKey(QEvent::KeyPress, Qt::Key_Space);
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(100);
+            sendKey(QEvent::KeyPress, Qt::Key_Space, true);
+        }
+        sendKey(QEvent::KeyRelease, Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(model->paused(), !pausedBefore, 10000);
+        QTest::qWait(500);
+        QCOMPARE(model->paused(), !pausedBefore);
+        if (model->paused())
+            model->unPause();
+
+        // Up held raises the volume at once and keeps raising it, stopping at 100.
+        model->setVolume(20);
+        QTRY_COMPARE_WITH_TIMEOUT(model->volume(), 20, 10000);
+        sendKey(QEvent::KeyPress, Qt::Key_Up);
+        QTRY_COMPARE_WITH_TIMEOUT(model->volume(), 30, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(model->volume() >= 50, "a held Up did not repeat", 10000);
+        sendKey(QEvent::KeyRelease, Qt::Key_Up);
+        QTest::qWait(300);
+        const int released = model->volume();
+        QTest::qWait(400);
+        QCOMPARE(model->volume(), released);
+
+        // Mute and unmute: back to the volume before muting.
+        model->setVolume(70);
+        QTRY_COMPARE_WITH_TIMEOUT(model->volume(), 70, 10000);
+        QTest::mouseMove(_h.window(), QPoint(300, _h.window()->height() - 60));
+        QTRY_COMPARE_WITH_TIMEOUT(fading->opacity(), 1.0, 5000);
+        _h.click(_h.find("volumeIcon"));
+        QTRY_COMPARE_WITH_TIMEOUT(model->volume(), 0, 10000);
+        _h.click(_h.find("volumeIcon"));
+        QTRY_COMPARE_WITH_TIMEOUT(model->volume(), 70, 10000);
+
+        close();
+    }
+
+    // mpv's own window (gpu): the controls lie in a transparent window above the video.
+    void gpuWindowForm()
+    {
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::gpu})));
+        PlayerScreenModel *model = open();
+        QVERIFY(model);
+        QVERIFY(!model->libmpvMode());
+        QVERIFY(model->videoWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(model->pos() > 0.3, 60000);
+        QCOMPARE(model->mpv()->getPropertyString(QStringLiteral("vo-configured")), QStringLiteral("yes"));
+        // The controls live in their own transparent window above mpv's.
+        QQuickWindow *controlsWindow = nullptr;
+        for (QWindow *w : QGuiApplication::allWindows()) {
+            auto *quick = qobject_cast<QQuickWindow *>(w);
+            if (quick && quick != _h.window() && quick != model->videoWindow() && quick->color().alpha() == 0
+                && quick->width() == _h.window()->width())
+                controlsWindow = quick;
+        }
+        QVERIFY(controlsWindow);
+        QTRY_VERIFY2_WITH_TIMEOUT(controlsWindow->isVisible() && controlsWindow->width() == _h.window()->width(),
+                                  qPrintable(QStringLiteral("controls window visible %1, %2 px wide")
+                                                 .arg(controlsWindow->isVisible()).arg(controlsWindow->width())), 10000);
+        QQuickItem *fading = nullptr;
+        for (QQuickItem *item : controlsWindow->contentItem()->childItems())
+            if (QQuickItem *found = item->findChild<QQuickItem *>(QStringLiteral("fadingLayer")))
+                fading = found;
+        QVERIFY(fading);
+        QTest::mouseMove(controlsWindow, QPoint(300, controlsWindow->height() - 60));
+        QTest::mouseMove(controlsWindow, QPoint(305, controlsWindow->height() - 60));
+        QTRY_COMPARE_WITH_TIMEOUT(fading->opacity(), 1.0, 5000);
+        model->pause();
+        QTRY_VERIFY_WITH_TIMEOUT(model->paused(), 10000);
+        QTest::qWait(500);
+        // The screen as the display shows it: the native windows included.
+        QScreen *screen = _h.window()->screen();
+        const QPoint origin = _h.window()->mapToGlobal(QPoint(0, 0));
+        const QImage shot = screen->grabWindow(0, origin.x(), origin.y(), _h.window()->width(), _h.window()->height()).toImage();
+        const QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR", QStringLiteral("."));
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(dir + QStringLiteral("/player-gpu.png")));
+        model->exit();
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "the page did not close", 10000);
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::libmpv})));
+    }
+};
+
+QTEST_MAIN(TestInAppPlayer)
+#include "tst_inapp_player.moc"
