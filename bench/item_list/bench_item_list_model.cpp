@@ -13,7 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include <malloc.h>
+#include "../bench_memory.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,26 +51,8 @@ QCoro::Task<ItemList> page(int start)
     co_return list;
 }
 
-struct Memory
-{
-    double heapMiB;
-    double rssMiB;
-};
-
-Memory memory()
-{
-    malloc_trim(0);
-    const struct mallinfo2 info = mallinfo2();
-    double rss = 0;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                rss = line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return {double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0), rss};
-}
+using Memory = BenchMemory;
+const auto memory = benchMemory;
 
 void settle(QQuickWindow *window)
 {

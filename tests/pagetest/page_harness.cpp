@@ -276,6 +276,19 @@ QQuickItem *PageHarness::find(const QString &objectName) const
     return found.isEmpty() ? nullptr : found.first();
 }
 
+QQuickItem *PageHarness::findIn(QQuickItem *root, const QString &objectName)
+{
+    if (!root)
+        return nullptr;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = findIn(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
 QList<QQuickItem *> PageHarness::findAll(const QString &objectName) const
 {
     QList<QQuickItem *> found;

@@ -89,6 +89,9 @@ public:
 
     QQuickItem *find(const QString &objectName) const;
     QList<QQuickItem *> findAll(const QString &objectName) const;
+    // The first item named `objectName` in the visual tree below `root` (delegates of views are
+    // not QObject children, so QObject::findChild misses them); none for a null root.
+    static QQuickItem *findIn(QQuickItem *root, const QString &objectName);
     // Waits until the window has painted its current scene.
     bool waitForRendering();
 

@@ -40,20 +40,6 @@ HomeRow episodeRow(HomeRow::Kind kind, double coverScale)
     return row;
 }
 
-QString kindName(HomeRow::Kind kind)
-{
-    switch (kind) {
-    case HomeRow::Kind::resume:
-        return QStringLiteral("resume");
-    case HomeRow::Kind::nextUp:
-        return QStringLiteral("nextUp");
-    case HomeRow::Kind::library:
-        return QStringLiteral("library");
-    case HomeRow::Kind::latest:
-        return QStringLiteral("latest");
-    }
-    return {};
-}
 
 // A picture address as the screens' image provider reads it ("" when there is none).
 QString imageSource(const std::optional<QString> &address)
@@ -416,7 +402,7 @@ QVariantList HomePageHolder::rowsForView() const
     QVariantList list;
     for (const HomeRow &row : rows()) {
         list << QVariantMap{
-            {QStringLiteral("kind"), kindName(row.kind)},
+            {QStringLiteral("kind"), homeRowKindName(row.kind)},
             {QStringLiteral("libraryId"), row.libraryId},
             {QStringLiteral("viewIndex"), row.viewIndex},
             {QStringLiteral("tileWidth"), row.tileWidth},
@@ -497,4 +483,19 @@ void HomePageHolder::onRouterChanged(const QString &path)
 {
     if (_cubit && !_cubit->isClosed() && path == QLatin1String("/"))
         _cubit->refreshData();
+}
+
+QString homeRowKindName(HomeRow::Kind kind)
+{
+    switch (kind) {
+    case HomeRow::Kind::resume:
+        return QStringLiteral("resume");
+    case HomeRow::Kind::nextUp:
+        return QStringLiteral("nextUp");
+    case HomeRow::Kind::library:
+        return QStringLiteral("library");
+    case HomeRow::Kind::latest:
+        return QStringLiteral("latest");
+    }
+    return {};
 }

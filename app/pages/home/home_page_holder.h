@@ -48,6 +48,9 @@ struct HomeRow
     bool operator==(const HomeRow &other) const = default;
 };
 
+// The name of a row kind as the views and tests read it: "resume", "nextUp", "library", "latest".
+QString homeRowKindName(HomeRow::Kind kind);
+
 // The rows in page order. `hideHomeRecommend` off: continue watching, next up, libraries; on:
 // libraries first. `hideResume` hides both episode rows. Empty rows are left out; hidden libraries
 // have neither a tile in the library row nor a latest row; collections and playlists never get a

@@ -2,21 +2,6 @@
 
 namespace {
 
-QString kindText(HomeRow::Kind kind)
-{
-    switch (kind) {
-    case HomeRow::Kind::resume:
-        return QStringLiteral("resume");
-    case HomeRow::Kind::nextUp:
-        return QStringLiteral("nextUp");
-    case HomeRow::Kind::library:
-        return QStringLiteral("library");
-    case HomeRow::Kind::latest:
-        return QStringLiteral("latest");
-    }
-    return {};
-}
-
 QString titleOf(const HomeRow &row, const HomeState &state)
 {
     if (row.kind != HomeRow::Kind::latest || row.viewIndex < 0 || row.viewIndex >= state.views.size())
@@ -28,7 +13,7 @@ QString titleOf(const HomeRow &row, const HomeState &state)
 
 QString HomeRowListModel::keyOf(const HomeRow &row)
 {
-    return row.kind == HomeRow::Kind::latest ? QStringLiteral("latest:") + row.libraryId : kindText(row.kind);
+    return row.kind == HomeRow::Kind::latest ? QStringLiteral("latest:") + row.libraryId : homeRowKindName(row.kind);
 }
 
 QList<Item> HomeRowListModel::_itemsOf(const HomeRow &row, const HomeState &state)
@@ -132,7 +117,7 @@ QVariant HomeRowListModel::data(const QModelIndex &index, int role) const
     case KeyRole:
         return keyOf(row);
     case KindRole:
-        return kindText(row.kind);
+        return homeRowKindName(row.kind);
     case TitleRole:
         return _titles.at(index.row());
     case LibraryIdRole:

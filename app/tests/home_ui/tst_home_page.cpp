@@ -119,20 +119,6 @@ class TestHomePage : public QObject
         return list;
     }
 
-    // The item named `name` in the visual tree below `root` (delegates are not QObject children).
-    static QQuickItem *findIn(QQuickItem *root, const QString &name)
-    {
-        if (!root)
-            return nullptr;
-        for (QQuickItem *child : root->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
     QQuickItem *carousel() const { return _h.find(QStringLiteral("homeRecommend")); }
 
     // The carousel's arrow ("previousArrow" or "nextArrow"), clicked with the pointer over the
@@ -141,7 +127,7 @@ class TestHomePage : public QObject
     {
         QQuickItem *arrows = _h.find(QStringLiteral("homeRecommendArrows"));
         QVERIFY(arrows);
-        QQuickItem *arrow = findIn(arrows, QLatin1String(name));
+        QQuickItem *arrow = PageHarness::findIn(arrows, QLatin1String(name));
         QVERIFY(arrow);
         QTest::mouseMove(_h.window(), arrows->mapToScene(QPointF(arrows->width() / 2, arrows->height() / 2)).toPoint());
         QTRY_VERIFY2(arrow->isVisible() && arrow->opacity() == 1.0, "the arrow does not show under the pointer");
@@ -162,7 +148,7 @@ class TestHomePage : public QObject
     bool backdropReady() const
     {
         QQuickItem *page = _h.find(QStringLiteral("homeRecommendPage_%1").arg(qRound(position())));
-        QQuickItem *picture = page ? findIn(page, QStringLiteral("homeRecommendBackdrop")) : nullptr;
+        QQuickItem *picture = page ? PageHarness::findIn(page, QStringLiteral("homeRecommendBackdrop")) : nullptr;
         return picture && picture->property("status").toInt() == 1;
     }
 
@@ -418,14 +404,14 @@ private slots:
         QTRY_VERIFY((row = _h.find(QStringLiteral("homeRow_resume"))));
         scrollTo(row);
         QQuickItem *tile = nullptr;
-        QTRY_VERIFY((tile = findIn(row, QStringLiteral("episodeCover_0"))));
-        QVERIFY(!findIn(tile, QStringLiteral("playedMark"))->isVisible());
+        QTRY_VERIFY((tile = PageHarness::findIn(row, QStringLiteral("episodeCover_0"))));
+        QVERIFY(!PageHarness::findIn(tile, QStringLiteral("playedMark"))->isVisible());
         _h.click(tile, Qt::RightButton);
         QQuickItem *entry = nullptr;
         QTRY_VERIFY((entry = _h.find(QStringLiteral("menuEntry_markPlayed"))) && entry->isVisible());
         _h.click(entry);
 
-        QTRY_VERIFY2(findIn(tile, QStringLiteral("playedMark"))->isVisible(), "the tile does not show it played");
+        QTRY_VERIFY2(PageHarness::findIn(tile, QStringLiteral("playedMark"))->isVisible(), "the tile does not show it played");
         QTRY_COMPARE(_marks.http.heldCount(QStringLiteral("resume")), 1);
         QCOMPARE(_marks.countTo(QStringLiteral("/Users/u-carol/Items/Resume")), resumeCalls + 1);
         _marks.http.release(QStringLiteral("resume"));
@@ -471,10 +457,10 @@ private slots:
             QQuickItem *row = nullptr;
             QTRY_VERIFY((row = _h.find(QStringLiteral("homeRow_") + tile.row)));
             scrollTo(row);
-            QQuickItem *tiles = findIn(row, QStringLiteral("homeRowTiles_") + tile.row);
+            QQuickItem *tiles = PageHarness::findIn(row, QStringLiteral("homeRowTiles_") + tile.row);
             QVERIFY(tiles);
             QQuickItem *cover = nullptr;
-            QTRY_VERIFY((cover = findIn(tiles, tile.tile)));
+            QTRY_VERIFY((cover = PageHarness::findIn(tiles, tile.tile)));
             _h.click(cover);
             QTRY_COMPARE(_h.router()->currentPath(), tile.route);
             QCOMPARE(_h.router()->currentPage()->argument().value<Item>().id, tile.id);

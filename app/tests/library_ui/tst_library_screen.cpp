@@ -46,20 +46,6 @@ class TestLibraryScreen : public QObject
                 {QStringLiteral("CollectionType"), collectionType}};
     }
 
-    // The first item below `root` (in the visual tree) with this object name.
-    static QQuickItem *findIn(QQuickItem *root, const QString &name)
-    {
-        if (!root)
-            return nullptr;
-        for (QQuickItem *child : root->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
     QQuickItem *tabPage(const QString &tab) const { return _h.find(QStringLiteral("tabPage_") + tab); }
 
     QQuickItem *tabButton(int index) const
@@ -99,8 +85,8 @@ class TestLibraryScreen : public QObject
     // The grid view of a list page (poster or episode tiles).
     static QQuickItem *gridView(QQuickItem *page)
     {
-        QQuickItem *grid = findIn(page, QStringLiteral("itemCoverGrid"));
-        return grid ? grid : findIn(page, QStringLiteral("episodeCoverGrid"));
+        QQuickItem *grid = PageHarness::findIn(page, QStringLiteral("itemCoverGrid"));
+        return grid ? grid : PageHarness::findIn(page, QStringLiteral("episodeCoverGrid"));
     }
     static int gridCount(QQuickItem *page)
     {
@@ -110,8 +96,8 @@ class TestLibraryScreen : public QObject
     // The first tile of a list page.
     static QQuickItem *firstTile(QQuickItem *page)
     {
-        QQuickItem *tile = findIn(page, QStringLiteral("itemCover_0"));
-        return tile ? tile : findIn(page, QStringLiteral("episodeCover_0"));
+        QQuickItem *tile = PageHarness::findIn(page, QStringLiteral("itemCover_0"));
+        return tile ? tile : PageHarness::findIn(page, QStringLiteral("episodeCover_0"));
     }
 
 private slots:
@@ -180,7 +166,7 @@ private slots:
         QVERIFY(screen);
         QTRY_VERIFY2(_h.find(QStringLiteral("viewTabs")), "the tab row");
         QCOMPARE(_h.find(QStringLiteral("viewTabs"))->property("count").toInt(), tabs.size());
-        QCOMPARE(findIn(screen, QStringLiteral("viewTitle"))->property("text").toString(), QStringLiteral("Films"));
+        QCOMPARE(PageHarness::findIn(screen, QStringLiteral("viewTitle"))->property("text").toString(), QStringLiteral("Films"));
 
         for (int i = 0; i < tabs.size(); ++i) {
             const QString tab = tabs[i];
@@ -194,7 +180,7 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(firstTile(page), qPrintable(tab + ": its first row"), 15000);
             QVERIFY(firstTile(page)->isVisible());
             if (i > 0)
-                QVERIFY2(!findIn(page, QStringLiteral("shuffleButton"))->isVisible(), qPrintable(tab + " has no shuffle"));
+                QVERIFY2(!PageHarness::findIn(page, QStringLiteral("shuffleButton"))->isVisible(), qPrintable(tab + " has no shuffle"));
             // Its own query is in the server's log.
             bool asked = false;
             for (const FakeRequest &request : listRequests(requestPaths[i])) {
@@ -204,7 +190,7 @@ private slots:
                     asked = true;
             }
             QVERIFY2(asked, qPrintable(tab + " did not ask " + requestPaths[i] + " sorted by " + sortBy[i]));
-            QTRY_COMPARE(findIn(page, QStringLiteral("totalText"))->property("text").toString(),
+            QTRY_COMPARE(PageHarness::findIn(page, QStringLiteral("totalText"))->property("text").toString(),
                          tab == QLatin1String("genre") ? QStringLiteral("2 Items")
                                                        : QStringLiteral("130 Items"));
         }
@@ -216,7 +202,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(listRequests(QStringLiteral("/Items")).size(), 0);
         // The shuffle button sits in the all-items tab only, and not in live TV.
-        QQuickItem *shuffleButton = findIn(tabPage(QStringLiteral("all")), QStringLiteral("shuffleButton"));
+        QQuickItem *shuffleButton = PageHarness::findIn(tabPage(QStringLiteral("all")), QStringLiteral("shuffleButton"));
         QVERIFY(shuffleButton);
         QCOMPARE(shuffleButton->isVisible(), shuffle);
     }
@@ -284,16 +270,16 @@ private slots:
                                           QVariantList{_serverId, library("lib-error", "Films", "movies")});
         QVERIFY(screen);
         QQuickItem *page = nullptr;
-        QTRY_VERIFY((page = tabPage(QStringLiteral("all"))) && findIn(page, QStringLiteral("errorView")));
-        QTRY_VERIFY2_WITH_TIMEOUT(findIn(page, QStringLiteral("errorView"))->isVisible(), "the error view", 15000);
+        QTRY_VERIFY((page = tabPage(QStringLiteral("all"))) && PageHarness::findIn(page, QStringLiteral("errorView")));
+        QTRY_VERIFY2_WITH_TIMEOUT(PageHarness::findIn(page, QStringLiteral("errorView"))->isVisible(), "the error view", 15000);
         QVERIFY(!gridView(page)->isVisible());
         _h.moveMouseAway();
         _h.screenshot(QStringLiteral("view-error-dark"));
 
         _library.failBySort.clear();
-        _h.click(findIn(page, QStringLiteral("retryButton")));
+        _h.click(PageHarness::findIn(page, QStringLiteral("retryButton")));
         QTRY_VERIFY2_WITH_TIMEOUT(firstTile(page), "rows after the retry", 15000);
-        QVERIFY(!findIn(page, QStringLiteral("errorView"))->isVisible());
+        QVERIFY(!PageHarness::findIn(page, QStringLiteral("errorView"))->isVisible());
         QCOMPARE(gridCount(page), 60);
     }
 
@@ -311,7 +297,7 @@ private slots:
         QCOMPARE(holder->sortByName(), QStringLiteral("dateCreated"));
 
         _h.server().clearRequests();
-        _h.click(findIn(page, QStringLiteral("sortButton")));
+        _h.click(PageHarness::findIn(page, QStringLiteral("sortButton")));
         QTRY_VERIFY(_h.find(QStringLiteral("sortEntry_sortName")) && _h.find(QStringLiteral("sortEntry_sortName"))->isVisible());
         _h.click(_h.find(QStringLiteral("sortEntry_sortName")));
         // The new query's rows replace the old ones.
@@ -325,7 +311,7 @@ private slots:
         // Portrait tiles, then landscape ones after the toggle; no request for it.
         QCOMPARE(holder->itemWidth(), 144);
         _h.server().clearRequests();
-        _h.click(findIn(page, QStringLiteral("coverTypeButton")));
+        _h.click(PageHarness::findIn(page, QStringLiteral("coverTypeButton")));
         QTRY_COMPARE(holder->itemWidth(), 184);
         QCOMPARE(holder->coverTypeName(), QStringLiteral("backdrop"));
         QTest::qWait(100);
@@ -338,7 +324,7 @@ private slots:
         _h.screenshot(QStringLiteral("view-backdrop-light"));
 
         // The filter sheet with the library's values.
-        _h.click(findIn(page, QStringLiteral("filterButton")));
+        _h.click(PageHarness::findIn(page, QStringLiteral("filterButton")));
         QTRY_VERIFY_WITH_TIMEOUT(_h.find(QStringLiteral("filterSheetContent")) && _h.find(QStringLiteral("filterSheetContent"))->isVisible(), 5000);
         QTest::qWait(300);   // the sheet's opening transition
         _h.screenshot(QStringLiteral("view-filter-sheet-light"));
@@ -355,7 +341,7 @@ private slots:
         holder = page->property("item").value<QQuickItem *>()->property("holder").value<ViewListHolder *>();
         QCOMPARE(holder->sortByName(), QStringLiteral("sortName"));
         QCOMPARE(holder->coverTypeName(), QStringLiteral("backdrop"));
-        QCOMPARE(findIn(page, QStringLiteral("sortLabel"))->property("text").toString(), QStringLiteral("Title"));
+        QCOMPARE(PageHarness::findIn(page, QStringLiteral("sortLabel"))->property("text").toString(), QStringLiteral("Title"));
     }
 
     // A filtered list shows the items of its filter under the filter's name.
@@ -390,7 +376,7 @@ private slots:
         QQuickItem *screen = _h.showRoute(QStringLiteral("/view/filter"), QVariantList{_serverId, filter});
         QVERIFY(screen);
         QTRY_VERIFY2_WITH_TIMEOUT(firstTile(screen), "the filtered list's first row", 15000);
-        QCOMPARE(findIn(screen, QStringLiteral("viewTitle"))->property("text").toString(), filter.value("name").toString());
+        QCOMPARE(PageHarness::findIn(screen, QStringLiteral("viewTitle"))->property("text").toString(), filter.value("name").toString());
         bool asked = false;
         for (const FakeRequest &request : listRequests(QStringLiteral("/Items"))) {
             if (request.queryItem(key) == value
@@ -401,7 +387,7 @@ private slots:
         QVERIFY2(asked, qPrintable("no request with " + key + "=" + value));
         const QByteArray tag = QTest::currentDataTag();
         // Favourite episodes show episode tiles.
-        QCOMPARE(findIn(screen, QStringLiteral("episodeCoverGrid")) != nullptr, tag == "favourite episodes");
+        QCOMPARE(PageHarness::findIn(screen, QStringLiteral("episodeCoverGrid")) != nullptr, tag == "favourite episodes");
         if (tag == "favourite episodes") {
             _h.moveMouseAway();
             QVERIFY(_h.waitForRendering());
@@ -455,7 +441,7 @@ private slots:
                                           QVariantList{_serverId, library("lib-shuffle", "Shuffle", collectionType)});
         QVERIFY(screen);
         QQuickItem *button = nullptr;
-        QTRY_VERIFY((button = findIn(tabPage(QStringLiteral("all")), QStringLiteral("shuffleButton"))) && button->isVisible());
+        QTRY_VERIFY((button = PageHarness::findIn(tabPage(QStringLiteral("all")), QStringLiteral("shuffleButton"))) && button->isVisible());
         _h.click(button);
         QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(record + QStringLiteral("/args")), "the player program started", 20000);
         QFile argsFile(record + QStringLiteral("/args"));
@@ -468,7 +454,7 @@ private slots:
         const QByteArray request = startup.readAll();
         QVERIFY2(request.contains(itemId.toUtf8()), request.left(400).constData());
         QFile(release).open(QIODevice::WriteOnly);
-        QTRY_VERIFY2_WITH_TIMEOUT(!findIn(screen, QStringLiteral("shuffleLoading"))->isVisible(), "the indicator goes", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!PageHarness::findIn(screen, QStringLiteral("shuffleLoading"))->isVisible(), "the indicator goes", 10000);
 
         if (collectionType == QLatin1String("tvshows")) {
             bool drewSeries = false;
@@ -499,7 +485,7 @@ private slots:
                                           QVariantList{_serverId, library("lib-inapp", "Films", "movies")});
         QVERIFY(screen);
         QQuickItem *button = nullptr;
-        QTRY_VERIFY((button = findIn(tabPage(QStringLiteral("all")), QStringLiteral("shuffleButton"))) && button->isVisible());
+        QTRY_VERIFY((button = PageHarness::findIn(tabPage(QStringLiteral("all")), QStringLiteral("shuffleButton"))) && button->isVisible());
         _h.click(button);
         QTRY_COMPARE_WITH_TIMEOUT(_h.router()->currentPath(), QStringLiteral("/player"), 15000);
         RoutePage *player = _h.router()->currentPage();
@@ -530,9 +516,9 @@ private slots:
                                           QVariantList{_serverId, library("lib-left", "Films", "movies")});
         QVERIFY(screen);
         QQuickItem *button = nullptr;
-        QTRY_VERIFY((button = findIn(tabPage(QStringLiteral("all")), QStringLiteral("shuffleButton"))) && button->isVisible());
+        QTRY_VERIFY((button = PageHarness::findIn(tabPage(QStringLiteral("all")), QStringLiteral("shuffleButton"))) && button->isVisible());
         _h.click(button);
-        QTRY_VERIFY2(findIn(screen, QStringLiteral("shuffleLoading"))->isVisible(), "the indicator covers the screen");
+        QTRY_VERIFY2(PageHarness::findIn(screen, QStringLiteral("shuffleLoading"))->isVisible(), "the indicator covers the screen");
         QTRY_COMPARE_WITH_TIMEOUT(_h.server().heldCount(QStringLiteral("draw")), 1, 15000);
         _h.clear();
         _h.router()->pop();

@@ -1,0 +1,173 @@
+// The library screen against a fake library of 10,000 films (run under xvfb-run):
+//   - the pages asked for while the grid is scrolled to its end again and again (each once),
+//   - the scroll position across each insert (kept),
+//   - tiles alive (about a screenful plus the view's cache buffer),
+//   - pictures asked for (only those near the view, also on the way back to the top),
+//   - resident memory and heap at 600 and at 10,000 items.
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+#include "../bench_memory.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "page_harness.h"
+
+namespace {
+
+constexpr int totalItems = 10000;
+
+using Memory = BenchMemory;
+const auto memory = benchMemory;
+
+int tilesAlive(QQuickItem *grid)
+{
+    auto *content = grid->property("contentItem").value<QQuickItem *>();
+    int n = 0;
+    for (QQuickItem *child : content->childItems())
+        n += child->objectName().startsWith(QLatin1String("itemCover_")) ? 1 : 0;
+    return n;
+}
+
+QByteArray picture()
+{
+    QImage image(40, 60, QImage::Format_RGB32);
+    image.fill(QColor(120, 90, 160));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Runs the event loop until `done` or `ms` have passed; false on the time-out.
+template <class F>
+bool waitUntil(F done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    PageHarness h;
+    if (!h.setUp(QSize(1280, 800)))
+        return 1;
+    FakeHttpServer &server = h.server();
+    server.onPrefix("GET", QStringLiteral("/emby/Users/u-carol"), FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})"));
+    server.onRegex("GET", QRegularExpression(QStringLiteral("^(/emby)?/Users/[^/]+/Items$")), [](const FakeRequest &request) {
+        const int start = request.queryItem(QStringLiteral("StartIndex")).toInt();
+        const int limit = request.queryItem(QStringLiteral("Limit")).toInt();
+        QJsonArray list;
+        for (int i = start; i < std::min(start + limit, totalItems); ++i) {
+            list.append(QJsonObject{{QStringLiteral("Id"), QStringLiteral("film-%1").arg(i)},
+                                    {QStringLiteral("Name"), QStringLiteral("Film number %1").arg(i)},
+                                    {QStringLiteral("Type"), QStringLiteral("Movie")},
+                                    {QStringLiteral("ProductionYear"), 1950 + i % 70},
+                                    {QStringLiteral("CommunityRating"), 5.0 + (i % 50) / 10.0},
+                                    {QStringLiteral("ImageTags"), QJsonObject{{QStringLiteral("Primary"), QStringLiteral("t%1").arg(i)}}},
+                                    {QStringLiteral("UserData"), QJsonObject{{QStringLiteral("Played"), i % 3 == 0}}}});
+        }
+        return FakeResponse::json(QJsonObject{{QStringLiteral("Items"), list}, {QStringLiteral("TotalRecordCount"), totalItems}});
+    });
+    const QByteArray png = picture();
+    server.onRegex("GET", QRegularExpression(QStringLiteral("^(/emby)?/Items/[^/]+/Images/")),
+                   [png](const FakeRequest &) { return FakeResponse::text(png, 200, "image/png"); });
+
+    const qint64 id = h.addServer(QStringLiteral("Living room"));
+    h.setShellServer(id);
+    const QVariantMap library{{QStringLiteral("Id"), QStringLiteral("lib-films")},
+                              {QStringLiteral("Name"), QStringLiteral("Films")},
+                              {QStringLiteral("Type"), QStringLiteral("CollectionFolder")},
+                              {QStringLiteral("CollectionType"), QStringLiteral("movies")}};
+    const Memory empty = memory();
+    QQuickItem *screen = h.showRoute(QStringLiteral("/view"), QVariantList{id, library});
+    QQuickItem *grid = nullptr;
+    if (!screen || !waitUntil([&] { return (grid = PageHarness::findIn(screen, QStringLiteral("itemCoverGrid")))
+                                              && grid->property("count").toInt() > 0; }, 30000)) {
+        std::fprintf(stderr, "the library screen showed no grid\n");
+        return 1;
+    }
+
+    const auto pictures = [&server] {
+        int n = 0;
+        for (const FakeRequest &request : server.requests())
+            n += request.path.contains(QLatin1String("/Images/")) ? 1 : 0;
+        return n;
+    };
+    // Scrolls to the end and waits for the next page; the position before the insert is kept
+    // when the rows arrive below it.
+    int moved = 0;
+    int maxTiles = 0;
+    Memory at600{};
+    int picturesAt600 = 0;
+    QElapsedTimer total;
+    total.start();
+    while (grid->property("count").toInt() < totalItems) {
+        const int before = grid->property("count").toInt();
+        QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+        QTest::qWait(1);
+        const double y = grid->property("contentY").toDouble();
+        if (!waitUntil([&] { return grid->property("count").toInt() > before; }, 30000)) {
+            std::fprintf(stderr, "no page after %d items\n", before);
+            return 1;
+        }
+        QTest::qWait(1);
+        if (grid->property("contentY").toDouble() != y)
+            ++moved;
+        maxTiles = std::max(maxTiles, tilesAlive(grid));
+        if (before < 600 && grid->property("count").toInt() >= 600) {
+            at600 = memory();
+            picturesAt600 = pictures();
+        }
+    }
+    const double scrollMs = double(total.elapsed());
+    h.waitForRendering();
+    const Memory at10000 = memory();
+    const int picturesAtEnd = pictures();
+    QMetaObject::invokeMethod(grid, "positionViewAtBeginning");
+    h.waitForRendering();
+    QTest::qWait(500);
+    const int picturesBack = pictures() - picturesAtEnd;
+
+    QMap<int, int> starts;
+    for (const FakeRequest &request : server.requests()) {
+        if (request.path.endsWith(QLatin1String("/Items")) && request.queryItem(QStringLiteral("ParentId")) == QLatin1String("lib-films"))
+            starts[request.queryItem(QStringLiteral("StartIndex")).toInt()] += 1;
+    }
+    int twice = 0;
+    for (auto it = starts.cbegin(); it != starts.cend(); ++it)
+        twice += it.value() > 1 ? 1 : 0;
+
+    std::printf("items                      %d of %d in %d pages (%.1f s to scroll to the end)\n",
+                grid->property("count").toInt(), totalItems, int(starts.size()), scrollMs / 1000.0);
+    std::printf("pages asked more than once %d (start 0 may be asked twice: cache, then network)\n", twice);
+    std::printf("inserts that moved the view %d\n", moved);
+    std::printf("tiles alive                at most %d\n", maxTiles);
+    std::printf("pictures asked for         %d up to 600 items, %d up to 10,000, %d more on the way back to the top\n",
+                picturesAt600, picturesAtEnd, picturesBack);
+    std::printf("heap in use                %.1f MiB before the screen, %.1f MiB at 600, %.1f MiB at 10,000\n",
+                empty.heapMiB, at600.heapMiB, at10000.heapMiB);
+    std::printf("resident memory            %.1f MiB before the screen, %.1f MiB at 600, %.1f MiB at 10,000\n",
+                empty.rssMiB, at600.rssMiB, at10000.rssMiB);
+    return 0;
+}
