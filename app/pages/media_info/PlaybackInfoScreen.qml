@@ -25,6 +25,8 @@ Item {
     Component.onDestruction: holder.close()
 
     readonly property var item: holder.item
+    // The page's server (another server's copy is shown under that server): links open there.
+    readonly property var serverId: routePage && routePage.serverHolder ? routePage.serverHolder.serverId : undefined
     readonly property bool _success: holder.status === PlaybackInfoPageHolder.Success
 
     ZelvoLoading {
@@ -223,27 +225,20 @@ Item {
                             }
                             FluText { visible: text !== ""; text: page.item.premiereDate || "" }
                             FluText { objectName: "duration"; visible: text !== ""; text: holder.duration }
-                            FluText {
-                                visible: text !== ""
-                                text: (page.item.genres || []).join(" / ")
-                                textFormat: Text.PlainText
+                            ItemGenres {
+                                visible: pairs.length > 0
+                                item: holder.itemValue
+                                serverId: page.serverId
                             }
-                            FluText {
-                                visible: text !== ""
-                                text: page.item.officialRating || ""
-                                textFormat: Text.PlainText
+                            ItemOfficialRating {
+                                item: holder.itemValue
                             }
                         }
-                        FluText {
-                            objectName: "overview"
+                        ItemOverview {
                             width: parent.width
-                            visible: text !== ""
-                            text: page.item.overview || ""
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            elide: Text.ElideRight
-                            maximumLineCount: 2
-                            color: FluTheme.fontSecondaryColor
+                            item: holder.itemValue
+                            serverId: page.serverId
+                            maxLines: 2
                         }
                     }
 
@@ -264,6 +259,49 @@ Item {
             Column {
                 id: sectionColumn
                 width: parent.width
+            }
+
+            // The item's tags, studios and links, each with its heading; a section without entries
+            // takes no room.
+            Column {
+                objectName: "linkSections"
+                width: parent.width
+
+                PlaybackInfoSection {
+                    objectName: "tagsSection"
+                    title: S.tags
+                    shown: tags.pairs.length > 0
+                    ItemTags {
+                        id: tags
+                        x: 16
+                        width: parent.width - 32
+                        item: holder.itemValue
+                        serverId: page.serverId
+                    }
+                }
+                PlaybackInfoSection {
+                    objectName: "studiosSection"
+                    title: S.studios
+                    shown: studios.pairs.length > 0
+                    ItemStudios {
+                        id: studios
+                        x: 16
+                        width: parent.width - 32
+                        item: holder.itemValue
+                        serverId: page.serverId
+                    }
+                }
+                PlaybackInfoSection {
+                    objectName: "externalUrlsSection"
+                    title: S.externalUrls
+                    shown: links.links.length > 0
+                    ItemExternalUrls {
+                        id: links
+                        width: parent.width
+                        height: implicitHeight
+                        item: holder.itemValue
+                    }
+                }
             }
         }
     }

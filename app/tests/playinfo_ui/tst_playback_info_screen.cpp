@@ -2,7 +2,8 @@
 // versions and tracks in the selector menus, choices made by clicks reaching the player (the
 // launcher's fake player program, the fake mpv), remembered tracks on the next page of the same
 // season, the other-sources dialog with its filters and the switch to another server's copy, the
-// error view and its retry. Screenshots in both themes.
+// error view and its retry; the detail blocks (genre links to the filtered list, the official
+// rating, the overview and its dialog, the tag, studio and link sections). Screenshots in both themes.
 
 #include "page_harness.h"
 
@@ -11,6 +12,7 @@
 #include "pages/media_info/playback_info_page_holder.h"
 #include "pages/media_info/remember_tracks_helper.h"
 #include "pages/player/qt_player_launcher.h"
+#include "models/local/view_filter.h"
 #include "utils/json.h"
 
 #include <QBuffer>
@@ -58,7 +60,10 @@ QString movieJson(const QString &id, const QString &name = QStringLiteral("The L
 {
     return QStringLiteral(R"({"Id":"%1","Name":"%2","Type":"Movie","ServerId":"srv","PartCount":1,)"
                           R"("CommunityRating":7.46,"PremiereDate":"2021-03-04T00:00:00.0000000Z",)"
-                          R"("Genres":["Drama","Mystery"],"Overview":"A film that lasts.",)"
+                          R"("Genres":["Drama","Mystery"],"GenreItems":[{"Name":"Drama","Id":"g1"},{"Name":"Mystery","Id":12}],)"
+                          R"("OfficialRating":"PG-13","Overview":"A film that lasts.","Taglines":["Longer than it looks."],)"
+                          R"("TagItems":[{"Name":"slow","Id":"t1"}],"Studios":[{"Name":"Gull & Co","Id":"s8"}],)"
+                          R"("ExternalUrls":[{"Name":"IMDb","Url":"https://www.imdb.com/title/tt1"}],)"
                           R"("ProviderIds":{"Imdb":"tt1"},)"
                           R"("UserData":{"PlaybackPositionTicks":0,"IsFavorite":false,"Played":false},)"
                           R"("MediaSources":[%3,%4]})")
@@ -488,6 +493,73 @@ private slots:
         QTRY_COMPARE(visible(QStringLiteral("favoriteButton"))->property("text").toString(),
                      QStringLiteral("Remove from Favorites"));
         QCOMPARE(_h.server().requestsTo(QStringLiteral("/emby/Users/u-carol/FavoriteItems/m1")).size(), 1);
+    }
+
+    // The header's genres, rating and overview and the tag, studio and link sections show the
+    // server's item; a genre opens its filtered list on the page's server, the overview its dialog.
+    void detailBlocksLinkOnwards()
+    {
+        QVERIFY(showItem(movieJson(QStringLiteral("m1"))));
+        QTRY_VERIFY(shown(QStringLiteral("genreLink_1")));
+        QCOMPARE(visible(QStringLiteral("genreLink_0"))->property("text").toString(), QStringLiteral("Drama"));
+        QCOMPARE(visible(QStringLiteral("genreLink_1"))->property("text").toString(), QStringLiteral("Mystery"));
+        QCOMPARE(visible(QStringLiteral("genreLink_1"))->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(visible(QStringLiteral("officialRatingText"))->property("text").toString(), QStringLiteral("PG-13"));
+        QCOMPARE(visible(QStringLiteral("overviewText"))->property("text").toString(), QStringLiteral("A film that lasts."));
+        QCOMPARE(visible(QStringLiteral("overviewTagline"))->property("text").toString(), QStringLiteral("Longer than it looks."));
+        QVERIFY(shown(QStringLiteral("tagsSection")));
+        QCOMPARE(visible(QStringLiteral("tagsSection_title"))->property("text").toString(), QStringLiteral("Tags"));
+        QCOMPARE(visible(QStringLiteral("tagLink_0"))->property("text").toString(), QStringLiteral("slow"));
+        QCOMPARE(visible(QStringLiteral("studioLink_0"))->property("text").toString(), QStringLiteral("Gull & Co"));
+        QVERIFY(shown(QStringLiteral("externalUrlsSection")));
+        QTRY_VERIFY(shown(QStringLiteral("externalUrl_0")));
+        QCOMPARE(visible(QStringLiteral("externalUrl_0"))->property("picture").toString(), QStringLiteral("imdb"));
+
+        _h.moveMouseAway();
+        _h.setDark(true);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("movie-blocks-dark"));
+        _h.setDark(false);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("movie-blocks-light"));
+
+        // The overview opens the whole text in its dialog; a click outside closes it.
+        tap(QStringLiteral("overviewArea"));
+        QTRY_VERIFY(shown(QStringLiteral("overviewFullText")));
+        QCOMPARE(visible(QStringLiteral("overviewFullText"))->property("text").toString(), QStringLiteral("A film that lasts."));
+        QCOMPARE(visible(QStringLiteral("overviewTitle"))->property("text").toString(), QStringLiteral("The Long Film"));
+        QTest::mouseClick(_h.window(), Qt::LeftButton, {}, QPoint(5, _h.window()->height() - 5));
+        QTRY_VERIFY(!shown(QStringLiteral("overviewFullText")));
+        QCOMPARE(_h.router()->currentPath(), QStringLiteral("/playbackInfo"));
+
+        // A genre: "/view/filter" with the genre filter (its numeric id as text, no parent
+        // library) on the page's server.
+        tap(QStringLiteral("genreLink_1"));
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/view/filter"));
+        RoutePage *filterPage = _h.router()->currentPage();
+        const ViewFilter filter = ViewFilter::fromVariant(filterPage->argument());
+        QCOMPARE(int(filter.type()), 2);
+        QCOMPARE(filter.id(), QStringLiteral("12"));
+        QCOMPARE(filter.name(), QStringLiteral("Mystery"));
+        QVERIFY(!filter.parentId().has_value());
+        QCOMPARE(filterPage->serverHolder()->state(), std::optional<qint64>(_serverId));
+    }
+
+    // An item without genres, rating, tags, studios or links: none of their blocks or sections
+    // takes room.
+    void itemWithoutDetailsShowsNoBlocks()
+    {
+        QVERIFY(showItem(episodeJson(2)));
+        QVERIFY(!shown(QStringLiteral("genreLink_0")));
+        QVERIFY(!shown(QStringLiteral("officialRatingText")));
+        QVERIFY(!shown(QStringLiteral("overviewTagline")));
+        QCOMPARE(visible(QStringLiteral("overviewText"))->property("text").toString(), QStringLiteral("The fifth night."));
+        for (const QString &name : {QStringLiteral("tagsSection"), QStringLiteral("studiosSection"),
+                                    QStringLiteral("externalUrlsSection")}) {
+            QVERIFY2(!shown(name), qPrintable(name));
+            for (QQuickItem *section : _h.findAll(name))
+                QCOMPARE(section->height(), 0.0);
+        }
     }
 
     void failureShowsTheErrorViewAndRetryLoads()
