@@ -223,7 +223,8 @@ void PlayerScreenModel::_start()
     if (!data || !server) {
         ToastUtil::showToast(QStringLiteral("source is empty"));
         _closing = true;
-        emit exitRequested();
+        // Left a turn later: the page may be setting up this very model.
+        QMetaObject::invokeMethod(this, &PlayerScreenModel::exitRequested, Qt::QueuedConnection);
         return;
     }
 
@@ -249,7 +250,7 @@ void PlayerScreenModel::_start()
         _videoWindow.reset();
         _closing = true;
         emit failed(message);
-        emit exitRequested();
+        QMetaObject::invokeMethod(this, &PlayerScreenModel::exitRequested, Qt::QueuedConnection);
         return;
     }
     mpv->setLogLevel(_config.enableMpvLog ? QStringLiteral("debug") : QStringLiteral("warn"));

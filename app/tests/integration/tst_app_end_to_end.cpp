@@ -350,8 +350,10 @@ private slots:
         QVERIFY(!checks.isEmpty());
         QCOMPARE(checks.first().queryItem("X-Emby-Token"), QStringLiteral("tok-1"));
         QVERIFY(requestsTo(QStringLiteral("/emby/Users/AuthenticateByName")).isEmpty());
-        // Asked once: the repeated request was answered by the cache.
-        QCOMPARE(requestsTo(QStringLiteral("/emby/Users/u-carol/Views")).size(), 1);
+        // The home page asks for the libraries itself (its network pass); the child's two
+        // cache-first reads add at most one request: the repeated one was answered by the cache.
+        const qsizetype views = requestsTo(QStringLiteral("/emby/Users/u-carol/Views")).size();
+        QVERIFY2(views >= 1 && views <= 2, qPrintable(QString::number(views)));
 
         QStringList entries;
         for (const QString &file : filesUnder(_home.path()))

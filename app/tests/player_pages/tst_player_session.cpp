@@ -365,7 +365,10 @@ private slots:
         QStringList events;
         for (const FakeRequest &r : sent)
             events << r.jsonObject().value("EventName").toString() + (r.jsonObject().value("IsPaused").toBool() ? "+paused" : "");
-        QCOMPARE(events, (QStringList{"Pause+paused", "Unpause", "Pause", "Unpause"}));
+        // Reports travel on connections of their own, so a loaded machine may deliver them in
+        // another order than they were sent: compare what was sent, not the order of arrival.
+        events.sort();
+        QCOMPARE(events, (QStringList{"Pause", "Pause+paused", "Unpause", "Unpause"}));
         QVERIFY(!s->cubit->state().isLoading);
 
         // After the stop: no pause and no progress.

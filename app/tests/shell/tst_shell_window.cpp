@@ -154,13 +154,14 @@ private slots:
         QTest::mouseClick(_window.get(), Qt::BackButton, {}, middle);
         QCOMPARE(router->currentPath(), QStringLiteral("/"));
 
-        // The in-app player covers the shell; the back button pops it there too.
+        // The in-app player covers the shell; a request it cannot play (no server here) leaves at
+        // once with a toast, and the shell is back.
         router->push(QStringLiteral("/player"), QVariantList{1, QVariantMap{{"itemId", "x"}}});
-        QTRY_VERIFY(shown(item("fullWindowStack")));
-        QVERIFY(!shown(item("myHomePage")));
-        QTest::mouseClick(_window.get(), Qt::BackButton, {}, middle);
-        QVERIFY(!router->isFullWindow());
+        QTRY_VERIFY(!router->isFullWindow());
         QTRY_VERIFY(shown(item("myHomePage")));
+        QCOMPARE(router->currentPath(), QStringLiteral("/"));
+        QTRY_VERIFY(!textItems(item("toasts"), QStringLiteral("source is empty")).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(item("toasts")->property("count").toInt(), 0, 10000);
         // Nothing left to pop: the back button does nothing.
         QTest::mouseClick(_window.get(), Qt::BackButton, {}, middle);
         QCOMPARE(router->currentPath(), QStringLiteral("/"));
