@@ -34,8 +34,11 @@ int tilesAlive(QQuickItem *grid)
 {
     auto *content = grid->property("contentItem").value<QQuickItem *>();
     int n = 0;
-    for (QQuickItem *child : content->childItems())
-        n += child->objectName().startsWith(QLatin1String("itemCover_")) ? 1 : 0;
+    // Each delegate holds one tile.
+    for (QQuickItem *delegate : content->childItems()) {
+        for (QQuickItem *child : delegate->childItems())
+            n += child->objectName().startsWith(QLatin1String("itemCover_")) ? 1 : 0;
+    }
     return n;
 }
 
