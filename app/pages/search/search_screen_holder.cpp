@@ -146,6 +146,11 @@ void SearchScreenHolder::search(const QString &keyword)
         return;
     }
     _searchedFilter = _filter;
+    if (_set && !_server.id()) {
+        // No stored server to ask (none current, or it was deleted): nothing is requested.
+        _setStatus(QStringLiteral("none"));
+        return;
+    }
     _setStatus(QStringLiteral("loading"));
     if (_list)
         _run(generation);
