@@ -23,7 +23,7 @@ const QSet<QString> &notYetBuilt()
 {
     static const QSet<QString> routes = {
         QStringLiteral("/favorite"),     QStringLiteral("/federated"),
-        QStringLiteral("/search"),    QStringLiteral("/series"),     QStringLiteral("/season"),
+        QStringLiteral("/series"),     QStringLiteral("/season"),
         QStringLiteral("/people"),    QStringLiteral("/boxSet"),
     };
     return routes;
@@ -89,11 +89,11 @@ private slots:
     {
         MyAppState shell;
         const QString message = QStringLiteral(
-            "The route /search has no screen file for its type SearchScreen: showing the placeholder");
+            "The route /people has no screen file for its type PeopleScreen: showing the placeholder");
         QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
-        QVERIFY(shell.routePageUrl(QStringLiteral("/search"), QStringLiteral("SearchScreen")).isEmpty());
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("/search")));
-        QVERIFY(shell.routePageUrl(QStringLiteral("/search"), QStringLiteral("SearchScreen")).isEmpty());
+        QVERIFY(shell.routePageUrl(QStringLiteral("/people"), QStringLiteral("PeopleScreen")).isEmpty());
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("/people")));
+        QVERIFY(shell.routePageUrl(QStringLiteral("/people"), QStringLiteral("PeopleScreen")).isEmpty());
         // A screen the module has gives its file and no warning.
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         const QUrl home = shell.routePageUrl(QStringLiteral("/shell"), QStringLiteral("MyHomePage"));
