@@ -9,6 +9,7 @@ import ZelvoApp
 // empty or error view (whose retry searches again).
 Item {
     id: root
+    objectName: "searchScreen"
 
     property var routePage: null
     property var homeState: null

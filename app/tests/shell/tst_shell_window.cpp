@@ -118,8 +118,7 @@ private slots:
         QQuickItem *search = item("searchBox");
         search->forceActiveFocus();
         QTRY_COMPARE(router->currentPath(), QStringLiteral("/search"));
-        // A screen not in the program yet stands as its route's name.
-        QTRY_VERIFY(!textItems(item("branch3"), QStringLiteral("SearchScreen")).isEmpty());
+        QTRY_VERIFY(find(item("branch3"), QStringLiteral("searchScreen")));
         // What is typed is the shell state's search text, which the search screen follows.
         for (const char key : {'d', 'u', 'n', 'e'})
             QTest::keyClick(_window.get(), key);
