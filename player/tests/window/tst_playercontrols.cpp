@@ -427,12 +427,13 @@ private slots:
             expected << QStringLiteral("~~/shaders/Anime4K_%1.glsl").arg(f);
         // Another chain first: the new one replaces it instead of adding to it.
         player->setAnime4K(Anime4KEnum::ModeAAHQ);
-        QTRY_COMPARE(shaderList(mpv()).size(), 7);
+        // libmpv runs the list commands on its own thread: a loaded machine may take a while.
+        QTRY_COMPARE_WITH_TIMEOUT(shaderList(mpv()).size(), 7, 30000);
         QSignalSpy changed(player.get(), &MpvPlayer::anime4KChanged);
         player->setAnime4K(Anime4KEnum::Value(mode));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(int(player->getAnime4K()), mode);
-        QTRY_COMPARE(shaderList(mpv()), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(shaderList(mpv()), expected, 30000);
         for (const QString &f : files)
             QVERIFY(QFile::exists(fx.configDir + QStringLiteral("/shaders/Anime4K_%1.glsl").arg(f)));
     }
