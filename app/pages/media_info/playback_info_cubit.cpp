@@ -383,6 +383,15 @@ void PlaybackInfoCubit::_updateOtherSources(std::optional<QList<OtherSourcesStat
     }
 }
 
+void PlaybackInfoCubit::_finishServerSearch(qint64 serverId, bool failed, const QList<Item> &found)
+{
+    OtherSourcesState::Changes changes;
+    changes.status = failed ? OtherSourcesStatus::failure : OtherSourcesStatus::success;
+    if (!failed)
+        changes.data = found;
+    _replaceRecord(serverId, changes);
+}
+
 void PlaybackInfoCubit::_replaceRecord(qint64 serverId, const OtherSourcesState::Changes &changes)
 {
     if (isClosed() || !_otherSources)
@@ -452,11 +461,7 @@ QCoro::Task<void> PlaybackInfoCubit::_searchMovie(EmbyServer server, QStringList
     }
     if (!self || self->isClosed() || self->_otherSourcesRun != run)
         co_return;
-    OtherSourcesState::Changes changes;
-    changes.status = failed ? OtherSourcesStatus::failure : OtherSourcesStatus::success;
-    if (!failed)
-        changes.data = found;
-    self->_replaceRecord(searched.embyServerId, changes);
+    self->_finishServerSearch(searched.embyServerId, failed, found);
 }
 
 QCoro::Task<void> PlaybackInfoCubit::_getSeasonOtherSources(Item episode, QList<EmbyServer> servers, qint64 run)
@@ -527,11 +532,7 @@ QCoro::Task<void> PlaybackInfoCubit::_getOtherSourcesEpisodes(EmbyServer server,
     }
     if (!self || self->isClosed() || self->_otherSourcesRun != run)
         co_return;
-    OtherSourcesState::Changes changes;
-    changes.status = failed ? OtherSourcesStatus::failure : OtherSourcesStatus::success;
-    if (!failed)
-        changes.data = episodes;
-    self->_replaceRecord(searched.embyServerId, changes);
+    self->_finishServerSearch(searched.embyServerId, failed, episodes);
 }
 
 OtherSourceResult PlaybackInfoCubit::getOtherSourceResult() const

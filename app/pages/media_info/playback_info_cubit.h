@@ -112,6 +112,8 @@ private:
     void _publishLists();
     void _updateOtherSources(std::optional<QList<OtherSourcesState>> list);
     void _replaceRecord(qint64 serverId, const OtherSourcesState::Changes &changes);
+    // The outcome of one server's search: its record's status, and what it found unless it failed.
+    void _finishServerSearch(qint64 serverId, bool failed, const QList<Item> &found);
     QCoro::Task<void> _getMovieOtherSource(Item movie, QList<EmbyServer> servers, qint64 run);
     QCoro::Task<void> _getSeasonOtherSources(Item episode, QList<EmbyServer> servers, qint64 run);
     QCoro::Task<void> _searchMovie(EmbyServer server, QStringList keys, OtherSourcesState searched, qint64 run);
