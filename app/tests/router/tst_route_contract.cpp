@@ -88,12 +88,13 @@ private slots:
     void missingScreenIsLoggedOncePerRoute()
     {
         MyAppState shell;
+        // A screen type the module lacks (a route's page file missing or misspelt).
         const QString message = QStringLiteral(
-            "The route /people has no screen file for its type PeopleScreen: showing the placeholder");
+            "The route /people has no screen file for its type NoSuchScreen: showing the placeholder");
         QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
-        QVERIFY(shell.routePageUrl(QStringLiteral("/people"), QStringLiteral("PeopleScreen")).isEmpty());
+        QVERIFY(shell.routePageUrl(QStringLiteral("/people"), QStringLiteral("NoSuchScreen")).isEmpty());
         QTest::failOnWarning(QRegularExpression(QStringLiteral("/people")));
-        QVERIFY(shell.routePageUrl(QStringLiteral("/people"), QStringLiteral("PeopleScreen")).isEmpty());
+        QVERIFY(shell.routePageUrl(QStringLiteral("/people"), QStringLiteral("NoSuchScreen")).isEmpty());
         // A screen the module has gives its file and no warning.
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         const QUrl home = shell.routePageUrl(QStringLiteral("/shell"), QStringLiteral("MyHomePage"));
