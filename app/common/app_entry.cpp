@@ -151,6 +151,10 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
 {
     if (!bridge || bridge->version() != zelvo::host::kBridgeVersion || !bridge->window())
         return 1;
+    // libmpv takes long to map (some two hundred libraries): its load starts now on a worker and
+    // step 11 waits for the outcome, so everything before that step runs meanwhile. A failure
+    // still surfaces at step 11.
+    VideoLibrary::startLoading();
     HostChannels::setBridge(bridge);
     WindowManager::instance().setWindow(bridge->window());
 

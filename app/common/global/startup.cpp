@@ -2,10 +2,14 @@
 
 #include "common/global/stack_trace.h"
 
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <algorithm>
 #include <exception>
+
+Q_LOGGING_CATEGORY(lcStartup, "zelvo.startup", QtWarningMsg)
 
 namespace {
 
@@ -83,15 +87,22 @@ QCoro::Task<> StartupSequence::run()
 {
     QPointer<StartupSequence> self(this);
     const std::vector<Step> steps = _steps;
+    // With QT_LOGGING_RULES="zelvo.startup.debug=true": when each step ended, to find what the
+    // first window waits for.
+    QElapsedTimer clock;
+    clock.start();
     for (const Step &step : steps) {
         if (!self || _failure)
             co_return;
         if (step.mode == Mode::NotWaited) {
             // Started, not awaited: the task finishes on its own and reports its failure itself.
             _runDetached(step);
+            qCDebug(lcStartup, "%5lld ms  %d %s started", clock.elapsed(), step.order, qPrintable(step.name));
             continue;
         }
         co_await _runDetached(step);
+        if (self)
+            qCDebug(lcStartup, "%5lld ms  %d %s done", clock.elapsed(), step.order, qPrintable(step.name));
     }
     if (self && !_failure) {
         _finished = true;

@@ -1,11 +1,15 @@
 #include "common/global/video_library.h"
 
 #include "common/global/stack_trace.h"
+#include "mpvlibrary.h"
 
 #include <QCoro/QCoroFuture>
+#include <QFile>
 #include <QLibrary>
 #include <QThread>
 #include <QtConcurrent>
+
+#include <optional>
 
 namespace {
 QLibrary *g_library = nullptr;
@@ -46,20 +50,26 @@ QLibrary *VideoLibrary::load(const QStringList &candidates, QString *error)
     return nullptr;
 }
 
-QCoro::Task<> VideoLibrary::ensureInitialized()
+namespace {
+
+struct Outcome
 {
-    if (g_library)
-        co_return;
+    QLibrary *library = nullptr;
+    QString error;
+};
+
+// The load under way or finished and not yet taken, if any.
+std::optional<QFuture<Outcome>> g_loading;
+
+} // namespace
+
+void VideoLibrary::startLoading()
+{
+    if (g_library || g_loading)
+        return;
     const QStringList names = candidates(qEnvironmentVariable("LIBMPV_LIBRARY_PATH"));
-    struct Outcome
-    {
-        QLibrary *library = nullptr;
-        QString error;
-    };
-    // The future is a named local: g++ 12 destroys lambda captures twice when the lambda is a
-    // temporary inside a co_await expression.
     QThread *mainThread = QThread::currentThread();
-    QFuture<Outcome> loading = QtConcurrent::run([names, mainThread] {
+    g_loading = QtConcurrent::run([names, mainThread] {
         Outcome o;
         o.library = load(names, &o.error);
         // Made on a worker, used and kept on the UI thread.
@@ -67,14 +77,28 @@ QCoro::Task<> VideoLibrary::ensureInitialized()
             o.library->moveToThread(mainThread);
         return o;
     });
+}
+
+QCoro::Task<> VideoLibrary::ensureInitialized()
+{
+    if (g_library)
+        co_return;
+    startLoading();
+    // The future is a named local: g++ 12 destroys lambda captures twice when the lambda is a
+    // temporary inside a co_await expression.
+    QFuture<Outcome> loading = *g_loading;
     const Outcome outcome = co_await loading;
-    if (g_library) { // loaded meanwhile by another caller
-        delete outcome.library;
+    if (g_library) { // taken meanwhile by another caller waiting for the same load
+        if (outcome.library != g_library)
+            delete outcome.library;
         co_return;
     }
+    g_loading.reset(); // a failed load is tried again by the next call
     if (!outcome.library)
         throw TracedError(QStringLiteral("Failed to load libmpv: %1").arg(outcome.error));
     g_library = outcome.library;
+    // The client calls open the file that was found, not the platform's default name.
+    mpvlibrary::setFileName(QFile::encodeName(g_library->fileName()).constData());
 }
 
 bool VideoLibrary::isLoaded() { return g_library != nullptr; }

@@ -2,7 +2,12 @@
 
 // The video playback library of the in-app player: libmpv, loaded at run time. The path in the
 // environment variable LIBMPV_LIBRARY_PATH is used when set (and nothing else is tried then);
-// otherwise the platform's usual names are tried in order and the first that loads is kept.
+// otherwise the platform's usual names are tried in order and the first that loads is kept. The
+// libmpv client calls of the program (libs/mpvclient) are then bound to the same file.
+//
+// Loading maps some two hundred shared libraries: start-up begins it on a worker before its first
+// step (`startLoading`) and waits for the outcome at its libmpv step, so the work overlaps the
+// steps before it.
 
 #include <QCoro/QCoroTask>
 #include <QStringList>
@@ -15,6 +20,9 @@ public:
     // Loads libmpv once (on a background worker) and checks that it is one; throws an error with
     // the loader's message when no library can be loaded. Later calls return at once.
     static QCoro::Task<> ensureInitialized();
+    // Starts the background load of `ensureInitialized` without waiting; does nothing when a load
+    // has started or finished.
+    static void startLoading();
 
     static bool isLoaded();
     // The loaded library (kept for the whole run), or null.

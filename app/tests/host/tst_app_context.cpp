@@ -6,6 +6,9 @@
 #include "common/global/video_library.h"
 
 #include "fakehttpserver.h"
+#include "mpvlibrary.h"
+
+#include <mpv/client.h>
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -164,6 +167,22 @@ private slots:
         QVERIFY2(library, qPrintable(error));
         QVERIFY(library->resolve("mpv_create"));
         delete library;
+    }
+
+    // The load started ahead of start-up's libmpv step is the one that step waits for, a second
+    // start adds no load, and the client calls of the program open the file that was found.
+    void earlyLoadIsTheOneWaitedFor()
+    {
+        VideoLibrary::startLoading();
+        VideoLibrary::startLoading();
+        QCoro::waitFor(VideoLibrary::ensureInitialized());
+        QVERIFY(VideoLibrary::isLoaded());
+        QLibrary *library = VideoLibrary::library();
+        QCOMPARE(QByteArray(mpvlibrary::fileName()), QFile::encodeName(library->fileName()));
+        QCoro::waitFor(VideoLibrary::ensureInitialized());
+        QCOMPARE(VideoLibrary::library(), library);
+        VideoLibrary::startLoading(); // loaded: nothing more starts
+        QCOMPARE(mpv_client_api_version(), static_cast<unsigned long>(MPV_CLIENT_API_VERSION));
     }
 
     // --- deep links
