@@ -38,6 +38,7 @@
 #include <QCoreApplication>
 #include <QPixmapCache>
 #include <QSslSocket>
+#include <QThread>
 
 namespace {
 
@@ -104,6 +105,13 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         HttpUtil::trustedRootCertificates();
     });
     steps.addSync(8, QStringLiteral("database"), [] { AppDatabase::init(); });
+    // libmpv takes long to map (some two hundred libraries): its load starts here on a worker and
+    // step 11 waits for the outcome, so steps 9 and 10 run meanwhile; a failure still surfaces at
+    // step 11. Not earlier: while it maps, creating a thread waits for the loader too (glibc sets
+    // up each thread's storage under the loader's lock), and by now the window's render thread,
+    // the QML loader's, the preferences' and the database's workers exist; the pool's threads for
+    // steps 9 and 10 are started first.
+    steps.addSync(8, QStringLiteral("videoLibraryPreload"), [] { VideoLibrary::startLoading(QThread::idealThreadCount()); });
     steps.add(9, QStringLiteral("settings"), Mode::Waited, []() -> QCoro::Task<> {
         const QString folder = App::defaultApplicationSupportDirectory();
         StorageUtil::setDirectory(folder);
@@ -151,10 +159,6 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
 {
     if (!bridge || bridge->version() != zelvo::host::kBridgeVersion || !bridge->window())
         return 1;
-    // libmpv takes long to map (some two hundred libraries): its load starts now on a worker and
-    // step 11 waits for the outcome, so everything before that step runs meanwhile. A failure
-    // still surfaces at step 11.
-    VideoLibrary::startLoading();
     HostChannels::setBridge(bridge);
     WindowManager::instance().setWindow(bridge->window());
 

@@ -7,6 +7,10 @@
 // the medians and the ratio shell / bare are printed. Run under the same display as the program
 // (Xvfb: `xvfb-run -a bench-bin/bench_cold_start`). The stored server points at a loopback fake
 // server held by the parent, so the start-up login check is answered.
+//
+// To compare two builds in one run (the figures move with the machine's load, so runs apart tell
+// little): ZELVO_BENCH_OTHER_DATA_DIR names the data folder of another build (its libapp.so and
+// data), whose shell then starts in turn with the others and gets its own median and ratio.
 #include "host_application.h"
 
 #include "common/network/repository.h"
@@ -34,6 +38,8 @@ namespace {
 
 constexpr const char *kModeVariable = "ZELVO_BENCH_MODE";
 constexpr const char *kServerVariable = "ZELVO_BENCH_SERVER";
+constexpr const char *kDataDirVariable = "ZELVO_BENCH_DATA_DIR";
+constexpr const char *kOtherDataDirVariable = "ZELVO_BENCH_OTHER_DATA_DIR";
 
 // Reports and ends at once: the figure is the start, not the shut-down.
 [[noreturn]] void report(const char *line)
@@ -70,7 +76,9 @@ int runHost(int argc, char **argv, bool seed)
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("com.ferrow"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
-    zelvo::host::HostApplication host({}, QStringLiteral(ZELVO_DATA_DIR));
+    const QString dataDir = qEnvironmentVariableIsSet(kDataDirVariable) ? qEnvironmentVariable(kDataDirVariable)
+                                                                        : QStringLiteral(ZELVO_DATA_DIR);
+    zelvo::host::HostApplication host({}, dataDir);
     QTimer::singleShot(0, &host, [&host] { host.start(); });
     QTimer watch;
     watch.setInterval(1);
@@ -117,12 +125,14 @@ int runBare(int argc, char **argv)
 }
 
 // Parent: one child start, in milliseconds to its line (-1 when it gave none in 60 s).
-double startOnce(const QString &mode, const QString &home, const QUrl &server)
+double startOnce(const QString &mode, const QString &home, const QUrl &server, const QString &dataDir = {})
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kModeVariable), mode);
     env.insert(QString::fromLatin1(kServerVariable), server.toString());
+    if (!dataDir.isEmpty())
+        env.insert(QString::fromLatin1(kDataDirVariable), dataDir);
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
@@ -185,13 +195,19 @@ int main(int argc, char **argv)
     // Warm-up: disk and font caches.
     startOnce(QStringLiteral("bare"), bareHome.path(), fake.baseUrl());
     startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl());
+    const QString otherDataDir = qEnvironmentVariable(kOtherDataDirVariable);
+    if (!otherDataDir.isEmpty())
+        startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl(), otherDataDir);
     QList<double> shell;
     QList<double> bare;
+    QList<double> other;
     for (int i = 0; i < rounds; ++i) {
         bare << startOnce(QStringLiteral("bare"), bareHome.path(), fake.baseUrl());
         shell << startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl());
+        if (!otherDataDir.isEmpty())
+            other << startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl(), otherDataDir);
     }
-    if (shell.contains(-1) || bare.contains(-1))
+    if (shell.contains(-1) || bare.contains(-1) || other.contains(-1))
         return 1;
     const double s = median(shell);
     const double b = median(bare);
@@ -199,5 +215,9 @@ int main(int argc, char **argv)
     std::printf("  bare Qt Quick window: %8.1f ms\n", b);
     std::printf("  Zelvo Kivra shell, one stored server: %8.1f ms\n", s);
     std::printf("  ratio shell / bare: %.2f (goal <= 1.5)\n", s / b);
+    if (!other.isEmpty()) {
+        const double o = median(other);
+        std::printf("  the other build's shell (%s): %8.1f ms, ratio %.2f\n", qPrintable(otherDataDir), o, o / b);
+    }
     return 0;
 }

@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QLibrary>
 #include <QThread>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtConcurrent>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -63,10 +66,20 @@ std::optional<QFuture<Outcome>> g_loading;
 
 } // namespace
 
-void VideoLibrary::startLoading()
+void VideoLibrary::startLoading(int warmThreads)
 {
     if (g_library || g_loading)
         return;
+    // Each warming task holds its thread until all have started, so that each gets a thread of
+    // its own; they end at once afterwards and the threads wait, idle, for the steps' work.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int count = qMin(warmThreads, pool->maxThreadCount() - pool->activeThreadCount());
+    if (count > 0) {
+        auto gate = std::make_shared<QSemaphore>();
+        for (int i = 0; i < count; ++i)
+            pool->start([gate] { gate->acquire(); });
+        gate->release(count);
+    }
     const QStringList names = candidates(qEnvironmentVariable("LIBMPV_LIBRARY_PATH"));
     QThread *mainThread = QThread::currentThread();
     g_loading = QtConcurrent::run([names, mainThread] {

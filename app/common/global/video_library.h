@@ -21,8 +21,8 @@ public:
     // the loader's message when no library can be loaded. Later calls return at once.
     static QCoro::Task<> ensureInitialized();
     // Starts the background load of `ensureInitialized` without waiting; does nothing when a load
-    // has started or finished.
-    static void startLoading();
+    // has started or finished. `warmThreads` pool threads are started first (see the entry).
+    static void startLoading(int warmThreads = 0);
 
     static bool isLoaded();
     // The loaded library (kept for the whole run), or null.
