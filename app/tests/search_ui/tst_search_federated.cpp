@@ -8,12 +8,15 @@
 //   - a server's tab searches only that server; "All" searches again every server it misses;
 //   - the federated toggle stores the setting and shows the current server's list alone;
 //   - scrolling a server's list to its end asks for StartIndex=50;
+//   - a favourite set elsewhere reaches the shown items of that server;
+//   - without a current server the page is federated only, without the toggle;
 //   - a server deleted while the page shows it loses its tab and section, without a crash;
 //   - screenshots of "All" with two servers, dark and light.
 #include "page_harness.h"
 
 #include "common/global/app_config_cubit.h"
 #include "common/state/emby_server_cubit.h"
+#include "common/state/item_cubit.h"
 #include "pages/home/my_home_page.h"
 #include "pages/search/search_screen_holder.h"
 
@@ -306,6 +309,27 @@ private slots:
         QVERIFY(AppConfigCubit::instance()->state().enableFederatedSearch);
         QCOMPARE(holder()->tabIndex(), 0);
         QVERIFY(visible(QStringLiteral("federatedSections")));
+    }
+
+    // A favourite set elsewhere reaches the shown cover of that server, in its section and its tab.
+    void favouriteChangeReachesShownItems()
+    {
+        _holdSlow = false;
+        QVERIFY(open(QStringLiteral("fav")));
+        QTRY_VERIFY_WITH_TIMEOUT(sectionShown(_living) && sectionShown(_cellar), 10000);
+        SearchServerResult *living = holder()->serverResults().at(0);
+        const Item shown = living->model()->items().at(1);
+        QVERIFY(!shown.userData || !shown.userData->isFavorite);
+        _h.server().onPrefix("POST", QStringLiteral("/emby/Users/u-carol/FavoriteItems/"),
+                             FakeResponse::json(R"({"IsFavorite":true,"Played":false,"PlaybackPositionTicks":0})"));
+        const std::optional<EmbyServer> server = embyServerByIdMaybe(_living);
+        QVERIFY(server);
+        QCoro::waitFor(ItemCubit::instance().switchFavoriteStatus(*server, shown));
+        QTRY_VERIFY(living->model()->items().at(1).userData && living->model()->items().at(1).userData->isFavorite);
+        QCOMPARE(living->model()->data(living->model()->index(1), ItemListModel::IsFavoriteRole), QVariant(true));
+        QVERIFY(!living->model()->items().at(0).userData || !living->model()->items().at(0).userData->isFavorite);
+        const Item other = holder()->serverResults().at(1)->model()->items().at(1);
+        QVERIFY(!other.userData || !other.userData->isFavorite);
     }
 
     // Without a current server the page is federated whatever the setting, with no toggle.
