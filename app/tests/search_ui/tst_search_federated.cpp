@@ -7,7 +7,8 @@
 //   - "x" goes as "x."; clearing empties the page at once and late answers change nothing;
 //   - a server's tab searches only that server; "All" searches again every server it misses;
 //   - the federated toggle stores the setting and shows the current server's list alone;
-//   - scrolling a server's list to its end asks for StartIndex=50;
+//   - scrolling a server's list to its end asks for StartIndex=50; a failed further page is silent
+//     and asked again by a later scroll;
 //   - a favourite set elsewhere reaches the shown items of that server;
 //   - without a current server the page is federated only, without the toggle;
 //   - a server deleted while the page shows it loses its tab and section, without a crash;
@@ -34,6 +35,8 @@ class TestSearchFederated : public QObject
     FakeHttpServer _down;
     bool _isDown = true;
     bool _holdSlow = true;
+    // The next further page of "Living room" fails once.
+    bool _failFurtherPage = false;
     qint64 _living = -1, _cellar = -1, _attic = -1;
     MyHomePageState *_home = nullptr;
 
@@ -140,7 +143,13 @@ private slots:
         QVERIFY(_slow.listen());
         QVERIFY(_down.listen());
         const QString items = QStringLiteral("/emby/Users/u-carol/Items");
-        _h.server().onPrefix("GET", items, [](const FakeRequest &request) { return answer(QStringLiteral("living"), request); });
+        _h.server().onPrefix("GET", items, [this](const FakeRequest &request) {
+            if (_failFurtherPage && request.queryItem(QStringLiteral("StartIndex")) != QLatin1String("0")) {
+                _failFurtherPage = false;
+                return FakeResponse::json(R"({"error":"busy"})", 500);
+            }
+            return answer(QStringLiteral("living"), request);
+        });
         _slow.onPrefix("GET", items, [this](const FakeRequest &request) {
             FakeResponse response = answer(QStringLiteral("cellar"), request);
             if (_holdSlow && request.queryItem(QStringLiteral("StartIndex")) == QLatin1String("0"))
@@ -165,6 +174,7 @@ private slots:
         clearRequests();
         _isDown = true;
         _holdSlow = true;
+        _failFurtherPage = false;
         _h.setDark(true);
         QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.enableFederatedSearch = true})));
     }
@@ -346,22 +356,34 @@ private slots:
         QTRY_COMPARE(terms(_down), QStringList{QStringLiteral("solo")});
     }
 
-    // The end of a server's list asks for the page after the 50 it holds.
+    // The end of a server's list asks for the page after the 50 it holds. A failed further page is
+    // silent (the items stay, no error view); scrolling to the end again, once the paging is
+    // released, asks again.
     void scrollingAsksTheNextPage()
     {
         QVERIFY(open());
         clickTab(1);
         QTRY_COMPARE(holder()->tabIndex(), 1);
+        _failFurtherPage = true;
         _home->setSearchText(QStringLiteral("many"));
-        QTRY_VERIFY_WITH_TIMEOUT(holder()->serverResults().at(0)->model()->count() == 50
-                                     && visible(QStringLiteral("loadMoreListener"), _living), 10000);
+        SearchServerResult *living = holder()->serverResults().at(0);
+        QTRY_VERIFY_WITH_TIMEOUT(living->model()->count() == 50 && visible(QStringLiteral("loadMoreListener"), _living), 10000);
         QQuickItem *grid = PageHarness::findIn(_h.find(QStringLiteral("searchResultList_%1").arg(_living)),
                                                QStringLiteral("itemCoverGrid"));
         QVERIFY(grid);
         QVERIFY(_h.waitForRendering());
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
-        QTRY_COMPARE_WITH_TIMEOUT(holder()->serverResults().at(0)->model()->count(), 52, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(living->loadMoreStatus() == QLatin1String("failure"), 10000);
         QVERIFY(asked(_h.server(), QStringLiteral("50")));
+        QCOMPARE(living->model()->count(), 50);
+        QVERIFY(visible(QStringLiteral("loadMoreListener"), _living));
+        QVERIFY(!visible(QStringLiteral("errorView"), _living));
+        // Scrolled back and to the end again until the released paging asks once more.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (QMetaObject::invokeMethod(grid, "positionViewAtBeginning"), QMetaObject::invokeMethod(grid, "positionViewAtEnd"),
+             living->model()->count() == 52),
+            "the next page is asked again after the failed one", 15000);
+        QCOMPARE(living->model()->items().last().name, QStringLiteral("living many 51"));
         QVERIFY(!asked(_slow, QStringLiteral("50")));
     }
 
