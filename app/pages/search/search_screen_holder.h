@@ -59,8 +59,10 @@ public:
     static constexpr int typeCount = SearchCubit::typeCount;
     static constexpr int debounceMs = 500;
 
-    // `servers`: the server list holder (the application's by default).
+    // With the application's server list holder and the server API.
     explicit SearchScreenHolder(QObject *parent = nullptr);
+    // `servers`: the server list holder to copy and follow; `searcher`: how a page is asked for
+    // (none: the server API).
     SearchScreenHolder(EmbyServerCubit *servers, SearchCubit::Searcher searcher, QObject *parent = nullptr);
     ~SearchScreenHolder() override;
 
