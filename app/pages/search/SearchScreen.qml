@@ -4,9 +4,11 @@ import ZelvoApp
 
 // The search page: it has no text box of its own, it searches the text of the shell's search box
 // (`homeState.searchText`), 500 ms after the last keystroke, at once when the box is cleared or
-// already holds text when the page opens. A sideways row of type toggles stands above the results
-// of the current server: a cover grid that pages in further results at its end, or the loading,
-// empty or error view (whose retry searches again).
+// already holds text when the page opens. A sideways row of toggles (federated search, when the page
+// has a current server, then the item types) stands above the results. Federated, a tab row shows
+// "All" (a section per server that found items) and one tab per server with its picture; otherwise
+// the current server's results show alone. Each tab keeps its list (and scroll position) while
+// another is shown.
 Item {
     id: root
     objectName: "searchScreen"
@@ -20,10 +22,6 @@ Item {
         routePage: root.routePage
     }
 
-    readonly property PagedListController controller: holder.controller
-    // A wide window: its shorter side at least 600 (as App::isTablet decides).
-    readonly property bool wide: Math.min(root.Window.width, root.Window.height) >= 600
-
     onHomeStateChanged: {
         if (homeState && homeState.searchText !== "")
             holder.textChanged(homeState.searchText, 0)
@@ -31,6 +29,14 @@ Item {
     Connections {
         target: root.homeState
         function onSearchTextChanged() { holder.textChanged(root.homeState.searchText) }
+    }
+
+    function _tabNames() {
+        const names = [S.all]
+        const results = holder.serverResults
+        for (let i = 0; i < results.length; ++i)
+            names.push(results[i].name)
+        return names
     }
 
     Flickable {
@@ -48,6 +54,17 @@ Item {
         Row {
             id: toggles
             spacing: 8
+            FluToggleButton {
+                objectName: "federatedSearchToggle"
+                visible: holder.hasCurrentServer
+                text: S.federatedSearch
+                Accessible.name: text
+                checked: holder.federated
+                onClicked: {
+                    holder.setFederated(!holder.federated)
+                    checked = Qt.binding(() => holder.federated)
+                }
+            }
             Repeater {
                 model: holder.filterLabelKeys
                 delegate: FluToggleButton {
@@ -67,51 +84,66 @@ Item {
         }
     }
 
-    LoadMoreController { id: paging }
-
-    LoadMoreListener {
-        id: listener
-        objectName: "loadMoreListener"
+    FluTabRow {
+        id: tabs
+        objectName: "searchTabs"
+        visible: holder.federated
         anchors.top: toggleRow.bottom
-        anchors.topMargin: 12
-        anchors.bottom: parent.bottom
-        width: parent.width
-        visible: holder.status === "success" && root.controller !== null && root.controller.model.count > 0
-        controller: paging
-        pagedList: root.controller
-        flickable: grid.view
-
-        ItemCoverGrid {
-            id: grid
-            objectName: "searchGrid"
-            anchors.fill: parent
-            items: root.controller ? root.controller.model : null
-            serverId: holder.serverId
-            imagePriority: ["primary", "backdrop", "thumb"]
-            showYear: true
-            aspectRatio: holder.portrait ? 2 / 3 : 16 / 9
-            maxItemWidth: holder.portrait ? (root.wide ? 144 : 96) : (root.wide ? 184 : 152)
-            crossAxisSpacing: root.wide ? 24 : 16
-            mainAxisSpacing: root.wide ? 16 : 8
+        anchors.topMargin: visible ? 8 : 0
+        x: 12
+        width: parent.width - 24
+        height: visible ? 40 : 0
+        model: root._tabNames()
+        currentIndex: holder.tabIndex
+        tabIcon: Component {
+            EmbyAvatar {
+                readonly property int tabIndex: parent ? parent.tabIndex : 0
+                readonly property var server: tabIndex > 0 && tabIndex <= holder.serverResults.length
+                                              ? holder.serverResults[tabIndex - 1] : null
+                size: server ? 16 : 0
+                iconSource: server ? server.iconSource : ""
+                avatarSource: server ? server.avatarSource : ""
+                isJellyfin: server ? server.isJellyfin : false
+            }
+        }
+        onTabClicked: (index) => {
+            holder.selectTab(index)
+            // The holder's tab is the truth (a deleted server's tab moves the others).
+            currentIndex = Qt.binding(() => holder.tabIndex)
         }
     }
 
-    ZelvoLoading {
-        objectName: "searchLoading"
-        anchors.fill: listener
-        visible: holder.status === "loading"
-    }
+    Item {
+        id: results
+        anchors.top: tabs.bottom
+        anchors.topMargin: 12
+        anchors.bottom: parent.bottom
+        width: parent.width
 
-    ZelvoEmpty {
-        objectName: "emptyView"
-        anchors.fill: listener
-        visible: holder.status === "success" && root.controller !== null && root.controller.model.count === 0
-    }
+        // Made only while federated: off, the page is the current server's list alone.
+        Loader {
+            anchors.fill: parent
+            active: holder.federated
+            visible: holder.federated && holder.tabIndex === 0
+            sourceComponent: Component {
+                FederatedSearchResult {
+                    objectName: "federatedSearchResult"
+                    searchHolder: holder
+                }
+            }
+        }
 
-    ZelvoError {
-        objectName: "errorView"
-        anchors.fill: listener
-        visible: holder.status === "failure"
-        onRetry: holder.retry()
+        Repeater {
+            model: holder.serverResults
+            delegate: SearchResultList {
+                required property int index
+                required property var modelData
+                objectName: "searchResultList_" + modelData.serverId
+                anchors.fill: parent
+                result: modelData
+                visible: holder.tabIndex === index + 1
+                onRetry: holder.retry()
+            }
+        }
     }
 }

@@ -1,22 +1,18 @@
 #include "pages/search/search_screen_holder.h"
 
 #include "common/global/app_config_cubit.h"
-#include "common/network/repository.h"
 #include "common/state/emby_server_cubit.h"
-#include "utils/extension_items.h"
+#include "common/state/item_cubit.h"
+
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
-// The toggles in their order, with the type each one adds and its label key.
-struct TypeToggle
-{
-    ItemType type;
-    const char *labelKey;
-};
-constexpr TypeToggle kToggles[SearchScreenHolder::typeCount] = {
-    {ItemType::movie, "movies"},   {ItemType::series, "series"},    {ItemType::episode, "episodes"},
-    {ItemType::video, "video"},    {ItemType::tvChannel, "channel"}, {ItemType::boxSet, "boxSets"},
-    {ItemType::person, "castAndCrew"},
+// The toggles' label keys, in toggle order (SearchCubit::parseIncludeItemTypes gives their types).
+constexpr const char *kToggleKeys[SearchCubit::typeCount] = {
+    "movies", "series", "episodes", "video", "channel", "boxSets", "castAndCrew",
 };
 
 bool includeMediaSources()
@@ -25,20 +21,31 @@ bool includeMediaSources()
     return settings ? settings->state().searchIncludeMediaSources : true;
 }
 
+qint64 idOf(const EmbyServer &server) { return server.id().value_or(-1); }
+
 } // namespace
 
-SearchScreenHolder::SearchScreenHolder(QObject *parent) : QObject(parent)
+SearchScreenHolder::SearchScreenHolder(QObject *parent)
+    : SearchScreenHolder(&EmbyServerCubit::instance(), {}, parent)
+{
+}
+
+SearchScreenHolder::SearchScreenHolder(EmbyServerCubit *servers, SearchCubit::Searcher searcher, QObject *parent)
+    : QObject(parent), _servers(servers), _cubit(new SearchCubit(std::move(searcher), this)),
+      _sections(new FederatedSearchSections(this))
 {
     _debounce.setSingleShot(true);
     connect(&_debounce, &QTimer::timeout, this, &SearchScreenHolder::_debounced);
+    connect(_cubit, &CubitBase::stateChanged, this, &SearchScreenHolder::_onState);
+    connect(&ItemCubit::instance(), &CubitBase::effect, this, &SearchScreenHolder::_onItemEffect);
+    if (_servers)
+        connect(_servers, &CubitBase::stateChanged, this, &SearchScreenHolder::_onServerList);
 }
 
 SearchScreenHolder::~SearchScreenHolder()
 {
     // Answers still under way change nothing once the page is gone.
-    ++_generation;
-    if (_list)
-        _list->close();
+    _cubit->close();
 }
 
 void SearchScreenHolder::setRoutePage(RoutePage *page)
@@ -47,42 +54,83 @@ void SearchScreenHolder::setRoutePage(RoutePage *page)
         return;
     _routePage = page;
     // The page's own server when it has one, else the shell's current server (the route has no
-    // arguments, so normally the latter).
-    std::optional<EmbyServer> server;
+    // arguments, so normally the latter). Settings are read once, without listening.
+    std::optional<EmbyServer> current;
     if (page->serverHolder())
-        server = embyServerByIdMaybe(page->serverHolder()->state());
-    if (!server && AppRouter::instance() && AppRouter::instance()->shellServer())
-        server = embyServerByIdMaybe(AppRouter::instance()->shellServer()->state());
-    if (!server)
-        qWarning("The search page has no stored current server; it finds nothing");
-    setServer(server.value_or(EmbyServer()));
+        current = embyServerByIdMaybe(page->serverHolder()->state());
+    if (!current && AppRouter::instance() && AppRouter::instance()->shellServer())
+        current = embyServerByIdMaybe(AppRouter::instance()->shellServer()->state());
+    AppConfigCubit *settings = AppConfigCubit::instance();
+    const bool federated = !current || !settings || settings->state().enableFederatedSearch;
+    setUp(current, federated);
+    emit ready();
 }
 
-void SearchScreenHolder::setServer(EmbyServer server)
+void SearchScreenHolder::setUp(std::optional<EmbyServer> current, bool federated)
 {
-    if (_set && _list)
+    if (_set)
         return;
     _set = true;
-    _server = std::move(server);
-    QPointer<SearchScreenHolder> self(this);
-    PagedItemListCubit::Loader loader = [self](int start, CacheMode) -> QCoro::Task<ItemList> {
-        // The search as it is when the request is made; a later one makes this answer stale.
-        const EmbyServer searched = self ? self->_server : EmbyServer();
-        const QString keyword = self ? self->_keyword : QString();
-        const QList<bool> filter = self ? self->_searchedFilter : QList<bool>();
-        return Repository::search(searched, includeItemTypes(filter), includeMediaSources(), searchTerm(keyword),
-                                  {SortBy::sortName}, start);
-    };
-    // The list follows favourite and played changes of its server's items.
-    _list = new PagedItemListCubit(loader, _server.id().value_or(0));
-    // Search failures show on the page (first page) or pass silently (further pages): no toast.
-    _list->setErrorReporter([](std::exception_ptr) { });
-    _controller = new PagedListController(_list, this);
-    connect(_list, &CubitBase::stateChanged, this, &SearchScreenHolder::layoutChanged);
-    emit ready();
-    // A text handed over before the server was known.
-    if (!_keyword.isEmpty())
-        search(_keyword);
+    _current = std::move(current);
+    _federated = federated || !_current;
+    // Every configured server, the current one first; the others keep their order.
+    if (_servers && _servers->state().servers)
+        _embyServerList = *_servers->state().servers;
+    if (_current) {
+        for (int i = 0; i < _embyServerList.size(); ++i) {
+            if (idOf(_embyServerList[i]) == idOf(*_current)) {
+                _embyServerList.move(i, 0);
+                break;
+            }
+        }
+    }
+    for (const EmbyServer &server : std::as_const(_embyServerList)) {
+        auto *result = new SearchServerResult(server, this);
+        connect(result, &SearchServerResult::loadMoreRequested, this, &SearchScreenHolder::_onLoadMore);
+        _results << result;
+    }
+    _index = _federated ? 0 : _tabOfCurrent();
+    emit serverListChanged();
+    emit tabsChanged();
+    // A text handed over before the page was set up.
+    if (!_lastText.isEmpty())
+        search(_lastText);
+}
+
+int SearchScreenHolder::_tabOfCurrent() const
+{
+    if (_current) {
+        for (int i = 0; i < _embyServerList.size(); ++i) {
+            if (idOf(_embyServerList[i]) == idOf(*_current))
+                return i + 1;
+        }
+    }
+    return 1;
+}
+
+QList<QObject *> SearchScreenHolder::serverResultObjects() const
+{
+    QList<QObject *> objects;
+    for (SearchServerResult *result : _results)
+        objects << result;
+    return objects;
+}
+
+SearchServerResult *SearchScreenHolder::currentResult() const
+{
+    return _index >= 1 && _index <= _results.size() ? _results[_index - 1] : nullptr;
+}
+
+QString SearchScreenHolder::federatedStatus() const
+{
+    const SearchState &state = _cubit->state();
+    if (state.results.isEmpty())
+        return QStringLiteral("none");
+    if (_sections->count() > 0)
+        return QStringLiteral("sections");
+    const bool loading = std::any_of(state.results.begin(), state.results.end(),
+                                     [](const SearchResult &r) { return r.status == SearchStatus::loading; });
+    return loading ? QStringLiteral("loading") : QStringLiteral("empty");
 }
 
 QVariantList SearchScreenHolder::filterList() const
@@ -96,29 +144,9 @@ QVariantList SearchScreenHolder::filterList() const
 QStringList SearchScreenHolder::filterLabelKeys() const
 {
     QStringList keys;
-    for (const TypeToggle &toggle : kToggles)
-        keys << QString::fromLatin1(toggle.labelKey);
+    for (const char *key : kToggleKeys)
+        keys << QString::fromLatin1(key);
     return keys;
-}
-
-bool SearchScreenHolder::isPortrait() const
-{
-    return _list ? isVerticalImage(_list->state().items()) : true;
-}
-
-QList<ItemType> SearchScreenHolder::includeItemTypes(const QList<bool> &filter)
-{
-    QList<ItemType> types;
-    for (int i = 0; i < typeCount && i < filter.size(); ++i) {
-        if (filter[i])
-            types << kToggles[i].type;
-    }
-    return types;
-}
-
-QString SearchScreenHolder::searchTerm(const QString &keyword)
-{
-    return keyword.size() == 1 ? keyword + QLatin1Char('.') : keyword;
 }
 
 void SearchScreenHolder::textChanged(const QString &text, int delayMs)
@@ -135,36 +163,20 @@ void SearchScreenHolder::_debounced()
     search(_pendingText);
 }
 
-void SearchScreenHolder::search(const QString &keyword)
+QList<EmbyServer> SearchScreenHolder::_serversOfTab(int index) const
 {
-    const quint64 generation = ++_generation;
-    _keyword = keyword;
-    if (keyword.isEmpty()) {
-        // Cleared: nothing shown; answers still under way are dropped (the number moved on).
-        _searchedFilter.clear();
-        _setStatus(QStringLiteral("none"));
-        return;
-    }
-    _searchedFilter = _filter;
-    if (_set && !_server.id()) {
-        // No stored server to ask (none current, or it was deleted): nothing is requested.
-        _setStatus(QStringLiteral("none"));
-        return;
-    }
-    _setStatus(QStringLiteral("loading"));
-    if (_list)
-        _run(generation);
+    if (index == 0)
+        return _embyServerList;
+    if (index >= 1 && index <= _embyServerList.size())
+        return {_embyServerList[index - 1]};
+    return {};
 }
 
-QCoro::Task<void> SearchScreenHolder::_run(quint64 generation)
+void SearchScreenHolder::search(const QString &keyword)
 {
-    QPointer<SearchScreenHolder> self(this);
-    QPointer<PagedItemListCubit> list(_list);
-    auto reload = _list->refresh();
-    co_await std::move(reload);
-    if (!self || !list || list->isClosed() || generation != self->_generation)
-        co_return;   // a newer search (or the page's end) took over
-    self->_setStatus(list->state().isFailure() ? QStringLiteral("failure") : QStringLiteral("success"));
+    if (!_set)
+        return;   // searched once the page is set up
+    _cubit->search(_serversOfTab(_index), _filter, includeMediaSources(), keyword);
 }
 
 void SearchScreenHolder::setFilterFlag(int index, bool on)
@@ -177,13 +189,113 @@ void SearchScreenHolder::setFilterFlag(int index, bool on)
         return;   // the last type on stays on
     _filter = next;
     emit filterChanged();
-    search(_keyword);
+    search(keyword());
 }
 
-void SearchScreenHolder::_setStatus(const QString &status)
+void SearchScreenHolder::selectTab(int index)
 {
-    if (_status == status && status != QLatin1String("loading"))
+    if (index < 0 || index > _results.size() || (!_federated && index == 0))
         return;
-    _status = status;
-    emit statusChanged();
+    if (_index != index) {
+        _index = index;
+        emit tabsChanged();
+    }
+    _tabChanged();
+}
+
+void SearchScreenHolder::_tabChanged()
+{
+    const SearchState &state = _cubit->state();
+    if (state.keyword.isEmpty())
+        return;
+    if (_index >= 1) {
+        if (_index <= _embyServerList.size() && !state.resultOf(idOf(_embyServerList[_index - 1])))
+            search(state.keyword);
+        return;
+    }
+    if (state.results.size() != _embyServerList.size())
+        search(state.keyword);
+}
+
+void SearchScreenHolder::setFederated(bool on)
+{
+    if (!_current)
+        return;   // without a current server the page is federated only
+    _federated = on;
+    if (AppConfigCubit *settings = AppConfigCubit::instance())
+        settings->update({.enableFederatedSearch = on});
+    _index = on ? 0 : _tabOfCurrent();
+    emit tabsChanged();
+    _tabChanged();
+}
+
+void SearchScreenHolder::_onState()
+{
+    const SearchState &state = _cubit->state();
+    QList<FederatedSearchSections::Section> shown;
+    for (SearchServerResult *result : std::as_const(_results))
+        result->apply(state.resultOf(result->serverId()));
+    for (const SearchResult &entry : state.results) {
+        for (int i = 0; i < _results.size(); ++i) {
+            if (_results[i]->serverId() == idOf(entry.server) && _results[i]->hasItems())
+                shown << FederatedSearchSections::Section{_results[i], i + 1};
+        }
+    }
+    _sections->setSections(shown);
+    emit resultsChanged();
+}
+
+void SearchScreenHolder::_onServerList()
+{
+    if (!_servers || !_servers->state().servers)
+        return;
+    QSet<qint64> present;
+    for (const EmbyServer &server : *_servers->state().servers)
+        present.insert(idOf(server));
+    QList<SearchServerResult *> gone;
+    for (int i = int(_embyServerList.size()) - 1; i >= 0; --i) {
+        if (present.contains(idOf(_embyServerList[i])))
+            continue;
+        const int tab = i + 1;
+        if (_index == tab)
+            _index = 0;
+        else if (_index > tab)
+            --_index;
+        _embyServerList.removeAt(i);
+        gone << _results.takeAt(i);
+    }
+    if (gone.isEmpty())
+        return;
+    if (_current && !present.contains(idOf(*_current))) {
+        // The current server itself went: the page goes on as one without a current server.
+        _current.reset();
+        _federated = true;
+        _index = 0;
+    }
+    for (SearchServerResult *result : gone)
+        _cubit->removeServer(result->serverId());
+    _onState();   // sections renumbered even when no entry went
+    emit serverListChanged();
+    emit tabsChanged();
+    for (SearchServerResult *result : gone)
+        result->deleteLater();
+}
+
+void SearchScreenHolder::_onLoadMore(qint64 serverId)
+{
+    const SearchState &state = _cubit->state();
+    const SearchResult *entry = state.resultOf(serverId);
+    if (!entry)
+        return;
+    _cubit->loadMore(entry->server, state.filter, includeMediaSources(), state.keyword, int(entry->data.size()));
+}
+
+void SearchScreenHolder::_onItemEffect(const EffectPtr &effect)
+{
+    if (!effect)
+        return;
+    if (const auto *played = effect->as<UpdateItemPlayedEffect>())
+        _cubit->updateItemIfNeed(played->serverId, played->itemId, played->userData);
+    else if (const auto *favorite = effect->as<UpdateItemFavoriteEffect>())
+        _cubit->updateItemIfNeed(favorite->serverId, favorite->itemId, favorite->userData);
 }

@@ -1,20 +1,27 @@
 #pragma once
-// SearchScreenHolder: the search page of the current server. It takes the shell's search text
-// (textChanged, debounced: 500 ms while typing, at once when cleared; a text equal to the last one
-// searched is skipped), the seven item-type toggles (movies and series on at start; the last one
-// on cannot be turned off) and runs the search as one paged list of the server (50 a page, sorted
-// by name) through a PagedListController.
+// SearchScreenHolder: the search page. It takes the shell's search text (textChanged, debounced:
+// 500 ms while typing, at once when cleared; a text equal to the last one searched is skipped), the
+// seven item-type toggles (movies and series on at start; the last one on cannot be turned off) and
+// searches either the current server alone or every server at once ("federated").
 //
-// The HTTP stack cannot cancel a request, so every search is numbered: an answer of an older
-// search (a changed keyword or types, or a cleared text) never reaches the page, neither its first
-// page nor a further one (the list drops pages of every reload but the last, and the page status
-// follows the last search only).
+// The server list is copied once when the page opens (the current server first) and gives the tabs:
+// tab 0 is "All", tab n the n-th server. A search runs on the servers of the selected tab (one
+// request each, through SearchCubit, which drops the answers of older searches); a server's tab
+// searches only while the server has no entry, "All" re-runs every server while one is missing.
+// Federated search starts on without a current server or with the setting enableFederatedSearch;
+// the toggle stores the setting and selects "All" or the current server's tab.
+//
+// A server deleted while the page is open loses its tab and its entry at once (its covers would act
+// on a server that no longer exists); a page whose current server was deleted goes on as a page
+// without one. Favourite and played changes made anywhere update the shown items.
 //
 //     QML:  SearchScreenHolder { routePage: root.routePage }
 //           holder.textChanged(homeState.searchText)
-//           holder.status: "none" | "loading" | "success" | "failure"; holder.controller.model
-//           holder.filter[i] / holder.setFilterFlag(i, on); holder.retry()
+//           holder.federated / setFederated(on); holder.tabIndex / selectTab(n)
+//           holder.serverResults[n - 1] (SearchServerResult), holder.sections (the "All" tab)
+//           holder.filter[i] / holder.setFilterFlag(i, on)
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -22,86 +29,109 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-#include <QCoro/QCoroTask>
+#include <optional>
 
 #include "common/router/app_router.h"
-#include "common/state/paged_item_list_cubit.h"
-#include "common/state/paged_list_controller.h"
+#include "common/state/emby_server_cubit.h"
 #include "models/local/emby_server.h"
-#include "models/local/item_type.h"
+#include "pages/search/search_cubit.h"
+#include "pages/search/search_results.h"
 
 class SearchScreenHolder : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RoutePage *routePage READ routePage WRITE setRoutePage NOTIFY ready)
-    Q_PROPERTY(PagedListController *controller READ controller NOTIFY ready)
-    Q_PROPERTY(QVariant serverId READ serverIdValue NOTIFY ready)
-    Q_PROPERTY(QString keyword READ keyword NOTIFY statusChanged)
-    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool hasCurrentServer READ hasCurrentServer NOTIFY tabsChanged)
+    Q_PROPERTY(bool federated READ isFederated NOTIFY tabsChanged)
+    Q_PROPERTY(int tabIndex READ tabIndex NOTIFY tabsChanged)
+    Q_PROPERTY(QList<QObject *> serverResults READ serverResultObjects NOTIFY serverListChanged)
+    // The list shown when the selected tab is a server's (null on "All").
+    Q_PROPERTY(SearchServerResult *currentResult READ currentResult NOTIFY tabsChanged)
+    Q_PROPERTY(FederatedSearchSections *sections READ sections CONSTANT)
+    // The "All" tab: "none" (nothing searched) | "loading" | "empty" | "sections"
+    Q_PROPERTY(QString federatedStatus READ federatedStatus NOTIFY resultsChanged)
+    Q_PROPERTY(QString keyword READ keyword NOTIFY resultsChanged)
     Q_PROPERTY(QVariantList filter READ filterList NOTIFY filterChanged)
     Q_PROPERTY(QStringList filterLabelKeys READ filterLabelKeys CONSTANT)
-    Q_PROPERTY(bool portrait READ isPortrait NOTIFY layoutChanged)
 
 public:
-    static constexpr int typeCount = 7;
-    static constexpr int pageSize = 50;
+    static constexpr int typeCount = SearchCubit::typeCount;
     static constexpr int debounceMs = 500;
 
+    // With the application's server list holder and the server API.
     explicit SearchScreenHolder(QObject *parent = nullptr);
+    // `servers`: the server list holder to copy and follow; `searcher`: how a page is asked for
+    // (none: the server API).
+    SearchScreenHolder(EmbyServerCubit *servers, SearchCubit::Searcher searcher, QObject *parent = nullptr);
     ~SearchScreenHolder() override;
 
     RoutePage *routePage() const { return _routePage; }
+    // Reads the page's current server (the shell's when the page has none) and the setting, then
+    // sets the page up.
     void setRoutePage(RoutePage *page);
-    // The server searched (a page without a routed page, e.g. in tests).
-    void setServer(EmbyServer server);
+    // Sets the page up once: the current server (none: federated only) and the federated input.
+    void setUp(std::optional<EmbyServer> current, bool federated);
 
-    PagedListController *controller() const { return _controller; }
-    QVariant serverIdValue() const { return _server.id() ? QVariant(*_server.id()) : QVariant(); }
-    QString keyword() const { return _keyword; }
-    QString status() const { return _status; }
+    bool hasCurrentServer() const { return _current.has_value(); }
+    bool isFederated() const { return _federated; }
+    int tabIndex() const { return _index; }
+    QList<QObject *> serverResultObjects() const;
+    const QList<SearchServerResult *> &serverResults() const { return _results; }
+    SearchServerResult *currentResult() const;
+    FederatedSearchSections *sections() const { return _sections; }
+    QString federatedStatus() const;
+    QString keyword() const { return _cubit->state().keyword; }
     QVariantList filterList() const;
     QStringList filterLabelKeys() const;
-    bool isPortrait() const;
-
-    // The item types of the toggles that are on, in toggle order.
-    static QList<ItemType> includeItemTypes(const QList<bool> &filter);
-    // The term sent: a one-character keyword gets "." appended; otherwise untouched (not trimmed).
-    static QString searchTerm(const QString &keyword);
+    SearchCubit *cubit() const { return _cubit; }
 
     // The shell's text changed: restarts the debounce (`delayMs`, 0 for an empty text).
     Q_INVOKABLE void textChanged(const QString &text, int delayMs = debounceMs);
-    // Searches `keyword` with the current toggles; the empty text clears the results at once.
+    // Searches `keyword` on the servers of the selected tab with the current toggles; the empty text
+    // clears the results at once.
     Q_INVOKABLE void search(const QString &keyword);
+    // The error view's retry: the search shown, again, on the selected tab's servers.
+    Q_INVOKABLE void retry() { search(keyword()); }
     // Turns a type toggle on or off and searches again; turning off the last one changes nothing.
     Q_INVOKABLE void setFilterFlag(int index, bool on);
-    // The error view's retry: the same search again.
-    Q_INVOKABLE void retry() { search(_keyword); }
+    // Selects tab n (0: "All") and searches what it misses.
+    Q_INVOKABLE void selectTab(int index);
+    // The federated toggle: stores the setting and selects "All" or the current server's tab.
+    Q_INVOKABLE void setFederated(bool on);
 
 signals:
     void ready();
-    void statusChanged();
+    void tabsChanged();
+    // The page's servers changed (set up, or a server deleted).
+    void serverListChanged();
+    void resultsChanged();
     void filterChanged();
-    void layoutChanged();
 
 private:
-    QCoro::Task<void> _run(quint64 generation);
-    void _setStatus(const QString &status);
     void _debounced();
+    void _tabChanged();
+    QList<EmbyServer> _serversOfTab(int index) const;
+    int _tabOfCurrent() const;
+    void _onState();
+    void _onServerList();
+    void _onLoadMore(qint64 serverId);
+    void _onItemEffect(const EffectPtr &effect);
 
+    QPointer<EmbyServerCubit> _servers;
     QPointer<RoutePage> _routePage;
+    SearchCubit *_cubit;
+    FederatedSearchSections *_sections;
     bool _set = false;
-    EmbyServer _server;
-    PagedItemListCubit *_list = nullptr;
-    PagedListController *_controller = nullptr;
+    std::optional<EmbyServer> _current;
+    bool _federated = true;
+    int _index = 0;
+    // The page's server list, fixed when the page opens (but for deleted servers).
+    QList<EmbyServer> _embyServerList;
+    QList<SearchServerResult *> _results;
     QTimer _debounce;
     QString _pendingText;
+    // The last text handed to a search.
     QString _lastText;
-    QString _keyword;
     QList<bool> _filter{true, true, false, false, false, false, false};
-    // The toggles of the search shown (what its further pages ask for).
-    QList<bool> _searchedFilter;
-    QString _status = QStringLiteral("none");
-    // Number of the last search (or clearing); an older one's outcome is dropped.
-    quint64 _generation = 0;
 };

@@ -1,4 +1,5 @@
-// The search page ("/search") in the page harness, against the fake server:
+// The search page ("/search") of the current server alone (federated search off), in the page
+// harness, against the fake server:
 //   - the shell's search text, debounced, asks the server (SearchTerm, sorted by name, 50 from 0,
 //     the toggled types; one character gets ".") and shows its results as covers;
 //   - a newer query's answer wins over an older one that arrives later;
@@ -10,10 +11,12 @@
 //   - screenshots in the dark and the light theme.
 #include "page_harness.h"
 
+#include "common/global/app_config_cubit.h"
 #include "common/state/emby_server_cubit.h"
 #include "pages/home/my_home_page.h"
 #include "pages/search/search_screen_holder.h"
 
+#include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -87,15 +90,15 @@ class TestSearchScreen : public QObject
 
     SearchScreenHolder *holder() const
     {
-        QQuickItem *found = _h.find(QStringLiteral("searchLoading"));
-        QObject *screen = found ? found->parent() : nullptr;
+        QQuickItem *screen = _h.find(QStringLiteral("searchScreen"));
         return screen ? screen->findChild<SearchScreenHolder *>() : nullptr;
     }
     QStringList shownNames() const
     {
         QStringList names;
-        if (SearchScreenHolder *h = holder()) {
-            for (const Item &item : h->controller()->model()->items())
+        SearchScreenHolder *h = holder();
+        if (h && h->currentResult()) {
+            for (const Item &item : h->currentResult()->model()->items())
                 names << item.name;
         }
         return names;
@@ -121,6 +124,8 @@ private slots:
         QVERIFY(_h.setUp(QSize(1100, 760)));
         _h.server().onPrefix("GET", QStringLiteral("/emby/Users/u-carol/Items"),
                              [this](const FakeRequest &request) { return answer(request); });
+        // The current server's search alone (federated search has its own test).
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.enableFederatedSearch = false})));
         _serverId = _h.addServer(QStringLiteral("Living room"));
         QVERIFY(_serverId > 0);
         _h.setShellServer(_serverId);

@@ -5,12 +5,15 @@ import Zelvo.Fluent
 // A row of tabs named by `model` (a list of texts); the tab at `currentIndex` is drawn strong with an
 // accent bar under it. Clicking a tab makes it current and emits `tabClicked`; Left and Right move
 // between tabs while the row has focus. The row scrolls sideways when its tabs do not fit.
+// `tabIcon` (optional) is drawn left of each tab's text (a tab whose icon is 0 wide has none); the
+// loaded item reads its tab through `parent.tabIndex` and `parent.tabData` (the model entry).
 Item {
     id: control
 
     property var model: []
     property int currentIndex: 0
     property int spacing: 4
+    property Component tabIcon: null
     readonly property int count: repeater.count
 
     signal tabClicked(int index)
@@ -68,7 +71,7 @@ Item {
                     font: current ? FluTextStyle.BodyStrong : FluTextStyle.Body
                     leftPadding: 12
                     rightPadding: 12
-                    implicitWidth: label.implicitWidth + leftPadding + rightPadding
+                    implicitWidth: content.implicitWidth + leftPadding + rightPadding
                     Accessible.role: Accessible.PageTab
                     Accessible.name: text
                     Accessible.selectable: true
@@ -92,13 +95,29 @@ Item {
                             radius: 4
                         }
                     }
-                    contentItem: FluText {
-                        id: label
-                        text: tab.text
-                        font: tab.font
-                        color: tab.current ? FluTheme.fontPrimaryColor : FluTheme.fontSecondaryColor
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
+                    contentItem: Item {
+                        id: content
+                        implicitWidth: (icon.width > 0 ? icon.width + 6 : 0) + label.implicitWidth
+                        implicitHeight: label.implicitHeight
+                        Loader {
+                            id: icon
+                            readonly property int tabIndex: tab.index
+                            readonly property var tabData: tab.modelData
+                            active: control.tabIcon !== null
+                            sourceComponent: control.tabIcon
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        FluText {
+                            id: label
+                            x: icon.width > 0 ? icon.width + 6 : 0
+                            width: parent.width - x
+                            height: parent.height
+                            text: tab.text
+                            font: tab.font
+                            color: tab.current ? FluTheme.fontPrimaryColor : FluTheme.fontSecondaryColor
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
                     }
                 }
             }
