@@ -174,7 +174,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             width: 32
             height: 32
-            iconSource: 0xE5DB
+            iconSource: 0xE242
             iconSize: 20
             text: S.jump
             onClicked: jumpDialog.open()

@@ -750,6 +750,22 @@ private slots:
         QTRY_VERIFY(visible(QStringLiteral("episodeCover_1"))->property("isSelected").toBool());
     }
 
+    // An episode's title opens its series page with the page item; a film's title opens nothing.
+    void titleOpensTheSeries()
+    {
+        QVERIFY(showItem(movieJson(QStringLiteral("m1"))));
+        tap(QStringLiteral("itemTitleArea"));
+        QTest::qWait(100);
+        QCOMPARE(_h.router()->currentPath(), QStringLiteral("/playbackInfo"));
+
+        QVERIFY(showItem(episodeJson(2)));
+        tap(QStringLiteral("itemTitleArea"));
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/series"));
+        RoutePage *series = _h.router()->currentPage();
+        QCOMPARE(series->argument().value<Item>().id, QStringLiteral("e1-2"));
+        QCOMPARE(series->serverHolder()->state(), std::optional<qint64>(_serverId));
+    }
+
     // A premiere day reads as the server's calendar day west of UTC.
     void premiereDateIsTheCalendarDay()
     {
@@ -775,6 +791,13 @@ private slots:
         QVERIFY(h);
         const bool before = h->showPath();
         bringIntoView(visible(QStringLiteral("mediaSourceName_0")));
+        _h.moveMouseAway();
+        _h.setDark(true);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("media-info-dark"));
+        _h.setDark(false);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("media-info-light"));
         _h.click(visible(QStringLiteral("mediaSourceName_0")));
         QTRY_COMPARE(h->showPath(), !before);
         QCOMPARE(visible(QStringLiteral("mediaSourceName_0"))->property("text").toString(), QStringLiteral("Film.1080p"));
