@@ -356,6 +356,7 @@ private slots:
         _h.removeAllServers();
         _serverId = _h.addServer(QStringLiteral("Living room"));
         _h.setShellServer(_serverId);
+        _h.window()->resize(1100, 720);
         _failItem = false;
         OtherSourceFilters::current() = OtherSourceFilters();
     }
@@ -659,6 +660,35 @@ private slots:
             askedFirst |= request.queryItem(QStringLiteral("ParentId")) == QLatin1String("s2b")
                           && request.queryItem(QStringLiteral("Limit")) == QLatin1String("1");
         QVERIFY(askedFirst);
+    }
+
+    // The strip scrolls to the page item when the page moves to another episode: in a narrow page
+    // the last episode's tile ends up inside the row.
+    void stripScrollsToThePageItem()
+    {
+        QQuickItem *screen = showItem(episodeJson(1));
+        QVERIFY(screen);
+        // A narrow page (the page view and the screen in it).
+        for (QQuickItem *item = screen; item && item != _h.window()->contentItem(); item = item->parentItem())
+            item->setWidth(700);
+        QTRY_VERIFY(shown(QStringLiteral("episodeCover_4")));
+        QQuickItem *row = visible(QStringLiteral("episodeCoverRow"));
+        QVERIFY(row);
+        QTRY_VERIFY2(row->property("contentWidth").toDouble() > row->width(),
+                     qPrintable(QStringLiteral("%1 in %2").arg(row->property("contentWidth").toDouble()).arg(row->width())));
+        const double start = row->property("contentX").toDouble();
+        tap(QStringLiteral("jumpButton"));
+        QTRY_VERIFY(shown(QStringLiteral("jumpField")));
+        _h.key(Qt::Key_5);
+        tap(QStringLiteral("jumpConfirm"));
+        QTRY_COMPARE_WITH_TIMEOUT(visible(QStringLiteral("episodeLine"))->property("text").toString(),
+                                  QStringLiteral("S1:E5 - Chapter 5"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(row->property("contentX").toDouble() > start + 100, 5000);
+        QQuickItem *tile = visible(QStringLiteral("episodeCover_4"));
+        QTRY_VERIFY(tile->mapToItem(row, QPointF(tile->width(), 0)).x() <= row->width() + 1);
+        QVERIFY(tile->property("isSelected").toBool());
+        for (QQuickItem *item = screen; item && item != _h.window()->contentItem(); item = item->parentItem())
+            item->setWidth(_h.window()->width());
     }
 
     // One season: the line is plain text, without the menu.
