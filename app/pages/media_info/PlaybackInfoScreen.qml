@@ -169,7 +169,7 @@ Item {
                     width: parent.width
                     item: holder.itemValue
                     serverId: page.serverId
-                    chapterAction: (chapter) => holder.playChapter(chapter.index)
+                    chapterAction: (chapter) => holder.playChapter(chapter.StartPositionTicks)
                 }
             }
 

@@ -214,15 +214,16 @@ int PlaybackInfoPageHolder::jump(const QString &text)
     return *target;
 }
 
-void PlaybackInfoPageHolder::playChapter(int position)
+void PlaybackInfoPageHolder::playChapter(const QVariant &startPositionTicks)
 {
-    if (!_model || !_shownItem || !_shownItem->chapters || position < 0 || position >= _shownItem->chapters->size())
+    bool ok = false;
+    const qint64 ticks = startPositionTicks.toLongLong(&ok);
+    if (!_model || !_shownItem || !ok || ticks < 0)
         return;
-    const Chapter &chapter = _shownItem->chapters->at(position);
     const AppConfigCubit *settings = AppConfigCubit::instance();
     const qint64 type = settings ? settings->state().playerType : 0;
     // 1 tick = 100 ns.
-    QCoro::Task<void> playing = _model->play(*_shownItem, type, std::chrono::microseconds(chapter.startPositionTicks / 10));
+    QCoro::Task<void> playing = _model->play(*_shownItem, type, std::chrono::microseconds(ticks / 10));
     Q_UNUSED(playing);
 }
 

@@ -98,9 +98,9 @@ public:
     // The jump dialog's confirm: the episode the text names (PlaybackInfoSections::jumpTarget), -1
     // when the text is no number (the dialog stays open). The page moves there.
     Q_INVOKABLE int jump(const QString &text);
-    // Chapter `position` of the item's chapter list: plays the page item from its start with the
-    // setting playerType.
-    Q_INVOKABLE void playChapter(int position);
+    // A chapter of the chapter row (its StartPositionTicks): plays the page item from there with
+    // the setting playerType.
+    Q_INVOKABLE void playChapter(const QVariant &startPositionTicks);
     // The media information's source line: toggles and stores the show-path flag.
     Q_INVOKABLE void toggleShowPath();
     Q_INVOKABLE void toggleFavorite();

@@ -180,6 +180,7 @@ class TestPlaybackInfoScreen : public QObject
     QTemporaryDir _scratch;
     qint64 _serverId = -1;
     bool _failItem = false;
+    QString _slowItem;   // an item whose answer takes a while
     int _serial = 0;
 
     // Serves a library under `root`: films by id, the series "ser1" with episodes 1 to 5 of season
@@ -191,10 +192,23 @@ class TestPlaybackInfoScreen : public QObject
             const QString id = request.path.section(QLatin1Char('/'), -1);
             if (_failItem && id == QLatin1String("m500"))
                 return FakeResponse::of(500, "item broken");
-            if (id.startsWith(QLatin1String("e1-")))
-                return FakeResponse::json(episodeJson(id.mid(3).toInt()).toUtf8());
-            if (id.startsWith(QLatin1String("f")) && id.size() == 4)
-                return FakeResponse::json(seriesEpisodeJson(id.mid(1, 1).toInt(), id.mid(3).toInt()).toUtf8());
+            if (id.startsWith(QLatin1String("e1-"))) {
+                FakeResponse answer = FakeResponse::json(episodeJson(id.mid(3).toInt()).toUtf8());
+                return id == _slowItem ? answer.withDelay(1500) : answer;
+            }
+            // A film with two chapters that have pictures.
+            if (id == QLatin1String("mch"))
+                return FakeResponse::json(
+                    movieJson(id)
+                        .replace(QStringLiteral(R"("PartCount":1,)"),
+                                 QStringLiteral(R"("PartCount":1,"RunTimeTicks":57070000000,"Chapters":[)"
+                                                R"({"Name":"Opening","StartPositionTicks":0,"ImageTag":"c0"},)"
+                                                R"({"Name":"Harbour","StartPositionTicks":6120000000,"ImageTag":"c1"}],)"))
+                        .toUtf8());
+            if (id.startsWith(QLatin1String("f")) && id.size() == 4) {
+                FakeResponse answer = FakeResponse::json(seriesEpisodeJson(id.mid(1, 1).toInt(), id.mid(3).toInt()).toUtf8());
+                return id == _slowItem ? answer.withDelay(1500) : answer;
+            }
             if (id == QLatin1String("ser1"))
                 return FakeResponse::json(R"({"Id":"ser1","Name":"The Show","Type":"Series"})");
             return FakeResponse::json(movieJson(id).toUtf8());
@@ -358,6 +372,7 @@ private slots:
         _h.setShellServer(_serverId);
         _h.window()->resize(1100, 720);
         _failItem = false;
+        _slowItem.clear();
         OtherSourceFilters::current() = OtherSourceFilters();
     }
 
@@ -794,6 +809,45 @@ private slots:
         RoutePage *series = _h.router()->currentPage();
         QCOMPARE(series->argument().value<Item>().id, QStringLiteral("e1-2"));
         QCOMPARE(series->serverHolder()->state(), std::optional<qint64>(_serverId));
+    }
+
+    // With the in-app player chosen, a chapter starts that player at the chapter's start.
+    void chapterPlaysFromItsStart()
+    {
+        QCoro::waitFor(AppConfigCubit::instance()->update({.playerType = 1}));
+        QVERIFY(showItem(movieJson(QStringLiteral("mch"))));
+        QTRY_VERIFY(shown(QStringLiteral("chapter_1")));
+        QCOMPARE(visible(QStringLiteral("chaptersSection_title"))->property("text").toString(), QStringLiteral("Chapter"));
+        bringIntoView(visible(QStringLiteral("chapter_1")));
+        _h.click(visible(QStringLiteral("chapter_1")));
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/player"));
+        const PlaybackData data = _h.router()->currentPage()->argument().value<PlaybackData>();
+        QCOMPARE(data.item.id, QStringLiteral("mch"));
+        QCOMPARE(data.startPosition, std::optional<std::chrono::microseconds>(612000000));
+        QCoro::waitFor(AppConfigCubit::instance()->update({.playerType = 0}));
+
+        // Chapters hidden by the setting: no section, no room.
+        QCoro::waitFor(AppConfigCubit::instance()->update({.chapterType = ChapterType::hide}));
+        QVERIFY(showItem(movieJson(QStringLiteral("mch"))));
+        QVERIFY(!shown(QStringLiteral("chaptersSection")));
+        QCoro::waitFor(AppConfigCubit::instance()->update({.chapterType = ChapterType::alwaysShow}));
+    }
+
+    // While another episode loads (one not in the response cache), the page keeps the shown one
+    // and the tile of the one loading shows its loading mark.
+    void loadingEpisodeIsMarked()
+    {
+        QVERIFY(showItem(seriesEpisodeJson(1, 1)));
+        QTRY_VERIFY(shown(QStringLiteral("episodeCover_2")));
+        _slowItem = QStringLiteral("f1-3");
+        QVERIFY(_h.waitForRendering());
+        _h.click(visible(QStringLiteral("episodeCover_2")));
+        QTRY_VERIFY(visible(QStringLiteral("episodeCover_2"))->property("isLoading").toBool());
+        QCOMPARE(visible(QStringLiteral("episodeLine"))->property("text").toString(), QStringLiteral("S1:E1 - Night 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(visible(QStringLiteral("episodeLine"))->property("text").toString(),
+                                  QStringLiteral("S1:E3 - Night 3"), 10000);
+        QTRY_VERIFY(!visible(QStringLiteral("episodeCover_2"))->property("isLoading").toBool());
+        QVERIFY(visible(QStringLiteral("episodeCover_2"))->property("isSelected").toBool());
     }
 
     // A premiere day reads as the server's calendar day west of UTC.
