@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <QCoro/QCoroTask>
+
 namespace {
 
 QVariantMap mapOf(const QString &json)
@@ -335,6 +337,25 @@ private slots:
         probe->setProperty("playTarget", QVariant());
         QTRY_VERIFY(!shown(QStringLiteral("playButton")));
         QVERIFY(shown(QStringLiteral("favoriteButton")));
+    }
+
+    // The mpv button shows only while the setting is on, with its drawn picture, and plays with
+    // player type 2.
+    void mpvButtonFollowsTheSetting()
+    {
+        QVERIFY(AppConfigCubit::instance());
+        QQuickItem *probe = showProbe({{QStringLiteral("item"), pageItem()}});
+        QVERIFY(probe);
+        QVERIFY(!shown(QStringLiteral("mpvButton")));
+        QCoro::waitFor(AppConfigCubit::instance()->update({.enableExternalMpv = true}));
+        QTRY_VERIFY(shown(QStringLiteral("mpvButton")));
+        QTRY_COMPARE(_h.find(QStringLiteral("mpvPicture"))->property("status").toInt(), 1);   // Image.Ready
+        QVERIFY(_h.waitForRendering());
+        _h.click(shown(QStringLiteral("mpvButton")));
+        QTRY_COMPARE(probe->property("plays").toList().size(), 1);
+        QCOMPARE(probe->property("plays").toList().at(0).toInt(), 2);
+        QCoro::waitFor(AppConfigCubit::instance()->update({.enableExternalMpv = false}));
+        QTRY_VERIFY(!shown(QStringLiteral("mpvButton")));
     }
 
     // A narrow frame: Play shrinks first, the toggles keep their size.
