@@ -4,10 +4,12 @@ import Zelvo.Fluent
 import ZelvoApp
 
 // The page of one playable item ("/playbackInfo"): by the page state nothing, the loading
-// indicator, the error view with its retry, or one scrolling page whose header shows the item
-// (backdrop fading out, logo, play row, titles, facts, overview) beside the version and track
-// selectors. Play starts the player the settings choose with the page's choices; the search button
-// opens the other-sources dialog. Sections below the header join the column `sections`.
+// indicator, the error view with its retry, or one scrolling page on the detail pages' shared
+// frame: the header (backdrop at most the page's width with its placeholder, logo, action row,
+// titles, facts, overview) beside the version and track selectors, then additional parts, the
+// season's episode strip, chapters, cast and crew, collections, similar items, tags, studios, links
+// and the media information of every version. Play starts the player the settings choose with the
+// page's choices; the search button opens the other-sources dialog.
 Item {
     id: page
     objectName: "playbackInfoScreen"
