@@ -618,6 +618,32 @@ private slots:
         QTRY_COMPARE(count(QStringLiteral("/emby/Users/u-carol/Items/e1-2")), itemRequests + 1);
     }
 
+    // The page reloads when it becomes the top page again, not while another page of the same
+    // route lies over it, nor for a change of the router that leaves it on top.
+    void reloadOnlyOnReturn()
+    {
+        AppRouter router;
+        const Item first = itemOf(episodeJson(1, 2));
+        QVERIFY(router.pushRoute(QStringLiteral("/playbackInfo"),
+                                 QVariantList{QVariant::fromValue(*_emby.id()), QVariant::fromValue(first)}));
+        PlaybackInfoScreenModel page(_emby, first, std::nullopt, std::nullopt, &router);
+        QCoro::waitFor(page.start());
+        QTRY_VERIFY(page.cubit()->getPlaybackInfoFromCache(QStringLiteral("e1-2")).has_value());
+        const int itemRequests = count(QStringLiteral("/emby/Users/u-carol/Items/e1-2"));
+
+        // Another item's page over this one: this page loads nothing.
+        QVERIFY(router.pushRoute(QStringLiteral("/playbackInfo"),
+                                 QVariantList{QVariant::fromValue(*_emby.id()), QVariant::fromValue(itemOf(episodeJson(1, 3)))}));
+        QTest::qWait(200);
+        QCOMPARE(count(QStringLiteral("/emby/Users/u-carol/Items/e1-2")), itemRequests);
+
+        // Back: one reload.
+        router.pop();
+        QTRY_COMPARE(count(QStringLiteral("/emby/Users/u-carol/Items/e1-2")), itemRequests + 1);
+        QTest::qWait(200);
+        QCOMPARE(count(QStringLiteral("/emby/Users/u-carol/Items/e1-2")), itemRequests + 1);
+    }
+
     void playExternalBehindLoading()
     {
         PlaybackInfoScreenModel page(_emby, itemOf(episodeJson(1, 4)));
