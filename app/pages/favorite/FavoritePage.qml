@@ -19,8 +19,13 @@ Item {
 
     FavoritePageHolder { id: holder }
 
-    Component.onCompleted: {
-        // No holder of its own: the page shows the shell's current server.
+    // The loads start when the page is first shown (the shell builds every branch at once). No
+    // holder of its own: the page shows the shell's current server.
+    Component.onCompleted: _open()
+    onVisibleChanged: _open()
+    function _open() {
+        if (!visible || holder.serverId !== null && holder.serverId !== undefined)
+            return
         const id = Router.shellServer.serverId
         if (id !== null && id !== undefined)
             holder.openServer(id)

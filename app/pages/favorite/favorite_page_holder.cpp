@@ -45,10 +45,17 @@ bool FavoritePageHolder::openServer(qint64 serverId)
     const std::optional<EmbyServer> server = embyServerByIdMaybe(serverId);
     if (!server)
         return false;
+    if (_cubit)
+        return true;
     MyAppState *shell = MyAppState::instance();
-    attach(&ItemCubit::instance(), shell ? shell->refreshCubit() : nullptr, AppRouter::instance(),
-           &EmbyServerCubit::instance());
+    attach(&ItemCubit::instance(), shell ? shell->refreshCubit() : nullptr, nullptr, &EmbyServerCubit::instance());
     open(*server);
+    // The navigation that shows the page for the first time is still being announced: the page
+    // follows the router from the next change on (its first loads are running already).
+    QMetaObject::invokeMethod(this, [this] {
+        if (_cubit && !_cubit->isClosed())
+            attach(nullptr, nullptr, AppRouter::instance(), nullptr);
+    }, Qt::QueuedConnection);
     return true;
 }
 
@@ -97,7 +104,8 @@ void FavoritePageHolder::attach(ItemCubit *items, RefreshCubit *refresh, AppRout
         _subscriptions << connect(router, &AppRouter::changed, this,
                                   [this, router] { onRouterChanged(router->currentPath()); });
     }
-    _servers = servers;
+    if (servers)
+        _servers = servers;
 }
 
 void FavoritePageHolder::dispose()

@@ -16,7 +16,9 @@ Item {
 
     FederatedPageHolder { id: holder }
 
-    Component.onCompleted: holder.start()
+    // The tabs start loading when the page is first shown (the shell builds every branch at once).
+    Component.onCompleted: if (visible) holder.start()
+    onVisibleChanged: if (visible) holder.start()
     Component.onDestruction: holder.dispose()
 
     FluTabRow {

@@ -79,10 +79,26 @@ class TestFavoritePage : public QObject
         return holder;
     }
 
-    QList<FakeRequest> itemQueries(bool jellyfin) const
+    // The favourites queries (the shell's home page asks the same path for its recommendations).
+    QList<FakeRequest> itemQueries(bool jellyfin)
     {
-        return _h.server().requestsTo(jellyfin ? QStringLiteral("/Users/u-carol/Items")
-                                               : QStringLiteral("/emby/Users/u-carol/Items"));
+        QList<FakeRequest> list;
+        for (const FakeRequest &request : _h.server().requestsTo(jellyfin ? QStringLiteral("/Users/u-carol/Items")
+                                                                          : QStringLiteral("/emby/Users/u-carol/Items"))) {
+            if (request.queryItem(QStringLiteral("Filters")) == QLatin1String("IsFavorite"))
+                list << request;
+        }
+        return list;
+    }
+
+    // Releases held answers until the page's full load has ended (the HTTP stack sends at most six
+    // requests to one host at a time, so the rest arrive as the first ones are answered).
+    bool releaseUntilLoaded(FavoritePageHolder *holder, const QString &gate)
+    {
+        return QTest::qWaitFor([&] {
+            _h.server().release(gate);
+            return !holder->isLoading();
+        }, 15000);
     }
 
     // The pane's entry with this text.
@@ -198,14 +214,16 @@ private slots:
         QVERIFY(entry);
         _h.click(entry);
         QTRY_VERIFY2(holder->isLoading(), "a tap on the shown branch did not start a full load");
-        QVERIFY(_h.server().waitForRequests(8));
+        QTRY_VERIFY2(!itemQueries(false).isEmpty(), "the full load asked nothing");
         _h.click(entry);
         MyAppState::instance()->refreshCubit()->refresh(std::nullopt);
         QTest::qWait(200);
-        QCOMPARE(itemQueries(false).size(), 8);
         QVERIFY(holder->isLoading());
-        QCOMPARE(_h.server().release(_gate), 8);
-        QTRY_VERIFY2(!holder->isLoading(), "the full load did not end after its answers");
+        QVERIFY(releaseUntilLoaded(holder, _gate));
+        _gate.clear();
+        _h.server().release(QStringLiteral("favorites"));
+        QTest::qWait(200);
+        // One load: eight queries, not sixteen or twenty-four.
         QCOMPARE(itemQueries(false).size(), 8);
         // The sections kept their items through the reload.
         QCOMPARE(holder->sectionModel(0)->count(), 2);
@@ -266,9 +284,10 @@ private slots:
         QVERIFY(holder);
         QTRY_VERIFY2(holder->isLoading(), "the full load did not start");
         QVERIFY(!_h.find(QStringLiteral("favoriteEmpty"))->isVisible());
-        _h.server().release(_gate);
-        QTRY_VERIFY2(_h.find(QStringLiteral("favoriteEmpty"))->isVisible(), "no empty display after the load");
+        const QString gate = _gate;
         _gate.clear();
+        QVERIFY(releaseUntilLoaded(holder, gate));
+        QTRY_VERIFY2(_h.find(QStringLiteral("favoriteEmpty"))->isVisible(), "no empty display after the load");
         _h.server().on("GET", "/emby/Users/u-carol/Items", [this](const FakeRequest &r) { return favoritesOf(r, _gate); });
     }
 

@@ -51,7 +51,9 @@ struct FederatedServer
         tag = name;
         if (!http.listen())
             return false;
-        http.setDefaultResponse(FakeResponse::notFound());
+        // Whatever else the shell's other pages ask is answered empty.
+        http.setDefaultResponse(FakeResponse::json(itemsBody({})));
+        http.on("GET", "/emby/Users/u-carol/Items/Latest", FakeResponse::json("[]"));
         http.on("GET", "/emby/Users/u-carol/Items/Resume", [this](const FakeRequest &) {
             return answer(itemsBody({"{\"Id\":\"e1\",\"Name\":\"" + tag + " episode\",\"Type\":\"Episode\","
                                      "\"SeriesName\":\"" + tag + " show\",\"UserData\":{\"Played\":false,"
@@ -75,11 +77,16 @@ struct FederatedServer
         return true;
     }
 
+    // The federated page's requests: continue watching, favourites, libraries.
     int asked() const
     {
         int n = 0;
-        for (const FakeRequest &request : http.requests())
-            n += request.method == "GET" ? 1 : 0;
+        for (const FakeRequest &request : http.requests()) {
+            n += request.path.endsWith(QLatin1String("/Items/Resume")) || request.path.endsWith(QLatin1String("/Views"))
+                         || request.queryItem(QStringLiteral("Filters")) == QLatin1String("IsFavorite")
+                     ? 1
+                     : 0;
+        }
         return n;
     }
 };
@@ -110,6 +117,8 @@ class TestFederatedPage : public QObject
     FederatedServer _alpha;
     FederatedServer _hidden;
     FederatedServer _down;
+    FederatedServer _shell;   // the shell's current server (its home page asks it), hidden here
+    qint64 _shellId = -1;
     qint64 _alphaId = -1;
     qint64 _hiddenId = -1;
     qint64 _downId = -1;
@@ -135,7 +144,7 @@ class TestFederatedPage : public QObject
     FederatedPageHolder *showFederated()
     {
         _h.clear();
-        _h.setShellServer(_alphaId);
+        _h.setShellServer(_shellId);
         _h.showComponent(QStringLiteral("MyHomePage"));
         _h.router()->goBranch(2);
         FederatedPageHolder *holder = nullptr;
@@ -184,6 +193,8 @@ private slots:
         QVERIFY(_alpha.listen("Alpha"));
         QVERIFY(_hidden.listen("Hidden"));
         QVERIFY(_down.listen("Down"));
+        QVERIFY(_shell.listen("Shell"));
+        _shellId = addServer(QStringLiteral("Shell"), _shell, true);
         _alphaId = addServer(QStringLiteral("Alpha"), _alpha, false);
         _hiddenId = addServer(QStringLiteral("Hidden"), _hidden, true);
         _downId = addServer(QStringLiteral("Down"), _down, false);
@@ -198,7 +209,7 @@ private slots:
 
     void init()
     {
-        for (FederatedServer *server : {&_alpha, &_hidden, &_down})
+        for (FederatedServer *server : {&_alpha, &_hidden, &_down, &_shell})
             server->http.clearRequests();
     }
 
@@ -255,7 +266,7 @@ private slots:
 
         // The sections are on screen, titled by their servers.
         QTRY_VERIFY(_h.find(QStringLiteral("federatedResumeTiles_%1").arg(_downId)));
-        QVERIFY(_h.find(QStringLiteral("federatedResumeTiles_%1").arg(_alphaId)));
+        QTRY_VERIFY(_h.find(QStringLiteral("federatedResumeTiles_%1").arg(_alphaId)));
         QVERIFY(!_h.find(QStringLiteral("federatedSection_resume_%1").arg(_hiddenId)));
         QVERIFY(!_h.find(QStringLiteral("federatedEmpty_resume"))->isVisible());
         // Favourites: movies and series apart, other kinds dropped.
@@ -265,8 +276,9 @@ private slots:
         // Each tab by its tab row; tabs keep their data.
         QQuickItem *tabs = _h.find(QStringLiteral("federatedTabs"));
         QVERIFY(tabs);
-        QQuickItem *libraryTab = nullptr;
-        QMetaObject::invokeMethod(tabs, "tabAt", Q_RETURN_ARG(QQuickItem *, libraryTab), Q_ARG(int, 2));
+        QVariant found;
+        QMetaObject::invokeMethod(tabs, "tabAt", Q_RETURN_ARG(QVariant, found), Q_ARG(QVariant, 2));
+        QQuickItem *libraryTab = found.value<QQuickItem *>();
         QVERIFY(libraryTab);
         _h.click(libraryTab);
         QTRY_COMPARE(holder->currentTab(), 2);
@@ -374,7 +386,9 @@ private slots:
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = _h.find(QStringLiteral("federatedFavoriteTiles_movies_%1").arg(_alphaId))) && row->isVisible());
         QQuickItem *tile = nullptr;
-        QTRY_VERIFY((tile = PageHarness::findIn(row, QStringLiteral("itemCover_0"))));
+        QTRY_VERIFY((tile = PageHarness::findIn(row, QStringLiteral("itemCover_0"))) && tile->isVisible()
+                    && tile->width() > 0);
+        QVERIFY(_h.waitForRendering());
         _h.click(tile, Qt::RightButton);
         QTRY_VERIFY(_h.find(QStringLiteral("menuEntry_removeFromFavorites"))
                     && _h.find(QStringLiteral("menuEntry_removeFromFavorites"))->isVisible());
