@@ -9,6 +9,7 @@
 #include "common/network/repository.h"
 #include "common/router/app_shell.h"
 #include "common/state/emby_server_cubit.h"
+#include "common/state/item_cubit.h"
 #include "common/state/item_list_model.h"
 #include "pages/federated/federated_cubit.h"
 #include "pages/federated/federated_page_holder.h"
@@ -399,6 +400,32 @@ private slots:
         QCOMPARE(sectionIds(holder->favoriteSections()), QList<qint64>{_alphaId});
         QCOMPARE(holder->favoriteSections()->secondOf(_alphaId)->count(), 1);
         holder->setCurrentTab(0);
+    }
+
+    // Item changes reach only their own server's entries: a played mark updates the tile and then
+    // reloads that server's continue watching alone; a removal from continue watching drops the
+    // item there only; entries that are not `success` are left to their load.
+    void itemChangesFollowPerServer()
+    {
+        FederatedPageHolder *holder = showFederated();
+        QVERIFY(holder);
+        QTRY_VERIFY2(settled(holder), "the loads did not end");
+        init();
+        UserData played;
+        played.played = true;
+        holder->onItemEffect(UpdateItemPlayedEffect(_alphaId, QStringLiteral("e1"), played));
+        QVERIFY(holder->resumeSections()->itemsOf(_alphaId)->items().first().userData->played);
+        QTRY_COMPARE(_alpha.http.requestsTo(QStringLiteral("/emby/Users/u-carol/Items/Resume")).size(), 1);
+        QCOMPARE(_down.asked(), 0);
+        // The down server's entry failed: the effect changes nothing there.
+        holder->onItemEffect(UpdateItemPlayedEffect(_downId, QStringLiteral("e1"), played));
+        QVERIFY(!holder->resumeSections()->itemsOf(_downId)->items().first().userData->played);
+
+        QTRY_COMPARE(holder->resumeCubit()->state().entryOf(_alphaId)->status, FederatedStatus::success);
+        const Item removed = holder->resumeSections()->itemsOf(_alphaId)->items().first();
+        holder->onItemEffect(DeleteResumeItemEffect(_alphaId, removed));
+        QCOMPARE(sectionIds(holder->resumeSections()), QList<qint64>{_downId});
+        QVERIFY(!holder->resumeEmpty());
     }
 
     // A server deleted while the page shows it: its sections go, nothing asks for it.
