@@ -193,7 +193,7 @@ private slots:
         QQuickItem *peoples = _h.find(QStringLiteral("favoriteSection_peoples"));
         QVERIFY(movies && peoples && movies->isVisible() && peoples->isVisible());
         // Nothing between the two: the empty sections take no space.
-        QCOMPARE(peoples->y(), movies->y() + movies->height());
+        QTRY_COMPARE(peoples->y(), movies->y() + movies->height());
         for (const char *empty : {"series", "seasons", "episodes", "videos", "boxSets", "tvChannels"})
             QVERIFY2(!_h.find(QStringLiteral("favoriteSection_%1").arg(QLatin1String(empty)))->isVisible(), empty);
         QVERIFY(!_h.find(QStringLiteral("favoriteEmpty"))->isVisible());
@@ -246,6 +246,27 @@ private slots:
         QCOMPARE(filter.value(QStringLiteral("name")).toString(), QStringLiteral("Favorite Movies"));
         QCOMPARE(filter.value(QStringLiteral("itemType")).toString(), QStringLiteral("Movie"));
         _h.router()->pop();
+    }
+
+    // Coming back to the branch from another one reloads the sections quietly: eight queries, no
+    // loading flag; a page opened on top and closed again does the same.
+    void returningReloadsQuietly()
+    {
+        const qint64 id = _h.addServer(QStringLiteral("Den"));
+        FavoritePageHolder *holder = showFavorites(id);
+        QVERIFY(holder);
+        QTRY_VERIFY2(!holder->isLoading() && holder->sectionModel(0)->count() == 2, "the first load did not end");
+        QTest::qWait(50);
+        _h.server().clearRequests();
+        QSignalSpy states(holder, &FavoritePageHolder::stateChanged);
+        _h.router()->goBranch(0);
+        QTest::qWait(100);
+        QCOMPARE(itemQueries(false).size(), 0);
+        _h.router()->goBranch(1);
+        QTRY_COMPARE(itemQueries(false).size(), 8);
+        QVERIFY(!holder->isLoading());
+        for (int i = 0; i < states.size(); ++i)
+            QVERIFY(!holder->isLoading());
     }
 
     // A cover unfavourited from its menu leaves the section as soon as the server confirms; the
