@@ -269,6 +269,38 @@ private slots:
             QVERIFY(!holder->isLoading());
     }
 
+    // Item changes made elsewhere: a played mark updates the cover in place and keeps it; a removed
+    // favourite mark drops it; changes of another server change nothing.
+    void itemChangesPatchTheLists_data()
+    {
+        QTest::addColumn<bool>("otherServer");
+        QTest::addColumn<bool>("played");
+        QTest::addColumn<bool>("favourite");
+        QTest::addColumn<QStringList>("movies");
+        QTest::newRow("played, still favourite") << false << true << true << QStringList{"Arrival", "Blade Runner"};
+        QTest::newRow("favourite mark removed") << false << false << false << QStringList{"Blade Runner"};
+        QTest::newRow("another server") << true << false << false << QStringList{"Arrival", "Blade Runner"};
+    }
+    void itemChangesPatchTheLists()
+    {
+        QFETCH(bool, otherServer);
+        QFETCH(bool, played);
+        QFETCH(bool, favourite);
+        QFETCH(QStringList, movies);
+        const qint64 id = _h.addServer(QStringLiteral("Den"));
+        FavoritePageHolder *holder = showFavorites(id);
+        QVERIFY(holder);
+        QTRY_VERIFY2(!holder->isLoading() && holder->sectionModel(0)->count() == 2, "the load did not end");
+        UserData data;
+        data.played = played;
+        data.isFavorite = favourite;
+        holder->onItemEffect(UpdateItemPlayedEffect(otherServer ? id + 100 : id, QStringLiteral("m1"), data));
+        QCOMPARE(names(holder->sectionModel(0)), movies);
+        if (!otherServer && favourite)
+            QCOMPARE(holder->sectionModel(0)->items().first().userData->played, true);
+        QCOMPARE(holder->sectionModel(6)->count(), 1);
+    }
+
     // A cover unfavourited from its menu leaves the section as soon as the server confirms; the
     // other cover stays.
     void unfavouritedCoverLeaves()
