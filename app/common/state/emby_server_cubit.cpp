@@ -452,6 +452,23 @@ std::optional<EmbyServer> embyServerByIdMaybe(std::optional<qint64> id)
     return findById(EmbyServerCubit::instance().state().servers, *id);
 }
 
+QList<qint64> getAvailableFederatedServerIds(const std::optional<QList<EmbyServer>> &servers)
+{
+    QList<qint64> ids;
+    if (!servers)
+        return ids;
+    for (const EmbyServer &server : *servers) {
+        if (server.id() && !server.hideFederated())
+            ids.append(*server.id());
+    }
+    return ids;
+}
+
+QList<qint64> getAvailableFederatedServerIds()
+{
+    return getAvailableFederatedServerIds(EmbyServerCubit::instance().state().servers);
+}
+
 std::optional<qint64> embyServerIdMaybe(const CurrentEmbyServerCubit *current)
 {
     if (!current)

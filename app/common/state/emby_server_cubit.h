@@ -118,3 +118,10 @@ std::optional<qint64> embyServerIdMaybe(const CurrentEmbyServerCubit *current);
 std::optional<EmbyServer> embyServerMaybe(const CurrentEmbyServerCubit *current);
 EmbyServer embyServerById(qint64 id);
 std::optional<EmbyServer> embyServerByIdMaybe(std::optional<qint64> id);
+
+// The ids of the servers shown on the federated pages: every server of `servers` (in list order)
+// whose hideFederated flag is off, servers without an id left out; none for no list. The second
+// form reads the application's list once; pages that follow the list call it again on each of its
+// stateChanged.
+QList<qint64> getAvailableFederatedServerIds(const std::optional<QList<EmbyServer>> &servers);
+QList<qint64> getAvailableFederatedServerIds();

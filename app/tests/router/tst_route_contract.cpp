@@ -22,7 +22,6 @@ namespace {
 const QSet<QString> &notYetBuilt()
 {
     static const QSet<QString> routes = {
-        QStringLiteral("/favorite"),     QStringLiteral("/federated"),
         QStringLiteral("/series"),     QStringLiteral("/season"),
         QStringLiteral("/people"),    QStringLiteral("/boxSet"),
     };

@@ -1,0 +1,383 @@
+// The favourites page in the real shell against the fake server: an Emby server is asked eight
+// item queries, a Jellyfin server seven and its favourite-people query; sections show what the
+// server answered, in page order, empty ones taking no space; refreshes asked while a full load
+// runs join it; a cover unfavourited from its menu leaves its section at once.
+#include "page_harness.h"
+
+#include "common/network/error_toast.h"
+#include "common/router/app_shell.h"
+#include "common/state/item_cubit.h"
+#include "common/state/item_list_model.h"
+#include "pages/favorite/favorite_page_holder.h"
+
+#include <QQuickItem>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QByteArray itemsBody(const QList<QByteArray> &items)
+{
+    QByteArray body = "{\"Items\":[";
+    for (int i = 0; i < items.size(); ++i)
+        body += (i ? "," : "") + items.at(i);
+    return body + "],\"TotalRecordCount\":" + QByteArray::number(items.size()) + "}";
+}
+
+QByteArray favorite(const QByteArray &id, const QByteArray &name, const QByteArray &type, double aspect = 0.67)
+{
+    return "{\"Id\":\"" + id + "\",\"Name\":\"" + name + "\",\"Type\":\"" + type
+         + "\",\"ProductionYear\":2001,\"PrimaryImageAspectRatio\":" + QByteArray::number(aspect)
+         + ",\"UserData\":{\"Played\":false,\"IsFavorite\":true}}";
+}
+
+// The favourites the fake server holds: two movies and one person; the other kinds none.
+FakeResponse favoritesOf(const FakeRequest &request, const QString &gate)
+{
+    const QString types = request.queryItem(QStringLiteral("IncludeItemTypes"));
+    QList<QByteArray> items;
+    if (types == QLatin1String("Movie"))
+        items << favorite("m1", "Arrival", "Movie") << favorite("m2", "Blade Runner", "Movie");
+    else if (types == QLatin1String("Person"))
+        items << favorite("p1", "Ada Person", "Person");
+    FakeResponse response = FakeResponse::json(itemsBody(items));
+    if (!gate.isEmpty())
+        response.withHold(gate);
+    return response;
+}
+
+const QStringList kSectionTypes{QStringLiteral("Movie"),  QStringLiteral("Series"), QStringLiteral("Season"),
+                                QStringLiteral("Episode"), QStringLiteral("Video"), QStringLiteral("BoxSet"),
+                                QStringLiteral("Person"), QStringLiteral("TvChannel")};
+
+} // namespace
+
+class TestFavoritePage : public QObject
+{
+    Q_OBJECT
+
+    PageHarness _h;
+    QString _gate;   // non-empty: item answers wait for release(_gate)
+
+    // The shell with `serverId` current and the favourites branch shown; gives the page's holder.
+    FavoritePageHolder *showFavorites(qint64 serverId)
+    {
+        _h.clear();
+        _h.setShellServer(serverId);
+        _h.showComponent(QStringLiteral("MyHomePage"));
+        _h.router()->goBranch(1);
+        FavoritePageHolder *holder = nullptr;
+        QTest::qWaitFor([&] {
+            holder = nullptr;
+            for (QQuickItem *page : _h.findAll(QStringLiteral("favoritePage"))) {
+                if (page->isVisible())
+                    holder = page->findChild<FavoritePageHolder *>();
+            }
+            return holder && holder->serverIdValue() == QVariant(serverId);
+        }, 10000);
+        return holder;
+    }
+
+    // The favourites queries (the shell's home page asks the same path for its recommendations).
+    QList<FakeRequest> itemQueries(bool jellyfin)
+    {
+        QList<FakeRequest> list;
+        for (const FakeRequest &request : _h.server().requestsTo(jellyfin ? QStringLiteral("/Users/u-carol/Items")
+                                                                          : QStringLiteral("/emby/Users/u-carol/Items"))) {
+            if (request.queryItem(QStringLiteral("Filters")) == QLatin1String("IsFavorite"))
+                list << request;
+        }
+        return list;
+    }
+
+    // Releases held answers until the page's full load has ended (the HTTP stack sends at most six
+    // requests to one host at a time, so the rest arrive as the first ones are answered).
+    bool releaseUntilLoaded(FavoritePageHolder *holder, const QString &gate)
+    {
+        return QTest::qWaitFor([&] {
+            _h.server().release(gate);
+            return !holder->isLoading();
+        }, 15000);
+    }
+
+    // The pane's entry with this text.
+    QQuickItem *paneEntry(const QString &text) const
+    {
+        QQuickItem *pane = _h.find(QStringLiteral("navigationView"));
+        return pane ? findText(pane, text) : nullptr;
+    }
+    static QQuickItem *findText(QQuickItem *root, const QString &text)
+    {
+        if (root->property("text").toString() == text && root->isVisible())
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = findText(child, text))
+                return found;
+        }
+        return nullptr;
+    }
+
+    static QStringList names(const ItemListModel *model)
+    {
+        QStringList list;
+        for (const Item &item : model->items())
+            list << item.name;
+        return list;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_h.setUp(QSize(1200, 860)));
+        for (const QString &path : {QStringLiteral("/emby/Users/u-carol/Items"), QStringLiteral("/Users/u-carol/Items")})
+            _h.server().on("GET", path, [this](const FakeRequest &r) { return favoritesOf(r, _gate); });
+        _h.server().on("GET", "/Persons", [this](const FakeRequest &) {
+            FakeResponse response = FakeResponse::json(itemsBody({favorite("p9", "Jelly Person", "Person")}));
+            if (!_gate.isEmpty())
+                response.withHold(_gate);
+            return response;
+        });
+        _h.server().on("DELETE", "/emby/Users/u-carol/FavoriteItems/m1", FakeResponse::json(R"({"Played":false,"IsFavorite":false})"));
+    }
+
+    void init()
+    {
+        _gate.clear();
+        _h.clear();
+        _h.removeAllServers();
+        _h.server().clearRequests();
+    }
+
+    // Emby: eight item queries, people among them; Jellyfin: people from its own query. Every
+    // query asks for the first 20 favourites by name; sections show what came back, in page order.
+    void queriesByServerKind_data()
+    {
+        QTest::addColumn<bool>("jellyfin");
+        QTest::addColumn<QString>("person");
+        QTest::newRow("emby") << false << QStringLiteral("Ada Person");
+        QTest::newRow("jellyfin") << true << QStringLiteral("Jelly Person");
+    }
+    void queriesByServerKind()
+    {
+        QFETCH(bool, jellyfin);
+        QFETCH(QString, person);
+        const qint64 id = _h.addServer(QStringLiteral("Den"), jellyfin);
+        FavoritePageHolder *holder = showFavorites(id);
+        QVERIFY(holder);
+        QTRY_VERIFY2(!holder->isLoading() && holder->sectionModel(6)->count() == 1, "the full load did not end");
+
+        // The cache pass found nothing: only the network load reached the server.
+        QStringList asked;
+        for (const FakeRequest &request : itemQueries(jellyfin)) {
+            asked << request.queryItem(QStringLiteral("IncludeItemTypes"));
+            QCOMPARE(request.queryItem(QStringLiteral("Limit")), QStringLiteral("20"));
+            QCOMPARE(request.queryItem(QStringLiteral("StartIndex")), QStringLiteral("0"));
+            QCOMPARE(request.queryItem(QStringLiteral("SortBy")), QStringLiteral("SortName"));
+            QCOMPARE(request.queryItem(QStringLiteral("SortOrder")), QStringLiteral("Ascending"));
+            QCOMPARE(request.queryItem(QStringLiteral("Filters")), QStringLiteral("IsFavorite"));
+            QCOMPARE(request.queryItem(QStringLiteral("Recursive")), QStringLiteral("true"));
+        }
+        QStringList expected = kSectionTypes;
+        if (jellyfin)
+            expected.removeAll(QStringLiteral("Person"));
+        QCOMPARE(QSet<QString>(asked.cbegin(), asked.cend()), QSet<QString>(expected.cbegin(), expected.cend()));
+        QCOMPARE(asked.size(), expected.size());
+        const QList<FakeRequest> people = _h.server().requestsTo(QStringLiteral("/Persons"));
+        QCOMPARE(people.size(), jellyfin ? 1 : 0);
+
+        QCOMPARE(names(holder->sectionModel(0)), (QStringList{QStringLiteral("Arrival"), QStringLiteral("Blade Runner")}));
+        QCOMPARE(names(holder->sectionModel(6)), QStringList{person});
+        QTRY_VERIFY(_h.find(QStringLiteral("favoriteTiles_movies")));
+        QQuickItem *movies = _h.find(QStringLiteral("favoriteSection_movies"));
+        QQuickItem *peoples = _h.find(QStringLiteral("favoriteSection_peoples"));
+        QVERIFY(movies && peoples && movies->isVisible() && peoples->isVisible());
+        // Nothing between the two: the empty sections take no space.
+        QTRY_COMPARE(peoples->y(), movies->y() + movies->height());
+        for (const char *empty : {"series", "seasons", "episodes", "videos", "boxSets", "tvChannels"})
+            QVERIFY2(!_h.find(QStringLiteral("favoriteSection_%1").arg(QLatin1String(empty)))->isVisible(), empty);
+        QVERIFY(!_h.find(QStringLiteral("favoriteEmpty"))->isVisible());
+    }
+
+    // Re-selecting the branch while it is shown reloads with the loading flag; a second request
+    // while that load runs joins it. The header opens the filtered list under its title.
+    void refreshesJoinTheRunningLoad()
+    {
+        const qint64 id = _h.addServer(QStringLiteral("Den"));
+        FavoritePageHolder *holder = showFavorites(id);
+        QVERIFY(holder);
+        QTRY_VERIFY2(!holder->isLoading() && holder->sectionModel(0)->count() == 2, "the first load did not end");
+        _h.server().clearRequests();
+
+        _gate = QStringLiteral("favorites");
+        QQuickItem *entry = paneEntry(QStringLiteral("Favorites"));
+        QVERIFY(entry);
+        _h.click(entry);
+        QTRY_VERIFY2(holder->isLoading(), "a tap on the shown branch did not start a full load");
+        QTRY_VERIFY2(!itemQueries(false).isEmpty(), "the full load asked nothing");
+        _h.click(entry);
+        MyAppState::instance()->refreshCubit()->refresh(std::nullopt);
+        QTest::qWait(200);
+        QVERIFY(holder->isLoading());
+        QVERIFY(releaseUntilLoaded(holder, _gate));
+        _gate.clear();
+        _h.server().release(QStringLiteral("favorites"));
+        QTest::qWait(200);
+        // One load: eight queries, not sixteen or twenty-four.
+        QCOMPARE(itemQueries(false).size(), 8);
+        // The sections kept their items through the reload.
+        QCOMPARE(holder->sectionModel(0)->count(), 2);
+        _gate.clear();
+
+        // Another path is not for this page.
+        _h.server().clearRequests();
+        MyAppState::instance()->refreshCubit()->refresh(QStringLiteral("/"));
+        QTest::qWait(100);
+        QCOMPARE(itemQueries(false).size(), 0);
+
+        QQuickItem *header = _h.find(QStringLiteral("favoriteHeader_movies"));
+        QVERIFY(header);
+        _h.click(header);
+        QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/view/filter"));
+        RoutePage *opened = _h.router()->currentPage();
+        QCOMPARE(opened->serverHolder()->state(), std::optional<qint64>(id));
+        const QVariantMap filter = opened->argument().toMap();
+        QCOMPARE(filter.value(QStringLiteral("type")).toInt(), 4);
+        QCOMPARE(filter.value(QStringLiteral("name")).toString(), QStringLiteral("Favorite Movies"));
+        QCOMPARE(filter.value(QStringLiteral("itemType")).toString(), QStringLiteral("Movie"));
+        _h.router()->pop();
+    }
+
+    // Coming back to the branch from another one reloads the sections quietly: eight queries, no
+    // loading flag; a page opened on top and closed again does the same.
+    void returningReloadsQuietly()
+    {
+        const qint64 id = _h.addServer(QStringLiteral("Den"));
+        FavoritePageHolder *holder = showFavorites(id);
+        QVERIFY(holder);
+        QTRY_VERIFY2(!holder->isLoading() && holder->sectionModel(0)->count() == 2, "the first load did not end");
+        QTest::qWait(50);
+        _h.server().clearRequests();
+        QSignalSpy states(holder, &FavoritePageHolder::stateChanged);
+        _h.router()->goBranch(0);
+        QTest::qWait(100);
+        QCOMPARE(itemQueries(false).size(), 0);
+        _h.router()->goBranch(1);
+        QTRY_COMPARE(itemQueries(false).size(), 8);
+        QVERIFY(!holder->isLoading());
+        for (int i = 0; i < states.size(); ++i)
+            QVERIFY(!holder->isLoading());
+    }
+
+    // Item changes made elsewhere: a played mark updates the cover in place and keeps it; a removed
+    // favourite mark drops it; changes of another server change nothing.
+    void itemChangesPatchTheLists_data()
+    {
+        QTest::addColumn<bool>("otherServer");
+        QTest::addColumn<bool>("played");
+        QTest::addColumn<bool>("favourite");
+        QTest::addColumn<QStringList>("movies");
+        QTest::newRow("played, still favourite") << false << true << true << QStringList{"Arrival", "Blade Runner"};
+        QTest::newRow("favourite mark removed") << false << false << false << QStringList{"Blade Runner"};
+        QTest::newRow("another server") << true << false << false << QStringList{"Arrival", "Blade Runner"};
+    }
+    void itemChangesPatchTheLists()
+    {
+        QFETCH(bool, otherServer);
+        QFETCH(bool, played);
+        QFETCH(bool, favourite);
+        QFETCH(QStringList, movies);
+        const qint64 id = _h.addServer(QStringLiteral("Den"));
+        FavoritePageHolder *holder = showFavorites(id);
+        QVERIFY(holder);
+        QTRY_VERIFY2(!holder->isLoading() && holder->sectionModel(0)->count() == 2, "the load did not end");
+        UserData data;
+        data.played = played;
+        data.isFavorite = favourite;
+        holder->onItemEffect(UpdateItemPlayedEffect(otherServer ? id + 100 : id, QStringLiteral("m1"), data));
+        QCOMPARE(names(holder->sectionModel(0)), movies);
+        if (!otherServer && favourite)
+            QCOMPARE(holder->sectionModel(0)->items().first().userData->played, true);
+        QCOMPARE(holder->sectionModel(6)->count(), 1);
+    }
+
+    // A cover unfavourited from its menu leaves the section as soon as the server confirms; the
+    // other cover stays.
+    void unfavouritedCoverLeaves()
+    {
+        const qint64 id = _h.addServer(QStringLiteral("Den"));
+        FavoritePageHolder *holder = showFavorites(id);
+        QVERIFY(holder);
+        QTRY_VERIFY2(!holder->isLoading() && holder->sectionModel(0)->count() == 2, "the load did not end");
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = _h.find(QStringLiteral("favoriteTiles_movies"))));
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY((tile = PageHarness::findIn(row, QStringLiteral("itemCover_0"))));
+        _h.click(tile, Qt::RightButton);
+        QTRY_VERIFY(_h.find(QStringLiteral("menuEntry_removeFromFavorites"))
+                    && _h.find(QStringLiteral("menuEntry_removeFromFavorites"))->isVisible());
+        _h.click(_h.find(QStringLiteral("menuEntry_removeFromFavorites")));
+        QTRY_COMPARE(names(holder->sectionModel(0)), QStringList{QStringLiteral("Blade Runner")});
+        QCOMPARE(_h.server().requestsTo(QStringLiteral("/emby/Users/u-carol/FavoriteItems/m1")).size(), 1);
+        QCOMPARE(holder->sectionModel(6)->count(), 1);
+    }
+
+    // Nothing favourite at all: the empty display once loading has ended, never before.
+    void emptyDisplayAfterLoading()
+    {
+        _h.server().on("GET", "/emby/Users/u-carol/Items", [this](const FakeRequest &) {
+            FakeResponse response = FakeResponse::json(itemsBody({}));
+            if (!_gate.isEmpty())
+                response.withHold(_gate);
+            return response;
+        });
+        _gate = QStringLiteral("empty");
+        const qint64 id = _h.addServer(QStringLiteral("Bare"));
+        FavoritePageHolder *holder = showFavorites(id);
+        QVERIFY(holder);
+        QTRY_VERIFY2(holder->isLoading(), "the full load did not start");
+        QVERIFY(!_h.find(QStringLiteral("favoriteEmpty"))->isVisible());
+        const QString gate = _gate;
+        _gate.clear();
+        QVERIFY(releaseUntilLoaded(holder, gate));
+        QTRY_VERIFY2(_h.find(QStringLiteral("favoriteEmpty"))->isVisible(), "no empty display after the load");
+        _h.server().on("GET", "/emby/Users/u-carol/Items", [this](const FakeRequest &r) { return favoritesOf(r, _gate); });
+    }
+
+    // A failed full load: one toast for all eight failures, the sections keep what they had.
+    void oneToastForAFailedLoad()
+    {
+        const qint64 id = _h.addServer(QStringLiteral("Den"));
+        FavoritePageHolder *holder = showFavorites(id);
+        QVERIFY(holder);
+        QTRY_VERIFY2(!holder->isLoading() && holder->sectionModel(0)->count() == 2, "the load did not end");
+        _h.server().on("GET", "/emby/Users/u-carol/Items", FakeResponse::of(500, "boom"));
+        QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
+        MyAppState::instance()->refreshCubit()->refresh(QStringLiteral("/favorite"));
+        QTRY_VERIFY2(holder->isLoading(), "the refresh did not start a full load");
+        QTRY_VERIFY2(!holder->isLoading(), "the failed load did not end");
+        QTest::qWait(100);
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(holder->sectionModel(0)->count(), 2);
+        _h.server().on("GET", "/emby/Users/u-carol/Items", [this](const FakeRequest &r) { return favoritesOf(r, _gate); });
+    }
+
+    void screenshots()
+    {
+        const qint64 id = _h.addServer(QStringLiteral("Den"));
+        FavoritePageHolder *holder = showFavorites(id);
+        QVERIFY(holder);
+        QTRY_VERIFY2(!holder->isLoading() && holder->sectionModel(6)->count() == 1, "the load did not end");
+        QTRY_VERIFY(_h.find(QStringLiteral("favoriteTiles_peoples")));
+        for (bool dark : {true, false}) {
+            _h.setDark(dark);
+            _h.moveMouseAway();
+            QVERIFY(_h.waitForRendering());
+            QVERIFY(!_h.screenshot(dark ? QStringLiteral("favorites-dark") : QStringLiteral("favorites-light")).isEmpty());
+        }
+        _h.setDark(true);
+    }
+};
+
+QTEST_MAIN(TestFavoritePage)
+#include "tst_favorite_page.moc"
