@@ -171,6 +171,8 @@ Item {
                     height: implicitHeight
                     items: holder.members
                     shrinkWrap: true
+                    // The last row's gap is the room before the links.
+                    bottomPadding: 0
                     scrollable: false
                     maxItemWidth: holder.verticalMembers ? 144 : 184
                     aspectRatio: holder.verticalMembers ? 2 / 3 : 16 / 9

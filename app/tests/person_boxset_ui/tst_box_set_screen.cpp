@@ -130,6 +130,24 @@ class TestBoxSetScreen : public QObject
         return nullptr;
     }
 
+    // Every picture shown has finished loading (no fade or placeholder left in a screenshot).
+    bool picturesLoaded() const
+    {
+        for (QQuickItem *picture : _h.findAll(QStringLiteral("zelvoImagePicture")))
+            if (picture->isVisible() && picture->property("status").toInt() != 1)
+                return false;
+        return true;
+    }
+
+    void settle()
+    {
+        QTRY_VERIFY2(picturesLoaded(), "pictures still loading");
+        QVERIFY(_h.waitForRendering());
+        QTest::qWait(150);   // the 100 ms fade-in of the last picture
+        _h.moveMouseAway();
+        QVERIFY(_h.waitForRendering());
+    }
+
     QString textOf(const QString &name) const
     {
         QQuickItem *item = visible(name);
@@ -172,7 +190,7 @@ private slots:
         const QByteArray cover = picture(QSize(200, 300), QColor(0x2E, 0x6B, 0x5E));
         const QByteArray member = picture(QSize(200, 300), QColor(0x6B, 0x4E, 0x2E));
         _h.server().onRegex("GET", QRegularExpression(QStringLiteral(".*/Images/.*")), [cover, member](const FakeRequest &request) {
-            return FakeResponse::text(request.path.contains(QLatin1String("/b1/")) ? cover : member, 200, "image/png");
+            return FakeResponse::text(request.path.contains(QLatin1String("/Items/b1/")) ? cover : member, 200, "image/png");
         });
         connect(&ToastUtil::instance(), &ToastUtil::toastRequested, this,
                 [this](const QString &text, ToastSeverity) { _toasts << text; });
@@ -215,8 +233,7 @@ private slots:
         QCOMPARE(cover->width(), 232.0);
         QTRY_COMPARE(PageHarness::findIn(cover, QStringLiteral("zelvoImagePicture"))->property("status").toInt(), 1);
 
-        QVERIFY(_h.waitForRendering());
-        _h.moveMouseAway();
+        settle();
         _h.setDark(true);
         QVERIFY(_h.waitForRendering());
         _h.screenshot(QStringLiteral("collection-dark"));
@@ -295,7 +312,7 @@ private slots:
         QCOMPARE(_h.find(QStringLiteral("membersSection"))->height(), 0.0);
         QCOMPARE(_h.find(QStringLiteral("externalUrlsSection"))->height(), 0.0);
         QVERIFY(visible(QStringLiteral("coverPlaceholder")));
-        _h.moveMouseAway();
+        settle();
         _h.screenshot(QStringLiteral("collection-empty-light"));
     }
 
@@ -382,7 +399,7 @@ private slots:
         _h.click(visible(QStringLiteral("favoriteButton")));
         QTRY_VERIFY(visible(QStringLiteral("favoriteFilled")));
         QCOMPARE(textOf(QStringLiteral("favoriteButton")), S::current().removeFromFavorites());
-        _h.moveMouseAway();
+        settle();
         _h.screenshot(QStringLiteral("collection-favourite-light"));
 
         const Item member = holder()->members()->items().at(2);

@@ -135,6 +135,24 @@ class TestPeopleScreen : public QObject
         return nullptr;
     }
 
+    // Every picture shown has finished loading (no fade or placeholder left in a screenshot).
+    bool picturesLoaded() const
+    {
+        for (QQuickItem *picture : _h.findAll(QStringLiteral("zelvoImagePicture")))
+            if (picture->isVisible() && picture->property("status").toInt() != 1)
+                return false;
+        return true;
+    }
+
+    void settle()
+    {
+        QTRY_VERIFY2(picturesLoaded(), "pictures still loading");
+        QVERIFY(_h.waitForRendering());
+        QTest::qWait(150);   // the 100 ms fade-in of the last picture
+        _h.moveMouseAway();
+        QVERIFY(_h.waitForRendering());
+    }
+
     QString textOf(const QString &name) const
     {
         QQuickItem *item = visible(name);
@@ -171,7 +189,7 @@ private slots:
         const QByteArray portrait = picture(QSize(200, 300), QColor(0x3B, 0x5B, 0x7A));
         const QByteArray work = picture(QSize(200, 300), QColor(0x7A, 0x4B, 0x3B));
         _h.server().onRegex("GET", QRegularExpression(QStringLiteral(".*/Images/.*")), [portrait, work](const FakeRequest &request) {
-            return FakeResponse::text(request.path.contains(QLatin1String("/p1/")) ? portrait : work, 200, "image/png");
+            return FakeResponse::text(request.path.contains(QLatin1String("/Items/p1/")) ? portrait : work, 200, "image/png");
         });
         connect(&ToastUtil::instance(), &ToastUtil::toastRequested, this,
                 [this](const QString &text, ToastSeverity) { _toasts << text; });
@@ -223,12 +241,19 @@ private slots:
         QCOMPARE(cover->width(), 232.0);
         QTRY_COMPARE(PageHarness::findIn(cover, QStringLiteral("zelvoImagePicture"))->property("status").toInt(), 1);
 
-        QVERIFY(_h.waitForRendering());
-        _h.moveMouseAway();
+        settle();
         _h.setDark(true);
         QVERIFY(_h.waitForRendering());
         _h.screenshot(QStringLiteral("person-dark"));
+        // The end of the page: episodes and links.
+        QQuickItem *page = visible(QStringLiteral("peoplePage"));
+        page->setProperty("contentY", page->property("contentHeight").toDouble() - page->height());
+        settle();
+        _h.screenshot(QStringLiteral("person-end-dark"));
         _h.setDark(false);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("person-end-light"));
+        page->setProperty("contentY", 0);
         QVERIFY(_h.waitForRendering());
         _h.screenshot(QStringLiteral("person-light"));
     }
@@ -255,7 +280,7 @@ private slots:
         QQuickItem *cover = visible(QStringLiteral("peopleCover"));
         QVERIFY(visible(QStringLiteral("coverPlaceholder")));
         QCOMPARE(qRound(cover->height() - 32), qRound(cover->width() * 3 / 2));
-        _h.moveMouseAway();
+        settle();
         _h.screenshot(QStringLiteral("person-empty-light"));
     }
 
@@ -379,7 +404,7 @@ private slots:
         QCOMPARE(_h.server().requestsTo(favorites).size(), 1);
         QCOMPARE(_h.server().requestsTo(favorites).last().method, QByteArray("POST"));
         QCOMPARE(textOf(QStringLiteral("favoriteButton")), S::current().removeFromFavorites());
-        _h.moveMouseAway();
+        settle();
         _h.screenshot(QStringLiteral("person-favourite-light"));
         _h.click(visible(QStringLiteral("favoriteButton")));
         QTRY_VERIFY(!visible(QStringLiteral("favoriteFilled")));
