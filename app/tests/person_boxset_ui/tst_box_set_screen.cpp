@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -410,9 +411,15 @@ private slots:
         QVERIFY(holder()->isFavorite());
         QVERIFY(!holder()->members()->items().at(2).userData->played);
 
+        // This server's played mark of a member: its tile changes in place, the collection part
+        // is not redrawn and nothing is reloaded.
+        QSignalSpy collectionRedrawn(holder(), &BoxSetPageHolder::collectionChanged);
+        QSignalSpy rowsReset(holder()->members(), &QAbstractItemModel::modelReset);
         const std::optional<EmbyServer> own = embyServerByIdMaybe(_serverId);
         QCoro::waitFor(ItemCubit::instance().switchPlayedStatus(*own, member));
         QTRY_VERIFY(holder()->members()->items().at(2).userData->played);
+        QCOMPARE(collectionRedrawn.count(), 0);
+        QCOMPARE(rowsReset.count(), 0);
         QCOMPARE(requestsFor(QStringLiteral("/emby/Users/u-carol/Items/b1")), loads);
     }
 

@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -433,10 +434,14 @@ private slots:
         QVERIFY(!holder()->isFavorite());
         QVERIFY(!holder()->movies()->items().at(1).userData->played);
 
-        // This server's played mark of the second movie.
+        // This server's played mark of the second movie: the row changes, the person part does not.
+        QSignalSpy personRedrawn(holder(), &PeoplePageHolder::personChanged);
+        QSignalSpy rowsReset(holder()->movies(), &QAbstractItemModel::modelReset);
         const std::optional<EmbyServer> own = embyServerByIdMaybe(_serverId);
         QCoro::waitFor(ItemCubit::instance().switchPlayedStatus(*own, movie));
         QTRY_VERIFY(holder()->movies()->items().at(1).userData->played);
+        QCOMPARE(personRedrawn.count(), 0);
+        QCOMPARE(rowsReset.count(), 0);
         QVERIFY(!holder()->movies()->items().at(0).userData->played);
         QCOMPARE(holder()->movies()->data(holder()->movies()->index(1), ItemListModel::PlayedRole).toBool(), true);
     }
