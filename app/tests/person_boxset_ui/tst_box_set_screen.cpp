@@ -266,7 +266,8 @@ private slots:
         QCOMPARE(view->property("interactive").toBool(), false);
         QQuickItem *page = visible(QStringLiteral("boxSetPage"));
         QVERIFY(page->property("contentHeight").toDouble() > view->property("contentHeight").toDouble());
-        QVERIFY(PageHarness::findIn(view, QStringLiteral("itemCover_99")));
+        // Every tile is made: the grid is as tall as its rows, so all of them are in its view.
+        QTRY_VERIFY(PageHarness::findIn(view, QStringLiteral("itemCover_99")));
     }
 
     // Upright tiles (144, 2:3) unless most members have wide pictures (184, 16:9).
@@ -379,7 +380,8 @@ private slots:
         _failItem = true;
         _h.router()->pop();
         QTRY_COMPARE(requestsFor(QStringLiteral("/emby/Users/u-carol/Items/b1")), loads + 2);
-        QTest::qWait(100);
+        // Nothing more happens: no failure view, no toast.
+        QTest::qWait(300);
         QCOMPARE(int(holder()->status()), int(BoxSetPageHolder::Success));
         QCOMPARE(textOf(QStringLiteral("boxSetName")), QStringLiteral("The Voyage Collection (updated)"));
         QVERIFY(_toasts.isEmpty());
