@@ -148,9 +148,9 @@ class TestPeopleScreen : public QObject
     void settle()
     {
         QTRY_VERIFY2(picturesLoaded(), "pictures still loading");
-        QVERIFY(_h.waitForRendering());
-        QTest::qWait(150);   // the 100 ms fade-in of the last picture
         _h.moveMouseAway();
+        QVERIFY(_h.waitForRendering());
+        QTest::qWait(150);   // the 100 ms fade-in of the last picture and hover scale-down
         QVERIFY(_h.waitForRendering());
     }
 
