@@ -34,9 +34,9 @@ private slots:
     {
         const qint64 id = _h.addServer(QStringLiteral("Fake"));
         QTest::ignoreMessage(QtWarningMsg,
-                             "The route /boxSet has no screen file for its type BoxSetScreen: showing the placeholder");
+                             "The route /season has no screen file for its type SeasonScreen: showing the placeholder");
         const QVariantMap item{{QStringLiteral("Id"), QStringLiteral("lib-1")}, {QStringLiteral("Type"), QStringLiteral("CollectionFolder")}};
-        QQuickItem *screen = _h.showRoute(QStringLiteral("/boxSet"), QVariantList{id, item});
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/season"), QVariantList{id, item});
         QVERIFY(screen);
         RoutePage *page = screen->property("routePage").value<RoutePage *>();
         QVERIFY(page);
@@ -44,7 +44,7 @@ private slots:
         QCOMPARE(page->serverHolder()->state(), std::optional<qint64>(id));
         QQuickItem *title = _h.find(QStringLiteral("placeholderTitle"));
         QVERIFY(title);
-        QCOMPARE(title->property("text").toString(), QStringLiteral("BoxSetScreen"));
+        QCOMPARE(title->property("text").toString(), QStringLiteral("SeasonScreen"));
         const QImage shot = _h.grab();
         QCOMPARE(shot.size(), QSize(640, 400) * _h.window()->devicePixelRatio());
         _h.router()->pop();

@@ -149,7 +149,7 @@ private slots:
         AppRouter *router = AppRouter::instance();
         const QPoint middle(_window->width() / 2, _window->height() / 2);
         router->push(QStringLiteral("/people"), QVariantList{1, QStringLiteral("p1")});
-        QTRY_VERIFY(!textItems(item("branch3"), QStringLiteral("PeopleScreen")).isEmpty());
+        QTRY_VERIFY(find(item("branch3"), QStringLiteral("peopleScreen")));
         QTest::mouseClick(_window.get(), Qt::BackButton, {}, middle);
         QCOMPARE(router->currentPath(), QStringLiteral("/"));
 
