@@ -200,11 +200,14 @@ FluLauncher {
                 opacity: DanmuManager.visible ? 1 : 0
 
                 // The web page takes the thread for a while when it is made: it comes once the first
-                // picture is on screen, never before it.
+                // picture is on screen, never before it. The program says when that is
+                // ("startupGate"); without it the start of the video counts.
                 Loader {
                     objectName: "danmakuViewLoader"
                     anchors.fill: parent
-                    active: player.playerConfig.danmuConfig.enable && player.videoStarted
+                    active: player.playerConfig.danmuConfig.enable
+                            && (typeof startupGate === "undefined" ? player.videoStarted
+                                                                    : startupGate.firstFrameShown)
                     asynchronous: true
                     source: "qrc:/qml/DanmuView.qml"
                 }
