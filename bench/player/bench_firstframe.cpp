@@ -11,7 +11,8 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench-bin/bench_firstframe [rounds] [videoOut]
 //
-// BENCH_VERBOSE=1 shows what both programs write.
+// BENCH_VERBOSE=1 shows what both programs write; BENCH_PLAYER=<path> times another build of the
+// player (an older one, for a before/after figure).
 // videoOut is the player's video output: "libmpv" (the video item, default) or "gpu".
 
 #include "fakehttpserver.h"
@@ -141,6 +142,15 @@ Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QS
     return round;
 }
 
+// The machine's load averages (1, 5, 15 minutes), for reading the figures of a shared machine.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
 double median(QList<qint64> values)
 {
     if (values.isEmpty())
@@ -220,6 +230,9 @@ int main(int argc, char *argv[])
     const QStringList mpvArgs{"--no-config", "--vo=gpu", "--opengl-sw=yes", "--ao=null", "--msg-level=cplayer=v",
                               "--geometry=960x540+100+100", "--keep-open=yes", streamUrl};
 
+    const QString playerPath = qEnvironmentVariableIsSet("BENCH_PLAYER") ? qEnvironmentVariable("BENCH_PLAYER")
+                                                                         : QStringLiteral(ZELVO_PLAYER_PATH);
+    out() << "player: " << playerPath << "; load average at start: " << loadAverage() << Qt::endl;
     out() << "clip: 20 s 1280x720 h264+aac, " << clip.size() << " bytes; player video output: " << videoOut << Qt::endl;
     out() << "round  player(first frame, info request, stream request)  mpv(first frame, stream request)  [ms]" << Qt::endl;
     QList<qint64> player;
@@ -229,7 +242,7 @@ int main(int argc, char *argv[])
     QMap<QString, QList<qint64>> marks;
     QStringList markOrder;
     for (int i = 1; i <= rounds; ++i) {
-        const Round p = runOnce(server, serverClock, QStringLiteral(ZELVO_PLAYER_PATH), playerArgs, dir.path());
+        const Round p = runOnce(server, serverClock, playerPath, playerArgs, dir.path());
         const Round m = runOnce(server, serverClock, QStringLiteral("mpv"), mpvArgs, dir.path());
         out() << i << "  " << ms(p.firstFrameMs) << " " << ms(p.infoRequestMs) << " " << ms(p.streamRequestMs) << "   "
               << ms(m.firstFrameMs) << " " << ms(m.streamRequestMs) << Qt::endl;
@@ -253,6 +266,7 @@ int main(int argc, char *argv[])
           << " rounds), mpv " << mpvMedian << " ms (" << mpv.size() << " of " << rounds << ")" << Qt::endl;
     out() << "median launch to request: playback information " << median(playerInfo) << " ms, stream "
           << median(playerStream) << " ms" << Qt::endl;
+    out() << "load average at the end: " << loadAverage() << Qt::endl;
     if (playerMedian > 0 && mpvMedian > 0)
         out() << "ratio ZelvoPlayer / mpv: " << QString::number(playerMedian / mpvMedian, 'f', 2) << " (goal <= 1.50)"
               << Qt::endl;

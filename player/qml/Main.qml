@@ -145,8 +145,15 @@ FluLauncher {
                         anchors.fill: parent
                         sourceComponent: danmakuLayerComponent
                     }
-                    PlayerControls {
+                    // The controls are not needed for the first picture: in the program
+                    // ("startupGate") they are made in the background once the window has drawn,
+                    // so the video item's render context and the load come first.
+                    Loader {
+                        objectName: "playerControlsLoader"
                         anchors.fill: parent
+                        active: typeof startupGate === "undefined" || startupGate.surfaceReady
+                        asynchronous: typeof startupGate !== "undefined"
+                        sourceComponent: PlayerControls {}
                     }
                     Loader {
                         anchors.left: parent.left
