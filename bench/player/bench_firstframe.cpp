@@ -4,12 +4,15 @@
 // with a start-up file for it and `mpv --no-config` with the same stream address, alternately, and
 // times from the start of the process to libmpv's line "first video frame after restart shown"
 // (ZelvoPlayer writes libmpv's messages to its error output, mpv writes them with -v). The player
-// also gets the times of its playback information and stream requests. Prints each round, then
-// the medians and the ratio; asserts nothing.
+// also gets the times of its playback information and stream requests, and the player's start-up
+// marks (logging category "zelvo.player.startup", stamped on the monotonic clock that this
+// program reads too). Prints each round, then the medians, the ratio and the median time of each
+// start-up mark after launch; asserts nothing.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench-bin/bench_firstframe [rounds] [videoOut]
 //
-// BENCH_VERBOSE=1 shows what both programs write.
+// BENCH_VERBOSE=1 shows what both programs write; BENCH_PLAYER=<path> times another build of the
+// player (an older one, for a before/after figure).
 // videoOut is the player's video output: "libmpv" (the video item, default) or "gpu".
 
 #include "fakehttpserver.h"
@@ -22,7 +25,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -60,7 +65,25 @@ struct Round {
     std::optional<qint64> firstFrameMs;
     std::optional<qint64> infoRequestMs;     // player only
     std::optional<qint64> streamRequestMs;
+    // Player only: each start-up mark ("startup: <what> at <ms> ms") after launch, first seen.
+    QList<QPair<QString, qint64>> marks;
 };
+
+// Reads the start-up marks out of complete lines, stamped on QElapsedTimer's reference clock.
+void readMarks(const QByteArray &lines, qint64 launchedAt, Round &round)
+{
+    static const QRegularExpression mark(QStringLiteral("startup: ([^:]+?) at (\\d+) ms"));
+    for (const QByteArray &line : lines.split('\n')) {
+        const QRegularExpressionMatch m = mark.match(QString::fromUtf8(line));
+        if (!m.hasMatch())
+            continue;
+        const QString what = m.captured(1);
+        const bool seen = std::any_of(round.marks.cbegin(), round.marks.cend(),
+                                      [&what](const auto &known) { return known.first == what; });
+        if (!seen)
+            round.marks.append({what, m.captured(2).toLongLong() - launchedAt});
+    }
+}
 
 // Starts `program`, waits for the first-frame line on its output (both channels), then ends it.
 Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QString &program, const QStringList &arguments, const QString &workDir)
@@ -73,10 +96,12 @@ Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QS
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The web engine refuses to start its sandbox as root (containers, CI).
     env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelvo.player.startup.debug=true"));
     process.setProcessEnvironment(env);
     QEventLoop loop;
     QByteArray pending;
     QElapsedTimer clock;
+    qint64 launchedAt = 0;
     // The server stamps requests with the time since it started listening, as serverClock counts.
     const qint64 serverAtLaunch = serverClock.elapsed();
     static const bool verbose = qEnvironmentVariableIsSet("BENCH_VERBOSE");
@@ -90,14 +115,19 @@ Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QS
             loop.quit();
         }
         const qsizetype cut = pending.lastIndexOf('\n');
-        if (cut >= 0 && !round.firstFrameMs)
+        if (cut >= 0) {
+            readMarks(pending.left(cut), launchedAt, round);
             pending.remove(0, cut + 1);
+        }
     });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(kRoundTimeoutMs, &loop, &QEventLoop::quit);
     clock.start();
+    launchedAt = clock.msecsSinceReference();
     process.start(program, arguments);
     loop.exec();
+    // Marks written just before the first-frame line are in the same read.
+    readMarks(pending + process.readAll(), launchedAt, round);
     for (const FakeRequest &r : server.requests()) {
         if (!round.infoRequestMs && r.path.endsWith(QLatin1String("/PlaybackInfo")))
             round.infoRequestMs = r.elapsedMs - serverAtLaunch;
@@ -110,6 +140,15 @@ Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QS
         process.waitForFinished(5000);
     }
     return round;
+}
+
+// The machine's load averages (1, 5, 15 minutes), for reading the figures of a shared machine.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 double median(QList<qint64> values)
@@ -191,14 +230,19 @@ int main(int argc, char *argv[])
     const QStringList mpvArgs{"--no-config", "--vo=gpu", "--opengl-sw=yes", "--ao=null", "--msg-level=cplayer=v",
                               "--geometry=960x540+100+100", "--keep-open=yes", streamUrl};
 
+    const QString playerPath = qEnvironmentVariableIsSet("BENCH_PLAYER") ? qEnvironmentVariable("BENCH_PLAYER")
+                                                                         : QStringLiteral(ZELVO_PLAYER_PATH);
+    out() << "player: " << playerPath << "; load average at start: " << loadAverage() << Qt::endl;
     out() << "clip: 20 s 1280x720 h264+aac, " << clip.size() << " bytes; player video output: " << videoOut << Qt::endl;
     out() << "round  player(first frame, info request, stream request)  mpv(first frame, stream request)  [ms]" << Qt::endl;
     QList<qint64> player;
     QList<qint64> mpv;
     QList<qint64> playerStream;
     QList<qint64> playerInfo;
+    QMap<QString, QList<qint64>> marks;
+    QStringList markOrder;
     for (int i = 1; i <= rounds; ++i) {
-        const Round p = runOnce(server, serverClock, QStringLiteral(ZELVO_PLAYER_PATH), playerArgs, dir.path());
+        const Round p = runOnce(server, serverClock, playerPath, playerArgs, dir.path());
         const Round m = runOnce(server, serverClock, QStringLiteral("mpv"), mpvArgs, dir.path());
         out() << i << "  " << ms(p.firstFrameMs) << " " << ms(p.infoRequestMs) << " " << ms(p.streamRequestMs) << "   "
               << ms(m.firstFrameMs) << " " << ms(m.streamRequestMs) << Qt::endl;
@@ -210,6 +254,11 @@ int main(int argc, char *argv[])
             playerStream << *p.streamRequestMs;
         if (p.infoRequestMs)
             playerInfo << *p.infoRequestMs;
+        for (const auto &[what, at] : p.marks) {
+            if (!markOrder.contains(what))
+                markOrder << what;
+            marks[what] << at;
+        }
     }
     const double playerMedian = median(player);
     const double mpvMedian = median(mpv);
@@ -217,8 +266,16 @@ int main(int argc, char *argv[])
           << " rounds), mpv " << mpvMedian << " ms (" << mpv.size() << " of " << rounds << ")" << Qt::endl;
     out() << "median launch to request: playback information " << median(playerInfo) << " ms, stream "
           << median(playerStream) << " ms" << Qt::endl;
+    out() << "load average at the end: " << loadAverage() << Qt::endl;
     if (playerMedian > 0 && mpvMedian > 0)
         out() << "ratio ZelvoPlayer / mpv: " << QString::number(playerMedian / mpvMedian, 'f', 2) << " (goal <= 1.50)"
               << Qt::endl;
+    if (!markOrder.isEmpty()) {
+        out() << "ZelvoPlayer start-up marks, median ms after launch (rounds):" << Qt::endl;
+        std::stable_sort(markOrder.begin(), markOrder.end(),
+                         [&marks](const QString &a, const QString &b) { return median(marks[a]) < median(marks[b]); });
+        for (const QString &what : std::as_const(markOrder))
+            out() << "  " << median(marks[what]) << "  " << what << " (" << marks[what].size() << ")" << Qt::endl;
+    }
     return 0;
 }

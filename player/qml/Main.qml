@@ -145,8 +145,15 @@ FluLauncher {
                         anchors.fill: parent
                         sourceComponent: danmakuLayerComponent
                     }
-                    PlayerControls {
+                    // The controls are not needed for the first picture: in the program
+                    // ("startupGate") they are made in the background once the window has drawn,
+                    // so the video item's render context and the load come first.
+                    Loader {
+                        objectName: "playerControlsLoader"
                         anchors.fill: parent
+                        active: typeof startupGate === "undefined" || startupGate.surfaceReady
+                        asynchronous: typeof startupGate !== "undefined"
+                        sourceComponent: PlayerControls {}
                     }
                     Loader {
                         anchors.left: parent.left
@@ -200,11 +207,14 @@ FluLauncher {
                 opacity: DanmuManager.visible ? 1 : 0
 
                 // The web page takes the thread for a while when it is made: it comes once the first
-                // picture is on screen, never before it.
+                // picture is on screen, never before it. The program says when that is
+                // ("startupGate"); without it the start of the video counts.
                 Loader {
                     objectName: "danmakuViewLoader"
                     anchors.fill: parent
-                    active: player.playerConfig.danmuConfig.enable && player.videoStarted
+                    active: player.playerConfig.danmuConfig.enable
+                            && (typeof startupGate === "undefined" ? player.videoStarted
+                                                                    : startupGate.firstFrameShown)
                     asynchronous: true
                     source: "qrc:/qml/DanmuView.qml"
                 }

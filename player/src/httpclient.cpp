@@ -152,6 +152,7 @@ QCoro::Task<HttpClient::HttpResponse> HttpClient::request(int method, QString ur
     QPointer<HttpClient> self(this);
     QPointer<QNetworkReply> reply(raw);
     connect(raw, &QNetworkReply::sslErrors, this, &HttpClient::onSslErrors);
+    connect(raw, &QNetworkReply::requestSent, this, [this, fullUrl] { emit requestSent(fullUrl); });
     QElapsedTimer timer;
     timer.start();
 

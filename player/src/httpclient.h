@@ -79,6 +79,8 @@ public:
 signals:
     void requestFinished(const QString &url, const HttpClient::HttpResponse &response);
     void requestStarted(const QString &url);
+    // The request has been written to the connection (Qt's QNetworkReply::requestSent).
+    void requestSent(const QString &url);
 
 private slots:
     void onSslErrors(const QList<QSslError> &errors);

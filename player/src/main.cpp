@@ -11,6 +11,8 @@
 #include "networkaccessmanagerfactory.h"
 #include "qmlregistration.h"
 #include "startupdatahelper.h"
+#include "startupgate.h"
+#include "startuptrace.h"
 #include "windowoptions.h"
 
 #include <QGuiApplication>
@@ -23,6 +25,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -34,6 +37,9 @@ extern "C" __declspec(dllexport) int AmdPowerXpressRequestHighPerformance = 1;
 #endif
 
 namespace {
+
+// The longest the interface load waits for the playback information request to leave.
+constexpr int kRequestLeaveWaitMs = 300;
 
 void registerLocalScheme()
 {
@@ -49,6 +55,7 @@ void registerLocalScheme()
 
 int main(int argc, char *argv[])
 {
+    startup_trace::mark("main");
     crashreport::install();
 #ifdef _WIN32
     setAppUserModelIdWin(L"Zelvo");
@@ -56,6 +63,7 @@ int main(int argc, char *argv[])
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu-compositing");
     registerLocalScheme();
     QtWebEngineQuick::initialize();
+    startup_trace::mark("web engine initialised");
 
     // Qt's X11 platform takes "-geometry"/"--geometry" for itself (applied unchecked to the first
     // window) and drops it from the arguments; the main window applies ours, kept inside the work
@@ -80,6 +88,7 @@ int main(int argc, char *argv[])
 
     QGuiApplication app(qtArgc, qtArgv.data());
     app.setApplicationName(QStringLiteral("ZelvoPlayer"));
+    startup_trace::mark("application");
 
     // The start-up file is read once here; the playback session reads the same records later.
     const std::optional<PlayerConfig> playerConfig = StartupDataHelper::playerConfig();
@@ -88,6 +97,7 @@ int main(int argc, char *argv[])
     // and the server answers while the interface, its fonts and the danmaku page load.
     if (playerConfig && playbackData)
         MpvPlayer::prefetchStartupPlaybackInfo(*playerConfig, *playbackData, &app);
+    startup_trace::mark("playback information asked");
     const bool libmpvMode = playerConfig && playerConfig->videoOut == PlayerCodes::VideoOutLibmpv;
     if (libmpvMode) {
         // libmpv's render API draws with OpenGL; this must be chosen before any window exists.
@@ -112,36 +122,72 @@ int main(int argc, char *argv[])
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImportPath(QStringLiteral("./imports"));
 
+        // The points on the way to the first picture that later work waits for. QML reads it as
+        // "startupGate" (the danmaku page waits for the first picture).
+        StartupGate startupGate;
+        engine.rootContext()->setContextProperty(QStringLiteral("startupGate"), &startupGate);
+
         // Serves the danmaku page's comment files; what it cannot serve shows in the information bar.
-        // Installing it starts the web engine, which takes a while: it is done when the danmaku
-        // page is about to be made (after the first picture), or at once without a session.
+        // Installing it starts the web engine, which takes the thread for a while: it is done once the
+        // first picture is on screen (just before the danmaku page is made), or at once without a
+        // session.
         const auto installLocalScheme = [&app] {
             LocalSchemeHandler *localScheme = LocalSchemeHandler::install(&app);
             QObject::connect(localScheme, &LocalSchemeHandler::showErrorMessage, InfoBarHelper::instance(),
                              &InfoBarHelper::showErrorMessage);
         };
 
+        // libmpv's render-API output needs the video item's render context before a file is loaded:
+        // the start-up item's playback information is let through once the window has drawn.
+        const QPointer<PlaybackInfoPrefetch> prefetch = PlaybackInfoPrefetch::pending();
+        if (prefetch && libmpvMode)
+            prefetch->hold();
+
         QObject::connect(
             &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(-1); },
             Qt::QueuedConnection);
-        // Qt 6.5 loads by module name (loadFromModule); the compiled module sits at this address.
-        // The load waits for one turn of the event loop, so that the playback information request
-        // has left before the interface takes the thread for a while.
-        QTimer::singleShot(0, &engine, [&engine, installLocalScheme] {
+        const auto loadInterface = [&engine, &startupGate, prefetch, installLocalScheme] {
+            startup_trace::mark("interface load begins");
+            // Qt 6.5 loads by module name (loadFromModule); the compiled module sits at this address.
             engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ZelvoPlayer/qml/Main.qml")));
+            startup_trace::mark("interface loaded");
             MpvPlayer *session = MpvPlayer::current();
-            if (!session || session->getVideoStarted()) {
+            if (!session) {
+                if (prefetch)
+                    prefetch->release();
                 installLocalScheme();
                 return;
             }
-            // Before the danmaku page (created on the same change, without waiting) asks for its
-            // first file.
-            auto once = std::make_shared<QMetaObject::Connection>();
-            *once = QObject::connect(session, &MpvPlayer::videoStartedChanged, session, [once, installLocalScheme] {
-                QObject::disconnect(*once);
-                installLocalScheme();
+            QObject::connect(&startupGate, &StartupGate::surfaceReadyChanged, session, [prefetch] {
+                if (prefetch)
+                    prefetch->release();
             });
-        });
+            QObject::connect(&startupGate, &StartupGate::firstFrameShownChanged, session, installLocalScheme);
+            QObject::connect(session, &MpvPlayer::videoStartedChanged, &startupGate, [&startupGate, session] {
+                if (session->getVideoStarted()) {
+                    startup_trace::mark("video started");
+                    startupGate.videoStarted();
+                }
+            });
+            startupGate.watch(session);
+            if (session->getVideoStarted())
+                startupGate.videoStarted();
+        };
+        // The interface takes the thread for a while once its load begins: the playback information
+        // request leaves first (it is written to the connection), or the load begins anyway after
+        // a short wait for a server that does not take it.
+        if (prefetch && !prefetch->isSent()) {
+            auto once = std::make_shared<bool>(false);
+            const auto loadOnce = [once, loadInterface] {
+                if (std::exchange(*once, true))
+                    return;
+                loadInterface();
+            };
+            QObject::connect(prefetch.data(), &PlaybackInfoPrefetch::sent, &engine, loadOnce, Qt::QueuedConnection);
+            QTimer::singleShot(kRequestLeaveWaitMs, &engine, loadOnce);
+        } else {
+            QTimer::singleShot(0, &engine, loadInterface);
+        }
 
         result = QGuiApplication::exec();
         KeyEventFilter::cleanup();

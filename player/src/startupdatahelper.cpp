@@ -1,12 +1,14 @@
 #include "startupdatahelper.h"
 
 #include "repository.h"
+#include "startuptrace.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 #include <QtDebug>
 
 StartupDataHelper &StartupDataHelper::instance()
@@ -75,13 +77,44 @@ PlaybackInfoPrefetch *PlaybackInfoPrefetch::take(const QString &itemId)
     return prefetch;
 }
 
+void PlaybackInfoPrefetch::release()
+{
+    if (!_held)
+        return;
+    _held = false;
+    if (_result)
+        emit finished();
+}
+
+void PlaybackInfoPrefetch::markSent()
+{
+    if (_sent)
+        return;
+    _sent = true;
+    startup_trace::mark("playback information sent");
+    emit sent();
+}
+
 QCoro::Task<> PlaybackInfoPrefetch::run(Repository *repository)
 {
     QPointer<PlaybackInfoPrefetch> self(this);
+    // The only request of the start-up item's information: "/Items/<id>/PlaybackInfo".
+    const QString route = QStringLiteral("/Items/") + _itemId + QStringLiteral("/PlaybackInfo");
+    if (HttpClient *client = repository->embyClient()) {
+        connect(client, &HttpClient::requestSent, this, [this, route](const QString &url) {
+            if (QUrl(url).path().endsWith(route))
+                markSent();
+        });
+    }
     auto request = repository->getPlaybackInfo(_itemId, true);
     Result<PlaybackInfo> answer = co_await request;
     if (!self)
         co_return;
+    if (HttpClient *client = repository->embyClient())
+        disconnect(client, &HttpClient::requestSent, this, nullptr);
+    markSent();
     _result = std::move(answer);
-    emit finished();
+    startup_trace::mark("playback information answered");
+    if (!_held)
+        emit finished();
 }

@@ -169,21 +169,7 @@ QString EmbyUrls::tokenKey(const EmbyServer &server)
 
 QString EmbyUrls::withJellyfinToken(const EmbyServer &server, const QString &address)
 {
-    if (!server.isJellyfin())
-        return address;
-    QUrl url(address);
-    QUrlQuery query(url);
-    const QString token = server.authenticate().accessToken;
-    if (query.hasQueryItem(QStringLiteral("api_key"))) {
-        const QString value = query.queryItemValue(QStringLiteral("api_key"), QUrl::FullyEncoded);
-        query.removeAllQueryItems(QStringLiteral("api_key"));
-        if (!query.hasQueryItem(QStringLiteral("ApiKey")))
-            query.addQueryItem(QStringLiteral("ApiKey"), value);
-    } else if (!query.hasQueryItem(QStringLiteral("ApiKey")) && !token.isEmpty()) {
-        query.addQueryItem(QStringLiteral("ApiKey"), QString::fromLatin1(QUrl::toPercentEncoding(token)));
-    }
-    url.setQuery(query);
-    return url.toString(QUrl::FullyEncoded);
+    return server_dialect::addressWithToken(server, address);
 }
 
 std::optional<QString> EmbyUrls::getMediaStreamUrl(const EmbyServer &server, const MediaStream &stream,

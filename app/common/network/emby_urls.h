@@ -61,7 +61,8 @@ public:
     // The token query key of stream addresses: "ApiKey" for Jellyfin, "api_key" for Emby.
     static QString tokenKey(const EmbyServer &server);
     // A Jellyfin stream address with its token under "ApiKey" (an "api_key" key is renamed; an
-    // address without either gains one); Emby addresses are returned unchanged.
+    // address without either gains one); Emby addresses are returned unchanged. The dialect's own
+    // rule (server_dialect::addressWithToken) with the server's token.
     static QString withJellyfinToken(const EmbyServer &server, const QString &address);
 
 private:

@@ -22,5 +22,10 @@ QString path(const EmbyServer &server, const QString &embyPath);
 // The token query key of addresses: "ApiKey" for Jellyfin, "api_key" for Emby.
 QString tokenKey(bool isJellyfin);
 QString tokenKey(const EmbyServer &server);
+// An address as the server reads a token in it. On Jellyfin the token sits under "ApiKey": an
+// Emby-form "api_key" item is renamed (its value kept; an "ApiKey" already there wins), and an
+// address with neither gains `token` when there is one. Emby addresses are returned unchanged.
+QString addressWithToken(bool isJellyfin, const QString &address, const QString &token);
+QString addressWithToken(const EmbyServer &server, const QString &address);
 
 } // namespace server_dialect

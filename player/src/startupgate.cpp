@@ -1,0 +1,61 @@
+#include "startupgate.h"
+
+#include "startuptrace.h"
+
+StartupGate::StartupGate(QObject *parent) : QObject(parent)
+{
+    _frameWait.setSingleShot(true);
+    _frameWait.setInterval(kFrameWaitMs);
+    connect(&_frameWait, &QTimer::timeout, this, &StartupGate::openFirstFrame);
+}
+
+void StartupGate::watch(QQuickWindow *window)
+{
+    if (_window == window)
+        return;
+    disconnect(_swapped);
+    _window = window;
+    if (!window)
+        return;
+    // Emitted on the render thread; handled here on the GUI thread.
+    _swapped = connect(window, &QQuickWindow::frameSwapped, this, &StartupGate::onFrameSwapped, Qt::QueuedConnection);
+}
+
+void StartupGate::videoStarted()
+{
+    if (_videoStarted)
+        return;
+    _videoStarted = true;
+    // The picture that came with the start is drawn by the next frame of the window.
+    _frameWait.start();
+}
+
+void StartupGate::onFrameSwapped()
+{
+    if (!_surfaceReady) {
+        _surfaceReady = true;
+        startup_trace::mark("surface ready");
+        emit surfaceReadyChanged();
+    }
+    if (_videoStarted)
+        openFirstFrame();
+    if (_surfaceReady && _firstFrameShown)
+        disconnect(_swapped);
+}
+
+void StartupGate::openFirstFrame()
+{
+    if (_firstFrameShown || _opening)
+        return;
+    _opening = true;
+    _frameWait.stop();
+    // One more turn of the event loop: libmpv's messages queued up to the picture (they come after
+    // its events) are handled before the slow work that waits for this point takes the thread.
+    QTimer::singleShot(0, this, [this] {
+        _firstFrameShown = true;
+        startup_trace::mark("first frame shown");
+        emit firstFrameShownChanged();
+        if (_surfaceReady)
+            disconnect(_swapped);
+    });
+}

@@ -1,0 +1,55 @@
+#pragma once
+// StartupGate: the two points on the way to the first picture that other start-up work waits for.
+//
+// - surfaceReady: the session's window has shown its first frame, so the video item has made its
+//   render context. libmpv's render-API output fails the video of a file loaded before that
+//   context exists, so the start-up load waits for this point.
+// - firstFrameShown: the video has started and its first picture has been drawn and handed on
+//   (the window's next frame after the start, or at the latest a short while after it), and the
+//   messages libmpv queued up to that picture have been handled. Work that takes the GUI thread
+//   for a while (the danmaku web page and its scheme handler) starts only from here.
+//
+// Both points are reached once and stay reached.
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QTimer>
+
+class StartupGate : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool surfaceReady READ isSurfaceReady NOTIFY surfaceReadyChanged)
+    Q_PROPERTY(bool firstFrameShown READ isFirstFrameShown NOTIFY firstFrameShownChanged)
+
+public:
+    // How long the first picture may wait for a frame of the window after the video started
+    // (a window mpv draws into itself, or one that is not on screen, may draw no Qt frame).
+    static constexpr int kFrameWaitMs = 500;
+
+    explicit StartupGate(QObject *parent = nullptr);
+
+    // The window the session's picture is drawn in; the gate follows its frames from now on.
+    void watch(QQuickWindow *window);
+    // The video has started (libmpv's first restart of the playback).
+    void videoStarted();
+
+    bool isSurfaceReady() const { return _surfaceReady; }
+    bool isFirstFrameShown() const { return _firstFrameShown; }
+
+signals:
+    void surfaceReadyChanged();
+    void firstFrameShownChanged();
+
+private:
+    void onFrameSwapped();
+    void openFirstFrame();
+
+    QPointer<QQuickWindow> _window;
+    QMetaObject::Connection _swapped;
+    QTimer _frameWait;
+    bool _surfaceReady = false;
+    bool _videoStarted = false;
+    bool _firstFrameShown = false;
+    bool _opening = false;
+};

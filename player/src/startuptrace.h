@@ -1,0 +1,19 @@
+#pragma once
+// Marks on the player's way from launch to its first picture, for profiling the start-up.
+//
+// Each mark is one debug line in the logging category "zelvo.player.startup" (off by default;
+// QT_LOGGING_RULES="zelvo.player.startup.debug=true" turns it on):
+//   startup: <what> at <ms> ms
+// where <ms> is the monotonic clock of a started QElapsedTimer's msecsSinceReference(), the same clock every
+// process on the machine reads, so a launcher (bench/player) can subtract its own launch time.
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
+
+namespace startup_trace {
+
+// Writes the mark `what` with the current time, when the category is on.
+void mark(const char *what);
+
+} // namespace startup_trace
