@@ -61,13 +61,14 @@ qt_add_qml_module(zelvo_pages
   NO_LINT)
 target_include_directories(zelvo_pages PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # The pictures of the external link buttons, drawn at build time beside the blocks' QML
-# (common/components/assets/imdb.png, tmdb.png, tvdbDark.png, tvdbLight.png, trakt.png).
+# (common/components/assets/imdb.png, tmdb.png, tvdbDark.png, tvdbLight.png, trakt.png) and the
+# detail pages' mpv button (mpv.png).
 set(link_picture_dir ${CMAKE_CURRENT_BINARY_DIR}/link_pictures)
 qt_add_executable(zelvo_make_link_pictures ${CMAKE_CURRENT_SOURCE_DIR}/tools/make_link_pictures.cpp)
 target_link_libraries(zelvo_make_link_pictures PRIVATE Qt6::Gui)
 set_target_properties(zelvo_make_link_pictures PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tools)
 set(link_pictures)
-foreach(name imdb tmdb tvdbDark tvdbLight trakt traktSync)
+foreach(name imdb tmdb tvdbDark tvdbLight trakt traktSync mpv)
   list(APPEND link_pictures ${link_picture_dir}/${name}.png)
 endforeach()
 add_custom_command(

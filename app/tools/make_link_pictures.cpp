@@ -7,6 +7,8 @@
 //   trakt.png      a red disc holding a white ring and a check mark
 //   traktSync.png  two arrows chasing each other round a circle, black on transparent (a line
 //                  drawing the settings row tints in the theme's text colour)
+//   mpv.png        the detail pages' external-player button (64 x 64): a deep purple disc inside a
+//                  lighter ring, holding a white play triangle
 // Usage: zelvo_make_link_pictures <output folder>
 #include <QDir>
 #include <QFont>
@@ -135,6 +137,24 @@ QImage traktSync()
     return image;
 }
 
+QImage mpv()
+{
+    QImage image = canvas(Height);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x8E, 0x6F, 0xC9));
+    p.drawEllipse(QRectF(2, 2, Height - 4, Height - 4));
+    p.setBrush(QColor(0x3E, 0x1F, 0x6B));
+    p.drawEllipse(QRectF(8, 8, Height - 16, Height - 16));
+    p.setBrush(QColor(0x5B, 0x35, 0x96));
+    p.drawEllipse(QRectF(14, 14, Height - 28, Height - 28));
+    // The play triangle, its centre of mass a little right of the disc's centre.
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF{QPointF(26, 20), QPointF(46, 32), QPointF(26, 44)});
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -156,7 +176,8 @@ int main(int argc, char **argv)
                     {"tvdbDark.png", tvdb(Qt::white)},
                     {"tvdbLight.png", tvdb(QColor(0x1B, 0x1B, 0x1B))},
                     {"trakt.png", trakt()},
-                    {"traktSync.png", traktSync()}};
+                    {"traktSync.png", traktSync()},
+                    {"mpv.png", mpv()}};
     for (const auto &picture : pictures) {
         if (!picture.image.save(dir.filePath(QString::fromLatin1(picture.name)))) {
             std::fprintf(stderr, "cannot write %s\n", picture.name);

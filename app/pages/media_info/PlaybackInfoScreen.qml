@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Templates as T
-import Qt5Compat.GraphicalEffects
 import Zelvo.Fluent
 import ZelvoApp
 
@@ -14,8 +13,6 @@ Item {
     objectName: "playbackInfoScreen"
 
     property var routePage
-    // Sections that follow the header (the page's lists), in order.
-    default property alias sections: sectionColumn.data
 
     readonly property alias holder: holder
 
@@ -57,251 +54,165 @@ Item {
             id: content
             width: scroller.width
 
-            // ---- header: backdrop, logo, the play row and texts, the selectors
-            Item {
+            // ---- header: backdrop, logo, the action row and texts, the selectors
+            DetailHeaderFrame {
                 id: header
                 objectName: "itemInfo"
                 width: parent.width
-                height: page._success ? holder.headerHeight(width, page.Window.window ? page.Window.window.height : page.height) : 0
-
-                ZelvoImage {
-                    id: backdrop
-                    objectName: "backdrop"
-                    anchors.fill: parent
-                    source: page.item.backdropSource || ""
-                    fillMode: Image.PreserveAspectCrop
-                    placeholder: backdropPlaceholder
-                    errorView: backdropPlaceholder
-                    // Faded out towards the bottom through the mask below (the software renderer
-                    // has no shader effects and shows the picture unfaded).
-                    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-                    layer.effect: OpacityMask { maskSource: fade }
-                }
-                // While the picture loads, or when there is none: the card colour with an image mark.
-                Component {
-                    id: backdropPlaceholder
-                    Rectangle {
-                        color: FluTheme.dark ? Qt.rgba(1, 1, 1, 0.04) : Qt.rgba(0, 0, 0, 0.03)
-                        FluIcon {
-                            anchors.centerIn: parent
-                            iconSource: 0xE3F4
-                            iconSize: 80
-                            iconColor: FluTheme.fontTertiaryColor
-                        }
-                    }
-                }
-                // Opaque down to 288 pixels, then fading out towards the bottom edge.
-                Rectangle {
-                    id: fade
-                    anchors.fill: parent
-                    visible: false
-                    gradient: Gradient {
-                        GradientStop { position: 0; color: "white" }
-                        GradientStop { position: Math.min(1, Math.max(0, 288 / Math.max(1, header.height))); color: "white" }
-                        GradientStop { position: 1; color: "transparent" }
-                    }
-                }
-                ZelvoImage {
-                    objectName: "logo"
-                    x: 24
-                    y: 24
-                    width: 256
-                    height: 256
-                    visible: source !== ""
-                    source: page.item.logoSource || ""
-                    fillMode: Image.PreserveAspectFit
-                    horizontalAlignment: Image.AlignLeft
-                    verticalAlignment: Image.AlignTop
-                    fade: false
+                item: page._success ? holder.itemValue : null
+                serverId: page.serverId
+                limitWidth: true
+                contentSpacing: 8
+                rightColumnWidth: Math.min((header.width - 48) / 2, 472)
+                rightColumn: MediaSourcesSelector {
+                    id: selectors
+                    objectName: "mediaSourcesSelector"
+                    width: header.rightColumnWidth
+                    selector: holder.selector
+                    enableSecondarySubtitle: holder.enableSecondarySubtitle
                 }
 
-                Item {
-                    anchors.fill: parent
-                    anchors.margins: 24
-
-                    Column {
-                        id: infoColumn
-                        anchors.left: parent.left
-                        anchors.right: selectors.left
-                        anchors.rightMargin: selectors.visible ? 24 : 0
-                        anchors.bottom: parent.bottom
-                        spacing: 8
-
-                        // The play row.
-                        Row {
-                            objectName: "playRow"
-                            spacing: 8
-                            PlayButton {
-                                objectName: "playButton"
-                                // The first to shrink when the row is short of room.
-                                width: Math.min(256, Math.max(96, infoColumn.width - 5 * 48))
-                                item: holder.itemValue
-                                playAction: () => holder.play()
-                            }
-                            FluIconButton {
-                                objectName: "mpvButton"
-                                visible: holder.enableExternalMpv
-                                anchors.verticalCenter: parent.verticalCenter
-                                iconSource: 0xF06A
-                                iconSize: 24
-                                text: "mpv"
-                                onClicked: holder.play(2)
-                            }
-                            FluIconButton {
-                                objectName: "otherSourcesButton"
-                                anchors.verticalCenter: parent.verticalCenter
-                                iconSource: FluentIcons.Search
-                                iconSize: 24
-                                text: S.searchOtherSources
-                                onClicked: {
-                                    holder.showOtherSources()
-                                    otherSources.open()
-                                }
-                            }
-                            FluIconButton {
-                                objectName: "favoriteButton"
-                                anchors.verticalCenter: parent.verticalCenter
-                                iconSource: FluentIcons.Heart
-                                iconSize: 24
-                                iconColor: page.item.isFavorite ? "#E53935" : FluTheme.fontPrimaryColor
-                                text: page.item.isFavorite ? S.removeFromFavorites : S.addToFavorites
-                                onClicked: holder.toggleFavorite()
-                                FluIcon {
-                                    anchors.centerIn: parent
-                                    visible: page.item.isFavorite === true
-                                    iconSource: FluentIcons.Heart
-                                    iconSize: 24
-                                    filled: true
-                                    iconColor: "#E53935"
-                                }
-                            }
-                            FluIconButton {
-                                objectName: "playedButton"
-                                visible: !page.item.isChannel
-                                anchors.verticalCenter: parent.verticalCenter
-                                iconSource: 0xF0BE
-                                iconSize: 24
-                                text: page.item.played ? S.markUnplayed : S.markPlayed
-                                onClicked: holder.togglePlayed()
-                                FluIcon {
-                                    anchors.centerIn: parent
-                                    visible: page.item.played === true
-                                    iconSource: 0xF0BE
-                                    iconSize: 24
-                                    filled: true
-                                    iconColor: FluTheme.primaryColor
-                                }
-                            }
-                        }
-                        FluText {
-                            objectName: "itemTitle"
-                            width: parent.width
-                            text: page.item.title || ""
-                            textFormat: Text.PlainText
-                            font: FluTextStyle.Title
-                            wrapMode: Text.Wrap
-                            elide: Text.ElideRight
-                            maximumLineCount: 2
-                        }
-                        FluText {
-                            objectName: "episodeLine"
-                            width: parent.width
-                            visible: text !== ""
-                            text: page.item.episodeLine || ""
-                            textFormat: Text.PlainText
-                            font: FluTextStyle.BodyStrong
-                            elide: Text.ElideRight
-                        }
-                        // Facts: rating, premiere date, running time of the chosen version.
-                        Flow {
-                            objectName: "facts"
-                            width: parent.width
-                            spacing: 8
-                            Row {
-                                visible: (page.item.rating || "") !== ""
-                                spacing: 2
-                                FluIcon { iconSource: 0xE838; iconSize: 16; filled: true; iconColor: "#E53935"; anchors.verticalCenter: parent.verticalCenter }
-                                FluText { text: page.item.rating || ""; anchors.verticalCenter: parent.verticalCenter }
-                            }
-                            FluText { visible: text !== ""; text: page.item.premiereDate || "" }
-                            FluText { objectName: "duration"; visible: text !== ""; text: holder.duration }
-                            ItemGenres {
-                                visible: pairs.length > 0
-                                item: holder.itemValue
-                                serverId: page.serverId
-                            }
-                            ItemOfficialRating {
-                                item: holder.itemValue
-                            }
-                        }
-                        ItemOverview {
-                            width: parent.width
-                            item: holder.itemValue
-                            serverId: page.serverId
-                            maxLines: 2
-                        }
+                DetailActionRow {
+                    objectName: "playRow"
+                    item: holder.itemValue
+                    serverId: page.serverId
+                    availableWidth: header.contentWidth
+                    showOtherSources: true
+                    channelHidesPlayed: true
+                    onPlay: (playerType) => holder.play(playerType)
+                    onOtherSources: {
+                        holder.showOtherSources()
+                        otherSources.open()
                     }
-
-                    MediaSourcesSelector {
-                        id: selectors
-                        objectName: "mediaSourcesSelector"
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        width: Math.min((header.width - 48) / 2, 472)
-                        selector: holder.selector
-                        enableSecondarySubtitle: holder.enableSecondarySubtitle
+                }
+                FluText {
+                    objectName: "itemTitle"
+                    width: header.contentWidth
+                    text: page.item.title || ""
+                    textFormat: Text.PlainText
+                    font: FluTextStyle.Title
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                    maximumLineCount: 2
+                    Accessible.role: page.item.hasSeries ? Accessible.Link : Accessible.StaticText
+                    Accessible.name: text
+                    Accessible.onPressAction: if (page.item.hasSeries) holder.openSeries()
+                    // An episode's title opens its series.
+                    MouseArea {
+                        objectName: "itemTitleArea"
+                        width: Math.min(parent.implicitWidth, parent.width)
+                        height: parent.height
+                        enabled: page.item.hasSeries === true
+                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onClicked: holder.openSeries()
                     }
+                }
+                FluText {
+                    objectName: "episodeLine"
+                    width: header.contentWidth
+                    visible: text !== ""
+                    text: page.item.episodeLine || ""
+                    textFormat: Text.PlainText
+                    font: FluTextStyle.BodyStrong
+                    elide: Text.ElideRight
+                }
+                // Facts: rating, premiere date, running time of the chosen version, genres, rating.
+                Flow {
+                    objectName: "facts"
+                    width: header.contentWidth
+                    spacing: 8
+                    Row {
+                        visible: (page.item.rating || "") !== ""
+                        spacing: 2
+                        FluIcon { iconSource: 0xE838; iconSize: 16; filled: true; iconColor: "#E53935"; anchors.verticalCenter: parent.verticalCenter }
+                        FluText { text: page.item.rating || ""; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                    FluText { objectName: "premiereDate"; visible: text !== ""; text: page.item.premiereDate || "" }
+                    FluText { objectName: "duration"; visible: text !== ""; text: holder.duration }
+                    ItemGenres {
+                        visible: pairs.length > 0
+                        item: holder.itemValue
+                        serverId: page.serverId
+                    }
+                    ItemOfficialRating {
+                        item: holder.itemValue
+                    }
+                }
+                ItemOverview {
+                    width: header.contentWidth
+                    item: holder.itemValue
+                    serverId: page.serverId
+                    maxLines: 2
                 }
             }
-            Item { width: 1; height: 16 }
+            Item { width: 1; height: page._success ? 16 : 0 }
 
-            // The page's sections.
-            Column {
-                id: sectionColumn
-                width: parent.width
+            DetailCoverRowSection {
+                objectName: "additionalPartsSection"
+                title: S.additionalParts
+                items: page._success ? holder.additionalParts : []
+                serverId: page.serverId
+                maxLines: 1
+                showYear: true
             }
 
+            PlaybackInfoEpisodes {
+                id: episodes
+                holder: holder
+                serverId: page.serverId
+            }
+            DetailSection {
+                objectName: "chaptersSection"
+                title: S.chapter
+                shown: page._success && holder.showChapters
+                ItemChapterList {
+                    width: parent.width
+                    item: holder.itemValue
+                    serverId: page.serverId
+                    chapterAction: (chapter) => holder.playChapter(chapter.index)
+                }
+            }
+
+            DetailPeopleSection {
+                item: page._success ? holder.itemValue : null
+                serverId: page.serverId
+            }
+            DetailCoverRowSection {
+                objectName: "boxSetsSection"
+                title: S.boxSets
+                items: page._success ? holder.boxSets : []
+                serverId: page.serverId
+                maxLines: 2
+                showYear: false
+            }
+            DetailCoverRowSection {
+                objectName: "similarSection"
+                title: S.similar
+                items: page._success ? holder.similar : []
+                serverId: page.serverId
+                maxLines: 1
+                showYear: true
+            }
             // The item's tags, studios and links, each with its heading; a section without entries
             // takes no room.
             Column {
                 objectName: "linkSections"
                 width: parent.width
 
-                PlaybackInfoSection {
-                    objectName: "tagsSection"
-                    title: S.tags
-                    shown: tags.pairs.length > 0
-                    ItemTags {
-                        id: tags
-                        x: 16
-                        width: parent.width - 32
-                        item: holder.itemValue
-                        serverId: page.serverId
-                    }
+                DetailTagsSection {
+                    item: page._success ? holder.itemValue : null
+                    serverId: page.serverId
                 }
-                PlaybackInfoSection {
-                    objectName: "studiosSection"
-                    title: S.studios
-                    shown: studios.pairs.length > 0
-                    ItemStudios {
-                        id: studios
-                        x: 16
-                        width: parent.width - 32
-                        item: holder.itemValue
-                        serverId: page.serverId
-                    }
+                DetailStudiosSection {
+                    item: page._success ? holder.itemValue : null
+                    serverId: page.serverId
                 }
-                PlaybackInfoSection {
-                    objectName: "externalUrlsSection"
-                    title: S.externalUrls
-                    shown: links.links.length > 0
-                    ItemExternalUrls {
-                        id: links
-                        width: parent.width
-                        height: implicitHeight
-                        item: holder.itemValue
-                    }
+                DetailExternalUrlsSection {
+                    item: page._success ? holder.itemValue : null
                 }
+            }
+            PlaybackInfoMediaStreams {
+                holder: holder
             }
         }
     }

@@ -1,12 +1,12 @@
 #include "playback_info_page_holder.h"
 
 #include "common/global/app_config_cubit.h"
+#include "common/global/storage_util.h"
 #include "common/network/emby_urls.h"
 #include "common/router/app_router.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/item_cubit.h"
 #include "pages/media_info/other_source_dialog.h"
-#include "pages/series/series_info_header.h"
 #include "s.h"
 
 #include <QUrl>
@@ -75,6 +75,8 @@ PlaybackInfoPageHolder::PlaybackInfoPageHolder(QObject *parent) : QObject(parent
         connect(settings, &CubitBase::stateChanged, this, &PlaybackInfoPageHolder::settingsChanged);
     // Favourite and played changes of the items shown, wherever they were made.
     connect(&ItemCubit::instance(), &CubitBase::effect, this, &PlaybackInfoPageHolder::_onItemEffect);
+    // The chapter row follows the setting chapterType.
+    connect(this, &PlaybackInfoPageHolder::settingsChanged, this, &PlaybackInfoPageHolder::chaptersChanged);
 }
 
 PlaybackInfoPageHolder::~PlaybackInfoPageHolder()
@@ -105,6 +107,7 @@ void PlaybackInfoPageHolder::open(qint64 serverId, const Item &item, std::option
     _model = std::make_unique<PlaybackInfoScreenModel>(*server, item, std::move(mediaSourceId), otherSourcesKey,
                                                        AppRouter::instance());
     PlaybackInfoScreenModel *model = _model.get();
+    connect(model, &PlaybackInfoScreenModel::pageStateChanged, this, &PlaybackInfoPageHolder::_updateLists);
     connect(model, &PlaybackInfoScreenModel::pageStateChanged, this, &PlaybackInfoPageHolder::stateChanged);
     connect(model, &PlaybackInfoScreenModel::pageStateChanged, this, &PlaybackInfoPageHolder::otherSourcesChanged);
     connect(model, &PlaybackInfoScreenModel::externalLoadingChanged, this,
@@ -113,8 +116,122 @@ void PlaybackInfoPageHolder::open(qint64 serverId, const Item &item, std::option
     connect(model->selector(), &MediaSourceSelectorState::changed, this, &PlaybackInfoPageHolder::otherSourcesChanged);
     emit modelChanged();
     emit stateChanged();
+    QCoro::Task<void> reading = _readShowPath();
+    Q_UNUSED(reading);
     QCoro::Task<void> starting = model->start();
     Q_UNUSED(starting);
+}
+
+QCoro::Task<void> PlaybackInfoPageHolder::_readShowPath()
+{
+    QPointer<PlaybackInfoPageHolder> self(this);
+    QCoro::Task<std::optional<bool>> reading = StorageUtil::getBool(QStringLiteral("mediaSourceShowPath"), false);
+    const std::optional<bool> stored = co_await std::move(reading);
+    if (!self)
+        co_return;
+    self->_showPath = stored.value_or(false);
+    emit self->mediaInfoChanged();
+}
+
+bool PlaybackInfoPageHolder::_isAdministrator() const
+{
+    if (!_serverId)
+        return false;
+    const std::optional<EmbyServer> server = embyServerByIdMaybe(*_serverId);
+    if (!server)
+        return false;
+    const std::optional<Policy> &policy = server->authenticate().user.policy;
+    return policy && policy->isAdministrator;
+}
+
+int PlaybackInfoPageHolder::currentEpisodeIndex() const
+{
+    return _shownItem ? PlaybackInfoSections::episodeIndex(_episodes, *_shownItem) : -1;
+}
+
+QVariant PlaybackInfoPageHolder::loadingEpisode() const
+{
+    const std::optional<Item> loading = _model ? _model->cubit()->getLoadingEpisode() : std::nullopt;
+    return loading ? QVariant::fromValue(*loading) : QVariant();
+}
+
+QVariantList PlaybackInfoPageHolder::seasonEntries() const
+{
+    QVariantList result;
+    if (!_shownItem || _seasons.size() < 2)
+        return result;
+    const int selected = PlaybackInfoSections::selectedSeason(_seasons, *_shownItem);
+    for (int i = 0; i < _seasons.size(); ++i)
+        result << QVariantMap{{QStringLiteral("title"), _seasons.at(i).name}, {QStringLiteral("selected"), i == selected}};
+    return result;
+}
+
+QString PlaybackInfoPageHolder::seasonName() const
+{
+    return _shownItem ? _shownItem->seasonName.value_or(QString()) : QString();
+}
+
+bool PlaybackInfoPageHolder::showChapters() const
+{
+    const AppConfigCubit *settings = AppConfigCubit::instance();
+    return PlaybackInfoSections::showChapters(_shownItem, settings ? settings->state().chapterType : ChapterType::alwaysShow);
+}
+
+QVariantList PlaybackInfoPageHolder::mediaInfo() const
+{
+    return PlaybackInfoSections::mediaInfo(_shownItem, _showPath, _isAdministrator(), S::current());
+}
+
+void PlaybackInfoPageHolder::openSeries()
+{
+    if (!_shownItem || !_shownItem->seriesId || !_serverId)
+        return;
+    if (AppRouter *router = AppRouter::instance())
+        router->pushRoute(QStringLiteral("/series"), QVariantList{QVariant::fromValue(*_serverId), QVariant::fromValue(*_shownItem)});
+}
+
+void PlaybackInfoPageHolder::changeSeason(int index)
+{
+    if (!_model || index < 0 || index >= _seasons.size())
+        return;
+    QCoro::Task<void> changing = _model->cubit()->changeSeason(_seasons.at(index));
+    Q_UNUSED(changing);
+}
+
+void PlaybackInfoPageHolder::changeEpisode(int index)
+{
+    if (_model && index >= 0 && index < _episodes.size())
+        _model->changeEpisode(_episodes.at(index));
+}
+
+int PlaybackInfoPageHolder::jump(const QString &text)
+{
+    const std::optional<int> target = PlaybackInfoSections::jumpTarget(_episodes, text.trimmed());
+    if (!target)
+        return -1;
+    emit scrollStrip(*target);
+    changeEpisode(*target);
+    return *target;
+}
+
+void PlaybackInfoPageHolder::playChapter(int position)
+{
+    if (!_model || !_shownItem || !_shownItem->chapters || position < 0 || position >= _shownItem->chapters->size())
+        return;
+    const Chapter &chapter = _shownItem->chapters->at(position);
+    const AppConfigCubit *settings = AppConfigCubit::instance();
+    const qint64 type = settings ? settings->state().playerType : 0;
+    // 1 tick = 100 ns.
+    QCoro::Task<void> playing = _model->play(*_shownItem, type, std::chrono::microseconds(chapter.startPositionTicks / 10));
+    Q_UNUSED(playing);
+}
+
+void PlaybackInfoPageHolder::toggleShowPath()
+{
+    _showPath = !_showPath;
+    emit mediaInfoChanged();
+    QCoro::Task<bool> storing = StorageUtil::putBool(QStringLiteral("mediaSourceShowPath"), _showPath);
+    Q_UNUSED(storing);
 }
 
 void PlaybackInfoPageHolder::close()
@@ -165,9 +282,7 @@ QVariantMap PlaybackInfoPageHolder::item() const
         {QStringLiteral("episodeLine"), episodeLine},
         {QStringLiteral("rating"),
          item.communityRating ? QString::number(*item.communityRating, 'f', 1) : QString()},
-        {QStringLiteral("premiereDate"),
-         item.premiereDate ? item.premiereDate->toLocal().toQDateTime().toString(QStringLiteral("yyyy/MM/dd"))
-                           : QString()},
+        {QStringLiteral("premiereDate"), PlaybackInfoSections::premiereDate(item)},
         {QStringLiteral("genres"), item.genres.value_or(QStringList())},
         {QStringLiteral("officialRating"), item.officialRating.value_or(QString())},
         {QStringLiteral("overview"), item.overview.value_or(QString())},
@@ -183,8 +298,7 @@ QVariantMap PlaybackInfoPageHolder::item() const
 
 QVariant PlaybackInfoPageHolder::itemValue() const
 {
-    const std::optional<Item> shown = _model ? _model->cubit()->getSuccessItem() : std::nullopt;
-    return shown ? QVariant::fromValue(*shown) : QVariant();
+    return _shownItem ? QVariant::fromValue(*_shownItem) : QVariant();
 }
 
 QString PlaybackInfoPageHolder::loadingEpisodeId() const
@@ -193,6 +307,91 @@ QString PlaybackInfoPageHolder::loadingEpisodeId() const
         return {};
     const std::optional<Item> loading = _model->cubit()->getLoadingEpisode();
     return loading ? loading->id : QString();
+}
+
+namespace {
+
+QVariantList variants(const QList<Item> &items)
+{
+    QVariantList result;
+    result.reserve(items.size());
+    for (const Item &item : items)
+        result << QVariant::fromValue(item);
+    return result;
+}
+
+} // namespace
+
+void PlaybackInfoPageHolder::_updateLists()
+{
+    const auto *shown = _model ? std::get_if<PlaybackInfoSuccessState>(&_model->cubit()->state()) : nullptr;
+    const auto take = [shown](std::optional<QList<Item>> PlaybackInfoSuccessState::*field, QList<Item> &kept) {
+        QList<Item> now = shown ? (shown->*field).value_or(QList<Item>()) : QList<Item>();
+        if (now == kept)
+            return false;
+        kept = std::move(now);
+        return true;
+    };
+    std::optional<Item> item = shown ? std::optional<Item>(shown->itemInfo) : std::nullopt;
+    const bool itemChanged = item != _shownItem;
+    if (itemChanged)
+        _shownItem = std::move(item);
+    if (take(&PlaybackInfoSuccessState::seasons, _seasons))
+        emit seasonsChanged();
+    if (take(&PlaybackInfoSuccessState::episodes, _episodes))
+        emit episodesChanged();
+    if (take(&PlaybackInfoSuccessState::additionalParts, _additionalParts))
+        emit additionalPartsChanged();
+    if (take(&PlaybackInfoSuccessState::similar, _similar))
+        emit similarChanged();
+    if (take(&PlaybackInfoSuccessState::boxSets, _boxSets))
+        emit boxSetsChanged();
+    if (itemChanged) {
+        emit itemValueChanged();
+        emit chaptersChanged();
+        emit mediaInfoChanged();
+    }
+
+    // The strip scrolls to the page item after a state of another kind, another item, another
+    // episode count or another series.
+    constexpr int successKind = 2;
+    const int kind = _model ? int(_model->cubit()->state().index()) : -1;
+    const PlaybackInfoSections::StripKey key =
+        PlaybackInfoSections::stripKey(kind, shown != nullptr, _shownItem ? &*_shownItem : nullptr, _episodes);
+    const bool scrolls = PlaybackInfoSections::stripScrolls(_stripKey, _stripSuccessKey, key, successKind);
+    _stripKey = key;
+    if (shown)
+        _stripSuccessKey = key;
+    if (scrolls) {
+        const int index = currentEpisodeIndex();
+        if (index >= 0)
+            emit scrollStrip(index);
+    }
+}
+
+QVariantList PlaybackInfoPageHolder::seasons() const
+{
+    return variants(_seasons);
+}
+
+QVariantList PlaybackInfoPageHolder::episodes() const
+{
+    return variants(_episodes);
+}
+
+QVariantList PlaybackInfoPageHolder::additionalParts() const
+{
+    return variants(_additionalParts);
+}
+
+QVariantList PlaybackInfoPageHolder::similar() const
+{
+    return variants(_similar);
+}
+
+QVariantList PlaybackInfoPageHolder::boxSets() const
+{
+    return variants(_boxSets);
 }
 
 QString PlaybackInfoPageHolder::duration() const
@@ -309,11 +508,6 @@ QVariantList PlaybackInfoPageHolder::otherSourceRows() const
             {QStringLiteral("current"), row.current}};
     }
     return result;
-}
-
-double PlaybackInfoPageHolder::headerHeight(double width, double windowHeight) const
-{
-    return SeriesInfoHeader::height(width, windowHeight);
 }
 
 QStringList PlaybackInfoPageHolder::optionLabels(int filter)

@@ -8,6 +8,7 @@
 #include "common/state/cubit.h"
 #include "pages/media_info/media_source_selector_state.h"
 #include "pages/media_info/playback_info_screen.h"
+#include "pages/media_info/playback_info_sections.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,7 +30,26 @@ class PlaybackInfoPageHolder : public QObject
     // "playedFraction" (0..1), "resume", "isChannel", "hasSeries"; empty while nothing is shown.
     Q_PROPERTY(QVariantMap item READ item NOTIFY stateChanged)
     // The shown item as the shared controls take it (an Item), null while nothing is shown.
-    Q_PROPERTY(QVariant itemValue READ itemValue NOTIFY stateChanged)
+    Q_PROPERTY(QVariant itemValue READ itemValue NOTIFY itemValueChanged)
+    // The lists of the shown page as Item values (empty while nothing is shown or a list is absent);
+    // each announces a change only when its own list changed, so a row keeps its place otherwise.
+    Q_PROPERTY(QVariantList seasons READ seasons NOTIFY seasonsChanged)
+    Q_PROPERTY(QVariantList episodes READ episodes NOTIFY episodesChanged)
+    Q_PROPERTY(QVariantList additionalParts READ additionalParts NOTIFY additionalPartsChanged)
+    Q_PROPERTY(QVariantList similar READ similar NOTIFY similarChanged)
+    Q_PROPERTY(QVariantList boxSets READ boxSets NOTIFY boxSetsChanged)
+    // The episode strip: the page item's tile (-1 for none), the episode being loaded (an Item or
+    // null), the season menu's entries ("title", "selected"; shown with 2 seasons or more), the
+    // page item's SeasonName.
+    Q_PROPERTY(int currentEpisodeIndex READ currentEpisodeIndex NOTIFY stateChanged)
+    Q_PROPERTY(QVariant loadingEpisode READ loadingEpisode NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList seasonEntries READ seasonEntries NOTIFY stateChanged)
+    Q_PROPERTY(QString seasonName READ seasonName NOTIFY stateChanged)
+    // The chapter row shows (the item's chapters by the setting chapterType).
+    Q_PROPERTY(bool showChapters READ showChapters NOTIFY chaptersChanged)
+    // The media information list (PlaybackInfoSections::mediaInfo) and the show-path flag.
+    Q_PROPERTY(QVariantList mediaInfo READ mediaInfo NOTIFY mediaInfoChanged)
+    Q_PROPERTY(bool showPath READ showPath NOTIFY mediaInfoChanged)
     // The episode whose load runs while the shown one stays ("" when none).
     Q_PROPERTY(QString loadingEpisodeId READ loadingEpisodeId NOTIFY stateChanged)
     // The page's MediaSourceSelectorState (its entry lists and choose* calls).
@@ -69,6 +89,20 @@ public:
     Q_INVOKABLE void play(int playerType = -1);
     Q_INVOKABLE void showOtherSources();
     Q_INVOKABLE void chooseOtherSource(int row);
+    // The title: the series page of an episode ("/series" with the server and the page item).
+    Q_INVOKABLE void openSeries();
+    // The season menu's entry `index`: the first item of that season.
+    Q_INVOKABLE void changeSeason(int index);
+    // A tile of the strip: the page moves to episode `index`, carrying the stream choices.
+    Q_INVOKABLE void changeEpisode(int index);
+    // The jump dialog's confirm: the episode the text names (PlaybackInfoSections::jumpTarget), -1
+    // when the text is no number (the dialog stays open). The page moves there.
+    Q_INVOKABLE int jump(const QString &text);
+    // Chapter `position` of the item's chapter list: plays the page item from its start with the
+    // setting playerType.
+    Q_INVOKABLE void playChapter(int position);
+    // The media information's source line: toggles and stores the show-path flag.
+    Q_INVOKABLE void toggleShowPath();
     Q_INVOKABLE void toggleFavorite();
     Q_INVOKABLE void togglePlayed();
 
@@ -84,6 +118,18 @@ public:
     QVariantMap item() const;
     QVariant itemValue() const;
     QString loadingEpisodeId() const;
+    int currentEpisodeIndex() const;
+    QVariant loadingEpisode() const;
+    QVariantList seasonEntries() const;
+    QString seasonName() const;
+    bool showChapters() const;
+    QVariantList mediaInfo() const;
+    bool showPath() const { return _showPath; }
+    QVariantList seasons() const;
+    QVariantList episodes() const;
+    QVariantList additionalParts() const;
+    QVariantList similar() const;
+    QVariantList boxSets() const;
     MediaSourceSelectorState *selector() const { return _model ? _model->selector() : nullptr; }
     QObject *selectorObject() const { return selector(); }
     QString duration() const;
@@ -95,9 +141,6 @@ public:
 
     PlaybackInfoScreenModel *model() const { return _model.get(); }
 
-    // Height of the header block for the available width in a window `windowHeight` high.
-    Q_INVOKABLE double headerHeight(double width, double windowHeight) const;
-
     // The option labels of a filter, in option order.
     static QStringList optionLabels(int filter);
 
@@ -108,10 +151,30 @@ signals:
     void externalLoadingChanged();
     void settingsChanged();
     void otherSourcesChanged();
+    void itemValueChanged();
+    void chaptersChanged();
+    void mediaInfoChanged();
+    // The strip scrolls to tile `index` (a success state of another kind, item, length or series).
+    void scrollStrip(int index);
+    void seasonsChanged();
+    void episodesChanged();
+    void additionalPartsChanged();
+    void similarChanged();
+    void boxSetsChanged();
 
 private:
+    // The lists of the state just published, each kept and announced when it changed.
+    void _updateLists();
     void _onItemEffect(const EffectPtr &effect);
 
     std::unique_ptr<PlaybackInfoScreenModel> _model;
     std::optional<qint64> _serverId;
+    QCoro::Task<void> _readShowPath();
+    bool _isAdministrator() const;
+
+    std::optional<Item> _shownItem;
+    bool _showPath = false;
+    PlaybackInfoSections::StripKey _stripKey;
+    std::optional<PlaybackInfoSections::StripKey> _stripSuccessKey;
+    QList<Item> _seasons, _episodes, _additionalParts, _similar, _boxSets;
 };

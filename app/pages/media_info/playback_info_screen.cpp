@@ -63,8 +63,10 @@ QCoro::Task<void> PlaybackInfoScreenModel::start()
     co_await std::move(remembering);
     if (!self || self->_stopped)
         co_return;
-    if (self->_router)
+    if (self->_router) {
+        self->_page = self->_router->currentPage();
         connect(self->_router, &AppRouter::changed, self, &PlaybackInfoScreenModel::_onRouteChanged);
+    }
     QCoro::Task<void> loading = self->_cubit->getData(self->_item, !self->_otherSourcesKey);
     co_await std::move(loading);
 }
@@ -83,9 +85,13 @@ void PlaybackInfoScreenModel::_onRouteChanged()
 {
     if (!isShown() || !_router)
         return;
-    // Back on this page (from the in-app player, for instance): the item, its parts and episodes
-    // again.
-    if (_router->currentPath() == QLatin1String("/playbackInfo")) {
+    // Back on this page (from the in-app player or another page pushed over it): the item, its
+    // parts and episodes again. A change of the router while the page stays on top reloads nothing.
+    const bool current = _page ? static_cast<QObject *>(_router->currentPage()) == _page.data()
+                               : _router->currentPath() == QLatin1String("/playbackInfo");
+    const bool returned = current && !_wasCurrent;
+    _wasCurrent = current;
+    if (returned) {
         QCoro::Task<void> refreshing = _cubit->refreshData(_cubit->getSuccessItem(), false, false, false);
         Q_UNUSED(refreshing);
     }

@@ -112,6 +112,10 @@ private:
     PlaybackInfoCubit *_cubit;
     MediaSourceSelectorState *_selector;
     std::optional<Item> _drawnItem;   // the item the selector was drawn for last
+    // The router's page of this screen (the current one when the page starts) and whether it was
+    // the top page at the router's last change: the page reloads when it becomes the top again.
+    QPointer<QObject> _page;
+    bool _wasCurrent = true;
     Services _services;
     bool _started = false;
     bool _stopped = false;

@@ -3,7 +3,7 @@
 #include "common/components/cover_tiles.h"
 #include "common/network/emby_urls.h"
 #include "common/state/emby_server_cubit.h"
-#include "pages/series/series_info_header.h"
+#include "common/components/detail_frame.h"
 #include "s.h"
 
 #include <QUrl>
@@ -99,5 +99,5 @@ QString SeriesInfoHeaderData::logoSource() const
 
 double SeriesInfoHeaderData::height(double availableWidth, double windowHeight) const
 {
-    return _item ? SeriesInfoHeader::height(availableWidth, windowHeight) : 0;
+    return _item ? DetailFrameRules::headerHeight(availableWidth, windowHeight) : 0;
 }

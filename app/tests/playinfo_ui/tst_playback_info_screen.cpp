@@ -26,6 +26,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <ctime>
+
 #include <QCoro/QCoroTask>
 
 namespace {
@@ -85,6 +88,35 @@ QString episodeJson(int number)
         .arg(number)
         .arg(source(id + QStringLiteral("-src"), QStringLiteral("Show.E%1.1080p").arg(number, 2, 10, QLatin1Char('0')),
                     6000000));
+}
+
+// The series "ser2" of two seasons: season 1 ("s2a") with episodes f1-1 to f1-3, season 2 ("s2b")
+// with f2-1 and f2-2. Subtitles by episode: position 2 is English on f1-1 and f1-2, whose position 0
+// is another English track, so that a carried position and a carried language differ.
+QString seriesEpisodeJson(int season, int number)
+{
+    const QString id = QStringLiteral("f%1-%2").arg(season).arg(number);
+    QStringList subtitles;
+    if (season == 1 && number == 2)
+        subtitles << stream("Subtitle", "eng", "English Forced", 5) << stream("Subtitle", "chi", "Chinese SRT", 6)
+                  << stream("Subtitle", "eng", "English Full", 7);
+    else
+        subtitles << stream("Subtitle", "chi", "Chinese SRT", 5) << stream("Subtitle", "jpn", "Japanese SRT", 6)
+                  << stream("Subtitle", "eng", "English SRT", 7);
+    const QStringList streams = QStringList{R"({"Type":"Video","DisplayTitle":"1080p HEVC","Index":0,"IsDefault":true})",
+                                            stream("Audio", "eng", "English AAC", 1, true),
+                                            stream("Audio", "jpn", "Japanese AAC", 2)}
+                                + subtitles;
+    return QStringLiteral(R"({"Id":"%1","Name":"Night %3","Type":"Episode","ServerId":"srv","SeriesId":"ser2",)"
+                          R"("SeriesName":"Harbour","SeasonId":"%2","SeasonName":"Season %4",)"
+                          R"("ParentIndexNumber":%4,"IndexNumber":%3,)"
+                          R"("UserData":{"PlaybackPositionTicks":0,"IsFavorite":false,"Played":false},)"
+                          R"("MediaSources":[{"Id":"%1-src","Name":"Harbour.S%4E%3","RunTimeTicks":30000000000,)"
+                          R"("MediaStreams":[%5]}]})")
+        .arg(id, season == 1 ? QStringLiteral("s2a") : QStringLiteral("s2b"))
+        .arg(number)
+        .arg(season)
+        .arg(streams.join(QLatin1Char(',')));
 }
 
 QByteArray listBody(const QStringList &items)
@@ -161,6 +193,8 @@ class TestPlaybackInfoScreen : public QObject
                 return FakeResponse::of(500, "item broken");
             if (id.startsWith(QLatin1String("e1-")))
                 return FakeResponse::json(episodeJson(id.mid(3).toInt()).toUtf8());
+            if (id.startsWith(QLatin1String("f")) && id.size() == 4)
+                return FakeResponse::json(seriesEpisodeJson(id.mid(1, 1).toInt(), id.mid(3).toInt()).toUtf8());
             if (id == QLatin1String("ser1"))
                 return FakeResponse::json(R"({"Id":"ser1","Name":"The Show","Type":"Series"})");
             return FakeResponse::json(movieJson(id).toUtf8());
@@ -175,9 +209,22 @@ class TestPlaybackInfoScreen : public QObject
                        FakeResponse::json(listBody({R"({"Id":"sea1","Name":"Season 1","Type":"Season","IndexNumber":1})"})));
         _h.server().onRegex("GET", QRegularExpression(QStringLiteral("^%1/emby/Items/[^/]+/Similar$").arg(root)),
                             FakeResponse::json(listBody({})));
+        _h.server().on("GET", root + "/emby/Shows/ser2/Episodes", [](const FakeRequest &request) {
+            const int season = request.queryItem(QStringLiteral("SeasonId")) == QLatin1String("s2b") ? 2 : 1;
+            QStringList items;
+            for (int i = 1; i <= (season == 1 ? 3 : 2); ++i)
+                items << seriesEpisodeJson(season, i);
+            return FakeResponse::json(listBody(items));
+        });
+        _h.server().on("GET", root + "/emby/Shows/ser2/Seasons",
+                       FakeResponse::json(listBody({R"({"Id":"s2a","Name":"Season 1","Type":"Season","IndexNumber":1})",
+                                                    R"({"Id":"s2b","Name":"Season 2","Type":"Season","IndexNumber":2})"})));
         _h.server().on("GET", root + "/emby/Users/u-carol/Items", [copies](const FakeRequest &request) {
             if (request.hasQueryItem(QStringLiteral("AnyProviderIdEquals")))
                 return FakeResponse::json(listBody(copies));
+            // A season's first item.
+            if (request.queryItem(QStringLiteral("ParentId")) == QLatin1String("s2b"))
+                return FakeResponse::json(listBody({seriesEpisodeJson(2, 1)}));
             return FakeResponse::json(listBody({}));
         });
         _h.server().onRegex("POST", QRegularExpression(QStringLiteral("^%1/emby/Items/([^/]+)/PlaybackInfo$").arg(root)),
@@ -225,6 +272,20 @@ class TestPlaybackInfoScreen : public QObject
     {
         QVERIFY(item);
         QTest::mouseClick(_h.window(), Qt::LeftButton, Qt::NoModifier, item->mapToScene(at).toPoint());
+    }
+
+    // Scrolls the page so that the item shows inside the window.
+    void bringIntoView(QQuickItem *item)
+    {
+        QVERIFY(item);
+        QQuickItem *page = visible(QStringLiteral("playbackInfoPage"));
+        QVERIFY(page);
+        auto *content = page->property("contentItem").value<QQuickItem *>();
+        QVERIFY(content);
+        const double y = item->mapToItem(content, QPointF(0, 0)).y();
+        const double most = std::max(0.0, page->property("contentHeight").toDouble() - page->height());
+        page->setProperty("contentY", std::clamp(y - 100, 0.0, most));
+        QVERIFY(_h.waitForRendering());
     }
 
     // Opens the menu of a selector row and picks entry `entry`.
@@ -560,6 +621,165 @@ private slots:
             for (QQuickItem *section : _h.findAll(name))
                 QCOMPARE(section->height(), 0.0);
         }
+    }
+
+    // The season menu of a series with two seasons loads the other season's first item and its
+    // episodes; the strip marks the page item.
+    void seasonMenuLoadsTheOtherSeason()
+    {
+        QVERIFY(showItem(seriesEpisodeJson(1, 2)));
+        QTRY_VERIFY(shown(QStringLiteral("episodeCover_2")));
+        QCOMPARE(visible(QStringLiteral("seasonLineText"))->property("text").toString(), QStringLiteral("More from Season 1"));
+        QTRY_VERIFY(shown(QStringLiteral("seasonMenuArrow")));
+        QTRY_VERIFY(visible(QStringLiteral("episodeCover_1"))->property("isSelected").toBool());
+        QVERIFY(!visible(QStringLiteral("episodeCover_0"))->property("isSelected").toBool());
+
+        _h.moveMouseAway();
+        _h.setDark(true);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("episode-strip-dark"));
+        _h.setDark(false);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("episode-strip-light"));
+
+        tap(QStringLiteral("seasonLine"));
+        QTRY_VERIFY(shown(QStringLiteral("seasonEntry_1")));
+        QVERIFY(visible(QStringLiteral("seasonEntry_0"))->property("modelData").toMap().value("selected").toBool());
+        QVERIFY(_h.waitForRendering());
+        _h.click(visible(QStringLiteral("seasonEntry_1")));
+        QTRY_COMPARE_WITH_TIMEOUT(visible(QStringLiteral("episodeLine"))->property("text").toString(),
+                                  QStringLiteral("S2:E1 - Night 1"), 10000);
+        QTRY_VERIFY(!shown(QStringLiteral("episodeCover_2")));
+        QTRY_VERIFY(shown(QStringLiteral("episodeCover_1")));
+        QCOMPARE(visible(QStringLiteral("seasonLineText"))->property("text").toString(), QStringLiteral("More from Season 2"));
+        QTRY_VERIFY(visible(QStringLiteral("episodeCover_0"))->property("isSelected").toBool());
+        QVERIFY(!_h.server().requestsTo(QStringLiteral("/emby/Users/u-carol/Items")).isEmpty());
+        bool askedFirst = false;
+        for (const FakeRequest &request : _h.server().requestsTo(QStringLiteral("/emby/Users/u-carol/Items")))
+            askedFirst |= request.queryItem(QStringLiteral("ParentId")) == QLatin1String("s2b")
+                          && request.queryItem(QStringLiteral("Limit")) == QLatin1String("1");
+        QVERIFY(askedFirst);
+    }
+
+    // One season: the line is plain text, without the menu.
+    void oneSeasonHasNoMenu()
+    {
+        QVERIFY(showItem(episodeJson(2)));
+        QTRY_VERIFY(shown(QStringLiteral("episodeCover_4")));
+        QVERIFY(!shown(QStringLiteral("seasonMenuArrow")));
+        tap(QStringLiteral("seasonLine"));
+        QTest::qWait(100);
+        QVERIFY(!shown(QStringLiteral("seasonEntry_0")));
+    }
+
+    // The jump dialog: an empty entry keeps it open, "0" takes the first episode, "99" the last.
+    void jumpDialog_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("episodeLine");   // "" : the dialog stays open
+        QTest::newRow("empty entry keeps the dialog") << QString() << QString();
+        QTest::newRow("0: the first") << QStringLiteral("0") << QStringLiteral("S1:E1 - Chapter 1");
+        QTest::newRow("99: the last") << QStringLiteral("99") << QStringLiteral("S1:E5 - Chapter 5");
+        QTest::newRow("4: that episode") << QStringLiteral("4") << QStringLiteral("S1:E4 - Chapter 4");
+    }
+    void jumpDialog()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, episodeLine);
+        QVERIFY(showItem(episodeJson(2)));
+        QTRY_VERIFY(shown(QStringLiteral("episodeCover_4")));
+        tap(QStringLiteral("jumpButton"));
+        QTRY_VERIFY(shown(QStringLiteral("jumpField")));
+        QTRY_VERIFY(visible(QStringLiteral("jumpField"))->hasActiveFocus());
+        for (const QChar c : entry)
+            _h.key(Qt::Key_0 + (c.unicode() - '0'));
+        QCOMPARE(visible(QStringLiteral("jumpField"))->property("text").toString(), entry);
+        tap(QStringLiteral("jumpConfirm"));
+        if (episodeLine.isEmpty()) {
+            QTest::qWait(200);
+            QVERIFY(shown(QStringLiteral("jumpField")));
+            QCOMPARE(visible(QStringLiteral("episodeLine"))->property("text").toString(), QStringLiteral("S1:E2 - Chapter 2"));
+            tap(QStringLiteral("jumpCancel"));
+            QTRY_VERIFY(!shown(QStringLiteral("jumpField")));
+            return;
+        }
+        QTRY_VERIFY(!shown(QStringLiteral("jumpField")));
+        QTRY_COMPARE_WITH_TIMEOUT(visible(QStringLiteral("episodeLine"))->property("text").toString(), episodeLine, 10000);
+    }
+
+    // A subtitle set to Off stays Off when the selector is drawn again after a favourite change of
+    // the page item.
+    void offStaysAfterAFavouriteChange()
+    {
+        _h.server().on("POST", "/emby/Users/u-carol/FavoriteItems/m1",
+                       FakeResponse::json(R"({"PlaybackPositionTicks":0,"IsFavorite":true,"Played":false})"));
+        QVERIFY(showItem(movieJson(QStringLiteral("m1"))));
+        pick(QStringLiteral("subtitleSelector"), 0);
+        QCOMPARE(titleOf(QStringLiteral("subtitleSelector")), QStringLiteral("Off"));
+        pick(QStringLiteral("audioSelector"), 0);
+        QCOMPARE(titleOf(QStringLiteral("audioSelector")), QStringLiteral("Off"));
+        tap(QStringLiteral("favoriteButton"));
+        QTRY_COMPARE(visible(QStringLiteral("favoriteButton"))->property("text").toString(),
+                     QStringLiteral("Remove from Favorites"));
+        QVERIFY(_h.waitForRendering());
+        QCOMPARE(titleOf(QStringLiteral("subtitleSelector")), QStringLiteral("Off"));
+        QCOMPARE(titleOf(QStringLiteral("audioSelector")), QStringLiteral("Off"));
+        // A resize draws the selector again too.
+        _h.window()->resize(1000, 700);
+        QVERIFY(_h.waitForRendering());
+        QCOMPARE(titleOf(QStringLiteral("subtitleSelector")), QStringLiteral("Off"));
+        _h.window()->resize(1100, 720);
+    }
+
+    // Audio Off and the subtitle at position 2 with Language "eng": the next episode (a tile of the
+    // strip) gets audio Off and its subtitle at position 2, which is English there too, though its
+    // first English subtitle is another one.
+    void nextEpisodeCarriesTheTracks()
+    {
+        QVERIFY(showItem(seriesEpisodeJson(1, 1)));
+        QTRY_VERIFY(shown(QStringLiteral("episodeCover_1")));
+        pick(QStringLiteral("audioSelector"), 0);
+        pick(QStringLiteral("subtitleSelector"), 3);   // Off, then position 0, 1, 2
+        QCOMPARE(titleOf(QStringLiteral("subtitleSelector")), QStringLiteral("English SRT"));
+        QVERIFY(_h.waitForRendering());
+        _h.click(visible(QStringLiteral("episodeCover_1")));
+        QTRY_COMPARE_WITH_TIMEOUT(visible(QStringLiteral("episodeLine"))->property("text").toString(),
+                                  QStringLiteral("S1:E2 - Night 2"), 10000);
+        QTRY_COMPARE(titleOf(QStringLiteral("subtitleSelector")), QStringLiteral("English Full"));
+        QCOMPARE(titleOf(QStringLiteral("audioSelector")), QStringLiteral("Off"));
+        QTRY_VERIFY(visible(QStringLiteral("episodeCover_1"))->property("isSelected").toBool());
+    }
+
+    // A premiere day reads as the server's calendar day west of UTC.
+    void premiereDateIsTheCalendarDay()
+    {
+        qputenv("TZ", "America/New_York");
+        tzset();
+        QVERIFY(showItem(movieJson(QStringLiteral("m1"))));
+        QCOMPARE(visible(QStringLiteral("premiereDate"))->property("text").toString(), QStringLiteral("2021/03/04"));
+        qunsetenv("TZ");
+        tzset();
+    }
+
+    // The media information of each version: the name (a click toggles the stored flag; a user
+    // who is not an administrator keeps seeing the name), the stream cards.
+    void mediaInformation()
+    {
+        QVERIFY(showItem(movieJson(QStringLiteral("m1"))));
+        QTRY_VERIFY(shown(QStringLiteral("mediaSourceName_1")));
+        QCOMPARE(visible(QStringLiteral("mediaSourceName_0"))->property("text").toString(), QStringLiteral("Film.1080p"));
+        QCOMPARE(visible(QStringLiteral("streamKind_0_0"))->property("text").toString(), QStringLiteral("Video"));
+        QCOMPARE(visible(QStringLiteral("streamKind_0_1"))->property("text").toString(), QStringLiteral("Audio"));
+        QVERIFY(visible(QStringLiteral("streamText_0_1"))->property("text").toString().contains(QStringLiteral("Language: eng\n")));
+        PlaybackInfoPageHolder *h = holder(_h.find(QStringLiteral("playbackInfoScreen")));
+        QVERIFY(h);
+        const bool before = h->showPath();
+        bringIntoView(visible(QStringLiteral("mediaSourceName_0")));
+        _h.click(visible(QStringLiteral("mediaSourceName_0")));
+        QTRY_COMPARE(h->showPath(), !before);
+        QCOMPARE(visible(QStringLiteral("mediaSourceName_0"))->property("text").toString(), QStringLiteral("Film.1080p"));
+        _h.click(visible(QStringLiteral("mediaSourceName_0")));
+        QTRY_COMPARE(h->showPath(), before);
     }
 
     void failureShowsTheErrorViewAndRetryLoads()

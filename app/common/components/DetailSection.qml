@@ -2,9 +2,9 @@ import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
 
-// One section of the playback-information page: a bold heading 16 in from the side, 8 below it
-// the content (the children), then 16 of room. Without anything to show (`shown` false) it takes no
-// room at all, heading included.
+// One section of the detail pages: a bold heading 16 in from the side, 8 below it the content (the
+// children), then 16 of room. A section with nothing to show (`shown` false) takes no room at all,
+// heading included. The heading is named `<objectName>_title`.
 Column {
     id: section
 
@@ -22,6 +22,7 @@ Column {
         x: 16
         width: section.width - 32
         text: section.title
+        textFormat: Text.PlainText
         font.pixelSize: 18
         font.bold: true
         elide: Text.ElideRight
