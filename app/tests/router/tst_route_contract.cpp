@@ -23,7 +23,6 @@ const QSet<QString> &notYetBuilt()
 {
     static const QSet<QString> routes = {
         QStringLiteral("/favorite"),     QStringLiteral("/federated"),
-        QStringLiteral("/series"),     QStringLiteral("/season"),
         QStringLiteral("/people"),    QStringLiteral("/boxSet"),
     };
     return routes;
