@@ -77,7 +77,7 @@ Item {
             DetailCoverRowSection {
                 objectName: "seasonsSection"
                 title: S.seasons
-                items: page._success ? holder.seasons : []
+                items: page._success ? holder.seasonItems : []
                 serverId: page.serverId
                 maxLines: 1
                 showYear: false
@@ -89,7 +89,7 @@ Item {
             DetailCoverRowSection {
                 objectName: "boxSetsSection"
                 title: S.boxSets
-                items: page._success ? holder.boxSets : []
+                items: page._success ? holder.boxSetItems : []
                 serverId: page.serverId
                 maxLines: 2
                 showYear: false
@@ -97,7 +97,7 @@ Item {
             DetailCoverRowSection {
                 objectName: "similarSection"
                 title: S.similar
-                items: page._success ? holder.similar : []
+                items: page._success ? holder.similarItems : []
                 serverId: page.serverId
                 maxLines: 1
                 showYear: true

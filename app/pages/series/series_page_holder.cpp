@@ -117,9 +117,21 @@ void SeriesPageHolder::_onStateChanged()
     const std::optional<Item> target = nextUp.isEmpty() ? std::nullopt : std::optional<Item>(nextUp.first());
 
     _nextUp->setItems(nextUp);
-    _seasons->setItems(listOf(&SeriesSuccessState::seasons));
-    _similar->setItems(listOf(&SeriesSuccessState::similar));
-    _boxSets->setItems(listOf(&SeriesSuccessState::boxSets));
+    const auto show = [](ItemListModel *model, const QList<Item> &items) {
+        if (model->items() == items)
+            return false;
+        model->setItems(items);
+        return true;
+    };
+    const bool seasonsNew = show(_seasons, listOf(&SeriesSuccessState::seasons));
+    const bool similarNew = show(_similar, listOf(&SeriesSuccessState::similar));
+    const bool boxSetsNew = show(_boxSets, listOf(&SeriesSuccessState::boxSets));
+    if (seasonsNew)
+        emit seasonItemsChanged();
+    if (similarNew)
+        emit similarItemsChanged();
+    if (boxSetsNew)
+        emit boxSetItemsChanged();
     if (item != _shownItem) {
         _shownItem = item;
         emit itemChanged();
@@ -132,6 +144,14 @@ void SeriesPageHolder::_onStateChanged()
         _shownStatus = int(_cubit->state().index());
         emit statusChanged();
     }
+}
+
+QVariantList SeriesPageHolder::_values(const ItemListModel *model)
+{
+    QVariantList values;
+    for (const Item &item : model->items())
+        values << QVariant::fromValue(item);
+    return values;
 }
 
 SeriesPageHolder::Status SeriesPageHolder::status() const

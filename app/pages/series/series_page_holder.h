@@ -39,6 +39,11 @@ class SeriesPageHolder : public QObject
     Q_PROPERTY(ItemListModel *seasons READ seasons CONSTANT)
     Q_PROPERTY(ItemListModel *similar READ similar CONSTANT)
     Q_PROPERTY(ItemListModel *boxSets READ boxSets CONSTANT)
+    // The same three lists as arrays of Item values for the cover-row sections, each notifying
+    // only when its own list changes.
+    Q_PROPERTY(QVariantList seasonItems READ seasonItems NOTIFY seasonItemsChanged)
+    Q_PROPERTY(QVariantList similarItems READ similarItems NOTIFY similarItemsChanged)
+    Q_PROPERTY(QVariantList boxSetItems READ boxSetItems NOTIFY boxSetItemsChanged)
     Q_PROPERTY(bool externalLoading READ externalLoading NOTIFY externalLoadingChanged)
 
 public:
@@ -75,6 +80,9 @@ public:
     ItemListModel *seasons() const { return _seasons; }
     ItemListModel *similar() const { return _similar; }
     ItemListModel *boxSets() const { return _boxSets; }
+    QVariantList seasonItems() const { return _values(_seasons); }
+    QVariantList similarItems() const { return _values(_similar); }
+    QVariantList boxSetItems() const { return _values(_boxSets); }
     bool externalLoading() const { return _play && _play->externalLoading(); }
 
     SeriesCubit *cubit() const { return _cubit; }
@@ -90,11 +98,15 @@ signals:
     void itemChanged();
     void playTargetChanged();
     void externalLoadingChanged();
+    void seasonItemsChanged();
+    void similarItemsChanged();
+    void boxSetItemsChanged();
 
 private:
     void _onStateChanged();
     void _onItemEffect(const EffectPtr &effect);
     void _refresh();
+    static QVariantList _values(const ItemListModel *model);
 
     QPointer<AppRouter> _router;
     SeriesCubit *_cubit = nullptr;
