@@ -185,6 +185,8 @@ class TestSeasonSeriesScreens : public QObject
         server.on("GET", "/emby/Items/ser1/Similar", FakeResponse::json(listBody({})));
         server.on("GET", "/emby/Users/u-carol/Items",
                   FakeResponse::json(listBody({R"({"Id":"bs1","Name":"Island stories","Type":"BoxSet"})"})));
+        server.onRegex("POST", QRegularExpression(QStringLiteral("^/emby/Users/u-carol/PlayedItems/[^/]+$")),
+                       FakeResponse::json(R"({"PlaybackPositionTicks":0,"Played":true,"IsFavorite":false})"));
         server.onRegex("POST", QRegularExpression(QStringLiteral("^/emby/Users/u-carol/FavoriteItems/[^/]+$")),
                        FakeResponse::json(R"({"PlaybackPositionTicks":0,"Played":false,"IsFavorite":true})"));
         const QByteArray backdrop = picture(QSize(1280, 720), false);
@@ -277,6 +279,31 @@ private slots:
         QTRY_VERIFY(holder->values().value(QStringLiteral("isFavorite")).toBool());
         QCOMPARE(requestsTo(QStringLiteral("/emby/Users/u-carol/FavoriteItems/sea1")).size(), 1);
         QCOMPARE(requestsTo(QStringLiteral("/emby/Users/u-carol/FavoriteItems/e1-1")).size(), 0);
+    }
+
+    // Marking the first episode played from its row's menu changes its row and the Play button
+    // (no saved position any more: "Play"), without a reload.
+    void seasonRowMenuMarksPlayed()
+    {
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/season"), QVariantList{_serverId, mapOf(seasonJson)});
+        QVERIFY(screen);
+        QTRY_VERIFY2_WITH_TIMEOUT(shown(QStringLiteral("episodeRow_2")), "the season's episodes", 10000);
+        QVERIFY(_h.waitForRendering());
+        QVERIFY(!shown(QStringLiteral("playedMark")));
+        const qsizetype loads = requestsTo(QStringLiteral("/emby/Shows/ser1/Episodes")).size();
+        QQuickItem *area = visible(QStringLiteral("episodeClickArea"));
+        QVERIFY(area);
+        _h.click(area, Qt::RightButton);
+        QTRY_VERIFY2(shown(QStringLiteral("menuEntry_markPlayed")), "the row's menu");
+        QVERIFY(shown(QStringLiteral("menuEntry_addToFavorites")));
+        QVERIFY(_h.waitForRendering());
+        _h.click(visible(QStringLiteral("menuEntry_markPlayed")));
+        QTRY_VERIFY2(shown(QStringLiteral("playedMark")), "the played mark of the first row");
+        auto *holder = screen->property("holder").value<SeasonPageHolder *>();
+        QVERIFY(holder);
+        QTRY_VERIFY(holder->playTarget().value<Item>().userData->played);
+        QCOMPARE(requestsTo(QStringLiteral("/emby/Users/u-carol/PlayedItems/e1-1")).size(), 1);
+        QCOMPARE(requestsTo(QStringLiteral("/emby/Shows/ser1/Episodes")).size(), loads);
     }
 
     // The series name opens the series page; an episode row opens its playback-information page.
