@@ -214,6 +214,8 @@ private slots:
         // West of UTC: a calendar day sent as midnight UTC must keep its own year.
         qputenv("TZ", "America/New_York");
         tzset();
+        // The zone is in effect: shown in local time, that midnight falls in the year before.
+        QCOMPARE(QDateTime(QDate(2008, 1, 1), QTime(0, 0), Qt::UTC).toLocalTime().date().year(), 2007);
         QVERIFY(_scratch.isValid());
         QVERIFY(_h.setUp(QSize(1100, 760)));
         ZelvoPlayer::setProgramPath(QStringLiteral(FAKE_PLAYER));
@@ -397,6 +399,7 @@ private slots:
         const double most = std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height());
         scroller->setProperty("contentY", std::clamp(tile->mapToItem(content, QPointF(0, 0)).y() - 100, 0.0, most));
         QVERIFY(_h.waitForRendering());
+        screenshots(QStringLiteral("series-sections"));
         const int before = int(requestsTo(QStringLiteral("/emby/Users/u-carol/Items/ser1")).size());
         _h.click(tile);
         QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/season"));
