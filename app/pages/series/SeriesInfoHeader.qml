@@ -53,27 +53,23 @@ DetailHeaderFrame {
         }
         FluText { objectName: "seriesYears"; visible: text !== ""; text: headerData.years }
         FluText { objectName: "seriesSeasonCount"; visible: text !== ""; text: headerData.seasonCount }
-        FluText {
-            visible: text !== ""
-            text: headerData.genres.join(" / ")
-            textFormat: Text.PlainText
+        ItemGenres {
+            objectName: "seriesGenres"
+            visible: pairs.length > 0
+            item: header.item
+            serverId: header.serverId
         }
-        FluText {
-            visible: text !== ""
-            text: headerData.officialRating
-            textFormat: Text.PlainText
+        ItemOfficialRating {
+            objectName: "seriesOfficialRating"
+            item: header.item
         }
     }
     Item { width: 1; height: 8; visible: headerData.overview !== "" }
-    FluText {
+    ItemOverview {
         objectName: "seriesOverview"
         width: header.contentWidth
-        visible: text !== ""
-        text: headerData.overview
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        elide: Text.ElideRight
-        maximumLineCount: 2
-        color: FluTheme.fontSecondaryColor
+        item: header.item
+        serverId: header.serverId
+        maxLines: 2
     }
 }

@@ -53,9 +53,10 @@ QString SeriesInfoHeaderData::years() const
 {
     if (!_item || !_item->premiereDate)
         return {};
-    const QString end = _item->endDate ? QString::number(_item->endDate->toLocal().toQDateTime().date().year())
-                                       : S::current().now();
-    return QString::number(_item->premiereDate->toLocal().toQDateTime().date().year()) + QStringLiteral(" - ") + end;
+    // Premiere and end are calendar days sent as midnight UTC: their own year, never the local
+    // one (west of UTC a 1 January would fall in the year before).
+    const QString end = _item->endDate ? QString::number(_item->endDate->fields().year) : S::current().now();
+    return QString::number(_item->premiereDate->fields().year) + QLatin1Char('-') + end;
 }
 
 QString SeriesInfoHeaderData::seasonCount() const

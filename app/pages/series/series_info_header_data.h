@@ -24,7 +24,7 @@ class SeriesInfoHeaderData : public QObject
     Q_PROPERTY(QString title READ title NOTIFY changed)
     // The rating with one decimal, "" without one.
     Q_PROPERTY(QString rating READ rating NOTIFY changed)
-    // "2019 - 2021", "2019 - Present", "" without a premiere date.
+    // "2019-2021", "2019-Present", "" without a premiere date (the years of the server's calendar days).
     Q_PROPERTY(QString years READ years NOTIFY changed)
     // "3 Season", "" without a child count.
     Q_PROPERTY(QString seasonCount READ seasonCount NOTIFY changed)

@@ -1,6 +1,6 @@
 // The page harness itself: a routed page is shown in the shell's page frame with its arguments and
-// its own current-server holder, a route without its screen shows the placeholder (and says so),
-// and the settings, texts and stored servers a screen reads are in place.
+// its own current-server holder (a route without its screen, which shows the placeholder and says
+// so, is checked by the routing contract test), and the settings, texts and stored servers a screen reads are in place.
 #include "page_harness.h"
 
 #include "common/global/app_config_cubit.h"
@@ -33,8 +33,6 @@ private slots:
     void routedPageGetsItsArgumentsAndServer()
     {
         const qint64 id = _h.addServer(QStringLiteral("Fake"));
-        QTest::ignoreMessage(QtWarningMsg,
-                             "The route /season has no screen file for its type SeasonScreen: showing the placeholder");
         const QVariantMap item{{QStringLiteral("Id"), QStringLiteral("lib-1")}, {QStringLiteral("Type"), QStringLiteral("CollectionFolder")}};
         QQuickItem *screen = _h.showRoute(QStringLiteral("/season"), QVariantList{id, item});
         QVERIFY(screen);
@@ -42,9 +40,7 @@ private slots:
         QVERIFY(page);
         QCOMPARE(page->argument().value<Item>().id, QStringLiteral("lib-1"));
         QCOMPARE(page->serverHolder()->state(), std::optional<qint64>(id));
-        QQuickItem *title = _h.find(QStringLiteral("placeholderTitle"));
-        QVERIFY(title);
-        QCOMPARE(title->property("text").toString(), QStringLiteral("SeasonScreen"));
+        QVERIFY2(QByteArray(screen->metaObject()->className()).startsWith("SeasonScreen"), screen->metaObject()->className());
         const QImage shot = _h.grab();
         QCOMPARE(shot.size(), QSize(640, 400) * _h.window()->devicePixelRatio());
         _h.router()->pop();

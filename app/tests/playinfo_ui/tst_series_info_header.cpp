@@ -117,7 +117,7 @@ private slots:
                                                {QStringLiteral("item"), series(false)}});
         QVERIFY(header);
         QCOMPARE(textOf(_h.find(QStringLiteral("seriesTitle"))), QStringLiteral("Harbour Lights"));
-        QCOMPARE(textOf(_h.find(QStringLiteral("seriesYears"))), QStringLiteral("2019 - Present"));
+        QCOMPARE(textOf(_h.find(QStringLiteral("seriesYears"))), QStringLiteral("2019-Present"));
         QCOMPARE(textOf(_h.find(QStringLiteral("seriesSeasonCount"))), QStringLiteral("3 Season"));
         QTRY_COMPARE_WITH_TIMEOUT(_h.find(QStringLiteral("seriesBackdrop"))->property("status").toInt(), 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(_h.find(QStringLiteral("seriesLogo"))->property("status").toInt(), 1, 10000);
@@ -132,7 +132,7 @@ private slots:
 
         // An ended series gives both years.
         header->setProperty("item", series(true));
-        QTRY_COMPARE(textOf(_h.find(QStringLiteral("seriesYears"))), QStringLiteral("2019 - 2021"));
+        QTRY_COMPARE(textOf(_h.find(QStringLiteral("seriesYears"))), QStringLiteral("2019-2021"));
     }
 };
 

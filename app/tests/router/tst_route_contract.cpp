@@ -22,7 +22,6 @@ namespace {
 const QSet<QString> &notYetBuilt()
 {
     static const QSet<QString> routes = {
-        QStringLiteral("/series"),     QStringLiteral("/season"),
     };
     return routes;
 }

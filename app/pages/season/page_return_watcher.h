@@ -1,0 +1,35 @@
+#pragma once
+// Tells a detail page that the user came back to it: each time the router's current page becomes
+// the watched page again after another page was shown (a pop back to it, a switch back to its
+// branch, the end of the in-app player). A page known only by its path counts as shown while the
+// router's current path is that path.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class AppRouter;
+class RoutePage;
+
+class PageReturnWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    PageReturnWatcher(AppRouter *router, RoutePage *page, QString path, QObject *parent = nullptr);
+
+    // Ends the watch (the page goes); idempotent.
+    void stop();
+
+signals:
+    void returned();
+
+private:
+    bool _isShown() const;
+    void _onRouterChanged();
+
+    QPointer<AppRouter> _router;
+    QPointer<RoutePage> _page;
+    QString _path;
+    bool _shown = false;
+};
