@@ -8,6 +8,7 @@
 #include "scriptedengine.h"
 #include "sessionclock.h"
 #include "sessionfixture.h"
+#include "skipintrooutromanager.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -73,9 +74,12 @@ private:
     ScriptedEngine *engine = nullptr;
 
     std::unique_ptr<PlaybackSession> start(ManualClock &clock, const QString &itemId = QStringLiteral("ep1"),
-                                           const QJsonObject &config = {})
+                                           const QJsonObject &config = {}, const QJsonObject &itemFields = {})
     {
-        QJsonObject data = fx.playbackDataJson(episode(itemId, itemId.mid(2).toInt()));
+        QJsonObject item = episode(itemId, itemId.mid(2).toInt());
+        for (auto it = itemFields.begin(); it != itemFields.end(); ++it)
+            item.insert(it.key(), it.value());
+        QJsonObject data = fx.playbackDataJson(item);
         data.insert("playbackInfo", playbackInfo(itemId));
         QJsonObject configJson = fx.playerConfigJson();
         for (auto it = config.begin(); it != config.end(); ++it)
@@ -294,6 +298,62 @@ private slots:
         clock.advance(1);
         QCOMPARE(quits, 1);
         fx.server.onPrefix("POST", "/emby/Sessions/Playing", FakeResponse::of(204));
+    }
+
+    void skipRequests_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("introStart");   // seconds; the intro ends at 90 s
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("firstStart");   // where the first load starts, in seconds
+        QTest::addColumn<QString>("seek");     // the position written, empty: none
+        QTest::addColumn<QString>("playing");  // the item playing at the end
+
+        QTest::newRow("skipping the intro seeks to its end")
+            << "showSkipButton" << 30 << "skipIntro" << 0 << "90" << "ep1";
+        QTest::newRow("an intro skipped on its own from 0 s starts playback at its end")
+            << "autoSkip" << 0 << "" << 90 << "" << "ep1";
+        QTest::newRow("an intro from 0 s with a skip button starts at 0 s")
+            << "showSkipButton" << 0 << "" << 0 << "" << "ep1";
+        QTest::newRow("skipping the credits moves to the next episode")
+            << "showSkipButton" << 30 << "skipOutro" << 0 << "" << "ep2";
+    }
+    void skipRequests()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, introStart);
+        QFETCH(QString, action);
+        QFETCH(int, firstStart);
+        QFETCH(QString, seek);
+        QFETCH(QString, playing);
+        constexpr qint64 kTick = 10000000;
+        const QJsonArray chapters{
+            QJsonObject{{"StartPositionTicks", introStart * kTick}, {"MarkerType", "IntroStart"}},
+            QJsonObject{{"StartPositionTicks", 90 * kTick}, {"MarkerType", "IntroEnd"}},
+            QJsonObject{{"StartPositionTicks", 1300 * kTick}, {"MarkerType", "CreditsStart"}}};
+        ManualClock clock;
+        auto s = start(clock, QStringLiteral("ep1"), QJsonObject{{"introSkipMode", mode}},
+                       QJsonObject{{"Chapters", chapters}, {"RunTimeTicks", 1440 * kTick}});
+        QVERIFY(engine);
+        for (const QString &step : QStringList{"episodes", "buffer:0", "open", "dur:1440"}) {
+            runStep(step, *s, *engine, clock);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        SkipIntroOutroManager *skip = SkipIntroOutroManager::instance();
+        QVERIFY(skip);
+        QCOMPARE(skip->sessionOwner(), static_cast<QObject *>(s.get()));
+        if (action == QLatin1String("skipIntro"))
+            skip->skipIntro();
+        else if (action == QLatin1String("skipOutro"))
+            skip->skipOutro();
+        QCOMPARE(engine->commandsNamed(QStringLiteral("loadfile")).first().last(),
+                 QStringLiteral("start=%1").arg(firstStart));
+        QCOMPARE(engine->lastWrite(QStringLiteral("time-pos")), seek);
+        QTRY_COMPARE_WITH_TIMEOUT(s->getItem().Id, playing, 10000);
+        // A session that has gone leaves no context behind: nothing asks it any more.
+        s.reset();
+        QVERIFY(!skip->sessionOwner());
     }
 
     void trackChoiceAtTheHook_data()
