@@ -9,6 +9,10 @@
 #include "sessionclock.h"
 #include "sessionfixture.h"
 #include "skipintrooutromanager.h"
+#include "danmumanager.h"
+#include "stdoutmessenger.h"
+
+#include <QBuffer>
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -354,6 +358,39 @@ private slots:
         // A session that has gone leaves no context behind: nothing asks it any more.
         s.reset();
         QVERIFY(!skip->sessionOwner());
+    }
+
+    void danmakuFollowsTheSession()
+    {
+        ManualClock clock;
+        auto s = start(clock);
+        QVERIFY(engine);
+        DanmuManager *danmu = DanmuManager::instance();
+        QVERIFY(danmu);
+        QSignalSpy paused(danmu, &DanmuManager::pause);
+        QSignalSpy resumed(danmu, &DanmuManager::resume);
+        for (const QString &step : QStringList{"buffer:0", "open", "pause:1", "pause:1", "pause:0"})
+            runStep(step, *s, *engine, clock);
+        QCOMPARE(paused.count(), 1);
+        QCOMPARE(resumed.count(), 1);
+
+        // A change on the danmaku layer asks the session, which sends the settings to the app.
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        StdoutMessenger::setDevice(&out);
+        danmu->updateVisible(false);
+        StdoutMessenger::setDevice(nullptr);
+        const QList<QByteArray> lines = out.data().split('\n');
+        int settings = 0;
+        for (const QByteArray &line : lines) {
+            const QJsonObject message = QJsonDocument::fromJson(line).object();
+            if (message.value("type").toString() != QLatin1String("updatePlayerConfig"))
+                continue;
+            ++settings;
+            QCOMPARE(message.value("data").toObject().value("danmuConfig").toObject().value("visible").toBool(true),
+                     false);
+        }
+        QCOMPARE(settings, 1);
     }
 
     void trackChoiceAtTheHook_data()
