@@ -319,12 +319,19 @@ void PlaybackSession::loadUrl(const QString &url, std::optional<int> startPositi
     sleepBlocker.setActive(!paused);
     if (!mpv)
         return;
-    setMpvProperty(MpvProp::UserAgent, playbackData.userAgent);
-    setMpvProperty(MpvProp::HttpProxy, playback::systemProxyUrl(url).value_or(QString()));
+    // Queued behind whatever libmpv is still doing, never waited for: a command of the file before
+    // (an external subtitle still downloading) may hold libmpv's core while it waits for a server
+    // that answers on this very thread. libmpv runs queued requests in order, so the load still
+    // sees the agent and the proxy.
+    const auto setQueued = [this](MpvProp property, const QString &value) {
+        mpv->commandAsync({QStringLiteral("set"), mpvName(property), value});
+    };
+    setQueued(MpvProp::UserAgent, playbackData.userAgent);
+    setQueued(MpvProp::HttpProxy, playback::systemProxyUrl(url).value_or(QString()));
     mpv->commandAsync({QStringLiteral("loadfile"), url, QStringLiteral("replace"), QStringLiteral("0"),
                        QStringLiteral("start=%1").arg(startPosition.value_or(0))});
-    setMpvProperty(MpvProp::Title, item.Name);
-    unpause();
+    setQueued(MpvProp::Title, item.Name);
+    setQueued(MpvProp::Pause, QStringLiteral("no"));
 }
 
 QCoro::Task<> PlaybackSession::loadItemDetails()
