@@ -161,7 +161,7 @@ bool isIndexArgument(const QString &text)
 
 } // namespace
 
-Mpv::Mpv(QObject *parent) : QObject(parent)
+Mpv::Mpv(QObject *parent) : MpvEngine(parent)
 {
     static const int registered = [] {
         qRegisterMetaType<mpv_end_file_reason>("mpv_end_file_reason");
@@ -193,6 +193,12 @@ bool Mpv::waitForShutdowns(int timeoutMs)
 int Mpv::pendingShutdowns()
 {
     return Shutdowns::instance().running();
+}
+
+void Mpv::releaseInBackground(std::shared_ptr<mpv_handle> handle)
+{
+    if (handle)
+        Shutdowns::instance().start([h = std::move(handle)]() mutable { h.reset(); });
 }
 
 unsigned long Mpv::clientApiVersion()
@@ -453,7 +459,7 @@ void Mpv::onMpvEvents()
     // The copy must not be the last owner on the GUI thread: destroying the core waits for it.
     const auto release = qScopeGuard([&handle, &guard] {
         if (!guard && handle)
-            Shutdowns::instance().start([h = std::move(handle)]() mutable { h.reset(); });
+            releaseInBackground(std::move(handle));
     });
     while (guard && handle && !_destroyed.load()) {
         mpv_event *event = mpv_wait_event(handle.get(), 0);

@@ -20,6 +20,8 @@
 // and knows a thing under another name (sub-outline-size was sub-border-size) the name is
 // translated in both directions; what it does not know at all is skipped.
 
+#include "mpvengine.h"
+
 #include <QFile>
 #include <QHash>
 #include <QMap>
@@ -34,9 +36,7 @@
 #include <cstdint>
 #include <memory>
 
-Q_DECLARE_METATYPE(mpv_end_file_reason)
-
-class Mpv : public QObject
+class Mpv : public MpvEngine
 {
     Q_OBJECT
 
@@ -62,13 +62,13 @@ public:
     void create(const Options &options);
 
     // Sends a command without waiting for it; its completion is not reported.
-    void commandAsync(const QStringList &arguments);
+    void commandAsync(const QStringList &arguments) override;
     // Reads a property as text. Without a value: an empty text and *ok = false.
     // Without a handle: an empty text, *ok untouched.
-    QString getPropertyString(const QString &name, bool *ok = nullptr);
-    void setPropertyString(const QString &name, const QString &value);
-    void setPropertyInt(const QString &name, int64_t value);
-    void setPropertyDouble(const QString &name, double value);
+    QString getPropertyString(const QString &name, bool *ok = nullptr) override;
+    void setPropertyString(const QString &name, const QString &value) override;
+    void setPropertyInt(const QString &name, int64_t value) override;
+    void setPropertyDouble(const QString &name, double value) override;
 
     // The properties the caller follows, observed from create on (a call after create observes
     // them at once). The player that owns this object decides what it follows; none by default.
@@ -95,22 +95,16 @@ public:
     static bool waitForShutdowns(int timeoutMs);
     // Instances still shutting down.
     static int pendingShutdowns();
+    // Lets go of a shared reference to a handle on a background thread: when it is the last one,
+    // destroying the core waits for libmpv to finish, which must never happen on the GUI or the
+    // render thread (libmpv's video output may wait for that very thread while it ends).
+    static void releaseInBackground(std::shared_ptr<mpv_handle> handle);
 
     // libmpv's wakeup callback: only emits mpvEvents, which a queued connection turns into a call
     // of onMpvEvents on the object's own thread.
     static void wakeup(void *context);
 
 signals:
-    void propertyChangedString(QString name, QString value);
-    void propertyChangedInt(QString name, int64_t value);
-    void propertyChangedDouble(QString name, double value);
-    void propertyChangedBool(QString name, bool value);
-    void propertyChangedGeneric(QString name);
-    void endFileReceived(mpv_end_file_reason reson, int error);
-    void fileLoadedReceived();
-    // Playback (re)starts after a load or a seek: the first frame after it is being shown.
-    void playbackRestarted();
-    void hookReceived(QString name);
     void mpvEvents();
 
 private slots:

@@ -44,8 +44,9 @@ MpvRenderer::~MpvRenderer()
     }
     item.clear();
     _relay.reset();
-    // Last: the core may be destroyed here when the `Mpv` went first.
-    _handle.reset();
+    // Last, and never here on the render thread: when the `Mpv` went first this is the last
+    // reference, and destroying the core waits for libmpv to end.
+    Mpv::releaseInBackground(std::move(_handle));
 }
 
 void MpvRenderer::synchronize(QQuickFramebufferObject *newItem)

@@ -3,7 +3,6 @@
 #include "danmumanager.h"
 
 #include "infobarhelper.h"
-#include "mpvplayer.h"
 #include "repository.h"
 
 #include <QCoreApplication>
@@ -183,8 +182,7 @@ void DanmuManager::reportSettings()
         _reporter();
         return;
     }
-    if (MpvPlayer *player = MpvPlayer::current())
-        player->updateDanmuConfig();
+    emit settingsReportRequested();
 }
 
 void DanmuManager::showWarning(const QString &text)

@@ -102,14 +102,17 @@ public:
     // Writes a comment document into the cache folder; the path, or empty (with an error shown).
     QString saveDanmuFile(const QString &document);
 
-    // What reports the danmaku settings to the app; by default the session's own report, when a
-    // session exists. Tests put their own counter here.
+    // What reports the danmaku settings to the app; by default a settingsReportRequested signal,
+    // which the playback session answers with its settings message. Tests put their own counter
+    // here.
     void setSettingsReporter(std::function<void()> reporter) { _reporter = std::move(reporter); }
 
     // The number of comments in a document: the occurrences of "<d".
     static int countDanmu(const QString &document);
 
 signals:
+    // The danmaku settings changed: the session is asked to send them to the app.
+    void settingsReportRequested();
     // Page signals, relayed to the danmaku page under the same names.
     void load(const QString &path);
     void updateTime(int time);

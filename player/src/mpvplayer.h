@@ -1,47 +1,17 @@
 #pragma once
-// MpvPlayer: the playback session of the player program and the window its video plays in.
+// MpvPlayer: the window of the player program's playback session, as the QML sees it.
 //
-// The QML main window creates exactly one. Its constructor takes the start-up records, creates
-// libmpv through Mpv with the option map built from the settings, and starts playing the start-up
-// item: playback information (from the start-up data or the server), the media source, the stream
-// address, then the tracks once libmpv has opened the file. Afterwards it mirrors libmpv's
-// properties for the QML, retries failed loads, moves to the next episode at the end of a file and
-// ends the session on cleanup().
-//
-// Everything runs on the GUI thread. Server calls are coroutines; every `play` renews a shared
-// token so that answers for an older `play` change nothing, and every continuation checks that the
-// session still exists.
-#include "anime4k.h"
-#include "item.h"
-#include "mpv.h"
-#include "mpvproperties.h"
-#include "playbackdata.h"
-#include "playerconfig.h"
-#include "track.h"
-#include "windowssleepblocker.h"
+// The QML main window creates exactly one. It makes the PlaybackSession, which holds every rule
+// of playback, and gives it an engine over libmpv: drawing into this window, or only through a
+// render context (MpvVideoItem). Its properties, invokables and signals are the session's,
+// forwarded; what is its own is the window: its native handle for libmpv, its geometry in the
+// settings message, hiding it when the last file has ended, and the keys of the key filter.
 
-#include <QList>
-#include <QPointer>
+#include "playbacksession.h"
+
 #include <QQuickWindow>
-#include <QString>
-#include <QStringList>
-#include <QUrl>
-#include <QVariant>
-#include <functional>
+
 #include <memory>
-#include <optional>
-#include <span>
-#include <variant>
-
-#include <mpv/client.h>
-#include <qcoro/qcorotask.h>
-
-class Mpv;
-class Repository;
-class DanmuManager;
-class SkipIntroOutroManager;
-class SessionClock;
-class SessionTimer;
 
 class MpvPlayer : public QQuickWindow {
     Q_OBJECT
@@ -76,15 +46,12 @@ class MpvPlayer : public QQuickWindow {
     Q_PROPERTY(int originalSpeedUp READ getOriginalSpeedUp NOTIFY originalSpeedUpChanged)
     Q_PROPERTY(QString errorMessage READ getErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool isLibmpvMode READ isLibmpvMode CONSTANT)
-    // The first picture of the session is on screen: what is not needed for it (the danmaku page)
-    // is created only then. Never goes back to false.
     Q_PROPERTY(bool videoStarted READ getVideoStarted NOTIFY videoStartedChanged)
 
 public:
     using VideoAspect = VideoAspectEnum::Value;
-
-    // Last server report started; written when a report starts, never rolled back.
-    enum class ReportStatus { None = 0, Playing = 1, Paused = 2, Unpaused = 3, TimeUpdate = 4, Stopped = 5 };
+    using ReportStatus = PlaybackSession::ReportStatus;
+    using PropertyRow = PlaybackSession::PropertyRow;
 
     // Reads the start-up records through StartupDataHelper.
     explicit MpvPlayer(QWindow *parent = nullptr);
@@ -95,154 +62,132 @@ public:
               SessionClock *clock = nullptr);
     ~MpvPlayer() override;
 
-    // Sets the server up from the start-up records and asks at once for the playback information
-    // of the start-up item (unless the records carry it), so that the answer is on its way while
-    // the interface loads; the session of that item takes it instead of asking again.
-    static void prefetchStartupPlaybackInfo(const PlayerConfig &config, const QtPlaybackData &data, QObject *parent);
+    static void prefetchStartupPlaybackInfo(const PlayerConfig &config, const QtPlaybackData &data, QObject *parent)
+    {
+        PlaybackSession::prefetchStartupPlaybackInfo(config, data, parent);
+    }
 
-    // The one session of the process; null before it is built and after it is gone.
+    // The one session window of the process; null before it is built and after it is gone. Only
+    // the QML side (the video item, the QML registration, the program's start) asks for it.
     static MpvPlayer *current();
 
-    // One row of the session's libmpv property table (mpvplayer_properties.cpp). A property is
-    // either a plain mirror (its value lands in `member`, then `changed` is emitted), or has a
-    // handler with rules of its own, or is only observed or only written.
-    using Mirror = std::variant<std::monostate, int MpvPlayer::*, double MpvPlayer::*, bool MpvPlayer::*,
-                                QString MpvPlayer::*>;
-    struct PropertyRow
+    static std::span<const PropertyRow> propertyTable() { return PlaybackSession::propertyTable(); }
+    static bool isHandledKey(int key) { return PlaybackSession::isHandledKey(key); }
+    static QString mpvKeyName(int key) { return PlaybackSession::mpvKeyName(key); }
+    static QString mpvKeyName(int key, Qt::KeyboardModifiers modifiers)
     {
-        MpvProp property;
-        const char *name;
-        Mpv::Format format;
-        bool observed;
-        Mirror member;
-        void (MpvPlayer::*changed)();
-        void (MpvPlayer::*handler)(const QVariant &value);
-    };
-    static std::span<const PropertyRow> propertyTable();
+        return PlaybackSession::mpvKeyName(key, modifiers);
+    }
 
-    bool getLoading() const { return loading; }
-    bool getPaused() const { return paused; }
-    int getPosition() const { return position; }
-    int getDuration() const { return duration; }
-    int getBufferPos() const { return bufferPos; }
-    int getBufferSpeed() const { return bufferSpeed; }
-    int getSeekingPosition() const { return seekingPosition; }
-    double getSpeed() const { return speed; }
-    int getVolume() const { return volume; }
-    QList<Track> getAudioTracks() const { return audioTracks; }
-    QList<Track> getSubtitleTracks() const { return subtitleTracks; }
-    double getSubDelay() const { return subDelay; }
-    double getSecondarySubDelay() const { return secondarySubDelay; }
-    int getSubFontSize() const { return subFontSize; }
-    int getSubPos() const { return subPos; }
-    int getSecondarySubPos() const { return secondarySubPos; }
-    int getSubBorderSize() const { return subBorderSize; }
-    int getSubShadowOffset() const { return subShadowOffset; }
-    double getSubScale() const { return subScale; }
-    bool getSubBold() const { return subBold; }
-    QString getSubAssOverride() const { return subAssOverride; }
-    QString getSecondarySubAssOverride() const { return secondarySubAssOverride; }
-    QString getSubFont() const { return subFont; }
-    VideoAspect getVideoAspect() const { return videoAspect; }
-    Anime4KEnum::Value getAnime4K() const { return anime4k; }
-    PlayerConfig getPlayerConfig() const { return playerConfig; }
-    Item getItem() const { return item; }
-    QList<Item> getEpisodes() const { return episodes; }
-    int getOriginalSpeedUp() const { return int(originalSpeedUp); }
-    QString getErrorMessage() const { return errorMessage; }
-    bool isLibmpvMode() const { return playerConfig.videoOut == PlayerCodes::VideoOutLibmpv; }
-    bool getVideoStarted() const { return videoStarted; }
+    PlaybackSession *getSession() const { return session; }
 
-    // Read by the reporting, skip and danmaku code.
-    std::optional<PlaybackInfo> getCurrentPlaybackInfo() const { return currentPlaybackInfo; }
-    std::optional<MediaSource> getCurrentSource() const { return currentSource; }
-    std::optional<QString> getCurrentUrl() const { return currentUrl; }
-    std::optional<int> getCurrentStart() const { return currentStart; }
-    std::optional<QList<MediaSegment>> getMediaSegments() const { return mediaSegments; }
-    std::optional<QString> getSeriesImdbId() const { return seriesImdbId; }
-    std::optional<QString> getSeriesTmdbId() const { return seriesTmdbId; }
-    std::optional<QString> getSeriesTvdbId() const { return seriesTvdbId; }
-    QtPlaybackData getPlaybackData() const { return playbackData; }
-    bool isPlaybackActive() const { return playbackActive; }
-    int getRetryCount() const { return retryCount; }
-    const WindowsSleepBlocker &getSleepBlocker() const { return sleepBlocker; }
-    ReportStatus getReportStatus() const { return reportStatus; }
+    bool getLoading() const { return session->getLoading(); }
+    bool getPaused() const { return session->getPaused(); }
+    int getPosition() const { return session->getPosition(); }
+    int getDuration() const { return session->getDuration(); }
+    int getBufferPos() const { return session->getBufferPos(); }
+    int getBufferSpeed() const { return session->getBufferSpeed(); }
+    int getSeekingPosition() const { return session->getSeekingPosition(); }
+    double getSpeed() const { return session->getSpeed(); }
+    int getVolume() const { return session->getVolume(); }
+    QList<Track> getAudioTracks() const { return session->getAudioTracks(); }
+    QList<Track> getSubtitleTracks() const { return session->getSubtitleTracks(); }
+    double getSubDelay() const { return session->getSubDelay(); }
+    double getSecondarySubDelay() const { return session->getSecondarySubDelay(); }
+    int getSubFontSize() const { return session->getSubFontSize(); }
+    int getSubPos() const { return session->getSubPos(); }
+    int getSecondarySubPos() const { return session->getSecondarySubPos(); }
+    int getSubBorderSize() const { return session->getSubBorderSize(); }
+    int getSubShadowOffset() const { return session->getSubShadowOffset(); }
+    double getSubScale() const { return session->getSubScale(); }
+    bool getSubBold() const { return session->getSubBold(); }
+    QString getSubAssOverride() const { return session->getSubAssOverride(); }
+    QString getSecondarySubAssOverride() const { return session->getSecondarySubAssOverride(); }
+    QString getSubFont() const { return session->getSubFont(); }
+    VideoAspect getVideoAspect() const { return session->getVideoAspect(); }
+    Anime4KEnum::Value getAnime4K() const { return session->getAnime4K(); }
+    PlayerConfig getPlayerConfig() const { return session->getPlayerConfig(); }
+    Item getItem() const { return session->getItem(); }
+    QList<Item> getEpisodes() const { return session->getEpisodes(); }
+    int getOriginalSpeedUp() const { return session->getOriginalSpeedUp(); }
+    QString getErrorMessage() const { return session->getErrorMessage(); }
+    bool isLibmpvMode() const { return session->isLibmpvMode(); }
+    bool getVideoStarted() const { return session->getVideoStarted(); }
 
-    // The body of a server report as the session stands now (mpvplayer_report.cpp).
+    std::optional<PlaybackInfo> getCurrentPlaybackInfo() const { return session->getCurrentPlaybackInfo(); }
+    std::optional<MediaSource> getCurrentSource() const { return session->getCurrentSource(); }
+    std::optional<QString> getCurrentUrl() const { return session->getCurrentUrl(); }
+    std::optional<int> getCurrentStart() const { return session->getCurrentStart(); }
+    std::optional<QList<MediaSegment>> getMediaSegments() const { return session->getMediaSegments(); }
+    std::optional<QString> getSeriesImdbId() const { return session->getSeriesImdbId(); }
+    std::optional<QString> getSeriesTmdbId() const { return session->getSeriesTmdbId(); }
+    std::optional<QString> getSeriesTvdbId() const { return session->getSeriesTvdbId(); }
+    QtPlaybackData getPlaybackData() const { return session->getPlaybackData(); }
+    bool isPlaybackActive() const { return session->isPlaybackActive(); }
+    int getRetryCount() const { return session->getRetryCount(); }
+    const WindowsSleepBlocker &getSleepBlocker() const { return session->getSleepBlocker(); }
+    ReportStatus getReportStatus() const { return session->getReportStatus(); }
+    PlaybackSession::Phase phase() const { return session->phase(); }
+
     PlaybackProgressInfo buildProgressInfo(std::optional<QString> eventName = std::nullopt,
-                                           std::optional<int> atPosition = std::nullopt) const;
-    // The settings and window message the configuration timer sends.
-    UpdatePlayerConfig currentPlayerConfigUpdate() const;
+                                           std::optional<int> atPosition = std::nullopt) const
+    {
+        return session->buildProgressInfo(eventName, atPosition);
+    }
+    UpdatePlayerConfig currentPlayerConfigUpdate() const { return session->currentPlayerConfigUpdate(); }
+    void setQuitHandler(std::function<void()> handler) { session->setQuitHandler(std::move(handler)); }
+    std::optional<Item> previousEpisode() const { return session->previousEpisode(); }
+    std::optional<Item> nextEpisode() const { return session->nextEpisode(); }
+    void updateDanmuConfig(const DanmuConfig &current, bool visible) { session->updateDanmuConfig(current, visible); }
+    void setErrorMessage(const QString &text) { session->setErrorMessage(text); }
+    void stopPlayback(std::function<void()> onDone = {}) { session->stopPlayback(std::move(onDone)); }
 
-    // What happens after the last episode ends normally; the application quits unless replaced.
-    void setQuitHandler(std::function<void()> handler) { quitHandler = std::move(handler); }
-
-    Q_INVOKABLE Mpv *getMpv() const { return mpv; }
-    Q_INVOKABLE void loadFile(const QString &url);
-    Q_INVOKABLE void unpause();
-    Q_INVOKABLE void setSeekingPosition(int position);
-    Q_INVOKABLE void addSubtitle(const QUrl &fileUrl);
-    Q_INVOKABLE QStringList getAvailableFonts() const;
-    Q_INVOKABLE void setVideoAspect(VideoAspect type);
-    Q_INVOKABLE bool skipPrevious();
-    Q_INVOKABLE bool skipNext();
-    Q_INVOKABLE void switchEpisode(const Item &episode);
-    // The neighbours of the playing item in `episodes`; undefined in QML when there is none.
-    Q_INVOKABLE QVariant getPreviousEpisode() const;
-    Q_INVOKABLE QVariant getNextEpisode() const;
-    std::optional<Item> previousEpisode() const;
-    std::optional<Item> nextEpisode() const;
-    Q_INVOKABLE QString getPlaylistImageUrl(const Item &episode, int maxWidth, int maxHeight) const;
-    Q_INVOKABLE void cleanup();
-
-    // Messages to the app on standard output (mpvplayer_report.cpp).
-    Q_INVOKABLE void launchSuccess();
-    Q_INVOKABLE void updateSubtitleStyleConfig();
-    Q_INVOKABLE void updateDanmuConfig();
-    // The danmaku settings message from the danmaku layer's current settings and visibility.
-    void updateDanmuConfig(const DanmuConfig &current, bool visible);
-
-    // Run-time settings (mpvplayer_settings.cpp): each writes one libmpv property or sends one
-    // command, and does nothing while libmpv is absent.
-    Q_INVOKABLE void seekTo(int seconds);
-    Q_INVOKABLE void seekBy(int seconds);
-    Q_INVOKABLE void seekPreviousChapter();
-    Q_INVOKABLE void seekNextChapter();
-    Q_INVOKABLE void pause();
-    Q_INVOKABLE void togglePause();
-    Q_INVOKABLE void setSpeed(double value);
-    Q_INVOKABLE void setVolume(int value);
-    Q_INVOKABLE void toggleMute();
-    Q_INVOKABLE void setAudioTrack(const Track &track);
-    Q_INVOKABLE void setSubtitleTrack(const Track &track);
-    Q_INVOKABLE void setSecondarySubtitleTrack(const Track &track);
-    Q_INVOKABLE void setSubDelay(double seconds);
-    Q_INVOKABLE void setSecondarySubDelay(double seconds);
-    Q_INVOKABLE void setSubFontSize(int value);
-    Q_INVOKABLE void setSubPos(int value);
-    Q_INVOKABLE void setSecondarySubPos(int value);
-    Q_INVOKABLE void setSubBorderSize(int value);
-    Q_INVOKABLE void setSubShadowOffset(int value);
-    Q_INVOKABLE void setSubScale(double value);
-    Q_INVOKABLE void setSubBold(bool value);
-    Q_INVOKABLE void setSubAssOverride(const QString &value);
-    Q_INVOKABLE void setSecondarySubAssOverride(const QString &value);
-    Q_INVOKABLE void setSubFont(const QString &value);
-    Q_INVOKABLE void setAnime4K(Anime4KEnum::Value mode);
-    Q_INVOKABLE void toggleStatsShown();
-    Q_INVOKABLE void setCursorVisible(bool visible);
-    Q_INVOKABLE void updateWindowInfo();
-
-    // Keyboard control (mpvplayer_keys.cpp): the keys the session handles itself, and libmpv's
-    // name of any other key with the modifiers held now (empty: not sent).
-    static bool isHandledKey(int key);
-    static QString mpvKeyName(int key);
-    static QString mpvKeyName(int key, Qt::KeyboardModifiers modifiers);
-
-    // Ends the playing phase with an error the QML shows.
-    void setErrorMessage(const QString &text);
-    // Stops the current file; onDone runs once nothing more is due for it.
-    void stopPlayback(std::function<void()> onDone = {});
+    // The libmpv instance of the session; null when it has none.
+    Q_INVOKABLE Mpv *getMpv() const;
+    Q_INVOKABLE void loadFile(const QString &url) { session->loadFile(url); }
+    Q_INVOKABLE void unpause() { session->unpause(); }
+    Q_INVOKABLE void setSeekingPosition(int position) { session->setSeekingPosition(position); }
+    Q_INVOKABLE void addSubtitle(const QUrl &fileUrl) { session->addSubtitle(fileUrl); }
+    Q_INVOKABLE QStringList getAvailableFonts() const { return session->getAvailableFonts(); }
+    Q_INVOKABLE void setVideoAspect(VideoAspect type) { session->setVideoAspect(type); }
+    Q_INVOKABLE bool skipPrevious() { return session->skipPrevious(); }
+    Q_INVOKABLE bool skipNext() { return session->skipNext(); }
+    Q_INVOKABLE void switchEpisode(const Item &episode) { session->switchEpisode(episode); }
+    Q_INVOKABLE QVariant getPreviousEpisode() const { return session->getPreviousEpisode(); }
+    Q_INVOKABLE QVariant getNextEpisode() const { return session->getNextEpisode(); }
+    Q_INVOKABLE QString getPlaylistImageUrl(const Item &episode, int maxWidth, int maxHeight) const { return session->getPlaylistImageUrl(episode, maxWidth, maxHeight); }
+    Q_INVOKABLE void cleanup() { session->cleanup(); }
+    Q_INVOKABLE void launchSuccess() { session->launchSuccess(); }
+    Q_INVOKABLE void updateSubtitleStyleConfig() { session->updateSubtitleStyleConfig(); }
+    Q_INVOKABLE void updateDanmuConfig() { session->updateDanmuConfig(); }
+    Q_INVOKABLE void seekTo(int seconds) { session->seekTo(seconds); }
+    Q_INVOKABLE void seekBy(int seconds) { session->seekBy(seconds); }
+    Q_INVOKABLE void seekPreviousChapter() { session->seekPreviousChapter(); }
+    Q_INVOKABLE void seekNextChapter() { session->seekNextChapter(); }
+    Q_INVOKABLE void pause() { session->pause(); }
+    Q_INVOKABLE void togglePause() { session->togglePause(); }
+    Q_INVOKABLE void setSpeed(double value) { session->setSpeed(value); }
+    Q_INVOKABLE void setVolume(int value) { session->setVolume(value); }
+    Q_INVOKABLE void toggleMute() { session->toggleMute(); }
+    Q_INVOKABLE void setAudioTrack(const Track &track) { session->setAudioTrack(track); }
+    Q_INVOKABLE void setSubtitleTrack(const Track &track) { session->setSubtitleTrack(track); }
+    Q_INVOKABLE void setSecondarySubtitleTrack(const Track &track) { session->setSecondarySubtitleTrack(track); }
+    Q_INVOKABLE void setSubDelay(double seconds) { session->setSubDelay(seconds); }
+    Q_INVOKABLE void setSecondarySubDelay(double seconds) { session->setSecondarySubDelay(seconds); }
+    Q_INVOKABLE void setSubFontSize(int value) { session->setSubFontSize(value); }
+    Q_INVOKABLE void setSubPos(int value) { session->setSubPos(value); }
+    Q_INVOKABLE void setSecondarySubPos(int value) { session->setSecondarySubPos(value); }
+    Q_INVOKABLE void setSubBorderSize(int value) { session->setSubBorderSize(value); }
+    Q_INVOKABLE void setSubShadowOffset(int value) { session->setSubShadowOffset(value); }
+    Q_INVOKABLE void setSubScale(double value) { session->setSubScale(value); }
+    Q_INVOKABLE void setSubBold(bool value) { session->setSubBold(value); }
+    Q_INVOKABLE void setSubAssOverride(const QString &value) { session->setSubAssOverride(value); }
+    Q_INVOKABLE void setSecondarySubAssOverride(const QString &value) { session->setSecondarySubAssOverride(value); }
+    Q_INVOKABLE void setSubFont(const QString &value) { session->setSubFont(value); }
+    Q_INVOKABLE void setAnime4K(Anime4KEnum::Value mode) { session->setAnime4K(mode); }
+    Q_INVOKABLE void toggleStatsShown() { session->toggleStatsShown(); }
+    Q_INVOKABLE void setCursorVisible(bool visible) { session->setCursorVisible(visible); }
+    Q_INVOKABLE void updateWindowInfo() { session->updateWindowInfo(); }
 
 signals:
     void loadingChanged();
@@ -278,140 +223,10 @@ signals:
     void requestExitFullscreen();
     void requestFullscreenToggle();
 
-private slots:
-    void onUpdatePlaystatusProgress();
-    void onUpdatePlaystatusLoadingTimeout();
-    void onUpdatePlayerConfig();
-    void onKeyPressed(int key);
-    void onKeyReleased(int key);
-    void onShortPress(int key);
-    void onLongPressStarted(int key);
-    void onLongPressFinished(int key);
-    void onKeyRepeating(int key);
-
 private:
-    void construct(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data);
-    bool initConfig(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data);
-    bool initMpv();
-    QCoro::Task<> play(Item playItem, std::optional<PlaybackInfo> playbackInfo, std::optional<int> startPosition,
-                       std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
-                       std::optional<QString> sourceName, bool unused = false);
-    void onPlaybackInfo(const std::shared_ptr<bool> &token, std::optional<PlaybackInfo> info,
-                        std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
-                        std::optional<QString> sourceName, std::optional<int> startPosition);
-    void playSource(const MediaSource &source, std::optional<int> startPosition);
-    void loadUrl(const QString &url, std::optional<int> startPosition);
-    QString buildStreamUrl(const Item &forItem, const MediaSource &source) const;
-    QCoro::Task<> loadItemDetails();
-    QCoro::Task<> loadEpisodes(Item forItem);
-    QCoro::Task<> loadMediaSegments();
-    void startLoading();
+    void connectSession();
+    // The window's part of the settings message: its state and its rectangle on the screen.
+    void reportWindow(UpdatePlayerConfig &config) const;
 
-    // libmpv's change of an observed property (an invalid value: changed, without a value),
-    // dispatched through the property table.
-    void onMpvProperty(const QString &name, const QVariant &value);
-    // Writes a property: a bool as yes/no, a number as a number, anything else as text.
-    void setMpvProperty(MpvProp property, const QVariant &value);
-    void onTrackList(const QVariant &value);
-    void onTimePos(const QVariant &value);
-    void onTimePosFull(const QVariant &value);
-    void onDuration(const QVariant &value);
-    void onVolume(const QVariant &value);
-    void onSubFont(const QVariant &value);
-    void onSpeed(const QVariant &value);
-    void onPause(const QVariant &value);
-    void onBuffering(const QVariant &value);
-    void onEndFile(mpv_end_file_reason reason, int error);
-    void onFileLoaded();
-    void onHook(const QString &name);
-    void updateTracks();
-    void selectTracks();
-    void rememberTrackChoice();
-    void setLoading(bool value);
-    void restartConfigTimer();
-    void setTrackProperty(MpvProp property, const Track &track);
-    void connectKeyFilter();
-    void danmuToggleVisible();
-    void danmuClear();
-
-    // Server reports and messages to the app (mpvplayer_report.cpp).
-    QCoro::Task<> updatePlayStatusPlaying();
-    QCoro::Task<> updatePlayStatusPaused();
-    QCoro::Task<> updatePlayStatusProgress();
-    QCoro::Task<> updatePlayStatusStopped(std::function<void()> onDone);
-    void sendUpdatePlayerConfig(const UpdatePlayerConfig &config);
-    void sendTraktHistory();
-    void flushPlayerConfig();
-    void finishSession();
-
-    // Members, in the order the session's description gives them.
-    Mpv *mpv = nullptr;
-    Repository *repository = nullptr;
-    DanmuManager *danmuManager = nullptr;
-    SkipIntroOutroManager *skipIntroOutroManager = nullptr;
-    SessionClock *clock = nullptr;
-    SessionTimer *progressTimer = nullptr;
-    SessionTimer *configTimer = nullptr;
-    SessionTimer *loadingTimer = nullptr;
-    bool loadFailed = false;
-    int retryCount = 0;
-    bool loading = false;
-    bool paused = false;
-    int position = 0;
-    int duration = 0;
-    int bufferPos = 0;
-    int bufferSpeed = 0;
-    int seekingPosition = -1;
-    double speed = 1.0;
-    int volume = 0;
-    int volumeBeforeMute = 50;
-    QList<Track> audioTracks;
-    QList<Track> subtitleTracks;
-    double subDelay = 0;
-    double secondarySubDelay = 0;
-    int subFontSize = 55;
-    int subPos = 100;
-    int secondarySubPos = 0;
-    int subBorderSize = 3;
-    int subShadowOffset = 0;
-    double subScale = 1.0;
-    bool subBold = false;
-    QString subAssOverride = QStringLiteral("no");
-    QString secondarySubAssOverride = QStringLiteral("strip");
-    QString subFont;
-    VideoAspect videoAspect = VideoAspectEnum::Fit;
-    Anime4KEnum::Value anime4k = Anime4KEnum::Off;
-    std::shared_ptr<bool> playToken = std::make_shared<bool>(true);
-    WindowsSleepBlocker sleepBlocker;
-    PlayerConfig playerConfig;
-    QtPlaybackData playbackData;
-    Item item;
-    std::optional<PlaybackInfo> currentPlaybackInfo;
-    std::optional<MediaSource> currentSource;
-    std::optional<QString> seriesImdbId;
-    std::optional<QString> seriesTmdbId;
-    std::optional<QString> seriesTvdbId;
-    std::optional<QList<MediaSegment>> mediaSegments;
-    std::optional<QString> currentUrl;
-    std::optional<int> currentStart;
-    std::optional<int> requestedAudioIndex;
-    std::optional<int> requestedSubtitleIndex;
-    std::optional<int> requestedSecondarySubtitleIndex;
-    std::optional<QString> requestedAudioLanguage;
-    std::optional<QString> requestedSecondarySubtitleLanguage;
-    QList<Item> episodes;
-    ReportStatus reportStatus = ReportStatus::None;
-    double originalSpeedUp = -1.0;
-    bool playbackActive = false;
-    // libmpv has reported the volume at least once (before that `volume` is only the start value).
-    bool volumeReported = false;
-    std::optional<QString> requestedSubtitleLanguage;
-    QString errorMessage;
-    bool videoStarted = false;
-
-    // Where the last failed load was restarted from. The retry count only starts again once
-    // playback has clearly got past it, so a stream that opens and then breaks at the same place
-    // ends in an error instead of reloading for ever.
-    std::optional<int> retryPosition;
-    std::function<void()> quitHandler;
+    PlaybackSession *session = nullptr;
 };

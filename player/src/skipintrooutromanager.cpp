@@ -1,6 +1,5 @@
 #include "skipintrooutromanager.h"
 
-#include "mpvplayer.h"
 
 #include <QDebug>
 #include <QDir>
@@ -128,19 +127,26 @@ void SkipIntroOutroManager::storeEntry(const SkipIntroOutro &entry)
     writeEntries(kept);
 }
 
+void SkipIntroOutroManager::setSessionContext(QObject *owner, const Sources &sources)
+{
+    contextOwner = owner;
+    context = sources;
+    resolve(sources);
+}
+
+void SkipIntroOutroManager::clearSessionContext(QObject *owner)
+{
+    if (contextOwner != owner)
+        return;
+    contextOwner.clear();
+    context.reset();
+}
+
 void SkipIntroOutroManager::reload()
 {
-    MpvPlayer *player = MpvPlayer::current();
-    if (!player)
+    if (!context || !contextOwner)
         return;
-    Sources sources;
-    sources.config = player->getPlayerConfig();
-    sources.item = player->getItem();
-    sources.segments = player->getMediaSegments();
-    sources.imdb = player->getSeriesImdbId();
-    sources.tmdb = player->getSeriesTmdbId();
-    sources.tvdb = player->getSeriesTvdbId();
-    resolve(sources);
+    resolve(*context);
 }
 
 void SkipIntroOutroManager::resolve(const Sources &sources)
@@ -277,16 +283,15 @@ void SkipIntroOutroManager::updatePosition(int position, int duration, const std
 
 void SkipIntroOutroManager::skipIntro()
 {
-    MpvPlayer *player = MpvPlayer::current();
-    if (!player || !introRange)
+    if (!contextOwner || !introRange)
         return;
-    player->seekTo(introRange->end);
+    emit seekRequested(introRange->end);
 }
 
 void SkipIntroOutroManager::skipOutro()
 {
-    if (MpvPlayer *player = MpvPlayer::current())
-        player->skipNext();
+    if (contextOwner)
+        emit skipNextRequested();
 }
 
 void SkipIntroOutroManager::cancelSkip()
@@ -297,16 +302,15 @@ void SkipIntroOutroManager::cancelSkip()
 void SkipIntroOutroManager::saveSkipIntroOutro(bool skipIntro, int introStart, int introEnd, bool skipOutro,
                                                int outroDuration, int skipMode)
 {
-    MpvPlayer *player = MpvPlayer::current();
-    if (!player)
+    if (!contextOwner || !context)
         return;
-    const Item item = player->getItem();
+    const Item item = context->item;
     if (!item.SeriesId || !item.SeasonId || !item.ParentIndexNumber)
         return;
     SkipIntroOutro entry;
-    entry.imdb = player->getSeriesImdbId().value_or(QString());
-    entry.tmdb = player->getSeriesTmdbId().value_or(QString());
-    entry.tvdb = player->getSeriesTvdbId().value_or(QString());
+    entry.imdb = context->imdb.value_or(QString());
+    entry.tmdb = context->tmdb.value_or(QString());
+    entry.tvdb = context->tvdb.value_or(QString());
     entry.seasonIndex = *item.ParentIndexNumber;
     entry.seriesId = *item.SeriesId;
     entry.seasonId = *item.SeasonId;

@@ -6,13 +6,16 @@
 // media segments of the server, and times the user saved for the series (per season when the
 // series' provider ids are unknown) in "skip_intro_outro_config.ini" (at most 100 entries, newest
 // last). On every position change a small state tells the QML to show a skip button or a 5-second
-// countdown; skipping the intro seeks to its end, skipping the outro moves to the next episode.
+// countdown. The manager never acts on the session itself: the playback session pushes what the
+// ranges are computed from (its context), and skipping asks it, through seekRequested and
+// skipNextRequested, to seek to the intro's end or to move to the next episode.
 
 #include "item.h"
 #include "playerconfig.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSettings>
 #include <QString>
 
@@ -51,7 +54,7 @@ public:
         bool operator==(const OutroRange &) const = default;
     };
 
-    // What the ranges are computed from; reload() takes it from the playback session.
+    // What the ranges are computed from; the playback session pushes it.
     struct Sources {
         PlayerConfig config;
         Item item;
@@ -81,7 +84,13 @@ public:
 
     // Position and duration in whole seconds; hasNext tells whether a next episode exists.
     void updatePosition(int position, int duration, const std::function<bool()> &hasNext);
-    // Recomputes ranges and the saved entry from the playback session (nothing without one).
+    // The context of the playback session `owner`, which the ranges are computed from at once and
+    // at every reload. A session clears its own context when it ends; another's stays.
+    void setSessionContext(QObject *owner, const Sources &context);
+    void clearSessionContext(QObject *owner);
+    // The session whose context is in force; null without one.
+    QObject *sessionOwner() const { return contextOwner.data(); }
+    // Recomputes ranges and the saved entry from the session's context (nothing without one).
     void reload();
     // Recomputes ranges and the saved entry from the given sources.
     void resolve(const Sources &sources);
@@ -101,6 +110,9 @@ public:
 
 signals:
     void skipIntroOutroChanged();
+    // Requests to the session that pushed the context.
+    void seekRequested(int seconds);
+    void skipNextRequested();
     void skipIntroOutroStateChanged();
 
 private:
@@ -109,6 +121,8 @@ private:
     void applyOutroCandidate(State candidate);
     void writeEntries(const QList<SkipIntroOutro> &entries);
 
+    QPointer<QObject> contextOwner;
+    std::optional<Sources> context;
     std::optional<IntroRange> introRange;
     std::optional<OutroRange> outroRange;
     bool introShown = false;

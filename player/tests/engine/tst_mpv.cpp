@@ -422,6 +422,23 @@ private slots:
         QTest::qWait(100);
     }
 
+    // The video renderer may hold the last reference to the core once its `Mpv` has gone: the
+    // reference is handed to a background thread, since destroying the core waits for libmpv, and
+    // the core still ends.
+    void lastReferenceLetGoInTheBackground()
+    {
+        auto mpv = started();
+        mpv->commandAsync({"loadfile", _clip});
+        std::shared_ptr<mpv_handle> kept = mpv->sharedHandle();
+        const std::weak_ptr<mpv_handle> watch = kept;
+        mpv.reset();
+        // The core lives as long as a reference does.
+        QVERIFY(!watch.expired());
+        Mpv::releaseInBackground(std::move(kept));
+        QVERIFY(!kept);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.expired() && Mpv::pendingShutdowns() == 0, 20000);
+    }
+
     // libmpv's debug lines carry the stream address and the proxy setting: neither the program's
     // log nor the log file may show their secrets, while the lines themselves are kept.
     void logNeverCarriesSecrets()

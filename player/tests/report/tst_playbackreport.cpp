@@ -143,9 +143,9 @@ private slots:
         fx.server.clearRequests();
         for (const QString &step : steps) {
             if (step == "progress")
-                QVERIFY(QMetaObject::invokeMethod(player.get(), "onUpdatePlaystatusProgress"));
+                QVERIFY(QMetaObject::invokeMethod(player->getSession(), "onUpdatePlaystatusProgress"));
             else if (step == "loadingTimeout")
-                QVERIFY(QMetaObject::invokeMethod(player.get(), "onUpdatePlaystatusLoadingTimeout"));
+                QVERIFY(QMetaObject::invokeMethod(player->getSession(), "onUpdatePlaystatusLoadingTimeout"));
             else if (step == "stop")
                 player->stopPlayback();
             else if (step == "wait")
@@ -446,7 +446,7 @@ private slots:
             QTRY_VERIFY(controller.isPseudoFullscreen());
             QVERIFY(top.geometry() != QRect(100, 50, 800, 450));
         }
-        QVERIFY(QMetaObject::invokeMethod(&player, "onUpdatePlayerConfig"));
+        QVERIFY(QMetaObject::invokeMethod(player.getSession(), "onUpdatePlayerConfig"));
         const QList<QJsonObject> messages = out.messages("updatePlayerConfig");
         QCOMPARE(messages.size(), 1);
         QJsonObject data = messages.first().value("data").toObject();

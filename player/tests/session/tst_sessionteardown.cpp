@@ -155,7 +155,7 @@ private slots:
         const QStringList states{"just created",       "hook waiting unanswered", "destroyed inside a hook",
                                  "waiting for the stream", "playing",            "paused mid-file",
                                  "paused at the end",  "waiting to reload",       "switching episodes",
-                                 "subtitle download stalled", "subtitle cut off"};
+                                 "subtitle download stalled", "subtitle cut off", "cleaning up"};
         for (const QString &state : states) {
             for (int round = 1; round <= 4; ++round)
                 QTest::addRow("%s #%d", qPrintable(state), round) << state;
@@ -221,6 +221,12 @@ private slots:
             };
             QTRY_VERIFY_WITH_TIMEOUT(subtitleAsked(), 10000);
             QTest::qWait(50);
+        } else if (state == "cleaning up") {
+            // The window was closed: the stop report and the switch of the video output to none
+            // are on their way when the session goes.
+            player = start();
+            QTRY_VERIFY_WITH_TIMEOUT(player->getDuration() > 0, 10000);
+            player->cleanup();
         } else if (state == "switching episodes") {
             player = start();
             QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server).isEmpty(), 10000);

@@ -163,7 +163,7 @@ private slots:
         QTest::newRow("previous chapter in the first: 0") << 5 << PlayerAction([](MpvPlayer *p) { p->seekPreviousChapter(); }) << 0;
         // The keys' own steps: Right tapped by the configured 5 s, Left per repeat by 4 s.
         const auto keySignal = [](const char *slot, int key) {
-            return PlayerAction([slot, key](MpvPlayer *p) { QMetaObject::invokeMethod(p, slot, Q_ARG(int, key)); });
+            return PlayerAction([slot, key](MpvPlayer *p) { QMetaObject::invokeMethod(p->getSession(), slot, Q_ARG(int, key)); });
         };
         QTest::newRow("Right tapped 3 s before the end: the end") << 27 << keySignal("onShortPress", Qt::Key_Right) << 30;
         QTest::newRow("Left repeat: back 4 s") << 10 << keySignal("onKeyRepeating", Qt::Key_Left) << 6;
@@ -251,7 +251,7 @@ private slots:
         player->setVolume(start);
         QTRY_COMPARE(player->getVolume(), start);
         // One repeat of the held key.
-        QVERIFY(QMetaObject::invokeMethod(player.get(), "onKeyRepeating", Q_ARG(int, key)));
+        QVERIFY(QMetaObject::invokeMethod(player->getSession(), "onKeyRepeating", Q_ARG(int, key)));
         QTRY_COMPARE(player->getVolume(), expected);
     }
 

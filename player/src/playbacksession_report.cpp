@@ -5,17 +5,15 @@
 // failure is only logged. `reportStatus` is read and written only before a report's request goes
 // out and is never rolled back.
 
-#include "mpvplayer.h"
+#include "playbacksession.h"
 
 #include "danmumanager.h"
 #include "repository.h"
 #include "sessionclock.h"
 #include "stdoutmessenger.h"
-#include "windowcontroller.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QQuickItem>
 #include <QSet>
 #include <QTimer>
 
@@ -41,29 +39,11 @@ int reportedStreamIndex(const QList<Track> &tracks)
     return -2;
 }
 
-// The window controller that manages `window`, when one was made for it in QML.
-WindowController *controllerOf(QWindow *window)
-{
-    QList<WindowController *> candidates = window->findChildren<WindowController *>();
-    if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->contentItem())
-        candidates += quick->contentItem()->findChildren<WindowController *>();
-    for (WindowController *c : candidates) {
-        if (c->getWindow() == window)
-            return c;
-    }
-    return nullptr;
-}
-
-QRect toPhysical(const QRect &r, qreal ratio)
-{
-    return QRect(qRound(r.x() * ratio), qRound(r.y() * ratio), qRound(r.width() * ratio), qRound(r.height() * ratio));
-}
-
 } // namespace
 
 // ---- report bodies ----------------------------------------------------------------------------
 
-PlaybackProgressInfo MpvPlayer::buildProgressInfo(std::optional<QString> eventName, std::optional<int> atPosition) const
+PlaybackProgressInfo PlaybackSession::buildProgressInfo(std::optional<QString> eventName, std::optional<int> atPosition) const
 {
     PlaybackProgressInfo info;
     info.EventName = eventName.value_or(QString());
@@ -91,7 +71,7 @@ PlaybackProgressInfo MpvPlayer::buildProgressInfo(std::optional<QString> eventNa
 
 // ---- reports ----------------------------------------------------------------------------------
 
-QCoro::Task<> MpvPlayer::updatePlayStatusPlaying()
+QCoro::Task<> PlaybackSession::updatePlayStatusPlaying()
 {
     // The very first report of the process carries the position the first file was started at;
     // libmpv may not have reported it yet.
@@ -112,7 +92,7 @@ QCoro::Task<> MpvPlayer::updatePlayStatusPlaying()
     StdoutMessenger::sendUpdateLastWatchedDate(serverId);
 }
 
-QCoro::Task<> MpvPlayer::updatePlayStatusPaused()
+QCoro::Task<> PlaybackSession::updatePlayStatusPaused()
 {
     const bool isPaused = paused || loading;
     if (reportStatus == ReportStatus::None || reportStatus == ReportStatus::Stopped)
@@ -131,7 +111,7 @@ QCoro::Task<> MpvPlayer::updatePlayStatusPaused()
         qDebug().noquote() << "Pause report failed:" << result.error;
 }
 
-QCoro::Task<> MpvPlayer::updatePlayStatusProgress()
+QCoro::Task<> PlaybackSession::updatePlayStatusProgress()
 {
     if (reportStatus == ReportStatus::Stopped || duration == 0)
         co_return;
@@ -144,7 +124,7 @@ QCoro::Task<> MpvPlayer::updatePlayStatusProgress()
         qDebug().noquote() << "Progress report failed:" << result.error;
 }
 
-QCoro::Task<> MpvPlayer::updatePlayStatusStopped(std::function<void()> onDone)
+QCoro::Task<> PlaybackSession::updatePlayStatusStopped(std::function<void()> onDone)
 {
     if (reportStatus == ReportStatus::None || reportStatus == ReportStatus::Stopped) {
         if (onDone)
@@ -163,26 +143,26 @@ QCoro::Task<> MpvPlayer::updatePlayStatusStopped(std::function<void()> onDone)
         onDone();
 }
 
-void MpvPlayer::onUpdatePlaystatusProgress()
+void PlaybackSession::onUpdatePlaystatusProgress()
 {
     if (paused)
         return;
     updatePlayStatusProgress();
 }
 
-void MpvPlayer::onUpdatePlaystatusLoadingTimeout()
+void PlaybackSession::onUpdatePlaystatusLoadingTimeout()
 {
     updatePlayStatusProgress();
 }
 
 // ---- messages to the app ----------------------------------------------------------------------
 
-void MpvPlayer::launchSuccess()
+void PlaybackSession::launchSuccess()
 {
     StdoutMessenger::sendLaunchSuccess();
 }
 
-UpdatePlayerConfig MpvPlayer::currentPlayerConfigUpdate() const
+UpdatePlayerConfig PlaybackSession::currentPlayerConfigUpdate() const
 {
     UpdatePlayerConfig config;
     config.lastRate = speed;
@@ -192,51 +172,17 @@ UpdatePlayerConfig MpvPlayer::currentPlayerConfigUpdate() const
         config.lastVolume = volume;
     config.rememberVideoAspect = videoAspect;
 
-    QWindow *top = parent();
-    while (top && top->parent())
-        top = top->parent();
-    if (!top)
-        return config;
-    const Qt::WindowStates states = top->windowStates();
-    if (states & Qt::WindowMinimized)
-        return config;
-    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        config.isMaximized = bool(states & Qt::WindowMaximized);
-        config.isFullscreen = bool(states & Qt::WindowFullScreen);
-        return config;
-    }
-    if (WindowController *controller = controllerOf(top); controller && controller->isPseudoFullscreen()) {
-        // The window covers the monitor but its state stays normal: report full screen, and the
-        // rectangle it had before, so that the app does not keep the monitor size as the normal
-        // window.
-        config.isMaximized = false;
-        config.isFullscreen = true;
-        const QRect normal = controller->getNormalGeometry();
-        if (!normal.isEmpty()) {
-            const QRect outer = toPhysical(normal.marginsAdded(top->frameMargins()), top->devicePixelRatio());
-            config.x = outer.x();
-            config.y = outer.y();
-            config.width = outer.width();
-            config.height = outer.height();
-        }
-        return config;
-    }
-    const QRect rect = WindowController::nativeWindowRect(top);
-    if (!rect.isEmpty()) {
-        config.x = rect.x();
-        config.y = rect.y();
-        config.width = rect.width();
-        config.height = rect.height();
-    }
+    if (windowReporter)
+        windowReporter(config);
     return config;
 }
 
-void MpvPlayer::onUpdatePlayerConfig()
+void PlaybackSession::onUpdatePlayerConfig()
 {
     sendUpdatePlayerConfig(currentPlayerConfigUpdate());
 }
 
-void MpvPlayer::flushPlayerConfig()
+void PlaybackSession::flushPlayerConfig()
 {
     if (!configTimer || !configTimer->isActive())
         return;
@@ -244,12 +190,12 @@ void MpvPlayer::flushPlayerConfig()
     onUpdatePlayerConfig();
 }
 
-void MpvPlayer::sendUpdatePlayerConfig(const UpdatePlayerConfig &config)
+void PlaybackSession::sendUpdatePlayerConfig(const UpdatePlayerConfig &config)
 {
     StdoutMessenger::sendUpdatePlayerConfig(config);
 }
 
-void MpvPlayer::updateSubtitleStyleConfig()
+void PlaybackSession::updateSubtitleStyleConfig()
 {
     SubtitleStyle style = playerConfig.subtitleStyle;
     style.subFont = subFont;
@@ -267,7 +213,7 @@ void MpvPlayer::updateSubtitleStyleConfig()
     sendUpdatePlayerConfig(config);
 }
 
-void MpvPlayer::updateDanmuConfig()
+void PlaybackSession::updateDanmuConfig()
 {
     // The danmaku layer's current settings; without it, the start-up ones.
     if (danmuManager)
@@ -276,7 +222,7 @@ void MpvPlayer::updateDanmuConfig()
         updateDanmuConfig(playerConfig.danmuConfig, playerConfig.danmuConfig.visible);
 }
 
-void MpvPlayer::updateDanmuConfig(const DanmuConfig &current, bool visible)
+void PlaybackSession::updateDanmuConfig(const DanmuConfig &current, bool visible)
 {
     DanmuConfig danmu = playerConfig.danmuConfig;
     danmu.maxScrollLines = current.maxScrollLines;
@@ -293,7 +239,7 @@ void MpvPlayer::updateDanmuConfig(const DanmuConfig &current, bool visible)
     sendUpdatePlayerConfig(config);
 }
 
-void MpvPlayer::sendTraktHistory()
+void PlaybackSession::sendTraktHistory()
 {
     if (!playerConfig.enableTraktSync)
         return;
@@ -307,14 +253,14 @@ void MpvPlayer::sendTraktHistory()
 
 // ---- end of the session -----------------------------------------------------------------------
 
-void MpvPlayer::finishSession()
+void PlaybackSession::finishSession()
 {
     // The last file has ended: the server still gets its stop report and the app any settings
     // message that is due, within the same time limit as closing the window, before the program
     // quits. The window goes at once: nothing is left to watch while the report is on its way.
-    QPointer<MpvPlayer> self(this);
+    QPointer<PlaybackSession> self(this);
     auto quitOnce = std::make_shared<QMetaObject::Connection>();
-    *quitOnce = connect(this, &MpvPlayer::cleanupDone, this, [self, quitOnce] {
+    *quitOnce = connect(this, &PlaybackSession::cleanupDone, this, [self, quitOnce] {
         QObject::disconnect(*quitOnce);
         if (!self)
             return;
@@ -326,10 +272,6 @@ void MpvPlayer::finishSession()
     // The settings message (window geometry included) is written by cleanup() before the window
     // is hidden.
     cleanup();
-    if (self) {
-        QWindow *top = this;
-        while (top->parent())
-            top = top->parent();
-        top->hide();
-    }
+    if (self)
+        emit hideRequested();
 }

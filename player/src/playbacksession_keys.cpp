@@ -3,7 +3,7 @@
 // fourteen keys to its own actions and hands every other key to libmpv as a key press and release
 // named the way libmpv names keys.
 
-#include "mpvplayer.h"
+#include "playbacksession.h"
 
 #include "danmumanager.h"
 #include "keyeventfilter.h"
@@ -20,7 +20,7 @@ constexpr int kVolumeStep = 10;
 
 } // namespace
 
-bool MpvPlayer::isHandledKey(int key)
+bool PlaybackSession::isHandledKey(int key)
 {
     switch (key) {
     case Qt::Key_Space:
@@ -43,12 +43,12 @@ bool MpvPlayer::isHandledKey(int key)
     }
 }
 
-QString MpvPlayer::mpvKeyName(int key)
+QString PlaybackSession::mpvKeyName(int key)
 {
     return mpvKeyName(key, QGuiApplication::keyboardModifiers());
 }
 
-QString MpvPlayer::mpvKeyName(int key, Qt::KeyboardModifiers modifiers)
+QString PlaybackSession::mpvKeyName(int key, Qt::KeyboardModifiers modifiers)
 {
     switch (key) {
     case Qt::Key_Shift:
@@ -106,33 +106,20 @@ QString MpvPlayer::mpvKeyName(int key, Qt::KeyboardModifiers modifiers)
     return prefix + name;
 }
 
-void MpvPlayer::connectKeyFilter()
-{
-    KeyEventFilter *filter = KeyEventFilter::instance();
-    if (!filter)
-        return;
-    connect(filter, &KeyEventFilter::keyPressed, this, &MpvPlayer::onKeyPressed);
-    connect(filter, &KeyEventFilter::keyReleased, this, &MpvPlayer::onKeyReleased);
-    connect(filter, &KeyEventFilter::shortPress, this, &MpvPlayer::onShortPress);
-    connect(filter, &KeyEventFilter::longPressStarted, this, &MpvPlayer::onLongPressStarted);
-    connect(filter, &KeyEventFilter::longPressFinished, this, &MpvPlayer::onLongPressFinished);
-    connect(filter, &KeyEventFilter::keyRepeating, this, &MpvPlayer::onKeyRepeating);
-}
-
-void MpvPlayer::danmuToggleVisible()
+void PlaybackSession::danmuToggleVisible()
 {
     if (danmuManager)
         danmuManager->toggleVisible();
 }
 
-void MpvPlayer::danmuClear()
+void PlaybackSession::danmuClear()
 {
     // Tells the danmaku page to drop the comments on screen.
     if (danmuManager)
         emit danmuManager->clear();
 }
 
-void MpvPlayer::onKeyPressed(int key)
+void PlaybackSession::onKeyPressed(int key)
 {
     if (!mpv)
         return;
@@ -166,7 +153,7 @@ void MpvPlayer::onKeyPressed(int key)
         mpv->commandAsync({QStringLiteral("keydown"), name});
 }
 
-void MpvPlayer::onKeyReleased(int key)
+void PlaybackSession::onKeyReleased(int key)
 {
     if (!mpv || isHandledKey(key))
         return;
@@ -175,7 +162,7 @@ void MpvPlayer::onKeyReleased(int key)
         mpv->commandAsync({QStringLiteral("keyup"), name});
 }
 
-void MpvPlayer::onShortPress(int key)
+void PlaybackSession::onShortPress(int key)
 {
     switch (key) {
     case Qt::Key_D:
@@ -205,7 +192,7 @@ void MpvPlayer::onShortPress(int key)
     }
 }
 
-void MpvPlayer::onLongPressStarted(int key)
+void PlaybackSession::onLongPressStarted(int key)
 {
     if (key != Qt::Key_Right || !mpv)
         return;
@@ -214,7 +201,7 @@ void MpvPlayer::onLongPressStarted(int key)
     setSpeed(playerConfig.speedUpFactor);
 }
 
-void MpvPlayer::onLongPressFinished(int key)
+void PlaybackSession::onLongPressFinished(int key)
 {
     if (key != Qt::Key_Right || !mpv || originalSpeedUp < 0)
         return;
@@ -223,7 +210,7 @@ void MpvPlayer::onLongPressFinished(int key)
     emit originalSpeedUpChanged();
 }
 
-void MpvPlayer::onKeyRepeating(int key)
+void PlaybackSession::onKeyRepeating(int key)
 {
     if (!mpv)
         return;

@@ -5,7 +5,7 @@
 // values follow libmpv's change notifications rather than these setters, so the QML always shows
 // what libmpv applied. Nothing is sent while there is no libmpv instance.
 
-#include "mpvplayer.h"
+#include "playbacksession.h"
 
 #include "anime4k.h"
 #include "mpv.h"
@@ -31,13 +31,13 @@ int chapterStartSeconds(const Chapter &c)
 
 } // namespace
 
-void MpvPlayer::restartConfigTimer()
+void PlaybackSession::restartConfigTimer()
 {
     if (configTimer)
         configTimer->start(kSettingsDebounceMs);
 }
 
-void MpvPlayer::seekTo(int seconds)
+void PlaybackSession::seekTo(int seconds)
 {
     if (!mpv)
         return;
@@ -47,12 +47,12 @@ void MpvPlayer::seekTo(int seconds)
     setMpvProperty(MpvProp::TimePos, target);
 }
 
-void MpvPlayer::seekBy(int seconds)
+void PlaybackSession::seekBy(int seconds)
 {
     seekTo(position + seconds);
 }
 
-void MpvPlayer::seekNextChapter()
+void PlaybackSession::seekNextChapter()
 {
     if (!mpv || !item.Chapters || item.Chapters->isEmpty() || item.isInvalidChapters())
         return;
@@ -65,7 +65,7 @@ void MpvPlayer::seekNextChapter()
     }
 }
 
-void MpvPlayer::seekPreviousChapter()
+void PlaybackSession::seekPreviousChapter()
 {
     if (!mpv || !item.Chapters || item.Chapters->isEmpty() || item.isInvalidChapters())
         return;
@@ -89,13 +89,13 @@ void MpvPlayer::seekPreviousChapter()
         seekTo(0);
 }
 
-void MpvPlayer::pause()
+void PlaybackSession::pause()
 {
     if (mpv)
         setMpvProperty(MpvProp::Pause, true);
 }
 
-void MpvPlayer::togglePause()
+void PlaybackSession::togglePause()
 {
     if (!mpv)
         return;
@@ -105,7 +105,7 @@ void MpvPlayer::togglePause()
         pause();
 }
 
-void MpvPlayer::setSpeed(double value)
+void PlaybackSession::setSpeed(double value)
 {
     if (!mpv)
         return;
@@ -113,7 +113,7 @@ void MpvPlayer::setSpeed(double value)
     restartConfigTimer();
 }
 
-void MpvPlayer::setVolume(int value)
+void PlaybackSession::setVolume(int value)
 {
     if (!mpv)
         return;
@@ -121,7 +121,7 @@ void MpvPlayer::setVolume(int value)
     restartConfigTimer();
 }
 
-void MpvPlayer::toggleMute()
+void PlaybackSession::toggleMute()
 {
     if (!mpv)
         return;
@@ -133,7 +133,7 @@ void MpvPlayer::toggleMute()
     }
 }
 
-void MpvPlayer::setTrackProperty(MpvProp property, const Track &track)
+void PlaybackSession::setTrackProperty(MpvProp property, const Track &track)
 {
     if (!mpv)
         return;
@@ -143,94 +143,94 @@ void MpvPlayer::setTrackProperty(MpvProp property, const Track &track)
         setMpvProperty(property, track.id);
 }
 
-void MpvPlayer::setAudioTrack(const Track &track)
+void PlaybackSession::setAudioTrack(const Track &track)
 {
     setTrackProperty(MpvProp::Aid, track);
 }
 
-void MpvPlayer::setSubtitleTrack(const Track &track)
+void PlaybackSession::setSubtitleTrack(const Track &track)
 {
     setTrackProperty(MpvProp::Sid, track);
 }
 
-void MpvPlayer::setSecondarySubtitleTrack(const Track &track)
+void PlaybackSession::setSecondarySubtitleTrack(const Track &track)
 {
     setTrackProperty(MpvProp::SecondarySid, track);
 }
 
-void MpvPlayer::setSubDelay(double seconds)
+void PlaybackSession::setSubDelay(double seconds)
 {
     if (mpv)
         setMpvProperty(MpvProp::SubDelay, seconds);
 }
 
-void MpvPlayer::setSecondarySubDelay(double seconds)
+void PlaybackSession::setSecondarySubDelay(double seconds)
 {
     if (mpv)
         setMpvProperty(MpvProp::SecondarySubDelay, seconds);
 }
 
-void MpvPlayer::setSubFontSize(int value)
+void PlaybackSession::setSubFontSize(int value)
 {
     if (mpv)
         setMpvProperty(MpvProp::SubFontSize, value);
 }
 
-void MpvPlayer::setSubPos(int value)
+void PlaybackSession::setSubPos(int value)
 {
     if (mpv)
         setMpvProperty(MpvProp::SubPos, value);
 }
 
-void MpvPlayer::setSecondarySubPos(int value)
+void PlaybackSession::setSecondarySubPos(int value)
 {
     if (mpv)
         setMpvProperty(MpvProp::SecondarySubPos, value);
 }
 
-void MpvPlayer::setSubBorderSize(int value)
+void PlaybackSession::setSubBorderSize(int value)
 {
     if (mpv)
         setMpvProperty(MpvProp::SubOutlineSize, value);
 }
 
-void MpvPlayer::setSubShadowOffset(int value)
+void PlaybackSession::setSubShadowOffset(int value)
 {
     if (mpv)
         setMpvProperty(MpvProp::SubShadowOffset, value);
 }
 
-void MpvPlayer::setSubScale(double value)
+void PlaybackSession::setSubScale(double value)
 {
     if (mpv)
         setMpvProperty(MpvProp::SubScale, value);
 }
 
-void MpvPlayer::setSubBold(bool value)
+void PlaybackSession::setSubBold(bool value)
 {
     if (mpv)
         setMpvProperty(MpvProp::SubBold, value);
 }
 
-void MpvPlayer::setSubAssOverride(const QString &value)
+void PlaybackSession::setSubAssOverride(const QString &value)
 {
     if (mpv)
         setMpvProperty(MpvProp::SubAssOverride, value.toLower());
 }
 
-void MpvPlayer::setSecondarySubAssOverride(const QString &value)
+void PlaybackSession::setSecondarySubAssOverride(const QString &value)
 {
     if (mpv)
         setMpvProperty(MpvProp::SecondarySubAssOverride, value.toLower());
 }
 
-void MpvPlayer::setSubFont(const QString &value)
+void PlaybackSession::setSubFont(const QString &value)
 {
     if (mpv)
         setMpvProperty(MpvProp::SubFont, value);
 }
 
-void MpvPlayer::setAnime4K(Anime4KEnum::Value mode)
+void PlaybackSession::setAnime4K(Anime4KEnum::Value mode)
 {
     if (!mpv)
         return;
@@ -247,13 +247,13 @@ void MpvPlayer::setAnime4K(Anime4KEnum::Value mode)
     restartConfigTimer();
 }
 
-void MpvPlayer::toggleStatsShown()
+void PlaybackSession::toggleStatsShown()
 {
     if (mpv)
         mpv->commandAsync({QStringLiteral("script-binding"), QStringLiteral("stats/display-stats-toggle")});
 }
 
-void MpvPlayer::setCursorVisible(bool visible)
+void PlaybackSession::setCursorVisible(bool visible)
 {
     // Override cursors stack: every hide needs its own show.
     if (visible)
@@ -262,7 +262,7 @@ void MpvPlayer::setCursorVisible(bool visible)
         QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
 }
 
-void MpvPlayer::updateWindowInfo()
+void PlaybackSession::updateWindowInfo()
 {
     restartConfigTimer();
 }

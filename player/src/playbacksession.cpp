@@ -1,0 +1,900 @@
+#include "playbacksession.h"
+
+#include "danmumanager.h"
+#include "languagemanager.h"
+#include "mpv.h"
+#include "playbackselection.h"
+#include "repository.h"
+#include "sessionclock.h"
+#include "skipintrooutromanager.h"
+#include "startupdatahelper.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+#include <exception>
+
+namespace {
+
+constexpr int kProgressIntervalMs = 11000;
+constexpr int kConfigDebounceMs = 300;
+constexpr int kLoadingReportDelayMs = 1000;
+constexpr int kRetryDelayMs = 1000;
+constexpr int kCleanupTimeoutMs = 10000;
+// Failed ends of one stream after which the session gives up.
+constexpr int kMaxRetries = 5;
+// How far playback must get past the place a failed load was restarted from before the stream
+// counts as healthy again and a later failure starts a new series of retries.
+constexpr int kRetryResetSeconds = 10;
+
+void setupRepository(Repository *repository, const PlayerConfig &config, const QtPlaybackData &data)
+{
+    repository->setup(ServerAccess::fromPlaybackData(data), data.deviceProfile, config.ignoreSSLCertificates);
+}
+
+bool hasStream(const Track &t)
+{
+    return t.id != -1 || t.mediaStream.has_value() || t.externalFilename.has_value();
+}
+
+} // namespace
+
+PlaybackSession::PlaybackSession(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data,
+                                 EngineFactory engineFactory, SessionClock *clock, QObject *parent)
+    : QObject(parent), clock(clock ? clock : SessionClock::system())
+{
+    construct(std::move(config), std::move(data), engineFactory);
+}
+
+PlaybackSession::~PlaybackSession()
+{
+    *playToken = false;
+    if (skipIntroOutroManager)
+        skipIntroOutroManager->clearSessionContext(this);
+    // The engine goes first, so that none of its signals reaches a half-destroyed session.
+    releaseEngine();
+}
+
+void PlaybackSession::releaseEngine()
+{
+    // Answers still on their way change nothing any more; libmpv shuts down in the background.
+    *playToken = false;
+    delete mpv;
+    mpv = nullptr;
+}
+
+void PlaybackSession::prefetchStartupPlaybackInfo(const PlayerConfig &config, const QtPlaybackData &data, QObject *parent)
+{
+    Repository *repo = Repository::instance();
+    setupRepository(repo, config, data);
+    PlaybackInfoPrefetch::start(repo, data, parent);
+}
+
+void PlaybackSession::construct(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data,
+                                const EngineFactory &engineFactory)
+{
+    repository = Repository::instance();
+    // The danmaku and skip managers are process-wide objects that outlive every session: the
+    // session pushes its context to them and answers their requests.
+    danmuManager = DanmuManager::instance(QCoreApplication::instance());
+    skipIntroOutroManager = SkipIntroOutroManager::instance(QCoreApplication::instance());
+    if (skipIntroOutroManager) {
+        connect(skipIntroOutroManager, &SkipIntroOutroManager::seekRequested, this, [this](int seconds) {
+            if (skipIntroOutroManager->sessionOwner() == this)
+                seekTo(seconds);
+        });
+        connect(skipIntroOutroManager, &SkipIntroOutroManager::skipNextRequested, this, [this] {
+            if (skipIntroOutroManager->sessionOwner() == this)
+                skipNext();
+        });
+    }
+    if (danmuManager) {
+        connect(danmuManager, &DanmuManager::settingsReportRequested, this,
+                qOverload<>(&PlaybackSession::updateDanmuConfig));
+    }
+    progressTimer = clock->createTimer(this, false);
+    configTimer = clock->createTimer(this, true);
+    loadingTimer = clock->createTimer(this, true);
+    if (!initConfig(std::move(config), std::move(data))) {
+        setErrorMessage(QStringLiteral("Init config failed!"));
+        return;
+    }
+    if (!initMpv(engineFactory)) {
+        setErrorMessage(QStringLiteral("Init mpv failed!"));
+        return;
+    }
+
+    connect(progressTimer, &SessionTimer::timeout, this, &PlaybackSession::onUpdatePlaystatusProgress);
+    connect(loadingTimer, &SessionTimer::timeout, this, &PlaybackSession::onUpdatePlaystatusLoadingTimeout);
+    connect(configTimer, &SessionTimer::timeout, this, &PlaybackSession::onUpdatePlayerConfig);
+
+    // "position" is in microseconds; the load wants whole seconds.
+    const int start = playbackData.position ? int(*playbackData.position / 1000000) : 0;
+    play(playbackData.item, playbackData.playbackInfo, start, playbackData.sourceId, std::nullopt, std::nullopt, false);
+    loadEpisodes(playbackData.item);
+}
+
+// ---- start-up ---------------------------------------------------------------------------------
+
+bool PlaybackSession::initConfig(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data)
+{
+    if (!config || !data) {
+        qDebug() << "StartupDataHelper: config is missing!";
+        return false;
+    }
+    try {
+        playerConfig = *config;
+        playbackData = *data;
+        // The interface language and the danmaku settings are handed to their managers here once
+        // those exist in the process.
+        if (danmuManager)
+            danmuManager->setDanmuConfig(playerConfig.danmuConfig);
+        LanguageManager::applySetting(playerConfig.language);
+        item = playbackData.item;
+        emit itemChanged();
+        requestedAudioIndex = playbackData.audioStreamIndex;
+        requestedSubtitleIndex = playbackData.subtitleStreamIndex;
+        requestedSecondarySubtitleIndex = playbackData.secondarySubtitleStreamIndex;
+        setupRepository(repository, playerConfig, playbackData);
+        return true;
+    } catch (const std::exception &e) {
+        qDebug() << e.what();
+        return false;
+    }
+}
+
+bool PlaybackSession::initMpv(const EngineFactory &engineFactory)
+{
+    try {
+        const Mpv::Options options = playback::buildMpvOptions(playerConfig, playbackData, QDateTime::currentDateTime());
+        if (options.contains(QStringLiteral("log-file")))
+            QDir().mkpath(playbackData.logDir);
+        QList<Mpv::Observed> observed;
+        for (const PropertyRow &row : propertyTable()) {
+            if (row.observed)
+                observed.append({QString::fromLatin1(row.name), row.format});
+        }
+        mpv = engineFactory ? engineFactory(this, options, observed) : nullptr;
+        if (!mpv)
+            return false;
+
+        connect(mpv, &MpvEngine::propertyChangedGeneric, this, [this](const QString &name) { onMpvProperty(name, {}); });
+        connect(mpv, &MpvEngine::propertyChangedString, this,
+                [this](const QString &name, const QString &value) { onMpvProperty(name, value); });
+        connect(mpv, &MpvEngine::propertyChangedInt, this,
+                [this](const QString &name, int64_t value) { onMpvProperty(name, qint64(value)); });
+        connect(mpv, &MpvEngine::propertyChangedDouble, this,
+                [this](const QString &name, double value) { onMpvProperty(name, value); });
+        connect(mpv, &MpvEngine::propertyChangedBool, this,
+                [this](const QString &name, bool value) { onMpvProperty(name, value); });
+        connect(mpv, &MpvEngine::endFileReceived, this, &PlaybackSession::onEndFile);
+        connect(mpv, &MpvEngine::fileLoadedReceived, this, &PlaybackSession::onFileLoaded);
+        connect(mpv, &MpvEngine::hookReceived, this, &PlaybackSession::onHook);
+        connect(mpv, &MpvEngine::playbackRestarted, this, [this] {
+            if (videoStarted)
+                return;
+            videoStarted = true;
+            emit videoStartedChanged();
+        });
+
+        if (playerConfig.enableRememberVideoAspect)
+            setVideoAspect(playerConfig.rememberVideoAspect);
+        return true;
+    } catch (const std::exception &e) {
+        qDebug() << e.what();
+        return false;
+    }
+}
+
+void PlaybackSession::startLoading()
+{
+    if (loading)
+        return;
+    loading = true;
+    emit loadingChanged();
+    loadingTimer->stop();
+    progressTimer->start(kProgressIntervalMs);
+}
+
+QCoro::Task<> PlaybackSession::play(Item playItem, std::optional<PlaybackInfo> playbackInfo, std::optional<int> startPosition,
+                              std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
+                              std::optional<QString> sourceName, bool)
+{
+    *playToken = false;
+    playToken = std::make_shared<bool>(true);
+    const std::shared_ptr<bool> token = playToken;
+    QPointer<PlaybackSession> self(this);
+
+    item = playItem;
+    emit itemChanged();
+    setPhase(Phase::Resolving);
+    startLoading();
+    loadItemDetails();
+    loadMediaSegments();
+    // The skip ranges are resolved now without the segments, and again when the segments or the
+    // series ids arrive.
+    if (skipIntroOutroManager)
+        pushSkipContext();
+
+    if (playbackInfo) {
+        onPlaybackInfo(token, playbackInfo, mediaSourceId, sourceIndex, sourceName, startPosition);
+        co_return;
+    }
+    Result<PlaybackInfo> result;
+    // The start-up item's information was asked for while the interface loaded.
+    if (QPointer<PlaybackInfoPrefetch> prefetch = PlaybackInfoPrefetch::take(playItem.Id)) {
+        prefetch->setParent(this);
+        if (!prefetch->isFinished()) {
+            PlaybackInfoPrefetch *waited = prefetch.data();
+            co_await qCoro(waited, &PlaybackInfoPrefetch::finished);
+        }
+        if (!self || !prefetch || !*token)
+            co_return;
+        result = prefetch->result();
+        prefetch->deleteLater();
+    } else {
+        Repository *repo = repository;
+        auto request = repo->getPlaybackInfo(playItem.Id, true);
+        result = co_await request;
+    }
+    if (!self || !*token)
+        co_return;
+    if (result.isSuccess())
+        onPlaybackInfo(token, result.data, mediaSourceId, sourceIndex, sourceName, startPosition);
+    else
+        setErrorMessage(result.error);
+}
+
+void PlaybackSession::onPlaybackInfo(const std::shared_ptr<bool> &token, std::optional<PlaybackInfo> info,
+                               std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
+                               std::optional<QString> sourceName, std::optional<int> startPosition)
+{
+    if (!token || !*token)
+        return;
+    if (!info) {
+        setErrorMessage(QStringLiteral("playbackInfo is nullptr"));
+        return;
+    }
+    currentPlaybackInfo = info;
+    const auto source =
+        playback::selectMediaSource(*info, mediaSourceId, sourceIndex, sourceName, playerConfig.preferredVersion);
+    if (source)
+        playSource(*source, startPosition);
+    else
+        setErrorMessage(QStringLiteral("source is empty"));
+}
+
+QString PlaybackSession::buildStreamUrl(const Item &forItem, const MediaSource &source) const
+{
+    playback::StreamContext context;
+    context.server = repository->server();
+    context.strmDirectLinkPlay = playbackData.strmDirectLinkPlay;
+    context.tvChannelDirectLinkPlay = playerConfig.tvChannelDirectLinkPlay;
+    return playback::buildStreamUrl(forItem, source, context);
+}
+
+void PlaybackSession::playSource(const MediaSource &source, std::optional<int> startPosition)
+{
+    startLoading();
+    currentSource = source;
+    const QString url = buildStreamUrl(item, source);
+    if (!playback::isPlayableStreamUrl(url)) {
+        // A channel's "Path" can be anything the server was told; only web addresses go to libmpv.
+        qWarning().noquote() << "Refused stream address:" << playback::maskedUrl(url);
+        progressTimer->stop();
+        setLoading(false);
+        setErrorMessage(QStringLiteral("Unsupported stream address"));
+        return;
+    }
+    // A new stream starts with a clean retry record.
+    retryCount = 0;
+    retryPosition.reset();
+    // With an automatically skipped intro that starts at 0 s, playback from the start begins at
+    // the intro's end.
+    if (skipIntroOutroManager && (!startPosition || *startPosition == 0)) {
+        const auto intro = skipIntroOutroManager->getIntroRange();
+        if (intro && intro->start == 0 && intro->mode == SkipIntroOutroModeEnum::AutoSkip)
+            startPosition = intro->end;
+    }
+    loadUrl(url, startPosition);
+    if (danmuManager)
+        danmuManager->initDanmu(url, item, source);
+}
+
+void PlaybackSession::loadUrl(const QString &url, std::optional<int> startPosition)
+{
+    qDebug().noquote() << "playUrl:" << playback::maskedUrl(url);
+    currentUrl = url;
+    currentStart = startPosition;
+    setPhase(Phase::Loading);
+    sleepBlocker.setActive(!paused);
+    if (!mpv)
+        return;
+    // Queued behind whatever libmpv is still doing, never waited for: a command of the file before
+    // (an external subtitle still downloading) may hold libmpv's core while it waits for a server
+    // that answers on this very thread. libmpv runs queued requests in order, so the load still
+    // sees the agent and the proxy.
+    const auto setQueued = [this](MpvProp property, const QString &value) {
+        mpv->commandAsync({QStringLiteral("set"), mpvName(property), value});
+    };
+    setQueued(MpvProp::UserAgent, playbackData.userAgent);
+    setQueued(MpvProp::HttpProxy, playback::systemProxyUrl(url).value_or(QString()));
+    mpv->commandAsync({QStringLiteral("loadfile"), url, QStringLiteral("replace"), QStringLiteral("0"),
+                       QStringLiteral("start=%1").arg(startPosition.value_or(0))});
+    setQueued(MpvProp::Title, item.Name);
+    setQueued(MpvProp::Pause, QStringLiteral("no"));
+}
+
+QCoro::Task<> PlaybackSession::loadItemDetails()
+{
+    if (seriesImdbId || seriesTmdbId || seriesTvdbId || !item.SeriesId)
+        co_return;
+    QPointer<PlaybackSession> self(this);
+    Repository *repo = repository;
+    const auto result = co_await repo->getItemInfo(playbackData.embyUserId, *item.SeriesId);
+    if (!self)
+        co_return;
+    if (result.isSuccess()) {
+        seriesImdbId = result.data->getImdbId();
+        seriesTmdbId = playback::numericProviderId(*result.data, QStringLiteral("tmdb"));
+        seriesTvdbId = playback::numericProviderId(*result.data, QStringLiteral("tvdb"));
+        if (skipIntroOutroManager)
+            pushSkipContext();
+    } else {
+        qDebug().noquote() << result.error;
+    }
+}
+
+QCoro::Task<> PlaybackSession::loadEpisodes(Item forItem)
+{
+    if (!forItem.SeriesId)
+        co_return;
+    QPointer<PlaybackSession> self(this);
+    Repository *repo = repository;
+    const auto result = co_await repo->getEpisodes(*forItem.SeriesId);
+    if (!self || !result.isSuccess())
+        co_return;
+    episodes = *result.data;
+    emit episodesChanged();
+}
+
+QCoro::Task<> PlaybackSession::loadMediaSegments()
+{
+    if (!repository->isJellyfin())
+        co_return;
+    QPointer<PlaybackSession> self(this);
+    const QString itemId = item.Id;
+    Repository *repo = repository;
+    const auto result = co_await repo->getMediaSegments(itemId);
+    if (!self)
+        co_return;
+    if (!result.isSuccess()) {
+        qDebug().noquote() << result.error;
+        co_return;
+    }
+    // Segments of an episode the user has already left would skip at the wrong times.
+    if (item.Id != itemId)
+        co_return;
+    mediaSegments = *result.data;
+    if (skipIntroOutroManager)
+        pushSkipContext();
+}
+
+void PlaybackSession::setPhase(Phase phase)
+{
+    if (sessionPhase == phase)
+        return;
+    sessionPhase = phase;
+    emit phaseChanged();
+}
+
+void PlaybackSession::pushSkipContext()
+{
+    if (!skipIntroOutroManager)
+        return;
+    SkipIntroOutroManager::Sources context;
+    context.config = playerConfig;
+    context.item = item;
+    context.segments = mediaSegments;
+    context.imdb = seriesImdbId;
+    context.tmdb = seriesTmdbId;
+    context.tvdb = seriesTvdbId;
+    skipIntroOutroManager->setSessionContext(this, context);
+}
+
+// ---- libmpv events ----------------------------------------------------------------------------
+
+// Handlers of the properties with rules of their own; the plain mirrors and the dispatch are in
+// mpvplayer_properties.cpp.
+
+void PlaybackSession::onTrackList(const QVariant &)
+{
+    updateTracks();
+}
+
+void PlaybackSession::onSubFont(const QVariant &value)
+{
+    // The family the system actually draws for the name, which may be a substitute.
+    QFont font(value.toString());
+    subFont = QFontInfo(font).family();
+    emit subFontChanged();
+}
+
+void PlaybackSession::onTimePosFull(const QVariant &value)
+{
+    // Danmaku follow the position in milliseconds.
+    if (danmuManager)
+        danmuManager->setCurrentTime(int(value.toDouble() * 1000));
+}
+
+void PlaybackSession::onSpeed(const QVariant &value)
+{
+    speed = QString::number(value.toDouble(), 'f', 2).toDouble();
+    emit speedChanged();
+}
+
+// After a stop libmpv may still hand over the old file's position and length until its "stop" has
+// run; they must not undo the reset of the stopped session.
+void PlaybackSession::onTimePos(const QVariant &value)
+{
+    if (!isPlaybackActive())
+        return;
+    position = int(value.toLongLong());
+    emit positionChanged();
+    if (skipIntroOutroManager)
+        skipIntroOutroManager->updatePosition(position, duration, [this] { return nextEpisode().has_value(); });
+    sendTraktHistory();
+    if (retryCount > 0 && retryPosition && position >= *retryPosition + kRetryResetSeconds) {
+        retryCount = 0;
+        retryPosition.reset();
+    }
+}
+
+void PlaybackSession::onDuration(const QVariant &value)
+{
+    if (!isPlaybackActive())
+        return;
+    duration = int(value.toLongLong());
+    emit durationChanged();
+}
+
+void PlaybackSession::onVolume(const QVariant &value)
+{
+    volume = int(value.toLongLong());
+    volumeReported = true;
+    emit volumeChanged();
+}
+
+void PlaybackSession::onPause(const QVariant &value)
+{
+    const bool v = value.toBool();
+    if (v == paused)
+        return;
+    paused = v;
+    sleepBlocker.setActive(isPlaybackActive() && !paused);
+    emit pausedChanged();
+    updatePlayStatusPaused();
+    if (danmuManager) {
+        if (paused)
+            emit danmuManager->pause();
+        else
+            emit danmuManager->resume();
+    }
+    progressTimer->start(kProgressIntervalMs);
+}
+
+// "paused-for-cache" and "seeking": the session is loading while either says so.
+void PlaybackSession::onBuffering(const QVariant &value)
+{
+    const bool v = value.toBool();
+    if (v == loading)
+        return;
+    setLoading(v);
+    if (loading)
+        loadingTimer->stop();
+    else
+        loadingTimer->start(kLoadingReportDelayMs);
+    progressTimer->start(kProgressIntervalMs);
+}
+
+void PlaybackSession::setLoading(bool value)
+{
+    if (loading == value)
+        return;
+    loading = value;
+    emit loadingChanged();
+}
+
+void PlaybackSession::onFileLoaded()
+{
+    // The retry count is not cleared here: a stream that opens and then breaks at the same place
+    // would otherwise reload for ever. It is cleared once playback gets clearly past the restart.
+    if (sessionPhase == Phase::Loading)
+        setPhase(Phase::Playing);
+    updatePlayStatusPlaying();
+    progressTimer->start(kProgressIntervalMs);
+}
+
+void PlaybackSession::onEndFile(mpv_end_file_reason reason, int error)
+{
+    const bool failed = (reason == MPV_END_FILE_REASON_EOF && duration > 0 && 0.9 * duration > double(position))
+                        || reason == MPV_END_FILE_REASON_ERROR
+                        || (reason == MPV_END_FILE_REASON_REDIRECT && error != 0);
+    if (failed) {
+        qDebug().noquote() << QStringLiteral("发生错误，end-file: %1, %2").arg(int(reason)).arg(error);
+        const int previous = retryCount;
+        ++retryCount;
+        if (previous >= kMaxRetries) {
+            setErrorMessage(QStringLiteral("Load Fail"));
+            return;
+        }
+        qDebug().noquote() << QStringLiteral("重试播放");
+        const std::optional<int> at = position == duration ? std::nullopt : std::optional<int>(position);
+        const int start = at ? *at : currentStart.value_or(0);
+        retryPosition = start;
+        setPhase(Phase::Retrying);
+        // The reload belongs to this stream only: a switch or a stop in the meantime cancels it.
+        const std::shared_ptr<bool> token = playToken;
+        const std::optional<QString> failedUrl = currentUrl;
+        clock->singleShot(kRetryDelayMs, this, [this, token, failedUrl, start] {
+            if (!*token || sessionPhase != Phase::Retrying || !currentUrl || currentUrl != failedUrl)
+                return;
+            loadUrl(*currentUrl, start);
+        });
+        return;
+    }
+    if (reason == MPV_END_FILE_REASON_EOF) {
+        qDebug().noquote() << QStringLiteral("播放完成");
+        if (const auto next = nextEpisode()) {
+            switchEpisode(*next);
+        } else {
+            finishSession();
+        }
+    }
+}
+
+void PlaybackSession::onHook(const QString &name)
+{
+    qDebug() << "hook" << name;
+    if (name == QLatin1String("on_load"))
+        loadFailed = false;
+    else if (name == QLatin1String("on_load_fail"))
+        loadFailed = true;
+    else if (name == QLatin1String("on_unload")) {
+        if (!loadFailed)
+            rememberTrackChoice();
+    } else if (name == QLatin1String("on_preloaded"))
+        selectTracks();
+}
+
+// ---- tracks -----------------------------------------------------------------------------------
+
+void PlaybackSession::updateTracks()
+{
+    if (!mpv)
+        return;
+    const QList<Track> all = playback::parseTrackList(mpv->getPropertyString(mpvName(MpvProp::TrackList)));
+    QList<Track> audio;
+    QList<Track> subs;
+    for (const Track &t : all) {
+        if (t.type == QStringLiteral("audio"))
+            audio << t;
+        else if (t.type == QStringLiteral("sub"))
+            subs << t;
+    }
+    if (currentSource) {
+        const QString server = playbackData.embyServerUrl;
+        playback::attachMediaStreams(QStringLiteral("audio"), audio,
+                                     playback::streamsOfType(*currentSource, QStringLiteral("Audio")), false, server);
+        playback::attachMediaStreams(QStringLiteral("sub"), subs,
+                                     playback::streamsOfType(*currentSource, QStringLiteral("Subtitle")), true, server);
+    }
+    Track offAudio = playback::offAudioTrack();
+    offAudio.selected = std::none_of(audio.cbegin(), audio.cend(), [](const Track &t) { return t.selected; });
+    Track offSub = playback::offSubtitleTrack();
+    offSub.selected = std::none_of(subs.cbegin(), subs.cend(), [](const Track &t) { return t.selected; });
+    offSub.secondarySelected = std::none_of(subs.cbegin(), subs.cend(), [](const Track &t) { return t.secondarySelected; });
+    audio.prepend(offAudio);
+    subs.prepend(offSub);
+    audioTracks = audio;
+    subtitleTracks = subs;
+    emit tracksChanged();
+}
+
+void PlaybackSession::selectTracks()
+{
+    const QList<Track> audio = playback::realTracks(audioTracks);
+    const QList<Track> subs = playback::realTracks(subtitleTracks);
+    const QList<MediaStream> audioStreams =
+        currentSource ? playback::streamsOfType(*currentSource, QStringLiteral("Audio")) : QList<MediaStream>();
+    const QList<MediaStream> subStreams =
+        currentSource ? playback::streamsOfType(*currentSource, QStringLiteral("Subtitle")) : QList<MediaStream>();
+
+    const Track audioChoice =
+        playback::findBestTrack(audio, {requestedAudioIndex, requestedAudioLanguage, playerConfig.audioLanguage}, audioStreams)
+            .value_or(playback::offAudioTrack());
+    const Track subChoice =
+        playback::findBestTrack(subs, {requestedSubtitleIndex, requestedSubtitleLanguage, playerConfig.subtitleLanguage},
+                                subStreams)
+            .value_or(playback::offSubtitleTrack());
+    Track secondaryChoice = playback::findBestTrack(subs,
+                                                    {requestedSecondarySubtitleIndex, requestedSecondarySubtitleLanguage,
+                                                     playerConfig.secondarySubtitleLanguage},
+                                                    subStreams)
+                                .value_or(playback::offSubtitleTrack());
+    if (hasStream(secondaryChoice) && secondaryChoice == subChoice)
+        secondaryChoice = playback::offSubtitleTrack();
+
+    if (!mpv)
+        return;
+    const auto apply = [this](MpvProp property, const Track &choice) {
+        if (!hasStream(choice))
+            setMpvProperty(property, QStringLiteral("no"));
+        else if (choice.id < 0)
+            // An external stream libmpv has not loaded yet: libmpv chooses until "sub-add" selects it.
+            setMpvProperty(property, QStringLiteral("auto"));
+        else
+            setMpvProperty(property, choice.id);
+    };
+    apply(MpvProp::Aid, audioChoice);
+    apply(MpvProp::Sid, subChoice);
+    apply(MpvProp::SecondarySid, secondaryChoice);
+
+    for (const Track &t : subs) {
+        if (t.id != -1 || !t.external || !t.mediaStream)
+            continue;
+        mpv->commandAsync({QStringLiteral("sub-add"), playback::externalStreamUrl(playbackData.embyServerUrl, *t.mediaStream),
+                           t == subChoice ? QStringLiteral("select") : QStringLiteral("auto"),
+                           playback::placeholderTitle(*t.mediaStream)});
+    }
+}
+
+void PlaybackSession::rememberTrackChoice()
+{
+    if (audioTracks.size() <= 1 && subtitleTracks.size() <= 1)
+        return;
+    requestedAudioIndex.reset();
+    requestedSubtitleIndex.reset();
+    requestedSecondarySubtitleIndex.reset();
+    requestedAudioLanguage.reset();
+    requestedSubtitleLanguage.reset();
+    requestedSecondarySubtitleLanguage.reset();
+
+    const auto remember = [this](const std::optional<Track> &track, const QString &streamType,
+                                 std::optional<int> &index, std::optional<QString> &language) {
+        if (!track)
+            return;
+        if (track->isOff()) {
+            index = -1;
+            return;
+        }
+        language = track->lang;
+        if (track->mediaStream && currentSource) {
+            const QList<MediaStream> streams = playback::streamsOfType(*currentSource, streamType);
+            const int at = int(streams.indexOf(*track->mediaStream));
+            if (at >= 0)
+                index = at;
+        }
+    };
+    const auto firstWhere = [](const QList<Track> &list, auto predicate) -> std::optional<Track> {
+        for (const Track &t : list) {
+            if (predicate(t))
+                return t;
+        }
+        return std::nullopt;
+    };
+    remember(firstWhere(audioTracks, [](const Track &t) { return t.selected; }), QStringLiteral("Audio"),
+             requestedAudioIndex, requestedAudioLanguage);
+    remember(firstWhere(subtitleTracks, [](const Track &t) { return t.selected; }), QStringLiteral("Subtitle"),
+             requestedSubtitleIndex, requestedSubtitleLanguage);
+    remember(firstWhere(subtitleTracks, [](const Track &t) { return t.secondarySelected; }), QStringLiteral("Subtitle"),
+             requestedSecondarySubtitleIndex, requestedSecondarySubtitleLanguage);
+}
+
+// ---- episodes ---------------------------------------------------------------------------------
+
+std::optional<Item> PlaybackSession::nextEpisode() const
+{
+    return playback::nextEpisode(episodes, item);
+}
+
+std::optional<Item> PlaybackSession::previousEpisode() const
+{
+    return playback::previousEpisode(episodes, item);
+}
+
+QVariant PlaybackSession::getNextEpisode() const
+{
+    const auto e = nextEpisode();
+    return e ? QVariant::fromValue(*e) : QVariant();
+}
+
+QVariant PlaybackSession::getPreviousEpisode() const
+{
+    const auto e = previousEpisode();
+    return e ? QVariant::fromValue(*e) : QVariant();
+}
+
+QString PlaybackSession::getPlaylistImageUrl(const Item &episode, int maxWidth, int maxHeight) const
+{
+    const QString prefix = repository->api().apiPrefix();
+    return playback::firstImageUrl(playbackData.embyServerUrl, prefix, episode,
+                                   {playback::ImageKind::Primary, playback::ImageKind::Thumb, playback::ImageKind::Backdrop},
+                                   maxWidth, maxHeight);
+}
+
+bool PlaybackSession::skipNext()
+{
+    const auto e = nextEpisode();
+    if (!e)
+        return false;
+    switchEpisode(*e);
+    return true;
+}
+
+bool PlaybackSession::skipPrevious()
+{
+    const auto e = previousEpisode();
+    if (!e)
+        return false;
+    switchEpisode(*e);
+    return true;
+}
+
+void PlaybackSession::switchEpisode(const Item &episode)
+{
+    std::optional<int> versionIndex;
+    std::optional<QString> versionName;
+    if (currentSource && currentPlaybackInfo) {
+        const QList<MediaSource> &sources = currentPlaybackInfo->MediaSources;
+        for (int i = 0; i < sources.size(); ++i) {
+            if (sources.at(i).Id == currentSource->Id) {
+                versionIndex = i;
+                versionName = sources.at(i).Name;
+                break;
+            }
+        }
+    }
+    stopPlayback();
+    play(episode, std::nullopt, std::nullopt, std::nullopt, versionIndex, versionName, false);
+}
+
+// ---- stopping and errors ----------------------------------------------------------------------
+
+void PlaybackSession::setErrorMessage(const QString &text)
+{
+    errorMessage = text;
+    if (!text.isEmpty()) {
+        setPhase(Phase::Failed);
+        sleepBlocker.setActive(false);
+    }
+    emit errorMessageChanged();
+}
+
+void PlaybackSession::stopPlayback(std::function<void()> onDone)
+{
+    setPhase(Phase::Stopped);
+    sleepBlocker.setActive(false);
+    // The body is built now, so it still carries the position from before the reset below; onDone
+    // runs when the report is answered, or at once when no report is due.
+    updatePlayStatusStopped(std::move(onDone));
+    progressTimer->stop();
+    loadingTimer->stop();
+    if (mpv)
+        mpv->commandAsync({QStringLiteral("stop")});
+    position = 0;
+    duration = 0;
+    bufferPos = 0;
+    emit positionChanged();
+    emit durationChanged();
+    emit bufferPosChanged();
+    if (danmuManager)
+        danmuManager->reset();
+    mediaSegments.reset();
+    if (skipIntroOutroManager)
+        skipIntroOutroManager->reset();
+}
+
+void PlaybackSession::cleanup()
+{
+    // A settings message still waiting for its timer would be lost when the program quits.
+    flushPlayerConfig();
+    if (!mpv) {
+        emit cleanupDone();
+        return;
+    }
+    SessionTimer *timer = clock->createTimer(this, true);
+    const auto finished = std::make_shared<bool>(false);
+    connect(timer, &SessionTimer::timeout, this, [this, timer, finished] {
+        if (!*finished) {
+            *finished = true;
+            qDebug() << "Cleanup timeout, forcing cleanup completion";
+            emit cleanupDone();
+        }
+        timer->deleteLater();
+    });
+    timer->start(kCleanupTimeoutMs);
+    QPointer<PlaybackSession> self(this);
+    QPointer<SessionTimer> guardTimer(timer);
+    stopPlayback([self, guardTimer, finished] {
+        if (*finished)
+            return;
+        *finished = true;
+        if (guardTimer) {
+            guardTimer->stop();
+            guardTimer->deleteLater();
+        }
+        if (self)
+            emit self->cleanupDone();
+    });
+    // Without waiting: taking the video output down may need the render thread, which in the
+    // basic render loop is this one.
+    if (mpv)
+        mpv->commandAsync({QStringLiteral("set"), mpvName(MpvProp::VideoOutput), QStringLiteral("null")});
+}
+
+// ---- QML operations ---------------------------------------------------------------------------
+
+void PlaybackSession::loadFile(const QString &url)
+{
+    if (!mpv)
+        return;
+    if (!playback::isPlayableStreamUrl(url)) {
+        qWarning().noquote() << "Refused stream address:" << playback::maskedUrl(url);
+        return;
+    }
+    mpv->commandAsync({QStringLiteral("loadfile"), url, QStringLiteral("replace"), QStringLiteral("0")});
+}
+
+void PlaybackSession::unpause()
+{
+    if (mpv)
+        setMpvProperty(MpvProp::Pause, false);
+}
+
+void PlaybackSession::setSeekingPosition(int value)
+{
+    seekingPosition = value;
+    emit seekingPositionChanged();
+}
+
+void PlaybackSession::addSubtitle(const QUrl &fileUrl)
+{
+    if (!mpv || !fileUrl.isLocalFile())
+        return;
+    const QString path = fileUrl.toLocalFile();
+    if (!QFileInfo(path).isFile())
+        return;
+    mpv->commandAsync({QStringLiteral("sub-add"), path});
+}
+
+QStringList PlaybackSession::getAvailableFonts() const
+{
+    return QFontDatabase::families();
+}
+
+void PlaybackSession::setVideoAspect(VideoAspect type)
+{
+    if (mpv) {
+        const bool keep = type != VideoAspectEnum::Stretch;
+        setMpvProperty(MpvProp::KeepAspect, keep);
+        setMpvProperty(MpvProp::Panscan, type == VideoAspectEnum::Crop ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    videoAspect = type;
+    emit videoAspectChanged();
+    if (configTimer)
+        configTimer->start(kConfigDebounceMs);
+}
+
+// The progress reports and the settings message to the app are in mpvplayer_report.cpp, the
+// keyboard control in mpvplayer_keys.cpp.
+

@@ -1,0 +1,449 @@
+#pragma once
+// PlaybackSession: the playback session of the player program, without a window.
+//
+// It takes the start-up records, has its libmpv engine made by the factory it is given, and
+// starts playing the start-up item: playback information (from the start-up data or the server),
+// the media source, the stream address, then the tracks once the engine has opened the file.
+// Afterwards it mirrors the engine's properties, reports to the server, retries failed loads,
+// moves to the next episode at the end of a file and ends on cleanup(). Where it stands is one
+// Phase; the skip and danmaku helpers get its context pushed to them and answer with requests.
+//
+// MpvPlayer is the window the QML sees over it. Everything runs on the GUI thread. Server calls
+// are coroutines; every `play` renews a shared token so that answers for an older `play` change
+// nothing, and every continuation checks that the session still exists.
+#include "anime4k.h"
+#include "item.h"
+#include "mpv.h"
+#include "mpvengine.h"
+#include "mpvproperties.h"
+#include "playbackdata.h"
+#include "playerconfig.h"
+#include "track.h"
+#include "windowssleepblocker.h"
+
+#include <QList>
+#include <QPointer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <variant>
+
+#include <mpv/client.h>
+#include <qcoro/qcorotask.h>
+
+class Mpv;
+class Repository;
+class DanmuManager;
+class SkipIntroOutroManager;
+class SessionClock;
+class SessionTimer;
+
+class PlaybackSession : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ getLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool paused READ getPaused NOTIFY pausedChanged)
+    Q_PROPERTY(int position READ getPosition NOTIFY positionChanged)
+    Q_PROPERTY(int duration READ getDuration NOTIFY durationChanged)
+    Q_PROPERTY(int bufferPos READ getBufferPos NOTIFY bufferPosChanged)
+    Q_PROPERTY(int bufferSpeed READ getBufferSpeed NOTIFY bufferSpeedChanged)
+    Q_PROPERTY(int seekingPosition READ getSeekingPosition WRITE setSeekingPosition NOTIFY seekingPositionChanged)
+    Q_PROPERTY(double speed READ getSpeed WRITE setSpeed NOTIFY speedChanged)
+    Q_PROPERTY(int volume READ getVolume WRITE setVolume NOTIFY volumeChanged)
+    Q_PROPERTY(QList<Track> audioTracks READ getAudioTracks NOTIFY tracksChanged)
+    Q_PROPERTY(QList<Track> subtitleTracks READ getSubtitleTracks NOTIFY tracksChanged)
+    Q_PROPERTY(double subDelay READ getSubDelay NOTIFY subDelayChanged)
+    Q_PROPERTY(double secondarySubDelay READ getSecondarySubDelay NOTIFY secondarySubDelayChanged)
+    Q_PROPERTY(int subFontSize READ getSubFontSize NOTIFY subFontSizeChanged)
+    Q_PROPERTY(int subPos READ getSubPos NOTIFY subPosChanged)
+    Q_PROPERTY(int secondarySubPos READ getSecondarySubPos NOTIFY secondarySubPosChanged)
+    Q_PROPERTY(int subBorderSize READ getSubBorderSize NOTIFY subBorderSizeChanged)
+    Q_PROPERTY(int subShadowOffset READ getSubShadowOffset NOTIFY subShadowOffsetChanged)
+    Q_PROPERTY(double subScale READ getSubScale NOTIFY subScaleChanged)
+    Q_PROPERTY(bool subBold READ getSubBold NOTIFY subBoldChanged)
+    Q_PROPERTY(QString subAssOverride READ getSubAssOverride NOTIFY subAssOverrideChanged)
+    Q_PROPERTY(QString secondarySubAssOverride READ getSecondarySubAssOverride NOTIFY secondarySubAssOverrideChanged)
+    Q_PROPERTY(QString subFont READ getSubFont NOTIFY subFontChanged)
+    Q_PROPERTY(VideoAspectEnum::Value videoAspect READ getVideoAspect WRITE setVideoAspect NOTIFY videoAspectChanged)
+    Q_PROPERTY(Anime4KEnum::Value anime4k READ getAnime4K WRITE setAnime4K NOTIFY anime4KChanged)
+    Q_PROPERTY(PlayerConfig playerConfig READ getPlayerConfig CONSTANT)
+    Q_PROPERTY(Item item READ getItem NOTIFY itemChanged)
+    Q_PROPERTY(QList<Item> episodes READ getEpisodes NOTIFY episodesChanged)
+    Q_PROPERTY(int originalSpeedUp READ getOriginalSpeedUp NOTIFY originalSpeedUpChanged)
+    Q_PROPERTY(QString errorMessage READ getErrorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool isLibmpvMode READ isLibmpvMode CONSTANT)
+    // The first picture of the session is on screen: what is not needed for it (the danmaku page)
+    // is created only then. Never goes back to false.
+    Q_PROPERTY(bool videoStarted READ getVideoStarted NOTIFY videoStartedChanged)
+
+public:
+    using VideoAspect = VideoAspectEnum::Value;
+
+    // Last server report started; written when a report starts, never rolled back.
+    enum class ReportStatus { None = 0, Playing = 1, Paused = 2, Unpaused = 3, TimeUpdate = 4, Stopped = 5 };
+
+    // Where the session stands. Exactly one at a time:
+    //   Idle       nothing asked for yet, or the start-up records were unusable
+    //   Resolving  waiting for the playback information of the item to play
+    //   Loading    the stream was handed to the engine, which has not opened it yet
+    //   Playing    the engine has opened the file (paused or buffering included)
+    //   Retrying   the stream broke; it is loaded again after a short delay
+    //   Stopped    the file was stopped (a switch of episode, or the end of the session)
+    //   Failed     playback ended with an error the QML shows
+    enum class Phase { Idle, Resolving, Loading, Playing, Retrying, Stopped, Failed };
+    Q_ENUM(Phase)
+
+    // Makes the engine for the options and observed properties given; null (or a throw) when
+    // none can be made. The engine is owned by `parent`.
+    using EngineFactory =
+        std::function<MpvEngine *(QObject *parent, const Mpv::Options &options, const QList<Mpv::Observed> &observed)>;
+
+    // Takes the start-up records as given (a missing one fails the configuration, as a missing
+    // start-up file does). `clock` gives the session's timers (null: Qt's timers); it must
+    // outlive the session.
+    PlaybackSession(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data, EngineFactory engineFactory,
+                    SessionClock *clock = nullptr, QObject *parent = nullptr);
+    ~PlaybackSession() override;
+
+    // Sets the server up from the start-up records and asks at once for the playback information
+    // of the start-up item (unless the records carry it), so that the answer is on its way while
+    // the interface loads; the session of that item takes it instead of asking again.
+    static void prefetchStartupPlaybackInfo(const PlayerConfig &config, const QtPlaybackData &data, QObject *parent);
+
+    // One row of the session's libmpv property table (playbacksession_properties.cpp). A property is
+    // either a plain mirror (its value lands in `member`, then `changed` is emitted), or has a
+    // handler with rules of its own, or is only observed or only written.
+    using Mirror = std::variant<std::monostate, int PlaybackSession::*, double PlaybackSession::*, bool PlaybackSession::*,
+                                QString PlaybackSession::*>;
+    struct PropertyRow
+    {
+        MpvProp property;
+        const char *name;
+        Mpv::Format format;
+        bool observed;
+        Mirror member;
+        void (PlaybackSession::*changed)();
+        void (PlaybackSession::*handler)(const QVariant &value);
+    };
+    static std::span<const PropertyRow> propertyTable();
+
+    bool getLoading() const { return loading; }
+    bool getPaused() const { return paused; }
+    int getPosition() const { return position; }
+    int getDuration() const { return duration; }
+    int getBufferPos() const { return bufferPos; }
+    int getBufferSpeed() const { return bufferSpeed; }
+    int getSeekingPosition() const { return seekingPosition; }
+    double getSpeed() const { return speed; }
+    int getVolume() const { return volume; }
+    QList<Track> getAudioTracks() const { return audioTracks; }
+    QList<Track> getSubtitleTracks() const { return subtitleTracks; }
+    double getSubDelay() const { return subDelay; }
+    double getSecondarySubDelay() const { return secondarySubDelay; }
+    int getSubFontSize() const { return subFontSize; }
+    int getSubPos() const { return subPos; }
+    int getSecondarySubPos() const { return secondarySubPos; }
+    int getSubBorderSize() const { return subBorderSize; }
+    int getSubShadowOffset() const { return subShadowOffset; }
+    double getSubScale() const { return subScale; }
+    bool getSubBold() const { return subBold; }
+    QString getSubAssOverride() const { return subAssOverride; }
+    QString getSecondarySubAssOverride() const { return secondarySubAssOverride; }
+    QString getSubFont() const { return subFont; }
+    VideoAspect getVideoAspect() const { return videoAspect; }
+    Anime4KEnum::Value getAnime4K() const { return anime4k; }
+    PlayerConfig getPlayerConfig() const { return playerConfig; }
+    Item getItem() const { return item; }
+    QList<Item> getEpisodes() const { return episodes; }
+    int getOriginalSpeedUp() const { return int(originalSpeedUp); }
+    QString getErrorMessage() const { return errorMessage; }
+    bool isLibmpvMode() const { return playerConfig.videoOut == PlayerCodes::VideoOutLibmpv; }
+    bool getVideoStarted() const { return videoStarted; }
+
+    // Read by the reporting, skip and danmaku code.
+    std::optional<PlaybackInfo> getCurrentPlaybackInfo() const { return currentPlaybackInfo; }
+    std::optional<MediaSource> getCurrentSource() const { return currentSource; }
+    std::optional<QString> getCurrentUrl() const { return currentUrl; }
+    std::optional<int> getCurrentStart() const { return currentStart; }
+    std::optional<QList<MediaSegment>> getMediaSegments() const { return mediaSegments; }
+    std::optional<QString> getSeriesImdbId() const { return seriesImdbId; }
+    std::optional<QString> getSeriesTmdbId() const { return seriesTmdbId; }
+    std::optional<QString> getSeriesTvdbId() const { return seriesTvdbId; }
+    QtPlaybackData getPlaybackData() const { return playbackData; }
+    // A stream is handed to the engine and not yet stopped or failed.
+    bool isPlaybackActive() const
+    {
+        return sessionPhase == Phase::Loading || sessionPhase == Phase::Playing || sessionPhase == Phase::Retrying;
+    }
+    int getRetryCount() const { return retryCount; }
+    const WindowsSleepBlocker &getSleepBlocker() const { return sleepBlocker; }
+    ReportStatus getReportStatus() const { return reportStatus; }
+
+    // The body of a server report as the session stands now (playbacksession_report.cpp).
+    PlaybackProgressInfo buildProgressInfo(std::optional<QString> eventName = std::nullopt,
+                                           std::optional<int> atPosition = std::nullopt) const;
+    // The settings and window message the configuration timer sends.
+    UpdatePlayerConfig currentPlayerConfigUpdate() const;
+
+    // What happens after the last episode ends normally; the application quits unless replaced.
+    void setQuitHandler(std::function<void()> handler) { quitHandler = std::move(handler); }
+
+    MpvEngine *engine() const { return mpv; }
+    // Ends the engine now (libmpv shuts down in the background); the session stays readable and
+    // does nothing more with libmpv.
+    void releaseEngine();
+    Phase phase() const { return sessionPhase; }
+    // Adds what the window knows (its geometry and state) to the settings message.
+    void setWindowReporter(std::function<void(UpdatePlayerConfig &)> reporter) { windowReporter = std::move(reporter); }
+    Q_INVOKABLE void loadFile(const QString &url);
+    Q_INVOKABLE void unpause();
+    Q_INVOKABLE void setSeekingPosition(int position);
+    Q_INVOKABLE void addSubtitle(const QUrl &fileUrl);
+    Q_INVOKABLE QStringList getAvailableFonts() const;
+    Q_INVOKABLE void setVideoAspect(VideoAspect type);
+    Q_INVOKABLE bool skipPrevious();
+    Q_INVOKABLE bool skipNext();
+    Q_INVOKABLE void switchEpisode(const Item &episode);
+    // The neighbours of the playing item in `episodes`; undefined in QML when there is none.
+    Q_INVOKABLE QVariant getPreviousEpisode() const;
+    Q_INVOKABLE QVariant getNextEpisode() const;
+    std::optional<Item> previousEpisode() const;
+    std::optional<Item> nextEpisode() const;
+    Q_INVOKABLE QString getPlaylistImageUrl(const Item &episode, int maxWidth, int maxHeight) const;
+    Q_INVOKABLE void cleanup();
+
+    // Messages to the app on standard output (playbacksession_report.cpp).
+    Q_INVOKABLE void launchSuccess();
+    Q_INVOKABLE void updateSubtitleStyleConfig();
+    Q_INVOKABLE void updateDanmuConfig();
+    // The danmaku settings message from the danmaku layer's current settings and visibility.
+    void updateDanmuConfig(const DanmuConfig &current, bool visible);
+
+    // Run-time settings (playbacksession_settings.cpp): each writes one libmpv property or sends one
+    // command, and does nothing while libmpv is absent.
+    Q_INVOKABLE void seekTo(int seconds);
+    Q_INVOKABLE void seekBy(int seconds);
+    Q_INVOKABLE void seekPreviousChapter();
+    Q_INVOKABLE void seekNextChapter();
+    Q_INVOKABLE void pause();
+    Q_INVOKABLE void togglePause();
+    Q_INVOKABLE void setSpeed(double value);
+    Q_INVOKABLE void setVolume(int value);
+    Q_INVOKABLE void toggleMute();
+    Q_INVOKABLE void setAudioTrack(const Track &track);
+    Q_INVOKABLE void setSubtitleTrack(const Track &track);
+    Q_INVOKABLE void setSecondarySubtitleTrack(const Track &track);
+    Q_INVOKABLE void setSubDelay(double seconds);
+    Q_INVOKABLE void setSecondarySubDelay(double seconds);
+    Q_INVOKABLE void setSubFontSize(int value);
+    Q_INVOKABLE void setSubPos(int value);
+    Q_INVOKABLE void setSecondarySubPos(int value);
+    Q_INVOKABLE void setSubBorderSize(int value);
+    Q_INVOKABLE void setSubShadowOffset(int value);
+    Q_INVOKABLE void setSubScale(double value);
+    Q_INVOKABLE void setSubBold(bool value);
+    Q_INVOKABLE void setSubAssOverride(const QString &value);
+    Q_INVOKABLE void setSecondarySubAssOverride(const QString &value);
+    Q_INVOKABLE void setSubFont(const QString &value);
+    Q_INVOKABLE void setAnime4K(Anime4KEnum::Value mode);
+    Q_INVOKABLE void toggleStatsShown();
+    Q_INVOKABLE void setCursorVisible(bool visible);
+    Q_INVOKABLE void updateWindowInfo();
+
+    // Keyboard control (playbacksession_keys.cpp): the keys the session handles itself, and libmpv's
+    // name of any other key with the modifiers held now (empty: not sent).
+    static bool isHandledKey(int key);
+    static QString mpvKeyName(int key);
+    static QString mpvKeyName(int key, Qt::KeyboardModifiers modifiers);
+
+    // Ends the playing phase with an error the QML shows.
+    void setErrorMessage(const QString &text);
+    // Stops the current file; onDone runs once nothing more is due for it.
+    void stopPlayback(std::function<void()> onDone = {});
+
+signals:
+    void loadingChanged();
+    void pausedChanged();
+    void positionChanged();
+    void durationChanged();
+    void bufferPosChanged();
+    void bufferSpeedChanged();
+    void volumeChanged();
+    void seekingPositionChanged();
+    void speedChanged();
+    void tracksChanged();
+    void subDelayChanged();
+    void secondarySubDelayChanged();
+    void subFontSizeChanged();
+    void subPosChanged();
+    void secondarySubPosChanged();
+    void subBorderSizeChanged();
+    void subShadowOffsetChanged();
+    void subScaleChanged();
+    void subBoldChanged();
+    void subAssOverrideChanged();
+    void secondarySubAssOverrideChanged();
+    void subFontChanged();
+    void videoAspectChanged();
+    void anime4KChanged();
+    void itemChanged();
+    void episodesChanged();
+    void originalSpeedUpChanged();
+    void errorMessageChanged();
+    void videoStartedChanged();
+    void cleanupDone();
+    void requestExitFullscreen();
+    void requestFullscreenToggle();
+    // The last file has ended: the window goes at once, the session ends in the background.
+    void hideRequested();
+    void phaseChanged();
+
+public slots:
+    // Keys from the key filter (playbacksession_keys.cpp).
+    void onKeyPressed(int key);
+    void onKeyReleased(int key);
+    void onShortPress(int key);
+    void onLongPressStarted(int key);
+    void onLongPressFinished(int key);
+    void onKeyRepeating(int key);
+
+private slots:
+    void onUpdatePlaystatusProgress();
+    void onUpdatePlaystatusLoadingTimeout();
+    void onUpdatePlayerConfig();
+
+private:
+    void construct(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data,
+                   const EngineFactory &engineFactory);
+    bool initConfig(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data);
+    bool initMpv(const EngineFactory &engineFactory);
+    void setPhase(Phase phase);
+    QCoro::Task<> play(Item playItem, std::optional<PlaybackInfo> playbackInfo, std::optional<int> startPosition,
+                       std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
+                       std::optional<QString> sourceName, bool unused = false);
+    void onPlaybackInfo(const std::shared_ptr<bool> &token, std::optional<PlaybackInfo> info,
+                        std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
+                        std::optional<QString> sourceName, std::optional<int> startPosition);
+    void playSource(const MediaSource &source, std::optional<int> startPosition);
+    void loadUrl(const QString &url, std::optional<int> startPosition);
+    QString buildStreamUrl(const Item &forItem, const MediaSource &source) const;
+    QCoro::Task<> loadItemDetails();
+    QCoro::Task<> loadEpisodes(Item forItem);
+    QCoro::Task<> loadMediaSegments();
+    void startLoading();
+    // Hands the skip manager what its ranges are computed from.
+    void pushSkipContext();
+
+    // libmpv's change of an observed property (an invalid value: changed, without a value),
+    // dispatched through the property table.
+    void onMpvProperty(const QString &name, const QVariant &value);
+    // Writes a property: a bool as yes/no, a number as a number, anything else as text.
+    void setMpvProperty(MpvProp property, const QVariant &value);
+    void onTrackList(const QVariant &value);
+    void onTimePos(const QVariant &value);
+    void onTimePosFull(const QVariant &value);
+    void onDuration(const QVariant &value);
+    void onVolume(const QVariant &value);
+    void onSubFont(const QVariant &value);
+    void onSpeed(const QVariant &value);
+    void onPause(const QVariant &value);
+    void onBuffering(const QVariant &value);
+    void onEndFile(mpv_end_file_reason reason, int error);
+    void onFileLoaded();
+    void onHook(const QString &name);
+    void updateTracks();
+    void selectTracks();
+    void rememberTrackChoice();
+    void setLoading(bool value);
+    void restartConfigTimer();
+    void setTrackProperty(MpvProp property, const Track &track);
+    void danmuToggleVisible();
+    void danmuClear();
+
+    // Server reports and messages to the app (playbacksession_report.cpp).
+    QCoro::Task<> updatePlayStatusPlaying();
+    QCoro::Task<> updatePlayStatusPaused();
+    QCoro::Task<> updatePlayStatusProgress();
+    QCoro::Task<> updatePlayStatusStopped(std::function<void()> onDone);
+    void sendUpdatePlayerConfig(const UpdatePlayerConfig &config);
+    void sendTraktHistory();
+    void flushPlayerConfig();
+    void finishSession();
+
+    // Members, in the order the session's description gives them.
+    MpvEngine *mpv = nullptr;
+    Phase sessionPhase = Phase::Idle;
+    std::function<void(UpdatePlayerConfig &)> windowReporter;
+    Repository *repository = nullptr;
+    DanmuManager *danmuManager = nullptr;
+    SkipIntroOutroManager *skipIntroOutroManager = nullptr;
+    SessionClock *clock = nullptr;
+    SessionTimer *progressTimer = nullptr;
+    SessionTimer *configTimer = nullptr;
+    SessionTimer *loadingTimer = nullptr;
+    bool loadFailed = false;
+    int retryCount = 0;
+    bool loading = false;
+    bool paused = false;
+    int position = 0;
+    int duration = 0;
+    int bufferPos = 0;
+    int bufferSpeed = 0;
+    int seekingPosition = -1;
+    double speed = 1.0;
+    int volume = 0;
+    int volumeBeforeMute = 50;
+    QList<Track> audioTracks;
+    QList<Track> subtitleTracks;
+    double subDelay = 0;
+    double secondarySubDelay = 0;
+    int subFontSize = 55;
+    int subPos = 100;
+    int secondarySubPos = 0;
+    int subBorderSize = 3;
+    int subShadowOffset = 0;
+    double subScale = 1.0;
+    bool subBold = false;
+    QString subAssOverride = QStringLiteral("no");
+    QString secondarySubAssOverride = QStringLiteral("strip");
+    QString subFont;
+    VideoAspect videoAspect = VideoAspectEnum::Fit;
+    Anime4KEnum::Value anime4k = Anime4KEnum::Off;
+    std::shared_ptr<bool> playToken = std::make_shared<bool>(true);
+    WindowsSleepBlocker sleepBlocker;
+    PlayerConfig playerConfig;
+    QtPlaybackData playbackData;
+    Item item;
+    std::optional<PlaybackInfo> currentPlaybackInfo;
+    std::optional<MediaSource> currentSource;
+    std::optional<QString> seriesImdbId;
+    std::optional<QString> seriesTmdbId;
+    std::optional<QString> seriesTvdbId;
+    std::optional<QList<MediaSegment>> mediaSegments;
+    std::optional<QString> currentUrl;
+    std::optional<int> currentStart;
+    std::optional<int> requestedAudioIndex;
+    std::optional<int> requestedSubtitleIndex;
+    std::optional<int> requestedSecondarySubtitleIndex;
+    std::optional<QString> requestedAudioLanguage;
+    std::optional<QString> requestedSecondarySubtitleLanguage;
+    QList<Item> episodes;
+    ReportStatus reportStatus = ReportStatus::None;
+    double originalSpeedUp = -1.0;
+    // libmpv has reported the volume at least once (before that `volume` is only the start value).
+    bool volumeReported = false;
+    std::optional<QString> requestedSubtitleLanguage;
+    QString errorMessage;
+    bool videoStarted = false;
+
+    // Where the last failed load was restarted from. The retry count only starts again once
+    // playback has clearly got past it, so a stream that opens and then breaks at the same place
+    // ends in an error instead of reloading for ever.
+    std::optional<int> retryPosition;
+    std::function<void()> quitHandler;
+};
