@@ -141,6 +141,7 @@ class TestInAppSession : public QObject
     QTemporaryDir _clipDir;
     QByteArray _clip;       // audio eng, jpn
     QByteArray _clipJpn;    // audio jpn, eng
+    QByteArray _clipOther;  // audio fre, ger
     qint64 _serverId = -1;
     QStringList _toasts;
 
@@ -199,6 +200,8 @@ private slots:
         QVERIFY2(!_clip.isEmpty(), qPrintable(error));
         _clipJpn = makeClip(QDir(_clipDir.path()), QStringLiteral("clip-jpn.mkv"), {"jpn", "eng"}, &error);
         QVERIFY2(!_clipJpn.isEmpty(), qPrintable(error));
+        _clipOther = makeClip(QDir(_clipDir.path()), QStringLiteral("clip-other.mkv"), {"fre", "ger"}, &error);
+        QVERIFY2(!_clipOther.isEmpty(), qPrintable(error));
 
         QDir().mkpath(AppConfigCubit::configDir());
         QFile conf(AppConfigCubit::configDir() + QStringLiteral("/mpv.conf"));
@@ -298,14 +301,16 @@ private slots:
 
     // The next episode plays the source of the same name (here at another place in its list) from
     // the beginning, with the audio chosen on the episode before matched by position and language
-    // (the language wins: the second episode has its audio in the other order), and a subtitle
-    // turned off stays off although the server marks the next episode's subtitle as its default.
+    // (the language wins: the second episode has its audio in the other order; the third has not
+    // the language, so the position decides), and a subtitle turned off stays off although the
+    // server marks the next episodes' subtitle as their default.
     void nextEpisode()
     {
         QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update(
             {.subtitleLanguage = StreamLanguage::def, .audioLanguage = StreamLanguage::jpn})));
         const QJsonObject e1 = episodeJson(QStringLiteral("e1"), QStringLiteral("Pilot"), 1);
         const QJsonObject e2 = episodeJson(QStringLiteral("e2"), QStringLiteral("Second"), 2);
+        const QJsonObject e3 = episodeJson(QStringLiteral("e3"), QStringLiteral("Third"), 3);
         serveItem("e1", QJsonObject{{"PlaySessionId", "ps-e1"},
                                     {"MediaSources", QJsonArray{source("a1", "1080p", {"eng", "jpn"}, false),
                                                                 source("a2", "720p", {"eng", "jpn"}, false)}}});
@@ -313,9 +318,12 @@ private slots:
                                     {"MediaSources", QJsonArray{source("b1", "720p", {"jpn", "eng"}, true),
                                                                 source("b2", "1080p", {"jpn", "eng"}, true)}}});
         serveStream("e1", FakeResponse::of(200, _clip).withHeader("Content-Type", "video/x-matroska"));
+        serveItem("e3", QJsonObject{{"PlaySessionId", "ps-e3"},
+                                    {"MediaSources", QJsonArray{source("c1", "720p", {"fre", "ger"}, true)}}});
         serveStream("e2", FakeResponse::of(200, _clipJpn).withHeader("Content-Type", "video/x-matroska"));
+        serveStream("e3", FakeResponse::of(200, _clipOther).withHeader("Content-Type", "video/x-matroska"));
         _h.server().on("GET", "/emby/Shows/s1/Episodes",
-                       FakeResponse::json(QJsonObject{{"Items", QJsonArray{e1, e2}}, {"TotalRecordCount", 2}}));
+                       FakeResponse::json(QJsonObject{{"Items", QJsonArray{e1, e2, e3}}, {"TotalRecordCount", 3}}));
 
         PlaybackData data;
         data.item = toItem(e1);
@@ -355,6 +363,15 @@ private slots:
         QCOMPARE(model->mpv()->getPropertyString("sid"), QStringLiteral("no"));
         QVERIFY(model->audioTracks().value(2).toMap().value("selected").toBool());
         QVERIFY(model->subtitleTracks().value(0).toMap().value("selected").toBool());
+
+        // No eng audio in the third episode: the second position (eng's in the second episode).
+        QTRY_VERIFY2_WITH_TIMEOUT(model->hasNext(), "no episode after the second", 10000);
+        QVERIFY(model->skipNext());
+        QTRY_VERIFY2_WITH_TIMEOUT(model->secondLine().contains("E3"), qPrintable(model->secondLine()), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(model->pos() > 0.3 && model->pos() < 20, "the third episode did not play", 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->mpv()->getPropertyString("aid"), QStringLiteral("2"), 10000);
+        QCOMPARE(model->mpv()->getPropertyString("sid"), QStringLiteral("no"));
+        QVERIFY(model->audioTracks().value(2).toMap().value("selected").toBool());
         closePage(model);
     }
 
