@@ -21,6 +21,8 @@ FocusScope {
     property real maximum: 0
     // The accessible name (the player names it after what it seeks).
     property string text: qsTr("Position")
+    // Drawn for a dark background: the theme's by default; the player's overlay is always dark.
+    property bool dark: FluTheme.dark
     readonly property bool dragging: slider._dragging
     // The value the thumb shows (the dragged one during a drag).
     readonly property real shownValue: slider.value
@@ -117,7 +119,7 @@ FocusScope {
                 height: 4
                 radius: 2
                 anchors.verticalCenter: parent.verticalCenter
-                color: FluTheme.dark ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(0, 0, 0, 0.2)
+                color: control.dark ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(0, 0, 0, 0.2)
                 opacity: slider.enabled ? 1 : 0.5
             }
             // Buffered part: only past the thumb.
@@ -131,7 +133,7 @@ FocusScope {
                 radius: 2
                 anchors.verticalCenter: parent.verticalCenter
                 // Over the inactive track, as players draw what is already loaded.
-                color: FluTheme.dark ? Qt.rgba(1, 1, 1, 0.35) : Qt.rgba(0, 0, 0, 0.3)
+                color: control.dark ? Qt.rgba(1, 1, 1, 0.35) : Qt.rgba(0, 0, 0, 0.3)
             }
             // Active track, up to the thumb.
             Rectangle {
@@ -157,7 +159,7 @@ FocusScope {
             width: 2 * slider._outerRadius
             height: width
             radius: width / 2
-            color: FluTheme.dark ? Qt.rgba(69 / 255, 69 / 255, 69 / 255, 1) : "#FFFFFF"
+            color: control.dark ? Qt.rgba(69 / 255, 69 / 255, 69 / 255, 1) : "#FFFFFF"
             FluShadow { radius: slider._outerRadius; elevation: 1; color: "#000000" }
             Rectangle {
                 objectName: "seekThumbInner"

@@ -58,7 +58,8 @@ Item {
         repeat.stop()
     }
 
-    Timer {
+    // The repeat delays run on PlayerTimer, whose clock tests replace.
+    PlayerTimer {
         id: repeatDelay
         interval: 300
         onTriggered: {
@@ -67,7 +68,7 @@ Item {
             repeat.start()
         }
     }
-    Timer {
+    PlayerTimer {
         id: repeat
         repeat: true
         onTriggered: listener._act(listener.heldKey)

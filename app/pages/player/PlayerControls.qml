@@ -19,7 +19,7 @@ Item {
             hideTimer.start()
     }
 
-    Timer {
+    PlayerTimer {
         id: hideTimer
         interval: 3000
         onTriggered: controls.hidden = true

@@ -31,6 +31,7 @@ Item {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         text: S.playbackPosition
+        dark: true
         value: Math.trunc(row._shown)
         secondaryValue: Math.trunc(row._buffered)
         minimum: 0

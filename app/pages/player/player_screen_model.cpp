@@ -14,6 +14,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <cmath>
 #include <exception>
@@ -95,6 +96,27 @@ double seconds(std::chrono::milliseconds value)
     return double(value.count()) / 1000.0;
 }
 
+// mpv's video output (gpu, gpu-next) draws into this window from its own threads until the
+// background shutdown that the destruction of `Mpv` only starts has ended, and on its way out it
+// unmaps the window it made inside: destroying this window earlier is an X error that ends the
+// program. The window is hidden now and goes once no mpv instance is shutting down any more.
+void retireVideoWindow(std::unique_ptr<QQuickWindow> window)
+{
+    if (!window)
+        return;
+    QQuickWindow *retired = window.release();
+    retired->hide();
+    auto *poll = new QTimer(retired);
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, retired, [retired, poll] {
+        if (Mpv::pendingShutdowns() > 0)
+            return;
+        poll->stop();
+        retired->deleteLater();
+    });
+    poll->start();
+}
+
 } // namespace
 
 PlayerScreenModel::PlayerScreenModel(QObject *parent) : QObject(parent)
@@ -124,7 +146,7 @@ void PlayerScreenModel::_shutdown()
         _cubit->releasePlayer();
     _nativePlayer.reset();
     _mpv.reset();
-    _videoWindow.reset();
+    retireVideoWindow(std::move(_videoWindow));
     if (_cubit)
         _cubit->closeSession();
     _cubit.reset();

@@ -259,6 +259,7 @@ void ZelvoPlayerCubit::init(NativePlayer *player)
             if (!tracks.isEmpty())
                 _updateTracks(tracks);
         }
+        _loadedSource = state().mediaSource;
         _initSelectedTracks();
         _updatePlayStatusPlaying();
     });
@@ -541,7 +542,7 @@ void ZelvoPlayerCubit::_rememberTracks()
     _subtitleIndex.reset();
     _audioLang.reset();
     _subtitleLang.reset();
-    const std::optional<MediaSource> &source = state().mediaSource;
+    const std::optional<MediaSource> &source = _loadedSource;
     const auto remember = [](const QList<Track> &tracks, const QList<MediaStream> &streams,
                              std::optional<qint64> &index, std::optional<QString> &lang) {
         for (const Track &track : tracks) {

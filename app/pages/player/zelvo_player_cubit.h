@@ -195,6 +195,10 @@ private:
     std::optional<QString> _subtitleLang;
 
     std::optional<Load> _load;
+    // The source of the file mpv has loaded (set as it is preloaded). Remembering the tracks at
+    // its unload pairs them with this one: a skip's "stop" may be unloaded only after the next
+    // episode's source has become the state's.
+    std::optional<MediaSource> _loadedSource;
     qint64 _loadStartedUs = 0;   // microseconds since the epoch; 0 while nothing was loaded
 
     PlayStatus _status = PlayStatus::none;

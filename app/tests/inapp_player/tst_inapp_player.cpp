@@ -305,6 +305,19 @@ private slots:
         _h.key(Qt::Key_Space);
         QTRY_VERIFY2_WITH_TIMEOUT(!model->paused(), "Space did not unpause", 10000);
         QTRY_VERIFY2_WITH_TIMEOUT(events().contains("Unpause"), "no Unpause report", 10000);
+
+        // Playing with the controls shown (the pointer rests in the bottom 128 px), dark and light.
+        showControls();
+        _h.moveMouseAway();
+        for (const bool dark : {true, false}) {
+            _h.setDark(dark);
+            const double shownAt = model->pos();
+            QTRY_VERIFY_WITH_TIMEOUT(model->pos() > shownAt + 0.2, 10000);   // a new picture since
+            QVERIFY(_h.waitForRendering());
+            QVERIFY(!model->paused());
+            QCOMPARE(_h.find("fadingLayer")->opacity(), 1.0);
+            _h.screenshot(dark ? QStringLiteral("player-playing-dark") : QStringLiteral("player-playing-light"));
+        }
         const double before = model->pos();
         _h.key(Qt::Key_Right);
         QTRY_VERIFY2_WITH_TIMEOUT(model->pos() >= before + 9, "Right did not seek", 20000);
@@ -427,16 +440,21 @@ private slots:
         QTest::mouseMove(controlsWindow, QPoint(300, controlsWindow->height() - 60));
         QTest::mouseMove(controlsWindow, QPoint(305, controlsWindow->height() - 60));
         QTRY_COMPARE_WITH_TIMEOUT(fading->opacity(), 1.0, 5000);
-        model->pause();
-        QTRY_VERIFY_WITH_TIMEOUT(model->paused(), 10000);
-        QTest::qWait(500);
-        // The screen as the display shows it: the native windows included.
+        // The screen as the display shows it, the native windows included: playing, with the
+        // controls shown, dark and light.
         QScreen *screen = _h.window()->screen();
         const QPoint origin = _h.window()->mapToGlobal(QPoint(0, 0));
-        const QImage shot = screen->grabWindow(0, origin.x(), origin.y(), _h.window()->width(), _h.window()->height()).toImage();
         const QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR", QStringLiteral("."));
         QDir().mkpath(dir);
-        QVERIFY(shot.save(dir + QStringLiteral("/player-gpu.png")));
+        for (const bool dark : {true, false}) {
+            _h.setDark(dark);
+            const double shownAt = model->pos();
+            QTRY_VERIFY_WITH_TIMEOUT(model->pos() > shownAt + 0.5, 10000);   // new pictures since
+            QVERIFY(!model->paused());
+            QCOMPARE(fading->opacity(), 1.0);
+            const QImage shot = screen->grabWindow(0, origin.x(), origin.y(), _h.window()->width(), _h.window()->height()).toImage();
+            QVERIFY(shot.save(dir + (dark ? QStringLiteral("/player-gpu-dark.png") : QStringLiteral("/player-gpu-light.png"))));
+        }
         model->exit();
         QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "the page did not close", 10000);
         _h.clear();

@@ -607,6 +607,49 @@ private slots:
         QVERIFY(s->cubit->state().exit);
     }
 
+    // A skip's "stop" may reach mpv's unload only after the next episode's information arrived:
+    // the tracks are still remembered against the episode they were chosen on, so the position
+    // carries to an episode without the chosen language.
+    void skipWithLateUnload()
+    {
+        setLanguages(StreamLanguage::def, StreamLanguage::def);
+        const QJsonArray episodes{QJsonObject{{"Id", "e1"}, {"Name", "One"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 1}},
+                                  QJsonObject{{"Id", "e2"}, {"Name", "Two"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 2}}};
+        _server.on("GET", "/emby/Shows/s1/Episodes", FakeResponse::json(QJsonObject{{"Items", episodes}, {"TotalRecordCount", 2}}));
+        // The next episode has its audio in other languages: fre (the server's default), ger.
+        const QJsonObject other{{"Id", "src-e2"}, {"Name", "1080p"}, {"Container", "mkv"}, {"Path", "/media/e2.mkv"},
+                                {"MediaStreams", QJsonArray{stream(0, "Video", "", false),
+                                                            stream(1, "Audio", "fre", false, true),
+                                                            stream(2, "Audio", "ger", false, false),
+                                                            stream(3, "Subtitle", "chi", false, true)}}};
+        _server.on("POST", "/emby/Items/e2/PlaybackInfo",
+                   FakeResponse::json(playbackInfoJson(currentSession() + "-e2", QJsonArray{other})));
+        PlaybackData data{item("e1", QStringLiteral("s1"), 1)};
+        data.playbackInfo = playbackInfo();
+        auto s = start(data);
+        auto loading = s->cubit->getEpisodes(data.item);
+        Q_UNUSED(loading);
+        QTRY_VERIFY_WITH_TIMEOUT(s->cubit->getNextEpisode().has_value(), 10000);
+
+        ScriptedPlayer &p = s->player;
+        preload(p);
+        p.property("track-list", trackList(2, 0));   // jpn, the second audio stream; no subtitle
+        QVERIFY(s->cubit->skipNext());
+        QCOMPARE(p.commandsNamed("stop").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(p.commandsNamed("loadfile").size(), 2, 10000);
+        QCOMPARE(s->cubit->state().mediaSource->id, QStringLiteral("src-e2"));
+        // Only now does mpv unload the first episode.
+        p.hook("on_unload");
+        p.endFile(2);
+        const QJsonArray tracks{QJsonObject{{"id", 1}, {"type", "video"}, {"selected", true}, {"external", false}},
+                                QJsonObject{{"id", 1}, {"type", "audio"}, {"lang", "fre"}, {"selected", true}, {"external", false}},
+                                QJsonObject{{"id", 2}, {"type", "audio"}, {"lang", "ger"}, {"selected", false}, {"external", false}},
+                                QJsonObject{{"id", 1}, {"type", "sub"}, {"lang", "chi"}, {"selected", true}, {"external", false}}};
+        preload(p, QString::fromUtf8(QJsonDocument(tracks).toJson(QJsonDocument::Compact)));
+        QCOMPARE(p.last("aid"), QStringLiteral("2"));
+        QCOMPARE(p.last("sid"), QStringLiteral("no"));
+    }
+
     // The volume is clamped and only the last of quick changes is saved, 300 ms later.
     void volumeSave()
     {

@@ -1,0 +1,321 @@
+// The in-app player's controls (`PlayerControls`) over a stand-in for the page's holder, on a clock
+// the test moves by hand: held keys, the auto-hide and the mute button. The controls' timers come
+// from the manual clock, so every delay is checked to the millisecond without waiting for it.
+
+#include <QtTest>
+
+#include "page_harness.h"
+#include "pages/player/player_timer.h"
+#include "timersource.h"
+
+#include <QQuickItem>
+#include <QVariantList>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+// What the controls read of the page's holder, and the calls they make on it, each noted with the
+// manual clock's time.
+class StandInPlayer : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(double pos MEMBER pos NOTIFY stateChanged)
+    Q_PROPERTY(double duration MEMBER duration NOTIFY stateChanged)
+    Q_PROPERTY(double seekingPos MEMBER seekingPos NOTIFY stateChanged)
+    Q_PROPERTY(double bufferPos MEMBER bufferPos NOTIFY stateChanged)
+    Q_PROPERTY(QString bufferSpeedText MEMBER bufferSpeedText NOTIFY stateChanged)
+    Q_PROPERTY(bool paused MEMBER paused NOTIFY stateChanged)
+    Q_PROPERTY(bool isLoading MEMBER isLoading NOTIFY stateChanged)
+    Q_PROPERTY(double speed MEMBER speed NOTIFY stateChanged)
+    Q_PROPERTY(int volume MEMBER volume NOTIFY stateChanged)
+    Q_PROPERTY(QString titleLine MEMBER titleLine NOTIFY stateChanged)
+    Q_PROPERTY(QString secondLine MEMBER secondLine NOTIFY stateChanged)
+    Q_PROPERTY(bool hasSeries MEMBER hasSeries NOTIFY stateChanged)
+    Q_PROPERTY(bool hasNext MEMBER hasNext NOTIFY stateChanged)
+    Q_PROPERTY(bool hasPrevious MEMBER hasPrevious NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList audioTracks MEMBER audioTracks NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList subtitleTracks MEMBER subtitleTracks NOTIFY stateChanged)
+
+public:
+    explicit StandInPlayer(const ManualTimerSource &clock) : _clock(clock) {}
+
+    double pos = 300;
+    double duration = 7200;
+    double seekingPos = -1;
+    double bufferPos = 400;
+    QString bufferSpeedText = QStringLiteral("1.2 MB/s");
+    bool paused = false;
+    bool isLoading = false;
+    double speed = 1.0;
+    int volume = 100;
+    QString titleLine = QStringLiteral("The Clip");
+    QString secondLine = QStringLiteral("2024");
+    bool hasSeries = false;
+    bool hasNext = false;
+    bool hasPrevious = false;
+    QVariantList audioTracks;
+    QVariantList subtitleTracks;
+
+    struct Call
+    {
+        QString name;
+        qint64 at;   // ms on the manual clock
+    };
+    QList<Call> calls;
+    QList<qint64> timesOf(const QString &name) const
+    {
+        QList<qint64> out;
+        for (const Call &call : calls)
+            if (call.name == name)
+                out << call.at;
+        return out;
+    }
+    void set(int newVolume, bool newPaused)
+    {
+        volume = newVolume;
+        paused = newPaused;
+        emit stateChanged();
+    }
+
+    Q_INVOKABLE void togglePaused()
+    {
+        note("togglePaused");
+        paused = !paused;
+        emit stateChanged();
+    }
+    Q_INVOKABLE void pause() { note("pause"); }
+    Q_INVOKABLE void unPause() { note("unPause"); }
+    Q_INVOKABLE void seekTo(double) { note("seekTo"); }
+    Q_INVOKABLE void forward() { note("forward"); }
+    Q_INVOKABLE void rewind() { note("rewind"); }
+    Q_INVOKABLE void setSeekingPos(double) {}
+    Q_INVOKABLE void setVolume(int value)
+    {
+        note("setVolume");
+        volume = std::clamp(value, 0, 100);
+        emit stateChanged();
+    }
+    Q_INVOKABLE void setSpeed(double) { note("setSpeed"); }
+    Q_INVOKABLE void setAudioTrack(int) {}
+    Q_INVOKABLE void setSubtitleTrack(int) {}
+    Q_INVOKABLE bool skipNext() { return false; }
+    Q_INVOKABLE bool skipPrevious() { return false; }
+    Q_INVOKABLE void toggleStats() {}
+    Q_INVOKABLE void exit() { note("exit"); }
+    Q_INVOKABLE QString labelTime(double seconds, double) const { return QString::number(qint64(seconds)); }
+
+signals:
+    void stateChanged();
+
+private:
+    void note(const char *name) { calls.append({QString::fromLatin1(name), qint64(_clock.now().count())}); }
+
+    const ManualTimerSource &_clock;
+};
+
+class TestPlayerControls : public QObject
+{
+    Q_OBJECT
+
+    PageHarness _h;
+    ManualTimerSource _clock;
+    std::unique_ptr<StandInPlayer> _player;
+    QPointer<QQuickItem> _controls;
+
+    // A fresh copy of the controls over a fresh stand-in, with the keyboard focus.
+    bool show()
+    {
+        _h.clear();
+        _player = std::make_unique<StandInPlayer>(_clock);
+        _controls = _h.showComponent(QStringLiteral("PlayerControls"),
+                                     {{QStringLiteral("player"), QVariant::fromValue<QObject *>(_player.get())}});
+        if (!_controls)
+            return false;
+        _h.window()->requestActivate();
+        if (!QTest::qWaitFor([&] { return _h.window()->isActive(); }, 5000)) {
+            qWarning("the window did not become active");
+            return false;
+        }
+        QQuickItem *listener = _h.find(QStringLiteral("keyListener"));
+        if (!listener || !QTest::qWaitFor([&] { return listener->hasActiveFocus(); }, 5000)) {
+            qWarning("the key listener has no keyboard focus");
+            return false;
+        }
+        return true;
+    }
+    bool hidden() const { return _controls && _controls->property("hidden").toBool(); }
+    void sendKey(QEvent::Type type, int key, bool autoRepeat = false)
+    {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+        QGuiApplication::sendEvent(_h.window(), &event);
+    }
+    void pointerAt(int y)
+    {
+        // Two moves: the first may only bring the pointer into the window.
+        QTest::mouseMove(_h.window(), QPoint(300, y));
+        QTest::mouseMove(_h.window(), QPoint(301, y));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        PlayerTimer::setTimerSource(&_clock);
+        QVERIFY(_h.setUp(QSize(960, 540)));
+    }
+    void cleanupTestCase()
+    {
+        _h.clear();
+        PlayerTimer::setTimerSource(nullptr);
+    }
+
+    // A held key acts at once, again after 300 ms, then every 50 ms (Up, Down) or 200 ms (Left,
+    // Right) until it is let go; Space and Escape act once however long they are held. The
+    // platform's own repeats (auto-repeat presses and releases) change nothing.
+    void heldKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("releaseAt");
+        QTest::addColumn<int>("platformRepeat");   // ms between the platform's repeats; 0: none
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QList<qint64>>("times");
+        QTest::newRow("Right tapped") << int(Qt::Key_Right) << 100 << 0 << "forward" << QList<qint64>{0};
+        QTest::newRow("Right held") << int(Qt::Key_Right) << 750 << 0 << "forward" << QList<qint64>{0, 300, 500, 700};
+        QTest::newRow("Right held, platform repeats") << int(Qt::Key_Right) << 750 << 30 << "forward"
+                                                      << QList<qint64>{0, 300, 500, 700};
+        QTest::newRow("Right let go just before a repeat") << int(Qt::Key_Right) << 499 << 0 << "forward"
+                                                           << QList<qint64>{0, 300};
+        QTest::newRow("Left held") << int(Qt::Key_Left) << 750 << 33 << "rewind" << QList<qint64>{0, 300, 500, 700};
+        QTest::newRow("Up held") << int(Qt::Key_Up) << 460 << 30 << "setVolume"
+                                 << QList<qint64>{0, 300, 350, 400, 450};
+        QTest::newRow("Down held") << int(Qt::Key_Down) << 410 << 0 << "setVolume" << QList<qint64>{0, 300, 350, 400};
+        QTest::newRow("Space held") << int(Qt::Key_Space) << 1500 << 30 << "togglePaused" << QList<qint64>{0};
+        QTest::newRow("Escape held") << int(Qt::Key_Escape) << 1500 << 30 << "exit" << QList<qint64>{0};
+    }
+    void heldKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, releaseAt);
+        QFETCH(int, platformRepeat);
+        QFETCH(QString, call);
+        QFETCH(QList<qint64>, times);
+        QVERIFY(show());
+        _player->set(50, false);
+        const qint64 start = _clock.now().count();
+
+        sendKey(QEvent::KeyPress, key);
+        for (int t = 1; t <= releaseAt; ++t) {
+            _clock.advance(1ms);
+            if (platformRepeat > 0 && t % platformRepeat == 0 && t < releaseAt) {
+                sendKey(QEvent::KeyRelease, key, true);
+                sendKey(QEvent::KeyPress, key, true);
+            }
+        }
+        sendKey(QEvent::KeyRelease, key);
+        _clock.advance(2000ms);   // nothing more after the key was let go
+
+        QList<qint64> got;
+        for (qint64 at : _player->timesOf(call))
+            got << at - start;
+        QCOMPARE(got, times);
+        QCOMPARE(_player->calls.size(), times.size());
+        if (key == Qt::Key_Space)
+            QCOMPARE(_player->paused, true);   // toggled once, not back
+        if (key == Qt::Key_Up)
+            QCOMPARE(_player->volume, 50 + 10 * int(times.size()));
+        if (key == Qt::Key_Down)
+            QCOMPARE(_player->volume, 50 - 10 * int(times.size()));
+    }
+
+    // The controls show with the pointer moving and hide 3 s after its last move, except while it
+    // rests over the bottom 128 px.
+    void autoHide_data()
+    {
+        QTest::addColumn<int>("fromBottom");   // the pointer's distance from the bottom edge
+        QTest::addColumn<bool>("hides");
+        QTest::newRow("middle of the video") << 300 << true;
+        QTest::newRow("just above the bottom 128 px") << 129 << true;
+        QTest::newRow("top row of the bottom 128 px") << 128 << false;
+        QTest::newRow("over the buttons") << 40 << false;
+    }
+    void autoHide()
+    {
+        QFETCH(int, fromBottom);
+        QFETCH(bool, hides);
+        QVERIFY(show());
+        QVERIFY(hidden());   // hidden until the pointer moves
+        QQuickItem *fading = _h.find(QStringLiteral("fadingLayer"));
+        QVERIFY(fading);
+        QVERIFY(!fading->isEnabled());
+
+        pointerAt(_h.window()->height() - fromBottom);
+        QTRY_VERIFY_WITH_TIMEOUT(!hidden(), 5000);
+        QVERIFY(fading->isEnabled());
+        _clock.advance(2999ms);
+        QVERIFY(!hidden());
+        _clock.advance(1ms);
+        QCOMPARE(hidden(), hides);
+        QCOMPARE(fading->isEnabled(), !hides);
+        _clock.advance(60s);
+        QCOMPARE(hidden(), hides);
+
+        // Moving on counts again from the last move.
+        pointerAt(100);
+        QTRY_VERIFY_WITH_TIMEOUT(!hidden(), 5000);
+        _clock.advance(2000ms);
+        pointerAt(110);
+        _clock.advance(2000ms);
+        QVERIFY(!hidden());
+        _clock.advance(1000ms);
+        QVERIFY(hidden());
+    }
+
+    // The speaker mutes, and unmutes to the volume before muting (100 when none was kept).
+    void muteButton_data()
+    {
+        QTest::addColumn<int>("volume");
+        QTest::addColumn<QList<int>>("afterClicks");
+        QTest::newRow("mute and unmute") << 70 << QList<int>{0, 70};
+        QTest::newRow("unmute without a kept volume") << 0 << QList<int>{100, 0, 100};
+        QTest::newRow("twice") << 35 << QList<int>{0, 35, 0, 35};
+    }
+    void muteButton()
+    {
+        QFETCH(int, volume);
+        QFETCH(QList<int>, afterClicks);
+        QVERIFY(show());
+        _player->set(volume, false);
+        pointerAt(_h.window()->height() - 40);
+        QTRY_VERIFY_WITH_TIMEOUT(!hidden(), 5000);
+        QQuickItem *icon = _h.find(QStringLiteral("volumeIcon"));
+        QVERIFY(icon);
+        QVERIFY(!icon->property("text").toString().isEmpty());   // its accessible name
+        for (int expected : afterClicks) {
+            _h.click(icon);
+            QCOMPARE(_player->volume, expected);
+        }
+    }
+
+    // A volume changed while muted is the one the next mute keeps.
+    void muteAfterKeys()
+    {
+        QVERIFY(show());
+        _player->set(60, false);
+        pointerAt(_h.window()->height() - 40);
+        QTRY_VERIFY_WITH_TIMEOUT(!hidden(), 5000);
+        QQuickItem *icon = _h.find(QStringLiteral("volumeIcon"));
+        QVERIFY(icon);
+        _h.click(icon);
+        QCOMPARE(_player->volume, 0);
+        sendKey(QEvent::KeyPress, Qt::Key_Up);
+        sendKey(QEvent::KeyRelease, Qt::Key_Up);
+        QCOMPARE(_player->volume, 10);
+        _h.click(icon);
+        QCOMPARE(_player->volume, 0);
+        _h.click(icon);
+        QCOMPARE(_player->volume, 10);
+    }
+};
+
+QTEST_MAIN(TestPlayerControls)
+#include "tst_player_controls.moc"
