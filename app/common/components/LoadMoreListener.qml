@@ -36,11 +36,19 @@ Item {
                 : flickable.contentHeight + flickable.topMargin + flickable.bottomMargin - flickable.height
         return Math.max(0, extent)
     }
+    // The offset of the last scroll seen: only a move towards the end can land on it.
+    property real _lastOffset: 0
     function _onScroll() {
         if (!flickable)
             return
         const max = _maxExtent()
         const offset = _offset()
+        const forward = offset > _lastOffset
+        _lastOffset = offset
+        // A view that settles back by a fraction of a pixel after a page was appended (its size
+        // not yet grown) is no landing on the end: that would ask for one more page at once.
+        if (!forward)
+            return
         // Sub-pixel rounding of the view's geometry must not hide a landing on the end.
         hook.scrolled(Math.abs(offset - max) < 0.5 ? max : offset, max)
     }
