@@ -1,6 +1,5 @@
 #include "pages/season/season_page_holder.h"
 
-#include "common/global/app_config_cubit.h"
 #include "common/router/app_router.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/item_cubit.h"
@@ -179,11 +178,7 @@ void SeasonPageHolder::play(int playerType)
 {
     if (!_play || !_shownTarget)
         return;
-    qint64 type = playerType;
-    if (type < 0) {
-        const AppConfigCubit *settings = AppConfigCubit::instance();
-        type = settings ? settings->state().playerType : 0;
-    }
+    const qint64 type = SeasonPlayOperations::chosenPlayerType(playerType);
     QCoro::Task<void> playing = _play->play(*_shownTarget, type, _cubit->episodes().value_or(QList<Item>()));
     Q_UNUSED(playing);
 }

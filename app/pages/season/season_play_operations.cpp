@@ -54,6 +54,14 @@ QtPlaybackData SeasonPlayOperations::programData(const Item &item, std::chrono::
     return ZelvoPlayer::createPlaybackData(_currentServer(), choices);
 }
 
+qint64 SeasonPlayOperations::chosenPlayerType(int requested)
+{
+    if (requested >= 0)
+        return requested;
+    const AppConfigCubit *settings = AppConfigCubit::instance();
+    return settings ? settings->state().playerType : 0;
+}
+
 QCoro::Task<void> SeasonPlayOperations::play(Item item, qint64 playerType, QList<Item> episodes)
 {
     const std::chrono::microseconds start = startPosition(item);

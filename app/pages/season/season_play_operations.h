@@ -42,6 +42,9 @@ public:
     // list the user's mpv continues with. Another type starts nothing. Completes once the playback
     // has been handed over (for the player program: once it has exited).
     QCoro::Task<void> play(Item item, qint64 playerType, QList<Item> episodes = {});
+    // The player type a page's Play asks for: `requested` when it names one (0 or more), else the
+    // setting `playerType`.
+    static qint64 chosenPlayerType(int requested);
 
     // The item's saved position (0 without one), in microseconds.
     static std::chrono::microseconds startPosition(const Item &item);
