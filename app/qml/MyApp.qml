@@ -13,7 +13,9 @@ Rectangle {
     readonly property var accents: [FluColors.Yellow, FluColors.Orange, FluColors.Red, FluColors.Magenta,
                                     FluColors.Purple, FluColors.Blue, FluColors.Teal, FluColors.Green]
 
-    Binding { target: FluTheme; property: "darkMode"; value: AppShell.darkMode }
+    // The in-app player fills the window and its overlay is always dark, whatever the setting.
+    readonly property bool playerShown: Router.fullWindow && Router.currentPath === "/player"
+    Binding { target: FluTheme; property: "darkMode"; value: root.playerShown ? FluThemeType.Dark : AppShell.darkMode }
     Binding { target: FluTheme; property: "accentColor"; value: root.accents[AppShell.accentIndex] }
     // The application's typeface where the system has it; elsewhere the toolkit's own.
     Binding {

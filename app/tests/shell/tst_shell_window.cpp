@@ -12,11 +12,14 @@
 #include "common/router/app_router.h"
 
 #include <QApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 #include <QCoro/QCoroTask>
 
@@ -164,6 +167,40 @@ private slots:
         // Nothing left to pop: the back button does nothing.
         QTest::mouseClick(_window.get(), Qt::BackButton, {}, middle);
         QCOMPARE(router->currentPath(), QStringLiteral("/"));
+    }
+
+    // The player's overlay is dark whatever the theme setting; the shell is light again after it.
+    void thePlayerIsDarkInTheLightTheme()
+    {
+        QQmlEngine *engine = qmlEngine(item("rootScreen"));
+        QVERIFY(engine);
+        QQmlComponent component(engine);
+        component.setData("import QtQuick\nimport Zelvo.Fluent\nimport ZelvoApp\n"
+                          "QtObject { property bool dark: FluTheme.dark; property SettingsView settings: SettingsView {} }",
+                          QUrl());
+        std::unique_ptr<QObject> probe(component.create());
+        QVERIFY2(probe, qPrintable(component.errorString()));
+        auto *settings = probe->property("settings").value<QObject *>();
+        const auto setTheme = [settings](const char *mode) {
+            bool ok = false;
+            QMetaObject::invokeMethod(settings, "set", Q_RETURN_ARG(bool, ok), Q_ARG(QString, QStringLiteral("themeMode")),
+                                      Q_ARG(QVariant, QString::fromLatin1(mode)));
+            return ok;
+        };
+        QVERIFY(setTheme("light"));
+        QTRY_VERIFY(!probe->property("dark").toBool());
+
+        AppRouter *router = AppRouter::instance();
+        router->push(QStringLiteral("/player"), QVariantList{1, QVariantMap{{"itemId", "x"}}});
+        QVERIFY(router->isFullWindow());
+        QVERIFY(probe->property("dark").toBool());
+        // The request cannot play here: the page leaves, and the shell is light again.
+        QTRY_VERIFY(!router->isFullWindow());
+        QTRY_VERIFY(!probe->property("dark").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(item("toasts")->property("count").toInt(), 0, 10000);
+
+        QVERIFY(setTheme("dark"));
+        QTRY_VERIFY(probe->property("dark").toBool());
     }
 
     void failedRequestShowsAnErrorBarAtTheBottom()
