@@ -322,6 +322,14 @@ void PageHarness::key(int key, Qt::KeyboardModifiers modifiers)
         QTest::keyClick(_window.get(), Qt::Key(key), modifiers);
 }
 
+void PageHarness::focusScene()
+{
+    if (!_window)
+        return;
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(_window.get(), &focusIn);
+}
+
 void PageHarness::moveMouseAway()
 {
     if (_window)

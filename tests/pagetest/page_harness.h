@@ -97,6 +97,10 @@ public:
 
     void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton);
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Gives the window's scene the keyboard focus as an activation would, without asking the display
+    // server: tests run side by side on one display, and any of them may take the display's focus
+    // at any time. Keys sent to the window then reach the scene's focused item.
+    void focusScene();
     // Moves the pointer to the window's bottom-right corner (no hover look in screenshots).
     void moveMouseAway();
 

@@ -130,8 +130,7 @@ class TestInAppPlayer : public QObject
     }
     void activate()
     {
-        _h.window()->requestActivate();
-        QTRY_VERIFY2_WITH_TIMEOUT(_h.window()->isActive(), "the window did not become active", 5000);
+        _h.focusScene();
         QTRY_VERIFY2_WITH_TIMEOUT(_h.find("keyListener")->hasActiveFocus(), "the player page has no keyboard focus", 5000);
     }
     void close()
@@ -298,9 +297,8 @@ private slots:
         _h.screenshot(QStringLiteral("player-paused-light"));
 
         // Space toggles the pause; Right seeks ahead by 10 s: a progress report by distance.
-        // Keys go to the active window (no window manager activates it here).
-        _h.window()->requestActivate();
-        QTRY_VERIFY2_WITH_TIMEOUT(_h.window()->isActive(), "the window did not become active", 5000);
+        // Keys go to the scene's focused item (no window manager activates the window here).
+        _h.focusScene();
         QTRY_VERIFY2_WITH_TIMEOUT(_h.find("keyListener")->hasActiveFocus(), "the player page has no keyboard focus", 5000);
         _h.key(Qt::Key_Space);
         QTRY_VERIFY2_WITH_TIMEOUT(!model->paused(), "Space did not unpause", 10000);

@@ -132,11 +132,7 @@ class TestPlayerControls : public QObject
                                      {{QStringLiteral("player"), QVariant::fromValue<QObject *>(_player.get())}});
         if (!_controls)
             return false;
-        _h.window()->requestActivate();
-        if (!QTest::qWaitFor([&] { return _h.window()->isActive(); }, 5000)) {
-            qWarning("the window did not become active");
-            return false;
-        }
+        _h.focusScene();
         QQuickItem *listener = _h.find(QStringLiteral("keyListener"));
         if (!listener || !QTest::qWaitFor([&] { return listener->hasActiveFocus(); }, 5000)) {
             qWarning("the key listener has no keyboard focus");
