@@ -241,7 +241,8 @@ private slots:
         clearRequests();
         _h.click(_h.find(QStringLiteral("searchSectionHeader_%1").arg(_cellar)));
         QTRY_COMPARE(holder()->tabIndex(), 2);
-        QVERIFY(visible(QStringLiteral("itemCover_0"), _cellar));
+        // The tab's grid lays out its tiles at the next polish, later on a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("itemCover_0"), _cellar), 10000);
         QTest::qWait(200);
         QVERIFY(terms(_slow).isEmpty() && terms(_h.server()).isEmpty());
     }
@@ -312,13 +313,13 @@ private slots:
         QVERIFY(!AppConfigCubit::instance()->state().enableFederatedSearch);
         QVERIFY(!toggle->property("checked").toBool());
         QCOMPARE(holder()->tabIndex(), 1);
-        QVERIFY(visible(QStringLiteral("itemCover_0"), _living));   // the results it had
+        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("itemCover_0"), _living), 10000);   // the results it had
         QVERIFY(terms(_h.server()).isEmpty());
         _h.click(toggle);
         QTRY_VERIFY(visible(QStringLiteral("searchTabs")));
         QVERIFY(AppConfigCubit::instance()->state().enableFederatedSearch);
         QCOMPARE(holder()->tabIndex(), 0);
-        QVERIFY(visible(QStringLiteral("federatedSections")));
+        QTRY_VERIFY(visible(QStringLiteral("federatedSections")));
     }
 
     // A favourite set elsewhere reaches the shown cover of that server, in its section and its tab.
