@@ -322,6 +322,28 @@ void PageHarness::key(int key, Qt::KeyboardModifiers modifiers)
         QTest::keyClick(_window.get(), Qt::Key(key), modifiers);
 }
 
+QQuickItem *PageHarness::findVisible(const QString &objectName) const
+{
+    for (QQuickItem *item : findAll(objectName))
+        if (item->isVisible())
+            return item;
+    return nullptr;
+}
+
+QString PageHarness::visibleText(const QString &objectName) const
+{
+    QQuickItem *item = findVisible(objectName);
+    return item ? item->property("text").toString() : QString();
+}
+
+bool PageHarness::picturesLoaded() const
+{
+    for (QQuickItem *picture : findAll(QStringLiteral("zelvoImagePicture")))
+        if (picture->isVisible() && picture->property("status").toInt() != 1)
+            return false;
+    return true;
+}
+
 void PageHarness::focusScene()
 {
     if (!_window)

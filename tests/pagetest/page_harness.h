@@ -92,6 +92,11 @@ public:
     // The first item named `objectName` in the visual tree below `root` (delegates of views are
     // not QObject children, so QObject::findChild misses them); none for a null root.
     static QQuickItem *findIn(QQuickItem *root, const QString &objectName);
+    // The first visible item named `objectName`, and its "text"; none / empty when no such item shows.
+    QQuickItem *findVisible(const QString &objectName) const;
+    QString visibleText(const QString &objectName) const;
+    // Every picture shown (`ZelvoImage`) has finished loading: no fade or placeholder left.
+    bool picturesLoaded() const;
     // Waits until the window has painted its current scene.
     bool waitForRendering();
 

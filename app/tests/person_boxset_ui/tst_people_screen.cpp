@@ -128,37 +128,18 @@ class TestPeopleScreen : public QObject
                             FakeResponse::json(R"({"IsFavorite":false,"Played":true})"));
     }
 
-    QQuickItem *visible(const QString &name) const
-    {
-        for (QQuickItem *item : _h.findAll(name))
-            if (item->isVisible())
-                return item;
-        return nullptr;
-    }
-
-    // Every picture shown has finished loading (no fade or placeholder left in a screenshot).
-    bool picturesLoaded() const
-    {
-        for (QQuickItem *picture : _h.findAll(QStringLiteral("zelvoImagePicture")))
-            if (picture->isVisible() && picture->property("status").toInt() != 1)
-                return false;
-        return true;
-    }
+    QQuickItem *visible(const QString &name) const { return _h.findVisible(name); }
 
     void settle()
     {
-        QTRY_VERIFY2(picturesLoaded(), "pictures still loading");
+        QTRY_VERIFY2(_h.picturesLoaded(), "pictures still loading");
         _h.moveMouseAway();
         QVERIFY(_h.waitForRendering());
         QTest::qWait(150);   // the 100 ms fade-in of the last picture and hover scale-down
         QVERIFY(_h.waitForRendering());
     }
 
-    QString textOf(const QString &name) const
-    {
-        QQuickItem *item = visible(name);
-        return item ? item->property("text").toString() : QString();
-    }
+    QString textOf(const QString &name) const { return _h.visibleText(name); }
 
     PeoplePageHolder *holder() const
     {
