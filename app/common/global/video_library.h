@@ -5,9 +5,9 @@
 // otherwise the platform's usual names are tried in order and the first that loads is kept. The
 // libmpv client calls of the program (libs/mpvclient) are then bound to the same file.
 //
-// Loading maps some two hundred shared libraries: start-up begins it on a worker before its first
-// step (`startLoading`) and waits for the outcome at its libmpv step, so the work overlaps the
-// steps before it.
+// Loading maps some two hundred shared libraries: start-up begins it on a worker a few steps ahead
+// (`startLoading`, after the database step) and waits for the outcome at its libmpv step, so the
+// work overlaps the steps between.
 
 #include <QCoro/QCoroTask>
 #include <QStringList>

@@ -1,6 +1,6 @@
 // The page harness itself: a routed page is shown in the shell's page frame with its arguments and
-// its own current-server holder (a route without its screen, which shows the placeholder and says
-// so, is checked by the routing contract test), and the settings, texts and stored servers a screen reads are in place.
+// its own current-server holder, the placeholder names the screen type it stands for (that a route
+// without its screen gets it, and says so, is checked by the routing contract test), and the settings, texts and stored servers a screen reads are in place.
 #include "page_harness.h"
 
 #include "common/global/app_config_cubit.h"
@@ -41,6 +41,13 @@ private slots:
         QCOMPARE(page->argument().value<Item>().id, QStringLiteral("lib-1"));
         QCOMPARE(page->serverHolder()->state(), std::optional<qint64>(id));
         QVERIFY2(QByteArray(screen->metaObject()->className()).startsWith("SeasonScreen"), screen->metaObject()->className());
+        // Were its screen missing, the placeholder would stand in for it, naming the screen's type.
+        QQuickItem *placeholder = _h.showComponent(QStringLiteral("RoutePlaceholderPage"),
+                                                   {{QStringLiteral("routePage"), QVariant::fromValue(page)}});
+        QVERIFY(placeholder);
+        QQuickItem *title = _h.find(QStringLiteral("placeholderTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->property("text").toString(), QStringLiteral("SeasonScreen"));
         const QImage shot = _h.grab();
         QCOMPARE(shot.size(), QSize(640, 400) * _h.window()->devicePixelRatio());
         _h.router()->pop();
