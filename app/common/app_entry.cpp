@@ -37,7 +37,9 @@
 
 #include <QCoreApplication>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QSslSocket>
+#include <QQuickWindow>
 #include <QThread>
 
 namespace {
@@ -105,13 +107,29 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         HttpUtil::trustedRootCertificates();
     });
     steps.addSync(8, QStringLiteral("database"), [] { AppDatabase::init(); });
-    // libmpv takes long to map (some two hundred libraries): its load starts here on a worker and
-    // step 11 waits for the outcome, so steps 9 and 10 run meanwhile; a failure still surfaces at
-    // step 11. Not earlier: while it maps, creating a thread waits for the loader too (glibc sets
-    // up each thread's storage under the loader's lock), and by now the window's render thread,
-    // the QML loader's, the preferences' and the database's workers exist; the pool's threads for
-    // steps 9 and 10 are started first.
-    steps.addSync(8, QStringLiteral("videoLibraryPreload"), [] { VideoLibrary::startLoading(QThread::idealThreadCount()); });
+    // libmpv takes long to map (some two hundred libraries): its load runs on a worker while the
+    // steps go on, and step 11 waits for the outcome (a failure still surfaces there). While it
+    // maps, the loader's lock is held: creating a thread waits for it too (glibc sets up each
+    // thread's storage under it), and so does any plugin load. The window's first exposure
+    // creates the render thread and, with the OpenGL context, the rasteriser's threads, and the
+    // GUI thread waits for that frame: so the load starts once the scene graph has been set up
+    // (from the render thread, before that frame is drawn), or here when the window already has
+    // been, or at step 11 when the window has not been shown by then. The bundled shaders' folder
+    // is asked for here, before any load: finding it asks the loader for this library's path.
+    steps.addSync(8, QStringLiteral("videoLibraryPreload"), [] {
+        AppConfigCubit::setShaderAssetsDirectory(AppConfigCubit::shaderAssetsDirectory());
+        const int warmThreads = QThread::idealThreadCount();
+        auto *window = qobject_cast<QQuickWindow *>(WindowManager::instance().window());
+        if (!window || window->isSceneGraphInitialized()) {
+            VideoLibrary::startLoading(warmThreads);
+            return;
+        }
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [connection, warmThreads] {
+            QObject::disconnect(*connection);
+            VideoLibrary::startLoading(warmThreads);
+        }, Qt::DirectConnection);
+    });
     steps.add(9, QStringLiteral("settings"), Mode::Waited, []() -> QCoro::Task<> {
         const QString folder = App::defaultApplicationSupportDirectory();
         StorageUtil::setDirectory(folder);
@@ -150,7 +168,14 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         co_await sender->init();
         co_await sender->sendEvent(QString::fromLatin1(AnalyticsSender::launchEvent));
     });
-    steps.addSync(17, QStringLiteral("rootScreen"), [ui] { ui->showRoot(); });
+    // The root screen's component has been loading since step 1; it is made once it has loaded.
+    steps.add(17, QStringLiteral("rootScreen"), Mode::Waited, [ui]() -> QCoro::Task<> {
+        QPointer<AppUi> guard(ui);
+        QCoro::Task<> prepared = ui->rootPrepared();
+        co_await prepared;
+        if (guard)
+            guard->showRoot();
+    });
 }
 
 } // namespace
@@ -174,6 +199,9 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
         HostChannels::setBridge(nullptr);
         delete ui;
     });
+
+    // Its imports load on the QML loader's thread while the steps run; it is made at step 17.
+    ui->prepareRoot();
 
     auto *sequence = new StartupSequence(ui);
     registerStartupSteps(*sequence, ui);

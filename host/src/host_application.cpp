@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLoggingCategory>
+#include <QPixmap>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -35,9 +37,16 @@ class TitleBarThemeFilter : public QAbstractNativeEventFilter {
 #endif
 
 QIcon programIcon() {
+  // Read as PNG by name: a reader left to find the format itself asks every image-format plugin,
+  // loading each with its libraries, before the first window can be shown.
   QIcon icon;
-  for (int size : kProgramIconSizes)
-    icon.addFile(QStringLiteral(":/zelvo/icon/zelvo-kivra-%1.png").arg(size), QSize(size, size));
+  for (int size : kProgramIconSizes) {
+    QImageReader reader(QStringLiteral(":/zelvo/icon/zelvo-kivra-%1.png").arg(size), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (!image.isNull())
+      icon.addPixmap(QPixmap::fromImage(image));
+  }
   return icon;
 }
 

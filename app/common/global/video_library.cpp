@@ -5,7 +5,9 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
+#include <QCoreApplication>
 #include <QLibrary>
+#include <QMutex>
 #include <QThread>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -61,13 +63,16 @@ struct Outcome
     QString error;
 };
 
-// The load under way or finished and not yet taken, if any.
+// The load under way or finished and not yet taken, if any. Start-up may start the load from
+// the window's render thread: the mutex guards it and the taken library's pointer.
 std::optional<QFuture<Outcome>> g_loading;
+QMutex g_mutex;
 
 } // namespace
 
 void VideoLibrary::startLoading(int warmThreads)
 {
+    QMutexLocker lock(&g_mutex);
     if (g_library || g_loading)
         return;
     // Each warming task holds its thread until all have started, so that each gets a thread of
@@ -81,7 +86,7 @@ void VideoLibrary::startLoading(int warmThreads)
         gate->release(count);
     }
     const QStringList names = candidates(qEnvironmentVariable("LIBMPV_LIBRARY_PATH"));
-    QThread *mainThread = QThread::currentThread();
+    QThread *mainThread = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : QThread::currentThread();
     g_loading = QtConcurrent::run([names, mainThread] {
         Outcome o;
         o.library = load(names, &o.error);
@@ -99,8 +104,12 @@ QCoro::Task<> VideoLibrary::ensureInitialized()
     startLoading();
     // The future is a named local: g++ 12 destroys lambda captures twice when the lambda is a
     // temporary inside a co_await expression.
-    QFuture<Outcome> loading = *g_loading;
+    QFuture<Outcome> loading = [] {
+        QMutexLocker lock(&g_mutex);
+        return *g_loading;
+    }();
     const Outcome outcome = co_await loading;
+    QMutexLocker lock(&g_mutex);
     if (g_library) { // taken meanwhile by another caller waiting for the same load
         if (outcome.library != g_library)
             delete outcome.library;

@@ -6,8 +6,8 @@
 // libmpv client calls of the program (libs/mpvclient) are then bound to the same file.
 //
 // Loading maps some two hundred shared libraries: start-up begins it on a worker a few steps ahead
-// (`startLoading`, after the database step) and waits for the outcome at its libmpv step, so the
-// work overlaps the steps between.
+// (`startLoading`, once the window's scene graph is set up) and waits for the outcome at its libmpv
+// step, so the work overlaps the steps between.
 
 #include <QCoro/QCoroTask>
 #include <QStringList>
@@ -21,7 +21,8 @@ public:
     // the loader's message when no library can be loaded. Later calls return at once.
     static QCoro::Task<> ensureInitialized();
     // Starts the background load of `ensureInitialized` without waiting; does nothing when a load
-    // has started or finished. `warmThreads` pool threads are started first (see the entry).
+    // has started or finished. `warmThreads` pool threads are started first (see the entry). May be
+    // called from any thread; the library is handed to the application's thread.
     static void startLoading(int warmThreads = 0);
 
     static bool isLoaded();

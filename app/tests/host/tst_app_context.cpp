@@ -24,6 +24,8 @@
 
 #include <chrono>
 
+#include <thread>
+
 using namespace std::chrono_literals;
 
 class TestAppContext : public QObject
@@ -169,15 +171,19 @@ private slots:
         delete library;
     }
 
-    // The load started ahead of start-up's libmpv step is the one that step waits for, a second
-    // start adds no load, and the client calls of the program open the file that was found.
+    // The load started ahead of start-up's libmpv step (from another thread, as the window's
+    // render thread does) is the one that step waits for, a second start adds no load, the library
+    // belongs to the application's thread, and the client calls of the program open the file that
+    // was found.
     void earlyLoadIsTheOneWaitedFor()
     {
-        VideoLibrary::startLoading();
+        std::thread renderThread([] { VideoLibrary::startLoading(2); });
+        renderThread.join();
         VideoLibrary::startLoading();
         QCoro::waitFor(VideoLibrary::ensureInitialized());
         QVERIFY(VideoLibrary::isLoaded());
         QLibrary *library = VideoLibrary::library();
+        QCOMPARE(library->thread(), QCoreApplication::instance()->thread());
         QCOMPARE(QByteArray(mpvlibrary::fileName()), QFile::encodeName(library->fileName()));
         QCoro::waitFor(VideoLibrary::ensureInitialized());
         QCOMPARE(VideoLibrary::library(), library);
