@@ -36,11 +36,14 @@
 #include <zelvo/host_bridge.h>
 
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QImageReader>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QSslSocket>
 #include <QQuickWindow>
 #include <QThread>
+#include <QThreadPool>
 
 namespace {
 
@@ -202,6 +205,13 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
 
     // Its imports load on the QML loader's thread while the steps run; it is made at step 17.
     ui->prepareRoot();
+    // Work the first frame would otherwise do on this thread, done on a worker meanwhile (and
+    // before libmpv holds the loader): the image-format plugins, all of which Qt Quick loads at the
+    // first picture, and the system's font list, read at the first text.
+    QThreadPool::globalInstance()->start([] {
+        QImageReader::supportedImageFormats();
+        QFontDatabase::families();
+    });
 
     auto *sequence = new StartupSequence(ui);
     registerStartupSteps(*sequence, ui);
