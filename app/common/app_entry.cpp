@@ -119,7 +119,8 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
     // (from the render thread, before that frame is drawn), or here when the window already has
     // been, or at step 11 when the window has not been shown by then. The bundled shaders' folder
     // is asked for here, before any load: finding it asks the loader for this library's path.
-    steps.addSync(8, QStringLiteral("videoLibraryPreload"), [] {
+    auto preloadTrigger = std::make_shared<QMetaObject::Connection>();
+    steps.addSync(8, QStringLiteral("videoLibraryPreload"), [preloadTrigger] {
         AppConfigCubit::setShaderAssetsDirectory(AppConfigCubit::shaderAssetsDirectory());
         const int warmThreads = QThread::idealThreadCount();
         auto *window = qobject_cast<QQuickWindow *>(WindowManager::instance().window());
@@ -127,9 +128,8 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
             VideoLibrary::startLoading(warmThreads);
             return;
         }
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [connection, warmThreads] {
-            QObject::disconnect(*connection);
+        *preloadTrigger = QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [preloadTrigger, warmThreads] {
+            QObject::disconnect(*preloadTrigger);
             VideoLibrary::startLoading(warmThreads);
         }, Qt::DirectConnection);
     });
@@ -145,7 +145,11 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         co_await reading;
         setClientIdentity();
     });
-    steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [] { return VideoLibrary::ensureInitialized(); });
+    steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [preloadTrigger] {
+        // From here the load is this step's own: a window shown later (the error screen's) starts none.
+        QObject::disconnect(*preloadTrigger);
+        return VideoLibrary::ensureInitialized();
+    });
     steps.addSync(12, QStringLiteral("windowHelper"), [] { WindowHelper::instance()->init(WindowManager::instance().window()); });
     // Both stores are opened synchronously; their reads and writes come later with the requests.
     steps.addSync(13, QStringLiteral("caches"), [] {
