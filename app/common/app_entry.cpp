@@ -39,7 +39,6 @@
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QPixmapCache>
-#include <QPointer>
 #include <QSslSocket>
 #include <QQuickWindow>
 #include <QThread>
@@ -175,14 +174,7 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         co_await sender->init();
         co_await sender->sendEvent(QString::fromLatin1(AnalyticsSender::launchEvent));
     });
-    // The root screen's component has been loading since step 1; it is made once it has loaded.
-    steps.add(17, QStringLiteral("rootScreen"), Mode::Waited, [ui]() -> QCoro::Task<> {
-        QPointer<AppUi> guard(ui);
-        QCoro::Task<> prepared = ui->rootPrepared();
-        co_await prepared;
-        if (guard)
-            guard->showRoot();
-    });
+    steps.addSync(17, QStringLiteral("rootScreen"), [ui] { ui->showRoot(); });
 }
 
 } // namespace
@@ -207,8 +199,6 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
         delete ui;
     });
 
-    // Its imports load on the QML loader's thread while the steps run; it is made at step 17.
-    ui->prepareRoot();
     // Work the first frame would otherwise do on this thread, done on a worker meanwhile (and
     // before libmpv holds the loader): the image-format plugins, all of which Qt Quick loads at the
     // first picture, and the system's font list, read at the first text.

@@ -4,7 +4,6 @@
 #include "common/global/stack_trace.h"
 
 #include <QCoro/QCoroQml>
-#include <QCoro/QCoroSignal>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -24,8 +23,9 @@ AppUi::~AppUi()
     delete _screen.data();
 }
 
-QQuickItem *AppUi::_create(QQmlComponent &component, const QVariantMap &properties, QString *error)
+QQuickItem *AppUi::_create(const QUrl &url, const QVariantMap &properties, QString *error)
 {
+    QQmlComponent component(_engine, url);
     if (component.isError()) {
         *error = component.errorString();
         return nullptr;
@@ -35,27 +35,10 @@ QQuickItem *AppUi::_create(QQmlComponent &component, const QVariantMap &properti
     if (!item) {
         delete object;
         *error = component.isError() ? component.errorString()
-                                     : QStringLiteral("%1 is not a visual item").arg(component.url().toString());
+                                     : QStringLiteral("%1 is not a visual item").arg(url.toString());
         return nullptr;
     }
     return item;
-}
-
-void AppUi::prepareRoot()
-{
-    if (!_rootComponent)
-        _rootComponent = new QQmlComponent(_engine, QUrl(QString::fromLatin1(rootScreenUrl)),
-                                           QQmlComponent::Asynchronous, this);
-}
-
-QCoro::Task<> AppUi::rootPrepared()
-{
-    prepareRoot();
-    QPointer<QQmlComponent> component = _rootComponent;
-    while (component && component->isLoading()) {
-        auto changed = qCoro(component.data(), &QQmlComponent::statusChanged);
-        co_await changed;
-    }
 }
 
 void AppUi::_replaceScreen(QQuickItem *item)
@@ -72,13 +55,8 @@ void AppUi::showRoot()
 {
     if (_showingError)
         return;
-    // Made at once when not prepared or not loaded yet: a synchronous load finishes the reading.
-    if (!_rootComponent || _rootComponent->isLoading()) {
-        delete _rootComponent.data();
-        _rootComponent = new QQmlComponent(_engine, QUrl(QString::fromLatin1(rootScreenUrl)), this);
-    }
     QString error;
-    QQuickItem *item = _create(*_rootComponent, {}, &error);
+    QQuickItem *item = _create(QUrl(QString::fromLatin1(rootScreenUrl)), {}, &error);
     if (!item)
         throw TracedError(QStringLiteral("The root screen cannot be made: %1").arg(error));
     _replaceScreen(item);
@@ -87,8 +65,7 @@ void AppUi::showRoot()
 void AppUi::showErrorScreen(const QString &errorText, const QString &stackTrace)
 {
     QString error;
-    QQmlComponent component(_engine, QUrl(QString::fromLatin1(errorScreenUrl)));
-    QQuickItem *item = _create(component,
+    QQuickItem *item = _create(QUrl(QString::fromLatin1(errorScreenUrl)),
                                {{QStringLiteral("errorText"), errorText}, {QStringLiteral("stackTrace"), stackTrace}},
                                &error);
     if (!item) {

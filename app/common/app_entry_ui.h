@@ -10,9 +10,6 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include <QCoro/QCoroTask>
-
-class QQmlComponent;
 class QQmlEngine;
 
 class AppUi : public QObject
@@ -29,23 +26,17 @@ public:
     QQuickItem *currentScreen() const { return _screen.data(); }
     bool isShowingError() const { return _showingError; }
 
-    // Starts reading the root screen's component and its imports on the QML loader's thread, so
-    // that the start-up steps run meanwhile; nothing of it is made yet.
-    void prepareRoot();
-    // Finishes once the root screen's component has loaded, well or not (prepares it if needed).
-    QCoro::Task<> rootPrepared();
     // Puts the root screen into the window; throws when its component cannot be made.
     void showRoot();
     // Replaces whatever is shown by the error screen and makes sure the window is visible.
     void showErrorScreen(const QString &error, const QString &stackTrace);
 
 private:
-    QQuickItem *_create(QQmlComponent &component, const QVariantMap &properties, QString *error);
+    QQuickItem *_create(const QUrl &url, const QVariantMap &properties, QString *error);
     void _replaceScreen(QQuickItem *item);
 
     QPointer<QQuickWindow> _window;
     QQmlEngine *_engine = nullptr;
-    QPointer<QQmlComponent> _rootComponent;
     QPointer<QQuickItem> _screen;
     bool _showingError = false;
 };
