@@ -39,8 +39,8 @@
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QPixmapCache>
-#include <QSslSocket>
 #include <QQuickWindow>
+#include <QSslSocket>
 #include <QThread>
 #include <QThreadPool>
 

@@ -4,8 +4,8 @@
 #include "mpvlibrary.h"
 
 #include <QCoro/QCoroFuture>
-#include <QFile>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibrary>
 #include <QMutex>
 #include <QThread>

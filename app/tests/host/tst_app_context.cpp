@@ -23,7 +23,6 @@
 #include <QUuid>
 
 #include <chrono>
-
 #include <thread>
 
 using namespace std::chrono_literals;
