@@ -7,15 +7,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QThread>
 
 #include <cstdio>
 
+// Written whole or not at all (a temporary renamed into place): the tests wait for the file to
+// appear and read it at once.
 static void save(const QString &dir, const QString &name, const QByteArray &bytes)
 {
-    QFile file(QDir(dir).filePath(name));
-    if (file.open(QIODevice::WriteOnly))
+    QSaveFile file(QDir(dir).filePath(name));
+    if (file.open(QIODevice::WriteOnly)) {
         file.write(bytes);
+        file.commit();
+    }
 }
 
 static void writeErr(const QByteArray &bytes)
