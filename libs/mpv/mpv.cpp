@@ -75,6 +75,8 @@ QElapsedTimer &processClock()
 // The reply id of every asynchronous command, so that the ones still running can be aborted
 // together when the instance ends.
 constexpr uint64_t kCommandReplyId = 1;
+// Reply ids of queued property writes start here (each write has its own, to name a refused one).
+constexpr uint64_t kFirstWriteReplyId = 1000;
 // How long a shutdown answers libmpv's hooks while waiting for the core to stop, and how long the
 // process waits at exit for shutdowns still running.
 constexpr auto kShutdownWait = std::chrono::seconds(5);
@@ -129,10 +131,13 @@ private:
 
 // Ends the use of `handle` by this client off the GUI thread (see the header). The core itself is
 // destroyed by its last owner: here, or the video renderer once it has freed its render context.
-void shutDownInBackground(std::shared_ptr<mpv_handle> handle)
+void shutDownInBackground(std::shared_ptr<mpv_handle> handle, QList<uint64_t> heldHooks)
 {
-    Shutdowns::instance().start([handle = std::move(handle)]() mutable {
+    Shutdowns::instance().start([handle = std::move(handle), heldHooks = std::move(heldHooks)]() mutable {
         mpv_handle *h = handle.get();
+        // Hooks whose answer waited for writes of this client: libmpv asks for them only once.
+        for (uint64_t hook : heldHooks)
+            mpv_hook_continue(h, hook);
         // Commands still running (a subtitle download waiting for its server) end first: one of
         // them may hold the core lock that everything below needs.
         mpv_abort_async_command(h, kCommandReplyId);
@@ -180,7 +185,10 @@ Mpv::~Mpv()
     // After this returns libmpv calls no wakeup on this object any more (libmpv runs the
     // callback under the same lock that this call takes, which it never holds for long).
     mpv_set_wakeup_callback(_handle.get(), nullptr, nullptr);
-    shutDownInBackground(std::move(_handle));
+    QList<uint64_t> heldHooks;
+    for (const HeldHook &held : std::as_const(_heldHooks))
+        heldHooks << held.id;
+    shutDownInBackground(std::move(_handle), std::move(heldHooks));
     if (_logFile)
         _logFile->flush();
 }
@@ -425,6 +433,51 @@ QString Mpv::getPropertyString(const QString &name, bool *ok)
     return result;
 }
 
+void Mpv::setPropertyAsync(const QString &name, const QVariant &value)
+{
+    mpv_handle *h = _handle.get();
+    if (!h)
+        return;
+    const QByteArray local = localName(name);
+    const uint64_t id = kFirstWriteReplyId + _nextWriteId++;
+    int rc = 0;
+    switch (value.typeId()) {
+    case QMetaType::Bool: {
+        const char *text = value.toBool() ? "yes" : "no";
+        rc = mpv_set_property_async(h, id, local.constData(), MPV_FORMAT_STRING, &text);
+        break;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        int64_t number = value.toLongLong();
+        rc = mpv_set_property_async(h, id, local.constData(), MPV_FORMAT_INT64, &number);
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        double number = value.toDouble();
+        rc = mpv_set_property_async(h, id, local.constData(), MPV_FORMAT_DOUBLE, &number);
+        break;
+    }
+    default: {
+        // libmpv copies the value before the call returns.
+        const QByteArray utf8 = value.toString().toUtf8();
+        const char *text = utf8.constData();
+        rc = mpv_set_property_async(h, id, local.constData(), MPV_FORMAT_STRING, &text);
+        break;
+    }
+    }
+    if (rc < 0) {
+        qWarning().noquote() << "[MPV] cannot queue the write of" << name << ":" << mpv_error_string(rc);
+        return;
+    }
+    _pendingWrites.insert(id, name);
+    if (_hookWrites)
+        _hookWrites->insert(id);
+}
+
 void Mpv::setPropertyString(const QString &name, const QString &value)
 {
     if (mpv_handle *h = _handle.get())
@@ -468,9 +521,22 @@ void Mpv::onMpvEvents()
         if (event->event_id == MPV_EVENT_HOOK) {
             const auto *hook = static_cast<const mpv_event_hook *>(event->data);
             const uint64_t id = hook->id;
+            QSet<uint64_t> writes;
+            _hookWrites = &writes;
             emit hookReceived(QString::fromUtf8(hook->name));
             // libmpv's loading waits until the hook is answered, whatever became of this object.
-            mpv_hook_continue(handle.get(), id);
+            if (!guard) {
+                mpv_hook_continue(handle.get(), id);
+                break;
+            }
+            _hookWrites = nullptr;
+            // The handlers' writes (the tracks chosen for the file being opened) must be in place
+            // before libmpv goes on: the answer waits for libmpv's replies to them, without waiting
+            // here.
+            if (writes.isEmpty())
+                mpv_hook_continue(handle.get(), id);
+            else
+                _heldHooks.append({id, writes});
             continue;
         }
         handleEvent(event);
@@ -494,6 +560,21 @@ void Mpv::handleEvent(mpv_event *event)
     case MPV_EVENT_PLAYBACK_RESTART:
         emit playbackRestarted();
         break;
+    case MPV_EVENT_SET_PROPERTY_REPLY: {
+        const QString name = _pendingWrites.take(event->reply_userdata);
+        if (event->error < 0 && !name.isEmpty())
+            qWarning().noquote() << "[MPV] writing" << name << "failed:" << mpv_error_string(event->error);
+        for (auto it = _heldHooks.begin(); it != _heldHooks.end();) {
+            it->writes.remove(event->reply_userdata);
+            if (it->writes.isEmpty()) {
+                mpv_hook_continue(_handle.get(), it->id);
+                it = _heldHooks.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        break;
+    }
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto *prop = static_cast<const mpv_event_property *>(event->data);
         const QByteArray local(prop->name);

@@ -4,8 +4,10 @@
 // It creates and configures the handle (drawing into a native window, or only through a render
 // context), sends commands, reads and writes properties, and pumps libmpv's events on the thread the
 // object lives on (the GUI thread), re-emitting them as signals with Qt types. libmpv's wakeup
-// callback, which may run on any libmpv thread, only posts a queued call; nothing here ever waits
-// for libmpv on the GUI thread except the synchronous property calls.
+// callback, which may run on any libmpv thread, only posts a queued call. The engine face
+// (commandAsync, setPropertyAsync) never waits for libmpv; the synchronous reads and writes below
+// wait for libmpv's core and are for code that may wait (start-up checks, the in-app player's
+// hook handlers, tests), never for the playback session.
 //
 // Ending: the destructor never waits for libmpv. libmpv serialises its work under one core lock,
 // which a command it runs on a worker thread (an external subtitle being downloaded, say) may hold
@@ -63,12 +65,16 @@ public:
 
     // Sends a command without waiting for it; its completion is not reported.
     void commandAsync(const QStringList &arguments) override;
+    // Queues a write (see MpvEngine); a write libmpv refuses is logged with the property's name.
+    void setPropertyAsync(const QString &name, const QVariant &value) override;
+
+    // Synchronous: they wait for libmpv's core (see above).
     // Reads a property as text. Without a value: an empty text and *ok = false.
     // Without a handle: an empty text, *ok untouched.
-    QString getPropertyString(const QString &name, bool *ok = nullptr) override;
-    void setPropertyString(const QString &name, const QString &value) override;
-    void setPropertyInt(const QString &name, int64_t value) override;
-    void setPropertyDouble(const QString &name, double value) override;
+    QString getPropertyString(const QString &name, bool *ok = nullptr);
+    void setPropertyString(const QString &name, const QString &value);
+    void setPropertyInt(const QString &name, int64_t value);
+    void setPropertyDouble(const QString &name, double value);
 
     // The properties the caller follows, observed from create on (a call after create observes
     // them at once). The player that owns this object decides what it follows; none by default.
@@ -129,4 +135,16 @@ private:
     QHash<QByteArray, QString> _reportedNames;
     // The optional log file; libmpv never writes it itself, so that every line is masked first.
     std::unique_ptr<QFile> _logFile;
+    // The names of the queued writes not answered yet, by reply id, to name a refused one.
+    QHash<uint64_t, QString> _pendingWrites;
+    uint64_t _nextWriteId = 0;
+    // While hookReceived is being handled: the writes its handlers queue. A hook whose handlers
+    // wrote is answered once libmpv has replied to all of those writes.
+    QSet<uint64_t> *_hookWrites = nullptr;
+    struct HeldHook
+    {
+        uint64_t id;
+        QSet<uint64_t> writes;
+    };
+    QList<HeldHook> _heldHooks;
 };

@@ -1,15 +1,22 @@
 #pragma once
 // MpvEngine: the part of a libmpv handle that a playback session talks to once the handle exists:
-// commands, property reads and writes, and the events it reports (property changes, the loading
-// hooks, the start and end of a file, the restart of playback after a load or a seek).
+// commands, property writes, and the events it reports (property changes, the loading hooks, the
+// start and end of a file, the restart of playback after a load or a seek).
+//
+// Nothing here waits for libmpv: libmpv serialises its work under one core lock, which it may hold
+// for as long as a stream or a server keeps it busy, and the session calls from the GUI thread. So
+// commands and writes are queued, and what the session knows of libmpv's state comes only from
+// the change events of the properties it follows. libmpv runs queued requests in the order they
+// were sent.
 //
 // Mpv is the implementation over libmpv. A session that only knows this face can be driven in
 // tests by a scripted engine, without libmpv running. A hook counts as answered once the
-// handlers of hookReceived have returned.
+// handlers of hookReceived have returned and libmpv has applied the writes they queued.
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <mpv/client.h>
 
@@ -26,11 +33,10 @@ public:
 
     // Sends a command without waiting for it; its completion is not reported.
     virtual void commandAsync(const QStringList &arguments) = 0;
-    // Reads a property as text. Without a value: an empty text and *ok = false.
-    virtual QString getPropertyString(const QString &name, bool *ok = nullptr) = 0;
-    virtual void setPropertyString(const QString &name, const QString &value) = 0;
-    virtual void setPropertyInt(const QString &name, int64_t value) = 0;
-    virtual void setPropertyDouble(const QString &name, double value) = 0;
+    // Writes a property without waiting for it, keeping the value's type: a bool as "yes"/"no", an
+    // integer as a 64-bit number, a real number as a double, anything else as text. The new value
+    // shows in the property's change event once libmpv has applied it.
+    virtual void setPropertyAsync(const QString &name, const QVariant &value) = 0;
 
 signals:
     void propertyChangedString(QString name, QString value);

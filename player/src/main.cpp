@@ -151,7 +151,9 @@ int main(int argc, char *argv[])
             // Qt 6.5 loads by module name (loadFromModule); the compiled module sits at this address.
             engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ZelvoPlayer/qml/Main.qml")));
             startup_trace::mark("interface loaded");
-            MpvPlayer *session = MpvPlayer::current();
+            // The session window the interface has made.
+            MpvPlayer *session =
+                engine.rootObjects().isEmpty() ? nullptr : engine.rootObjects().constFirst()->findChild<MpvPlayer *>();
             if (!session) {
                 if (prefetch)
                     prefetch->release();

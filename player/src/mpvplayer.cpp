@@ -2,6 +2,7 @@
 
 #include "keyeventfilter.h"
 #include "mpv.h"
+#include "mpvvideoitem.h"
 #include "startupdatahelper.h"
 #include "windowcontroller.h"
 
@@ -69,6 +70,11 @@ MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybac
     session = new PlaybackSession(std::move(config), std::move(data), std::move(factory), clock, this);
     session->setWindowReporter([this](UpdatePlayerConfig &update) { reportWindow(update); });
     connectSession();
+    // The video item shows this session's video; the source yields nothing once the window is gone.
+    // It is read on the render thread while the GUI thread waits for the scene to synchronise.
+    MpvVideoItem::setMpvSource([player = QPointer<MpvPlayer>(this)]() -> Mpv * {
+        return player ? player->getMpv() : nullptr;
+    });
 }
 
 MpvPlayer::~MpvPlayer()

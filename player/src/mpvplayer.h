@@ -67,8 +67,9 @@ public:
         PlaybackSession::prefetchStartupPlaybackInfo(config, data, parent);
     }
 
-    // The one session window of the process; null before it is built and after it is gone. Only
-    // the QML side (the video item, the QML registration, the program's start) asks for it.
+    // The last session window built in the process; null once it is gone. The program and the
+    // video item do not look the window up here: the program takes it from the interface it
+    // loaded, and the window hands its engine to the video item itself.
     static MpvPlayer *current();
 
     static std::span<const PropertyRow> propertyTable() { return PlaybackSession::propertyTable(); }

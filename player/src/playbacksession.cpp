@@ -416,9 +416,20 @@ void PlaybackSession::pushSkipContext()
 // Handlers of the properties with rules of their own; the plain mirrors and the dispatch are in
 // mpvplayer_properties.cpp.
 
-void PlaybackSession::onTrackList(const QVariant &)
+// libmpv's whole track list, kept as it arrives: the rules that choose and remember tracks read the
+// kept list, never libmpv itself.
+void PlaybackSession::onTrackList(const QVariant &value)
 {
+    mpvTracks = playback::parseTrackList(value.toString());
+    // The list of the file being opened: every opened file has at least one track, and an empty list
+    // is the one of the file before it being taken down.
+    if (!mpvTracks.isEmpty())
+        tracksSinceLoad = true;
     updateTracks();
+    if (trackChoicePending && tracksSinceLoad) {
+        trackChoicePending = false;
+        selectTracks();
+    }
 }
 
 void PlaybackSession::onSubFont(const QVariant &value)
@@ -565,24 +576,32 @@ void PlaybackSession::onEndFile(mpv_end_file_reason reason, int error)
 void PlaybackSession::onHook(const QString &name)
 {
     qDebug() << "hook" << name;
-    if (name == QLatin1String("on_load"))
+    if (name == QLatin1String("on_load")) {
         loadFailed = false;
-    else if (name == QLatin1String("on_load_fail"))
+        tracksSinceLoad = false;
+        trackChoicePending = false;
+    } else if (name == QLatin1String("on_load_fail")) {
         loadFailed = true;
-    else if (name == QLatin1String("on_unload")) {
+    } else if (name == QLatin1String("on_unload")) {
+        trackChoicePending = false;
         if (!loadFailed)
             rememberTrackChoice();
-    } else if (name == QLatin1String("on_preloaded"))
-        selectTracks();
+    } else if (name == QLatin1String("on_preloaded")) {
+        // libmpv reports the opened file's tracks before it asks this hook; should the list still
+        // be on its way, the choice is made as soon as it arrives (libmpv then plays its own choice
+        // for that moment).
+        if (tracksSinceLoad)
+            selectTracks();
+        else
+            trackChoicePending = true;
+    }
 }
 
 // ---- tracks -----------------------------------------------------------------------------------
 
 void PlaybackSession::updateTracks()
 {
-    if (!mpv)
-        return;
-    const QList<Track> all = playback::parseTrackList(mpv->getPropertyString(mpvName(MpvProp::TrackList)));
+    const QList<Track> &all = mpvTracks;
     QList<Track> audio;
     QList<Track> subs;
     for (const Track &t : all) {

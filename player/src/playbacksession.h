@@ -400,6 +400,12 @@ private:
     int volumeBeforeMute = 50;
     QList<Track> audioTracks;
     QList<Track> subtitleTracks;
+    // libmpv's last reported track list, parsed; audioTracks and subtitleTracks are built from it.
+    QList<Track> mpvTracks;
+    // A non-empty track list arrived since the last loading hook (it belongs to the file opening).
+    bool tracksSinceLoad = false;
+    // The loading hook came before the opened file's track list: the choice waits for the list.
+    bool trackChoicePending = false;
     double subDelay = 0;
     double secondarySubDelay = 0;
     int subFontSize = 55;

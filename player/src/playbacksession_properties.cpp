@@ -18,7 +18,8 @@ std::span<const PlaybackSession::PropertyRow> PlaybackSession::propertyTable()
     // Observed rows first, in the order libmpv is asked to follow them (it reports their first
     // values in this order).
     static const std::array rows{
-        PropertyRow{P::TrackList, "track-list", F::None, true, {}, nullptr, &PlaybackSession::onTrackList},
+        // The whole list as text, with every change: the session keeps it instead of asking libmpv.
+        PropertyRow{P::TrackList, "track-list", F::String, true, {}, nullptr, &PlaybackSession::onTrackList},
         PropertyRow{P::TimePos, "time-pos", F::Int, true, {}, nullptr, &PlaybackSession::onTimePos},
         PropertyRow{P::DemuxerCacheTime, "demuxer-cache-time", F::Int, true, &PlaybackSession::bufferPos,
                     &PlaybackSession::bufferPosChanged, nullptr},
@@ -112,7 +113,7 @@ void PlaybackSession::onMpvProperty(const QString &name, const QVariant &value)
     if (!row)
         return;
     // A property that has no value yet (before a file is loaded) changes nothing, except those
-    // that only say "changed" (the track list).
+    // that only say "changed".
     if (!value.isValid() && row->format != Mpv::Format::None)
         return;
     if (row->handler) {
@@ -141,22 +142,8 @@ void PlaybackSession::onMpvProperty(const QString &name, const QVariant &value)
 
 void PlaybackSession::setMpvProperty(MpvProp property, const QVariant &value)
 {
-    if (!mpv)
-        return;
-    const QString name = mpvName(property);
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        mpv->setPropertyString(name, value.toBool() ? QStringLiteral("yes") : QStringLiteral("no"));
-        break;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        mpv->setPropertyInt(name, value.toLongLong());
-        break;
-    case QMetaType::Double:
-        mpv->setPropertyDouble(name, value.toDouble());
-        break;
-    default:
-        mpv->setPropertyString(name, value.toString());
-        break;
-    }
+    // Queued, never waited for: libmpv's core may be busy for as long as a stream or a server keeps
+    // it. The session's own value follows the change event once libmpv has applied the write.
+    if (mpv)
+        mpv->setPropertyAsync(mpvName(property), value);
 }

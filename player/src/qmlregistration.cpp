@@ -34,10 +34,4 @@ void registerPlayerQmlTypes()
                                      QStringLiteral("Cannot create VideoAspectEnum"));
     qmlRegisterUncreatableMetaObject(Anime4KEnum::staticMetaObject, "Anime4KEnum", 1, 0, "Anime4KEnum",
                                      QStringLiteral("Cannot create Anime4KEnum"));
-
-    // The video item shows the video of the one playback session of the process.
-    MpvVideoItem::setMpvSource([]() -> Mpv * {
-        MpvPlayer *player = MpvPlayer::current();
-        return player ? player->getMpv() : nullptr;
-    });
 }

@@ -3,17 +3,7 @@
 #include "common/network/emby_server_access.h"
 #include "common/network/extra_keys.h"
 #include "common/network/network_context.h"
-
-namespace {
-const QString kClientName = QStringLiteral("Zelvo Windows");
-
-QString identificationFields(const ClientIdentity &id)
-{
-    return QStringLiteral("Client=\"") + kClientName + QStringLiteral("\", Device=\"") + id.deviceName
-        + QStringLiteral("\", DeviceId=\"") + id.deviceId + QStringLiteral("\", Version=\"") + id.version
-        + QStringLiteral("\"");
-}
-} // namespace
+#include "common/network/server_dialect.h"
 
 QString HeaderInterceptor::getLanguage()
 {
@@ -27,28 +17,18 @@ QString HeaderInterceptor::getLanguage()
     return QStringLiteral("en-us");
 }
 
+// Both forms are built by the dialect helper; every request carries both, so that either server
+// reads its own.
 QueryParameters HeaderInterceptor::getQueryParameters(const std::optional<EmbyServer> &server)
 {
-    const ClientIdentity id = network_context::identity();
-    QueryParameters params{
-        {QStringLiteral("X-Emby-Authorization"), QStringLiteral("Emby ") + identificationFields(id)},
-        {QStringLiteral("X-Emby-Client"), kClientName},
-        {QStringLiteral("X-Emby-Device-Name"), id.deviceName},
-        {QStringLiteral("X-Emby-Device-Id"), id.deviceId},
-        {QStringLiteral("X-Emby-Client-Version"), id.version},
-        {QStringLiteral("X-Emby-Language"), getLanguage()},
-    };
-    if (server)
-        params.append({QStringLiteral("X-Emby-Token"), server_access::accessToken(*server)});
-    return params;
+    const std::optional<QString> token = server ? std::optional<QString>(server_access::accessToken(*server)) : std::nullopt;
+    return server_dialect::embyIdentification(network_context::identity(), getLanguage(), token);
 }
 
 QString HeaderInterceptor::getJellyfinAuthorization(const std::optional<EmbyServer> &server)
 {
-    QString text = QStringLiteral("MediaBrowser ") + identificationFields(network_context::identity());
-    if (server)
-        text += QStringLiteral(", Token=\"") + server_access::accessToken(*server) + QStringLiteral("\"");
-    return text;
+    const std::optional<QString> token = server ? std::optional<QString>(server_access::accessToken(*server)) : std::nullopt;
+    return server_dialect::jellyfinAuthorization(network_context::identity(), token);
 }
 
 QCoro::Task<RequestStep> HeaderInterceptor::onRequest(RequestOptions options)

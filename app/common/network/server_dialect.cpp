@@ -66,4 +66,45 @@ QString addressWithToken(const EmbyServer &server, const QString &address)
     return addressWithToken(true, address, server.authenticate().accessToken);
 }
 
+QString clientName()
+{
+    return QStringLiteral("Zelvo Windows");
+}
+
+namespace {
+
+// The fields both forms share, in the order the servers' own clients send them.
+QString identificationFields(const ClientIdentity &id)
+{
+    return QStringLiteral("Client=\"") + clientName() + QStringLiteral("\", Device=\"") + id.deviceName
+        + QStringLiteral("\", DeviceId=\"") + id.deviceId + QStringLiteral("\", Version=\"") + id.version
+        + QStringLiteral("\"");
+}
+
+} // namespace
+
+QueryParameters embyIdentification(const ClientIdentity &id, const QString &language,
+                                   const std::optional<QString> &token)
+{
+    QueryParameters params{
+        {QStringLiteral("X-Emby-Authorization"), QStringLiteral("Emby ") + identificationFields(id)},
+        {QStringLiteral("X-Emby-Client"), clientName()},
+        {QStringLiteral("X-Emby-Device-Name"), id.deviceName},
+        {QStringLiteral("X-Emby-Device-Id"), id.deviceId},
+        {QStringLiteral("X-Emby-Client-Version"), id.version},
+        {QStringLiteral("X-Emby-Language"), language},
+    };
+    if (token)
+        params.append({QStringLiteral("X-Emby-Token"), *token});
+    return params;
+}
+
+QString jellyfinAuthorization(const ClientIdentity &id, const std::optional<QString> &token)
+{
+    QString text = QStringLiteral("MediaBrowser ") + identificationFields(id);
+    if (token)
+        text += QStringLiteral(", Token=\"") + *token + QStringLiteral("\"");
+    return text;
+}
+
 } // namespace server_dialect

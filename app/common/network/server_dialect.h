@@ -1,12 +1,19 @@
 #pragma once
-// How addresses differ between the two server dialects, decided in one place.
+// How addresses and the client's identification differ between the two server dialects, decided
+// in one place.
 //
 // Emby servers are addressed under "/emby/..." and read a token in an address from "api_key".
 // Jellyfin servers of the current generation dropped the "/emby" prefix and accept a token in an
 // address only as "ApiKey". Paths throughout the program are written in the Emby form ("/emby/...")
-// and turned into the server's own form here.
+// and turned into the server's own form here. Every request names the client in both forms: Emby
+// reads the "X-Emby-*" query items, Jellyfin the "Authorization: MediaBrowser ..." header.
+
+#include "common/network/http_types.h"
+#include "common/network/network_context.h"
 
 #include <QString>
+
+#include <optional>
 
 class EmbyServer;
 
@@ -27,5 +34,16 @@ QString tokenKey(const EmbyServer &server);
 // address with neither gains `token` when there is one. Emby addresses are returned unchanged.
 QString addressWithToken(bool isJellyfin, const QString &address, const QString &token);
 QString addressWithToken(const EmbyServer &server, const QString &address);
+
+// The client's name in the identification ("Zelvo Windows").
+QString clientName();
+// Emby's identification, as query items in this order: "X-Emby-Authorization" ("Emby Client=...,
+// Device=..., DeviceId=..., Version=..."), "X-Emby-Client", "X-Emby-Device-Name", "X-Emby-Device-Id",
+// "X-Emby-Client-Version", "X-Emby-Language" (`language`), and "X-Emby-Token" when there is a token.
+QueryParameters embyIdentification(const ClientIdentity &id, const QString &language,
+                                   const std::optional<QString> &token);
+// Jellyfin's "Authorization" header value: "MediaBrowser Client=..., Device=..., DeviceId=...,
+// Version=...", and ", Token=..." when there is a token.
+QString jellyfinAuthorization(const ClientIdentity &id, const std::optional<QString> &token);
 
 } // namespace server_dialect

@@ -1,13 +1,60 @@
-// The program's one decision between the Emby and the Jellyfin form of paths and token keys.
+// The program's one decision between the Emby and the Jellyfin form of paths, token keys and the
+// client's identification.
 #include "common/network/server_dialect.h"
 
 #include <QTest>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(ClientIdentity)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestServerDialect : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // The identification in both forms, byte for byte as the servers receive it.
+    void identification_data()
+    {
+        QTest::addColumn<ClientIdentity>("id");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<std::optional<QString>>("token");
+        QTest::addColumn<QStringList>("embyItems");
+        QTest::addColumn<QString>("jellyfinHeader");
+        const ClientIdentity pc{QStringLiteral("TestPC"), QStringLiteral("device-42"), QStringLiteral("1.2.3"),
+                                QStringLiteral("lab-9")};
+        const QStringList common{
+            R"(X-Emby-Authorization=Emby Client="Zelvo Windows", Device="TestPC", DeviceId="device-42", Version="1.2.3")",
+            "X-Emby-Client=Zelvo Windows", "X-Emby-Device-Name=TestPC", "X-Emby-Device-Id=device-42",
+            "X-Emby-Client-Version=1.2.3"};
+        QTest::newRow("with a token") << pc << "zh-cn" << std::optional<QString>(QStringLiteral("secret-token-123"))
+                                      << common + QStringList{"X-Emby-Language=zh-cn", "X-Emby-Token=secret-token-123"}
+                                      << R"(MediaBrowser Client="Zelvo Windows", Device="TestPC", DeviceId="device-42", )"
+                                         R"(Version="1.2.3", Token="secret-token-123")";
+        QTest::newRow("without a server, no token") << pc << "en-us" << std::optional<QString>()
+                                                    << common + QStringList{"X-Emby-Language=en-us"}
+                                                    << R"(MediaBrowser Client="Zelvo Windows", Device="TestPC", )"
+                                                       R"(DeviceId="device-42", Version="1.2.3")";
+        QTest::newRow("an empty token is still sent") << pc << "en-us" << std::optional<QString>(QString())
+                                                      << common + QStringList{"X-Emby-Language=en-us", "X-Emby-Token="}
+                                                      << R"(MediaBrowser Client="Zelvo Windows", Device="TestPC", )"
+                                                         R"(DeviceId="device-42", Version="1.2.3", Token="")";
+    }
+    void identification()
+    {
+        QFETCH(ClientIdentity, id);
+        QFETCH(QString, language);
+        QFETCH(std::optional<QString>, token);
+        QFETCH(QStringList, embyItems);
+        QFETCH(QString, jellyfinHeader);
+        QStringList items;
+        for (const QueryParameter &p : server_dialect::embyIdentification(id, language, token))
+            items << p.key + QLatin1Char('=') + p.value.value_or(QStringLiteral("<none>"));
+        QCOMPARE(items, embyItems);
+        QCOMPARE(server_dialect::jellyfinAuthorization(id, token), jellyfinHeader);
+    }
+
     void forms_data()
     {
         QTest::addColumn<bool>("jellyfin");

@@ -803,7 +803,8 @@ private slots:
         config.insert("rememberVideoAspect", "crop");
         auto player = makePlayer(fx, config, fx.playbackDataJson(episode("ep1", 1)));
         QCOMPARE(player->getVideoAspect(), VideoAspectEnum::Crop);
-        QCOMPARE(player->getMpv()->getPropertyString("panscan").toDouble(), 1.0);
+        // The writes are queued; libmpv applies them in order.
+        QTRY_COMPARE_WITH_TIMEOUT(player->getMpv()->getPropertyString("panscan").toDouble(), 1.0, 5000);
         QCOMPARE(player->getMpv()->getPropertyString("keepaspect"), QStringLiteral("yes"));
     }
 

@@ -4,9 +4,9 @@
 
 #include "mpvengine.h"
 
-#include <QHash>
 #include <QList>
 #include <QStringList>
+#include <QVariant>
 
 class ScriptedEngine : public MpvEngine
 {
@@ -17,18 +17,22 @@ public:
 
     QList<QStringList> commands;
     QStringList writes;                    // "name=value", in order
-    QHash<QString, QString> values;        // what reads return
 
     void commandAsync(const QStringList &arguments) override { commands << arguments; }
-    QString getPropertyString(const QString &name, bool *ok = nullptr) override
+    // Recorded as text the way libmpv would take it: yes/no, a number, or the text itself.
+    void setPropertyAsync(const QString &name, const QVariant &value) override
     {
-        if (ok)
-            *ok = values.contains(name);
-        return values.value(name);
+        switch (value.typeId()) {
+        case QMetaType::Bool: writes << name + QLatin1Char('=') + (value.toBool() ? "yes" : "no"); break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong: writes << name + QLatin1Char('=') + QString::number(value.toLongLong()); break;
+        case QMetaType::Double:
+        case QMetaType::Float: writes << name + QLatin1Char('=') + QString::number(value.toDouble()); break;
+        default: writes << name + QLatin1Char('=') + value.toString(); break;
+        }
     }
-    void setPropertyString(const QString &name, const QString &value) override { written(name, value); }
-    void setPropertyInt(const QString &name, int64_t value) override { written(name, QString::number(value)); }
-    void setPropertyDouble(const QString &name, double value) override { written(name, QString::number(value)); }
 
     // The commands of one kind ("loadfile", "stop", ...), in order.
     QList<QStringList> commandsNamed(const QString &name) const
@@ -57,10 +61,6 @@ public:
         emit fileLoadedReceived();
     }
 
-private:
-    void written(const QString &name, const QString &value)
-    {
-        writes << name + QLatin1Char('=') + value;
-        values.insert(name, value);
-    }
+    // libmpv reports its track list (the whole list as text).
+    void reportTracks(const QString &json) { emit propertyChangedString(QStringLiteral("track-list"), json); }
 };

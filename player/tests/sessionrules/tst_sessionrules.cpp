@@ -397,30 +397,56 @@ private slots:
     {
         QTest::addColumn<QString>("audioLanguage");
         QTest::addColumn<QString>("aid");
+        // When the opened file's track list arrives: before the hook (libmpv's usual order), only
+        // after it, or after the empty list of the file taken down.
+        QTest::addColumn<QString>("listArrives");
 
-        QTest::newRow("the preferred language, though not the default") << "jpn" << "2";
-        QTest::newRow("the server's default without a preference") << "def" << "1";
+        QTest::newRow("the preferred language, though not the default") << "jpn" << "2" << "before the hook";
+        QTest::newRow("the server's default without a preference") << "def" << "1" << "before the hook";
+        QTest::newRow("the list after the hook: chosen when it arrives") << "jpn" << "2" << "after the hook";
+        QTest::newRow("an empty list before the hook chooses nothing") << "jpn" << "2" << "after an empty list";
     }
     void trackChoiceAtTheHook()
     {
         QFETCH(QString, audioLanguage);
         QFETCH(QString, aid);
+        QFETCH(QString, listArrives);
         ManualClock clock;
         auto s = start(clock, QStringLiteral("ep1"), QJsonObject{{"audioLanguage", audioLanguage}});
         QVERIFY(engine);
         // What libmpv lists once the file is open: video, two audio tracks, the inner subtitle.
-        engine->values.insert(QStringLiteral("track-list"), QStringLiteral(R"([
+        const QString opened = QStringLiteral(R"([
             {"id":1,"type":"video","src-id":0,"ff-index":0,"selected":true},
             {"id":1,"type":"audio","src-id":1,"ff-index":1,"lang":"eng","default":true,"selected":true},
             {"id":2,"type":"audio","src-id":2,"ff-index":2,"lang":"jpn"},
-            {"id":1,"type":"sub","src-id":3,"ff-index":3,"lang":"chi"}])"));
-        emit engine->propertyChangedGeneric(QStringLiteral("track-list"));
-        emit engine->hookReceived(QStringLiteral("on_preloaded"));
+            {"id":1,"type":"sub","src-id":3,"ff-index":3,"lang":"chi"}])");
+        emit engine->hookReceived(QStringLiteral("on_load"));
+        if (listArrives == QLatin1String("before the hook")) {
+            engine->reportTracks(opened);
+            emit engine->hookReceived(QStringLiteral("on_preloaded"));
+        } else {
+            if (listArrives == QLatin1String("after an empty list"))
+                engine->reportTracks(QStringLiteral("[]"));
+            emit engine->hookReceived(QStringLiteral("on_preloaded"));
+            // Nothing is chosen from a list that does not hold the opened file's tracks.
+            QCOMPARE(engine->lastWrite(QStringLiteral("aid")), QString());
+            QVERIFY(engine->commandsNamed(QStringLiteral("sub-add")).isEmpty());
+            engine->reportTracks(opened);
+        }
         QCOMPARE(engine->lastWrite(QStringLiteral("aid")), aid);
-        // The server's external subtitle is added for libmpv to fetch.
+        // The session's lists come from the reported one: "off" and two audio tracks; "off", the
+        // inner subtitle and the server's external one.
+        QCOMPARE(s->getAudioTracks().size(), 3);
+        QCOMPARE(s->getSubtitleTracks().size(), 3);
+        // The server's external subtitle is added for libmpv to fetch, once.
         const QList<QStringList> adds = engine->commandsNamed(QStringLiteral("sub-add"));
         QCOMPARE(adds.size(), 1);
         QVERIFY(adds.first().at(1).contains(QStringLiteral("/Subtitles/4/Stream.srt")));
+        // Later changes of the list (libmpv marking what it selected) choose nothing again.
+        const qsizetype writes = engine->writes.size();
+        engine->reportTracks(opened);
+        QCOMPARE(engine->writes.size(), writes);
+        QCOMPARE(engine->commandsNamed(QStringLiteral("sub-add")).size(), 1);
     }
 };
 
