@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <unistd.h>
 #include <optional>
 
 namespace {
@@ -63,11 +64,28 @@ bool makeClip(const QString &path)
 
 struct Round {
     std::optional<qint64> firstFrameMs;
+    std::optional<qint64> cpuMs;             // processor time of all its threads up to the first frame
     std::optional<qint64> infoRequestMs;     // player only
     std::optional<qint64> streamRequestMs;
     // Player only: each start-up mark ("startup: <what> at <ms> ms") after launch, first seen.
     QList<QPair<QString, qint64>> marks;
 };
+
+// The processor time (user and system, all threads) a running process has used so far, in ms.
+std::optional<qint64> processorTimeMs(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stat = file.readAll();
+    // Fields after the command name (in parentheses, may hold spaces): utime and stime are the
+    // 12th and 13th, in clock ticks.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return std::nullopt;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / (ticks > 0 ? ticks : 100);
+}
 
 // Reads the start-up marks out of complete lines, stamped on QElapsedTimer's reference clock.
 void readMarks(const QByteArray &lines, qint64 launchedAt, Round &round)
@@ -112,6 +130,7 @@ Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QS
         pending += chunk;
         if (!round.firstFrameMs && pending.contains(kFirstFrame)) {
             round.firstFrameMs = clock.elapsed();
+            round.cpuMs = processorTimeMs(process.processId());
             loop.quit();
         }
         const qsizetype cut = pending.lastIndexOf('\n');
@@ -243,6 +262,7 @@ int main(int argc, char *argv[])
           << Qt::endl;
     struct PlayerFigures {
         QList<qint64> firstFrame;
+        QList<qint64> cpu;
         QList<qint64> stream;
         QList<qint64> info;
         QMap<QString, QList<qint64>> marks;
@@ -250,6 +270,7 @@ int main(int argc, char *argv[])
     };
     QList<PlayerFigures> players(playerPaths.size());
     QList<qint64> mpv;
+    QList<qint64> mpvCpu;
     for (int i = 1; i <= rounds; ++i) {
         out() << i << " ";
         for (int k = 0; k < playerPaths.size(); ++k) {
@@ -259,6 +280,8 @@ int main(int argc, char *argv[])
             PlayerFigures &f = players[k];
             if (p.firstFrameMs)
                 f.firstFrame << *p.firstFrameMs;
+            if (p.cpuMs)
+                f.cpu << *p.cpuMs;
             if (p.streamRequestMs)
                 f.stream << *p.streamRequestMs;
             if (p.infoRequestMs)
@@ -273,10 +296,12 @@ int main(int argc, char *argv[])
         out() << "  mpv " << ms(m.firstFrameMs) << " " << ms(m.streamRequestMs) << Qt::endl;
         if (m.firstFrameMs)
             mpv << *m.firstFrameMs;
+        if (m.cpuMs)
+            mpvCpu << *m.cpuMs;
     }
     const double mpvMedian = median(mpv);
-    out() << "median launch to first frame: mpv " << mpvMedian << " ms (" << mpv.size() << " of " << rounds << ")"
-          << Qt::endl;
+    out() << "median launch to first frame: mpv " << mpvMedian << " ms (" << mpv.size() << " of " << rounds
+          << "), processor time until then " << median(mpvCpu) << " ms" << Qt::endl;
     out() << "load average at the end: " << loadAverage() << Qt::endl;
     for (int k = 0; k < players.size(); ++k) {
         PlayerFigures &f = players[k];
@@ -284,6 +309,8 @@ int main(int argc, char *argv[])
         out() << "player " << char('A' + k) << ": median launch to first frame " << playerMedian << " ms ("
               << f.firstFrame.size() << " of " << rounds << " rounds); to the playback information request "
               << median(f.info) << " ms, to the stream request " << median(f.stream) << " ms" << Qt::endl;
+        // Processor time is what load on a shared machine changes least: compare builds by it too.
+        out() << "  processor time until the first frame (all threads): " << median(f.cpu) << " ms" << Qt::endl;
         if (playerMedian > 0 && mpvMedian > 0)
             out() << "  ratio ZelvoPlayer / mpv: " << QString::number(playerMedian / mpvMedian, 'f', 2)
                   << " (goal <= 1.50)" << Qt::endl;
