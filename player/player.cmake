@@ -18,8 +18,34 @@ qt_add_qml_module(ZelvoPlayer
 
 target_link_libraries(ZelvoPlayer PRIVATE
   zelvo_player_core zelvo_mpv zelvo_fluent
-  Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::OpenGL Qt6::Network
-  Qt6::WebEngineCore Qt6::WebEngineQuick Qt6::WebChannel)
+  Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::OpenGL Qt6::Network)
+
+# Qt WebEngine is not linked: its libraries (Chromium's among them) would be loaded, relocated and
+# initialised before main(), on the way to the first picture. The danmaku page's QML imports it
+# after that picture, and its "local" scheme handler is in ZelvoPlayerWeb beside the program,
+# which the program opens then (src/playerweb.h).
+# On Windows, a library cannot take symbols from the program that opens it: the handler is linked.
+if(WIN32)
+  target_sources(ZelvoPlayer PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/web/zelvoplayerweb.cpp)
+  target_link_libraries(ZelvoPlayer PRIVATE zelvo_player_localscheme)
+  target_compile_definitions(zelvo_player_core PRIVATE ZELVO_PLAYER_WEB_LINKED)
+else()
+  add_library(ZelvoPlayerWeb MODULE ${CMAKE_CURRENT_SOURCE_DIR}/web/zelvoplayerweb.cpp
+              ${CMAKE_CURRENT_SOURCE_DIR}/src/localschemehandler.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/localschemehandler.h)
+  set_target_properties(ZelvoPlayerWeb PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ZELVO_DATA_DIR}/player)
+  target_include_directories(ZelvoPlayerWeb PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(ZelvoPlayerWeb PRIVATE Qt6::Core Qt6::Network Qt6::WebEngineCore)
+  add_dependencies(ZelvoPlayer ZelvoPlayerWeb)
+endif()
+# A program that opens ZelvoPlayerWeb exports to it what it uses of the program (the registry of the
+# comment files it may serve).
+function(zelvo_export_to_player_web target)
+  if(NOT WIN32)
+    target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${PROJECT_SOURCE_DIR}/player/web/exports.list")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/player/web/exports.list)
+  endif()
+endfunction()
+zelvo_export_to_player_web(ZelvoPlayer)
 
 # Translation catalogues ZelvoPlayer_<locale>.ts, read as ":/translations/ZelvoPlayer_<tag>.qm".
 file(GLOB player_ts_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/translations/ZelvoPlayer_*.ts)

@@ -11,8 +11,8 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench-bin/bench_firstframe [rounds] [videoOut]
 //
-// BENCH_VERBOSE=1 shows what both programs write; BENCH_PLAYER=<path> times another build of the
-// player (an older one, for a before/after figure).
+// BENCH_VERBOSE=1 shows what both programs write; BENCH_PLAYER=<path>[:<path>...] times other builds
+// of the player instead of this one, each once per round beside mpv (before/after figures in one run).
 // videoOut is the player's video output: "libmpv" (the video item, default) or "gpu".
 
 #include "fakehttpserver.h"
@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <unistd.h>
 #include <optional>
 
 namespace {
@@ -63,11 +64,28 @@ bool makeClip(const QString &path)
 
 struct Round {
     std::optional<qint64> firstFrameMs;
+    std::optional<qint64> cpuMs;             // processor time of all its threads up to the first frame
     std::optional<qint64> infoRequestMs;     // player only
     std::optional<qint64> streamRequestMs;
     // Player only: each start-up mark ("startup: <what> at <ms> ms") after launch, first seen.
     QList<QPair<QString, qint64>> marks;
 };
+
+// The processor time (user and system, all threads) a running process has used so far, in ms.
+std::optional<qint64> processorTimeMs(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stat = file.readAll();
+    // Fields after the command name (in parentheses, may hold spaces): utime and stime are the
+    // 12th and 13th, in clock ticks.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return std::nullopt;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / (ticks > 0 ? ticks : 100);
+}
 
 // Reads the start-up marks out of complete lines, stamped on QElapsedTimer's reference clock.
 void readMarks(const QByteArray &lines, qint64 launchedAt, Round &round)
@@ -112,6 +130,7 @@ Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QS
         pending += chunk;
         if (!round.firstFrameMs && pending.contains(kFirstFrame)) {
             round.firstFrameMs = clock.elapsed();
+            round.cpuMs = processorTimeMs(process.processId());
             loop.quit();
         }
         const qsizetype cut = pending.lastIndexOf('\n');
@@ -230,52 +249,79 @@ int main(int argc, char *argv[])
     const QStringList mpvArgs{"--no-config", "--vo=gpu", "--opengl-sw=yes", "--ao=null", "--msg-level=cplayer=v",
                               "--geometry=960x540+100+100", "--keep-open=yes", streamUrl};
 
-    const QString playerPath = qEnvironmentVariableIsSet("BENCH_PLAYER") ? qEnvironmentVariable("BENCH_PLAYER")
-                                                                         : QStringLiteral(ZELVO_PLAYER_PATH);
-    out() << "player: " << playerPath << "; load average at start: " << loadAverage() << Qt::endl;
+    // One or more builds of the player (BENCH_PLAYER, separated by ":"), each started once per round
+    // beside mpv, so that builds compared in one run meet the same load.
+    QStringList playerPaths = qEnvironmentVariable("BENCH_PLAYER").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (playerPaths.isEmpty())
+        playerPaths << QStringLiteral(ZELVO_PLAYER_PATH);
+    out() << "load average at start: " << loadAverage() << Qt::endl;
+    for (int i = 0; i < playerPaths.size(); ++i)
+        out() << "player " << char('A' + i) << ": " << playerPaths.at(i) << Qt::endl;
     out() << "clip: 20 s 1280x720 h264+aac, " << clip.size() << " bytes; player video output: " << videoOut << Qt::endl;
-    out() << "round  player(first frame, info request, stream request)  mpv(first frame, stream request)  [ms]" << Qt::endl;
-    QList<qint64> player;
+    out() << "round  per player (first frame, info request, stream request)  mpv(first frame, stream request)  [ms]"
+          << Qt::endl;
+    struct PlayerFigures {
+        QList<qint64> firstFrame;
+        QList<qint64> cpu;
+        QList<qint64> stream;
+        QList<qint64> info;
+        QMap<QString, QList<qint64>> marks;
+        QStringList markOrder;
+    };
+    QList<PlayerFigures> players(playerPaths.size());
     QList<qint64> mpv;
-    QList<qint64> playerStream;
-    QList<qint64> playerInfo;
-    QMap<QString, QList<qint64>> marks;
-    QStringList markOrder;
+    QList<qint64> mpvCpu;
     for (int i = 1; i <= rounds; ++i) {
-        const Round p = runOnce(server, serverClock, playerPath, playerArgs, dir.path());
+        out() << i << " ";
+        for (int k = 0; k < playerPaths.size(); ++k) {
+            const Round p = runOnce(server, serverClock, playerPaths.at(k), playerArgs, dir.path());
+            out() << " " << char('A' + k) << " " << ms(p.firstFrameMs) << " " << ms(p.infoRequestMs) << " "
+                  << ms(p.streamRequestMs) << " ";
+            PlayerFigures &f = players[k];
+            if (p.firstFrameMs)
+                f.firstFrame << *p.firstFrameMs;
+            if (p.cpuMs)
+                f.cpu << *p.cpuMs;
+            if (p.streamRequestMs)
+                f.stream << *p.streamRequestMs;
+            if (p.infoRequestMs)
+                f.info << *p.infoRequestMs;
+            for (const auto &[what, at] : p.marks) {
+                if (!f.markOrder.contains(what))
+                    f.markOrder << what;
+                f.marks[what] << at;
+            }
+        }
         const Round m = runOnce(server, serverClock, QStringLiteral("mpv"), mpvArgs, dir.path());
-        out() << i << "  " << ms(p.firstFrameMs) << " " << ms(p.infoRequestMs) << " " << ms(p.streamRequestMs) << "   "
-              << ms(m.firstFrameMs) << " " << ms(m.streamRequestMs) << Qt::endl;
-        if (p.firstFrameMs)
-            player << *p.firstFrameMs;
+        out() << "  mpv " << ms(m.firstFrameMs) << " " << ms(m.streamRequestMs) << Qt::endl;
         if (m.firstFrameMs)
             mpv << *m.firstFrameMs;
-        if (p.streamRequestMs)
-            playerStream << *p.streamRequestMs;
-        if (p.infoRequestMs)
-            playerInfo << *p.infoRequestMs;
-        for (const auto &[what, at] : p.marks) {
-            if (!markOrder.contains(what))
-                markOrder << what;
-            marks[what] << at;
-        }
+        if (m.cpuMs)
+            mpvCpu << *m.cpuMs;
     }
-    const double playerMedian = median(player);
     const double mpvMedian = median(mpv);
-    out() << "median launch to first frame: ZelvoPlayer " << playerMedian << " ms (" << player.size() << " of " << rounds
-          << " rounds), mpv " << mpvMedian << " ms (" << mpv.size() << " of " << rounds << ")" << Qt::endl;
-    out() << "median launch to request: playback information " << median(playerInfo) << " ms, stream "
-          << median(playerStream) << " ms" << Qt::endl;
+    out() << "median launch to first frame: mpv " << mpvMedian << " ms (" << mpv.size() << " of " << rounds
+          << "), processor time until then " << median(mpvCpu) << " ms" << Qt::endl;
     out() << "load average at the end: " << loadAverage() << Qt::endl;
-    if (playerMedian > 0 && mpvMedian > 0)
-        out() << "ratio ZelvoPlayer / mpv: " << QString::number(playerMedian / mpvMedian, 'f', 2) << " (goal <= 1.50)"
-              << Qt::endl;
-    if (!markOrder.isEmpty()) {
-        out() << "ZelvoPlayer start-up marks, median ms after launch (rounds):" << Qt::endl;
-        std::stable_sort(markOrder.begin(), markOrder.end(),
-                         [&marks](const QString &a, const QString &b) { return median(marks[a]) < median(marks[b]); });
-        for (const QString &what : std::as_const(markOrder))
-            out() << "  " << median(marks[what]) << "  " << what << " (" << marks[what].size() << ")" << Qt::endl;
+    for (int k = 0; k < players.size(); ++k) {
+        PlayerFigures &f = players[k];
+        const double playerMedian = median(f.firstFrame);
+        out() << "player " << char('A' + k) << ": median launch to first frame " << playerMedian << " ms ("
+              << f.firstFrame.size() << " of " << rounds << " rounds); to the playback information request "
+              << median(f.info) << " ms, to the stream request " << median(f.stream) << " ms" << Qt::endl;
+        // Processor time is what load on a shared machine changes least: compare builds by it too.
+        out() << "  processor time until the first frame (all threads): " << median(f.cpu) << " ms" << Qt::endl;
+        if (playerMedian > 0 && mpvMedian > 0)
+            out() << "  ratio ZelvoPlayer / mpv: " << QString::number(playerMedian / mpvMedian, 'f', 2)
+                  << " (goal <= 1.50)" << Qt::endl;
+        if (f.markOrder.isEmpty())
+            continue;
+        out() << "  start-up marks, median ms after launch (rounds):" << Qt::endl;
+        std::stable_sort(f.markOrder.begin(), f.markOrder.end(), [&f](const QString &a, const QString &b) {
+            return median(f.marks[a]) < median(f.marks[b]);
+        });
+        for (const QString &what : std::as_const(f.markOrder))
+            out() << "    " << median(f.marks[what]) << "  " << what << " (" << f.marks[what].size() << ")" << Qt::endl;
     }
     return 0;
 }

@@ -147,13 +147,15 @@ FluLauncher {
                     }
                     // The controls are not needed for the first picture: in the program
                     // ("startupGate") they are made in the background once the window has drawn,
-                    // so the video item's render context and the load come first.
+                    // so the video item's render context and the load come first. They are named
+                    // by address, not as a type, so that neither they nor what they import (the
+                    // playlist's pictures, the menus) are compiled with this file.
                     Loader {
                         objectName: "playerControlsLoader"
                         anchors.fill: parent
                         active: typeof startupGate === "undefined" || startupGate.surfaceReady
                         asynchronous: typeof startupGate !== "undefined"
-                        sourceComponent: PlayerControls {}
+                        source: "PlayerControls.qml"
                     }
                     Loader {
                         anchors.left: parent.left
@@ -184,8 +186,9 @@ FluLauncher {
                             anchors.fill: parent
                             sourceComponent: danmakuLayerComponent
                         }
-                        PlayerControls {
+                        Loader {
                             anchors.fill: parent
+                            source: "PlayerControls.qml"
                         }
                         Loader {
                             anchors.left: parent.left

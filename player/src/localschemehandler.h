@@ -15,7 +15,7 @@ public:
     explicit LocalSchemeHandler(QObject *parent = nullptr);
 
     // Creates the handler (child of parent) and installs it for "local" on the default web
-    // profile. The scheme itself must have been registered before the application object.
+    // profile. The scheme itself must have been registered before the web engine started.
     static LocalSchemeHandler *install(QObject *parent);
 
     void requestStarted(QWebEngineUrlRequestJob *job) override;

@@ -6,9 +6,9 @@
 #include "infobarhelper.h"
 #include "keyeventfilter.h"
 #include "languagemanager.h"
-#include "localschemehandler.h"
 #include "mpvplayer.h"
 #include "networkaccessmanagerfactory.h"
+#include "playerweb.h"
 #include "qmlregistration.h"
 #include "startupdatahelper.h"
 #include "startupgate.h"
@@ -21,8 +21,6 @@
 #include <QtQml/qqml.h>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QWebEngineUrlScheme>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <memory>
 #include <utility>
@@ -41,16 +39,6 @@ namespace {
 // The longest the interface load waits for the playback information request to leave.
 constexpr int kRequestLeaveWaitMs = 300;
 
-void registerLocalScheme()
-{
-    // The danmaku page and its files are served through "local:"; the web engine must know the
-    // scheme before the application object exists.
-    QWebEngineUrlScheme scheme("local");
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed
-                    | QWebEngineUrlScheme::CorsEnabled);
-    QWebEngineUrlScheme::registerScheme(scheme);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -61,9 +49,12 @@ int main(int argc, char *argv[])
     setAppUserModelIdWin(L"Zelvo");
 #endif
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu-compositing");
-    registerLocalScheme();
-    QtWebEngineQuick::initialize();
-    startup_trace::mark("web engine initialised");
+    // What Qt WebEngine asks before the application object (QtWebEngineQuick::initialize()), done
+    // without linking it: the application makes the OpenGL context the web engine shares its
+    // pictures through, and Qt Quick draws with OpenGL. Qt WebEngine itself is opened only after
+    // the first picture (ZelvoPlayerWeb and the danmaku page's QML).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 
     // Qt's X11 platform takes "-geometry"/"--geometry" for itself (applied unchecked to the first
     // window) and drops it from the arguments; the main window applies ours, kept inside the work
@@ -128,13 +119,14 @@ int main(int argc, char *argv[])
         engine.rootContext()->setContextProperty(QStringLiteral("startupGate"), &startupGate);
 
         // Serves the danmaku page's comment files; what it cannot serve shows in the information bar.
-        // Installing it starts the web engine, which takes the thread for a while: it is done once the
-        // first picture is on screen (just before the danmaku page is made), or at once without a
-        // session.
+        // Installing it opens Qt WebEngine (ZelvoPlayerWeb) and starts the web engine, which takes
+        // the thread for a while: it is done once the first picture is on screen (just before the
+        // danmaku page is made), or at once without a session.
         const auto installLocalScheme = [&app] {
-            LocalSchemeHandler *localScheme = LocalSchemeHandler::install(&app);
-            QObject::connect(localScheme, &LocalSchemeHandler::showErrorMessage, InfoBarHelper::instance(),
-                             &InfoBarHelper::showErrorMessage);
+            QObject *localScheme = player_web::installLocalScheme(&app, QCoreApplication::applicationDirPath());
+            if (localScheme)
+                QObject::connect(localScheme, SIGNAL(showErrorMessage(QString,int)), InfoBarHelper::instance(),
+                                 SIGNAL(showErrorMessage(QString,int)));
         };
 
         // libmpv's render-API output needs the video item's render context before a file is loaded:
