@@ -78,6 +78,9 @@ function(zelvo_add_test name)
   qt_add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  # A test program's own sources are built without optimisation: the libraries under test keep the
+  # build type's flags, and optimising a test's code costs about a fifth of its compile time.
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
   target_compile_definitions(${name} PRIVATE
     ZELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZELVO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
