@@ -196,6 +196,5 @@ QSGNode *FluRoundedTexture::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         const int segments = qBound(3, qCeil(_radius), 16);
         root->appendChildNode(texturedNode(fluRoundedRectTriangles(size, _radius, segments), size, texture));
     }
-    root->markDirty(QSGNode::DirtyNodeAdded);
     return root;
 }

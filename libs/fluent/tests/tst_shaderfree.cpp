@@ -46,6 +46,18 @@ class TstShaderFree : public QObject
         return window;
     }
 
+    static FluRoundedTexture *findRounded(QQuickItem *item)
+    {
+        if (auto *hit = qobject_cast<FluRoundedTexture *>(item))
+            return hit;
+        const QList<QQuickItem *> children = item->childItems();
+        for (QQuickItem *child : children) {
+            if (FluRoundedTexture *hit = findRounded(child))
+                return hit;
+        }
+        return nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -128,6 +140,14 @@ private slots:
         }
         // Outside the item nothing is drawn.
         QVERIFY(near(image.pixelColor(5, 60), Qt::blue));
+
+        // Square corners once the radius is gone; the nodes are rebuilt in place.
+        FluRoundedTexture *rounded = findRounded(window->contentItem());
+        QVERIFY(rounded);
+        rounded->setRadius(0);
+        QTRY_VERIFY(near(window->grabWindow().pixelColor(11, 11), Qt::red));
+        rounded->setRadius(20);
+        QTRY_VERIFY(near(window->grabWindow().pixelColor(11, 11), software() ? Qt::red : Qt::blue));
     }
 
     void fade()
