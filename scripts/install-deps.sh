@@ -11,9 +11,9 @@ PKGS=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
   qml6-module-qtquick-shapes qml6-module-qt-labs-settings qml6-module-qt-labs-platform
   qml6-module-qt-labs-folderlistmodel
-  qml6-module-qttest qml6-module-qt5compat-graphicaleffects
+  qml6-module-qttest
   qt6-webengine-dev qml6-module-qtwebengine qt6-webchannel-dev qml6-module-qtwebchannel
-  qt6-5compat-dev qt6-svg-dev qt6-image-formats-plugins
+  qt6-svg-dev qt6-image-formats-plugins
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-httpserver-dev qcoro-qt6-dev
   libmpv-dev libsqlite3-dev libssl-dev nlohmann-json3-dev

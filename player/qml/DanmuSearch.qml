@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zelvo.Fluent
 import DanmuManager
-import Qt5Compat.GraphicalEffects
 
 // Searches the danmaku service's catalogue by keyword, lists the hits, shows the episodes of one and
 // loads the comments of the chosen episode. The search data lives in the danmaku manager, so it
@@ -39,14 +38,12 @@ DialogWindow {
             anchors.centerIn: parent
             visible: views.type === 3
             spacing: 8
-            Image {
+            FluTintedImage {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 96
                 Layout.preferredHeight: 96
-                fillMode: Image.PreserveAspectFit
                 source: "qrc:/res/icon/error.png"
-                layer.enabled: true
-                layer.effect: ColorOverlay { color: FluTheme.fontPrimaryColor }
+                color: FluTheme.fontPrimaryColor
             }
             FluText { Layout.alignment: Qt.AlignHCenter; text: qsTr("loadFailure") }
             FluButton {
@@ -65,14 +62,12 @@ DialogWindow {
             anchors.centerIn: parent
             visible: views.type === 2 && views.empty
             spacing: 8
-            Image {
+            FluTintedImage {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 96
                 Layout.preferredHeight: 96
-                fillMode: Image.PreserveAspectFit
                 source: "qrc:/res/icon/empty.png"
-                layer.enabled: true
-                layer.effect: ColorOverlay { color: FluTheme.fontPrimaryColor }
+                color: FluTheme.fontPrimaryColor
             }
             FluText { Layout.alignment: Qt.AlignHCenter; text: qsTr("emptyData") }
         }

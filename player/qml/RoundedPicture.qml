@@ -1,10 +1,9 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zelvo.Fluent
 
 // A picture cut to the rectangle's rounded corners, together with anything placed inside it (marks,
-// progress bars). Qt Quick's clip is rectangular, so the corners come from an opacity mask of the
-// same rounded rectangle. The software renderer has no shader effects: there it clips square.
+// progress bars). Qt Quick's clip is rectangular, so the layer is drawn as the same rounded
+// rectangle. The software renderer draws no such geometry: there it clips square.
 Rectangle {
     id: control
 
@@ -16,13 +15,7 @@ Rectangle {
     clip: !layer.enabled
     layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && radius > 0
     layer.smooth: true
-    layer.effect: OpacityMask {
-        maskSource: Rectangle {
-            width: control.width
-            height: control.height
-            radius: control.radius
-        }
-    }
+    layer.effect: FluRoundedTexture { radius: control.radius }
 
     Image {
         id: image

@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import Zelvo.Fluent
 import ZelvoApp
 
 // The picture of a tile: the item's picture at the tile's size through the image cache, fit
@@ -28,15 +28,10 @@ Item {
         fillMode: picture.fitContain ? Image.PreserveAspectFit : Image.PreserveAspectCrop
         placeholder: picture.placeholder
         errorView: picture.errorView
-        // Rounded through a mask (clip is rectangular); the software renderer shows square corners.
+        // Rounded by drawing the layer as a rounded rectangle (clip is rectangular); the software
+        // renderer shows square corners.
         layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: image.width
-                height: image.height
-                radius: 8
-            }
-        }
+        layer.effect: FluRoundedTexture { radius: 8 }
     }
 
     Item {

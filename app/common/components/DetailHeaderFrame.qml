@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zelvo.Fluent
 import ZelvoApp
 
@@ -51,10 +50,10 @@ Item {
         fillMode: Image.PreserveAspectCrop
         placeholder: frame.limitWidth ? placeholderBox : null
         errorView: frame.limitWidth ? placeholderBox : null
-        // Faded out towards the bottom through the mask below (the software renderer has no shader
-        // effects and shows the picture unfaded).
+        // Opaque down to the fade's start, then fading out to the bottom edge (the software renderer
+        // shows the picture unfaded).
         layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: OpacityMask { maskSource: fade }
+        layer.effect: FluRoundedTexture { fadeStart: DetailFrame.fadeStop(frame.height) }
     }
     // While the picture loads, or when there is none: a 16:9 box of the card colour with an image mark.
     Component {
@@ -76,17 +75,6 @@ Item {
             }
         }
     }
-    Rectangle {
-        id: fade
-        anchors.fill: parent
-        visible: false
-        gradient: Gradient {
-            GradientStop { position: 0; color: "white" }
-            GradientStop { position: DetailFrame.fadeStop(frame.height); color: "white" }
-            GradientStop { position: 1; color: "transparent" }
-        }
-    }
-
     ZelvoImage {
         objectName: frame.logoName
         x: 24

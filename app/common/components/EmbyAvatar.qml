@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import Zelvo.Fluent
 
 // The picture of a server, `size` square with corners rounded by 4: the server's icon when it has
 // one, else the user's avatar, else the logo of the server's kind; a picture that fails to load
@@ -36,26 +36,13 @@ Item {
         fillMode: Image.PreserveAspectFit
         sourceSize: Qt.size(control.size * 2, control.size * 2)
         source: control._sources[control._stage]
-        visible: !mask.enabled
+        // Rounded by drawing its layer as a rounded rectangle (clip is rectangular); the software
+        // renderer shows the square picture.
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.effect: FluRoundedTexture { radius: 4 }
         onStatusChanged: {
             if (status === Image.Error && control._stage < 2)
                 control._stage = control._firstFrom(control._stage + 1)
         }
-    }
-    // Rounded through a mask (clip is rectangular); the software renderer has no shader effects and
-    // shows the square picture.
-    Rectangle {
-        id: corners
-        anchors.fill: parent
-        radius: 4
-        visible: false
-    }
-    OpacityMask {
-        id: mask
-        enabled: GraphicsInfo.api !== GraphicsInfo.Software
-        visible: enabled
-        anchors.fill: parent
-        source: picture
-        maskSource: corners
     }
 }

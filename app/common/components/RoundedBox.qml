@@ -1,8 +1,8 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import Zelvo.Fluent
 
-// Rounds the corners of its content by `radius` through a mask (clip is rectangular); the software
-// renderer shows square corners.
+// Rounds the corners of its content by `radius`, drawing its layer as a rounded rectangle (clip is
+// rectangular); the software renderer shows square corners.
 Item {
     id: box
 
@@ -13,12 +13,6 @@ Item {
         id: holder
         anchors.fill: parent
         layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: holder.width
-                height: holder.height
-                radius: box.radius
-            }
-        }
+        layer.effect: FluRoundedTexture { radius: box.radius }
     }
 }

@@ -1,8 +1,8 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import Zelvo.Fluent
 
 // A line drawing of the application's pictures tinted in one colour, `width` wide at its own aspect
-// ratio. The software renderer has no shader effects: there the drawing shows untinted.
+// ratio. Painted, so every renderer (the software one too) shows it tinted.
 Item {
     id: control
     property url source
@@ -11,20 +11,10 @@ Item {
     implicitWidth: 128
     height: picture.implicitWidth > 0 ? width * picture.implicitHeight / picture.implicitWidth : width
 
-    Image {
+    FluTintedImage {
         id: picture
         anchors.fill: parent
         source: control.source
-        fillMode: Image.PreserveAspectFit
-        mipmap: true
-        visible: !overlay.enabled
-    }
-    ColorOverlay {
-        id: overlay
-        enabled: GraphicsInfo.api !== GraphicsInfo.Software
-        visible: enabled
-        anchors.fill: parent
-        source: picture
         color: control.color
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zelvo.Fluent
 import ZelvoApp
 
@@ -38,34 +37,15 @@ Item {
             height: page.pageHeight
             fillMode: Image.PreserveAspectCrop
             source: page.backdropSource
-            visible: !fade.enabled
+            // Opaque from the top down to 288 px, then fading out to the bottom edge.
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.effect: FluRoundedTexture { fadeStart: rules.fadeStop(page.pageHeight) }
         }
-        // Opaque from the top down to 288 px, then fading out to the bottom edge.
-        LinearGradient {
-            id: fadeMask
-            anchors.fill: parent
-            visible: false
-            start: Qt.point(0, 0)
-            end: Qt.point(0, height)
-            gradient: Gradient {
-                GradientStop { position: 0; color: "white" }
-                GradientStop { position: rules.fadeStop(page.pageHeight); color: "white" }
-                GradientStop { position: 1; color: "transparent" }
-            }
-        }
-        OpacityMask {
-            id: fade
-            // The software renderer has no shader effects: there a gradient of the page's
-            // background over the picture gives the same look.
-            enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            visible: enabled
-            anchors.fill: parent
-            source: picture
-            maskSource: fadeMask
-        }
+        // The software renderer draws the picture unfaded: there a gradient of the page's background
+        // over the picture gives the same look.
         Rectangle {
             anchors.fill: parent
-            visible: !fade.enabled
+            visible: GraphicsInfo.api === GraphicsInfo.Software
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
                 GradientStop { position: rules.fadeStop(page.pageHeight); color: "transparent" }

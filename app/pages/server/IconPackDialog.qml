@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Qt5Compat.GraphicalEffects
 import Zelvo.Fluent
 import ZelvoApp
 
@@ -210,9 +209,7 @@ ServerDialogFrame {
                         source: tile.modelData.url !== "" ? "image://zelvo/" + encodeURIComponent(tile.modelData.url) : ""
                         fillMode: Image.PreserveAspectFit
                         layer.enabled: true
-                        layer.effect: OpacityMask {
-                            maskSource: Rectangle { width: picture.width; height: picture.height; radius: 8 }
-                        }
+                        layer.effect: FluRoundedTexture { radius: 8 }
                     }
                     FluText {
                         visible: !grid.custom

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+// A one-colour picture: the alpha of the image at `source` (a "qrc:" or "file:" address, or a plain
+// path) filled with `color`, fit into the item at its aspect ratio and centred. The file is read off
+// the GUI thread; the implicit size is the image's once it has loaded (`status` Ready), and a missing
+// or unreadable file gives `status` Error and draws nothing. Plain painting, so the software renderer
+// shows it the same as the GPU ones.
+class FluTintedImage : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+
+public:
+    enum Status { Null, Ready, Loading, Error };
+    Q_ENUM(Status)
+
+    explicit FluTintedImage(QQuickItem *parent = nullptr);
+
+    QUrl source() const { return _source; }
+    void setSource(const QUrl &source);
+    QColor color() const { return _color; }
+    void setColor(const QColor &color);
+    Status status() const { return _status; }
+
+    void paint(QPainter *painter) override;
+
+    // The image with every pixel's colour replaced by `color`, keeping (and scaling by) its alpha.
+    static QImage tinted(const QImage &image, const QColor &color);
+
+signals:
+    void sourceChanged();
+    void colorChanged();
+    void statusChanged();
+
+private:
+    void setStatus(Status status);
+    void loaded(quint64 request, const QImage &image);
+
+    QUrl _source;
+    QColor _color = Qt::black;
+    Status _status = Null;
+    quint64 _request = 0;
+    QImage _image;        // as read
+    QImage _scaled;       // tinted, at the size last painted
+};

@@ -1,0 +1,202 @@
+#include <QImage>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "roundedtexture.h"
+#include "tintedimage.h"
+
+// The rounded picture, the fade and the tinted picture of the module, drawn without shader effects:
+// grabbed from a real window on the GL display, and (FLU_SOFTWARE set) from the software renderer,
+// which shows the plain picture instead of the rounded or faded one.
+class TstShaderFree : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir _dir;
+    QString _halves;   // 100 × 100: the top half red, the bottom half green
+    QString _mark;     // 64 × 64: transparent with an opaque black square 16..48
+
+    static bool software() { return qEnvironmentVariableIsSet("FLU_SOFTWARE"); }
+
+    static bool near(const QColor &a, const QColor &b, int tolerance = 24)
+    {
+        return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+            && qAbs(a.blue() - b.blue()) <= tolerance;
+    }
+
+    // Shows `body` (items placed in a 120 × 120 blue window) and returns the window once shown.
+    QQuickWindow *show(QQmlEngine &engine, const QString &body, QScopedPointer<QObject> &root)
+    {
+        QQmlComponent component(&engine);
+        const QString qml = QStringLiteral("import QtQuick\nimport Zelvo.Fluent\n"
+                                           "Window { width: 120; height: 120; color: \"blue\"; visible: true\n")
+            + body + QStringLiteral("\n}\n");
+        component.setData(qml.toUtf8(), QUrl::fromLocalFile(_dir.filePath(QStringLiteral("main.qml"))));
+        root.reset(component.create());
+        if (!root)
+            qWarning() << component.errorString();
+        auto *window = qobject_cast<QQuickWindow *>(root.data());
+        if (window && !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        return window;
+    }
+
+    static FluRoundedTexture *findRounded(QQuickItem *item)
+    {
+        if (auto *hit = qobject_cast<FluRoundedTexture *>(item))
+            return hit;
+        const QList<QQuickItem *> children = item->childItems();
+        for (QQuickItem *child : children) {
+            if (FluRoundedTexture *hit = findRounded(child))
+                return hit;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (software())
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        QVERIFY(_dir.isValid());
+        QImage halves(100, 100, QImage::Format_ARGB32);
+        halves.fill(Qt::red);
+        QPainter(&halves).fillRect(0, 50, 100, 50, Qt::green);
+        _halves = _dir.filePath(QStringLiteral("halves.png"));
+        QVERIFY(halves.save(_halves));
+        QImage mark(64, 64, QImage::Format_ARGB32);
+        mark.fill(Qt::transparent);
+        QPainter(&mark).fillRect(16, 16, 32, 32, Qt::black);
+        _mark = _dir.filePath(QStringLiteral("mark.png"));
+        QVERIFY(mark.save(_mark));
+    }
+
+    void roundedOutline_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<int>("triangles");
+        QTest::newRow("square corners") << QSizeF(40, 20) << 0.0 << 2;
+        QTest::newRow("radius 8") << QSizeF(40, 20) << 8.0 << 4 * 5;
+        QTest::newRow("radius past half the height") << QSizeF(40, 20) << 30.0 << 4 * 5;
+    }
+    void roundedOutline()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(qreal, radius);
+        QFETCH(int, triangles);
+        const QList<QPointF> points = fluRoundedRectTriangles(size, radius, 4);
+        QCOMPARE(points.size(), triangles * 3);
+        // Every point stays inside the rectangle, and none of them is the corner when rounded.
+        const QRectF bounds(QPointF(0, 0), size);
+        for (const QPointF &p : points) {
+            QVERIFY2(p.x() >= -1e-6 && p.y() >= -1e-6 && p.x() <= size.width() + 1e-6 && p.y() <= size.height() + 1e-6,
+                     qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+            if (radius > 0)
+                QVERIFY(QLineF(p, bounds.topLeft()).length() > 1);
+        }
+    }
+
+    void roundedPicture_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("beside a hidden image")
+            << QStringLiteral("Image { id: picture; visible: false; width: 100; height: 100; source: \"file:%1\" }\n"
+                              "FluRoundedTexture { objectName: \"shown\"; x: 10; y: 10; width: 100; height: 100;"
+                              " radius: 20; source: picture }");
+        QTest::newRow("as the effect of a layer")
+            << QStringLiteral("Image { objectName: \"shown\"; x: 10; y: 10; width: 100; height: 100; source: \"file:%1\";"
+                              " fillMode: Image.PreserveAspectCrop; sourceSize.width: 100;"
+                              " layer.enabled: true; layer.effect: FluRoundedTexture { radius: 20 } }");
+    }
+    void roundedPicture()
+    {
+        QFETCH(QString, body);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QScopedPointer<QObject> root;
+        QQuickWindow *window = show(engine, body.arg(_halves), root);
+        QVERIFY(window);
+        // Upright: red at the top, green at the bottom, the middle of each edge drawn.
+        QTRY_VERIFY2(near(window->grabWindow().pixelColor(60, 30), Qt::red), qPrintable(window->grabWindow().pixelColor(60, 30).name()));
+        const QImage image = window->grabWindow();
+        QVERIFY(near(image.pixelColor(60, 90), Qt::green));
+        QVERIFY(near(image.pixelColor(60, 11), Qt::red));
+        QVERIFY(near(image.pixelColor(11, 60), Qt::green) || near(image.pixelColor(11, 60), Qt::red));
+        // The corners: the window's background where rounded, the picture in the software renderer.
+        const QColor corner = image.pixelColor(11, 11);
+        const QColor bottomCorner = image.pixelColor(108, 108);
+        if (software()) {
+            QVERIFY(near(corner, Qt::red));
+            QVERIFY(near(bottomCorner, Qt::green));
+        } else {
+            QVERIFY2(near(corner, Qt::blue), qPrintable(corner.name()));
+            QVERIFY2(near(bottomCorner, Qt::blue), qPrintable(bottomCorner.name()));
+        }
+        // Outside the item nothing is drawn.
+        QVERIFY(near(image.pixelColor(5, 60), Qt::blue));
+
+        // Square corners once the radius is gone; the nodes are rebuilt in place.
+        FluRoundedTexture *rounded = findRounded(window->contentItem());
+        QVERIFY(rounded);
+        rounded->setRadius(0);
+        QTRY_VERIFY(near(window->grabWindow().pixelColor(11, 11), Qt::red));
+        rounded->setRadius(20);
+        QTRY_VERIFY(near(window->grabWindow().pixelColor(11, 11), software() ? Qt::red : Qt::blue));
+    }
+
+    void fade()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QScopedPointer<QObject> root;
+        QQuickWindow *window = show(engine, QStringLiteral(
+            "Rectangle { x: 10; y: 10; width: 100; height: 100; color: \"red\";"
+            " layer.enabled: true; layer.effect: FluRoundedTexture { fadeStart: 0.5 } }"), root);
+        QVERIFY(window);
+        QTRY_VERIFY(near(window->grabWindow().pixelColor(60, 20), Qt::red));
+        const QImage image = window->grabWindow();
+        QVERIFY(near(image.pixelColor(60, 55), Qt::red));   // still opaque down to the fade's start
+        const QColor middle = image.pixelColor(60, 85);      // half way down the fade
+        const QColor bottom = image.pixelColor(60, 109);
+        if (software()) {
+            QVERIFY(near(middle, Qt::red));
+            QVERIFY(near(bottom, Qt::red));
+        } else {
+            QVERIFY2(middle.red() > 80 && middle.blue() > 80, qPrintable(middle.name()));
+            QVERIFY2(near(bottom, Qt::blue, 40), qPrintable(bottom.name()));
+        }
+    }
+
+    void tint()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QScopedPointer<QObject> root;
+        QQuickWindow *window = show(engine, QStringLiteral(
+            "FluTintedImage { objectName: \"tinted\"; x: 10; y: 10; width: 64; height: 64; color: \"#00ff00\";"
+            " source: \"file:%1\" }\n"
+            "FluTintedImage { objectName: \"missing\"; source: \"file:%2\" }").arg(_mark, _dir.filePath(QStringLiteral("none.png"))), root);
+        QVERIFY(window);
+        auto *tinted = window->findChild<FluTintedImage *>(QStringLiteral("tinted"));
+        auto *missing = window->findChild<FluTintedImage *>(QStringLiteral("missing"));
+        QVERIFY(tinted && missing);
+        QTRY_COMPARE(tinted->status(), FluTintedImage::Ready);
+        QCOMPARE(tinted->implicitWidth(), 64.0);
+        QTRY_COMPARE(missing->status(), FluTintedImage::Error);
+        QTRY_VERIFY(near(window->grabWindow().pixelColor(42, 42), QColor(0, 255, 0)));
+        // The transparent part of the picture stays transparent.
+        QVERIFY(near(window->grabWindow().pixelColor(14, 14), Qt::blue));
+        // A new colour repaints.
+        tinted->setColor(Qt::red);
+        QTRY_VERIFY(near(window->grabWindow().pixelColor(42, 42), Qt::red));
+    }
+};
+
+QTEST_MAIN(TstShaderFree)
+#include "tst_shaderfree.moc"
