@@ -59,6 +59,7 @@ qt_add_qml_module(zelvo_pages
   QML_FILES ${pages_qml}
   RESOURCES ${pages_pictures}
   NO_LINT)
+zelvo_unity_build(zelvo_pages)   # the screens' C++ and the compiled QML, in batches
 target_include_directories(zelvo_pages PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # The pictures of the external link buttons, drawn at build time beside the blocks' QML
 # (common/components/assets/imdb.png, tmdb.png, tvdbDark.png, tvdbLight.png, trakt.png) and the

@@ -5,6 +5,28 @@
 # ccache launcher: ccache does not cache units built on a precompiled header unless told to.
 option(ZELVO_PCH "Precompiled headers for the libraries of many units" OFF)
 
+# Unity builds: the libraries of many units, and the C++ that qmlcachegen makes of every QML file of a
+# module, compile as batches of ZELVO_UNITY_BATCH_SIZE units each, so the Qt and QML headers they
+# share are parsed once per batch instead of once per unit. The batch stays moderate: a changed file
+# recompiles its whole batch. File-local helpers (anonymous namespaces, static functions) must have
+# names unique within their library. Off: every unit compiles on its own, as before.
+option(ZELVO_UNITY_BUILD "Unity builds for the libraries of many units and their compiled QML" ON)
+set(ZELVO_UNITY_BATCH_SIZE 8 CACHE STRING "Units per batch of a unity build")
+
+# zelvo_unity_build(<target>...) turns the unity build on for the given targets (if ZELVO_UNITY_BUILD).
+function(zelvo_unity_build)
+  if(ZELVO_UNITY_BUILD)
+    set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZELVO_UNITY_BATCH_SIZE})
+    # GCC takes every unit of a batch for a header and then warns about each coroutine frame or type
+    # that holds a type of a file-local namespace.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      foreach(target IN LISTS ARGN)
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      endforeach()
+    endif()
+  endif()
+endfunction()
+
 # Linking with gold (part of binutils, so always beside g++): a test program that links the
 # player's or `app`'s static libraries takes a fifth of the processor time of the default linker.
 include(CheckLinkerFlag)
@@ -17,7 +39,8 @@ endif()
 # zelvo_glob_library(<name> DIRS <dir>... [EXCLUDE <regex>...] [EXTRA <file>...] [LIBS <lib>...])
 # A static library made of every .cpp below the given folders. New source files are picked up on
 # the next build without editing any list; a library whose folders hold no source yet still exists
-# (built from a generated empty unit), so targets can link it before its code lands.
+# (built from a generated empty unit), so targets can link it before its code lands. A library of
+# four units or more is a unity build (ZELVO_UNITY_BUILD).
 function(zelvo_glob_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;EXTRA;LIBS" ${ARGN})
   set(sources)
@@ -41,6 +64,9 @@ function(zelvo_glob_library name)
   list(LENGTH units unit_count)
   if(ZELVO_PCH AND unit_count GREATER_EQUAL 8)
     target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/zelvo_pch.h)
+  endif()
+  if(unit_count GREATER_EQUAL 4)
+    zelvo_unity_build(${name})
   endif()
 endfunction()
 

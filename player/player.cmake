@@ -15,6 +15,7 @@ qt_add_qml_module(ZelvoPlayer
   RESOURCE_PREFIX /qt/qml
   QML_FILES ${player_qml_files}
   RESOURCES ${player_resource_files})
+zelvo_unity_build(ZelvoPlayer)   # the compiled QML, in batches
 
 target_link_libraries(ZelvoPlayer PRIVATE
   zelvo_player_core zelvo_mpv zelvo_fluent

@@ -20,11 +20,6 @@ QString trDanmu(const char *text)
     return QCoreApplication::translate("DanmuManager", text);
 }
 
-bool live(const RequestGuard::Flag &flag)
-{
-    return flag && *flag;
-}
-
 } // namespace
 
 // ---- the track list ----------------------------------------------------------------------------

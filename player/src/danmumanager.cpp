@@ -14,15 +14,15 @@
 
 namespace {
 
-QPointer<DanmuManager> g_manager;
+QPointer<DanmuManager> g_danmuManager;
 
 } // namespace
 
 DanmuManager *DanmuManager::instance(QObject *parent)
 {
-    if (!g_manager)
-        g_manager = new DanmuManager(parent);
-    return g_manager.data();
+    if (!g_danmuManager)
+        g_danmuManager = new DanmuManager(parent);
+    return g_danmuManager.data();
 }
 
 DanmuManager::DanmuManager(QObject *parent, Repository *repository)

@@ -44,6 +44,12 @@ private:
     Flag _flag;
 };
 
+// Whether the request holding this flag is still wanted.
+inline bool live(const RequestGuard::Flag &flag)
+{
+    return flag && *flag;
+}
+
 class DanmuManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isJsInitialized READ isJsInitialized NOTIFY isJsInitializedChanged FINAL)

@@ -6,15 +6,6 @@
 #include "infobarhelper.h"
 #include "repository.h"
 
-namespace {
-
-bool live(const RequestGuard::Flag &flag)
-{
-    return flag && *flag;
-}
-
-} // namespace
-
 DanmuAnimeSearchState DanmuManager::danmuAnimeSearchState() const
 {
     // A fresh dialog offers the playing item's series (or its own) name.

@@ -8,22 +8,22 @@
 
 namespace {
 
-QPointer<LanguageManager> g_manager;
+QPointer<LanguageManager> g_languageManager;
 
 } // namespace
 
 LanguageManager *LanguageManager::instance(QQmlEngine *engine)
 {
-    if (g_manager)
-        return g_manager;
+    if (g_languageManager)
+        return g_languageManager;
     if (!engine) {
         qWarning() << "LanguageManager::instance() - QQmlEngine is required for first initialization!";
         return nullptr;
     }
     // Lives until the process ends.
-    g_manager = new LanguageManager(engine);
-    g_manager->loadTranslation(QStringLiteral("en_US"));
-    return g_manager;
+    g_languageManager = new LanguageManager(engine);
+    g_languageManager->loadTranslation(QStringLiteral("en_US"));
+    return g_languageManager;
 }
 
 LanguageManager::LanguageManager(QQmlEngine *engine)

@@ -11,7 +11,7 @@ namespace {
 constexpr qint64 kTicksPerSecond = 10000000;
 const QString kArrayName = QStringLiteral("SkipIntroOutro");
 
-QPointer<SkipIntroOutroManager> g_manager;
+QPointer<SkipIntroOutroManager> g_skipManager;
 
 int seconds(qint64 ticks)
 {
@@ -37,9 +37,9 @@ bool sameId(const QString &stored, const QString &other)
 
 SkipIntroOutroManager *SkipIntroOutroManager::instance(QObject *parent)
 {
-    if (!g_manager)
-        g_manager = new SkipIntroOutroManager(parent);
-    return g_manager;
+    if (!g_skipManager)
+        g_skipManager = new SkipIntroOutroManager(parent);
+    return g_skipManager;
 }
 
 QString SkipIntroOutroManager::settingsFilePath()

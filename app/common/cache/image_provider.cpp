@@ -12,6 +12,14 @@
 
 #include "common/cache/image_cache_manager.h"
 
+QString imageSource(const std::optional<QString> &address)
+{
+    if (!address || address->isEmpty())
+        return {};
+    return QStringLiteral("image://") + QLatin1String(ZelvoImageProvider::providerId) + QLatin1Char('/')
+        + QString::fromLatin1(QUrl::toPercentEncoding(*address));
+}
+
 namespace {
 
 QImage decode(const QString &path, const QSize &requested)

@@ -3,6 +3,9 @@
 // image cache. The cached file is shown at once; images are decoded off the UI thread.
 
 #include <QQuickAsyncImageProvider>
+#include <QString>
+
+#include <optional>
 
 class ZelvoImageProvider : public QQuickAsyncImageProvider
 {
@@ -10,3 +13,7 @@ public:
     static constexpr const char *providerId = "zelvo";
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 };
+
+// The source of a picture through the image cache ("image://zelvo/<percent-encoded address>"), empty
+// when there is no address.
+QString imageSource(const std::optional<QString> &address);

@@ -31,7 +31,7 @@ std::optional<CacheResponse> parseEntryFile(const QString &path)
     }
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+bool writeCacheFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -161,11 +161,11 @@ QCoro::Task<void> ResponseCacheManager::put(QString key, CacheResponse entry)
         if (inPlace) {
             const QByteArray bytes = json::dump(entry.toJson());
             object.length = bytes.size();
-            written = writeFile(path, bytes);
+            written = writeCacheFile(path, bytes);
         } else {
             QFuture<std::pair<bool, qint64>> writing = QtConcurrent::run([entry, path] {
                 const QByteArray bytes = json::dump(entry.toJson());
-                return std::make_pair(writeFile(path, bytes), qint64(bytes.size()));
+                return std::make_pair(writeCacheFile(path, bytes), qint64(bytes.size()));
             });
             const auto result = co_await writing;
             written = result.first;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "common/cache/image_provider.h"
 #include "common/global/app_config_cubit.h"
 #include "common/network/emby_urls.h"
 #include "common/network/server_directory.h"
@@ -19,13 +20,6 @@
 Q_LOGGING_CATEGORY(lcCoverTiles, "zelvo.covers")
 
 namespace {
-
-QString cachedSource(const std::optional<QString> &address)
-{
-    if (!address || address->isEmpty())
-        return {};
-    return QStringLiteral("image://zelvo/") + QString::fromLatin1(QUrl::toPercentEncoding(*address));
-}
 
 QString presentText()
 {
@@ -178,7 +172,7 @@ QString CoverTiles::imageSource(const QVariant &serverId, const QVariant &item, 
             return std::nullopt;
         return std::trunc(v);
     };
-    return cachedSource(EmbyUrls::getImageUrl(*server, *value, types, whole(width), whole(height)));
+    return ::imageSource(EmbyUrls::getImageUrl(*server, *value, types, whole(width), whole(height)));
 }
 
 bool CoverTiles::openPoster(const QVariant &serverId, const QVariant &item)

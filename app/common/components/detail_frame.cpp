@@ -1,5 +1,6 @@
 #include "common/components/detail_frame.h"
 
+#include "common/cache/image_provider.h"
 #include "common/components/cover_tiles.h"
 #include "common/global/app_config_cubit.h"
 #include "common/network/emby_urls.h"
@@ -15,13 +16,6 @@
 #include <cmath>
 
 namespace {
-
-QString imageSource(const std::optional<QString> &address)
-{
-    if (!address || address->isEmpty())
-        return {};
-    return QStringLiteral("image://zelvo/") + QString::fromLatin1(QUrl::toPercentEncoding(*address));
-}
 
 std::optional<EmbyServer> serverOf(const QVariant &serverId)
 {

@@ -1,5 +1,6 @@
 #include "item_blocks.h"
 
+#include "common/cache/image_provider.h"
 #include "cover_tiles.h"
 
 #include "common/global/app_config_cubit.h"
@@ -134,13 +135,6 @@ namespace {
 
 using namespace ItemBlockRules;
 
-QString cachedSource(const std::optional<QString> &address)
-{
-    if (!address || address->isEmpty())
-        return {};
-    return QStringLiteral("image://zelvo/") + QString::fromLatin1(QUrl::toPercentEncoding(*address));
-}
-
 QVariantList pairList(const QList<NameIdPair> &list)
 {
     QVariantList result;
@@ -273,7 +267,7 @@ QString ItemBlocks::imageSource(const QVariant &serverId, const QVariant &item, 
     const std::optional<EmbyServer> server = ServerDirectory::serverByIdMaybe(toServerId(serverId));
     if (!value || !server)
         return {};
-    return cachedSource(EmbyUrls::getImageUrl(*server, *value, {ImageType::primary, ImageType::backdrop, ImageType::thumb},
+    return ::imageSource(EmbyUrls::getImageUrl(*server, *value, {ImageType::primary, ImageType::backdrop, ImageType::thumb},
                                               maximumSide(width), maximumSide(height)));
 }
 
@@ -288,7 +282,7 @@ QString ItemBlocks::peopleImageSource(const QVariant &serverId, const QVariantMa
     value.name = person.value(QStringLiteral("name")).toString();
     value.primaryImageTag = person.value(QStringLiteral("primaryImageTag")).toString();
     value.type = person.value(QStringLiteral("type")).toString();
-    return cachedSource(EmbyUrls::getPeopleImageUrl(*server, value, maximumSide(height), maximumSide(width)));
+    return ::imageSource(EmbyUrls::getPeopleImageUrl(*server, value, maximumSide(height), maximumSide(width)));
 }
 
 QString ItemBlocks::chapterImageSource(const QVariant &serverId, const QVariant &item, int index, double width,
@@ -298,7 +292,7 @@ QString ItemBlocks::chapterImageSource(const QVariant &serverId, const QVariant 
     const std::optional<EmbyServer> server = ServerDirectory::serverByIdMaybe(toServerId(serverId));
     if (!value || !server)
         return {};
-    return cachedSource(EmbyUrls::getChapterImageUrl(*server, *value, index, maximumSide(height), maximumSide(width)));
+    return ::imageSource(EmbyUrls::getChapterImageUrl(*server, *value, index, maximumSide(height), maximumSide(width)));
 }
 
 bool ItemBlocks::openPerson(const QVariant &serverId, const QString &personId)

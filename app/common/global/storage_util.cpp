@@ -93,7 +93,7 @@ OpenResult openFiles(const QString &dir)
     return result;
 }
 
-bool writeFile(const QString &dir, const QByteArray &bytes)
+bool writeStoreFile(const QString &dir, const QByteArray &bytes)
 {
     if (!QDir().mkpath(dir))
         return false;
@@ -182,7 +182,7 @@ public:
     QCoro::Task<bool> persist()
     {
         const QByteArray bytes = json::dump(_entries);
-        QFuture<bool> write = QtConcurrent::run(&_worker, writeFile, _dir, bytes);
+        QFuture<bool> write = QtConcurrent::run(&_worker, writeStoreFile, _dir, bytes);
         _lastWrite = write;
         co_return co_await write;
     }

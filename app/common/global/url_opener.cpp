@@ -4,7 +4,7 @@
 
 namespace {
 
-UrlOpener::Opener &installed()
+UrlOpener::Opener &installedOpener()
 {
     static UrlOpener::Opener opener;
     return opener;
@@ -14,11 +14,11 @@ UrlOpener::Opener &installed()
 
 bool UrlOpener::open(const QUrl &url)
 {
-    const Opener &opener = installed();
+    const Opener &opener = installedOpener();
     return opener ? opener(url) : QDesktopServices::openUrl(url);
 }
 
-void UrlOpener::setOpener(Opener opener) { installed() = std::move(opener); }
+void UrlOpener::setOpener(Opener opener) { installedOpener() = std::move(opener); }
 
 bool UrlOpener::isWebAddress(const QString &address)
 {

@@ -36,7 +36,7 @@ Statics &statics()
     return s;
 }
 
-HttpUtil *g_instance = nullptr;
+HttpUtil *g_httpUtil = nullptr;
 
 bool isHttpProxy(const QNetworkProxy &p)
 {
@@ -105,9 +105,9 @@ QCoro::Task<RequestStep> ProxyInterceptor::onRequest(RequestOptions options)
 
 HttpUtil &HttpUtil::instance()
 {
-    if (!g_instance)
-        g_instance = new HttpUtil;
-    return *g_instance;
+    if (!g_httpUtil)
+        g_httpUtil = new HttpUtil;
+    return *g_httpUtil;
 }
 
 HttpUtil::HttpUtil() : QObject(QCoreApplication::instance())
@@ -142,8 +142,8 @@ HttpUtil::HttpUtil() : QObject(QCoreApplication::instance())
 
 HttpUtil::~HttpUtil()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_httpUtil == this)
+        g_httpUtil = nullptr;
 }
 
 HttpClient &HttpUtil::getClient(ClientType type)

@@ -3,7 +3,7 @@
 #include <string>
 
 namespace {
-std::shared_ptr<ServerDirectory> &installed()
+std::shared_ptr<ServerDirectory> &installedDirectory()
 {
     static std::shared_ptr<ServerDirectory> directory;
     return directory;
@@ -21,12 +21,12 @@ std::optional<EmbyServer> findById(const QList<EmbyServer> &servers, qint64 id)
 
 ServerDirectory *ServerDirectory::current()
 {
-    return installed().get();
+    return installedDirectory().get();
 }
 
 void ServerDirectory::install(std::shared_ptr<ServerDirectory> directory)
 {
-    installed() = std::move(directory);
+    installedDirectory() = std::move(directory);
 }
 
 EmbyServer ServerDirectory::serverById(qint64 id)

@@ -17,7 +17,7 @@
 // expression twice.
 
 namespace {
-EmbyServerCubit *g_instance = nullptr;
+EmbyServerCubit *g_serverCubit = nullptr;
 
 std::optional<EmbyServer> findById(const std::optional<QList<EmbyServer>> &servers, qint64 id)
 {
@@ -64,11 +64,11 @@ EmbyServerCubit::EmbyServerCubit() : Cubit<EmbyServerState>(EmbyServerState{})
 
 EmbyServerCubit &EmbyServerCubit::instance()
 {
-    if (!g_instance) {
-        g_instance = new EmbyServerCubit();
+    if (!g_serverCubit) {
+        g_serverCubit = new EmbyServerCubit();
         if (QCoreApplication::instance())
-            g_instance->setParent(QCoreApplication::instance());
-        QObject::connect(g_instance, &QObject::destroyed, [] { g_instance = nullptr; });
+            g_serverCubit->setParent(QCoreApplication::instance());
+        QObject::connect(g_serverCubit, &QObject::destroyed, [] { g_serverCubit = nullptr; });
         HttpUtil &http = HttpUtil::instance();
         http.refreshTokenInterceptor().setReLogin([](EmbyServer server) { return Repository::reLogin(std::move(server)); });
         http.failoverInterceptor().registry().setUpdateRouting(
@@ -79,7 +79,7 @@ EmbyServerCubit &EmbyServerCubit::instance()
         if (!ServerDirectory::current())
             ServerDirectory::install(std::make_shared<AppServerDirectory>());
     }
-    return *g_instance;
+    return *g_serverCubit;
 }
 
 const QSet<qint64> &EmbyServerCubit::finishFailoverServers()

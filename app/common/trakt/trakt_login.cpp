@@ -1,7 +1,7 @@
 #include "common/trakt/trakt_login.h"
 
 namespace {
-std::shared_ptr<TraktLogin> &installed()
+std::shared_ptr<TraktLogin> &installedLogin()
 {
     static std::shared_ptr<TraktLogin> login;
     return login;
@@ -10,10 +10,10 @@ std::shared_ptr<TraktLogin> &installed()
 
 std::shared_ptr<TraktLogin> TraktLogin::current()
 {
-    return installed();
+    return installedLogin();
 }
 
 void TraktLogin::install(std::shared_ptr<TraktLogin> login)
 {
-    installed() = std::move(login);
+    installedLogin() = std::move(login);
 }

@@ -22,3 +22,5 @@ RememberTrack RememberTrack::fromJson(const Json &json)
     FIELDS(ZELVO_READ_FIELD)
     return result;
 }
+
+#undef FIELDS

@@ -30,3 +30,5 @@ size_t qHash(const ImageTags &value, size_t seed)
     FIELDS(ZELVO_HASH_FIELD)
     return seed;
 }
+
+#undef FIELDS

@@ -19,3 +19,5 @@ Json LibraryCounts::toJson() const
     FIELDS(ZELVO_WRITE_FIELD)
     return object;
 }
+
+#undef FIELDS

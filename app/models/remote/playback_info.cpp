@@ -19,3 +19,5 @@ Json PlaybackInfo::toJson() const
     FIELDS(ZELVO_WRITE_FIELD)
     return object;
 }
+
+#undef FIELDS

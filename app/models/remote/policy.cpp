@@ -33,3 +33,5 @@ size_t qHash(const Policy &value, size_t seed)
     FIELDS(ZELVO_HASH_FIELD)
     return seed;
 }
+
+#undef FIELDS

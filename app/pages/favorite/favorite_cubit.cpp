@@ -15,7 +15,7 @@ namespace {
 constexpr int kFavoriteLimit = 20;
 
 // Runs a load to its end; its failure goes to `first` when it is the first one, never thrown.
-QCoro::Task<void> settle(QCoro::Task<void> load, std::shared_ptr<std::exception_ptr> first)
+QCoro::Task<void> settleFavorites(QCoro::Task<void> load, std::shared_ptr<std::exception_ptr> first)
 {
     try {
         co_await std::move(load);
@@ -131,9 +131,9 @@ QCoro::Task<void> FavoriteCubit::_loadAll(CacheMode mode, std::shared_ptr<std::e
     // Started together, in page order; the people of a Jellyfin server come from its own query.
     for (ItemType type : favoriteSectionTypes()) {
         if (type == ItemType::person && _server.isJellyfin())
-            loads.push_back(settle(_getFavoritePeople(mode), first));
+            loads.push_back(settleFavorites(_getFavoritePeople(mode), first));
         else
-            loads.push_back(settle(_getFavorite(mode, type), first));
+            loads.push_back(settleFavorites(_getFavorite(mode, type), first));
     }
     for (QCoro::Task<void> &load : loads)
         co_await std::move(load);

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kResumeLimit = 50;
-constexpr int kFavoriteLimit = 50;
+constexpr int kFederatedResumeLimit = 50;
+constexpr int kFederatedFavoriteLimit = 50;
 
 bool isFavorite(const Item &item)
 {
@@ -51,7 +51,7 @@ std::optional<EmbyServer> federatedServerById(const FederatedServerSource &sourc
 
 QCoro::Task<QList<Item>> FederatedResumeCubit::request(EmbyServer server, CacheMode mode)
 {
-    auto asked = Repository::getResume(std::move(server), mode, kResumeLimit, 0);
+    auto asked = Repository::getResume(std::move(server), mode, kFederatedResumeLimit, 0);
     const ItemList list = co_await std::move(asked);
     co_return list.items;
 }
@@ -135,7 +135,7 @@ QCoro::Task<FederatedFavoriteLists> FederatedFavoriteCubit::request(EmbyServer s
     query.filters = QStringList{QStringLiteral("IsFavorite")};
     query.sortBy = QList<SortBy>{SortBy::sortName};
     query.sortOrder = SortOrder::ascending;
-    auto asked = Repository::getItemList(std::move(server), mode, kFavoriteLimit, 0, query);
+    auto asked = Repository::getItemList(std::move(server), mode, kFederatedFavoriteLimit, 0, query);
     const ItemList list = co_await std::move(asked);
     co_return split(list.items);
 }

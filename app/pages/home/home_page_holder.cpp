@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/cache/image_cache_manager.h"
+#include "common/cache/image_provider.h"
 #include "common/global/app_config_cubit.h"
 #include "common/network/emby_urls.h"
 #include "common/network/error_toast.h"
@@ -27,7 +28,7 @@ constexpr double kPortraitTileWidth = 144;
 constexpr double kLandscapeTileWidth = 216;
 constexpr double kWide = 16.0 / 9.0;
 constexpr double kPortrait = 2.0 / 3.0;
-constexpr int kScrollToTopMs = 300;
+constexpr int kHomeScrollToTopMs = 300;
 
 HomeRow episodeRow(HomeRow::Kind kind, double coverScale)
 {
@@ -40,14 +41,6 @@ HomeRow episodeRow(HomeRow::Kind kind, double coverScale)
     return row;
 }
 
-
-// A picture address as the screens' image provider reads it ("" when there is none).
-QString imageSource(const std::optional<QString> &address)
-{
-    if (!address || address->isEmpty())
-        return {};
-    return QStringLiteral("image://zelvo/") + QString::fromLatin1(QUrl::toPercentEncoding(*address));
-}
 
 } // namespace
 
@@ -470,7 +463,7 @@ bool HomePageHolder::onRefresh(const std::optional<QString> &path)
         return false;
     if (path && *path != QLatin1String("/"))
         return false;
-    emit scrollToTopRequested(kScrollToTopMs);
+    emit scrollToTopRequested(kHomeScrollToTopMs);
     // A changed address, routing or login is used from now on.
     _cubit->setServer(_currentServer());
     // Before the cache pass has ended the network pass is already queued behind it.

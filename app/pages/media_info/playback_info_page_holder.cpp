@@ -1,5 +1,6 @@
 #include "playback_info_page_holder.h"
 
+#include "common/cache/image_provider.h"
 #include "common/global/app_config_cubit.h"
 #include "common/global/storage_util.h"
 #include "common/network/emby_urls.h"
@@ -14,13 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-QString imageSource(const std::optional<QString> &address)
-{
-    if (!address || address->isEmpty())
-        return {};
-    return QStringLiteral("image://zelvo/") + QString::fromLatin1(QUrl::toPercentEncoding(*address));
-}
 
 // Adds `option` when absent, removes it when present; keeps the option order of `all`.
 template <class T>

@@ -149,7 +149,7 @@ QCoro::Task<QList<PlaybackInfo>> getPlaybackInfoList(EmbyServer server, QList<It
     co_return infos;
 }
 
-QString numberText(const std::optional<qint64> &number)
+QString episodeNumberText(const std::optional<qint64> &number)
 {
     return number ? QString::number(*number) : QStringLiteral("?");
 }
@@ -185,8 +185,8 @@ QString ExternalPlayer::_getTitle(const Item &item)
         QString title = *item.seriesName;
         if (item.premiereDate)
             title += QStringLiteral(" (") + QString::number(item.premiereDate->fields().year) + QLatin1Char(')');
-        return title + QStringLiteral(" S") + numberText(item.parentIndexNumber) + QLatin1Char('E')
-               + numberText(item.indexNumber) + QStringLiteral(" - ") + item.name;
+        return title + QStringLiteral(" S") + episodeNumberText(item.parentIndexNumber) + QLatin1Char('E')
+               + episodeNumberText(item.indexNumber) + QStringLiteral(" - ") + item.name;
     }
     if (item.productionYear)
         return item.name + QStringLiteral(" (") + QString::number(*item.productionYear) + QLatin1Char(')');

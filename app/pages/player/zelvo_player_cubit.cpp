@@ -73,7 +73,7 @@ qint64 reportIndex(const QList<Track> &tracks)
 }
 
 // A real number as text with a fractional part even when it is whole ("1.0", "1.25").
-QString realText(double value)
+QString cubitRealText(double value)
 {
     QString text = QString::number(value, 'g', 15);
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
@@ -271,7 +271,7 @@ void ZelvoPlayerCubit::init(NativePlayer *player)
     const AppConfigCubit *settings = AppConfigCubit::instance();
     const AppConfig config = settings ? settings->state() : AppConfig();
     const qint64 bufferBytes = config.bufferSize * 1048576;
-    player->setProperty(QStringLiteral("speed"), realText(config.lastRate));
+    player->setProperty(QStringLiteral("speed"), cubitRealText(config.lastRate));
     player->setProperty(QStringLiteral("volume"), QString::number(config.lastVolume));
     player->setProperty(QStringLiteral("demuxer-max-bytes"), QString::number(bufferBytes));
     // An integer text: libmpv refuses a byte size written as a real number and keeps its default.

@@ -1,5 +1,6 @@
 #include "pages/search/search_results.h"
 
+#include "common/cache/image_provider.h"
 #include "common/network/emby_urls.h"
 #include "utils/extension_items.h"
 
@@ -8,13 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-QString imageSource(const std::optional<QString> &address)
-{
-    if (!address || address->isEmpty())
-        return {};
-    return QStringLiteral("image://zelvo/") + QString::fromLatin1(QUrl::toPercentEncoding(*address));
-}
 
 QString statusText(SearchStatus status)
 {

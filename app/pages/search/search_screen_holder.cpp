@@ -21,7 +21,7 @@ bool includeMediaSources()
     return settings ? settings->state().searchIncludeMediaSources : true;
 }
 
-qint64 idOf(const EmbyServer &server) { return server.id().value_or(-1); }
+qint64 serverIdOf(const EmbyServer &server) { return server.id().value_or(-1); }
 
 } // namespace
 
@@ -78,7 +78,7 @@ void SearchScreenHolder::setUp(std::optional<EmbyServer> current, bool federated
         _embyServerList = *_servers->state().servers;
     if (_current) {
         for (int i = 0; i < _embyServerList.size(); ++i) {
-            if (idOf(_embyServerList[i]) == idOf(*_current)) {
+            if (serverIdOf(_embyServerList[i]) == serverIdOf(*_current)) {
                 _embyServerList.move(i, 0);
                 break;
             }
@@ -101,7 +101,7 @@ int SearchScreenHolder::_tabOfCurrent() const
 {
     if (_current) {
         for (int i = 0; i < _embyServerList.size(); ++i) {
-            if (idOf(_embyServerList[i]) == idOf(*_current))
+            if (serverIdOf(_embyServerList[i]) == serverIdOf(*_current))
                 return i + 1;
         }
     }
@@ -209,7 +209,7 @@ void SearchScreenHolder::_tabChanged()
     if (state.keyword.isEmpty())
         return;
     if (_index >= 1) {
-        if (_index <= _embyServerList.size() && !state.resultOf(idOf(_embyServerList[_index - 1])))
+        if (_index <= _embyServerList.size() && !state.resultOf(serverIdOf(_embyServerList[_index - 1])))
             search(state.keyword);
         return;
     }
@@ -237,7 +237,7 @@ void SearchScreenHolder::_onState()
         result->apply(state.resultOf(result->serverId()));
     for (const SearchResult &entry : state.results) {
         for (int i = 0; i < _results.size(); ++i) {
-            if (_results[i]->serverId() == idOf(entry.server) && _results[i]->hasItems())
+            if (_results[i]->serverId() == serverIdOf(entry.server) && _results[i]->hasItems())
                 shown << FederatedSearchSections::Section{_results[i], i + 1};
         }
     }
@@ -251,10 +251,10 @@ void SearchScreenHolder::_onServerList()
         return;
     QSet<qint64> present;
     for (const EmbyServer &server : *_servers->state().servers)
-        present.insert(idOf(server));
+        present.insert(serverIdOf(server));
     QList<SearchServerResult *> gone;
     for (int i = int(_embyServerList.size()) - 1; i >= 0; --i) {
-        if (present.contains(idOf(_embyServerList[i])))
+        if (present.contains(serverIdOf(_embyServerList[i])))
             continue;
         const int tab = i + 1;
         if (_index == tab)
@@ -266,7 +266,7 @@ void SearchScreenHolder::_onServerList()
     }
     if (gone.isEmpty())
         return;
-    if (_current && !present.contains(idOf(*_current))) {
+    if (_current && !present.contains(serverIdOf(*_current))) {
         // The current server itself went: the page goes on as one without a current server.
         _current.reset();
         _federated = true;

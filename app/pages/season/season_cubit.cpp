@@ -12,7 +12,7 @@
 
 namespace {
 
-void replaceUserData(QList<Item> &items, const QString &itemId, const UserData &userData)
+void replaceSeasonUserData(QList<Item> &items, const QString &itemId, const UserData &userData)
 {
     for (Item &item : items)
         if (item.id == itemId)
@@ -107,8 +107,8 @@ void SeasonCubit::updateItemIfNeed(qint64 serverId, const QString &itemId, const
     if (next.itemInfo.id == itemId)
         next.itemInfo = next.itemInfo.copyWith(std::nullopt, userData);
     if (next.items)
-        replaceUserData(*next.items, itemId, userData);
+        replaceSeasonUserData(*next.items, itemId, userData);
     if (_episodes)
-        replaceUserData(*_episodes, itemId, userData);
+        replaceSeasonUserData(*_episodes, itemId, userData);
     emitState(std::move(next));
 }

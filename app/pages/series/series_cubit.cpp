@@ -13,7 +13,7 @@
 
 namespace {
 
-void replaceUserData(std::optional<QList<Item>> &items, const QString &itemId, const UserData &userData)
+void replaceSeriesUserData(std::optional<QList<Item>> &items, const QString &itemId, const UserData &userData)
 {
     if (!items)
         return;
@@ -212,13 +212,13 @@ void SeriesCubit::updateItemIfNeed(qint64 serverId, const QString &itemId, const
     SeriesSuccessState next = *shown;
     if (next.itemInfo.id == itemId)
         next.itemInfo = next.itemInfo.copyWith(std::nullopt, userData);
-    replaceUserData(next.seasons, itemId, userData);
-    replaceUserData(next.similar, itemId, userData);
-    replaceUserData(next.boxSets, itemId, userData);
-    replaceUserData(next.nextUp, itemId, userData);
-    replaceUserData(_seasons, itemId, userData);
-    replaceUserData(_similar, itemId, userData);
-    replaceUserData(_boxSets, itemId, userData);
-    replaceUserData(_nextUp, itemId, userData);
+    replaceSeriesUserData(next.seasons, itemId, userData);
+    replaceSeriesUserData(next.similar, itemId, userData);
+    replaceSeriesUserData(next.boxSets, itemId, userData);
+    replaceSeriesUserData(next.nextUp, itemId, userData);
+    replaceSeriesUserData(_seasons, itemId, userData);
+    replaceSeriesUserData(_similar, itemId, userData);
+    replaceSeriesUserData(_boxSets, itemId, userData);
+    replaceSeriesUserData(_nextUp, itemId, userData);
     emitState(std::move(next));
 }

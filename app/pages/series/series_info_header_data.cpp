@@ -1,5 +1,6 @@
 #include "series_info_header_data.h"
 
+#include "common/cache/image_provider.h"
 #include "common/components/cover_tiles.h"
 #include "common/network/emby_urls.h"
 #include "common/state/emby_server_cubit.h"
@@ -9,13 +10,6 @@
 #include <QUrl>
 
 namespace {
-
-QString imageSource(const std::optional<QString> &address)
-{
-    if (!address || address->isEmpty())
-        return {};
-    return QStringLiteral("image://zelvo/") + QString::fromLatin1(QUrl::toPercentEncoding(*address));
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "pages/server/server_list_model.h"
 
+#include "common/cache/image_provider.h"
 #include "common/global/app_config_cubit.h"
 #include "common/network/emby_urls.h"
 #include "common/router/app_shell.h"
@@ -10,14 +11,7 @@
 
 namespace {
 
-QString imageSource(const std::optional<QString> &address)
-{
-    if (!address || address->isEmpty())
-        return {};
-    return QStringLiteral("image://zelvo/") + QString::fromLatin1(QUrl::toPercentEncoding(*address));
-}
-
-QString nameOf(const EmbyServer &server)
+QString listedNameOf(const EmbyServer &server)
 {
     const std::optional<QString> &display = server.displayName();
     return display && !display->isEmpty() ? *display : server.serverName();
@@ -53,7 +47,7 @@ QVariant ServerListModel::data(const QModelIndex &index, int role) const
         return server.id() ? QVariant(*server.id()) : QVariant();
     case Qt::DisplayRole:
     case NameRole:
-        return nameOf(server);
+        return listedNameOf(server);
     case RemarkRole:
         return server.remark();
     case LastWatchedRole:
