@@ -291,11 +291,13 @@ private slots:
         QCOMPARE(terms(_h.server()), QStringList{QStringLiteral("heat")});
         QCOMPARE(terms(_slow), QStringList{QStringLiteral("heat")});
         clickTab(0);
+        // Sections drawn before may still stand while "All" searches again: its search is over once
+        // the holder lists both servers, in their order.
         QTRY_VERIFY_WITH_TIMEOUT(sectionShown(_living) && sectionShown(_cellar), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(sectionOrder(), (QStringList{QString::number(_living), QString::number(_cellar)}), 10000);
         QCOMPARE(terms(_h.server()), (QStringList{QStringLiteral("heat"), QStringLiteral("heat")}));
         QCOMPARE(terms(_slow), (QStringList{QStringLiteral("heat"), QStringLiteral("heat")}));
         QCOMPARE(terms(_down), QStringList{QStringLiteral("heat")});
-        QCOMPARE(sectionOrder(), (QStringList{QString::number(_living), QString::number(_cellar)}));
     }
 
     // Turning federated search off stores it and shows the current server alone; on again: "All".
