@@ -15,17 +15,6 @@ using namespace report;
 
 namespace {
 
-QtMessageHandler g_previous = nullptr;
-
-void quietHandler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    static const bool verbose = qEnvironmentVariableIsSet("SESSION_TEST_VERBOSE");
-    if (!verbose && (msg.startsWith(QLatin1String("[MPV]")) || type == QtDebugMsg))
-        return;
-    if (g_previous)
-        g_previous(type, ctx, msg);
-}
-
 const QStringList kReportKeys{"AudioStreamIndex", "CanSeek", "IsMuted", "IsPaused", "ItemId",
                               "MaxStreamingBitrate", "MediaSourceId", "PlayMethod", "PlaySessionId",
                               "PlaybackRate", "PlaybackStartTimeTicks", "PlaylistIndex", "PlaylistLength",
@@ -39,7 +28,7 @@ class TestPlaybackReport : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { g_previous = qInstallMessageHandler(quietHandler); }
+    void initTestCase() { installQuietMessages(); }
 
     // The start report of the first file: the start position of the start-up data, no event, and
     // the same fixed fields as every report; later reports name their event and carry the track

@@ -10,16 +10,6 @@ using namespace report;
 
 namespace {
 
-QtMessageHandler g_previous = nullptr;
-
-void quietHandler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    if (msg.startsWith(QLatin1String("[MPV]")) || type == QtDebugMsg)
-        return;
-    if (g_previous)
-        g_previous(type, ctx, msg);
-}
-
 } // namespace
 
 class TestReportCadence : public QObject
@@ -27,7 +17,7 @@ class TestReportCadence : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { g_previous = qInstallMessageHandler(quietHandler); }
+    void initTestCase() { installQuietMessages(); }
 
     // In real time, with Qt's timers: the start report at load, one report a second after the
     // opening seek or buffering ends, then the first periodic one 11 s later with the position

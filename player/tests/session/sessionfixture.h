@@ -16,7 +16,62 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
 namespace session {
+
+// Keeps libmpv's log lines and debug output out of a test's output (SESSION_TEST_VERBOSE shows them).
+inline void installQuietMessages()
+{
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &ctx, const QString &msg) {
+        static const bool verbose = qEnvironmentVariableIsSet("SESSION_TEST_VERBOSE");
+        if (!verbose && (msg.startsWith(QLatin1String("[MPV]")) || type == QtDebugMsg))
+            return;
+        if (previous)
+            previous(type, ctx, msg);
+    });
+}
+
+// Ends the process with "FAIL: <failure>" when its scope is not left within `seconds`: a GUI thread
+// stuck inside libmpv would otherwise only show as the whole test running out of time, and the
+// release that would end such a wait can only come from that thread.
+class Watchdog
+{
+public:
+    Watchdog(QByteArray failure, int seconds) : _failure(std::move(failure))
+    {
+        _thread = std::thread([this, seconds] {
+            std::unique_lock<std::mutex> lock(_mutex);
+            if (!_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return _finished; })) {
+                std::fprintf(stderr, "FAIL: %s\n", _failure.constData());
+                std::fflush(stderr);
+                std::abort();
+            }
+        });
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _finished = true;
+        }
+        _done.notify_all();
+        _thread.join();
+    }
+
+private:
+    QByteArray _failure;
+    std::mutex _mutex;
+    std::condition_variable _done;
+    bool _finished = false;
+    std::thread _thread;
+};
 
 inline bool runFfmpeg(const QStringList &args, QString *error)
 {

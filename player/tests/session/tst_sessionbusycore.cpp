@@ -34,17 +34,6 @@ using namespace session;
 
 namespace {
 
-QtMessageHandler g_previous = nullptr;
-
-void quietHandler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    static const bool verbose = qEnvironmentVariableIsSet("SESSION_TEST_VERBOSE");
-    if (!verbose && (msg.startsWith(QLatin1String("[MPV]")) || type == QtDebugMsg))
-        return;
-    if (g_previous)
-        g_previous(type, ctx, msg);
-}
-
 // A file served to libmpv from memory under "heldclip://"; once held, the next read waits until
 // the test releases it.
 class HeldStream
@@ -143,40 +132,6 @@ private:
     std::thread _thread;
 };
 
-// Ends the process with a message when a call on the GUI thread does not come back: the release
-// that would end the wait can only come from this thread.
-class Watchdog
-{
-public:
-    explicit Watchdog(const char *what) : _what(what)
-    {
-        _thread = std::thread([this] {
-            std::unique_lock<std::mutex> lock(_mutex);
-            if (!_changed.wait_for(lock, std::chrono::seconds(30), [this] { return _finished; })) {
-                std::fprintf(stderr, "FAIL: %s waited for libmpv's busy core\n", _what);
-                std::fflush(stderr);
-                std::abort();
-            }
-        });
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _finished = true;
-        }
-        _changed.notify_all();
-        _thread.join();
-    }
-
-private:
-    const char *_what;
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    bool _finished = false;
-    std::thread _thread;
-};
-
 std::optional<Track> selectedTrack(const QList<Track> &tracks)
 {
     for (const Track &t : tracks) {
@@ -245,7 +200,7 @@ private:
 private slots:
     void initTestCase()
     {
-        g_previous = qInstallMessageHandler(quietHandler);
+        installQuietMessages();
         QString error;
         // No demuxer thread: libmpv's core reads the file itself, holding its lock.
         QVERIFY2(fx.setUp(8, {"demuxer-thread=no", "cache=no", "stream-buffer-size=4KiB", "keep-open=yes"}, &error),
@@ -310,7 +265,7 @@ private slots:
         };
         for (const Action &action : actions) {
             {
-                Watchdog watchdog(action.name);
+                Watchdog watchdog(QByteArray(action.name) + " waited for libmpv's busy core", 30);
                 action.act();
             }
             // The server keeps being served meanwhile.
@@ -354,7 +309,7 @@ private slots:
         const auto releaseOnExit = qScopeGuard([this] { heldStream->release(); });
         QSignalSpy cleanupDone(player.get(), &MpvPlayer::cleanupDone);
         {
-            Watchdog watchdog("clean-up");
+            Watchdog watchdog("clean-up waited for libmpv's busy core", 30);
             player->cleanup();
         }
         QTRY_COMPARE_WITH_TIMEOUT(cleanupDone.size(), 1, 15000);
@@ -364,7 +319,7 @@ private slots:
         QVERIFY(stopReported);
         QVERIFY(!probe.done());
         {
-            Watchdog watchdog("ending the session");
+            Watchdog watchdog("ending the session waited for libmpv's busy core", 30);
             player.reset();
         }
         QCoreApplication::processEvents();

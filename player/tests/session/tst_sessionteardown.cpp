@@ -22,52 +22,6 @@ using namespace session;
 
 namespace {
 
-QtMessageHandler g_previous = nullptr;
-
-void quietHandler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    static const bool verbose = qEnvironmentVariableIsSet("SESSION_TEST_VERBOSE");
-    if (!verbose && (msg.startsWith(QLatin1String("[MPV]")) || type == QtDebugMsg))
-        return;
-    if (g_previous)
-        g_previous(type, ctx, msg);
-}
-
-// Ends the process with a message when a teardown takes longer than `seconds`: a GUI thread stuck
-// inside libmpv would otherwise only show as the whole test running out of time.
-class Watchdog
-{
-public:
-    Watchdog(const QString &what, int seconds) : _what(what.toUtf8())
-    {
-        _thread = std::thread([this, seconds] {
-            std::unique_lock<std::mutex> lock(_mutex);
-            if (!_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return _finished; })) {
-                std::fprintf(stderr, "FAIL: tearing down the session (%s) did not finish in %d s\n", _what.constData(),
-                             seconds);
-                std::fflush(stderr);
-                std::abort();
-            }
-        });
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _finished = true;
-        }
-        _done.notify_all();
-        _thread.join();
-    }
-
-private:
-    QByteArray _what;
-    std::mutex _mutex;
-    std::condition_variable _done;
-    bool _finished = false;
-    std::thread _thread;
-};
-
 QList<FakeRequest> streamRequests(const FakeHttpServer &server)
 {
     QList<FakeRequest> out;
@@ -109,7 +63,7 @@ private:
 private slots:
     void initTestCase()
     {
-        g_previous = qInstallMessageHandler(quietHandler);
+        installQuietMessages();
         QString error;
         QVERIFY2(fx.setUp(8, {}, &error), qPrintable(error));
         const QByteArray clip = fx.clip;
@@ -181,7 +135,7 @@ private slots:
                 if (name != QLatin1String("on_preloaded") || destroyed)
                     return;
                 destroyed = true;
-                Watchdog watchdog(state, 20);
+                Watchdog watchdog("tearing down the session (" + state.toUtf8() + ") did not finish in 20 s", 20);
                 player.reset();
             });
             QTRY_VERIFY_WITH_TIMEOUT(destroyed, 10000);
@@ -236,7 +190,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         {
-            Watchdog watchdog(state, 20);
+            Watchdog watchdog("tearing down the session (" + state.toUtf8() + ") did not finish in 20 s", 20);
             player.reset();
         }
         // The GUI thread is free at once; libmpv finishes in the background, while the server
