@@ -178,7 +178,7 @@ QCoro::Task<void> DanmuManager::loadInitialDanmu(Flag flag)
         co_return;
     replaceDanmuTrack(DanmuTrack::Off, DanmuTrack::offTrack(true));
     const qint64 fileSize = _mediaSource->Size;
-    const int duration = int(_mediaSource->RunTimeTicks / 10000000);
+    const int duration = int(_mediaSource->RunTimeTicks / kTicksPerSecond);
 
     QCoro::Task<void> emby = loadEmbyDanmu(flag);
     QCoro::Task<void> dandan = loadDandanDanmu(flag, fileSize, duration);

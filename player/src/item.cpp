@@ -6,8 +6,7 @@
 
 namespace {
 
-constexpr qint64 TicksPerSecond = 10000000;
-constexpr qint64 GeneratedChapterTicks = 300 * TicksPerSecond;   // servers mark chapters every 300 s
+constexpr qint64 GeneratedChapterTicks = 300 * kTicksPerSecond;   // servers mark chapters every 300 s
 
 template <typename T>
 std::optional<QList<T>> readOptionalList(const QJsonObject &o, const QString &key)
@@ -367,7 +366,7 @@ bool Item::isInvalidChapters() const
     if (Chapters->size() != *RunTimeTicks / GeneratedChapterTicks + 1)
         return false;
     for (const Chapter &c : *Chapters)
-        if ((c.StartPositionTicks / TicksPerSecond) % 300 != 0)
+        if ((c.StartPositionTicks / kTicksPerSecond) % 300 != 0)
             return false;
     return true;
 }

@@ -13,6 +13,9 @@
 #include <QStringList>
 #include <optional>
 
+// Server times are counts of 100 ns ticks.
+inline constexpr qint64 kTicksPerSecond = 10000000;
+
 struct UserData {
     Q_GADGET
     Q_PROPERTY(double playedPercentage READ playedPercentageValue CONSTANT)

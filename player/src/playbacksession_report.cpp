@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr qint64 kTicksPerSecond = 10000000;
-
 // Items already handed to the app for its Trakt history; kept for the life of the process.
 QSet<QString> &traktItemsSent()
 {

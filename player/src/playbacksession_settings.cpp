@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kSettingsDebounceMs = 300;
-constexpr qint64 kTicksPerSecond = 10000000;
 // Within this many seconds after a chapter's start, "previous chapter" goes to the chapter before.
 constexpr int kPreviousChapterGraceSeconds = 3;
 

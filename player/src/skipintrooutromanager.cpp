@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr qint64 kTicksPerSecond = 10000000;
 const QString kArrayName = QStringLiteral("SkipIntroOutro");
 
 QPointer<SkipIntroOutroManager> g_skipManager;
