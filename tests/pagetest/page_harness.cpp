@@ -23,6 +23,7 @@
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <exception>
 
@@ -312,6 +313,10 @@ void PageHarness::click(QQuickItem *item, Qt::MouseButton button)
         HARNESS_FAIL(QStringLiteral("nothing to click"));
         return;
     }
+    // Positioners and views place their children at the next polish: a model changed since the last
+    // frame leaves new items stacked at their origin, and the click would hit the wrong one.
+    if (QQuickTest::qIsPolishScheduled(_window.get()) && !QQuickTest::qWaitForPolish(_window.get(), 5000))
+        HARNESS_FAIL(QStringLiteral("the window was not laid out within 5 s"));
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(_window.get(), button, Qt::NoModifier, centre.toPoint());
 }
