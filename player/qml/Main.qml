@@ -151,15 +151,16 @@ FluLauncher {
                         sourceComponent: danmakuLayerComponent
                     }
                     // Only the video item is needed for the first picture: the controls and the title
-                    // bar come once it is on screen ("startupGate"), made in the background, so that
-                    // neither their making nor their first drawing stands between the window and the
-                    // video. They are named by address, not as types, so that neither they nor what
-                    // they import (the playlist's pictures, the menus, the title bar's buttons) are
-                    // compiled with this file. Without the gate (tests) they come at once.
+                    // bar come once it is on screen, or when it is late ("startupGate"), made in the
+                    // background, so that neither their making nor their first drawing stands
+                    // between the window and the video. They are named by address, not as types, so
+                    // that neither they nor what they import (the playlist's pictures, the menus, the
+                    // title bar's buttons) are compiled with this file. Without the gate (tests)
+                    // they come at once.
                     Loader {
                         objectName: "playerControlsLoader"
                         anchors.fill: parent
-                        active: typeof startupGate === "undefined" || startupGate.firstFrameShown
+                        active: typeof startupGate === "undefined" || startupGate.controlsDue
                         asynchronous: typeof startupGate !== "undefined"
                         source: "PlayerControls.qml"
                     }
@@ -169,7 +170,7 @@ FluLauncher {
                         anchors.right: parent.right
                         anchors.top: parent.top
                         height: 32
-                        active: typeof startupGate === "undefined" || startupGate.firstFrameShown
+                        active: typeof startupGate === "undefined" || startupGate.controlsDue
                         asynchronous: typeof startupGate !== "undefined"
                         source: "TitleBarStrip.qml"
                     }
