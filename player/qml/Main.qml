@@ -61,7 +61,12 @@ FluLauncher {
 
         function _showError(text) {
             console.warn("Error:", text)
-            errorWindow.createObject(mainWindow, { "errMessage": text })
+            // Made by address: the dialog's types are compiled only when there is an error to show.
+            const component = Qt.createComponent("ErrorWindow.qml")
+            if (component.status === Component.Ready)
+                component.createObject(mainWindow, { "errMessage": text })
+            else
+                console.warn(component.errorString())
         }
 
         title: "Zelvo Player"
@@ -145,24 +150,29 @@ FluLauncher {
                         anchors.fill: parent
                         sourceComponent: danmakuLayerComponent
                     }
-                    // The controls are not needed for the first picture: in the program
-                    // ("startupGate") they are made in the background once the window has drawn,
-                    // so the video item's render context and the load come first. They are named
-                    // by address, not as a type, so that neither they nor what they import (the
-                    // playlist's pictures, the menus) are compiled with this file.
+                    // Only the video item is needed for the first picture: the controls and the title
+                    // bar come once it is on screen, or when it is late ("startupGate"), made in the
+                    // background, so that neither their making nor their first drawing stands
+                    // between the window and the video. They are named by address, not as types, so
+                    // that neither they nor what they import (the playlist's pictures, the menus, the
+                    // title bar's buttons) are compiled with this file. Without the gate (tests)
+                    // they come at once.
                     Loader {
                         objectName: "playerControlsLoader"
                         anchors.fill: parent
-                        active: typeof startupGate === "undefined" || startupGate.surfaceReady
+                        active: typeof startupGate === "undefined" || startupGate.controlsDue
                         asynchronous: typeof startupGate !== "undefined"
                         source: "PlayerControls.qml"
                     }
                     Loader {
+                        objectName: "titleBarLoader"
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.top: parent.top
                         height: 32
-                        sourceComponent: appBarComponent
+                        active: typeof startupGate === "undefined" || startupGate.controlsDue
+                        asynchronous: typeof startupGate !== "undefined"
+                        source: "TitleBarStrip.qml"
                     }
                 }
             }
@@ -195,7 +205,7 @@ FluLauncher {
                             anchors.right: parent.right
                             anchors.top: parent.top
                             height: 32
-                            sourceComponent: appBarComponent
+                            source: "TitleBarStrip.qml"
                         }
                     }
                 }
@@ -220,64 +230,6 @@ FluLauncher {
                                                                     : startupGate.firstFrameShown)
                     asynchronous: true
                     source: "qrc:/qml/DanmuView.qml"
-                }
-            }
-        }
-
-        Component {
-            id: appBarComponent
-
-            Item {
-                objectName: "titleBarStrip"
-                visible: !windowController.pseudoFullscreen
-
-                MouseArea {
-                    anchors.fill: parent
-                    onPressed: mainWindow.startSystemMove()
-                }
-
-                ZelvoAppBar {
-                    anchors.fill: parent
-                    showClose: true
-                    showMinimize: true
-                    showMaximize: true
-                    showStayTop: true
-                    stayTopClickListener: function() { windowController.toggleTopmost() }
-                    minClickListener: function() { mainWindow.showMinimized() }
-                    maxClickListener: function() {
-                        if (mainWindow.visibility === Window.Maximized)
-                            mainWindow.showNormal()
-                        else
-                            mainWindow.showMaximized()
-                    }
-                    closeClickListener: function() { mainWindow.close() }
-                }
-            }
-        }
-
-        Component {
-            id: errorWindow
-
-            Window {
-                id: errorWin
-
-                property string errMessage: ""
-
-                flags: Qt.Window | Qt.FramelessWindowHint
-                modality: Qt.ApplicationModal
-                color: "transparent"
-                width: errorDialog.implicitWidth
-                height: errorDialog.implicitHeight
-                visible: true
-
-                ZelvoContentDialog {
-                    id: errorDialog
-                    title: qsTr("Error")
-                    message: errorWin.errMessage
-                    buttonFlags: FluContentDialogType.PositiveButton
-                    positiveText: qsTr("OK")
-                    onPositiveClicked: Qt.quit()
-                    Component.onCompleted: open()
                 }
             }
         }

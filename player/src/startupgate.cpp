@@ -7,6 +7,9 @@ StartupGate::StartupGate(QObject *parent) : QObject(parent)
     _frameWait.setSingleShot(true);
     _frameWait.setInterval(kFrameWaitMs);
     connect(&_frameWait, &QTimer::timeout, this, &StartupGate::openFirstFrame);
+    _controlsWait.setSingleShot(true);
+    _controlsWait.setInterval(kControlsWaitMs);
+    connect(&_controlsWait, &QTimer::timeout, this, &StartupGate::openControls);
 }
 
 void StartupGate::watch(QQuickWindow *window)
@@ -36,6 +39,8 @@ void StartupGate::onFrameSwapped()
         _surfaceReady = true;
         startup_trace::mark("surface ready");
         emit surfaceReadyChanged();
+        if (!_controlsDue)
+            _controlsWait.start();
     }
     if (_videoStarted)
         openFirstFrame();
@@ -55,7 +60,17 @@ void StartupGate::openFirstFrame()
         _firstFrameShown = true;
         startup_trace::mark("first frame shown");
         emit firstFrameShownChanged();
+        openControls();
         if (_surfaceReady)
             disconnect(_swapped);
     });
+}
+
+void StartupGate::openControls()
+{
+    if (_controlsDue)
+        return;
+    _controlsDue = true;
+    _controlsWait.stop();
+    emit controlsDueChanged();
 }

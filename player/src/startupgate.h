@@ -8,8 +8,12 @@
 //   (the window's next frame after the start, or at the latest a short while after it), and the
 //   messages libmpv queued up to that picture have been handled. Work that takes the GUI thread
 //   for a while (the danmaku web page and its scheme handler) starts only from here.
+// - controlsDue: the layers over the video (title bar, controls with the loading ring) are to be
+//   made: with the first picture, or once the window has drawn and the picture has not come
+//   within a while (a slow server, a stream that fails: the user needs the loading ring and the
+//   title bar then).
 //
-// Both points are reached once and stay reached.
+// Each point is reached once and stays reached.
 
 #include <QObject>
 #include <QPointer>
@@ -21,11 +25,14 @@ class StartupGate : public QObject
     Q_OBJECT
     Q_PROPERTY(bool surfaceReady READ isSurfaceReady NOTIFY surfaceReadyChanged)
     Q_PROPERTY(bool firstFrameShown READ isFirstFrameShown NOTIFY firstFrameShownChanged)
+    Q_PROPERTY(bool controlsDue READ isControlsDue NOTIFY controlsDueChanged)
 
 public:
     // How long the first picture may wait for a frame of the window after the video started
     // (a window mpv draws into itself, or one that is not on screen, may draw no Qt frame).
     static constexpr int kFrameWaitMs = 500;
+    // How long the layers over the video wait for the first picture once the window has drawn.
+    static constexpr int kControlsWaitMs = 1000;
 
     explicit StartupGate(QObject *parent = nullptr);
 
@@ -36,20 +43,25 @@ public:
 
     bool isSurfaceReady() const { return _surfaceReady; }
     bool isFirstFrameShown() const { return _firstFrameShown; }
+    bool isControlsDue() const { return _controlsDue; }
 
 signals:
     void surfaceReadyChanged();
     void firstFrameShownChanged();
+    void controlsDueChanged();
 
 private:
     void onFrameSwapped();
     void openFirstFrame();
+    void openControls();
 
     QPointer<QQuickWindow> _window;
     QMetaObject::Connection _swapped;
     QTimer _frameWait;
+    QTimer _controlsWait;
     bool _surfaceReady = false;
     bool _videoStarted = false;
     bool _firstFrameShown = false;
+    bool _controlsDue = false;
     bool _opening = false;
 };

@@ -1,6 +1,7 @@
 // The start-up order of the player program without the program: the playback information asked
 // for before the interface (its request leaves, its answer held back until the window has drawn)
-// and the two start-up points that later work waits for (the window drawn, the first picture).
+// and the start-up points that later work waits for (the window drawn, the first picture, the
+// layers over the video).
 
 #include "fakehttpserver.h"
 #include "repository.h"
@@ -170,6 +171,7 @@ private slots:
         StartupGate gate;
         QSignalSpy surface(&gate, &StartupGate::surfaceReadyChanged);
         QSignalSpy firstFrame(&gate, &StartupGate::firstFrameShownChanged);
+        QSignalSpy controls(&gate, &StartupGate::controlsDueChanged);
         if (window)
             gate.watch(&view);
         if (startBeforeShow)
@@ -191,6 +193,9 @@ private slots:
         QCOMPARE(gate.isSurfaceReady(), shown);
         QCOMPARE(surface.count(), shown ? 1 : 0);
         QCOMPARE(firstFrame.count(), 1);
+        // The layers over the video come with the picture at the latest.
+        QVERIFY(gate.isControlsDue());
+        QCOMPARE(controls.count(), 1);
         // Later frames and starts change nothing.
         gate.videoStarted();
         if (shown) {
@@ -199,6 +204,36 @@ private slots:
         }
         QCOMPARE(surface.count(), shown ? 1 : 0);
         QCOMPARE(firstFrame.count(), 1);
+        QCOMPARE(controls.count(), 1);
+    }
+
+    // A picture that does not come (a slow server, a stream that fails): the layers over the video
+    // come anyway once the window has drawn and waited a while, and only after it has drawn.
+    void controlsWithoutPicture()
+    {
+        QQuickWindow view;
+        view.resize(160, 90);
+        StartupGate gate;
+        bool surfaceWhenDue = false;
+        bool pictureWhenDue = true;
+        connect(&gate, &StartupGate::controlsDueChanged, this, [&] {
+            surfaceWhenDue = gate.isSurfaceReady();
+            pictureWhenDue = gate.isFirstFrameShown();
+        });
+        QSignalSpy controls(&gate, &StartupGate::controlsDueChanged);
+        gate.watch(&view);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(gate.isControlsDue(), StartupGate::kControlsWaitMs * 10);
+        QVERIFY(surfaceWhenDue);
+        QVERIFY(!pictureWhenDue);
+        QVERIFY(!gate.isFirstFrameShown());
+
+        // The picture coming later opens its own point and leaves this one as it is.
+        gate.videoStarted();
+        view.update();
+        QTRY_VERIFY(gate.isFirstFrameShown());
+        QCOMPARE(controls.count(), 1);
     }
 
 private:

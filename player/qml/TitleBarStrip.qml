@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Window
+
+// The strip at the top of the player's window: the title bar, and behind it a handler that moves
+// the main window. It calls the main window and its window controller through the creating scope
+// (Main.qml), which loads it by address once the first picture is on screen.
+Item {
+    objectName: "titleBarStrip"
+    visible: !windowController.pseudoFullscreen
+
+    MouseArea {
+        anchors.fill: parent
+        onPressed: mainWindow.startSystemMove()
+    }
+
+    ZelvoAppBar {
+        anchors.fill: parent
+        showClose: true
+        showMinimize: true
+        showMaximize: true
+        showStayTop: true
+        stayTopClickListener: function() { windowController.toggleTopmost() }
+        minClickListener: function() { mainWindow.showMinimized() }
+        maxClickListener: function() {
+            if (mainWindow.visibility === Window.Maximized)
+                mainWindow.showNormal()
+            else
+                mainWindow.showMaximized()
+        }
+        closeClickListener: function() { mainWindow.close() }
+    }
+}

@@ -1,0 +1,116 @@
+// The first screen of the player's main window (qml/Main.qml) in the program's start-up order,
+// offscreen with the real session type in its video-item form: while the start-up points
+// ("startupGate") say the first picture is not on screen yet, the session window holds the video
+// item and nothing that would take time before the picture; the title bar and the controls come
+// once the picture is there. The playback information is never answered here, so no video plays:
+// the gate is moved on by hand.
+
+#include "fakehttpserver.h"
+#include "mpvplayer.h"
+#include "mpvvideoitem.h"
+#include "qmlregistration.h"
+#include "startupdatahelper.h"
+#include "startupgate.h"
+
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestFirstScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QUrl mainUrl() { return QUrl::fromLocalFile(QStringLiteral(ZELVO_SOURCE_DIR "/player/qml/Main.qml")); }
+
+    // The first item in `item`'s tree (itself included) that `match` accepts, or null.
+    template <typename Match>
+    static QQuickItem *findItem(QQuickItem *item, const Match &match)
+    {
+        if (!item || match(item))
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findItem(child, match))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // The item named `name` in the session window's scene, or null.
+    static QQuickItem *sessionItem(MpvPlayer *player, const QString &name)
+    {
+        return findItem(player->contentItem(), [&name](QQuickItem *i) { return i->objectName() == name; });
+    }
+
+    QTemporaryDir _dir;
+    FakeHttpServer _server;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_dir.isValid());
+        QVERIFY(_server.listen());
+        // Asked for, never answered: the session stays before its first picture.
+        _server.onRegex("POST", QRegularExpression("^(/emby)?/Items/[^/]+/PlaybackInfo$"),
+                        FakeResponse::json(QJsonObject{}).withHold(QStringLiteral("info")));
+        const QJsonObject config{{"videoOut", "libmpv"}, {"hwdec", "no"}, {"danmuConfig", QJsonObject{{"enable", false}}}};
+        const QJsonObject data{{"embyServerUrl", _server.baseUrl().toString()},
+                               {"embyUserId", "user1"},
+                               {"accessToken", "tok123"},
+                               {"deviceId", "dev1"},
+                               {"configDir", _dir.filePath("mpv")},
+                               {"logDir", _dir.filePath("logs")},
+                               {"item", QJsonObject{{"Id", "item1"}, {"Name", "Clip"}, {"Type", "Movie"}}}};
+        QFile start(_dir.filePath("start.json"));
+        QVERIFY(start.open(QIODevice::WriteOnly));
+        start.write(QJsonDocument(QJsonObject{{"playerConfig", config}, {"playbackData", data}}).toJson());
+        start.close();
+        StartupDataHelper::instance().load({QStringLiteral("ZelvoPlayer"), QStringLiteral("--playbackData"), start.fileName()});
+        registerPlayerQmlTypes();
+    }
+
+    void cleanupTestCase() { _server.release(QStringLiteral("info")); }
+
+    // Each layer above the video: absent until the first picture is on screen, then made and shown.
+    void layersComeWithTheFirstPicture_data()
+    {
+        QTest::addColumn<QString>("objectName");
+        QTest::newRow("title bar") << QStringLiteral("titleBarStrip");
+        QTest::newRow("controls") << QStringLiteral("controls");
+    }
+    void layersComeWithTheFirstPicture()
+    {
+        QFETCH(QString, objectName);
+        StartupGate gate;
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.rootContext()->setContextProperty(QStringLiteral("startupGate"), &gate);
+        engine.load(mainUrl());
+        QVERIFY(!engine.rootObjects().isEmpty());
+        MpvPlayer *player = engine.rootObjects().constFirst()->findChild<MpvPlayer *>();
+        QVERIFY(player);
+        QVERIFY(player->isLibmpvMode());
+
+        // Before the picture: the video item is there, the layer is not, and stays away while the
+        // event loop turns.
+        QVERIFY(findItem(player->contentItem(), [](QQuickItem *i) { return qobject_cast<MpvVideoItem *>(i); }));
+        QTest::qWait(200);
+        QVERIFY(!gate.isFirstFrameShown());
+        QVERIFY(!sessionItem(player, objectName));
+
+        // The video starts; with no window watched the picture counts as shown a moment later.
+        gate.videoStarted();
+        QTRY_VERIFY(gate.isFirstFrameShown());
+        QTRY_VERIFY(sessionItem(player, objectName));
+        QTRY_VERIFY(sessionItem(player, objectName)->isVisible());
+    }
+};
+
+QTEST_MAIN(TestFirstScreen)
+#include "tst_firstscreen.moc"
