@@ -75,51 +75,92 @@ endfunction()
 set(ZELVO_TEST_GL_THREADS 2 CACHE STRING "llvmpipe threads of each OpenGL test (LP_NUM_THREADS)")
 
 # zelvo_add_test(<name> SOURCES <file>... [LIBS <lib>...] [ENV <VAR=value>...] [GL] [TIMEOUT <s>]
-#                [LABELS <label>...] [QUICK_TEST_DIR <dir>] [PROCESSORS <n>] [RESOURCE_LOCK <name>...])
-# A QtTest executable run by CTest. Tests run headless on the offscreen platform; GL tests use the
+#                [LABELS <label>...] [QUICK_TEST_DIR <dir>] [PROCESSORS <n>] [RESOURCE_LOCK <name>...]
+#                [STANDALONE])
+# A QtTest test run by CTest. Tests run headless on the offscreen platform; GL tests use the
 # X display that .ci/run provides through xvfb-run. Each test gets its own HOME and XDG folders so
 # that tests running in parallel never share stored state.
 # Heavy tests (libmpv playing, software OpenGL, Qt WebEngine) give PROCESSORS, the cores they keep
 # busy (GL tests: ZELVO_TEST_GL_THREADS unless given), so that `ctest --parallel N` runs no more of
 # them at once than N cores carry; tests that must not overlap share a RESOURCE_LOCK. TIMEOUT (default
 # 120 s) must hold on a cold first run of a loaded 2-core machine.
-# zelvo_test_load(<test>... [PROCESSORS <n>] [RESOURCE_LOCK <name>...]) gives the same from a parent
-# folder, for tests defined further down; call it before their folders are added.
-function(zelvo_test_load)
-  cmake_parse_arguments(ARG "" "PROCESSORS" "RESOURCE_LOCK" ${ARGN})
-  foreach(test IN LISTS ARG_UNPARSED_ARGUMENTS)
-    set_property(GLOBAL PROPERTY ZELVO_TEST_PROCESSORS_${test} "${ARG_PROCESSORS}")
-    set_property(GLOBAL PROPERTY ZELVO_TEST_RESOURCE_LOCK_${test} "${ARG_RESOURCE_LOCK}")
-  endforeach()
-endfunction()
+#
+# Test bundles (ZELVO_TEST_BUNDLES, on): the tests of one folder that build alike (the same LIBS and
+# the same definitions, include folders and link options added to <name> afterwards) are one
+# program, its sources compiled as unity batches, so the Qt headers every test parses are parsed
+# once per batch; each test stays a test of its own, run in a process of its own as
+# `tests-bin/<name>`, a link to the bundle (test_bundle.h turns QTEST_MAIN into a registration).
+# <name> stays a target for what the folder adds after this call (target_compile_definitions,
+# target_include_directories, target_link_options, add_dependencies, ENABLE_EXPORTS) and for
+# `cmake --build --target <name>`. A test whose source has no QTEST_MAIN or QTEST_GUILESS_MAIN, a
+# Qt Quick test, and one given STANDALONE (needed when the folder adds sources or resources to it
+# later) is a program of its own. File-local helpers of the tests of one folder need distinct names.
+option(ZELVO_TEST_BUNDLES "One program per folder for the tests that build alike" ON)
 
 function(zelvo_add_test name)
-  cmake_parse_arguments(ARG "GL" "TIMEOUT;QUICK_TEST_DIR;PROCESSORS" "SOURCES;LIBS;ENV;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "GL;STANDALONE" "TIMEOUT;QUICK_TEST_DIR;PROCESSORS"
+    "SOURCES;LIBS;ENV;LABELS;RESOURCE_LOCK" ${ARGN})
   if(NOT ARG_PROCESSORS)
     get_property(ARG_PROCESSORS GLOBAL PROPERTY ZELVO_TEST_PROCESSORS_${name})
   endif()
   if(NOT ARG_RESOURCE_LOCK)
     get_property(ARG_RESOURCE_LOCK GLOBAL PROPERTY ZELVO_TEST_RESOURCE_LOCK_${name})
   endif()
-  qt_add_executable(${name} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
-  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
-  # A test program's own sources are built without optimisation: the libraries under test keep the
-  # build type's flags, and optimising a test's code costs about a fifth of its compile time.
-  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
-  target_compile_definitions(${name} PRIVATE
-    ZELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZELVO_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  if(ARG_QUICK_TEST_DIR)
-    target_link_libraries(${name} PRIVATE Qt6::QuickTest)
-    target_compile_definitions(${name} PRIVATE QUICK_TEST_SOURCE_DIR="${ARG_QUICK_TEST_DIR}")
+
+  # The source holding the test's QTEST_*MAIN names its entry in a bundle.
+  set(entry)
+  if(ZELVO_TEST_BUNDLES AND NOT ARG_STANDALONE AND NOT ARG_QUICK_TEST_DIR)
+    foreach(source IN LISTS ARG_SOURCES)
+      get_filename_component(path ${source} ABSOLUTE)
+      if(path MATCHES "\\.cpp$")
+        file(STRINGS ${path} mains REGEX "^[ \t]*QTEST_(GUILESS_)?MAIN\\(")
+        if(mains)
+          get_filename_component(entry ${path} NAME_WE)
+          break()
+        endif()
+      endif()
+    endforeach()
   endif()
+
+  set(bin ${CMAKE_BINARY_DIR}/tests-bin)
+  if(entry)
+    # A stand-in target under the test's name; the bundle is made at the end of the folder.
+    set(stub ${CMAKE_BINARY_DIR}/zelvo_test_stub.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "// Stand-in unit of the targets named after bundled tests.\n")
+    endif()
+    add_library(${name} OBJECT EXCLUDE_FROM_ALL ${stub})
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    set_property(TARGET ${name} PROPERTY ZELVO_TEST_SOURCES ${ARG_SOURCES})
+    set_property(TARGET ${name} PROPERTY ZELVO_TEST_LIBS ${ARG_LIBS})
+    set_property(TARGET ${name} PROPERTY ZELVO_TEST_ENTRY ${entry})
+    get_property(pending DIRECTORY PROPERTY ZELVO_BUNDLED_TESTS)
+    if(NOT pending)
+      cmake_language(DEFER CALL _zelvo_make_test_bundles)
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY ZELVO_BUNDLED_TESTS ${name})
+    set(program ${bin}/${name})
+  else()
+    qt_add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${bin})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    _zelvo_test_compile_flags(${name})
+    if(ARG_QUICK_TEST_DIR)
+      target_link_libraries(${name} PRIVATE Qt6::QuickTest)
+      target_compile_definitions(${name} PRIVATE QUICK_TEST_SOURCE_DIR="${ARG_QUICK_TEST_DIR}")
+    endif()
+    set(program $<TARGET_FILE:${name}>)
+  endif()
+
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
-  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh ${home} $<TARGET_FILE:${name}>)
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh ${home} ${program})
   set(env
     "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config" "XDG_DATA_HOME=${home}/.local/share"
     "XDG_CACHE_HOME=${home}/.cache" "XDG_RUNTIME_DIR=${home}/run"
     "LC_ALL=C.UTF-8" "QTWEBENGINE_DISABLE_SANDBOX=1" "QT_LOGGING_RULES=qt.qpa.*=false")
+  if(entry AND NOT entry STREQUAL name)
+    list(APPEND env "ZELVO_TEST_ENTRY=${entry}")
+  endif()
   if(ARG_GL)
     list(APPEND env "QT_QPA_PLATFORM=xcb" "LP_NUM_THREADS=${ZELVO_TEST_GL_THREADS}")
     list(APPEND ARG_LABELS gl)
@@ -144,6 +185,184 @@ function(zelvo_add_test name)
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
+endfunction()
+
+# What every test program's own sources are built with.
+function(_zelvo_test_compile_flags target)
+  # A test program's own sources are built without optimisation: the libraries under test keep the
+  # build type's flags, and optimising a test's code costs about a fifth of its compile time.
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
+  target_compile_definitions(${target} PRIVATE
+    ZELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZELVO_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()
+
+# _zelvo_link_closure(<out> <lib>...): the libraries the given ones bring, themselves included.
+function(_zelvo_link_closure out)
+  set(seen)
+  set(queue ${ARGN})
+  while(queue)
+    list(POP_FRONT queue lib)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+    if(lib STREQUAL "" OR lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    if(TARGET ${lib})
+      get_target_property(aliased ${lib} ALIASED_TARGET)
+      if(aliased)
+        list(APPEND queue ${aliased})
+      endif()
+      get_target_property(next ${lib} INTERFACE_LINK_LIBRARIES)
+      if(next)
+        list(APPEND queue ${next})
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# At the end of a folder: one program per group of its bundled tests that build alike.
+function(_zelvo_make_test_bundles)
+  get_property(tests DIRECTORY PROPERTY ZELVO_BUNDLED_TESTS)
+  # Macros the tests of this folder define to different values.
+  set(macros)
+  set(conflicting)
+  foreach(test IN LISTS tests)
+    get_target_property(definitions ${test} COMPILE_DEFINITIONS)
+    if(definitions)
+      foreach(definition IN LISTS definitions)
+        string(REGEX REPLACE "=.*" "" macro "${definition}")
+        string(MAKE_C_IDENTIFIER "${macro}" id)
+        if(DEFINED value_${id} AND NOT value_${id} STREQUAL definition)
+          list(APPEND conflicting ${macro})
+        endif()
+        set(value_${id} "${definition}")
+      endforeach()
+    endif()
+  endforeach()
+  set(keys)
+  foreach(test IN LISTS tests)
+    get_target_property(sources ${test} SOURCES)
+    if(NOT sources STREQUAL "${CMAKE_BINARY_DIR}/zelvo_test_stub.cpp")
+      message(FATAL_ERROR "${test}: sources or resources were added to it after zelvo_add_test; give it STANDALONE")
+    endif()
+    # Tests that build alike share a program: the same additions after zelvo_add_test, the same
+    # kind of application object QtTest makes (core, GUI or widgets, from what the libraries bring),
+    # and the same libraries of those that change a process by being linked (web engine, `app`, the
+    # host's). Other libraries are joined.
+    get_target_property(libs ${test} ZELVO_TEST_LIBS)
+    if(NOT libs)
+      set(libs)
+    endif()
+    _zelvo_link_closure(reached ${libs})
+    set(kind core)
+    if("Qt6::Widgets" IN_LIST reached)
+      set(kind widgets)
+    elseif("Qt6::Gui" IN_LIST reached)
+      set(kind gui)
+    endif()
+    set(key "${kind}")
+    foreach(lib IN LISTS libs)
+      if(lib MATCHES "^(Qt6::WebEngine.*|Qt6::WebChannel|app|zelvo_host_core|PkgConfig::.*)$")
+        string(APPEND key ";${lib}")
+      endif()
+    endforeach()
+    foreach(property COMPILE_OPTIONS LINK_OPTIONS LINK_LIBRARIES ENABLE_EXPORTS)
+      get_target_property(value ${test} ${property})
+      if(NOT value)
+        set(value)
+      endif()
+      string(APPEND key "|${value}")
+    endforeach()
+    # Include folders and definitions are joined, but for a name two tests define apart.
+    get_target_property(definitions ${test} COMPILE_DEFINITIONS)
+    if(definitions)
+      foreach(definition IN LISTS definitions)
+        string(REGEX REPLACE "=.*" "" macro "${definition}")
+        if(macro IN_LIST conflicting)
+          string(APPEND key "|${definition}")
+        endif()
+      endforeach()
+    endif()
+    string(MD5 key "${key}")
+    if(NOT key IN_LIST keys)
+      list(APPEND keys ${key})
+    endif()
+    list(APPEND members_${key} ${test})
+  endforeach()
+
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "${folder}" folder)
+  set(index 0)
+  foreach(key IN LISTS keys)
+    math(EXPR index "${index} + 1")
+    set(bundle tests_${folder}_${index})
+    set(members ${members_${key}})
+    list(GET members 0 first)
+    set(sources)
+    set(depends)
+    foreach(test IN LISTS members)
+      get_target_property(own ${test} ZELVO_TEST_SOURCES)
+      foreach(source IN LISTS own)
+        get_filename_component(path ${source} ABSOLUTE)
+        list(APPEND sources ${path})
+      endforeach()
+      get_target_property(added ${test} MANUALLY_ADDED_DEPENDENCIES)
+      if(added)
+        list(APPEND depends ${added})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES sources)
+    qt_add_executable(${bundle} ${sources})
+    set_target_properties(${bundle} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
+    set(libs)
+    foreach(test IN LISTS members)
+      get_target_property(own ${test} ZELVO_TEST_LIBS)
+      if(own)
+        list(APPEND libs ${own})
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES libs)
+    target_link_libraries(${bundle} PRIVATE Qt6::Test zelvo_test_bundle ${libs})
+    _zelvo_test_compile_flags(${bundle})
+    target_compile_options(${bundle} PRIVATE
+      "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/bundle/test_bundle.h")
+    foreach(property COMPILE_OPTIONS LINK_OPTIONS LINK_LIBRARIES ENABLE_EXPORTS)
+      get_target_property(value ${first} ${property})
+      if(value)
+        set_property(TARGET ${bundle} APPEND PROPERTY ${property} ${value})
+      endif()
+    endforeach()
+    foreach(test IN LISTS members)
+      foreach(property COMPILE_DEFINITIONS INCLUDE_DIRECTORIES)
+        get_target_property(value ${test} ${property})
+        if(value)
+          set_property(TARGET ${bundle} APPEND PROPERTY ${property} ${value})
+        endif()
+      endforeach()
+    endforeach()
+    if(depends)
+      list(REMOVE_DUPLICATES depends)
+      add_dependencies(${bundle} ${depends})
+    endif()
+    zelvo_unity_build(${bundle})
+    foreach(test IN LISTS members)
+      add_dependencies(${test} ${bundle})
+      add_custom_command(TARGET ${bundle} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E rm -f ${CMAKE_BINARY_DIR}/tests-bin/${test}
+        COMMAND ${CMAKE_COMMAND} -E create_symlink ${bundle} ${CMAKE_BINARY_DIR}/tests-bin/${test}
+        VERBATIM)
+    endforeach()
+  endforeach()
+endfunction()
+
+function(zelvo_test_load)
+  cmake_parse_arguments(ARG "" "PROCESSORS" "RESOURCE_LOCK" ${ARGN})
+  foreach(test IN LISTS ARG_UNPARSED_ARGUMENTS)
+    set_property(GLOBAL PROPERTY ZELVO_TEST_PROCESSORS_${test} "${ARG_PROCESSORS}")
+    set_property(GLOBAL PROPERTY ZELVO_TEST_RESOURCE_LOCK_${test} "${ARG_RESOURCE_LOCK}")
+  endforeach()
 endfunction()
 
 # Adds every direct sub-folder of the current folder that has a CMakeLists.txt.

@@ -61,7 +61,7 @@ QVariantMap filterValues(bool withTags)
     return values;
 }
 
-QVariantMap entry(const QString &id, const QString &name)
+QVariantMap barEntry(const QString &id, const QString &name)
 {
     return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}};
 }
@@ -227,7 +227,7 @@ private slots:
         pickInSelector(QStringLiteral("genresSelector"), {2, 0});
         QCOMPARE(_log.filters.size(), 2);
         QCOMPARE(lastFilter().value(QStringLiteral("genres")).toList(),
-                 (QVariantList{entry("g1", "Action"), entry("g3", "Drama")}));
+                 (QVariantList{barEntry("g1", "Action"), barEntry("g3", "Drama")}));
         QCOMPARE(lastFilter().value(QStringLiteral("favoritesOnly")).toBool(), true);
         QTRY_COMPARE(_h.find(QStringLiteral("genresSelector"))->findChild<QQuickItem *>(QStringLiteral("selectorText"))
                          ->property("text").toString(),
@@ -263,7 +263,7 @@ private slots:
     void storedGenreMissingFromTheValuesIsActive()
     {
         QVariantMap properties = allActions();
-        properties[QStringLiteral("genres")] = QVariantList{entry("g-old", "Film-Noir")};
+        properties[QStringLiteral("genres")] = QVariantList{barEntry("g-old", "Film-Noir")};
         QQuickItem *bar = showBar(properties);
         QVERIFY(bar);
         QVERIFY(bar->property("filterActive").toBool());
@@ -296,7 +296,7 @@ private slots:
     {
         QVariantList tags;
         for (int i = 0; i < 5000; ++i)
-            tags << entry(QStringLiteral("t%1").arg(i), QStringLiteral("tag %1").arg(i));
+            tags << barEntry(QStringLiteral("t%1").arg(i), QStringLiteral("tag %1").arg(i));
         QVariantMap values = filterValues(true);
         values[QStringLiteral("tags")] = tags;
         QVariantMap properties = allActions();
@@ -321,7 +321,7 @@ private slots:
         _h.click(row);
         _h.key(Qt::Key_Escape);
         QTRY_COMPARE(_log.filters.size(), 1);
-        QCOMPARE(lastFilter().value(QStringLiteral("tags")).toList(), QVariantList{entry("t3", "tag 3")});
+        QCOMPARE(lastFilter().value(QStringLiteral("tags")).toList(), QVariantList{barEntry("t3", "tag 3")});
     }
 
     // The bar, the sheet and an open selector list: every control a user acts on is named.
@@ -351,7 +351,7 @@ private slots:
     void screenshotsInBothThemes()
     {
         QVariantMap properties = allActions();
-        properties[QStringLiteral("genres")] = QVariantList{entry("g2", "Comedy")};
+        properties[QStringLiteral("genres")] = QVariantList{barEntry("g2", "Comedy")};
         properties[QStringLiteral("isFavorite")] = true;
         QQuickItem *bar = showBar(properties);
         QVERIFY(bar);

@@ -30,7 +30,7 @@ namespace {
 
 constexpr qint64 kTicksPerSecond = 10000000;
 
-bool runFfmpeg(const QStringList &args, QString *error)
+bool runSessionFfmpeg(const QStringList &args, QString *error)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -62,7 +62,7 @@ QByteArray makeClip(const QDir &dir, const QString &name, const QStringList &aud
                            "-c:a", "aac", "-b:a", "32k", "-c:s", "srt", "-cues_to_front", "1",
                            "-metadata:s:a:0", "language=" + audio.value(0), "-metadata:s:a:1", "language=" + audio.value(1),
                            "-metadata:s:s:0", "language=chi", out};
-    if (!runFfmpeg(args, error))
+    if (!runSessionFfmpeg(args, error))
         return {};
     QFile clip(out);
     return clip.open(QIODevice::ReadOnly) ? clip.readAll() : QByteArray();

@@ -4,8 +4,7 @@
 #include "utils/json.h"
 
 Q_DECLARE_METATYPE(Json)
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<double>)
+#include "optional_metatypes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "utils/number_text.h"
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
+#include "optional_metatypes.h"
 
 class TestNumberText : public QObject
 {

@@ -14,7 +14,7 @@
 
 namespace {
 
-Json parse(const char *text)
+Json parseJson(const char *text)
 {
     return json::parse(QByteArray(text));
 }
@@ -36,7 +36,7 @@ class TestAccountRecords : public QObject
 private slots:
     void emptyLoginReadsAndWrites()
     {
-        const Authenticate login = Authenticate::fromJson(parse("{}"));
+        const Authenticate login = Authenticate::fromJson(parseJson("{}"));
         QCOMPARE(login.user.name, QString());
         QCOMPARE(login.user.id, QString());
         QCOMPARE(login.accessToken, QString());
@@ -51,7 +51,7 @@ private slots:
 
     void loginRoundTripAndCopy()
     {
-        const Authenticate login = Authenticate::fromJson(parse(R"({"User": {"Name": "ann", "Id": "u1",
+        const Authenticate login = Authenticate::fromJson(parseJson(R"({"User": {"Name": "ann", "Id": "u1",
             "PrimaryImageTag": "av", "ServerId": "s1", "Policy": {"IsAdministrator": true,
             "EnableContentDeletionFromFolders": ["a", "b"], "EnableSubtitleManagement": true}},
             "AccessToken": "secret-token", "SessionInfo": {"Id": "ignored"}})"));
@@ -71,7 +71,7 @@ private slots:
 
     void policyWithoutFolders()
     {
-        const Policy policy = Policy::fromJson(parse(R"({"IsAdministrator": false})"));
+        const Policy policy = Policy::fromJson(parseJson(R"({"IsAdministrator": false})"));
         QVERIFY(policy.enableContentDeletionFromFolders.isEmpty());
         QVERIFY(policy.toJson()["EnableContentDeletionFromFolders"].is_array());
         QCOMPARE(policy.toJson()["EnableContentDeletionFromFolders"].size(), size_t(0));
@@ -93,16 +93,16 @@ private slots:
 
     void playbackInfoAndCounts()
     {
-        const PlaybackInfo info = PlaybackInfo::fromJson(parse(R"({"MediaSources": [{"Id": "m1", "Bitrate": 9.5}],
+        const PlaybackInfo info = PlaybackInfo::fromJson(parseJson(R"({"MediaSources": [{"Id": "m1", "Bitrate": 9.5}],
                                                                "PlaySessionId": "ps"})"));
         QCOMPARE(info.mediaSources.size(), 1);
         QCOMPARE(info.mediaSources.first().bitrate, qint64(9));
         QCOMPARE(keysOf(info.toJson()), QStringList({"MediaSources", "PlaySessionId"}));
-        const PlaybackInfo empty = PlaybackInfo::fromJson(parse("{}"));
+        const PlaybackInfo empty = PlaybackInfo::fromJson(parseJson("{}"));
         QVERIFY(empty.mediaSources.isEmpty());
         QCOMPARE(empty.playSessionId, QString());
 
-        const LibraryCounts counts = LibraryCounts::fromJson(parse(R"({"MovieCount": 12, "EpisodeCount": 3.0})"));
+        const LibraryCounts counts = LibraryCounts::fromJson(parseJson(R"({"MovieCount": 12, "EpisodeCount": 3.0})"));
         QCOMPARE(counts.movieCount, qint64(12));
         QCOMPARE(counts.seriesCount, qint64(0));
         QCOMPARE(json::dump(counts.toJson()), QByteArray(R"({"MovieCount":12,"SeriesCount":0,"EpisodeCount":3})"));
@@ -146,7 +146,7 @@ private slots:
 
     void iconPacks()
     {
-        const IconPack pack = IconPack::fromJson(parse(R"({"name": "Flat", "description": "d"})"));
+        const IconPack pack = IconPack::fromJson(parseJson(R"({"name": "Flat", "description": "d"})"));
         QVERIFY(pack.icons.isEmpty());
         QCOMPARE(pack.url, QString());
         const IconPack fetched = pack.copyWith(std::nullopt, QStringLiteral("https://example.invalid/pack.json"));
@@ -188,20 +188,20 @@ private slots:
 
     void traktTokens()
     {
-        const TraktToken token = TraktToken::fromJson(parse(R"({"access_token": "a", "refresh_token": "r"})"));
+        const TraktToken token = TraktToken::fromJson(parseJson(R"({"access_token": "a", "refresh_token": "r"})"));
         QCOMPARE(token.expiresIn, qint64(86400));
         QCOMPARE(token.createdAt, qint64(0));
         QCOMPARE(token.expiresAt(), qint64(86400)); // long expired
         QCOMPARE(json::dump(token.toJson()),
                  QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":86400,"created_at":0})"));
-        QVERIFY_THROWS_EXCEPTION(JsonError, TraktToken::fromJson(parse(R"({"access_token": "a"})")));
+        QVERIFY_THROWS_EXCEPTION(JsonError, TraktToken::fromJson(parseJson(R"({"access_token": "a"})")));
         QVERIFY_THROWS_EXCEPTION(JsonError,
-                                 TraktToken::fromJson(parse(R"({"access_token": 1, "refresh_token": "r"})")));
+                                 TraktToken::fromJson(parseJson(R"({"access_token": 1, "refresh_token": "r"})")));
     }
 
     void traktStoredLogin()
     {
-        const TraktConfig config = TraktConfig::fromJson(parse(R"({"token": {"access_token": "a",
+        const TraktConfig config = TraktConfig::fromJson(parseJson(R"({"token": {"access_token": "a",
             "refresh_token": "r", "expires_in": 7776000, "created_at": 1700000000.7},
             "settings": {"user": {"name": "no username here"}, "account": {"timezone": "UTC"}}})"));
         QCOMPARE(config.settings.user.username, QString());
@@ -214,14 +214,14 @@ private slots:
         QCOMPARE(config.copyWith(renewed).token.accessToken, QStringLiteral("b"));
         QCOMPARE(config.copyWith(renewed).settings.user.username, config.settings.user.username);
 
-        QVERIFY_THROWS_EXCEPTION(JsonError, TraktConfig::fromJson(parse(R"({"token": {"access_token": "a",
+        QVERIFY_THROWS_EXCEPTION(JsonError, TraktConfig::fromJson(parseJson(R"({"token": {"access_token": "a",
             "refresh_token": "r"}})")));
-        QVERIFY_THROWS_EXCEPTION(JsonError, TraktSettings::fromJson(parse(R"({"user": null})")));
+        QVERIFY_THROWS_EXCEPTION(JsonError, TraktSettings::fromJson(parseJson(R"({"user": null})")));
     }
 
     void traktHistory()
     {
-        const TraktHistory film = TraktHistory::fromJson(parse(R"({"id": 1, "type": "movie",
+        const TraktHistory film = TraktHistory::fromJson(parseJson(R"({"id": 1, "type": "movie",
             "movie": {"title": "Heat", "year": 1995, "ids": {"trakt": 1, "imdb": "tt0113277", "tmdb": 949}}})"));
         QVERIFY(film.movie && !film.show && !film.episode);
         QCOMPARE(film.movie->ids.tmdb, std::optional<qint64>(949));
@@ -230,15 +230,15 @@ private slots:
                  QByteArray(R"({"type":"movie","show":null,"episode":null,"movie":{"title":"Heat","ids":)"
                             R"({"trakt":1,"imdb":"tt0113277","tvdb":null,"tmdb":949},"season":null,"number":null}})"));
 
-        const TraktHistory episode = TraktHistory::fromJson(parse(R"({"type": "episode",
+        const TraktHistory episode = TraktHistory::fromJson(parseJson(R"({"type": "episode",
             "show": {"title": "S", "ids": {"tvdb": 81189}}, "episode": {"season": 2, "number": 5, "ids": {}},
             "movie": null})"));
         QVERIFY(episode.show && episode.episode && !episode.movie);
         QCOMPARE(episode.episode->season, std::optional<qint64>(2));
         QCOMPARE(episode.episode->title, QString());
 
-        QVERIFY_THROWS_EXCEPTION(JsonError, TraktHistory::fromJson(parse(R"({"movie": null})")));
-        QVERIFY_THROWS_EXCEPTION(JsonError, TraktData::fromJson(parse(R"({"title": "no ids"})")));
+        QVERIFY_THROWS_EXCEPTION(JsonError, TraktHistory::fromJson(parseJson(R"({"movie": null})")));
+        QVERIFY_THROWS_EXCEPTION(JsonError, TraktData::fromJson(parseJson(R"({"title": "no ids"})")));
     }
 };
 

@@ -62,7 +62,7 @@ EmbyServer fullServer()
     return EmbyServer(f);
 }
 
-QStringList keysOf(const Json &object)
+QStringList serverKeysOf(const Json &object)
 {
     QStringList keys;
     for (auto it = object.begin(); it != object.end(); ++it)
@@ -223,7 +223,7 @@ private slots:
     {
         const EmbyServer server = fullServer();
         const Json written = server.toJson();
-        QCOMPARE(keysOf(written),
+        QCOMPARE(serverKeysOf(written),
                  QStringList({"id", "displayName", "serverName", "serverUrl", "username", "password",
                               "authenticateJson", "orderIndex", "hideUsername", "iconUrl", "hideLibraryList",
                               "libraryOrderIndexList", "avatarTag", "viewSortList", "viewFilterList",
@@ -239,7 +239,7 @@ private slots:
                  QByteArray(R"([{"id":"lib-1","sortData":{"all":{"sortBy":"sortName","sortOrder":"ascending"}}}])"));
         QCOMPARE(json::dump(written["viewCoverTypeList"]),
                  QByteArray(R"([{"id":"lib-1","coverTypeData":{"genre":"backdrop"}}])"));
-        QCOMPARE(keysOf(written["viewFilterList"][0]),
+        QCOMPARE(serverKeysOf(written["viewFilterList"][0]),
                  QStringList({"id", "playState", "isFavorite", "genres", "tags", "years", "studios",
                               "officialRatings"}));
         QCOMPARE(written["viewFilterList"][0]["genres"][0].size(), size_t(57));

@@ -25,7 +25,7 @@
 
 namespace {
 
-QByteArray listBody(const QStringList &items)
+QByteArray boxSetListBody(const QStringList &items)
 {
     return QStringLiteral(R"({"Items":[%1],"TotalRecordCount":%2})")
         .arg(items.join(QLatin1Char(',')))
@@ -52,7 +52,7 @@ QVariantMap mapOf(const QString &json)
     return QJsonDocument::fromJson(json.toUtf8()).object().toVariantMap();
 }
 
-QByteArray picture(QSize size, QColor ground)
+QByteArray boxSetPicture(QSize size, QColor ground)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(ground);
@@ -111,8 +111,8 @@ class TestBoxSetScreen : public QObject
         // A server that sends all members, whatever the limit.
         _h.server().on("GET", root + "/emby/Users/u-carol/Items", [this](const FakeRequest &request) {
             if (request.queryItem(QStringLiteral("ParentId")) != QLatin1String("b1"))
-                return FakeResponse::json(listBody({}));
-            return FakeResponse::json(listBody(members(_memberCount, _wideMembers)));
+                return FakeResponse::json(boxSetListBody({}));
+            return FakeResponse::json(boxSetListBody(members(_memberCount, _wideMembers)));
         });
         _h.server().onRegex("*", QRegularExpression(QStringLiteral("^%1/emby/Users/u-carol/FavoriteItems/.*").arg(root)),
                             [](const FakeRequest &request) {
@@ -169,8 +169,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(_h.setUp(QSize(1000, 900)));
-        const QByteArray cover = picture(QSize(200, 300), QColor(0x2E, 0x6B, 0x5E));
-        const QByteArray member = picture(QSize(200, 300), QColor(0x6B, 0x4E, 0x2E));
+        const QByteArray cover = boxSetPicture(QSize(200, 300), QColor(0x2E, 0x6B, 0x5E));
+        const QByteArray member = boxSetPicture(QSize(200, 300), QColor(0x6B, 0x4E, 0x2E));
         _h.server().onRegex("GET", QRegularExpression(QStringLiteral(".*/Images/.*")), [cover, member](const FakeRequest &request) {
             return FakeResponse::text(request.path.contains(QLatin1String("/Items/b1/")) ? cover : member, 200, "image/png");
         });

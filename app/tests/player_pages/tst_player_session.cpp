@@ -97,7 +97,7 @@ QJsonObject stream(int index, const QString &type, const QString &language, std:
 }
 
 // Video, audio eng (default), audio jpn, an inner subtitle (chi) and an external one (eng).
-QJsonObject source(const QString &id, const QString &name)
+QJsonObject mediaSourceJson(const QString &id, const QString &name)
 {
     QJsonObject externalSub = stream(4, "Subtitle", "eng", true, false, "English");
     externalSub.insert("DeliveryUrl", "/Videos/i1/Subtitles/4/Stream.srt");
@@ -124,7 +124,7 @@ QString currentSession()
 
 PlaybackInfo playbackInfo(const QString &session = currentSession())
 {
-    const QJsonObject o = playbackInfoJson(session, QJsonArray{source("src-1", "1080p")});
+    const QJsonObject o = playbackInfoJson(session, QJsonArray{mediaSourceJson("src-1", "1080p")});
     return PlaybackInfo::fromJson(json::parse(QJsonDocument(o).toJson(QJsonDocument::Compact)));
 }
 
@@ -569,7 +569,7 @@ private slots:
                                   QJsonObject{{"Id", "e2"}, {"Name", "Two"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 2}}};
         _server.on("GET", "/emby/Shows/s1/Episodes", FakeResponse::json(QJsonObject{{"Items", episodes}, {"TotalRecordCount", 2}}));
         _server.on("POST", "/emby/Items/e2/PlaybackInfo",
-                   FakeResponse::json(playbackInfoJson(currentSession() + "-e2", QJsonArray{source("other", "720p"), source("src-e2", "1080p")})));
+                   FakeResponse::json(playbackInfoJson(currentSession() + "-e2", QJsonArray{mediaSourceJson("other", "720p"), mediaSourceJson("src-e2", "1080p")})));
         PlaybackData data{item("e1", QStringLiteral("s1"), 1)};
         data.playbackInfo = playbackInfo();
         auto s = start(data);
@@ -689,7 +689,7 @@ private slots:
         // A live channel whose address is a local file never reaches the engine.
         PlaybackData channel{item("tv")};
         channel.item.type = QStringLiteral("TvChannel");
-        QJsonObject local = source("tv-src", "live");
+        QJsonObject local = mediaSourceJson("tv-src", "live");
         local.insert("Path", "/etc/passwd");
         channel.playbackInfo = PlaybackInfo::fromJson(
             json::parse(QJsonDocument(playbackInfoJson("ps-tv", QJsonArray{local})).toJson(QJsonDocument::Compact)));

@@ -14,7 +14,7 @@
 
 namespace {
 
-QByteArray picture(QSize size, bool logo)
+QByteArray headerPicture(QSize size, bool logo)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -74,8 +74,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(_h.setUp(QSize(1200, 1000)));
-        const QByteArray backdrop = picture(QSize(1600, 900), false);
-        const QByteArray logo = picture(QSize(480, 160), true);
+        const QByteArray backdrop = headerPicture(QSize(1600, 900), false);
+        const QByteArray logo = headerPicture(QSize(480, 160), true);
         _h.server().onRegex("GET", QRegularExpression(QStringLiteral(".*/Images/.*")), [backdrop, logo](const FakeRequest &request) {
             return FakeResponse::text(request.path.contains(QLatin1String("/Logo")) ? logo : backdrop, 200, "image/png");
         });

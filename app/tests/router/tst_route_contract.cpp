@@ -28,7 +28,7 @@ const QSet<QString> &notYetBuilt()
 
 Item item(const QString &id) { return Item::fromJson(json::parse(QStringLiteral(R"({"Id":"%1"})").arg(id).toUtf8())); }
 
-QVariantMap itemMap(const QString &id) { return {{QStringLiteral("Id"), id}, {QStringLiteral("Type"), QStringLiteral("Movie")}}; }
+QVariantMap routeItemMap(const QString &id) { return {{QStringLiteral("Id"), id}, {QStringLiteral("Type"), QStringLiteral("Movie")}}; }
 
 QList<int> counts(const AppRouter &router)
 {
@@ -180,24 +180,24 @@ private slots:
     void qmlTypedPushes()
     {
         AppRouter router;
-        QVERIFY(router.pushItemRoute(QStringLiteral("/season"), 4.0, itemMap(QStringLiteral("s1"))));
+        QVERIFY(router.pushItemRoute(QStringLiteral("/season"), 4.0, routeItemMap(QStringLiteral("s1"))));
         QCOMPARE(router.currentPage()->argument().value<Item>().id, QStringLiteral("s1"));
-        QVERIFY(router.pushItemRoute(QStringLiteral("/playbackInfo"), 4, itemMap(QStringLiteral("e1")),
+        QVERIFY(router.pushItemRoute(QStringLiteral("/playbackInfo"), 4, routeItemMap(QStringLiteral("e1")),
                                      QStringLiteral("ms-2"), QVariant()));
         QCOMPARE(router.currentPage()->mediaSourceId(), std::optional<QString>(QStringLiteral("ms-2")));
         QVERIFY(router.pushTextRoute(QStringLiteral("/people"), 4, QStringLiteral("p1")));
         QVERIFY(router.pushViewFilterRoute(QStringLiteral("/view/filter"), 4, QVariantMap()));
         QVERIFY(router.pushPlaybackDataRoute(QStringLiteral("/player"), 4,
-                                             QVariantMap{{QStringLiteral("item"), itemMap(QStringLiteral("e1"))}}));
+                                             QVariantMap{{QStringLiteral("item"), routeItemMap(QStringLiteral("e1"))}}));
 
         AppRouter other;
         const QList<int> before = counts(other);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot open \"/people\"")));
-        QVERIFY(!other.pushItemRoute(QStringLiteral("/people"), 4, itemMap(QStringLiteral("x"))));
+        QVERIFY(!other.pushItemRoute(QStringLiteral("/people"), 4, routeItemMap(QStringLiteral("x"))));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot open \"/view\"")));
-        QVERIFY(!other.pushItemRoute(QStringLiteral("/view"), 4, itemMap(QStringLiteral("x")), QStringLiteral("ms")));
+        QVERIFY(!other.pushItemRoute(QStringLiteral("/view"), 4, routeItemMap(QStringLiteral("x")), QStringLiteral("ms")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot open \"/series\"")));
-        QVERIFY(!other.pushItemRoute(QStringLiteral("/series"), QStringLiteral("not an id"), itemMap(QStringLiteral("x"))));
+        QVERIFY(!other.pushItemRoute(QStringLiteral("/series"), QStringLiteral("not an id"), routeItemMap(QStringLiteral("x"))));
         QCOMPARE(counts(other), before);
     }
 };

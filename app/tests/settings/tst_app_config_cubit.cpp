@@ -11,13 +11,13 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
+QByteArray readConfigFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeConfigFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -27,7 +27,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 QByteArray defaultText()
 {
-    return readFile(QStringLiteral(TEST_SOURCE_DIR "/default_app_config.json")).trimmed();
+    return readConfigFile(QStringLiteral(TEST_SOURCE_DIR "/default_app_config.json")).trimmed();
 }
 
 // A small mpv user shader of the hook kind the players load.
@@ -52,13 +52,13 @@ private:
     // Seeds the preferences file as an earlier run left it.
     void seedPreferences(const Json &entries)
     {
-        writeFile(support(QString::fromLatin1(StorageUtil::fileName)), json::dump(entries));
+        writeConfigFile(support(QString::fromLatin1(StorageUtil::fileName)), json::dump(entries));
     }
 
     Json storedPreferences()
     {
         QCoro::waitFor(StorageUtil::flush());
-        return json::parse(readFile(support(QString::fromLatin1(StorageUtil::fileName))));
+        return json::parse(readConfigFile(support(QString::fromLatin1(StorageUtil::fileName))));
     }
 
     AppConfigCubit *start()
@@ -88,7 +88,7 @@ private slots:
 
     void freshHome()
     {
-        writeFile(support(QStringLiteral("cache/player/1700000000000.json")), "{}");
+        writeConfigFile(support(QStringLiteral("cache/player/1700000000000.json")), "{}");
         AppConfigCubit *cubit = start();
         QCOMPARE(AppConfigCubit::instance(), cubit);
 
@@ -122,8 +122,8 @@ private slots:
         const QString file = support(QString::fromLatin1(StorageUtil::fileName));
         const QString backup = support(QString::fromLatin1(StorageUtil::backupFileName));
         const QByteArray good = json::dump(Json{{"appConfig", R"({"lastVolume":35})"}, {"migrationVideoOut", true}});
-        writeFile(file, good.left(good.size() / 2));
-        writeFile(backup, backupReadable ? good : QByteArray("{\"appConfig\":"));
+        writeConfigFile(file, good.left(good.size() / 2));
+        writeConfigFile(backup, backupReadable ? good : QByteArray("{\"appConfig\":"));
 
         AppConfigCubit *cubit = start();
         QCOMPARE(cubit->state().lastVolume, lastVolume);
@@ -290,17 +290,17 @@ private slots:
 
     void bundledShadersAreCopiedAtEveryStart()
     {
-        writeFile(_assets->filePath(QStringLiteral("Anime4K_Clamp_Highlights.glsl")), hookShader("clamp"));
-        writeFile(_assets->filePath(QStringLiteral("Anime4K_Upscale_CNN_x2_S.glsl")), hookShader("upscale"));
-        writeFile(_assets->filePath(QStringLiteral("readme.txt")), "not a shader");
-        writeFile(support(QStringLiteral("mpv/shaders/Anime4K_Clamp_Highlights.glsl")), "stale");
+        writeConfigFile(_assets->filePath(QStringLiteral("Anime4K_Clamp_Highlights.glsl")), hookShader("clamp"));
+        writeConfigFile(_assets->filePath(QStringLiteral("Anime4K_Upscale_CNN_x2_S.glsl")), hookShader("upscale"));
+        writeConfigFile(_assets->filePath(QStringLiteral("readme.txt")), "not a shader");
+        writeConfigFile(support(QStringLiteral("mpv/shaders/Anime4K_Clamp_Highlights.glsl")), "stale");
 
         start();
         const QDir shaders(support(QStringLiteral("mpv/shaders")));
         QCOMPARE(shaders.entryList(QDir::Files, QDir::Name),
                  (QStringList{QStringLiteral("Anime4K_Clamp_Highlights.glsl"), QStringLiteral("Anime4K_Upscale_CNN_x2_S.glsl")}));
-        QCOMPARE(readFile(shaders.filePath(QStringLiteral("Anime4K_Clamp_Highlights.glsl"))), hookShader("clamp"));
-        QCOMPARE(readFile(shaders.filePath(QStringLiteral("Anime4K_Upscale_CNN_x2_S.glsl"))), hookShader("upscale"));
+        QCOMPARE(readConfigFile(shaders.filePath(QStringLiteral("Anime4K_Clamp_Highlights.glsl"))), hookShader("clamp"));
+        QCOMPARE(readConfigFile(shaders.filePath(QStringLiteral("Anime4K_Upscale_CNN_x2_S.glsl"))), hookShader("upscale"));
     }
 
     void storedPasswordIsNotReadableInThePreferencesFile()
@@ -309,7 +309,7 @@ private slots:
         QCoro::waitFor(cubit->update({.backupWebDAV = BackupWebDAV(QStringLiteral("https://127.0.0.1:8443/dav"), QStringLiteral("me"),
                                                                    QStringLiteral("correct horse"), BackupWebDAV::defaultFilePath())}));
         QCoro::waitFor(StorageUtil::flush());
-        QVERIFY(!readFile(support(QString::fromLatin1(StorageUtil::fileName))).contains("correct horse"));
+        QVERIFY(!readConfigFile(support(QString::fromLatin1(StorageUtil::fileName))).contains("correct horse"));
         StorageUtil::closeStore();
         QCOMPARE(QCoro::waitFor(AppConfigCubit::getAppConfig()).backupWebDAV.password, QStringLiteral("correct horse"));
     }

@@ -19,7 +19,7 @@
 
 namespace {
 
-class FakeTray : public TrayBackend
+class FakeStateTray : public TrayBackend
 {
 public:
     bool isAvailable() const override { return false; }
@@ -44,7 +44,7 @@ class TestShellState : public QObject
 private:
     std::unique_ptr<QTemporaryDir> _dir;
     AppConfigCubit *_settings = nullptr;
-    FakeTray *_tray = nullptr;
+    FakeStateTray *_tray = nullptr;
 
 private slots:
     void initTestCase()
@@ -54,7 +54,7 @@ private slots:
         AppConfigCubit::setShaderAssetsDirectory(_dir->filePath(QStringLiteral("no-shaders")));
         _settings = QCoro::waitFor(AppConfigCubit::init(_dir->path()));
         QCoro::waitFor(qCoro(AppConfigCubit::startupMaintenance()).waitForFinished());
-        auto tray = std::make_unique<FakeTray>();
+        auto tray = std::make_unique<FakeStateTray>();
         _tray = tray.get();
         WindowHelper::instance()->init(nullptr, std::move(tray));
     }

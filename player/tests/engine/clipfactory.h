@@ -1,6 +1,7 @@
 #pragma once
 // Media clips made with ffmpeg at test time (nothing binary is committed).
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,6 +9,17 @@
 #include <QStringList>
 
 namespace clips {
+
+// Whether a drawn pixel is close to a colour, and the pixel as text for a failure message.
+inline bool near(QRgb c, int r, int g, int b, int tolerance = 48)
+{
+    return qAbs(qRed(c) - r) <= tolerance && qAbs(qGreen(c) - g) <= tolerance && qAbs(qBlue(c) - b) <= tolerance;
+}
+
+inline QString describe(QRgb c)
+{
+    return QStringLiteral("rgb(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
 
 inline bool runFfmpeg(const QStringList &args, QString *error)
 {

@@ -15,15 +15,8 @@
 
 namespace {
 
-bool near(QRgb c, int r, int g, int b, int tolerance = 48)
-{
-    return qAbs(qRed(c) - r) <= tolerance && qAbs(qGreen(c) - g) <= tolerance && qAbs(qBlue(c) - b) <= tolerance;
-}
-
-QString describe(QRgb c)
-{
-    return QStringLiteral("rgb(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
-}
+using clips::describe;
+using clips::near;
 
 } // namespace
 

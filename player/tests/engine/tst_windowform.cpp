@@ -19,15 +19,8 @@
 
 namespace {
 
-bool near(QRgb c, int r, int g, int b, int tolerance = 48)
-{
-    return qAbs(qRed(c) - r) <= tolerance && qAbs(qGreen(c) - g) <= tolerance && qAbs(qBlue(c) - b) <= tolerance;
-}
-
-QString describe(QRgb c)
-{
-    return QStringLiteral("rgb(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
-}
+using clips::describe;
+using clips::near;
 
 // The red/blue halves clip, looked for inside `area` of a screen grab of the native window `wid`.
 bool showsHalves(WId wid, const QRect &area, QString *seen)

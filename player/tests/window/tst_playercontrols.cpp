@@ -25,11 +25,11 @@ using namespace session;
 
 namespace {
 
-constexpr qint64 kTick = 10000000;
+constexpr qint64 kControlTick = 10000000;
 
 QJsonObject chapter(int seconds)
 {
-    return QJsonObject{{"StartPositionTicks", qint64(seconds) * kTick}, {"Name", QStringLiteral("c%1").arg(seconds)}};
+    return QJsonObject{{"StartPositionTicks", qint64(seconds) * kControlTick}, {"Name", QStringLiteral("c%1").arg(seconds)}};
 }
 
 // libmpv's user shader list as it holds it.
@@ -119,7 +119,7 @@ private slots:
                           FakeResponse::of(200, fx.clip).withHeader("Content-Type", "video/x-matroska"));
         fx.server.setDefaultResponse(FakeResponse::json(QJsonObject{{"Items", QJsonArray{}}}));
         QJsonObject item = episode("ep1", 1);
-        item.insert("RunTimeTicks", qint64(30) * kTick);
+        item.insert("RunTimeTicks", qint64(30) * kControlTick);
         item.insert("Chapters", QJsonArray{chapter(0), chapter(9), chapter(20)});
         QJsonObject data = fx.playbackDataJson(item);
         data.insert("playbackInfo", playbackInfo("ep1"));
