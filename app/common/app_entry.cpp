@@ -37,12 +37,18 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFile>
 #include <QImageReader>
+#include <QLibraryInfo>
+#include <QPluginLoader>
 #include <QPixmapCache>
 #include <QQuickWindow>
 #include <QSslSocket>
 #include <QThread>
 #include <QThreadPool>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -75,6 +81,68 @@ void setClientIdentity()
     identity.buildLab = App::getDeviceVersion();
     network_context::setIdentity(identity);
     network_context::setApplicationSupportDir(App::applicationSupportDirectory());
+}
+
+// The modules of the system's QML whose plugins the root screen's imports load (the modules of
+// `app` itself are compiled into this library).
+constexpr const char *kRootScreenPluginModules[] = {"QtQml/WorkerScript", "QtQuick/Layouts", "QtQuick/Templates",
+                                                    "QtQuick/Window", "QtQuick/Shapes"};
+
+// Loads those plugins ahead of the QML loader. A plugin loaded here is the one the loader finds
+// (the same file name gives the same library object), so the loader neither opens nor resolves it
+// again: neither of which could proceed while libmpv's load holds the loader.
+void preloadRootScreenPlugins()
+{
+    static QList<QPluginLoader *> loaders; // kept: the library objects stay registered by name
+    const QString imports = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
+    for (const char *module : kRootScreenPluginModules) {
+        const QString folder = imports + QLatin1Char('/') + QLatin1String(module);
+        QFile qmldir(folder + QStringLiteral("/qmldir"));
+        if (!qmldir.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        while (!qmldir.atEnd()) {
+            // "plugin <name>" or "optional plugin <name>"
+            const QList<QByteArray> words = qmldir.readLine().simplified().split(' ');
+            const qsizetype at = words.value(0) == "optional" ? 1 : 0;
+            if (words.value(at) != "plugin" || words.size() <= at + 1)
+                continue;
+#ifdef _WIN32
+            const QString file = folder + QLatin1Char('/') + QString::fromUtf8(words.at(at + 1)) + QStringLiteral(".dll");
+#else
+            const QString file = folder + QStringLiteral("/lib") + QString::fromUtf8(words.at(at + 1)) + QStringLiteral(".so");
+#endif
+            if (!QFile::exists(file))
+                continue;
+            auto *loader = new QPluginLoader(file);
+            if (loader->load())
+                loaders.append(loader);
+            else
+                delete loader;
+        }
+    }
+}
+
+// libmpv's load begins once both the window's scene graph is set up and the warm-up worker has
+// loaded its plugins, whichever comes last (or at step 11, whatever has come by then).
+class LibraryWarmUp
+{
+public:
+    void finish() { _arrive(); }
+    void sceneGraphReady() { _arrive(); }
+
+private:
+    void _arrive()
+    {
+        if (_pending.fetch_sub(1) == 1)
+            VideoLibrary::startLoading(QThread::idealThreadCount());
+    }
+    std::atomic<int> _pending{2};
+};
+
+LibraryWarmUp &libraryWarmUp()
+{
+    static LibraryWarmUp warmUp;
+    return warmUp;
 }
 
 void registerStartupSteps(StartupSequence &steps, AppUi *ui)
@@ -121,15 +189,14 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
     auto preloadTrigger = std::make_shared<QMetaObject::Connection>();
     steps.addSync(8, QStringLiteral("videoLibraryPreload"), [preloadTrigger] {
         AppConfigCubit::setShaderAssetsDirectory(AppConfigCubit::shaderAssetsDirectory());
-        const int warmThreads = QThread::idealThreadCount();
         auto *window = qobject_cast<QQuickWindow *>(WindowManager::instance().window());
         if (!window || window->isSceneGraphInitialized()) {
-            VideoLibrary::startLoading(warmThreads);
+            libraryWarmUp().sceneGraphReady();
             return;
         }
-        *preloadTrigger = QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [preloadTrigger, warmThreads] {
+        *preloadTrigger = QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [preloadTrigger] {
             QObject::disconnect(*preloadTrigger);
-            VideoLibrary::startLoading(warmThreads);
+            libraryWarmUp().sceneGraphReady();
         }, Qt::DirectConnection);
     });
     steps.add(9, QStringLiteral("settings"), Mode::Waited, []() -> QCoro::Task<> {
@@ -144,9 +211,12 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         co_await reading;
         setClientIdentity();
     });
-    steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [preloadTrigger] {
+    steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [preloadTrigger, ui] {
         // From here the load is this step's own: a window shown later (the error screen's) starts none.
         QObject::disconnect(*preloadTrigger);
+        // While libmpv loads, this thread is free: the root screen's component is compiled
+        // meanwhile (made at step 17 as before; nothing of it runs until then).
+        ui->prepareRoot();
         return VideoLibrary::ensureInitialized();
     });
     steps.addSync(12, QStringLiteral("windowHelper"), [] { WindowHelper::instance()->init(WindowManager::instance().window()); });
@@ -192,6 +262,22 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
         links->add(argument);
     bridge->setLinkListener([](const QString &link) { DeepLinks::instance()->add(link); });
 
+    // With the start-up's debug messages on: when the window's first frames were drawn.
+    if (lcStartup().isDebugEnabled()) {
+        QQuickWindow *window = bridge->window();
+        QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window,
+                         [] { qCDebug(lcStartup, "scene graph initialised"); }, Qt::DirectConnection);
+        QObject::connect(window, &QWindow::visibleChanged, window, [](bool visible) {
+            if (visible)
+                qCDebug(lcStartup, "window shown");
+        });
+        auto frames = std::make_shared<int>(0);
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames] {
+            if (++*frames <= 4)
+                qCDebug(lcStartup, "frame %d swapped", *frames);
+        }, Qt::DirectConnection);
+    }
+
     // Step 1: the binding to the UI engine (outside the guard: without it no screen can be shown).
     auto *ui = new AppUi(bridge->window(), QCoreApplication::instance());
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, ui, [ui] {
@@ -199,11 +285,14 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
         delete ui;
     });
 
-    // Work the first frame would otherwise do on this thread, done on a worker meanwhile (and
-    // before libmpv holds the loader): the image-format plugins, all of which Qt Quick loads at the
-    // first picture, and the system's font list, read at the first text.
+    // Work the first frame and the root screen would otherwise do on this thread, done on a worker
+    // meanwhile: the image-format plugins, all of which Qt Quick loads at the first picture, the
+    // plugins of the root screen's imports, and the system's font list, read at the first text.
+    // The plugins are loaded before libmpv's load begins (see step 8), which holds the loader.
     QThreadPool::globalInstance()->start([] {
+        preloadRootScreenPlugins();
         QImageReader::supportedImageFormats();
+        libraryWarmUp().finish();
         QFontDatabase::families();
     });
 

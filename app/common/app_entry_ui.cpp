@@ -2,6 +2,7 @@
 
 #include "common/cache/image_provider.h"
 #include "common/global/stack_trace.h"
+#include "common/global/startup.h"
 
 #include <QCoro/QCoroQml>
 #include <QQmlComponent>
@@ -26,6 +27,7 @@ AppUi::~AppUi()
 QQuickItem *AppUi::_create(const QUrl &url, const QVariantMap &properties, QString *error)
 {
     QQmlComponent component(_engine, url);
+    qCDebug(lcStartup, "%s compiled", qPrintable(url.fileName()));
     if (component.isError()) {
         *error = component.errorString();
         return nullptr;
@@ -51,12 +53,27 @@ void AppUi::_replaceScreen(QQuickItem *item)
     }
 }
 
+void AppUi::prepareRoot()
+{
+    if (_preparedRoot || _showingError)
+        return;
+    // Only the type is loaded (imports, compiled units, plugins): no object exists until `showRoot`.
+    _preparedRoot = new QQmlComponent(_engine, QUrl(QString::fromLatin1(rootScreenUrl)), QQmlComponent::Asynchronous, this);
+    if (lcStartup().isDebugEnabled()) {
+        connect(_preparedRoot, &QQmlComponent::statusChanged, this,
+                [](QQmlComponent::Status status) { qCDebug(lcStartup, "root screen's component prepared (status %d)", int(status)); });
+    }
+}
+
 void AppUi::showRoot()
 {
     if (_showingError)
         return;
     QString error;
+    // A synchronous component of the same address takes the prepared type; one still loading is
+    // completed here, on this thread, without running the event loop.
     QQuickItem *item = _create(QUrl(QString::fromLatin1(rootScreenUrl)), {}, &error);
+    delete _preparedRoot.data();
     if (!item)
         throw TracedError(QStringLiteral("The root screen cannot be made: %1").arg(error));
     _replaceScreen(item);
@@ -74,6 +91,7 @@ void AppUi::showErrorScreen(const QString &errorText, const QString &stackTrace)
         return;
     }
     _showingError = true;
+    delete _preparedRoot.data();
     _replaceScreen(item);
     if (_window && !_window->isVisible())
         _window->show();

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+class QQmlComponent;
 class QQmlEngine;
 
 class AppUi : public QObject
@@ -26,6 +27,9 @@ public:
     QQuickItem *currentScreen() const { return _screen.data(); }
     bool isShowingError() const { return _showingError; }
 
+    // Starts compiling the root screen's component in the background; `showRoot` then makes it
+    // from the compiled form (completing the compilation first if it is still under way).
+    void prepareRoot();
     // Puts the root screen into the window; throws when its component cannot be made.
     void showRoot();
     // Replaces whatever is shown by the error screen and makes sure the window is visible.
@@ -38,5 +42,6 @@ private:
     QPointer<QQuickWindow> _window;
     QQmlEngine *_engine = nullptr;
     QPointer<QQuickItem> _screen;
+    QPointer<QQmlComponent> _preparedRoot;
     bool _showingError = false;
 };

@@ -1,6 +1,7 @@
 #include "common/global/video_library.h"
 
 #include "common/global/stack_trace.h"
+#include "common/global/startup.h"
 #include "mpvlibrary.h"
 
 #include <QCoro/QCoroFuture>
@@ -89,7 +90,9 @@ void VideoLibrary::startLoading(int warmThreads)
     QThread *mainThread = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : QThread::currentThread();
     g_loading = QtConcurrent::run([names, mainThread] {
         Outcome o;
+        qCDebug(lcStartup, "libmpv load begins");
         o.library = load(names, &o.error);
+        qCDebug(lcStartup, "libmpv load ends");
         // Made on a worker, used and kept on the UI thread.
         if (o.library)
             o.library->moveToThread(mainThread);
