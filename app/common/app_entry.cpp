@@ -35,17 +35,21 @@
 
 #include <zelvo/host_bridge.h>
 
+#include <QCoro/QCoroFuture>
+
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFile>
 #include <QImageReader>
 #include <QLibraryInfo>
 #include <QPluginLoader>
+#include <QPromise>
 #include <QPixmapCache>
 #include <QQuickWindow>
 #include <QSslSocket>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -127,8 +131,16 @@ void preloadRootScreenPlugins()
 class LibraryWarmUp
 {
 public:
+    LibraryWarmUp() { _sceneGraph.start(); }
     void finish() { _arrive(); }
-    void sceneGraphReady() { _arrive(); }
+    void sceneGraphReady()
+    {
+        _settle();
+        _arrive();
+    }
+    // Finishes once the window's scene graph is set up, or once `stopWaiting` is called.
+    QFuture<void> sceneGraph() { return _sceneGraph.future(); }
+    void stopWaiting() { _settle(); }
 
 private:
     void _arrive()
@@ -136,7 +148,14 @@ private:
         if (_pending.fetch_sub(1) == 1)
             VideoLibrary::startLoading(QThread::idealThreadCount());
     }
+    void _settle()
+    {
+        if (!_settled.exchange(true))
+            _sceneGraph.finish();
+    }
     std::atomic<int> _pending{2};
+    std::atomic<bool> _settled{false};
+    QPromise<void> _sceneGraph;
 };
 
 LibraryWarmUp &libraryWarmUp()
@@ -211,13 +230,23 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         co_await reading;
         setClientIdentity();
     });
-    steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [preloadTrigger, ui] {
-        // From here the load is this step's own: a window shown later (the error screen's) starts none.
-        QObject::disconnect(*preloadTrigger);
+    steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [preloadTrigger, ui]() -> QCoro::Task<> {
         // While libmpv loads, this thread is free: the root screen's component is compiled
         // meanwhile (made at step 17 as before; nothing of it runs until then).
         ui->prepareRoot();
-        return VideoLibrary::ensureInitialized();
+        // The window shown but its scene graph not yet set up: the load waits for that (for a
+        // second at most), since the render thread's start and its OpenGL context would otherwise
+        // wait for the whole load, and this thread for them at the window's first frame.
+        auto *window = qobject_cast<QQuickWindow *>(WindowManager::instance().window());
+        if (window && window->isVisible() && !window->isSceneGraphInitialized()) {
+            QTimer::singleShot(1000, QCoreApplication::instance(), [] { libraryWarmUp().stopWaiting(); });
+            QFuture<void> ready = libraryWarmUp().sceneGraph();
+            co_await ready;
+        }
+        // From here the load is this step's own: a window shown later (the error screen's) starts none.
+        QObject::disconnect(*preloadTrigger);
+        QCoro::Task<> loading = VideoLibrary::ensureInitialized();
+        co_await loading;
     });
     steps.addSync(12, QStringLiteral("windowHelper"), [] { WindowHelper::instance()->init(WindowManager::instance().window()); });
     // Both stores are opened synchronously; their reads and writes come later with the requests.
@@ -285,11 +314,14 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
         delete ui;
     });
 
-    // Work the first frame and the root screen would otherwise do on this thread, done on a worker
-    // meanwhile: the image-format plugins, all of which Qt Quick loads at the first picture, the
-    // plugins of the root screen's imports, and the system's font list, read at the first text.
+    // Work the steps, the first frame and the root screen would otherwise do on this thread, done
+    // on a worker meanwhile: the TLS library (step 7 holds this thread, and with it the window's
+    // first showing, while it loads), the plugins of the root screen's imports, the image-format
+    // plugins, all of which Qt Quick loads at the first picture, and the system's font list, read
+    // at the first text.
     // The plugins are loaded before libmpv's load begins (see step 8), which holds the loader.
     QThreadPool::globalInstance()->start([] {
+        QSslSocket::supportsSsl(); // the TLS library, loaded here for step 7
         preloadRootScreenPlugins();
         QImageReader::supportedImageFormats();
         libraryWarmUp().finish();

@@ -3,10 +3,13 @@
 #include "common/cache/image_provider.h"
 #include "common/global/stack_trace.h"
 #include "common/global/startup.h"
+#include "common/router/app_shell.h"
 
 #include <QCoro/QCoroQml>
 #include <QQmlComponent>
 #include <QQmlEngine>
+
+#include <utility>
 
 AppUi::AppUi(QQuickWindow *window, QObject *parent) : QObject(parent), _window(window)
 {
@@ -55,14 +58,32 @@ void AppUi::_replaceScreen(QQuickItem *item)
 
 void AppUi::prepareRoot()
 {
-    if (_preparedRoot || _showingError)
+    if (!_prepared.isEmpty() || _showingError)
         return;
-    // Only the type is loaded (imports, compiled units, plugins): no object exists until `showRoot`.
-    _preparedRoot = new QQmlComponent(_engine, QUrl(QString::fromLatin1(rootScreenUrl)), QQmlComponent::Asynchronous, this);
-    if (lcStartup().isDebugEnabled()) {
-        connect(_preparedRoot, &QQmlComponent::statusChanged, this,
-                [](QQmlComponent::Status status) { qCDebug(lcStartup, "root screen's component prepared (status %d)", int(status)); });
+    // Only the types are loaded (imports, compiled units, plugins): no object exists until
+    // `showRoot`.
+    QList<QUrl> urls{QUrl(QString::fromLatin1(rootScreenUrl))};
+    for (const char *name : {"ServerListView", "HomePage"}) {
+        const QUrl url = MyAppState::findComponent(QString::fromLatin1(name));
+        if (!url.isEmpty())
+            urls.append(url);
     }
+    for (const QUrl &url : urls) {
+        auto *component = new QQmlComponent(_engine, url, QQmlComponent::Asynchronous, this);
+        _prepared.append(component);
+        if (lcStartup().isDebugEnabled()) {
+            connect(component, &QQmlComponent::statusChanged, this, [url](QQmlComponent::Status status) {
+                qCDebug(lcStartup, "%s prepared (status %d)", qPrintable(url.fileName()), int(status));
+            });
+        }
+    }
+}
+
+void AppUi::_dropPrepared()
+{
+    // The compiled types stay in the engine's cache while anything uses them.
+    for (const QPointer<QQmlComponent> &component : std::exchange(_prepared, {}))
+        delete component.data();
 }
 
 void AppUi::showRoot()
@@ -73,7 +94,6 @@ void AppUi::showRoot()
     // A synchronous component of the same address takes the prepared type; one still loading is
     // completed here, on this thread, without running the event loop.
     QQuickItem *item = _create(QUrl(QString::fromLatin1(rootScreenUrl)), {}, &error);
-    delete _preparedRoot.data();
     if (!item)
         throw TracedError(QStringLiteral("The root screen cannot be made: %1").arg(error));
     _replaceScreen(item);
@@ -91,7 +111,7 @@ void AppUi::showErrorScreen(const QString &errorText, const QString &stackTrace)
         return;
     }
     _showingError = true;
-    delete _preparedRoot.data();
+    _dropPrepared();
     _replaceScreen(item);
     if (_window && !_window->isVisible())
         _window->show();

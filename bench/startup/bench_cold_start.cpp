@@ -1,7 +1,8 @@
 // Cold start to the first painted frame, each start a fresh process, measured by the parent from
 // the process start to the child's report of its first frame:
 //   shell  the host's own start path (HostApplication loading libapp.so from the data folder) in a
-//          home holding one stored server, to the first frame swapped while the shell is shown;
+//          home holding one stored server, to the end of the first frame whose scene was taken
+//          while the shell was shown;
 //   bare   a QApplication with a Qt Quick window showing one QML rectangle, to its first frame.
 // Both run alternately in the same run (one warm-up each, then `ZELVO_BENCH_ROUNDS`, default 7);
 // the medians and the ratio shell / bare are printed. Run under the same display as the program
@@ -33,6 +34,7 @@
 #include <QCoro/QCoroTask>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -117,25 +119,34 @@ int runHost(int argc, char **argv, bool seed)
     QTimer watch;
     watch.setInterval(1);
     bool connected = false;
-    QObject::connect(&watch, &QTimer::timeout, &host, [&] {
+    // The frame counts once its scene was taken from the items while the shell was shown: read at
+    // the end of each synchronisation, when the items stand still (this thread waits for it).
+    auto synced = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(&watch, &QTimer::timeout, &host, [&host, &connected, synced, seed] {
         QQuickWindow *window = host.window();
         if (!window || connected)
             return;
         connected = true;
-        QObject::connect(window, &QQuickWindow::frameSwapped, &host, [window, seed] {
-            if (!shellShown(window))
+        QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [window, synced] {
+            if (!*synced && shellShown(window))
+                *synced = true;
+        }, Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [synced, seed, &host] {
+            if (!*synced)
                 return;
             if (seed) {
-                static bool storing = false;
-                if (!storing) {
-                    storing = true;
-                    storeServer();
-                }
+                QMetaObject::invokeMethod(&host, [] {
+                    static bool storing = false;
+                    if (!storing) {
+                        storing = true;
+                        storeServer();
+                    }
+                }, Qt::QueuedConnection);
                 return;
             }
             mark("shell painted");
             report("painted");
-        }, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
     });
     watch.start();
     return application.exec();
@@ -161,7 +172,7 @@ int runBare(int argc, char **argv)
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [] {
         mark("bare painted");
         report("painted");
-    }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
     mark("window made");
     window.show();
     return application.exec();
