@@ -231,9 +231,6 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         setClientIdentity();
     });
     steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [preloadTrigger, ui]() -> QCoro::Task<> {
-        // While libmpv loads, this thread is free: the root screen's component is compiled
-        // meanwhile (made at step 17 as before; nothing of it runs until then).
-        ui->prepareRoot();
         // The window shown but its scene graph not yet set up: the load waits for that (for a
         // second at most), since the render thread's start and its OpenGL context would otherwise
         // wait for the whole load, and this thread for them at the window's first frame.
@@ -327,6 +324,11 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
         libraryWarmUp().finish();
         QFontDatabase::families();
     });
+
+    // The root screen's component is compiled in the background from here on (the QML loader's
+    // thread does most of it, this thread takes it up while it waits for libmpv): it is made at
+    // step 17 as before, and nothing of it runs until then.
+    ui->prepareRoot();
 
     auto *sequence = new StartupSequence(ui);
     registerStartupSteps(*sequence, ui);

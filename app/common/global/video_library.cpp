@@ -36,8 +36,11 @@ QLibrary *VideoLibrary::load(const QStringList &candidates, QString *error)
 {
     for (const QString &name : candidates) {
         auto *library = new QLibrary(name);
-        // A library whose code the player may still run must never be unloaded.
-        library->setLoadHints(QLibrary::PreventUnloadHint);
+        // A library whose code the player may still run must never be unloaded. Its symbols are
+        // looked up in its own dependencies first (it needs none of the program's): each of the
+        // some 45,000 relocations of its two hundred libraries would otherwise search every
+        // library of the program before them, which made the load about a tenth slower.
+        library->setLoadHints(QLibrary::PreventUnloadHint | QLibrary::DeepBindHint);
         if (!library->load()) {
             *error = library->errorString();
             delete library;
