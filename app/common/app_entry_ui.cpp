@@ -71,12 +71,30 @@ void AppUi::prepareRoot()
     for (const QUrl &url : urls) {
         auto *component = new QQmlComponent(_engine, url, QQmlComponent::Asynchronous, this);
         _prepared.append(component);
+        // Once the root screen's types are compiled, the Fluent theme (a singleton the root screen
+        // makes first) is made meanwhile: it reads the two icon fonts, some 15 ms.
+        if (_prepared.size() == 1) {
+            connect(component, &QQmlComponent::statusChanged, this, [this](QQmlComponent::Status status) {
+                if (status == QQmlComponent::Ready)
+                    _makeTheme();
+            });
+        }
         if (lcStartup().isDebugEnabled()) {
             connect(component, &QQmlComponent::statusChanged, this, [url](QQmlComponent::Status status) {
                 qCDebug(lcStartup, "%s prepared (status %d)", qPrintable(url.fileName()), int(status));
             });
         }
     }
+}
+
+void AppUi::_makeTheme()
+{
+    if (_screen || _showingError)
+        return;
+    const int type = qmlTypeId("Zelvo.Fluent", 1, 0, "FluTheme");
+    if (type >= 0)
+        _engine->singletonInstance<QObject *>(type);
+    qCDebug(lcStartup, "theme made");
 }
 
 void AppUi::_dropPrepared()

@@ -42,6 +42,7 @@ private:
     QQuickItem *_create(const QUrl &url, const QVariantMap &properties, QString *error);
     void _replaceScreen(QQuickItem *item);
     void _dropPrepared();
+    void _makeTheme();
 
     QPointer<QQuickWindow> _window;
     QQmlEngine *_engine = nullptr;
