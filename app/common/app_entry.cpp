@@ -230,7 +230,7 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         co_await reading;
         setClientIdentity();
     });
-    steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [preloadTrigger, ui]() -> QCoro::Task<> {
+    steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [preloadTrigger]() -> QCoro::Task<> {
         // The window shown but its scene graph not yet set up: the load waits for that (for a
         // second at most), since the render thread's start and its OpenGL context would otherwise
         // wait for the whole load, and this thread for them at the window's first frame.
@@ -315,8 +315,8 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
     // on a worker meanwhile: the TLS library (step 7 holds this thread, and with it the window's
     // first showing, while it loads), the plugins of the root screen's imports, the image-format
     // plugins, all of which Qt Quick loads at the first picture, and the system's font list, read
-    // at the first text.
-    // The plugins are loaded before libmpv's load begins (see step 8), which holds the loader.
+    // at the first text. The libraries and plugins are loaded before libmpv's load begins (see
+    // `LibraryWarmUp`), which holds the loader.
     QThreadPool::globalInstance()->start([] {
         QSslSocket::supportsSsl(); // the TLS library, loaded here for step 7
         preloadRootScreenPlugins();
