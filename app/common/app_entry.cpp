@@ -35,14 +35,24 @@
 
 #include <zelvo/host_bridge.h>
 
+#include <QCoro/QCoroFuture>
+
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFile>
 #include <QImageReader>
+#include <QLibraryInfo>
+#include <QPluginLoader>
+#include <QPromise>
 #include <QPixmapCache>
 #include <QQuickWindow>
 #include <QSslSocket>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -75,6 +85,83 @@ void setClientIdentity()
     identity.buildLab = App::getDeviceVersion();
     network_context::setIdentity(identity);
     network_context::setApplicationSupportDir(App::applicationSupportDirectory());
+}
+
+// The modules of the system's QML whose plugins the root screen's imports load (the modules of
+// `app` itself are compiled into this library).
+constexpr const char *kRootScreenPluginModules[] = {"QtQml/WorkerScript", "QtQuick/Layouts", "QtQuick/Templates",
+                                                    "QtQuick/Window", "QtQuick/Shapes"};
+
+// Loads those plugins ahead of the QML loader. A plugin loaded here is the one the loader finds
+// (the same file name gives the same library object), so the loader neither opens nor resolves it
+// again: neither of which could proceed while libmpv's load holds the loader.
+void preloadRootScreenPlugins()
+{
+    static QList<QPluginLoader *> loaders; // kept: the library objects stay registered by name
+    const QString imports = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
+    for (const char *module : kRootScreenPluginModules) {
+        const QString folder = imports + QLatin1Char('/') + QLatin1String(module);
+        QFile qmldir(folder + QStringLiteral("/qmldir"));
+        if (!qmldir.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        while (!qmldir.atEnd()) {
+            // "plugin <name>" or "optional plugin <name>"
+            const QList<QByteArray> words = qmldir.readLine().simplified().split(' ');
+            const qsizetype at = words.value(0) == "optional" ? 1 : 0;
+            if (words.value(at) != "plugin" || words.size() <= at + 1)
+                continue;
+#ifdef _WIN32
+            const QString file = folder + QLatin1Char('/') + QString::fromUtf8(words.at(at + 1)) + QStringLiteral(".dll");
+#else
+            const QString file = folder + QStringLiteral("/lib") + QString::fromUtf8(words.at(at + 1)) + QStringLiteral(".so");
+#endif
+            if (!QFile::exists(file))
+                continue;
+            auto *loader = new QPluginLoader(file);
+            if (loader->load())
+                loaders.append(loader);
+            else
+                delete loader;
+        }
+    }
+}
+
+// libmpv's load begins once both the window's scene graph is set up and the warm-up worker has
+// loaded its plugins, whichever comes last (or at step 11, whatever has come by then).
+class LibraryWarmUp
+{
+public:
+    LibraryWarmUp() { _sceneGraph.start(); }
+    void finish() { _arrive(); }
+    void sceneGraphReady()
+    {
+        _settle();
+        _arrive();
+    }
+    // Finishes once the window's scene graph is set up, or once `stopWaiting` is called.
+    QFuture<void> sceneGraph() { return _sceneGraph.future(); }
+    void stopWaiting() { _settle(); }
+
+private:
+    void _arrive()
+    {
+        if (_pending.fetch_sub(1) == 1)
+            VideoLibrary::startLoading(QThread::idealThreadCount());
+    }
+    void _settle()
+    {
+        if (!_settled.exchange(true))
+            _sceneGraph.finish();
+    }
+    std::atomic<int> _pending{2};
+    std::atomic<bool> _settled{false};
+    QPromise<void> _sceneGraph;
+};
+
+LibraryWarmUp &libraryWarmUp()
+{
+    static LibraryWarmUp warmUp;
+    return warmUp;
 }
 
 void registerStartupSteps(StartupSequence &steps, AppUi *ui)
@@ -121,15 +208,14 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
     auto preloadTrigger = std::make_shared<QMetaObject::Connection>();
     steps.addSync(8, QStringLiteral("videoLibraryPreload"), [preloadTrigger] {
         AppConfigCubit::setShaderAssetsDirectory(AppConfigCubit::shaderAssetsDirectory());
-        const int warmThreads = QThread::idealThreadCount();
         auto *window = qobject_cast<QQuickWindow *>(WindowManager::instance().window());
         if (!window || window->isSceneGraphInitialized()) {
-            VideoLibrary::startLoading(warmThreads);
+            libraryWarmUp().sceneGraphReady();
             return;
         }
-        *preloadTrigger = QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [preloadTrigger, warmThreads] {
+        *preloadTrigger = QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [preloadTrigger] {
             QObject::disconnect(*preloadTrigger);
-            VideoLibrary::startLoading(warmThreads);
+            libraryWarmUp().sceneGraphReady();
         }, Qt::DirectConnection);
     });
     steps.add(9, QStringLiteral("settings"), Mode::Waited, []() -> QCoro::Task<> {
@@ -144,10 +230,20 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         co_await reading;
         setClientIdentity();
     });
-    steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [preloadTrigger] {
+    steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [preloadTrigger]() -> QCoro::Task<> {
+        // The window shown but its scene graph not yet set up: the load waits for that (for a
+        // second at most), since the render thread's start and its OpenGL context would otherwise
+        // wait for the whole load, and this thread for them at the window's first frame.
+        auto *window = qobject_cast<QQuickWindow *>(WindowManager::instance().window());
+        if (window && window->isVisible() && !window->isSceneGraphInitialized()) {
+            QTimer::singleShot(1000, QCoreApplication::instance(), [] { libraryWarmUp().stopWaiting(); });
+            QFuture<void> ready = libraryWarmUp().sceneGraph();
+            co_await ready;
+        }
         // From here the load is this step's own: a window shown later (the error screen's) starts none.
         QObject::disconnect(*preloadTrigger);
-        return VideoLibrary::ensureInitialized();
+        QCoro::Task<> loading = VideoLibrary::ensureInitialized();
+        co_await loading;
     });
     steps.addSync(12, QStringLiteral("windowHelper"), [] { WindowHelper::instance()->init(WindowManager::instance().window()); });
     // Both stores are opened synchronously; their reads and writes come later with the requests.
@@ -192,6 +288,22 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
         links->add(argument);
     bridge->setLinkListener([](const QString &link) { DeepLinks::instance()->add(link); });
 
+    // With the start-up's debug messages on: when the window's first frames were drawn.
+    if (lcStartup().isDebugEnabled()) {
+        QQuickWindow *window = bridge->window();
+        QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window,
+                         [] { qCDebug(lcStartup, "scene graph initialised"); }, Qt::DirectConnection);
+        QObject::connect(window, &QWindow::visibleChanged, window, [](bool visible) {
+            if (visible)
+                qCDebug(lcStartup, "window shown");
+        });
+        auto frames = std::make_shared<int>(0);
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames] {
+            if (++*frames <= 4)
+                qCDebug(lcStartup, "frame %d swapped", *frames);
+        }, Qt::DirectConnection);
+    }
+
     // Step 1: the binding to the UI engine (outside the guard: without it no screen can be shown).
     auto *ui = new AppUi(bridge->window(), QCoreApplication::instance());
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, ui, [ui] {
@@ -199,13 +311,24 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
         delete ui;
     });
 
-    // Work the first frame would otherwise do on this thread, done on a worker meanwhile (and
-    // before libmpv holds the loader): the image-format plugins, all of which Qt Quick loads at the
-    // first picture, and the system's font list, read at the first text.
+    // Work the steps, the first frame and the root screen would otherwise do on this thread, done
+    // on a worker meanwhile: the TLS library (step 7 holds this thread, and with it the window's
+    // first showing, while it loads), the plugins of the root screen's imports, the image-format
+    // plugins, all of which Qt Quick loads at the first picture, and the system's font list, read
+    // at the first text. The libraries and plugins are loaded before libmpv's load begins (see
+    // `LibraryWarmUp`), which holds the loader.
     QThreadPool::globalInstance()->start([] {
+        QSslSocket::supportsSsl(); // the TLS library, loaded here for step 7
+        preloadRootScreenPlugins();
         QImageReader::supportedImageFormats();
+        libraryWarmUp().finish();
         QFontDatabase::families();
     });
+
+    // The root screen's component is compiled in the background from here on (the QML loader's
+    // thread does most of it, this thread takes it up while it waits for libmpv): it is made at
+    // step 17 as before, and nothing of it runs until then.
+    ui->prepareRoot();
 
     auto *sequence = new StartupSequence(ui);
     registerStartupSteps(*sequence, ui);

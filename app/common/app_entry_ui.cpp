@@ -2,10 +2,14 @@
 
 #include "common/cache/image_provider.h"
 #include "common/global/stack_trace.h"
+#include "common/global/startup.h"
+#include "common/router/app_shell.h"
 
 #include <QCoro/QCoroQml>
 #include <QQmlComponent>
 #include <QQmlEngine>
+
+#include <utility>
 
 AppUi::AppUi(QQuickWindow *window, QObject *parent) : QObject(parent), _window(window)
 {
@@ -26,6 +30,7 @@ AppUi::~AppUi()
 QQuickItem *AppUi::_create(const QUrl &url, const QVariantMap &properties, QString *error)
 {
     QQmlComponent component(_engine, url);
+    qCDebug(lcStartup, "%s compiled", qPrintable(url.fileName()));
     if (component.isError()) {
         *error = component.errorString();
         return nullptr;
@@ -51,11 +56,61 @@ void AppUi::_replaceScreen(QQuickItem *item)
     }
 }
 
+void AppUi::prepareRoot()
+{
+    if (!_prepared.isEmpty() || _showingError)
+        return;
+    // Only the types are loaded (imports, compiled units, plugins): no object exists until
+    // `showRoot`.
+    QList<QUrl> urls{QUrl(QString::fromLatin1(rootScreenUrl))};
+    for (const char *name : {"ServerListView", "HomePage"}) {
+        const QUrl url = MyAppState::findComponent(QString::fromLatin1(name));
+        if (!url.isEmpty())
+            urls.append(url);
+    }
+    for (const QUrl &url : urls) {
+        auto *component = new QQmlComponent(_engine, url, QQmlComponent::Asynchronous, this);
+        _prepared.append(component);
+        // Once the root screen's types are compiled, the Fluent theme (a singleton the root screen
+        // makes first) is made meanwhile: it reads the two icon fonts, some 15 ms.
+        if (_prepared.size() == 1) {
+            connect(component, &QQmlComponent::statusChanged, this, [this](QQmlComponent::Status status) {
+                if (status == QQmlComponent::Ready)
+                    _makeTheme();
+            });
+        }
+        if (lcStartup().isDebugEnabled()) {
+            connect(component, &QQmlComponent::statusChanged, this, [url](QQmlComponent::Status status) {
+                qCDebug(lcStartup, "%s prepared (status %d)", qPrintable(url.fileName()), int(status));
+            });
+        }
+    }
+}
+
+void AppUi::_makeTheme()
+{
+    if (_screen || _showingError)
+        return;
+    const int type = qmlTypeId("Zelvo.Fluent", 1, 0, "FluTheme");
+    if (type >= 0)
+        _engine->singletonInstance<QObject *>(type);
+    qCDebug(lcStartup, "theme made");
+}
+
+void AppUi::_dropPrepared()
+{
+    // The compiled types stay in the engine's cache while anything uses them.
+    for (const QPointer<QQmlComponent> &component : std::exchange(_prepared, {}))
+        delete component.data();
+}
+
 void AppUi::showRoot()
 {
     if (_showingError)
         return;
     QString error;
+    // A synchronous component of the same address takes the prepared type; one still loading is
+    // completed here, on this thread, without running the event loop.
     QQuickItem *item = _create(QUrl(QString::fromLatin1(rootScreenUrl)), {}, &error);
     if (!item)
         throw TracedError(QStringLiteral("The root screen cannot be made: %1").arg(error));
@@ -74,6 +129,7 @@ void AppUi::showErrorScreen(const QString &errorText, const QString &stackTrace)
         return;
     }
     _showingError = true;
+    _dropPrepared();
     _replaceScreen(item);
     if (_window && !_window->isVisible())
         _window->show();

@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QList>
 #include <QUrl>
 #include <QVariantMap>
 
+class QQmlComponent;
 class QQmlEngine;
 
 class AppUi : public QObject
@@ -26,6 +28,11 @@ public:
     QQuickItem *currentScreen() const { return _screen.data(); }
     bool isShowingError() const { return _showingError; }
 
+    // Starts compiling the root screen's component in the background, and those of the screens
+    // the shell loads by name at its start (the server list, the home page); `showRoot` then makes
+    // the root screen from the compiled form (completing the compilation first if it is still
+    // under way), and the shell's loaders find theirs compiled the same way.
+    void prepareRoot();
     // Puts the root screen into the window; throws when its component cannot be made.
     void showRoot();
     // Replaces whatever is shown by the error screen and makes sure the window is visible.
@@ -34,9 +41,12 @@ public:
 private:
     QQuickItem *_create(const QUrl &url, const QVariantMap &properties, QString *error);
     void _replaceScreen(QQuickItem *item);
+    void _dropPrepared();
+    void _makeTheme();
 
     QPointer<QQuickWindow> _window;
     QQmlEngine *_engine = nullptr;
     QPointer<QQuickItem> _screen;
+    QList<QPointer<QQmlComponent>> _prepared;
     bool _showingError = false;
 };

@@ -1,7 +1,8 @@
 // Cold start to the first painted frame, each start a fresh process, measured by the parent from
 // the process start to the child's report of its first frame:
 //   shell  the host's own start path (HostApplication loading libapp.so from the data folder) in a
-//          home holding one stored server, to the first frame swapped while the shell is shown;
+//          home holding one stored server, to the end of the first frame whose scene was taken
+//          while the shell was shown;
 //   bare   a QApplication with a Qt Quick window showing one QML rectangle, to its first frame.
 // Both run alternately in the same run (one warm-up each, then `ZELVO_BENCH_ROUNDS`, default 7);
 // the medians and the ratio shell / bare are printed. Run under the same display as the program
@@ -18,8 +19,10 @@
 #include "fakehttpserver.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -31,8 +34,12 @@
 #include <QCoro/QCoroTask>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +47,30 @@ constexpr const char *kModeVariable = "ZELVO_BENCH_MODE";
 constexpr const char *kServerVariable = "ZELVO_BENCH_SERVER";
 constexpr const char *kDataDirVariable = "ZELVO_BENCH_DATA_DIR";
 constexpr const char *kOtherDataDirVariable = "ZELVO_BENCH_OTHER_DATA_DIR";
+
+// With ZELVO_BENCH_CHILD_STDERR set, a child's milestones on its error output, in milliseconds since
+// its process started (give QT_MESSAGE_PATTERN a "%{time process}" to place the program's own
+// messages beside them: that clock starts at the first message, the child's "main" line).
+qint64 g_processStart = 0;
+void mark(const char *what)
+{
+    if (!qEnvironmentVariableIsSet("ZELVO_BENCH_CHILD_STDERR"))
+        return;
+    if (!g_processStart) {
+        // The process's start time in clock ticks since boot (field 22 of /proc/self/stat).
+        QFile stat(QStringLiteral("/proc/self/stat"));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 19)
+                g_processStart = fields.at(19).toLongLong() * 1000 / sysconf(_SC_CLK_TCK);
+        }
+    }
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const qint64 ms = qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000 - g_processStart;
+    qDebug("[bench] %lld ms since the process start: %s", ms, what);
+}
 
 // Reports and ends at once: the figure is the start, not the shut-down.
 [[noreturn]] void report(const char *line)
@@ -73,34 +104,49 @@ QCoro::Task<void> storeServer()
 // first frame with the shell.
 int runHost(int argc, char **argv, bool seed)
 {
+    mark("main");
     QApplication application(argc, argv);
+    mark("application made");
     QCoreApplication::setOrganizationName(QStringLiteral("com.ferrow"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
     const QString dataDir = qEnvironmentVariableIsSet(kDataDirVariable) ? qEnvironmentVariable(kDataDirVariable)
                                                                         : QStringLiteral(ZELVO_DATA_DIR);
     zelvo::host::HostApplication host({}, dataDir);
-    QTimer::singleShot(0, &host, [&host] { host.start(); });
+    QTimer::singleShot(0, &host, [&host] {
+        mark("host starts");
+        host.start();
+    });
     QTimer watch;
     watch.setInterval(1);
     bool connected = false;
-    QObject::connect(&watch, &QTimer::timeout, &host, [&] {
+    // The frame counts once its scene was taken from the items while the shell was shown: read at
+    // the end of each synchronisation, when the items stand still (this thread waits for it).
+    auto synced = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(&watch, &QTimer::timeout, &host, [&host, &connected, synced, seed] {
         QQuickWindow *window = host.window();
         if (!window || connected)
             return;
         connected = true;
-        QObject::connect(window, &QQuickWindow::frameSwapped, &host, [window, seed] {
-            if (!shellShown(window))
+        QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [window, synced] {
+            if (!*synced && shellShown(window))
+                *synced = true;
+        }, Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [synced, seed, &host] {
+            if (!*synced)
                 return;
             if (seed) {
-                static bool storing = false;
-                if (!storing) {
-                    storing = true;
-                    storeServer();
-                }
+                QMetaObject::invokeMethod(&host, [] {
+                    static bool storing = false;
+                    if (!storing) {
+                        storing = true;
+                        storeServer();
+                    }
+                }, Qt::QueuedConnection);
                 return;
             }
+            mark("shell painted");
             report("painted");
-        }, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
     });
     watch.start();
     return application.exec();
@@ -108,7 +154,9 @@ int runHost(int argc, char **argv, bool seed)
 
 int runBare(int argc, char **argv)
 {
+    mark("main");
     QApplication application(argc, argv);
+    mark("application made");
     QQuickWindow window;
     window.resize(1280, 800);
     QQmlEngine engine;
@@ -119,7 +167,13 @@ int runBare(int argc, char **argv)
         return 2;
     item->setParentItem(window.contentItem());
     item->setSize(window.size());
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [] { report("painted"); }, Qt::QueuedConnection);
+    QObject::connect(&window, &QQuickWindow::sceneGraphInitialized, &window, [] { mark("scene graph initialised"); },
+                     Qt::DirectConnection);
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [] {
+        mark("bare painted");
+        report("painted");
+    }, Qt::DirectConnection);
+    mark("window made");
     window.show();
     return application.exec();
 }
@@ -139,8 +193,11 @@ double startOnce(const QString &mode, const QString &home, const QUrl &server, c
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
     QDir().mkpath(home + QStringLiteral("/run"));
+    QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::SeparateChannels);
+    // ZELVO_BENCH_CHILD_STDERR=1: the children's messages (e.g. the start-up steps' times) pass through.
+    child.setProcessChannelMode(qEnvironmentVariableIsSet("ZELVO_BENCH_CHILD_STDERR") ? QProcess::ForwardedErrorChannel
+                                                                                     : QProcess::SeparateChannels);
     QElapsedTimer clock;
     clock.start();
     child.start(QCoreApplication::applicationFilePath(), {});

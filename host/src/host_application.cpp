@@ -2,6 +2,8 @@
 
 #include "window_controller_channel.h"
 
+#include <QCoro/QCoroFuture>
+
 #ifdef _WIN32
 #include "host_win.h"
 #endif
@@ -13,6 +15,8 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QPixmap>
+#include <QPromise>
+#include <QThreadPool>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -36,19 +40,29 @@ class TitleBarThemeFilter : public QAbstractNativeEventFilter {
 }  // namespace
 #endif
 
-QIcon programIcon() {
+QList<QImage> programIconImages() {
   // Read as PNG by name: a reader left to find the format itself asks every image-format plugin,
   // loading each with its libraries, before the first window can be shown.
-  QIcon icon;
+  QList<QImage> images;
   for (int size : kProgramIconSizes) {
     QImageReader reader(QStringLiteral(":/zelvo/icon/zelvo-kivra-%1.png").arg(size), "png");
     reader.setAutoDetectImageFormat(false);
     const QImage image = reader.read();
+    // In the form the window system's pixmaps take, so that making them copies nothing more.
     if (!image.isNull())
-      icon.addPixmap(QPixmap::fromImage(image));
+      images.append(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
   }
+  return images;
+}
+
+QIcon programIcon(const QList<QImage> &images) {
+  QIcon icon;
+  for (const QImage &image : images)
+    icon.addPixmap(QPixmap::fromImage(image));
   return icon;
 }
+
+QIcon programIcon() { return programIcon(programIconImages()); }
 
 void HostBridgeImpl::setLinkListener(std::function<void(const QString &)> listener) {
   _listener = std::move(listener);
@@ -106,6 +120,15 @@ QCoro::Task<void> HostApplication::start() {
     co_return;
   }
 
+  qCDebug(lcHost) << "single instance held";
+  // The icon's pictures are decoded on a worker while `app` loads and the window is made.
+  auto decoding = std::make_shared<QPromise<QList<QImage>>>();
+  QFuture<QList<QImage>> iconImages = decoding->future();
+  decoding->start();
+  QThreadPool::globalInstance()->start([decoding] {
+    decoding->addResult(programIconImages());
+    decoding->finish();
+  });
   QString error;
   if (!_loadApp(&error)) {
     // No window has been made: the program ends as if it never started.
@@ -116,10 +139,17 @@ QCoro::Task<void> HostApplication::start() {
 
   // The in-app player draws libmpv's video through OpenGL (its render API): Qt Quick must use it
   // too, and the choice is only taken before the first window exists.
+  qCDebug(lcHost) << "app loaded";
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
   _window = std::make_unique<QQuickWindow>();
+  qCDebug(lcHost) << "window made";
   _window->setTitle(QString::fromLatin1(kHostWindowTitle));
-  const QIcon icon = programIcon();
+  // Normally decoded by now, and then the wait takes no turn of the event loop.
+  const QList<QImage> images = co_await iconImages;
+  if (!self)
+    co_return;
+  const QIcon icon = programIcon(images);
+  qCDebug(lcHost) << "icon made";
   QGuiApplication::setWindowIcon(icon);
   _window->setIcon(icon);
   _window->setGeometry(kInitialX, kInitialY, kInitialWidth, kInitialHeight);
@@ -132,6 +162,7 @@ QCoro::Task<void> HostApplication::start() {
   _bridge = std::make_unique<HostBridgeImpl>(_arguments, _window.get());
   registerWindowControllerChannel(_bridge->channels(), _window.get());
 
+  qCDebug(lcHost) << "entering app";
   if (_entry(_bridge.get()) != 0) {
     qCDebug(lcHost) << "app did not start";
     QCoreApplication::exit(1);

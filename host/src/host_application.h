@@ -27,6 +27,9 @@ inline constexpr int kInitialX = 10, kInitialY = 10, kInitialWidth = 1280, kInit
 // window's icon and the application's default window icon, so the window list, the task bar and
 // `app`'s own windows (the tray too) show the same picture.
 QIcon programIcon();
+// The same pictures, decoded (any thread); `programIcon` makes the icon of them.
+QList<QImage> programIconImages();
+QIcon programIcon(const QList<QImage> &images);
 inline constexpr int kProgramIconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
 
 class HostBridgeImpl final : public HostBridge {

@@ -10,12 +10,17 @@
 // added is simply skipped.
 
 #include <QCoro/QCoroTask>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <optional>
 #include <vector>
+
+// "zelvo.startup": when each step ended and when the work around them (libmpv's load, the
+// window's first frame, the root screen) began and ended, at debug level.
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
 struct StartupFailure
 {

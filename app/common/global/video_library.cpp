@@ -1,6 +1,7 @@
 #include "common/global/video_library.h"
 
 #include "common/global/stack_trace.h"
+#include "common/global/startup.h"
 #include "mpvlibrary.h"
 
 #include <QCoro/QCoroFuture>
@@ -35,8 +36,11 @@ QLibrary *VideoLibrary::load(const QStringList &candidates, QString *error)
 {
     for (const QString &name : candidates) {
         auto *library = new QLibrary(name);
-        // A library whose code the player may still run must never be unloaded.
-        library->setLoadHints(QLibrary::PreventUnloadHint);
+        // A library whose code the player may still run must never be unloaded. Its symbols are
+        // looked up in its own dependencies first (it needs none of the program's): each of the
+        // some 45,000 relocations of its two hundred libraries would otherwise search every
+        // library of the program before them, which made the load about a tenth slower.
+        library->setLoadHints(QLibrary::PreventUnloadHint | QLibrary::DeepBindHint);
         if (!library->load()) {
             *error = library->errorString();
             delete library;
@@ -89,7 +93,9 @@ void VideoLibrary::startLoading(int warmThreads)
     QThread *mainThread = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : QThread::currentThread();
     g_loading = QtConcurrent::run([names, mainThread] {
         Outcome o;
+        qCDebug(lcStartup, "libmpv load begins");
         o.library = load(names, &o.error);
+        qCDebug(lcStartup, "libmpv load ends");
         // Made on a worker, used and kept on the UI thread.
         if (o.library)
             o.library->moveToThread(mainThread);

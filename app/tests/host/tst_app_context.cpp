@@ -188,6 +188,16 @@ private slots:
         QCOMPARE(VideoLibrary::library(), library);
         VideoLibrary::startLoading(); // loaded: nothing more starts
         QCOMPARE(mpv_client_api_version(), static_cast<unsigned long>(MPV_CLIENT_API_VERSION));
+        // The library as loaded (its own dependencies first) starts a player core.
+        mpv_handle *mpv = mpv_create();
+        QVERIFY(mpv);
+        QCOMPARE(mpv_set_option_string(mpv, "vo", "null"), 0);
+        QCOMPARE(mpv_set_option_string(mpv, "ao", "null"), 0);
+        QCOMPARE(mpv_initialize(mpv), 0);
+        char *version = mpv_get_property_string(mpv, "mpv-version");
+        QVERIFY(version && QByteArray(version).startsWith("mpv"));
+        mpv_free(version);
+        mpv_terminate_destroy(mpv);
     }
 
     // --- deep links

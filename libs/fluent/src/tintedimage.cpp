@@ -1,6 +1,7 @@
 #include "tintedimage.h"
 
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QPointer>
@@ -44,7 +45,7 @@ void FluTintedImage::setSource(const QUrl &source)
     _source = source;
     emit sourceChanged();
 
-    const quint64 request = ++_request;
+    ++_request;
     _image = QImage();
     _scaled = QImage();
     setImplicitSize(0, 0);
@@ -59,24 +60,63 @@ void FluTintedImage::setSource(const QUrl &source)
         return;
     }
     setStatus(Loading);
-    auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, request] {
+    // Made inside a component, the load starts once it is complete, when the item's size is known.
+    if (isComponentComplete())
+        startLoad();
+}
+
+void FluTintedImage::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    if (_status == Loading)
+        startLoad();
+}
+
+QSize FluTintedImage::targetSize(const QSize &imageSize, qreal dpr) const
+{
+    return imageSize.scaled(QSize(qCeil(width() * dpr), qCeil(height() * dpr)), Qt::KeepAspectRatio);
+}
+
+void FluTintedImage::startLoad()
+{
+    const QString path = localPath(_source);
+    const quint64 request = _request;
+    // The picture is also scaled and tinted there for the item's present size, so that its first
+    // painting (which holds the GUI thread while the scene is taken) finds it ready.
+    const QSizeF size(width(), height());
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : qApp->devicePixelRatio();
+    const QColor color = _color;
+    struct Result
+    {
+        QImage image;
+        QImage scaled;
+    };
+    auto *watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, request, color] {
         watcher->deleteLater();
-        loaded(request, watcher->result());
+        const Result result = watcher->result();
+        loaded(request, result.image, result.scaled, color);
     });
-    watcher->setFuture(QtConcurrent::run([path] {
+    watcher->setFuture(QtConcurrent::run([path, size, dpr, color] {
         QImageReader reader(path);
-        return reader.read();
+        Result result;
+        result.image = reader.read();
+        const QSize target = result.image.size().scaled(QSize(qCeil(size.width() * dpr), qCeil(size.height() * dpr)),
+                                                        Qt::KeepAspectRatio);
+        if (!result.image.isNull() && !target.isEmpty())
+            result.scaled = tinted(result.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), color);
+        return result;
     }));
 }
 
-void FluTintedImage::loaded(quint64 request, const QImage &image)
+void FluTintedImage::loaded(quint64 request, const QImage &image, const QImage &scaled, const QColor &scaledColor)
 {
     // A newer source was set meanwhile: its own load decides.
     if (request != _request)
         return;
     _image = image;
-    _scaled = QImage();
+    // Kept when the colour is still the one it was tinted with; `paint` checks the size.
+    _scaled = scaledColor == _color ? scaled : QImage();
     setImplicitSize(image.width(), image.height());
     setStatus(image.isNull() ? Error : Ready);
     update();
@@ -105,7 +145,7 @@ void FluTintedImage::paint(QPainter *painter)
     if (_image.isNull() || width() <= 0 || height() <= 0)
         return;
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize target = _image.size().scaled(QSize(qCeil(width() * dpr), qCeil(height() * dpr)), Qt::KeepAspectRatio);
+    const QSize target = targetSize(_image.size(), dpr);
     if (target.isEmpty())
         return;
     if (_scaled.size() != target)

@@ -32,6 +32,7 @@ public:
     Status status() const { return _status; }
 
     void paint(QPainter *painter) override;
+    void componentComplete() override;
 
     // The image with every pixel's colour replaced by `color`, keeping (and scaling by) its alpha.
     static QImage tinted(const QImage &image, const QColor &color);
@@ -43,7 +44,9 @@ signals:
 
 private:
     void setStatus(Status status);
-    void loaded(quint64 request, const QImage &image);
+    void startLoad();
+    QSize targetSize(const QSize &imageSize, qreal dpr) const;
+    void loaded(quint64 request, const QImage &image, const QImage &scaled, const QColor &scaledColor);
 
     QUrl _source;
     QColor _color = Qt::black;

@@ -196,6 +196,43 @@ private slots:
         tinted->setColor(Qt::red);
         QTRY_VERIFY(near(window->grabWindow().pixelColor(42, 42), Qt::red));
     }
+
+    // The picture is read, scaled and tinted off the GUI thread for the colour and size the item
+    // had when its component completed; a colour or size set after that (before the read ends) is
+    // still the one drawn.
+    void tintFollowsChangesMadeWhileLoading_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QPoint>("inside");
+        QTest::addColumn<QColor>("insideColour");
+        QTest::addColumn<QPoint>("outside");
+        // The mark's opaque square is the middle half of the picture; the window is blue.
+        QTest::newRow("colour") << QStringLiteral("color = \"red\"") << QPoint(42, 42) << QColor(Qt::red) << QPoint(14, 14);
+        QTest::newRow("size") << QStringLiteral("width = 32; height = 32") << QPoint(26, 26) << QColor(0, 255, 0)
+                              << QPoint(44, 44);
+    }
+
+    void tintFollowsChangesMadeWhileLoading()
+    {
+        QFETCH(QString, change);
+        QFETCH(QPoint, inside);
+        QFETCH(QColor, insideColour);
+        QFETCH(QPoint, outside);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QScopedPointer<QObject> root;
+        QQuickWindow *window = show(engine, QStringLiteral(
+            "FluTintedImage { objectName: \"tinted\"; x: 10; y: 10; width: 64; height: 64; color: \"#00ff00\";"
+            " source: \"file:%1\"; Component.onCompleted: { %2 } }").arg(_mark, change), root);
+        QVERIFY(window);
+        auto *tinted = window->findChild<FluTintedImage *>(QStringLiteral("tinted"));
+        QVERIFY(tinted);
+        QTRY_COMPARE(tinted->status(), FluTintedImage::Ready);
+        QTRY_VERIFY2(near(window->grabWindow().pixelColor(inside), insideColour),
+                     qPrintable(window->grabWindow().pixelColor(inside).name()));
+        QVERIFY2(near(window->grabWindow().pixelColor(outside), Qt::blue),
+                 qPrintable(window->grabWindow().pixelColor(outside).name()));
+    }
 };
 
 QTEST_MAIN(TstShaderFree)
