@@ -93,6 +93,54 @@ function(zelvo_test_load)
   endforeach()
 endfunction()
 
+# The moc of a test's own class. A test source that ends with `#include "<its name>.moc"` declares
+# its QObject classes in itself; moc needs nothing of its includes to read them, yet automoc hands
+# moc every include folder of the target, and moc then reads the whole include tree (the Qt
+# modules, the standard library, app's headers): about 3 s of processor time per test, for the
+# same output. Such sources are run through moc here on their own, with the target's definitions
+# and the list of QObject classes in cmake/moc_known_classes.h; a test made only of them has no
+# automoc step at all. Other sources (and headers with a class for moc) keep automoc.
+function(_zelvo_test_own_moc name)
+  set(all_own TRUE)
+  set(any_own FALSE)
+  set(outdir ${CMAKE_CURRENT_BINARY_DIR}/${name}_moc)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(abs ${src} ABSOLUTE)
+    get_filename_component(base ${abs} NAME_WE)
+    set(own "")
+    if(abs MATCHES "\\.cpp$" AND EXISTS ${abs})
+      file(STRINGS ${abs} own REGEX "^#include \"${base}\\.moc\"")
+    elseif(abs MATCHES "\\.h$" AND EXISTS ${abs})
+      # A header without a class for moc needs no automoc either.
+      file(STRINGS ${abs} meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+      if(NOT meta)
+        set_source_files_properties(${abs} PROPERTIES SKIP_AUTOMOC ON)
+        continue()
+      endif()
+    endif()
+    if(NOT own)
+      set(all_own FALSE)
+      continue()
+    endif()
+    set(any_own TRUE)
+    set(out ${outdir}/${base}.moc)
+    add_custom_command(OUTPUT ${out}
+      COMMAND Qt6::moc --include ${PROJECT_SOURCE_DIR}/cmake/moc_known_classes.h
+              "-D$<JOIN:$<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>,;-D>" ${abs} -o ${out}
+      DEPENDS ${abs} ${PROJECT_SOURCE_DIR}/cmake/moc_known_classes.h Qt6::moc
+      COMMENT "Generating ${base}.moc"
+      COMMAND_EXPAND_LISTS VERBATIM)
+    set_source_files_properties(${abs} PROPERTIES SKIP_AUTOMOC ON OBJECT_DEPENDS ${out})
+    target_sources(${name} PRIVATE ${out})
+  endforeach()
+  if(any_own)
+    target_include_directories(${name} BEFORE PRIVATE ${outdir})
+  endif()
+  if(all_own)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+  endif()
+endfunction()
+
 function(zelvo_add_test name)
   cmake_parse_arguments(ARG "GL" "TIMEOUT;QUICK_TEST_DIR;PROCESSORS" "SOURCES;LIBS;ENV;LABELS;RESOURCE_LOCK" ${ARGN})
   if(NOT ARG_PROCESSORS)
@@ -103,6 +151,7 @@ function(zelvo_add_test name)
   endif()
   qt_add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
+  _zelvo_test_own_moc(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   # A test program's own sources are built without optimisation: the libraries under test keep the
   # build type's flags, and optimising a test's code costs about a fifth of its compile time.
