@@ -100,6 +100,8 @@ endfunction()
 # same output. Such sources are run through moc here on their own, with the target's definitions
 # and the list of QObject classes in cmake/moc_known_classes.h; a test made only of them has no
 # automoc step at all. Other sources (and headers with a class for moc) keep automoc.
+# Which sources end so is read when CMake configures: after adding or removing that line in an
+# existing test, configure again.
 function(_zelvo_test_own_moc name)
   set(all_own TRUE)
   set(any_own FALSE)
