@@ -97,6 +97,56 @@ set(ZELVO_TEST_GL_THREADS 2 CACHE STRING "llvmpipe threads of each OpenGL test (
 # later) is a program of its own. File-local helpers of the tests of one folder need distinct names.
 option(ZELVO_TEST_BUNDLES "One program per folder for the tests that build alike" ON)
 
+# The moc of a test's own class. A test source that ends with `#include "<its name>.moc"` declares
+# its QObject classes in itself; moc needs nothing of its includes to read them, yet automoc hands
+# moc every include folder of the target, and moc then reads the whole include tree (the Qt
+# modules, the standard library, app's headers): about 3 s of processor time per test, for the
+# same output. Such sources are run through moc here on their own, with the target's definitions
+# and the list of QObject classes in cmake/moc_known_classes.h; a test made only of them has no
+# automoc step at all. Other sources (and headers with a class for moc) keep automoc.
+# Which sources end so is read when CMake configures: after adding or removing that line in an
+# existing test, configure again.
+function(_zelvo_test_own_moc name)
+  set(all_own TRUE)
+  set(any_own FALSE)
+  set(outdir ${CMAKE_CURRENT_BINARY_DIR}/${name}_moc)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(abs ${src} ABSOLUTE)
+    get_filename_component(base ${abs} NAME_WE)
+    set(own "")
+    if(abs MATCHES "\\.cpp$" AND EXISTS ${abs})
+      file(STRINGS ${abs} own REGEX "^#include \"${base}\\.moc\"")
+    elseif(abs MATCHES "\\.h$" AND EXISTS ${abs})
+      # A header without a class for moc needs no automoc either.
+      file(STRINGS ${abs} meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+      if(NOT meta)
+        set_source_files_properties(${abs} PROPERTIES SKIP_AUTOMOC ON)
+        continue()
+      endif()
+    endif()
+    if(NOT own)
+      set(all_own FALSE)
+      continue()
+    endif()
+    set(any_own TRUE)
+    set(out ${outdir}/${base}.moc)
+    add_custom_command(OUTPUT ${out}
+      COMMAND Qt6::moc --include ${PROJECT_SOURCE_DIR}/cmake/moc_known_classes.h
+              "-D$<JOIN:$<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>,;-D>" ${abs} -o ${out}
+      DEPENDS ${abs} ${PROJECT_SOURCE_DIR}/cmake/moc_known_classes.h Qt6::moc
+      COMMENT "Generating ${base}.moc"
+      COMMAND_EXPAND_LISTS VERBATIM)
+    set_source_files_properties(${abs} PROPERTIES SKIP_AUTOMOC ON OBJECT_DEPENDS ${out})
+    target_sources(${name} PRIVATE ${out})
+  endforeach()
+  if(any_own)
+    target_include_directories(${name} BEFORE PRIVATE ${outdir})
+  endif()
+  if(all_own)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+  endif()
+endfunction()
+
 function(zelvo_add_test name)
   cmake_parse_arguments(ARG "GL;STANDALONE" "TIMEOUT;QUICK_TEST_DIR;PROCESSORS"
     "SOURCES;LIBS;ENV;LABELS;RESOURCE_LOCK" ${ARGN})
@@ -143,6 +193,7 @@ function(zelvo_add_test name)
   else()
     qt_add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${bin})
+    _zelvo_test_own_moc(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     _zelvo_test_compile_flags(${name})
     if(ARG_QUICK_TEST_DIR)
@@ -316,6 +367,7 @@ function(_zelvo_make_test_bundles)
     list(REMOVE_DUPLICATES sources)
     qt_add_executable(${bundle} ${sources})
     set_target_properties(${bundle} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
+    _zelvo_test_own_moc(${bundle} ${sources})
     set(libs)
     foreach(test IN LISTS members)
       get_target_property(own ${test} ZELVO_TEST_LIBS)

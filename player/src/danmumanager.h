@@ -23,7 +23,8 @@
 #include <qcoro/qcorotask.h>
 
 class InfoBarHelper;
-class Repository;
+namespace zelvo::player { class Repository; }
+using zelvo::player::Repository;
 class QSettings;
 
 // One shared "still wanted" flag per kind of request.

@@ -18,6 +18,8 @@
 #include <chrono>
 #include <exception>
 
+namespace zelvo::player {
+
 namespace {
 
 const QString Separator46 = QString(46, u'=');
@@ -332,3 +334,5 @@ QString HttpClient::formatBody(const QByteArray &body, const QString &contentTyp
     }
     return QString::fromUtf8(body);
 }
+
+} // namespace zelvo::player

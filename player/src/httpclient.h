@@ -21,6 +21,8 @@
 class QNetworkAccessManager;
 class QNetworkRequest;
 
+namespace zelvo::player {
+
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -105,7 +107,14 @@ private:
     int _maxBodyLogLength = 1024;
 };
 
+} // namespace zelvo::player
+
+// See item.h (app has an HTTP client of its own).
+using zelvo::player::HttpClient;
+
 Q_DECLARE_METATYPE(HttpClient::HttpResponse)
+
+namespace zelvo::player {
 
 // The outcome of one server or service call: the value or an error text, always with the response
 // that produced it. Callers test isSuccess() before value().
@@ -158,3 +167,7 @@ struct Result<void> {
     }
     bool isSuccess() const { return error.isEmpty(); }
 };
+
+} // namespace zelvo::player
+
+using zelvo::player::Result;

@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+namespace zelvo::player {
+
 namespace {
 
 constexpr qint64 GeneratedChapterTicks = 300 * kTicksPerSecond;   // servers mark chapters every 300 s
@@ -404,3 +406,5 @@ MediaSegment MediaSegment::fromJson(const QJsonObject &json)
     s.EndTicks = jsonInt64(json, QStringLiteral("EndTicks"));
     return s;
 }
+
+} // namespace zelvo::player

@@ -16,6 +16,8 @@
 // Server times are counts of 100 ns ticks.
 inline constexpr qint64 kTicksPerSecond = 10000000;
 
+namespace zelvo::player {
+
 struct UserData {
     Q_GADGET
     Q_PROPERTY(double playedPercentage READ playedPercentageValue CONSTANT)
@@ -123,7 +125,7 @@ struct Item {
     Q_PROPERTY(qint64 runTimeTicks READ runTimeTicks CONSTANT)
     Q_PROPERTY(int indexNumber READ indexNumber CONSTANT)
     Q_PROPERTY(int parentIndexNumber READ parentIndexNumber CONSTANT)
-    Q_PROPERTY(::UserData userData READ userData CONSTANT)
+    Q_PROPERTY(zelvo::player::UserData userData READ userData CONSTANT)
     Q_PROPERTY(QString seriesName READ seriesName CONSTANT)
     Q_PROPERTY(QString seriesId READ seriesId CONSTANT)
     Q_PROPERTY(QString seasonId READ seasonId CONSTANT)
@@ -141,13 +143,13 @@ public:
     std::optional<QString> ParentLogoItemId;
     std::optional<QString> ParentBackdropItemId;
     std::optional<QStringList> ParentBackdropImageTags;
-    std::optional<::UserData> UserData;
+    std::optional<zelvo::player::UserData> UserData;
     std::optional<QString> SeriesName;
     std::optional<QString> SeriesId;
     std::optional<QString> SeasonId;
     std::optional<QString> SeriesPrimaryImageTag;
     std::optional<QString> SeasonName;
-    std::optional<::ImageTags> ImageTags;
+    std::optional<zelvo::player::ImageTags> ImageTags;
     std::optional<QStringList> BackdropImageTags;
     std::optional<QString> ParentLogoImageTag;
     std::optional<QString> ParentId;
@@ -171,7 +173,7 @@ public:
     std::optional<QString> OfficialRating;
     std::optional<QStringList> Genres;
     std::optional<QStringList> Taglines;
-    std::optional<QList<::People>> People;
+    std::optional<QList<zelvo::player::People>> People;
     std::optional<QString> ServerId;
 
     static Item fromJson(const QJsonObject &json);
@@ -187,7 +189,7 @@ public:
     qint64 runTimeTicks() const { return RunTimeTicks.value_or(0); }
     int indexNumber() const { return IndexNumber.value_or(0); }
     int parentIndexNumber() const { return ParentIndexNumber.value_or(0); }
-    ::UserData userData() const { return UserData.value_or(::UserData{}); }
+    zelvo::player::UserData userData() const { return UserData.value_or(zelvo::player::UserData{}); }
     QString seriesName() const { return SeriesName.value_or(QString()); }
     QString seriesId() const { return SeriesId.value_or(QString()); }
     QString seasonId() const { return SeasonId.value_or(QString()); }
@@ -217,6 +219,20 @@ struct MediaSegment {
     static MediaSegment fromJson(const QJsonObject &json);
     bool operator==(const MediaSegment &) const = default;
 };
+
+} // namespace zelvo::player
+
+// The player's code names its records without the namespace: the namespace only keeps their linkage
+// names apart from app's records of the same names (Item, Track, ...), which a program may link too.
+using zelvo::player::UserData;
+using zelvo::player::Chapter;
+using zelvo::player::MediaStream;
+using zelvo::player::MediaSource;
+using zelvo::player::ImageTags;
+using zelvo::player::People;
+using zelvo::player::Item;
+using zelvo::player::PlaybackInfo;
+using zelvo::player::MediaSegment;
 
 Q_DECLARE_METATYPE(UserData)
 Q_DECLARE_METATYPE(Chapter)

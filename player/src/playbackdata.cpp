@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+namespace zelvo::player {
+
 QtPlaybackData QtPlaybackData::fromJson(const QJsonObject &json)
 {
     QtPlaybackData d;
@@ -91,3 +93,5 @@ QJsonObject PlaybackProgressInfo::toJson() const
     o.insert(QStringLiteral("Shuffle"), Shuffle);
     return o;
 }
+
+} // namespace zelvo::player

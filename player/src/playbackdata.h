@@ -11,6 +11,8 @@
 #include <QVariantMap>
 #include <optional>
 
+namespace zelvo::player {
+
 struct QtPlaybackData {
     int embyServerId = 0;             // the app's id of the server record
     QString embyServerUrl;            // base address of the media server
@@ -81,3 +83,10 @@ struct PlaybackProgressInfo {
     QJsonObject toJson() const;
     bool operator==(const PlaybackProgressInfo &) const = default;
 };
+
+} // namespace zelvo::player
+
+// See item.h.
+using zelvo::player::QtPlaybackData;
+using zelvo::player::UpdatePlayerConfig;
+using zelvo::player::PlaybackProgressInfo;

@@ -38,7 +38,8 @@
 #include <qcoro/qcorotask.h>
 
 class Mpv;
-class Repository;
+namespace zelvo::player { class Repository; }
+using zelvo::player::Repository;
 class DanmuManager;
 class SkipIntroOutroManager;
 class SessionClock;

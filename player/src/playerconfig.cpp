@@ -98,6 +98,8 @@ static QString danmuMatchModeToString(int code)
 
 // ---------------------------------------------------------------------------------------------
 
+namespace zelvo::player {
+
 SubtitleStyle SubtitleStyle::fromJson(const QJsonObject &json)
 {
     SubtitleStyle s;
@@ -238,3 +240,5 @@ PlayerConfig PlayerConfig::fromJson(const QJsonObject &json)
     c.rememberVideoAspect = videoAspectFromString(jsonString(json, QStringLiteral("rememberVideoAspect")));
     return c;
 }
+
+} // namespace zelvo::player

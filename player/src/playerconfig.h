@@ -46,6 +46,8 @@ QString videoAspectToString(VideoAspectEnum::Value value);
 // The base address of the DandanPlay comment service's API, the one built-in danmaku source.
 extern const char *const DefaultDandanPlayApiBase;
 
+namespace zelvo::player {
+
 // One named base address of the danmaku service; QML reads and writes both properties.
 struct DanmuUrl {
     Q_GADGET
@@ -180,6 +182,15 @@ public:
 
     bool operator==(const SkipIntroOutro &) const = default;
 };
+
+} // namespace zelvo::player
+
+// See item.h.
+using zelvo::player::DanmuUrl;
+using zelvo::player::SubtitleStyle;
+using zelvo::player::DanmuConfig;
+using zelvo::player::PlayerConfig;
+using zelvo::player::SkipIntroOutro;
 
 Q_DECLARE_METATYPE(DanmuUrl)
 Q_DECLARE_METATYPE(SubtitleStyle)

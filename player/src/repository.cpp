@@ -10,6 +10,8 @@
 
 #include <exception>
 
+namespace zelvo::player {
+
 namespace {
 
 // Ids come from the server and the start-up file: keep them inside their path segment.
@@ -200,3 +202,5 @@ QCoro::Task<Result<void>> Repository::updatePlayStatus(std::optional<QString> ev
         co_return Result<void>::failure(response.errorMessage(), response);
     co_return Result<void>::success(response);
 }
+
+} // namespace zelvo::player

@@ -19,6 +19,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+namespace zelvo::player {
+
 class Repository : public QObject {
     Q_OBJECT
 public:
@@ -90,3 +92,7 @@ private:
     ServerApi _api;
     QJsonObject _deviceProfile;
 };
+
+} // namespace zelvo::player
+
+using zelvo::player::Repository;   // see item.h (app has a repository of its own)

@@ -22,6 +22,8 @@
 #include <exception>
 #include <memory>
 
+namespace zelvo::player {
+
 namespace {
 
 constexpr qint64 HashBytes = 16 * 1024 * 1024;          // the part of the stream that is hashed
@@ -311,3 +313,5 @@ QCoro::Task<Result<QString>> Repository::fetchFileHash(QString streamUrl)
     tooMany.errorString = QStringLiteral("Too many redirects");
     co_return Result<QString>::failure(tooMany.errorMessage(), tooMany);
 }
+
+} // namespace zelvo::player

@@ -17,7 +17,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class Repository;
+namespace zelvo::player { class Repository; }
+using zelvo::player::Repository;
 
 class StartupDataHelper
 {

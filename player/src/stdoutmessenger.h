@@ -8,7 +8,8 @@
 #include <QJsonObject>
 
 class QIODevice;
-struct UpdatePlayerConfig;
+namespace zelvo::player { struct UpdatePlayerConfig; }
+using zelvo::player::UpdatePlayerConfig;
 
 namespace StdoutMessenger {
 

@@ -1,5 +1,7 @@
 #include "track.h"
 
+namespace zelvo::player {
+
 bool Track::isOff() const
 {
     return id == -1 && !mediaStream && !externalFilename;
@@ -36,3 +38,5 @@ QString Track::getDisplaySubtitle() const
         return *lang;
     return {};
 }
+
+} // namespace zelvo::player

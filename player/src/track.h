@@ -9,6 +9,8 @@
 #include <QString>
 #include <optional>
 
+namespace zelvo::player {
+
 struct Track {
     Q_GADGET
     Q_PROPERTY(QString type READ typeText CONSTANT)
@@ -43,5 +45,9 @@ public:
 
     bool operator==(const Track &) const = default;
 };
+
+} // namespace zelvo::player
+
+using zelvo::player::Track;   // see item.h
 
 Q_DECLARE_METATYPE(Track)

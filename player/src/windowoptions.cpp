@@ -4,6 +4,8 @@
 #include <QQmlContext>
 #include <QRegularExpression>
 
+namespace zelvo::player {
+
 WindowOptions parseWindowOptions(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -55,3 +57,5 @@ void applyWindowOptions(QQmlContext *context, const WindowOptions &options)
     if (options.fullscreen)
         context->setContextProperty(QStringLiteral("fullscreen"), true);
 }
+
+} // namespace zelvo::player

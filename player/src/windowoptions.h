@@ -10,6 +10,8 @@
 
 class QQmlContext;
 
+namespace zelvo::player {
+
 struct WindowOptions
 {
     std::optional<QVariantMap> geometry;   // "width", "height", "x", "y"
@@ -23,3 +25,10 @@ WindowOptions parseWindowOptions(const QStringList &arguments);
 
 // Sets the context properties that `options` holds.
 void applyWindowOptions(QQmlContext *context, const WindowOptions &options);
+
+} // namespace zelvo::player
+
+// See item.h (app has window options of its own).
+using zelvo::player::WindowOptions;
+using zelvo::player::parseWindowOptions;
+using zelvo::player::applyWindowOptions;

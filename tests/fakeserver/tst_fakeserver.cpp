@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

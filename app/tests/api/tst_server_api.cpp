@@ -3,7 +3,9 @@
 // dropped the "/emby" prefix, and the item-change holder.
 
 #include <QFile>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QFloat16>   // QCOMPARE of two Json values weighs QTest's qfloat16 overload, which needs the whole type
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

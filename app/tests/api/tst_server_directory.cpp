@@ -3,7 +3,8 @@
 // nothing is sent for a server the directory does not hold, a new login reloads the directory's
 // list, and the image sizes and channel addresses follow the directory's settings.
 
-#include <QtTest>
+#include <QTest>
+#include <QUrlQuery>
 
 #include "../serverlist/server_test_support.h"
 #include "common/network/emby_urls.h"

@@ -7,7 +7,7 @@
 //     throttle on a clock the test drives;
 //   - CoverTiles' geometry as the tiles use it (row tiles, grid columns, bringing a tile to the middle).
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "common/components/cover_tiles.h"
 #include "common/components/list_scroll_state.h"

@@ -1,5 +1,5 @@
 // The closed value sets of the settings and library views: names, JSON forms and constant data.
-#include <QtTest>
+#include <QTest>
 
 #include "models/local/settings_enums.h"
 #include "models/local/sort_by.h"

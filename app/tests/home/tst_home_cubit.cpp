@@ -4,7 +4,7 @@
 // the rows the page shows.
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

@@ -3,7 +3,7 @@
 // period), and loading the carousel's pictures ahead into the image cache.
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "../serverlist/server_test_support.h"
 #include "common/cache/image_cache_manager.h"

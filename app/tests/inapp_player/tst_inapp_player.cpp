@@ -3,7 +3,7 @@
 // configuration folder). The controls are driven by the pointer and the keys; what the session
 // reports arrives at the fake server.
 
-#include <QtTest>
+#include <QTest>
 
 #include "common/global/app_config_cubit.h"
 #include "common/router/app_router.h"

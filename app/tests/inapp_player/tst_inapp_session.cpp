@@ -6,7 +6,7 @@
 // API) has no audio device and lets libavformat reconnect to a broken stream once, at once,
 // instead of waiting up to 11 s in rising steps: each failure then comes in about a second.
 
-#include <QtTest>
+#include <QTest>
 
 #include "common/global/app_config_cubit.h"
 #include "common/network/error_toast.h"

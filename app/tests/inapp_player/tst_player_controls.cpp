@@ -2,7 +2,7 @@
 // the test moves by hand: held keys, the auto-hide and the mute button. The controls' timers come
 // from the manual clock, so every delay is checked to the millisecond without waiting for it.
 
-#include <QtTest>
+#include <QTest>
 
 #include "page_harness.h"
 #include "pages/player/player_timer.h"

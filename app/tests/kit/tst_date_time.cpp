@@ -1,5 +1,5 @@
 // Timestamps with microseconds: reading and writing ISO-8601 texts.
-#include <QtTest>
+#include <QTest>
 
 #include "utils/date_time.h"
 

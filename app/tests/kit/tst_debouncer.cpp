@@ -1,5 +1,5 @@
 // Debouncing and the packaged-program path rule.
-#include <QtTest>
+#include <QTest>
 
 #include "utils/debouncer.h"
 #include "utils/msix_util.h"

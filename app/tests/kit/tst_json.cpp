@@ -1,5 +1,5 @@
 // The JSON layer that every record reads and writes through.
-#include <QtTest>
+#include <QTest>
 
 #include "utils/json.h"
 

@@ -1,5 +1,5 @@
 // Locale-independent number texts.
-#include <QtTest>
+#include <QTest>
 
 #include "utils/number_text.h"
 

@@ -1,5 +1,5 @@
 // Address checks and the regular-expression layer under them.
-#include <QtTest>
+#include <QTest>
 
 #include "utils/reg_exp.h"
 #include "utils/reg_util.h"

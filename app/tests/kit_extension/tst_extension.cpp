@@ -1,5 +1,5 @@
 // Readable sizes, ticks and durations, list helpers.
-#include <QtTest>
+#include <QTest>
 
 #include "utils/extension.h"
 

@@ -5,7 +5,8 @@
 // The look-up is process-wide, so the order of the functions matters: the first one runs before
 // any language is loaded.
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QQmlComponent>
 #include <QQmlEngine>

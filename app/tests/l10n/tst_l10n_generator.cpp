@@ -1,7 +1,7 @@
 // The table generator stops the build on a faulty table: a missing key, a key without a getter,
 // keys out of order or listed twice, and placeholders that do not match the getter's arguments.
 
-#include <QtTest>
+#include <QTest>
 
 #include <QProcess>
 #include <QTemporaryDir>

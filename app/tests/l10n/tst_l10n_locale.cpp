@@ -1,7 +1,7 @@
 // Which language the application loads: reading locales as systems write them, the resolution
 // rule, the language setting, and the localisation delegate.
 
-#include <QtTest>
+#include <QTest>
 
 #include "l10n/locale.h"
 #include "l10n/message_lookup.h"

@@ -2,7 +2,7 @@
 // the accessor, every table holds exactly the getters' keys in ascending order, and the Chinese
 // tables leave nothing in English.
 
-#include <QtTest>
+#include <QTest>
 
 #include <QJsonArray>
 #include <QJsonDocument>

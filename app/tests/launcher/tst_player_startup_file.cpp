@@ -5,7 +5,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QJsonArray>
 
 namespace {
 

@@ -3,7 +3,7 @@
 // a cache miss shows nothing, and that person lists loaded before the person item reach the page.
 
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

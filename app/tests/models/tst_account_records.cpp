@@ -1,6 +1,7 @@
 // Logins, playback records, icon packs, the copy holder and the Trakt records.
 
-#include <QtTest>
+#include <QFloat16>   // QCOMPARE of two Json values weighs QTest's qfloat16 overload, which needs the whole type
+#include <QTest>
 
 #include "models/local/user_view.h"
 #include "models/local/wrapped.h"

@@ -1,7 +1,8 @@
 // Response cache entries: body serialisation per response type, where the work is done, header
 // restoring and the stored JSON form.
 
-#include <QtTest>
+#include <QFloat16>   // QCOMPARE of two Json values weighs QTest's qfloat16 overload, which needs the whole type
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

@@ -1,7 +1,8 @@
 // Items, pages of items and the small records an item carries: reading rules, writing form,
 // equality with hashing, provider ids and generated-chapter detection.
 
-#include <QtTest>
+#include <QFloat16>   // QCOMPARE of two Json values weighs QTest's qfloat16 overload, which needs the whole type
+#include <QTest>
 
 #include <QtConcurrent/QtConcurrentRun>
 

@@ -1,6 +1,6 @@
 // Media sources and streams: stream kinds, the picture tests of a version and stream labels.
 
-#include <QtTest>
+#include <QTest>
 
 #include "generated/l10n.h"
 #include "models/remote/media_source.h"

@@ -1,6 +1,7 @@
 // Saved servers, their alternative addresses and the library view records they carry.
 
-#include <QtTest>
+#include <QFloat16>   // QCOMPARE of two Json values weighs QTest's qfloat16 overload, which needs the whole type
+#include <QTest>
 
 #include "generated/l10n.h"
 #include "models/local/emby_server.h"

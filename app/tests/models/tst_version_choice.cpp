@@ -1,7 +1,8 @@
 // Choosing a version and streams without asking: the user's version rules, the preferred
 // language of a stream, version names across episodes, and the engine's track labels.
 
-#include <QtTest>
+#include <QFloat16>   // QCOMPARE of two Json values weighs QTest's qfloat16 overload, which needs the whole type
+#include <QTest>
 
 #include "generated/l10n.h"
 #include "models/local/other_sources_state.h"

@@ -2,7 +2,7 @@
 // masking of secrets.
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "common/network/error_toast.h"
 #include "common/network/network_context.h"

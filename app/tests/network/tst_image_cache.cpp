@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "common/cache/image_cache_manager.h"
 #include "common/cache/image_provider.h"

@@ -5,7 +5,8 @@
 #include <QNetworkProxyFactory>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QFloat16>   // QCOMPARE of two Json values weighs QTest's qfloat16 overload, which needs the whole type
+#include <QTest>
 
 #include "common/network/extra_keys.h"
 #include "common/network/http_util.h"

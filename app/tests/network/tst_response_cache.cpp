@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QFloat16>   // QCOMPARE of two Json values weighs QTest's qfloat16 overload, which needs the whole type
+#include <QTest>
 
 #include "common/cache/response_cache_manager.h"
 #include "network_test_support.h"

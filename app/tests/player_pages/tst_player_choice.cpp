@@ -3,7 +3,7 @@
 // (embedded ones by order when the counts match, external ones by address, missing ones added
 // only when asked).
 
-#include <QtTest>
+#include <QTest>
 
 #include "../serverlist/server_test_support.h"
 #include "common/global/app_config_cubit.h"

@@ -3,7 +3,8 @@
 // by distance, pause de-duplication, stop) as the server receives them, retries on the manual
 // clock, the end of a file, the next episode and the volume save.
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "../serverlist/server_test_support.h"
 #include "common/global/app_config_cubit.h"

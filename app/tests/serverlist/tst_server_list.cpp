@@ -2,7 +2,8 @@
 // of the token refresh step against a fake server), the rules that decide what it writes, the
 // user's changes, and the one-time strm migration.
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>

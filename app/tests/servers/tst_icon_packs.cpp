@@ -4,7 +4,7 @@
 // another pack was deleted meanwhile.
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "../serverlist/server_test_support.h"
 #include "common/global/storage_util.h"

@@ -4,7 +4,7 @@
 // answer first, ignore a late cached one, and keep quiet about a cache miss.
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "../serverlist/server_test_support.h"
 #include "common/network/error_toast.h"

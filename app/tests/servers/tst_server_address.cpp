@@ -2,7 +2,7 @@
 // of a main address, and the entry holder applying a pasted split one frame later.
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "l10n/locale.h"
 #include "pages/server/server_address.h"

@@ -4,7 +4,7 @@
 // toasts the server's text and stores nothing.
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

@@ -3,7 +3,7 @@
 // asking only when turning on, and deleting (switching away only from the current server).
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "../serverlist/server_test_support.h"
 #include "common/global/app_config_cubit.h"

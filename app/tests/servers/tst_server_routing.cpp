@@ -4,7 +4,7 @@
 // chosen address, and the version-8 ids of new addresses.
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "../serverlist/server_test_support.h"
 #include "fakehttpserver.h"

@@ -3,7 +3,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
 
 // What a screen reader finds in a window built from the module's controls: it walks the window's
 // accessibility interfaces as an assistive tool does. Every control a user can act on has a name.

@@ -3,7 +3,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
 
 // Renders the shell pieces and the form controls of the module on the GL display in both themes and
 // saves the pictures (GALLERY_OUTPUT, "-controls" added for the controls) for a look at the Fluent

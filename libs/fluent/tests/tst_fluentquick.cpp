@@ -1,5 +1,5 @@
 #include <QQmlEngine>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 // Qt Quick tests of the Fluent module's components, offscreen.
 class Setup : public QObject

@@ -1,6 +1,6 @@
 #include <QGuiApplication>
 #include <QLibrary>
-#include <QtTest>
+#include <QTest>
 
 // `app` is a shared library that the host opens at run time; the Fluent module linked into such a
 // library must register its types and resources when the library is loaded.

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
-#include <QtTest>
+#include <QTest>
 
 #include "fluenttypes.h"
 

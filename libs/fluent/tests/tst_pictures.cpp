@@ -1,5 +1,5 @@
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 
 // The module's pictures drawn at build time and embedded at ":/res/icon/".
 class TstPictures : public QObject

@@ -1,6 +1,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
 
 #include "windowagent.h"
 

@@ -1,7 +1,7 @@
 // The timers of the manual clock (due times, order, repeats, timers started or destroyed from a
 // call) and one real-time run of the system's timers.
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 #include "timersource.h"
 

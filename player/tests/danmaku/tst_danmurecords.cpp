@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <QMetaProperty>
 #include <QQmlEngine>
-#include <QtTest>
+#include <QTest>
 
 class TestDanmuRecords : public QObject {
     Q_OBJECT

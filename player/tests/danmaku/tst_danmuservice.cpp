@@ -8,7 +8,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 #include <qcoro/qcorotask.h>
 
 namespace {

@@ -11,7 +11,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 class TestLocalScheme : public QObject {

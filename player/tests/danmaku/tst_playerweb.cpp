@@ -13,7 +13,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlSchemeHandler>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 class TestPlayerWeb : public QObject {
     Q_OBJECT

@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtQml/qqml.h>
-#include <QtTest>
+#include <QTest>
 
 class TestDanmuQml : public QObject {
     Q_OBJECT

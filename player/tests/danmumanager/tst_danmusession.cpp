@@ -6,7 +6,7 @@
 #include "mpvplayer.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace session;
 

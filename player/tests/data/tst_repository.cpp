@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
 #include <qcoro/qcorotask.h>
 
 namespace {

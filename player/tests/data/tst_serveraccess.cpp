@@ -2,7 +2,7 @@
 // helper's paths, token keys, headers and stream addresses for Emby and Jellyfin.
 #include "serveraccess.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

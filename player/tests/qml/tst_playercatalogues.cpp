@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QSet>
 #include <QXmlStreamReader>
-#include <QtTest>
+#include <QTest>
 
 #include "catalogueswitcher.h"
 

@@ -4,7 +4,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
 
 // Renders a gallery of the player's components on the GL display and saves it (GALLERY_OUTPUT) for a
 // look at the Fluent appearance.

@@ -1,5 +1,5 @@
 #include <QQmlEngine>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 // Qt Quick tests of the player's components (loaded from the player's qml folder), offscreen.
 class Setup : public QObject

@@ -3,7 +3,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
 
 // The play list thumbnails (radius 8) and the danmaku search covers (radius 10) on the GL display:
 // red square pictures come out with rounded corners, marks and all. The shot is saved

@@ -5,7 +5,7 @@
 #include <QQmlEngine>
 #include <QWebEngineUrlScheme>
 #include <QtQml/qqml.h>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 // Qt Quick test of the danmaku view with its page, on the X display, registered as the program

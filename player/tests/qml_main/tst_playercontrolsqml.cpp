@@ -6,7 +6,7 @@
 #include <QQmlContext>
 
 #include <QQmlEngine>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 // Qt Quick tests of the controls overlay and the seek bar (from the player's qml folder) against a
 // stand-in player, offscreen.

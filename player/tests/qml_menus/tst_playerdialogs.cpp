@@ -19,7 +19,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTranslator>
-#include <QtTest>
+#include <QTest>
 
 #include "../danmumanager/danmufixture.h"
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QTranslator>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 // Qt Quick tests of the control row's menus (from the player's qml folder) against a stand-in
 // player, offscreen.
