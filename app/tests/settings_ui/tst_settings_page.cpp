@@ -175,9 +175,16 @@ class TestSettingsPage : public QObject
         QQuickItem *sectionItem = named(section);
         if (!sectionItem)
             return false;
-        if (!sectionItem->property("expanded").toBool())
+        // The rows of a section opened just before may still grow as their pictures arrive and move
+        // this header after it was measured: a click that missed it is made again.
+        for (int attempt = 0; attempt < 3 && !sectionItem->property("expanded").toBool(); ++attempt) {
             clickItem(named(section + QStringLiteral("Header")));
-        return QTest::qWaitFor([&] { return sectionItem->property("progress").toReal() == 1.0; }, 5000);
+            QTest::qWaitFor([&] { return sectionItem->property("expanded").toBool(); }, 2000);
+        }
+        if (QTest::qWaitFor([&] { return sectionItem->property("progress").toReal() == 1.0; }, 5000))
+            return true;
+        qWarning().noquote() << section << "did not open";
+        return false;
     }
 
     bool expandAll(const QStringList &sections)
