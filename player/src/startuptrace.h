@@ -9,7 +9,7 @@
 
 #include <QLoggingCategory>
 
-Q_DECLARE_LOGGING_CATEGORY(lcStartup)
+Q_DECLARE_LOGGING_CATEGORY(lcPlayerStartup)
 
 namespace startup_trace {
 
