@@ -167,6 +167,13 @@ class TestSettingsPage : public QObject
     void clickItem(QQuickItem *item)
     {
         reveal(item);
+        // Rows above may still grow as their pictures arrive: click once the item stays put for a frame.
+        for (int frame = 0; item && frame < 20; ++frame) {
+            const QPointF at = item->mapToScene(QPointF(0, 0));
+            _h.waitForRendering();
+            if (item->mapToScene(QPointF(0, 0)) == at)
+                break;
+        }
         _h.click(item);
     }
 
