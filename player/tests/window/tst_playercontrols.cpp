@@ -425,10 +425,16 @@ private slots:
         QStringList expected;
         for (const QString &f : files)
             expected << QStringLiteral("~~/shaders/Anime4K_%1.glsl").arg(f);
-        // Another chain first: the new one replaces it instead of adding to it.
+        // Another chain first: the new one replaces it instead of adding to it. Wait for that chain
+        // itself, not for its length: the row before may have left a list of the same length, which
+        // libmpv still holds until it runs the queued commands on its own thread.
+        QStringList first;
+        for (const QString &f : anime4KShaders(Anime4KEnum::ModeAAHQ))
+            first << QStringLiteral("~~/shaders/") + f;
+        QCOMPARE(first.size(), 7);
         player->setAnime4K(Anime4KEnum::ModeAAHQ);
-        // libmpv runs the list commands on its own thread: a loaded machine may take a while.
-        QTRY_COMPARE_WITH_TIMEOUT(shaderList(mpv()).size(), 7, 30000);
+        // A loaded machine may take a while.
+        QTRY_COMPARE_WITH_TIMEOUT(shaderList(mpv()), first, 30000);
         QSignalSpy changed(player.get(), &MpvPlayer::anime4KChanged);
         player->setAnime4K(Anime4KEnum::Value(mode));
         QCOMPARE(changed.count(), 1);
