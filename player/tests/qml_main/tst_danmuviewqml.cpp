@@ -26,6 +26,11 @@ public slots:
 
 int main(int argc, char **argv)
 {
+    // Qt Quick Test sets this variable after the set-up below, when the web engine's threads
+    // already read the environment (Mesa asks for its variables on them); a variable added then
+    // moves the environment under their feet and crashes them now and then. Set beforehand, it is
+    // only overwritten in place.
+    qputenv("QT_QTESTLIB_RUNNING", "1");
     QWebEngineUrlScheme scheme("local");
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed
                     | QWebEngineUrlScheme::CorsEnabled);
