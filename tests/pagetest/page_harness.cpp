@@ -46,6 +46,23 @@ Rectangle {
 }
 )";
 
+// Page tests share one X server, its one real pointer and its keyboard focus: another test's
+// window mapped over or away from this one sends it enter and leave events at wherever that pointer
+// is, which move or end the hover a test made with its own mouse moves, and may take the focus,
+// which takes the scene's focused item with it. The tests drive the pointer and the focus
+// themselves (focusScene), so the window drops those crossings and focus losses.
+class PointerCrossingFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::Enter || event->type() == QEvent::Leave || event->type() == QEvent::FocusOut;
+    }
+};
+
 // Runs a task to its end and keeps its failure as text (QCoro::waitFor hangs on a task that
 // throws before its first suspension).
 template <class T>
@@ -146,6 +163,7 @@ bool PageHarness::setUp(QSize windowSize)
     _window = std::make_unique<QQuickWindow>();
     _window->setTitle(QStringLiteral("Page test"));
     _window->resize(windowSize);
+    _window->installEventFilter(new PointerCrossingFilter(_window.get()));
     QQmlComponent host(_engine);
     host.setData(kHostQml, QUrl(QStringLiteral("qrc:/pagetest/Host.qml")));
     _host = qobject_cast<QQuickItem *>(host.create());
