@@ -60,6 +60,24 @@ int countRequests(const FakeHttpServer &server, const QByteArray &method, const 
     return n;
 }
 
+// What the session and libmpv are at, and what the server was asked, for a wait that ran out.
+QByteArray describeSession(MpvPlayer *player, const FakeHttpServer &server)
+{
+    QStringList asked;
+    for (const FakeRequest &r : server.requests())
+        asked << r.method + QLatin1Char(' ') + r.path;
+    QString out = QStringLiteral("phase %1, item %2, loading %3, error \"%4\"")
+                      .arg(QString::fromLatin1(QMetaEnum::fromType<PlaybackSession::Phase>().valueToKey(int(player->phase()))),
+                           player->getItem().Id, player->getLoading() ? QStringLiteral("yes") : QStringLiteral("no"),
+                           player->getErrorMessage());
+    if (Mpv *mpv = player->getMpv()) {
+        for (const char *name : {"path", "idle-active", "core-idle", "eof-reached"})
+            out += QStringLiteral(", %1 %2").arg(QLatin1String(name), mpv->getPropertyString(QString::fromLatin1(name)));
+    }
+    out += QStringLiteral("; asked: ") + asked.join(QStringLiteral(", "));
+    return out.toUtf8();
+}
+
 QList<FakeRequest> streamRequests(const FakeHttpServer &server, const QString &itemId)
 {
     QList<FakeRequest> out;
@@ -463,13 +481,13 @@ private slots:
         emit player->getMpv()->propertyChangedInt("time-pos", player->getDuration());
         emit player->getMpv()->endFileReceived(MPV_END_FILE_REASON_EOF, 0);
         QCOMPARE(player->getItem().Id, QStringLiteral("ep2"));
-        QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ep2").isEmpty(), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!streamRequests(fx.server, "ep2").isEmpty(), describeSession(player.get(), fx.server).constData(), 10000);
         QCOMPARE(player->previousEpisode()->Id, QStringLiteral("ep1"));
         QCOMPARE(player->nextEpisode()->Id, QStringLiteral("ep3"));
         QVERIFY(player->skipNext());
         QVERIFY(!player->skipNext());   // the last episode
         QCOMPARE(player->getItem().Id, QStringLiteral("ep3"));
-        QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ep3").isEmpty(), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!streamRequests(fx.server, "ep3").isEmpty(), describeSession(player.get(), fx.server).constData(), 10000);
 
         QCOMPARE(countRequests(fx.server, "GET", "/emby/Shows/series1/Episodes"), 1);
         QCOMPARE(countRequests(fx.server, "GET", "/emby/Users/user1/Items/series1"), 1);
