@@ -7,6 +7,7 @@
 #include "keyeventfilter.h"
 #include "languagemanager.h"
 #include "mpvplayer.h"
+#include "mpvvideoitem.h"
 #include "networkaccessmanagerfactory.h"
 #include "playerweb.h"
 #include "qmlregistration.h"
@@ -38,6 +39,19 @@ namespace {
 
 // The longest the interface load waits for the playback information request to leave.
 constexpr int kRequestLeaveWaitMs = 300;
+
+// The window that draws the session's picture: the one whose scene holds the video item (the main
+// window, when libmpv draws through a render context), else the session's own window.
+QQuickWindow *pictureWindow(QObject *root, MpvPlayer *session)
+{
+    if (session->isLibmpvMode()) {
+        for (const MpvVideoItem *video : root->findChildren<MpvVideoItem *>()) {
+            if (video->window())
+                return video->window();
+        }
+    }
+    return session;
+}
 
 } // namespace
 
@@ -163,7 +177,7 @@ int main(int argc, char *argv[])
                     startupGate.videoStarted();
                 }
             });
-            startupGate.watch(session);
+            startupGate.watch(pictureWindow(engine.rootObjects().constFirst(), session));
             if (session->getVideoStarted())
                 startupGate.videoStarted();
         };

@@ -137,10 +137,8 @@ void MpvPlayer::connectSession()
     connect(session, &PlaybackSession::requestExitFullscreen, this, &MpvPlayer::requestExitFullscreen);
     connect(session, &PlaybackSession::requestFullscreenToggle, this, &MpvPlayer::requestFullscreenToggle);
     connect(session, &PlaybackSession::hideRequested, this, [this] {
-        QWindow *top = this;
-        while (top->parent())
-            top = top->parent();
-        top->hide();
+        QWindow *host = hostWindow();
+        (host ? host : this)->hide();
     });
     if (KeyEventFilter *filter = KeyEventFilter::instance()) {
         connect(filter, &KeyEventFilter::keyPressed, session, &PlaybackSession::onKeyPressed);
@@ -152,11 +150,19 @@ void MpvPlayer::connectSession()
     }
 }
 
-void MpvPlayer::reportWindow(UpdatePlayerConfig &config) const
+QWindow *MpvPlayer::hostWindow() const
 {
     QWindow *top = parent();
+    if (!top)
+        top = transientParent();
     while (top && top->parent())
         top = top->parent();
+    return top;
+}
+
+void MpvPlayer::reportWindow(UpdatePlayerConfig &config) const
+{
+    QWindow *top = hostWindow();
     if (!top)
         return;
     const Qt::WindowStates states = top->windowStates();

@@ -6,6 +6,8 @@
 // render context (MpvVideoItem). Its properties, invokables and signals are the session's,
 // forwarded; what is its own is the window: its native handle for libmpv, its geometry in the
 // settings message, hiding it when the last file has ended, and the keys of the key filter.
+// When libmpv draws through a render context this window is not shown: the video item lies in the
+// scene of the window it belongs to, whose geometry it reports and which it hides.
 
 #include "playbacksession.h"
 
@@ -226,6 +228,10 @@ signals:
 
 private:
     void connectSession();
+    // The top-level window the session lives in: the one its window is embedded in, or, when its
+    // window is not shown (the video item draws in that window's scene), the one it belongs to
+    // (its transient parent). Null when it has neither.
+    QWindow *hostWindow() const;
     // The window's part of the settings message: its state and its rectangle on the screen.
     void reportWindow(UpdatePlayerConfig &config) const;
 

@@ -1,9 +1,9 @@
 #pragma once
 // StartupGate: the two points on the way to the first picture that other start-up work waits for.
 //
-// - surfaceReady: the session's window has shown its first frame, so the video item has made its
-//   render context. libmpv's render-API output fails the video of a file loaded before that
-//   context exists, so the start-up load waits for this point.
+// - surfaceReady: the window that draws the session's picture has shown its first frame, so the
+//   video item has made its render context. libmpv's render-API output fails the video of a file
+//   loaded before that context exists, so the start-up load waits for this point.
 // - firstFrameShown: the video has started and its first picture has been drawn and handed on
 //   (the window's next frame after the start, or at the latest a short while after it), and the
 //   messages libmpv queued up to that picture have been handled. Work that takes the GUI thread
