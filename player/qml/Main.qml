@@ -117,8 +117,11 @@ FluLauncher {
             anchors.fill: parent
             active: player.isLibmpvMode
             sourceComponent: Item {
+                // Drawn once libmpv is open: the window's first frame, drawn while libmpv is being
+                // opened, then draws nothing that needs a shader compiled.
                 MpvVideoItem {
                     anchors.fill: parent
+                    visible: !player.engineOpening
                 }
                 Loader {
                     anchors.fill: parent

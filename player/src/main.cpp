@@ -39,6 +39,9 @@ namespace {
 
 // The longest the interface load waits for the playback information request to leave.
 constexpr int kRequestLeaveWaitMs = 300;
+// The longest libmpv's opening waits, after the interface has loaded, for the window's render
+// thread to run.
+constexpr int kLibmpvOpenWaitMs = 500;
 
 // The window that draws the session's picture: the one whose scene holds the video item (the main
 // window, when libmpv draws through a render context), else the session's own window.
@@ -110,6 +113,10 @@ int main(int argc, char *argv[])
     }
 
     registerPlayerQmlTypes();
+    // libmpv (some two hundred libraries) is opened on a worker thread while the interface loads
+    // and the window draws its first frame; the session is held to its engine until then.
+    if (libmpvMode)
+        MpvPlayer::setOpensLibmpvAside(true);
 
     int result = 0;
     {
@@ -177,7 +184,40 @@ int main(int argc, char *argv[])
                     startupGate.videoStarted();
                 }
             });
-            startupGate.watch(pictureWindow(engine.rootObjects().constFirst(), session));
+            QObject *root = engine.rootObjects().constFirst();
+            QQuickWindow *window = pictureWindow(root, session);
+            if (session->isEngineOpening()) {
+                // libmpv is opened once the window's render thread runs: the thread registers its
+                // per-thread clean-up as it starts, which waits for any library being opened, so
+                // started earlier the opening would hold the window's first frame back instead of
+                // loading beside it. A window that does not draw does not hold libmpv back long.
+                QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window,
+                                 [] { MpvPlayer::startOpeningLibmpv(); }, Qt::DirectConnection);
+                QTimer::singleShot(kLibmpvOpenWaitMs, &engine, [] { MpvPlayer::startOpeningLibmpv(); });
+            }
+            if (startup_trace::enabled()) {
+                auto drawn = std::make_shared<QMetaObject::Connection>();
+                *drawn = QObject::connect(window, &QQuickWindow::frameSwapped, &startupGate,
+                                          [drawn] {
+                                              if (!*drawn)
+                                                  return;
+                                              QObject::disconnect(std::exchange(*drawn, {}));
+                                              startup_trace::mark("window drawn");
+                                          },
+                                          Qt::QueuedConnection);
+            }
+            // The window counts as drawn for the start-up with a frame that has libmpv's handle,
+            // in which the video item makes its render context: one after libmpv is open, which
+            // the video item is asked for (it is shown from then on).
+            const auto watchPicture = [&startupGate, root, window] {
+                for (MpvVideoItem *video : root->findChildren<MpvVideoItem *>())
+                    video->update();
+                startupGate.watch(window);
+            };
+            if (session->isEngineOpening())
+                QObject::connect(session, &MpvPlayer::engineOpened, &startupGate, watchPicture);
+            else
+                watchPicture();
             if (session->getVideoStarted())
                 startupGate.videoStarted();
         };

@@ -20,6 +20,9 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
+
 class StartupGate : public QObject
 {
     Q_OBJECT
@@ -36,7 +39,10 @@ public:
 
     explicit StartupGate(QObject *parent = nullptr);
 
-    // The window the session's picture is drawn in; the gate follows its frames from now on.
+    // The window the session's picture is drawn in; the gate follows its frames from now on. Only
+    // a frame whose scene was synchronised after this call counts: the video item takes libmpv's
+    // handle when its scene is synchronised, so a frame begun before libmpv was open does not
+    // make the render context.
     void watch(QQuickWindow *window);
     // The video has started (libmpv's first restart of the playback).
     void videoStarted();
@@ -52,11 +58,16 @@ signals:
 
 private:
     void onFrameSwapped();
+    void stopWatching();
     void openFirstFrame();
     void openControls();
 
     QPointer<QQuickWindow> _window;
+    QMetaObject::Connection _synced;
+    QMetaObject::Connection _swappedMark;
     QMetaObject::Connection _swapped;
+    // Set on the render thread: a frame synchronised since watch() has been swapped.
+    std::shared_ptr<std::atomic_bool> _counted;
     QTimer _frameWait;
     QTimer _controlsWait;
     bool _surfaceReady = false;
