@@ -118,7 +118,9 @@ FluLauncher {
             active: player.isLibmpvMode
             sourceComponent: Item {
                 // Drawn once libmpv is open: the window's first frame, drawn while libmpv is being
-                // opened, then draws nothing that needs a shader compiled.
+                // opened, then draws nothing that needs a shader compiled (the software renderer's
+                // compiler looks symbols up through the dynamic loader, which waits for the
+                // library being opened).
                 MpvVideoItem {
                     anchors.fill: parent
                     visible: !player.engineOpening

@@ -119,6 +119,10 @@ MpvPlayer *MpvPlayer::current()
 void MpvPlayer::setOpensLibmpvAside(bool on)
 {
     g_opensLibmpvAside = on;
+    // The opening may be started from another thread (the window's render thread); the pool it
+    // runs on is made here, on this one.
+    if (on)
+        QThreadPool::globalInstance();
 }
 
 void MpvPlayer::startOpeningLibmpv()

@@ -20,6 +20,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,6 +118,34 @@ private slots:
         QTRY_VERIFY(gate.isFirstFrameShown());
         QTRY_VERIFY(sceneItem(window, objectName));
         QTRY_VERIFY(sceneItem(window, objectName)->isVisible());
+    }
+
+    // In the program libmpv is opened on a worker thread while the window draws its first frame:
+    // the video item stays hidden until the session's engine is made (that frame draws nothing
+    // that needs libmpv's library loaded), and is shown from then on.
+    void videoShownOnceLibmpvIsOpen()
+    {
+        MpvPlayer::setOpensLibmpvAside(true);
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.load(mainUrl());
+        MpvPlayer::setOpensLibmpvAside(false);
+        QVERIFY(!engine.rootObjects().isEmpty());
+        MpvPlayer *player = engine.rootObjects().constFirst()->findChild<MpvPlayer *>();
+        QVERIFY(player);
+        QQuickWindow *window = mainWindow(engine);
+        QVERIFY(window);
+        auto *video = qobject_cast<MpvVideoItem *>(
+            findItem(window->contentItem(), [](QQuickItem *i) { return qobject_cast<MpvVideoItem *>(i); }));
+        QVERIFY(video);
+        QVERIFY(player->isEngineOpening());
+        QVERIFY(!video->isVisible());
+
+        QSignalSpy opened(player, &MpvPlayer::engineOpened);
+        MpvPlayer::startOpeningLibmpv();
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
+        QVERIFY(player->getMpv());
+        QVERIFY(video->isVisible());
     }
 
     // The picture, the danmaku layer, the controls and the title bar are drawn by the main window
