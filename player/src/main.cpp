@@ -113,8 +113,9 @@ int main(int argc, char *argv[])
     }
 
     registerPlayerQmlTypes();
-    // libmpv (some two hundred libraries) is opened on a worker thread while the interface loads
-    // and the window draws its first frame; the session is held to its engine until then.
+    // libmpv (some two hundred libraries) is opened on a worker thread while the window draws its
+    // first frame (started below, once the interface has loaded); the session's engine keeps what
+    // it is asked until then.
     if (libmpvMode)
         MpvPlayer::setOpensLibmpvAside(true);
 
