@@ -91,6 +91,9 @@ QOpenGLFramebufferObject *MpvRenderer::createFramebufferObject(const QSize &size
 
 void MpvRenderer::render()
 {
+    // A handle that came after the framebuffer was made (libmpv opened while the window drew its
+    // first frame) gets its render context here.
+    ensureRenderContext();
     QOpenGLFramebufferObject *fbo = framebufferObject();
     if (!fbo || !renderContext)
         return;

@@ -104,7 +104,56 @@ FluLauncher {
 
         WindowContainer {
             anchors.fill: parent
-            window: player
+            window: player.isLibmpvMode ? null : player
+        }
+
+        // The video drawn through libmpv's render API, with the layers above it, in this window's own
+        // scene: one window, one OpenGL context and one render thread draw the first picture. The
+        // session's window is then never shown (it only holds the session); it is embedded, and
+        // draws, only when libmpv draws into it itself (below).
+        Loader {
+            id: renderLayout
+            objectName: "renderLayout"
+            anchors.fill: parent
+            active: player.isLibmpvMode
+            sourceComponent: Item {
+                // Drawn once libmpv is open: the window's first frame, drawn while libmpv is being
+                // opened, then draws nothing that needs a shader compiled (the software renderer's
+                // compiler looks symbols up through the dynamic loader, which waits for the
+                // library being opened).
+                MpvVideoItem {
+                    anchors.fill: parent
+                    visible: !player.engineOpening
+                }
+                Loader {
+                    anchors.fill: parent
+                    sourceComponent: danmakuLayerComponent
+                }
+                // Only the video item is needed for the first picture: the controls and the title
+                // bar come once it is on screen, or when it is late ("startupGate"), made in the
+                // background, so that neither their making nor their first drawing stands
+                // between the window and the video. They are named by address, not as types, so
+                // that neither they nor what they import (the playlist's pictures, the menus, the
+                // title bar's buttons) are compiled with this file. Without the gate (tests)
+                // they come at once.
+                Loader {
+                    objectName: "playerControlsLoader"
+                    anchors.fill: parent
+                    active: typeof startupGate === "undefined" || startupGate.controlsDue
+                    asynchronous: typeof startupGate !== "undefined"
+                    source: "PlayerControls.qml"
+                }
+                Loader {
+                    objectName: "titleBarLoader"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    height: 32
+                    active: typeof startupGate === "undefined" || startupGate.controlsDue
+                    asynchronous: typeof startupGate !== "undefined"
+                    source: "TitleBarStrip.qml"
+                }
+            }
         }
 
         MpvPlayer {
@@ -134,47 +183,6 @@ FluLauncher {
                 const index = player.playerConfig.desktopThemeColoIndex
                 FluTheme.accentColor = accents[index >= 0 && index < accents.length ? index : 4]
                 mainWindow.requestActivate()
-            }
-
-            // The video drawn through libmpv's render API, with the layers above it in one scene.
-            Loader {
-                id: renderLayout
-                objectName: "renderLayout"
-                anchors.fill: parent
-                active: player.isLibmpvMode
-                sourceComponent: Item {
-                    MpvVideoItem {
-                        anchors.fill: parent
-                    }
-                    Loader {
-                        anchors.fill: parent
-                        sourceComponent: danmakuLayerComponent
-                    }
-                    // Only the video item is needed for the first picture: the controls and the title
-                    // bar come once it is on screen, or when it is late ("startupGate"), made in the
-                    // background, so that neither their making nor their first drawing stands
-                    // between the window and the video. They are named by address, not as types, so
-                    // that neither they nor what they import (the playlist's pictures, the menus, the
-                    // title bar's buttons) are compiled with this file. Without the gate (tests)
-                    // they come at once.
-                    Loader {
-                        objectName: "playerControlsLoader"
-                        anchors.fill: parent
-                        active: typeof startupGate === "undefined" || startupGate.controlsDue
-                        asynchronous: typeof startupGate !== "undefined"
-                        source: "PlayerControls.qml"
-                    }
-                    Loader {
-                        objectName: "titleBarLoader"
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.top: parent.top
-                        height: 32
-                        active: typeof startupGate === "undefined" || startupGate.controlsDue
-                        asynchronous: typeof startupGate !== "undefined"
-                        source: "TitleBarStrip.qml"
-                    }
-                }
             }
 
             // mpv draws into the player's own window; the layers lie in a transparent tool window

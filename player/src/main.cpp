@@ -7,6 +7,7 @@
 #include "keyeventfilter.h"
 #include "languagemanager.h"
 #include "mpvplayer.h"
+#include "mpvvideoitem.h"
 #include "networkaccessmanagerfactory.h"
 #include "playerweb.h"
 #include "qmlregistration.h"
@@ -38,6 +39,22 @@ namespace {
 
 // The longest the interface load waits for the playback information request to leave.
 constexpr int kRequestLeaveWaitMs = 300;
+// The longest libmpv's opening waits, after the interface has loaded, for the window's render
+// thread to run.
+constexpr int kLibmpvOpenWaitMs = 500;
+
+// The window that draws the session's picture: the one whose scene holds the video item (the main
+// window, when libmpv draws through a render context), else the session's own window.
+QQuickWindow *pictureWindow(QObject *root, MpvPlayer *session)
+{
+    if (session->isLibmpvMode()) {
+        for (const MpvVideoItem *video : root->findChildren<MpvVideoItem *>()) {
+            if (video->window())
+                return video->window();
+        }
+    }
+    return session;
+}
 
 } // namespace
 
@@ -96,6 +113,11 @@ int main(int argc, char *argv[])
     }
 
     registerPlayerQmlTypes();
+    // libmpv (some two hundred libraries) is opened on a worker thread while the window draws its
+    // first frame (started below, once the interface has loaded); the session's engine keeps what
+    // it is asked until then.
+    if (libmpvMode)
+        MpvPlayer::setOpensLibmpvAside(true);
 
     int result = 0;
     {
@@ -163,7 +185,40 @@ int main(int argc, char *argv[])
                     startupGate.videoStarted();
                 }
             });
-            startupGate.watch(session);
+            QObject *root = engine.rootObjects().constFirst();
+            QQuickWindow *window = pictureWindow(root, session);
+            if (session->isEngineOpening()) {
+                // libmpv is opened once the window's render thread runs: the thread registers its
+                // per-thread clean-up as it starts, which waits for any library being opened, so
+                // started earlier the opening would hold the window's first frame back instead of
+                // loading beside it. A window that does not draw does not hold libmpv back long.
+                QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window,
+                                 [] { MpvPlayer::startOpeningLibmpv(); }, Qt::DirectConnection);
+                QTimer::singleShot(kLibmpvOpenWaitMs, &engine, [] { MpvPlayer::startOpeningLibmpv(); });
+            }
+            if (startup_trace::enabled()) {
+                auto drawn = std::make_shared<QMetaObject::Connection>();
+                *drawn = QObject::connect(window, &QQuickWindow::frameSwapped, &startupGate,
+                                          [drawn] {
+                                              if (!*drawn)
+                                                  return;
+                                              QObject::disconnect(std::exchange(*drawn, {}));
+                                              startup_trace::mark("window drawn");
+                                          },
+                                          Qt::QueuedConnection);
+            }
+            // The window counts as drawn for the start-up with a frame that has libmpv's handle,
+            // in which the video item makes its render context: one after libmpv is open, which
+            // the video item is asked for (it is shown from then on).
+            const auto watchPicture = [&startupGate, root, window] {
+                for (MpvVideoItem *video : root->findChildren<MpvVideoItem *>())
+                    video->update();
+                startupGate.watch(window);
+            };
+            if (session->isEngineOpening())
+                QObject::connect(session, &MpvPlayer::engineOpened, &startupGate, watchPicture);
+            else
+                watchPicture();
             if (session->getVideoStarted())
                 startupGate.videoStarted();
         };

@@ -4,17 +4,31 @@
 #include "mpv.h"
 #include "mpvvideoitem.h"
 #include "startupdatahelper.h"
+#include "startuptrace.h"
 #include "windowcontroller.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QQuickItem>
+#include <QThreadPool>
 
+#include <atomic>
+#include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
 // The session window of the process, for the QML side; null while there is none.
 QPointer<MpvPlayer> g_player;
+
+// Whether render-API sessions open libmpv on a worker thread (setOpensLibmpvAside).
+bool g_opensLibmpvAside = false;
+// libmpv opened on a worker thread: started once, from any thread (startOpeningLibmpv); open.
+std::once_flag g_openingStarted;
+std::atomic_bool g_libmpvOpen{false};
+// Session windows waiting for the library (GUI thread only).
+QList<QPointer<MpvPlayer>> g_waitingForLibmpv;
 
 // How long a session whose libmpv draws into its window waits at its end for libmpv to let go of
 // the window.
@@ -59,6 +73,11 @@ MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybac
     // libmpv draws into this window itself, or only through a render context (MpvVideoItem).
     PlaybackSession::EngineFactory factory = [this, renderOnly](QObject *owner, const Mpv::Options &options,
                                                                 const QList<Mpv::Observed> &observed) -> MpvEngine * {
+        if (renderOnly && g_opensLibmpvAside) {
+            auto *pending = new PendingEngine(owner);
+            openEngineAside(pending, options, observed);
+            return pending;
+        }
         auto mpv = std::make_unique<Mpv>(owner);
         mpv->setObservedProperties(observed);
         if (renderOnly)
@@ -85,7 +104,7 @@ MpvPlayer::~MpvPlayer()
     // outlive its video output, so the window waits for that, but never longer than a few seconds.
     disconnect(session, nullptr, this, nullptr);
     session->setWindowReporter({});
-    const Mpv *mpv = qobject_cast<const Mpv *>(session->engine());
+    const Mpv *mpv = getMpv();
     const bool drawsIntoThisWindow = mpv && mpv->handle() && !session->isLibmpvMode();
     session->releaseEngine();
     if (drawsIntoThisWindow)
@@ -97,9 +116,79 @@ MpvPlayer *MpvPlayer::current()
     return g_player.data();
 }
 
+void MpvPlayer::setOpensLibmpvAside(bool on)
+{
+    g_opensLibmpvAside = on;
+    // The opening may be started from another thread (the window's render thread); the pool it
+    // runs on is made here, on this one.
+    if (on)
+        QThreadPool::globalInstance();
+}
+
+void MpvPlayer::startOpeningLibmpv()
+{
+    std::call_once(g_openingStarted, [] {
+        const auto openLibrary = [] {
+            // The first call of any entry point opens the library and binds them all.
+            Mpv::clientApiVersion();
+            g_libmpvOpen = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [] {
+                    const QList<QPointer<MpvPlayer>> waiting = std::exchange(g_waitingForLibmpv, {});
+                    for (const QPointer<MpvPlayer> &player : waiting) {
+                        if (player)
+                            player->createEngineAside();
+                    }
+                },
+                Qt::QueuedConnection);
+        };
+        QThreadPool::globalInstance()->start(openLibrary);
+    });
+}
+
 Mpv *MpvPlayer::getMpv() const
 {
-    return qobject_cast<Mpv *>(session->engine());
+    MpvEngine *engine = session->engine();
+    if (auto *pending = qobject_cast<PendingEngine *>(engine))
+        engine = pending->engine();
+    return qobject_cast<Mpv *>(engine);
+}
+
+void MpvPlayer::openEngineAside(PendingEngine *pending, const Mpv::Options &options,
+                                const QList<Mpv::Observed> &observed)
+{
+    engineOpening = true;
+    pendingEngine = pending;
+    pendingOptions = options;
+    pendingObserved = observed;
+    // Created on this thread, the one its events are pumped on, once the library is open; never
+    // before the constructor has returned.
+    if (g_libmpvOpen)
+        QMetaObject::invokeMethod(this, &MpvPlayer::createEngineAside, Qt::QueuedConnection);
+    else
+        g_waitingForLibmpv.append(this);
+}
+
+void MpvPlayer::createEngineAside()
+{
+    if (!engineOpening)
+        return;
+    engineOpening = false;
+    startup_trace::mark("libmpv opened");
+    auto mpv = std::make_unique<Mpv>();
+    mpv->setObservedProperties(std::exchange(pendingObserved, {}));
+    try {
+        mpv->create(std::exchange(pendingOptions, {}));
+    } catch (const std::exception &e) {
+        qDebug() << e.what();
+        mpv.reset();
+    }
+    if (mpv && pendingEngine)
+        pendingEngine->attach(mpv.release());
+    else
+        session->setErrorMessage(QStringLiteral("Init mpv failed!"));
+    emit engineOpened();
 }
 
 void MpvPlayer::connectSession()
@@ -137,10 +226,8 @@ void MpvPlayer::connectSession()
     connect(session, &PlaybackSession::requestExitFullscreen, this, &MpvPlayer::requestExitFullscreen);
     connect(session, &PlaybackSession::requestFullscreenToggle, this, &MpvPlayer::requestFullscreenToggle);
     connect(session, &PlaybackSession::hideRequested, this, [this] {
-        QWindow *top = this;
-        while (top->parent())
-            top = top->parent();
-        top->hide();
+        QWindow *host = hostWindow();
+        (host ? host : this)->hide();
     });
     if (KeyEventFilter *filter = KeyEventFilter::instance()) {
         connect(filter, &KeyEventFilter::keyPressed, session, &PlaybackSession::onKeyPressed);
@@ -152,11 +239,19 @@ void MpvPlayer::connectSession()
     }
 }
 
-void MpvPlayer::reportWindow(UpdatePlayerConfig &config) const
+QWindow *MpvPlayer::hostWindow() const
 {
     QWindow *top = parent();
+    if (!top)
+        top = transientParent();
     while (top && top->parent())
         top = top->parent();
+    return top;
+}
+
+void MpvPlayer::reportWindow(UpdatePlayerConfig &config) const
+{
+    QWindow *top = hostWindow();
     if (!top)
         return;
     const Qt::WindowStates states = top->windowStates();

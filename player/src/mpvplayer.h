@@ -6,7 +6,11 @@
 // render context (MpvVideoItem). Its properties, invokables and signals are the session's,
 // forwarded; what is its own is the window: its native handle for libmpv, its geometry in the
 // settings message, hiding it when the last file has ended, and the keys of the key filter.
+// When libmpv draws through a render context this window is not shown: the video item lies in the
+// scene of the window it belongs to, whose geometry it reports and which it hides.
 
+#include "mpv.h"
+#include "pendingengine.h"
 #include "playbacksession.h"
 
 #include <QQuickWindow>
@@ -47,6 +51,7 @@ class MpvPlayer : public QQuickWindow {
     Q_PROPERTY(QString errorMessage READ getErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool isLibmpvMode READ isLibmpvMode CONSTANT)
     Q_PROPERTY(bool videoStarted READ getVideoStarted NOTIFY videoStartedChanged)
+    Q_PROPERTY(bool engineOpening READ isEngineOpening NOTIFY engineOpened)
 
 public:
     using VideoAspect = VideoAspectEnum::Value;
@@ -66,6 +71,18 @@ public:
     {
         PlaybackSession::prefetchStartupPlaybackInfo(config, data, parent);
     }
+
+    // From now on, a session window whose libmpv draws through a render context opens its engine
+    // aside: the session starts at once with a PendingEngine, and the handle is created (getMpv()
+    // is null until then, engineOpened follows) once libmpv has been opened on a worker thread by
+    // startOpeningLibmpv(). The program turns this on and starts the opening once its window's
+    // render thread is running, so that libmpv loads while the window draws its first frame;
+    // without it libmpv is opened and the handle created in the constructor.
+    static void setOpensLibmpvAside(bool on);
+    // Starts opening libmpv on a worker thread; the first call counts. Any thread.
+    static void startOpeningLibmpv();
+    // The engine is being opened aside (see above); engineOpened follows.
+    bool isEngineOpening() const { return engineOpening; }
 
     // The last session window built in the process; null once it is gone. The program and the
     // video item do not look the window up here: the program takes it from the interface it
@@ -221,13 +238,27 @@ signals:
     void errorMessageChanged();
     void videoStartedChanged();
     void cleanupDone();
+    // The engine opened aside is there (getMpv()), or failed ("Init mpv failed!"). Once.
+    void engineOpened();
     void requestExitFullscreen();
     void requestFullscreenToggle();
 
 private:
     void connectSession();
+    // The top-level window the session lives in: the one its window is embedded in, or, when its
+    // window is not shown (the video item draws in that window's scene), the one it belongs to
+    // (its transient parent). Null when it has neither.
+    QWindow *hostWindow() const;
     // The window's part of the settings message: its state and its rectangle on the screen.
     void reportWindow(UpdatePlayerConfig &config) const;
 
+    // Gives the session `pending` now; its handle is made by createEngineAside once libmpv is open.
+    void openEngineAside(PendingEngine *pending, const Mpv::Options &options, const QList<Mpv::Observed> &observed);
+    void createEngineAside();
+
     PlaybackSession *session = nullptr;
+    bool engineOpening = false;
+    QPointer<PendingEngine> pendingEngine;
+    Mpv::Options pendingOptions;
+    QList<Mpv::Observed> pendingObserved;
 };

@@ -16,11 +16,25 @@ void StartupGate::watch(QQuickWindow *window)
 {
     if (_window == window)
         return;
-    disconnect(_swapped);
+    stopWatching();
     _window = window;
     if (!window)
         return;
-    // Emitted on the render thread; handled here on the GUI thread.
+    // Both signals come on the render thread, one frame after the other. The marks live in a
+    // shared flag, not in the gate, so that a frame drawn while the gate goes touches nothing of
+    // it; the swap itself is handled here on the GUI thread, where the flag tells whether a frame
+    // that counts has been swapped by then.
+    auto synced = std::make_shared<std::atomic_bool>(false);
+    _counted = std::make_shared<std::atomic_bool>(false);
+    _synced = connect(window, &QQuickWindow::afterSynchronizing, window, [synced] { *synced = true; },
+                      Qt::DirectConnection);
+    _swappedMark = connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [synced, counted = _counted] {
+            if (*synced)
+                *counted = true;
+        },
+        Qt::DirectConnection);
     _swapped = connect(window, &QQuickWindow::frameSwapped, this, &StartupGate::onFrameSwapped, Qt::QueuedConnection);
 }
 
@@ -35,6 +49,8 @@ void StartupGate::videoStarted()
 
 void StartupGate::onFrameSwapped()
 {
+    if (!_counted || !*_counted)
+        return;
     if (!_surfaceReady) {
         _surfaceReady = true;
         startup_trace::mark("surface ready");
@@ -45,7 +61,14 @@ void StartupGate::onFrameSwapped()
     if (_videoStarted)
         openFirstFrame();
     if (_surfaceReady && _firstFrameShown)
-        disconnect(_swapped);
+        stopWatching();
+}
+
+void StartupGate::stopWatching()
+{
+    disconnect(_synced);
+    disconnect(_swappedMark);
+    disconnect(_swapped);
 }
 
 void StartupGate::openFirstFrame()
@@ -62,7 +85,7 @@ void StartupGate::openFirstFrame()
         emit firstFrameShownChanged();
         openControls();
         if (_surfaceReady)
-            disconnect(_swapped);
+            stopWatching();
     });
 }
 

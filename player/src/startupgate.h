@@ -1,9 +1,9 @@
 #pragma once
 // StartupGate: the two points on the way to the first picture that other start-up work waits for.
 //
-// - surfaceReady: the session's window has shown its first frame, so the video item has made its
-//   render context. libmpv's render-API output fails the video of a file loaded before that
-//   context exists, so the start-up load waits for this point.
+// - surfaceReady: the window that draws the session's picture has shown its first frame, so the
+//   video item has made its render context. libmpv's render-API output fails the video of a file
+//   loaded before that context exists, so the start-up load waits for this point.
 // - firstFrameShown: the video has started and its first picture has been drawn and handed on
 //   (the window's next frame after the start, or at the latest a short while after it), and the
 //   messages libmpv queued up to that picture have been handled. Work that takes the GUI thread
@@ -19,6 +19,9 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 class StartupGate : public QObject
 {
@@ -36,7 +39,10 @@ public:
 
     explicit StartupGate(QObject *parent = nullptr);
 
-    // The window the session's picture is drawn in; the gate follows its frames from now on.
+    // The window the session's picture is drawn in; the gate follows its frames from now on. Only
+    // a frame whose scene was synchronised after this call counts: the video item takes libmpv's
+    // handle when its scene is synchronised, so a frame begun before libmpv was open does not
+    // make the render context.
     void watch(QQuickWindow *window);
     // The video has started (libmpv's first restart of the playback).
     void videoStarted();
@@ -52,11 +58,16 @@ signals:
 
 private:
     void onFrameSwapped();
+    void stopWatching();
     void openFirstFrame();
     void openControls();
 
     QPointer<QQuickWindow> _window;
+    QMetaObject::Connection _synced;
+    QMetaObject::Connection _swappedMark;
     QMetaObject::Connection _swapped;
+    // Set on the render thread: a frame synchronised since watch() has been swapped.
+    std::shared_ptr<std::atomic_bool> _counted;
     QTimer _frameWait;
     QTimer _controlsWait;
     bool _surfaceReady = false;

@@ -15,4 +15,9 @@ void mark(const char *what)
     qCDebug(lcPlayerStartup).noquote().nospace() << "startup: " << what << " at " << now.msecsSinceReference() << " ms";
 }
 
+bool enabled()
+{
+    return lcPlayerStartup().isDebugEnabled();
+}
+
 } // namespace startup_trace

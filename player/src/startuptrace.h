@@ -15,5 +15,7 @@ namespace startup_trace {
 
 // Writes the mark `what` with the current time, when the category is on.
 void mark(const char *what);
+// The category is on: marks that need watching code of their own are worth setting up.
+bool enabled();
 
 } // namespace startup_trace

@@ -237,9 +237,18 @@ private slots:
     }
 
     // The last episode ends: the window goes at once, the stop report goes out with the final
-    // position and a pending settings message is written before the player quits.
+    // position and a pending settings message is written before the player quits. The window is
+    // the one the session's window is embedded in, or, when the session's window is not shown
+    // (the video item draws in the main window's scene), the one it belongs to.
+    void lastEpisodeEndStopsBeforeQuitting_data()
+    {
+        QTest::addColumn<bool>("embedded");
+        QTest::newRow("embedded session window") << true;
+        QTest::newRow("session window not shown") << false;
+    }
     void lastEpisodeEndStopsBeforeQuitting()
     {
+        QFETCH(bool, embedded);
         Fixture fx;
         int quits = 0;
         OutputCapture out;
@@ -251,7 +260,10 @@ private slots:
             f.server.on("POST", "/emby/Sessions/Playing/Stopped", FakeResponse::of(204).withDelay(400));
         });
         QVERIFY(player);
-        player->setParent(&top);
+        if (embedded)
+            player->setParent(&top);
+        else
+            player->setTransientParent(&top);
         QVERIFY(!player->nextEpisode());
         Mpv *mpv = player->getMpv();
         const int duration = player->getDuration();
@@ -388,27 +400,36 @@ private slots:
     }
 
     // The window part of the settings message follows the state of the window that holds the
-    // session's window; in the controller's pseudo full screen the message says full screen and
-    // keeps the normal rectangle.
+    // session's window (embedded in it, or belonging to it while not shown itself); in the
+    // controller's pseudo full screen the message says full screen and keeps the normal rectangle.
     void windowFieldsOfSettingsMessage_data()
     {
+        QTest::addColumn<bool>("embedded");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QStringList>("keys");   // of "data", besides lastRate and rememberVideoAspect
         QTest::addColumn<QRect>("rect");   // (-1,-1 0x0): the window's frame geometry now
         QTest::addColumn<bool>("maximized");
         QTest::addColumn<bool>("fullscreen");
-        // The outer rectangle, frame included.
-        QTest::newRow("normal") << "normal" << QStringList{"height", "width", "x", "y"} << QRect(-1, -1, 0, 0)
-                                << false << false;
-        QTest::newRow("maximised") << "maximized" << QStringList{"isFullscreen", "isMaximized"} << QRect() << true << false;
-        QTest::newRow("full screen") << "fullscreen" << QStringList{"isFullscreen", "isMaximized"} << QRect() << false << true;
-        QTest::newRow("minimised") << "minimized" << QStringList{} << QRect() << false << false;
-        QTest::newRow("pseudo full screen keeps the normal rectangle")
-            << "pseudo" << QStringList{"height", "isFullscreen", "isMaximized", "width", "x", "y"}
-            << QRect(100, 50, 800, 450) << false << true;
+        for (const bool embedded : {true, false}) {
+            const char *form = embedded ? "embedded" : "not shown";
+            // The outer rectangle, frame included.
+            QTest::addRow("%s, normal", form) << embedded << "normal" << QStringList{"height", "width", "x", "y"}
+                                              << QRect(-1, -1, 0, 0) << false << false;
+            QTest::addRow("%s, maximised", form) << embedded << "maximized" << QStringList{"isFullscreen", "isMaximized"}
+                                                 << QRect() << true << false;
+            QTest::addRow("%s, full screen", form) << embedded << "fullscreen"
+                                                   << QStringList{"isFullscreen", "isMaximized"} << QRect() << false
+                                                   << true;
+            QTest::addRow("%s, minimised", form) << embedded << "minimized" << QStringList{} << QRect() << false
+                                                 << false;
+            QTest::addRow("%s, pseudo full screen keeps the normal rectangle", form)
+                << embedded << "pseudo" << QStringList{"height", "isFullscreen", "isMaximized", "width", "x", "y"}
+                << QRect(100, 50, 800, 450) << false << true;
+        }
     }
     void windowFieldsOfSettingsMessage()
     {
+        QFETCH(bool, embedded);
         QFETCH(QString, state);
         QFETCH(QStringList, keys);
         QFETCH(QRect, rect);
@@ -421,7 +442,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&top));
         // Without configuration there is no libmpv: the message is built from the window alone,
         // and a volume libmpv never reported is left out.
-        MpvPlayer player(std::nullopt, std::nullopt, &top);
+        MpvPlayer player(std::nullopt, std::nullopt, embedded ? &top : nullptr);
+        if (!embedded)
+            player.setTransientParent(&top);
         WindowController controller(&top);
         controller.setWindow(&top);
         if (state == "maximized")

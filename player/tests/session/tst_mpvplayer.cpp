@@ -236,6 +236,39 @@ private slots:
         QCOMPARE(countRequests(fx.server, "POST", "/emby/Items/ep1/PlaybackInfo"), 0);
     }
 
+    // The program's start-up: the session starts before libmpv is open (opened aside, on a worker
+    // thread). What it asks in the meantime (the start-up item's load, a volume) reaches libmpv
+    // once the engine is made, in order, and the file plays.
+    void engineOpenedAside()
+    {
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
+        data.insert("playbackInfo", playbackInfo("ep1"));
+        MpvPlayer::setOpensLibmpvAside(true);
+        auto player = makePlayer(fx, fx.playerConfigJson(), data);
+        MpvPlayer::setOpensLibmpvAside(false);
+        QVERIFY(player->isEngineOpening());
+        QVERIFY(!player->getMpv());
+        QSignalSpy opened(player.get(), &MpvPlayer::engineOpened);
+        player->setVolume(37);
+        // Nothing is made before the opening is started.
+        QTest::qWait(100);
+        QCOMPARE(opened.count(), 0);
+
+        MpvPlayer::startOpeningLibmpv();
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
+        QVERIFY(!player->isEngineOpening());
+        QVERIFY(player->getMpv() && player->getMpv()->handle());
+        QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ep1").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->getDuration() > 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->getVolume(), 37, 10000);
+        QCOMPARE(player->getErrorMessage(), QString());
+        QCOMPARE(opened.count(), 1);
+    }
+
     // A PlaybackInfo answer that cannot be played reaches the user as an error and loads nothing.
     void unusablePlaybackInfoShowsError_data()
     {
