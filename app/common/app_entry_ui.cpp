@@ -6,9 +6,11 @@
 #include "common/router/app_shell.h"
 
 #include <QCoro/QCoroQml>
+#include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
+#include <memory>
 #include <utility>
 
 AppUi::AppUi(QQuickWindow *window, QObject *parent) : QObject(parent), _window(window)
@@ -91,10 +93,36 @@ void AppUi::_makeTheme()
 {
     if (_screen || _showingError)
         return;
-    const int type = qmlTypeId("Zelvo.Fluent", 1, 0, "FluTheme");
-    if (type >= 0)
-        _engine->singletonInstance<QObject *>(type);
+    // The theme is a singleton of QML, which Qt 6.4 cannot look up by a type id: an object reading
+    // it makes it, with the text styles the root screen's texts use.
+    QQmlComponent probe(_engine);
+    probe.setData("import QtQuick\nimport Zelvo.Fluent\nQtObject {\n"
+                  "    readonly property var families: [FluTheme.iconFontFamily, FluTheme.iconFilledFontFamily]\n"
+                  "    readonly property var fonts: [FluTextStyle.Caption, FluTextStyle.Body, FluTextStyle.BodyStrong]\n"
+                  "}",
+                  QUrl());
+    const std::unique_ptr<QObject> object(probe.create());
+    if (!object) {
+        qCDebug(lcStartup, "theme not made: %s", qPrintable(probe.errorString()));
+        return;
+    }
     qCDebug(lcStartup, "theme made");
+    // The first text in a typeface reads the typeface (the icon fonts from the resources, all of
+    // their data) once on each thread; the root screen's texts are laid out on this one, so they
+    // are read here, while libmpv loads, at the sizes the shell draws.
+    QList<QFont> fonts;
+    for (const QVariant &font : object->property("fonts").toList())
+        fonts.append(font.value<QFont>());
+    for (const QVariant &family : object->property("families").toList()) {
+        for (int pixelSize : {12, 16, 20}) {
+            QFont font(family.toString());
+            font.setPixelSize(pixelSize);
+            fonts.append(font);
+        }
+    }
+    for (const QFont &font : std::as_const(fonts))
+        QFontMetricsF(font).height();
+    qCDebug(lcStartup, "fonts read");
 }
 
 void AppUi::_dropPrepared()
