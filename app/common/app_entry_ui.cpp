@@ -58,10 +58,11 @@ void AppUi::_replaceScreen(QQuickItem *item)
     }
 }
 
-void AppUi::prepareRoot()
+void AppUi::prepareRoot(std::function<bool()> idle)
 {
     if (!_prepared.isEmpty() || _showingError)
         return;
+    _idle = std::move(idle);
     // Only the types are loaded (imports, compiled units, plugins): no object exists until
     // `showRoot`.
     QList<QUrl> urls{QUrl(QString::fromLatin1(rootScreenUrl))};
@@ -91,7 +92,8 @@ void AppUi::prepareRoot()
 
 void AppUi::_makeTheme()
 {
-    if (_screen || _showingError)
+    const auto idle = [this] { return !_screen && !_showingError && (!_idle || _idle()); };
+    if (!idle())
         return;
     // The theme is a singleton of QML, which Qt 6.4 cannot look up by a type id: an object reading
     // it makes it, with the text styles the root screen's texts use.
@@ -120,8 +122,11 @@ void AppUi::_makeTheme()
             fonts.append(font);
         }
     }
-    for (const QFont &font : std::as_const(fonts))
+    for (const QFont &font : std::as_const(fonts)) {
+        if (!idle())
+            return;
         QFontMetricsF(font).height();
+    }
     qCDebug(lcStartup, "fonts read");
 }
 
