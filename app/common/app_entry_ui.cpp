@@ -99,8 +99,8 @@ void AppUi::_makeTheme()
     // it makes it, with the text styles the root screen's texts use.
     QQmlComponent probe(_engine);
     probe.setData("import QtQuick\nimport Zelvo.Fluent\nQtObject {\n"
-                  "    readonly property var families: [FluTheme.iconFontFamily, FluTheme.iconFilledFontFamily]\n"
-                  "    readonly property var fonts: [FluTextStyle.Caption, FluTextStyle.Body, FluTextStyle.BodyStrong]\n"
+                  "    readonly property string iconFamily: FluTheme.iconFontFamily\n"
+                  "    readonly property var fonts: [FluTextStyle.Body, FluTextStyle.BodyStrong, FluTextStyle.Caption]\n"
                   "}",
                   QUrl());
     const std::unique_ptr<QObject> object(probe.create());
@@ -111,17 +111,16 @@ void AppUi::_makeTheme()
     qCDebug(lcStartup, "theme made");
     // The first text in a typeface reads the typeface (the icon fonts from the resources, all of
     // their data) once on each thread; the root screen's texts are laid out on this one, so they
-    // are read here, while libmpv loads, at the sizes the shell draws.
+    // are read here, while libmpv loads, at the sizes the shell draws: the outlined icons first,
+    // the most of them (the filled ones show only later, in messages and menus).
     QList<QFont> fonts;
+    for (int pixelSize : {16, 12, 20}) {
+        QFont font(object->property("iconFamily").toString());
+        font.setPixelSize(pixelSize);
+        fonts.append(font);
+    }
     for (const QVariant &font : object->property("fonts").toList())
         fonts.append(font.value<QFont>());
-    for (const QVariant &family : object->property("families").toList()) {
-        for (int pixelSize : {12, 16, 20}) {
-            QFont font(family.toString());
-            font.setPixelSize(pixelSize);
-            fonts.append(font);
-        }
-    }
     for (const QFont &font : std::as_const(fonts)) {
         if (!idle())
             return;
