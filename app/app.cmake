@@ -121,6 +121,10 @@ target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 # A symbol left unresolved would only show when the host loads the library: fail the link instead.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE)
   target_link_options(app PRIVATE -Wl,--no-undefined)
+  # Calls and function addresses of the library's own code bind to it when it is linked, so that
+  # loading it applies about half as many symbol relocations (its symbols stay exported; only the
+  # host's entry is looked up from outside).
+  target_link_options(app PRIVATE -Wl,-Bsymbolic-functions)
 endif()
 target_link_libraries(app PRIVATE zelvo_pages zelvo_core zelvo_fluent
   Qt6::Gui Qt6::Widgets Qt6::Qml Qt6::Quick Qt6::QuickControls2 QCoro6::Core QCoro6::Network QCoro6::Qml)

@@ -327,8 +327,9 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
 
     // The root screen's component is compiled in the background from here on (the QML loader's
     // thread does most of it, this thread takes it up while it waits for libmpv): it is made at
-    // step 17 as before, and nothing of it runs until then.
-    ui->prepareRoot();
+    // step 17 as before, and nothing of it runs until then. Its theme and fonts are made ahead only
+    // while libmpv still loads: later, that work would hold up the steps after libmpv's.
+    ui->prepareRoot([] { return !VideoLibrary::hasLoadEnded(); });
 
     auto *sequence = new StartupSequence(ui);
     registerStartupSteps(*sequence, ui);

@@ -6,9 +6,11 @@
 #include "common/router/app_shell.h"
 
 #include <QCoro/QCoroQml>
+#include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
+#include <memory>
 #include <utility>
 
 AppUi::AppUi(QQuickWindow *window, QObject *parent) : QObject(parent), _window(window)
@@ -56,10 +58,11 @@ void AppUi::_replaceScreen(QQuickItem *item)
     }
 }
 
-void AppUi::prepareRoot()
+void AppUi::prepareRoot(std::function<bool()> idle)
 {
     if (!_prepared.isEmpty() || _showingError)
         return;
+    _idle = std::move(idle);
     // Only the types are loaded (imports, compiled units, plugins): no object exists until
     // `showRoot`.
     QList<QUrl> urls{QUrl(QString::fromLatin1(rootScreenUrl))};
@@ -89,12 +92,41 @@ void AppUi::prepareRoot()
 
 void AppUi::_makeTheme()
 {
-    if (_screen || _showingError)
+    const auto idle = [this] { return !_screen && !_showingError && (!_idle || _idle()); };
+    if (!idle())
         return;
-    const int type = qmlTypeId("Zelvo.Fluent", 1, 0, "FluTheme");
-    if (type >= 0)
-        _engine->singletonInstance<QObject *>(type);
+    // The theme is a singleton of QML, which Qt 6.4 cannot look up by a type id: an object reading
+    // it makes it, with the text styles the root screen's texts use.
+    QQmlComponent probe(_engine);
+    probe.setData("import QtQuick\nimport Zelvo.Fluent\nQtObject {\n"
+                  "    readonly property string iconFamily: FluTheme.iconFontFamily\n"
+                  "    readonly property var fonts: [FluTextStyle.Body, FluTextStyle.BodyStrong, FluTextStyle.Caption]\n"
+                  "}",
+                  QUrl());
+    const std::unique_ptr<QObject> object(probe.create());
+    if (!object) {
+        qCDebug(lcStartup, "theme not made: %s", qPrintable(probe.errorString()));
+        return;
+    }
     qCDebug(lcStartup, "theme made");
+    // The first text in a typeface reads the typeface (the icon fonts from the resources, all of
+    // their data) once on each thread; the root screen's texts are laid out on this one, so they
+    // are read here, while libmpv loads, at the sizes the shell draws: the outlined icons first,
+    // the most of them (the filled ones show only later, in messages and menus).
+    QList<QFont> fonts;
+    for (int pixelSize : {16, 12, 20}) {
+        QFont font(object->property("iconFamily").toString());
+        font.setPixelSize(pixelSize);
+        fonts.append(font);
+    }
+    for (const QVariant &font : object->property("fonts").toList())
+        fonts.append(font.value<QFont>());
+    for (const QFont &font : std::as_const(fonts)) {
+        if (!idle())
+            return;
+        QFontMetricsF(font).height();
+    }
+    qCDebug(lcStartup, "fonts read");
 }
 
 void AppUi::_dropPrepared()

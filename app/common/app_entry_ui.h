@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
+
 class QQmlComponent;
 class QQmlEngine;
 
@@ -31,8 +33,11 @@ public:
     // Starts compiling the root screen's component in the background, and those of the screens
     // the shell loads by name at its start (the server list, the home page); `showRoot` then makes
     // the root screen from the compiled form (completing the compilation first if it is still
-    // under way), and the shell's loaders find theirs compiled the same way.
-    void prepareRoot();
+    // under way), and the shell's loaders find theirs compiled the same way. Once the root screen's
+    // types are compiled, the theme it uses is made and its fonts are read, while `idle` (when
+    // given) says that the start-up is still waiting for something else: that work is the root
+    // screen's own, done ahead only while this thread has nothing better to do.
+    void prepareRoot(std::function<bool()> idle = {});
     // Puts the root screen into the window; throws when its component cannot be made.
     void showRoot();
     // Replaces whatever is shown by the error screen and makes sure the window is visible.
@@ -49,4 +54,5 @@ private:
     QPointer<QQuickItem> _screen;
     QList<QPointer<QQmlComponent>> _prepared;
     bool _showingError = false;
+    std::function<bool()> _idle;
 };

@@ -29,11 +29,18 @@ Item {
                 item.homeState = Qt.binding(() => view.homeState)
         }
     }
-    ZelvoEmpty {
-        objectName: "emptyServersHint"
+    // The hint is made once the page is first shown: the hidden branches' hints cost the start
+    // (the shell's first frame) nothing.
+    property bool _shownOnce: false
+    onVisibleChanged: if (visible) _shownOnce = true
+    Component.onCompleted: if (visible) _shownOnce = true
+    Loader {
         anchors.fill: parent
-        visible: !loader.active
-        text: S.emptyServersHint
+        active: view._shownOnce && !loader.active
+        sourceComponent: ZelvoEmpty {
+            objectName: "emptyServersHint"
+            text: S.emptyServersHint
+        }
     }
 
     function _source() {

@@ -37,8 +37,9 @@ Item {
         sourceSize: Qt.size(control.size * 2, control.size * 2)
         source: control._sources[control._stage]
         // Rounded by drawing its layer as a rounded rectangle (clip is rectangular); the software
-        // renderer shows the square picture.
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        // renderer shows the square picture. No layer while there is no picture to round (as in
+        // the start's first frame, before the picture has loaded).
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && status === Image.Ready
         layer.effect: FluRoundedTexture { radius: 4 }
         onStatusChanged: {
             if (status === Image.Error && control._stage < 2)

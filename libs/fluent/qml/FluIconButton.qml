@@ -43,9 +43,18 @@ T.Button {
         iconColor: control.iconColor
     }
 
-    FluTooltip {
-        visible: control.tooltipEnabled && control.text !== "" && control.hovered
-        text: control.text
-        delay: 1000
+    // The tool tip is made once the button is first hovered: a window of buttons then makes none
+    // of them at its start.
+    Loader {
+        id: tooltipLoader
+        anchors.fill: parent
+        active: false
+        sourceComponent: FluTooltip {
+            objectName: "iconButtonTooltip"
+            visible: control.tooltipEnabled && control.text !== "" && control.hovered
+            text: control.text
+            delay: 1000
+        }
     }
+    onHoveredChanged: if (hovered) tooltipLoader.active = true
 }
