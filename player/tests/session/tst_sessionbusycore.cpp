@@ -20,6 +20,7 @@
 #include <mpv/client.h>
 #include <mpv/stream_cb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -176,6 +177,20 @@ private:
         }
         if (!QTest::qWaitFor([this] { return player->getDuration() > 0; }, 15000)) {
             *error = QStringLiteral("the server's item did not start");
+            return false;
+        }
+        // The server's external subtitle must be in place before the file is replaced. libmpv 0.35
+        // adds an external subtitle on a worker thread; when the file is replaced while one is
+        // still being added, that addition can loop for good reading the subtitle while it holds
+        // the core lock (with or without the demuxer thread), and the core, the next file's
+        // subtitle and a later shutdown all wait for that lock. That stall is not what this test
+        // is about, and it would keep the test's file from ever playing.
+        const auto subtitleAdded = [this] {
+            const QList<Track> subs = player->getSubtitleTracks();
+            return std::any_of(subs.cbegin(), subs.cend(), [](const Track &t) { return t.external && t.id >= 0; });
+        };
+        if (!QTest::qWaitFor(subtitleAdded, 15000)) {
+            *error = QStringLiteral("the server's external subtitle was not added");
             return false;
         }
         mpv->commandAsync({QStringLiteral("loadfile"), QStringLiteral("heldclip://clip.mkv"), QStringLiteral("replace")});
