@@ -164,9 +164,21 @@ class TestSettingsPage : public QObject
         return item;
     }
 
+    bool centreInWindow(QQuickItem *item) const
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        return centre.x() >= 0 && centre.y() >= 0 && centre.x() < _h.window()->width() && centre.y() < _h.window()->height();
+    }
+
     void clickItem(QQuickItem *item)
     {
-        reveal(item);
+        // A section opened just before may not have grown the page yet when the view is scrolled
+        // (the scroll is then bounded by the old height): scroll again until the item is in view.
+        for (int attempt = 0; item && attempt < 5; ++attempt) {
+            reveal(item);
+            if (centreInWindow(item))
+                break;
+        }
         // Rows above may still grow as their pictures arrive: click once the item stays put for a frame.
         for (int frame = 0; item && frame < 20; ++frame) {
             const QPointF at = item->mapToScene(QPointF(0, 0));

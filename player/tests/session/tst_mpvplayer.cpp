@@ -327,6 +327,29 @@ private slots:
         QCOMPARE(player->getMpv()->getPropertyString("sid"), QStringLiteral("no"));
     }
 
+    // An episode left while the external subtitle chosen for it is still on its way: the next
+    // episode plays and the session still ends. (A download that completes just as the file is
+    // replaced can still stall libmpv 0.35's core; that moment cannot be hit on purpose here.)
+    void switchWhileTheSubtitleDownloads()
+    {
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        fx.server.onRegex("GET", QRegularExpression("^/emby/Videos/ep1/Subtitles/4/Stream\\.srt$"),
+                          FakeResponse::text("1\n00:00:00,000 --> 00:00:05,000\nLate\n\n").withDelay(800));
+        QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
+        data.insert("playbackInfo", playbackInfo("ep1"));
+        auto player = makePlayer(fx, fx.playerConfigJson(), data);
+        QTRY_COMPARE_WITH_TIMEOUT(countRequests(fx.server, "GET", "/emby/Videos/ep1/Subtitles/4/Stream.srt"), 1, 10000);
+        player->switchEpisode(Item::fromJson(episode("ep2", 2)));
+        QTRY_VERIFY2_WITH_TIMEOUT(!streamRequests(fx.server, "ep2").isEmpty(), describeSession(player.get(), fx.server).constData(), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(player->getDuration() > 0 && player->getItem().Id == QLatin1String("ep2"),
+                                  describeSession(player.get(), fx.server).constData(), 10000);
+        player.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(Mpv::pendingShutdowns() == 0, 15000);
+    }
+
     // Streams that break before their end: the reload comes a second later from where playback
     // stopped, and after five retries the session gives up with "Load Fail", also when every
     // reload opens fine and then breaks again at the same place.
