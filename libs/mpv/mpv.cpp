@@ -131,9 +131,10 @@ private:
 
 // Ends the use of `handle` by this client off the GUI thread (see the header). The core itself is
 // destroyed by its last owner: here, or the video renderer once it has freed its render context.
-void shutDownInBackground(std::shared_ptr<mpv_handle> handle, QList<uint64_t> heldHooks)
+void shutDownInBackground(std::shared_ptr<mpv_handle> handle, QList<uint64_t> heldHooks, QList<uint64_t> commands)
 {
-    Shutdowns::instance().start([handle = std::move(handle), heldHooks = std::move(heldHooks)]() mutable {
+    Shutdowns::instance().start([handle = std::move(handle), heldHooks = std::move(heldHooks),
+                                 commands = std::move(commands)]() mutable {
         mpv_handle *h = handle.get();
         // Hooks whose answer waited for writes of this client: libmpv asks for them only once.
         for (uint64_t hook : heldHooks)
@@ -141,6 +142,8 @@ void shutDownInBackground(std::shared_ptr<mpv_handle> handle, QList<uint64_t> he
         // Commands still running (a subtitle download waiting for its server) end first: one of
         // them may hold the core lock that everything below needs.
         mpv_abort_async_command(h, kCommandReplyId);
+        for (uint64_t command : commands)
+            mpv_abort_async_command(h, command);
         const char *quit[] = {"quit", nullptr};
         mpv_command_async(h, 0, quit);
         // The current file is unloaded on the way out, and libmpv waits for this client's answer
@@ -188,7 +191,7 @@ Mpv::~Mpv()
     QList<uint64_t> heldHooks;
     for (const HeldHook &held : std::as_const(_heldHooks))
         heldHooks << held.id;
-    shutDownInBackground(std::move(_handle), std::move(heldHooks));
+    shutDownInBackground(std::move(_handle), std::move(heldHooks), _runningSubtitleAdds.values());
     if (_logFile)
         _logFile->flush();
 }
@@ -412,6 +415,12 @@ void Mpv::commandAsync(const QStringList &arguments)
     for (const QByteArray &a : utf8)
         argv.push_back(a.constData());
     argv.push_back(nullptr);
+    if (args.at(0) == QLatin1String("sub-add")) {
+        const uint64_t id = kFirstWriteReplyId + _nextWriteId++;
+        if (mpv_command_async(h, id, argv.data()) >= 0)
+            _runningSubtitleAdds.insert(id);
+        return;
+    }
     mpv_command_async(h, kCommandReplyId, argv.data());
 }
 
@@ -521,9 +530,11 @@ void Mpv::onMpvEvents()
         if (event->event_id == MPV_EVENT_HOOK) {
             const auto *hook = static_cast<const mpv_event_hook *>(event->data);
             const uint64_t id = hook->id;
-            QSet<uint64_t> writes;
+            const QString name = QString::fromUtf8(hook->name);
+            // A file is unloaded only once the subtitles asked for it are in (or failed).
+            QSet<uint64_t> writes = name == QLatin1String("on_unload") ? _runningSubtitleAdds : QSet<uint64_t>();
             _hookWrites = &writes;
-            emit hookReceived(QString::fromUtf8(hook->name));
+            emit hookReceived(name);
             // libmpv's loading waits until the hook is answered, whatever became of this object.
             if (!guard) {
                 mpv_hook_continue(handle.get(), id);
@@ -564,17 +575,13 @@ void Mpv::handleEvent(mpv_event *event)
         const QString name = _pendingWrites.take(event->reply_userdata);
         if (event->error < 0 && !name.isEmpty())
             qWarning().noquote() << "[MPV] writing" << name << "failed:" << mpv_error_string(event->error);
-        for (auto it = _heldHooks.begin(); it != _heldHooks.end();) {
-            it->writes.remove(event->reply_userdata);
-            if (it->writes.isEmpty()) {
-                mpv_hook_continue(_handle.get(), it->id);
-                it = _heldHooks.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        replyArrived(event->reply_userdata);
         break;
     }
+    case MPV_EVENT_COMMAND_REPLY:
+        if (_runningSubtitleAdds.remove(event->reply_userdata))
+            replyArrived(event->reply_userdata);
+        break;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto *prop = static_cast<const mpv_event_property *>(event->data);
         const QByteArray local(prop->name);
@@ -607,6 +614,19 @@ void Mpv::handleEvent(mpv_event *event)
     }
     default:
         break;
+    }
+}
+
+void Mpv::replyArrived(uint64_t id)
+{
+    for (auto it = _heldHooks.begin(); it != _heldHooks.end();) {
+        it->writes.remove(id);
+        if (it->writes.isEmpty()) {
+            mpv_hook_continue(_handle.get(), it->id);
+            it = _heldHooks.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 

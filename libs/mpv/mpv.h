@@ -147,4 +147,10 @@ private:
         QSet<uint64_t> writes;
     };
     QList<HeldHook> _heldHooks;
+    // The "sub-add" commands libmpv has not answered yet, by reply id. libmpv 0.35 adds an external
+    // subtitle on a worker thread; one still being added when its file is unloaded may be added to
+    // the next file and then read for ever while it holds the core. The unload therefore waits for
+    // them (their answer ends the "on_unload" hook), and a shutdown aborts them.
+    QSet<uint64_t> _runningSubtitleAdds;
+    void replyArrived(uint64_t id);
 };

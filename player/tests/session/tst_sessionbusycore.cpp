@@ -20,7 +20,6 @@
 #include <mpv/client.h>
 #include <mpv/stream_cb.h>
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -179,20 +178,9 @@ private:
             *error = QStringLiteral("the server's item did not start");
             return false;
         }
-        // The server's external subtitle must be in place before the file is replaced. libmpv 0.35
-        // adds an external subtitle on a worker thread; when the file is replaced while one is
-        // still being added, that addition can loop for good reading the subtitle while it holds
-        // the core lock (with or without the demuxer thread), and the core, the next file's
-        // subtitle and a later shutdown all wait for that lock. That stall is not what this test
-        // is about, and it would keep the test's file from ever playing.
-        const auto subtitleAdded = [this] {
-            const QList<Track> subs = player->getSubtitleTracks();
-            return std::any_of(subs.cbegin(), subs.cend(), [](const Track &t) { return t.external && t.id >= 0; });
-        };
-        if (!QTest::qWaitFor(subtitleAdded, 15000)) {
-            *error = QStringLiteral("the server's external subtitle was not added");
-            return false;
-        }
+        // Replaced at once, often while the server item's external subtitle is still being added:
+        // the unload waits for that addition, which otherwise may land on the next file and stall
+        // libmpv's core for good on a busy machine.
         mpv->commandAsync({QStringLiteral("loadfile"), QStringLiteral("heldclip://clip.mkv"), QStringLiteral("replace")});
         // The session chooses the tracks of the file opening (jpn audio, the server's external
         // subtitle, which is fetched from the fake server).
