@@ -327,9 +327,9 @@ private slots:
         QCOMPARE(player->getMpv()->getPropertyString("sid"), QStringLiteral("no"));
     }
 
-    // An episode left while the external subtitle chosen for it is still on its way: the next
-    // episode plays and the session still ends. (A download that completes just as the file is
-    // replaced can still stall libmpv 0.35's core; that moment cannot be hit on purpose here.)
+    // An episode left while the external subtitle chosen for it is still on its way: the file's end
+    // gives the download up rather than waiting for it (a server may take long to extract a
+    // subtitle), the next episode plays and the session still ends.
     void switchWhileTheSubtitleDownloads()
     {
         Fixture fx;
@@ -337,7 +337,7 @@ private slots:
         QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
         serveItems(fx, fx.clip);
         fx.server.onRegex("GET", QRegularExpression("^/emby/Videos/ep1/Subtitles/4/Stream\\.srt$"),
-                          FakeResponse::text("1\n00:00:00,000 --> 00:00:05,000\nLate\n\n").withDelay(800));
+                          FakeResponse::text("1\n00:00:00,000 --> 00:00:05,000\nLate\n\n").withHold("subtitle"));
         QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
         data.insert("playbackInfo", playbackInfo("ep1"));
         auto player = makePlayer(fx, fx.playerConfigJson(), data);
@@ -346,6 +346,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(!streamRequests(fx.server, "ep2").isEmpty(), describeSession(player.get(), fx.server).constData(), 10000);
         QTRY_VERIFY2_WITH_TIMEOUT(player->getDuration() > 0 && player->getItem().Id == QLatin1String("ep2"),
                                   describeSession(player.get(), fx.server).constData(), 10000);
+        fx.server.release(QStringLiteral("subtitle"));
         player.reset();
         QTRY_VERIFY_WITH_TIMEOUT(Mpv::pendingShutdowns() == 0, 15000);
     }
