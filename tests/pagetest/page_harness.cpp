@@ -320,9 +320,19 @@ bool PageHarness::waitForRendering()
 {
     if (!_window)
         return false;
+    // The frame is swapped on the render thread, and may be before a wait on the spy begins (a wait
+    // counts only frames after its start): count every frame since the request, asking again until
+    // one comes.
     QSignalSpy swapped(_window.get(), &QQuickWindow::frameSwapped);
     _window->update();
-    return swapped.wait(5000);
+    return QTest::qWaitFor(
+        [&] {
+            if (!swapped.isEmpty())
+                return true;
+            _window->update();
+            return false;
+        },
+        5000);
 }
 
 void PageHarness::click(QQuickItem *item, Qt::MouseButton button)
