@@ -76,9 +76,11 @@ set(ZELVO_TEST_GL_THREADS 2 CACHE STRING "llvmpipe threads of each OpenGL test (
 
 # zelvo_add_test(<name> SOURCES <file>... [LIBS <lib>...] [ENV <VAR=value>...] [GL] [TIMEOUT <s>]
 #                [LABELS <label>...] [QUICK_TEST_DIR <dir>] [PROCESSORS <n>] [RESOURCE_LOCK <name>...]
-#                [STANDALONE])
+#                [STANDALONE] [OWN_DISPLAY])
 # A QtTest test run by CTest. Tests run headless on the offscreen platform; GL tests use the
-# X display that .ci/run provides through xvfb-run. Each test gets its own HOME and XDG folders so
+# X display that .ci/run provides through xvfb-run. A test that reads back what the X server shows
+# (a screen grab, not a scene's own rendering) gives OWN_DISPLAY: it is a GL test on an X server of
+# its own, where no other test's window can lie over its own. Each test gets its own HOME and XDG folders so
 # that tests running in parallel never share stored state.
 # Heavy tests (libmpv playing, software OpenGL, Qt WebEngine) give PROCESSORS, the cores they keep
 # busy (GL tests: ZELVO_TEST_GL_THREADS unless given), so that `ctest --parallel N` runs no more of
@@ -148,7 +150,7 @@ function(_zelvo_test_own_moc name)
 endfunction()
 
 function(zelvo_add_test name)
-  cmake_parse_arguments(ARG "GL;STANDALONE" "TIMEOUT;QUICK_TEST_DIR;PROCESSORS"
+  cmake_parse_arguments(ARG "GL;STANDALONE;OWN_DISPLAY" "TIMEOUT;QUICK_TEST_DIR;PROCESSORS"
     "SOURCES;LIBS;ENV;LABELS;RESOURCE_LOCK" ${ARGN})
   if(NOT ARG_PROCESSORS)
     get_property(ARG_PROCESSORS GLOBAL PROPERTY ZELVO_TEST_PROCESSORS_${name})
@@ -211,6 +213,10 @@ function(zelvo_add_test name)
     "LC_ALL=C.UTF-8" "QTWEBENGINE_DISABLE_SANDBOX=1" "QT_LOGGING_RULES=qt.qpa.*=false")
   if(entry AND NOT entry STREQUAL name)
     list(APPEND env "ZELVO_TEST_ENTRY=${entry}")
+  endif()
+  if(ARG_OWN_DISPLAY)
+    set(ARG_GL ON)
+    list(APPEND env "ZELVO_OWN_DISPLAY=1")
   endif()
   if(ARG_GL)
     list(APPEND env "QT_QPA_PLATFORM=xcb" "LP_NUM_THREADS=${ZELVO_TEST_GL_THREADS}")
