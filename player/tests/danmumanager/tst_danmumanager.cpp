@@ -451,6 +451,13 @@ void TestDanmuManager::matchOutcomes()
 
     auto m = makeManager(config(2));
     m->initDanmu(_server->url("/stream").toString(), episode("e1", "Pilot", "Show", 1, 1), source());
+    // Between two addresses the entry is briefly neither loading nor final: wait for the outcome
+    // itself (the entry is listed as loading from the start, so it goes only at the end).
+    const auto dandanStateNow = [&m] {
+        const auto track = trackOf(*m, DanmuTrack::Dandan);
+        return track ? int(track->state) : -1;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(dandanStateNow(), dandanState, 10000);
     settle(*m);
 
     const auto dandan = trackOf(*m, DanmuTrack::Dandan);
@@ -586,6 +593,10 @@ void TestDanmuManager::rememberedChoiceUse()
 
     m->initDanmu(_server->url("/stream").toString(), episode("f1", "Film", "", std::nullopt, std::nullopt),
                  source());
+    // The remembered episode is asked for after the item's details, which a loaded machine may
+    // answer only after the tracks have looked settled once: wait for the request itself.
+    if (rememberedAsked)
+        QTRY_VERIFY2_WITH_TIMEOUT(_server->requestsTo("/dm1/api/v2/comment/555").size() >= 1, "the remembered episode's comments", 10000);
     settle(*m);
     QCOMPARE(_server->requestsTo("/dm1/api/v2/comment/555").size(), rememberedAsked ? 1 : 0);
     if (matchAsked) {

@@ -852,6 +852,16 @@ private slots:
         auto player = heldAtEnd(fx, &quits);
         QVERIFY(player);
         QCOMPARE(player->getOriginalSpeedUp(), -1);
+        const auto loadedFrom = [&player](const QString &what) {
+            for (const auto &track : player->getSubtitleTracks()) {
+                if (track.id != -1 && track.externalFilename.value_or(QString()).endsWith(what))
+                    return true;
+            }
+            return false;
+        };
+        // The server's external subtitle is added by the session itself once the tracks are first
+        // chosen, which a loaded machine may finish only now: counted once it is in.
+        QTRY_VERIFY2_WITH_TIMEOUT(loadedFrom("/Subtitles/4/Stream.srt"), "the server's external subtitle in libmpv", 10000);
         const int before = int(player->getSubtitleTracks().size());
         player->addSubtitle(QUrl(fx.serverUrl() + "/emby/Videos/ep1/Subtitles/4/Stream.srt"));
         player->addSubtitle(QUrl::fromLocalFile(fx.dir.filePath("missing.srt")));
@@ -861,8 +871,7 @@ private slots:
         f.write("1\n00:00:00,000 --> 00:00:01,000\nPicked\n\n");
         f.close();
         player->addSubtitle(QUrl::fromLocalFile(local));
-        QTRY_COMPARE_WITH_TIMEOUT(int(player->getSubtitleTracks().size()), before + 1, 10000);
-        QCOMPARE(player->getSubtitleTracks().last().externalFilename.value_or(QString()), local);
+        QTRY_VERIFY2_WITH_TIMEOUT(loadedFrom(local), "the picked file in libmpv", 10000);
         QTest::qWait(200);
         QCOMPARE(int(player->getSubtitleTracks().size()), before + 1);
     }
