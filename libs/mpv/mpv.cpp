@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <chrono>
 #include <clocale>
@@ -139,17 +140,30 @@ void shutDownInBackground(std::shared_ptr<mpv_handle> handle, QList<uint64_t> he
         // Hooks whose answer waited for writes of this client: libmpv asks for them only once.
         for (uint64_t hook : heldHooks)
             mpv_hook_continue(h, hook);
-        // Commands still running (a subtitle download waiting for its server) end first: one of
-        // them may hold the core lock that everything below needs.
+        // Other commands still running end first: one of them may hold the core lock that
+        // everything below needs.
         mpv_abort_async_command(h, kCommandReplyId);
-        for (uint64_t command : commands)
-            mpv_abort_async_command(h, command);
+        const auto deadline = std::chrono::steady_clock::now() + kShutdownWait;
+        // Subtitle additions still running end before the file is unloaded (for at most the
+        // shutdown's wait): one still adding when its file goes may leave libmpv 0.35 looping with
+        // the core lock held, as when the next file comes.
+        QSet<uint64_t> adding(commands.begin(), commands.end());
+        bool ended = false;
+        while (!adding.isEmpty() && !ended && std::chrono::steady_clock::now() < deadline) {
+            mpv_event *event = mpv_wait_event(h, 0.05);
+            if (event->event_id == MPV_EVENT_COMMAND_REPLY)
+                adding.remove(event->reply_userdata);
+            else if (event->event_id == MPV_EVENT_HOOK)
+                mpv_hook_continue(h, static_cast<const mpv_event_hook *>(event->data)->id);
+            else if (event->event_id == MPV_EVENT_SHUTDOWN)
+                ended = true;
+        }
         const char *quit[] = {"quit", nullptr};
-        mpv_command_async(h, 0, quit);
+        if (!ended)
+            mpv_command_async(h, 0, quit);
         // The current file is unloaded on the way out, and libmpv waits for this client's answer
         // to the hooks it registered.
-        const auto deadline = std::chrono::steady_clock::now() + kShutdownWait;
-        while (std::chrono::steady_clock::now() < deadline) {
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
             mpv_event *event = mpv_wait_event(h, 0.05);
             if (event->event_id == MPV_EVENT_SHUTDOWN)
                 break;
@@ -531,8 +545,14 @@ void Mpv::onMpvEvents()
             const auto *hook = static_cast<const mpv_event_hook *>(event->data);
             const uint64_t id = hook->id;
             const QString name = QString::fromUtf8(hook->name);
-            // A file is unloaded only once the subtitles asked for it are in (or failed).
+            // A file is unloaded only once the subtitles asked for it have ended: one still being
+            // added would land on the next file (libmpv 0.35 then loops for good). Those still
+            // running belong to the file that goes, so they are aborted: libmpv does not end a
+            // running download itself before the hook is answered, so a slow subtitle server would
+            // otherwise hold the next file up.
             QSet<uint64_t> writes = name == QLatin1String("on_unload") ? _runningSubtitleAdds : QSet<uint64_t>();
+            for (const uint64_t running : std::as_const(writes))
+                mpv_abort_async_command(handle.get(), running);
             _hookWrites = &writes;
             emit hookReceived(name);
             // libmpv's loading waits until the hook is answered, whatever became of this object.

@@ -13,9 +13,10 @@
 // which a command it runs on a worker thread (an external subtitle being downloaded, say) may hold
 // while it waits for the network; a synchronous "quit" on the GUI thread then waits as long, and
 // for ever when the server that should answer is served by that same thread. So the destructor
-// only stops the wakeups; a background thread aborts the commands still running, asks libmpv to
-// quit, answers the hooks libmpv still asks this client for until the core has stopped, and lets
-// go of the handle. waitForShutdowns() waits for those threads, with a limit; the process waits
+// only stops the wakeups; a background thread aborts the commands still running (but lets the
+// subtitles being added end first, for at most its wait: see below), asks libmpv to quit, answers
+// the hooks libmpv still asks this client for until the core has stopped, and lets go of the
+// handle. waitForShutdowns() waits for those threads, with a limit; the process waits
 // for them at exit too.
 //
 // Names of properties and options are those of current libmpv. Where the linked libmpv is older
@@ -149,8 +150,10 @@ private:
     QList<HeldHook> _heldHooks;
     // The "sub-add" commands libmpv has not answered yet, by reply id. libmpv 0.35 adds an external
     // subtitle on a worker thread; one still being added when its file is unloaded may be added to
-    // the next file and then read for ever while it holds the core. The unload therefore waits for
-    // them (their answer ends the "on_unload" hook), and a shutdown aborts them.
+    // the next file and then read for ever while it holds the core. The unload therefore aborts
+    // them (they belong to the file that goes; libmpv does not end a running download before the
+    // hook is answered) and waits for their answer before it ends the "on_unload" hook; a shutdown
+    // waits for them before it quits.
     QSet<uint64_t> _runningSubtitleAdds;
     void replyArrived(uint64_t id);
 };
