@@ -11,7 +11,7 @@ fi
 fifo="$home/run/displayfd"
 mkfifo "$fifo" || exit 1
 # Xvfb picks a free display number itself and writes it once it takes connections.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >"$home/run/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$fifo" >"$home/run/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null' EXIT INT TERM
 read -r display <"$fifo"

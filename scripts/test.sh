@@ -10,6 +10,7 @@ cmake --build build --parallel "$jobs"
 # One X server for the whole run: most tests are offscreen, the OpenGL ones (libmpv rendering,
 # real windows) draw on it with Mesa's software renderer. One test per core: the heavy ones (libmpv,
 # OpenGL, WebEngine) count as the cores they use (PROCESSORS), so the same line suits 2 cores and 8.
-# Every test has its own TIMEOUT; --timeout only caps one that has none.
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+# Every test has its own TIMEOUT; --timeout only caps one that has none. -noreset: by default the
+# server resets whenever its last client leaves, and a test connecting meanwhile is refused.
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
   ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 300
