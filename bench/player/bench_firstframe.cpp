@@ -18,6 +18,7 @@
 #include "fakehttpserver.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -188,7 +189,11 @@ QString ms(const std::optional<qint64> &v)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // A connection to the X server held for the whole run: a server started without -noreset
+    // (xvfb-run's default) resets whenever its last client has left, and each child's first
+    // connection would wait for that reset (about 90 ms in every start, bare or not, which made
+    // the ratio look better than on a desktop, whose server never resets).
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int rounds = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 5;
     const QString videoOut = args.size() > 2 ? args.at(2) : QStringLiteral("libmpv");

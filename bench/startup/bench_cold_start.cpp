@@ -19,6 +19,7 @@
 #include "fakehttpserver.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -239,7 +240,11 @@ int main(int argc, char **argv)
     if (mode == "bare")
         return runBare(argc, argv);
 
-    QCoreApplication application(argc, argv);
+    // A connection to the X server held for the whole run: a server started without -noreset
+    // (xvfb-run's default) resets whenever its last client has left, and each child's first
+    // connection would wait for that reset (about 90 ms in every start, bare or not, which made
+    // the ratio look better than on a desktop, whose server never resets).
+    QGuiApplication application(argc, argv);
     FakeHttpServer fake;
     if (!fake.listen())
         return 1;
