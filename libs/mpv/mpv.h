@@ -13,8 +13,8 @@
 // which a command it runs on a worker thread (an external subtitle being downloaded, say) may hold
 // while it waits for the network; a synchronous "quit" on the GUI thread then waits as long, and
 // for ever when the server that should answer is served by that same thread. So the destructor
-// only stops the wakeups; a background thread aborts the commands still running (but lets the
-// subtitles being added end first, for at most its wait: see below), asks libmpv to quit, answers
+// only stops the wakeups; a background thread aborts the other commands still running, lets the
+// subtitles still being added end (for at most its wait: see below), asks libmpv to quit, answers
 // the hooks libmpv still asks this client for until the core has stopped, and lets go of the
 // handle. waitForShutdowns() waits for those threads, with a limit; the process waits
 // for them at exit too.
