@@ -146,30 +146,27 @@ void shutDownInBackground(std::shared_ptr<mpv_handle> handle, QList<uint64_t> he
         const auto deadline = std::chrono::steady_clock::now() + kShutdownWait;
         // Subtitle additions still running end before the file is unloaded (for at most the
         // shutdown's wait): one still adding when its file goes may leave libmpv 0.35 looping with
-        // the core lock held, as when the next file comes.
+        // the core lock held, as when the next file comes. Then libmpv quits; the current file is
+        // unloaded on the way out, and libmpv waits for this client's answer to the hooks it
+        // registered.
         QSet<uint64_t> adding(commands.begin(), commands.end());
-        bool ended = false;
-        while (!adding.isEmpty() && !ended && std::chrono::steady_clock::now() < deadline) {
+        const char *quit[] = {"quit", nullptr};
+        bool quitting = false;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (adding.isEmpty() && !quitting) {
+                mpv_command_async(h, 0, quit);
+                quitting = true;
+            }
             mpv_event *event = mpv_wait_event(h, 0.05);
+            if (event->event_id == MPV_EVENT_SHUTDOWN)
+                break;
             if (event->event_id == MPV_EVENT_COMMAND_REPLY)
                 adding.remove(event->reply_userdata);
             else if (event->event_id == MPV_EVENT_HOOK)
                 mpv_hook_continue(h, static_cast<const mpv_event_hook *>(event->data)->id);
-            else if (event->event_id == MPV_EVENT_SHUTDOWN)
-                ended = true;
         }
-        const char *quit[] = {"quit", nullptr};
-        if (!ended)
+        if (!quitting)
             mpv_command_async(h, 0, quit);
-        // The current file is unloaded on the way out, and libmpv waits for this client's answer
-        // to the hooks it registered.
-        while (!ended && std::chrono::steady_clock::now() < deadline) {
-            mpv_event *event = mpv_wait_event(h, 0.05);
-            if (event->event_id == MPV_EVENT_SHUTDOWN)
-                break;
-            if (event->event_id == MPV_EVENT_HOOK)
-                mpv_hook_continue(h, static_cast<const mpv_event_hook *>(event->data)->id);
-        }
         handle.reset();
     });
 }
