@@ -5,9 +5,13 @@
 // The numbers, in order (W: waited): 2 window manager (W), 3 application user model id,
 // 4 error mode, 5 window restore (runs alongside the rest), 6 decoded-image memory limit,
 // 7 native HTTP transport (W), 8 database (W), 9 settings (W), 10 application context (W),
-// 11 libmpv (W), 12 window helper and tray, 13 image and response caches, 14 server list (W),
+// 11 libmpv, 12 window helper and tray, 13 image and response caches, 14 server list (W),
 // 15 Trakt holder, 16 launch analytics (W), 17 root screen. A number without a step below is
 // skipped until its subsystem adds its line.
+//
+// libmpv (step 11) is needed by the in-app player only, and its load holds the dynamic loader for
+// some 150 to 200 ms: it is loaded once the root screen's first frame is on the screen, and what
+// must not exist when it cannot be loaded (the tray icon, step 12) waits for it.
 
 #include "common/app.h"
 #include "common/app_entry_ui.h"
@@ -126,42 +130,72 @@ void preloadRootScreenPlugins()
     }
 }
 
-// libmpv's load begins once both the window's scene graph is set up and the warm-up worker has
-// loaded its plugins, whichever comes last (or at step 11, whatever has come by then).
+// libmpv's load begins once both the root screen's first frame has been drawn and the warm-up
+// worker has loaded its plugins, whichever comes last. Loading maps some two hundred libraries
+// and holds the dynamic loader throughout: whatever else needs it meanwhile (creating a thread,
+// loading a plugin, llvmpipe compiling a shader) waits for the whole load, so it must not come
+// before the root screen is drawn. The outcome is handed on to what waits for it (steps 11, 12).
 class LibraryWarmUp
 {
 public:
-    LibraryWarmUp() { _sceneGraph.start(); }
+    LibraryWarmUp() { _outcome.start(); }
     void finish() { _arrive(); }
-    void sceneGraphReady()
+    // From the render thread, at the end of the root screen's first frame (or from the fallback).
+    void rootScreenDrawn()
     {
-        _settle();
-        _arrive();
+        if (!_drawn.exchange(true))
+            _arrive();
     }
-    // Finishes once the window's scene graph is set up, or once `stopWaiting` is called.
-    QFuture<void> sceneGraph() { return _sceneGraph.future(); }
-    void stopWaiting() { _settle(); }
+    // Finishes when the load has been started.
+    QFuture<void> started() { return _started.future(); }
+    // Finishes when step 11 has the load's outcome, loaded or not.
+    QFuture<void> outcome() { return _outcome.future(); }
+    void setOutcome() { _outcome.finish(); }
 
 private:
     void _arrive()
     {
-        if (_pending.fetch_sub(1) == 1)
-            VideoLibrary::startLoading(QThread::idealThreadCount());
-    }
-    void _settle()
-    {
-        if (!_settled.exchange(true))
-            _sceneGraph.finish();
+        if (_pending.fetch_sub(1) != 1)
+            return;
+        VideoLibrary::startLoading(QThread::idealThreadCount());
+        _started.start();
+        _started.finish();
     }
     std::atomic<int> _pending{2};
-    std::atomic<bool> _settled{false};
-    QPromise<void> _sceneGraph;
+    std::atomic<bool> _drawn{false};
+    QPromise<void> _started;
+    QPromise<void> _outcome;
 };
 
 LibraryWarmUp &libraryWarmUp()
 {
     static LibraryWarmUp warmUp;
     return warmUp;
+}
+
+// Calls `rootScreenDrawn` at the end of the first frame whose scene was taken after this call
+// (the root screen has just been put into the window), or after a second when no frame comes (a
+// window that is not exposed draws none).
+void loadVideoLibraryAfterTheNextFrame(QQuickWindow *window)
+{
+    QTimer::singleShot(1000, QCoreApplication::instance(), [] { libraryWarmUp().rootScreenDrawn(); });
+    if (!window)
+        return;
+    struct Frame
+    {
+        std::atomic<bool> synchronised{false};
+        QMetaObject::Connection sync, swap;
+    };
+    auto frame = std::make_shared<Frame>();
+    frame->sync = QObject::connect(window, &QQuickWindow::afterSynchronizing, window,
+                                   [frame] { frame->synchronised = true; }, Qt::DirectConnection);
+    frame->swap = QObject::connect(window, &QQuickWindow::frameSwapped, window, [frame] {
+        if (!frame->synchronised)
+            return;
+        QObject::disconnect(frame->sync);
+        QObject::disconnect(frame->swap);
+        libraryWarmUp().rootScreenDrawn();
+    }, Qt::DirectConnection);
 }
 
 void registerStartupSteps(StartupSequence &steps, AppUi *ui)
@@ -196,28 +230,10 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         HttpUtil::trustedRootCertificates();
     });
     steps.addSync(8, QStringLiteral("database"), [] { AppDatabase::init(); });
-    // libmpv takes long to map (some two hundred libraries): its load runs on a worker while the
-    // steps go on, and step 11 waits for the outcome (a failure still surfaces there). While it
-    // maps, the loader's lock is held: creating a thread waits for it too (glibc sets up each
-    // thread's storage under it), and so does any plugin load. The window's first exposure
-    // creates the render thread and, with the OpenGL context, the rasteriser's threads, and the
-    // GUI thread waits for that frame: so the load starts once the scene graph has been set up
-    // (from the render thread, before that frame is drawn), or here when the window already has
-    // been, or at step 11 when the window has not been shown by then. The bundled shaders' folder
-    // is asked for here, before any load: finding it asks the loader for this library's path.
-    auto preloadTrigger = std::make_shared<QMetaObject::Connection>();
-    steps.addSync(8, QStringLiteral("videoLibraryPreload"), [preloadTrigger] {
-        AppConfigCubit::setShaderAssetsDirectory(AppConfigCubit::shaderAssetsDirectory());
-        auto *window = qobject_cast<QQuickWindow *>(WindowManager::instance().window());
-        if (!window || window->isSceneGraphInitialized()) {
-            libraryWarmUp().sceneGraphReady();
-            return;
-        }
-        *preloadTrigger = QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [preloadTrigger] {
-            QObject::disconnect(*preloadTrigger);
-            libraryWarmUp().sceneGraphReady();
-        }, Qt::DirectConnection);
-    });
+    // The bundled shaders' folder is asked for here, long before libmpv's load: finding it asks
+    // the loader for this library's path.
+    steps.addSync(8, QStringLiteral("shaderAssets"),
+                  [] { AppConfigCubit::setShaderAssetsDirectory(AppConfigCubit::shaderAssetsDirectory()); });
     steps.add(9, QStringLiteral("settings"), Mode::Waited, []() -> QCoro::Task<> {
         const QString folder = App::defaultApplicationSupportDirectory();
         StorageUtil::setDirectory(folder);
@@ -230,22 +246,28 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         co_await reading;
         setClientIdentity();
     });
-    steps.add(11, QStringLiteral("videoLibrary"), Mode::Waited, [preloadTrigger]() -> QCoro::Task<> {
-        // The window shown but its scene graph not yet set up: the load waits for that (for a
-        // second at most), since the render thread's start and its OpenGL context would otherwise
-        // wait for the whole load, and this thread for them at the window's first frame.
-        auto *window = qobject_cast<QQuickWindow *>(WindowManager::instance().window());
-        if (window && window->isVisible() && !window->isSceneGraphInitialized()) {
-            QTimer::singleShot(1000, QCoreApplication::instance(), [] { libraryWarmUp().stopWaiting(); });
-            QFuture<void> ready = libraryWarmUp().sceneGraph();
-            co_await ready;
-        }
-        // From here the load is this step's own: a window shown later (the error screen's) starts none.
-        QObject::disconnect(*preloadTrigger);
+    // Not waited: the load begins after the root screen's first frame (step 17); a failure still
+    // ends start-up on the error screen then.
+    steps.add(11, QStringLiteral("videoLibrary"), Mode::NotWaited, []() -> QCoro::Task<> {
+        QFuture<void> started = libraryWarmUp().started();
+        co_await started;
         QCoro::Task<> loading = VideoLibrary::ensureInitialized();
-        co_await loading;
+        try {
+            co_await loading;
+        } catch (...) {
+            libraryWarmUp().setOutcome();
+            throw;
+        }
+        libraryWarmUp().setOutcome();
     });
-    steps.addSync(12, QStringLiteral("windowHelper"), [] { WindowHelper::instance()->init(WindowManager::instance().window()); });
+    // The window's and the tray's listeners, close prevention and the tray icon come once libmpv
+    // has loaded: a start-up that ends on the error screen for want of libmpv has no tray icon.
+    steps.add(12, QStringLiteral("windowHelper"), Mode::NotWaited, []() -> QCoro::Task<> {
+        QFuture<void> loaded = libraryWarmUp().outcome();
+        co_await loaded;
+        if (VideoLibrary::isLoaded())
+            WindowHelper::instance()->init(WindowManager::instance().window());
+    });
     // Both stores are opened synchronously; their reads and writes come later with the requests.
     steps.addSync(13, QStringLiteral("caches"), [] {
         ImageCacheManager::init();
@@ -270,7 +292,10 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         co_await sender->init();
         co_await sender->sendEvent(QString::fromLatin1(AnalyticsSender::launchEvent));
     });
-    steps.addSync(17, QStringLiteral("rootScreen"), [ui] { ui->showRoot(); });
+    steps.addSync(17, QStringLiteral("rootScreen"), [ui] {
+        ui->showRoot();
+        loadVideoLibraryAfterTheNextFrame(qobject_cast<QQuickWindow *>(WindowManager::instance().window()));
+    });
 }
 
 } // namespace
@@ -326,10 +351,9 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
     });
 
     // The root screen's component is compiled in the background from here on (the QML loader's
-    // thread does most of it, this thread takes it up while it waits for libmpv): it is made at
-    // step 17 as before, and nothing of it runs until then. Its theme and fonts are made ahead only
-    // while libmpv still loads: later, that work would hold up the steps after libmpv's.
-    ui->prepareRoot([] { return !VideoLibrary::hasLoadEnded(); });
+    // thread does most of it, this thread takes it up between the steps): it is made at step 17 as
+    // before, and nothing of it runs until then; its theme and fonts are made once it is compiled.
+    ui->prepareRoot();
 
     auto *sequence = new StartupSequence(ui);
     registerStartupSteps(*sequence, ui);

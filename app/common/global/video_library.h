@@ -5,9 +5,9 @@
 // otherwise the platform's usual names are tried in order and the first that loads is kept. The
 // libmpv client calls of the program (libs/mpvclient) are then bound to the same file.
 //
-// Loading maps some two hundred shared libraries: start-up begins it on a worker a few steps ahead
-// (`startLoading`, once the window's scene graph is set up) and waits for the outcome at its libmpv
-// step, so the work overlaps the steps between.
+// Loading maps some two hundred shared libraries and holds the dynamic loader meanwhile: start-up
+// begins it on a worker (`startLoading`) once the root screen's first frame is drawn, and its
+// libmpv step takes the outcome from there.
 
 #include <QCoro/QCoroTask>
 #include <QStringList>

@@ -4,12 +4,16 @@
 #include "window_controller_channel.h"
 
 #include "common/global/deep_links.h"
+#include "common/global/video_library.h"
+#include "common/global/window_helper.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <optional>
 
 extern "C" int zelvo_app_main(zelvo::host::HostBridge *bridge);
 
@@ -26,6 +30,9 @@ private:
     // only, and the start-up's own subscriber (the Trakt holder) would otherwise be first.
     QObject _subscriber;
     QList<QUrl> _seen;
+    // What was there when the root screen was put into the window.
+    std::optional<bool> _libmpvAtRoot, _trayAtRoot;
+    QMetaObject::Connection _rootWatch;
 
     QQuickItem *screen(const char *name) const
     {
@@ -41,6 +48,15 @@ private slots:
         _bridge = std::make_unique<HostBridgeImpl>(QStringList{"--verbose", "zelvo://trakt?code=first"}, _window.get());
         registerWindowControllerChannel(_bridge->channels(), _window.get());
         DeepLinks::instance()->subscribe(&_subscriber, [this](const QUrl &url) { _seen.append(url); });
+        _rootWatch = connect(_window->contentItem(), &QQuickItem::childrenChanged, this, [this] {
+            for (const QQuickItem *child : _window->contentItem()->childItems()) {
+                if (child->objectName() == "rootScreen") {
+                    disconnect(_rootWatch);
+                    _libmpvAtRoot = VideoLibrary::isLoaded();
+                    _trayAtRoot = WindowHelper::instance()->tray() != nullptr;
+                }
+            }
+        });
         QCOMPARE(zelvo_app_main(_bridge.get()), 0);
     }
 
@@ -53,6 +69,18 @@ private slots:
         QTRY_COMPARE(_window->frameGeometry(), QRect(320, 180, 1280, 800));
         // The root screen fills the window.
         QTRY_COMPARE(screen("rootScreen")->size(), QSizeF(_window->size()));
+    }
+
+    // libmpv is loaded after the root screen (its load would hold up the first frame), and the tray
+    // icon comes only once it has loaded.
+    void libmpvAndTheTrayComeAfterTheRootScreen()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(_libmpvAtRoot.has_value(), 20000);
+        QCOMPARE(*_libmpvAtRoot, false);
+        QCOMPARE(*_trayAtRoot, false);
+        QTRY_VERIFY_WITH_TIMEOUT(VideoLibrary::isLoaded(), 20000);
+        QTRY_VERIFY(WindowHelper::instance()->tray());
+        QVERIFY(!screen("errorScreen"));
     }
 
     void linksFromTheCommandLineAndFromLaterLaunchesReachTheStream()

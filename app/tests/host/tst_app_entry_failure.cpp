@@ -1,7 +1,10 @@
 // `app`'s entry with a libmpv that cannot be loaded: start-up ends on the error screen, which
-// shows the loader's message and a stack trace in red on black, and the root screen never comes.
+// shows the loader's message and a stack trace in red on black in place of the root screen (drawn
+// before libmpv's load), and no tray icon is ever set up.
 #include "host_application.h"
 #include "window_controller_channel.h"
+
+#include "common/global/window_helper.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -56,9 +59,10 @@ private slots:
         const QString trace = item("errorScreenStackTrace")->property("text").toString();
         QVERIFY2(trace.startsWith("#0 "), qPrintable(trace));
         QVERIFY(_window->isVisible());
-        // Later steps did not run: no root screen, now or later.
+        // The root screen is gone for good, and the tray icon never came.
         QTest::qWait(200);
         QVERIFY(!item("rootScreen"));
+        QVERIFY(!WindowHelper::instance()->tray());
     }
 
     void errorScreenIsRedOnBlack()
