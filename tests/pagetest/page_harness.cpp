@@ -21,11 +21,12 @@
 #include <QNetworkProxy>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QSignalSpy>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <atomic>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -320,19 +321,24 @@ bool PageHarness::waitForRendering()
 {
     if (!_window)
         return false;
-    // The frame is swapped on the render thread, and may be before a wait on the spy begins (a wait
-    // counts only frames after its start): count every frame since the request, asking again until
-    // one comes.
-    QSignalSpy swapped(_window.get(), &QQuickWindow::frameSwapped);
+    // The frame is swapped on the render thread, and may be before a wait begins: count every frame
+    // since the request, there, asking again until one comes. Not a QSignalSpy: Qt 6.4's appends to
+    // its list on the emitting thread while this one reads it, and a frame swapped as the spy goes
+    // writes into a list being freed ("double free or corruption").
+    auto swapped = std::make_shared<std::atomic<int>>(0);
+    const QMetaObject::Connection counting = QObject::connect(
+        _window.get(), &QQuickWindow::frameSwapped, _window.get(), [swapped] { ++*swapped; }, Qt::DirectConnection);
     _window->update();
-    return QTest::qWaitFor(
+    const bool drawn = QTest::qWaitFor(
         [&] {
-            if (!swapped.isEmpty())
+            if (*swapped > 0)
                 return true;
             _window->update();
             return false;
         },
         5000);
+    QObject::disconnect(counting);
+    return drawn;
 }
 
 void PageHarness::click(QQuickItem *item, Qt::MouseButton button)

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -53,11 +54,16 @@ private:
 
     // libmpv fails a load while no render context exists: wait for the first drawn frame, which
     // comes after the framebuffer (and with it the render context) was made.
+    // Counted on the render thread: Qt 6.4's QSignalSpy is not safe for a signal of another thread.
     static bool waitForFirstFrame(QQuickView *view)
     {
-        QSignalSpy swapped(view, &QQuickWindow::frameSwapped);
+        auto swapped = std::make_shared<std::atomic<int>>(0);
+        const QMetaObject::Connection counting = QObject::connect(
+            view, &QQuickWindow::frameSwapped, view, [swapped] { ++*swapped; }, Qt::DirectConnection);
         view->update();
-        return swapped.wait(5000) || swapped.count() > 0;
+        const bool drawn = QTest::qWaitFor([&] { return *swapped > 0; }, 5000);
+        QObject::disconnect(counting);
+        return drawn;
     }
 
     static bool showsHalves(QQuickView *view, QString *seen)
