@@ -131,10 +131,4 @@ QCoro::Task<> VideoLibrary::ensureInitialized()
 
 bool VideoLibrary::isLoaded() { return g_library != nullptr; }
 
-bool VideoLibrary::hasLoadEnded()
-{
-    QMutexLocker lock(&g_mutex);
-    return g_library || (g_loading && g_loading->isFinished());
-}
-
 QLibrary *VideoLibrary::library() { return g_library; }

@@ -26,9 +26,6 @@ public:
     static void startLoading(int warmThreads = 0);
 
     static bool isLoaded();
-    // Whether libmpv is loaded, or the background load has ended (loaded or failed) and its outcome
-    // waits to be taken: from then on the start-up's libmpv step can go on. Any thread.
-    static bool hasLoadEnded();
     // The loaded library (kept for the whole run), or null.
     static QLibrary *library();
     // What `ensureInitialized` tries, in order, for the given LIBMPV_LIBRARY_PATH value.

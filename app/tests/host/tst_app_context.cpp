@@ -173,18 +173,15 @@ private slots:
     // The load started ahead of start-up's libmpv step (from another thread, as the window's
     // render thread does) is the one that step waits for, a second start adds no load, the library
     // belongs to the application's thread, and the client calls of the program open the file that
-    // was found. The load's end shows before the step takes its outcome.
+    // was found.
     void earlyLoadIsTheOneWaitedFor()
     {
-        QVERIFY(!VideoLibrary::hasLoadEnded());
         std::thread renderThread([] { VideoLibrary::startLoading(2); });
         renderThread.join();
-        QTRY_VERIFY_WITH_TIMEOUT(VideoLibrary::hasLoadEnded(), 20000);
-        QVERIFY(!VideoLibrary::isLoaded());
+        QVERIFY(!VideoLibrary::isLoaded()); // loaded or not, the outcome is the step's to take
         VideoLibrary::startLoading();
         QCoro::waitFor(VideoLibrary::ensureInitialized());
         QVERIFY(VideoLibrary::isLoaded());
-        QVERIFY(VideoLibrary::hasLoadEnded());
         QLibrary *library = VideoLibrary::library();
         QCOMPARE(library->thread(), QCoreApplication::instance()->thread());
         QCOMPARE(QByteArray(mpvlibrary::fileName()), QFile::encodeName(library->fileName()));
