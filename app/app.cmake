@@ -126,5 +126,9 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE)
   # host's entry is looked up from outside).
   target_link_options(app PRIVATE -Wl,-Bsymbolic-functions)
 endif()
+# Items a frame before the root screen's draws outside the window (common/app_entry_ui.cpp): a plain
+# resource, not a file of the module, so that compiling it waits for nothing of the module.
+qt_add_resources(app zelvo_renderer_warm_up PREFIX /zelvo/startup BASE ${CMAKE_CURRENT_SOURCE_DIR}/common
+  FILES ${CMAKE_CURRENT_SOURCE_DIR}/common/app_entry_warmup.qml)
 target_link_libraries(app PRIVATE zelvo_pages zelvo_core zelvo_fluent
   Qt6::Gui Qt6::Widgets Qt6::Qml Qt6::Quick Qt6::QuickControls2 QCoro6::Core QCoro6::Network QCoro6::Qml)

@@ -50,6 +50,7 @@ QQuickItem *AppUi::_create(const QUrl &url, const QVariantMap &properties, QStri
 
 void AppUi::_replaceScreen(QQuickItem *item)
 {
+    delete _warmUp.data();
     delete _screen.data();
     _screen = item;
     if (_window) {
@@ -88,6 +89,39 @@ void AppUi::prepareRoot(std::function<bool()> idle)
             });
         }
     }
+}
+
+void AppUi::warmUpRenderer()
+{
+    if (!_window || _screen || _showingError)
+        return;
+    auto *component = new QQmlComponent(_engine, QUrl(QString::fromLatin1(rendererWarmUpUrl)),
+                                        QQmlComponent::Asynchronous, this);
+    // The window's first frame holds this thread until it is on the screen: the items come in a
+    // later one, whose drawing this thread does not wait for.
+    auto drawn = std::make_shared<bool>(false);
+    auto made = std::make_shared<bool>(false);
+    const auto make = [this, component, drawn, made] {
+        if (component->isLoading() || !*drawn || std::exchange(*made, true))
+            return;
+        component->deleteLater();
+        if (!component->isReady() || _screen || _showingError || !_window)
+            return;
+        auto *item = qobject_cast<QQuickItem *>(component->create());
+        if (!item)
+            return;
+        item->setParent(this);
+        item->setParentItem(_window->contentItem());
+        _warmUp = item;
+        qCDebug(lcStartup, "renderer warm-up made");
+    };
+    connect(component, &QQmlComponent::statusChanged, this, make);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(_window, &QQuickWindow::frameSwapped, this, [connection, drawn, make] {
+        disconnect(*connection);
+        *drawn = true;
+        make();
+    }, Qt::QueuedConnection);
 }
 
 void AppUi::_makeTheme()

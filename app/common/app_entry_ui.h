@@ -22,6 +22,7 @@ class AppUi : public QObject
 public:
     static constexpr const char *rootScreenUrl = "qrc:/qt/qml/ZelvoApp/qml/MyApp.qml";
     static constexpr const char *errorScreenUrl = "qrc:/qt/qml/ZelvoApp/qml/ErrorScreen.qml";
+    static constexpr const char *rendererWarmUpUrl = "qrc:/zelvo/startup/app_entry_warmup.qml";
 
     explicit AppUi(QQuickWindow *window, QObject *parent = nullptr);
     ~AppUi() override;
@@ -38,6 +39,10 @@ public:
     // given) says that the start-up is still waiting for something else: that work is the root
     // screen's own, done ahead only while this thread has nothing better to do.
     void prepareRoot(std::function<bool()> idle = {});
+    // Draws a few items of the kinds the root screen's first frame draws, outside the window, in a
+    // frame after the window's first one (see app_entry_warmup.qml); they go with the first screen
+    // shown. Called before `prepareRoot`, so that the loader takes this small component first.
+    void warmUpRenderer();
     // Puts the root screen into the window; throws when its component cannot be made.
     void showRoot();
     // Replaces whatever is shown by the error screen and makes sure the window is visible.
@@ -52,6 +57,7 @@ private:
     QPointer<QQuickWindow> _window;
     QQmlEngine *_engine = nullptr;
     QPointer<QQuickItem> _screen;
+    QPointer<QQuickItem> _warmUp;
     QList<QPointer<QQmlComponent>> _prepared;
     bool _showingError = false;
     std::function<bool()> _idle;

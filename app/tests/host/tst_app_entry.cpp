@@ -67,8 +67,11 @@ private slots:
         QTRY_VERIFY(_window->isVisible());
         // Centred at the host's 1280 x 720 on 1920 x 1080, then sized to 1280 x 800.
         QTRY_COMPARE(_window->frameGeometry(), QRect(320, 180, 1280, 800));
-        // The root screen fills the window.
+        // The root screen fills the window, alone: what the frames before it drew outside the window
+        // to have the renderer's shaders ready is gone.
         QTRY_COMPARE(screen("rootScreen")->size(), QSizeF(_window->size()));
+        for (const QQuickItem *child : _window->contentItem()->childItems())
+            QVERIFY(child->objectName() != "rendererWarmUp");
     }
 
     // libmpv is loaded after the root screen (its load would hold up the first frame), and the tray
