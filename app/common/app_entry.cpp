@@ -350,12 +350,12 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
         QFontDatabase::families();
     });
 
+    // Items that let llvmpipe compile the shaders of the root screen's first frame in a frame before
+    // it; asked for first, so that the QML loader takes this small component before the root screen's.
+    ui->warmUpRenderer();
     // The root screen's component is compiled in the background from here on (the QML loader's
     // thread does most of it, this thread takes it up between the steps): it is made at step 17 as
     // before, and nothing of it runs until then; its theme and fonts are made once it is compiled.
-    // Before the root screen's compilation, so that the QML loader takes this small component first:
-    // its items let llvmpipe compile the shaders of the root screen's first frame in a frame before.
-    ui->warmUpRenderer();
     ui->prepareRoot();
 
     auto *sequence = new StartupSequence(ui);

@@ -59,11 +59,10 @@ void AppUi::_replaceScreen(QQuickItem *item)
     }
 }
 
-void AppUi::prepareRoot(std::function<bool()> idle)
+void AppUi::prepareRoot()
 {
     if (!_prepared.isEmpty() || _showingError)
         return;
-    _idle = std::move(idle);
     // Only the types are loaded (imports, compiled units, plugins): no object exists until
     // `showRoot`.
     QList<QUrl> urls{QUrl(QString::fromLatin1(rootScreenUrl))};
@@ -126,7 +125,7 @@ void AppUi::warmUpRenderer()
 
 void AppUi::_makeTheme()
 {
-    const auto idle = [this] { return !_screen && !_showingError && (!_idle || _idle()); };
+    const auto idle = [this] { return !_screen && !_showingError; };
     if (!idle())
         return;
     // The theme is a singleton of QML, which Qt 6.4 cannot look up by a type id: an object reading

@@ -11,7 +11,6 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include <functional>
 
 class QQmlComponent;
 class QQmlEngine;
@@ -35,10 +34,10 @@ public:
     // the shell loads by name at its start (the server list, the home page); `showRoot` then makes
     // the root screen from the compiled form (completing the compilation first if it is still
     // under way), and the shell's loaders find theirs compiled the same way. Once the root screen's
-    // types are compiled, the theme it uses is made and its fonts are read, while `idle` (when
-    // given) says that the start-up is still waiting for something else: that work is the root
-    // screen's own, done ahead only while this thread has nothing better to do.
-    void prepareRoot(std::function<bool()> idle = {});
+    // types are compiled, and while the root screen is not yet being made, the theme it uses is made
+    // and its fonts are read: that work is the root screen's own, done ahead when this thread has
+    // nothing else to do.
+    void prepareRoot();
     // Draws a few items of the kinds the root screen's first frame draws, outside the window, in a
     // frame after the window's first one (see app_entry_warmup.qml); they go with the first screen
     // shown. Called before `prepareRoot`, so that the loader takes this small component first.
@@ -60,5 +59,4 @@ private:
     QPointer<QQuickItem> _warmUp;
     QList<QPointer<QQmlComponent>> _prepared;
     bool _showingError = false;
-    std::function<bool()> _idle;
 };
