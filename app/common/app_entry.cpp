@@ -219,7 +219,16 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         options.titleBarHidden = true;
         options.windowButtonsHidden = true;
         // A named task, not a temporary lambda inside co_await (g++ 12 destroys those twice).
-        std::function<QCoro::Task<>()> whenReady = [] { return main_window_restore::restore(WindowManager::instance()); };
+        std::function<QCoro::Task<>()> whenReady = []() -> QCoro::Task<> {
+            // Frames drawn before any screen exists are cleared in the theme's background, not in
+            // the window's default white.
+            QCoro::Task<ThemeMode> reading = main_window_restore::readStoredThemeMode();
+            const ThemeMode theme = co_await reading;
+            if (auto *window = qobject_cast<QQuickWindow *>(WindowManager::instance().window()))
+                window->setColor(AppUi::windowBackground(theme));
+            QCoro::Task<> restoring = main_window_restore::restore(WindowManager::instance());
+            co_await restoring;
+        };
         QCoro::Task<> preparing = WindowManager::instance().waitUntilReadyToShow(options, std::move(whenReady));
         co_await preparing;
     });

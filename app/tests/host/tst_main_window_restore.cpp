@@ -1,10 +1,12 @@
 // The main window's restore at start on a 1920 x 1080 offscreen screen: stored geometry goes to
 // the host; without a stored place the window is centred at its present size and then sized.
 #include "common/global/main_window_restore.h"
+#include "common/global/storage_util.h"
 #include "common/global/window_manager.h"
 
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -34,6 +36,35 @@ private slots:
     }
 
     void cleanup() { _window.reset(); }
+
+    // The theme the window's first frame is drawn in, read from the stored settings before they
+    // are loaded: the stored theme, else the default (dark).
+    void storedThemeMode_data()
+    {
+        QTest::addColumn<QString>("stored");   // the settings text; empty: none stored
+        QTest::addColumn<int>("theme");
+        QTest::newRow("first start") << "" << int(ThemeMode::dark);
+        QTest::newRow("light") << R"({"language":"auto","themeMode":"light"})" << int(ThemeMode::light);
+        QTest::newRow("system") << R"({"themeMode":"system","dynamicColor":true})" << int(ThemeMode::system);
+        QTest::newRow("dark") << R"({"themeMode":"dark"})" << int(ThemeMode::dark);
+        QTest::newRow("without a theme") << R"({"language":"auto"})" << int(ThemeMode::dark);
+        QTest::newRow("an unknown theme") << R"({"themeMode":"purple"})" << int(ThemeMode::dark);
+        QTest::newRow("not a settings record") << R"(["themeMode","light"])" << int(ThemeMode::dark);
+        QTest::newRow("unreadable") << R"({"themeMode":"light")" << int(ThemeMode::dark);
+    }
+    void storedThemeMode()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, theme);
+        QTemporaryDir folder;
+        StorageUtil::setDirectory(folder.path());
+        StorageUtil::closeStore();
+        if (!stored.isEmpty())
+            QVERIFY(QCoro::waitFor(StorageUtil::putString(QStringLiteral("appConfig"), stored)));
+        QCOMPARE(int(QCoro::waitFor(main_window_restore::readStoredThemeMode())), theme);
+        QCoro::waitFor(StorageUtil::flush());
+        StorageUtil::closeStore();
+    }
 
     void placesTheWindow_data()
     {
