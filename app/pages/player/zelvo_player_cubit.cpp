@@ -287,6 +287,11 @@ QCoro::Task<void> ZelvoPlayerCubit::play(Item item, PlayOptions options)
     QPointer<ZelvoPlayerCubit> self(this);
     if (isClosed())
         co_return;
+    // Each file starts with its own count of retries: the failures of the one before (an episode
+    // that broke off) are not held against it.
+    _retryTimer->stop();
+    _retryCount = 0;
+    _retryPosition.reset();
     _update([&](ZelvoPlayerState &s) {
         s.item = item;
         s.isLoading = true;

@@ -524,6 +524,58 @@ private slots:
         QVERIFY(!s->cubit->state().exit);
     }
 
+    // Each file starts with its own count: the failures of an episode that broke off are not held
+    // against the next one, which gets its five retries.
+    void retryCountIsPerFile()
+    {
+        const QJsonArray episodes{QJsonObject{{"Id", "e1"}, {"Name", "One"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 1}},
+                                  QJsonObject{{"Id", "e2"}, {"Name", "Two"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 2}}};
+        _server.on("GET", "/emby/Shows/s1/Episodes", FakeResponse::json(QJsonObject{{"Items", episodes}, {"TotalRecordCount", 2}}));
+        _server.on("POST", "/emby/Items/e2/PlaybackInfo",
+                   FakeResponse::json(playbackInfoJson(currentSession() + "-e2", QJsonArray{mediaSourceJson("src-e2", "1080p")})));
+        PlaybackData data{item("e1", QStringLiteral("s1"), 1)};
+        data.playbackInfo = playbackInfo();
+        auto s = start(data);
+        auto loading = s->cubit->getEpisodes(data.item);
+        Q_UNUSED(loading);
+        QTRY_VERIFY_WITH_TIMEOUT(s->cubit->getNextEpisode().has_value(), 10000);
+        QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
+        ScriptedPlayer &p = s->player;
+        const auto failOnce = [&] {
+            p.hook("on_load");
+            p.hook("on_load_fail");
+            p.endFile(4);
+        };
+
+        // The first episode fails four times, then plays; the user moves on at once.
+        for (int failure = 0; failure < 4; ++failure) {
+            failOnce();
+            s->clock.advance(1000ms);
+        }
+        QCOMPARE(p.commandsNamed("loadfile").size(), 5);
+        preload(p);
+        p.property("time-pos", "3.0");
+        QVERIFY(s->cubit->skipNext());
+        p.hook("on_unload");
+        p.endFile(2);
+        QTRY_COMPARE_WITH_TIMEOUT(p.commandsNamed("loadfile").size(), 6, 10000);
+        QCOMPARE(s->cubit->state().item.id, QStringLiteral("e2"));
+
+        // The second one fails five times in a row: each is retried a second later.
+        for (int failure = 1; failure <= 5; ++failure) {
+            failOnce();
+            QVERIFY2(!s->cubit->state().exit, qPrintable(QStringLiteral("failure %1 of the next episode ended the session").arg(failure)));
+            s->clock.advance(1000ms);
+            QCOMPARE(p.commandsNamed("loadfile").size(), 6 + failure);
+        }
+        QVERIFY(toasts.isEmpty());
+        // Its sixth ends it.
+        failOnce();
+        QVERIFY(s->cubit->state().exit);
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first().first().toString(), QStringLiteral("load fail"));
+    }
+
     // The end of a file: below 90 % of a known duration it is a failure; else the next episode,
     // or the screen closes without one. A quit switches the video output off and closes.
     void endOfFile_data()
