@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "common/global/app_config_cubit.h"
+#include "common/network/error_toast.h"
 #include "common/router/app_router.h"
 #include "models/local/playback_data.h"
 #include "mpv.h"
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
 
 namespace {
 
@@ -145,6 +147,14 @@ class TestInAppPlayer : public QObject
         QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
         QGuiApplication::sendEvent(_h.window(), &event);
     }
+    // mpv.conf of the configuration folder, read by each new mpv: it overrides the options given
+    // through the API.
+    static bool writeMpvConf(const QByteArray &text)
+    {
+        QDir().mkpath(AppConfigCubit::configDir());
+        QFile conf(AppConfigCubit::configDir() + QStringLiteral("/mpv.conf"));
+        return conf.open(QIODevice::WriteOnly) && conf.write(text) == text.size();
+    }
 
 private slots:
     void initTestCase()
@@ -177,6 +187,19 @@ private slots:
         _h.setShellServer(_serverId);
         QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update(
             {.audioLanguage = StreamLanguage::jpn, .videoOut = VideoOut::libmpv})));
+    }
+
+    // A case that failed half-way leaves no page, no mpv and no settings of its own behind.
+    void cleanup()
+    {
+        if (!_h.router()->rootStack()->isEmpty()) {
+            _h.router()->pop();
+            QTRY_VERIFY_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), 10000);
+        }
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::libmpv})));
+        QVERIFY(writeMpvConf("ao=null\nopengl-sw=yes\n"));
     }
 
     void cleanupTestCase()
@@ -406,6 +429,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model->volume(), 70, 10000);
 
         close();
+    }
+
+    // gpu without a GPU context (a software renderer only, as here): the video output cannot
+    // start. The stream is loaded once, not retried; the user reads that the output could not
+    // start and which setting chooses another; the page closes and mpv ends.
+    void windowFormOutputThatCannotStart()
+    {
+        QVERIFY(writeMpvConf("ao=null\nopengl-sw=no\n"));
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::gpu})));
+        _h.server().clearRequests();
+        QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
+        PlaybackData data;
+        data.item = movie();
+        QVERIFY(_h.showRoute(QStringLiteral("/player"), QVariantList{_serverId, QVariant::fromValue(data)}));
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "the page did not close", 60000);
+        QVERIFY2(!toasts.isEmpty(), "nothing was said");
+        const QString message = toasts.last().first().toString();
+        QVERIFY2(message.contains(QStringLiteral("video output could not start"))
+                     && message.contains(QStringLiteral("Settings \u203A Player \u203A Video Output Driver")),
+                 qPrintable(message));
+        // Nothing more follows: no second load, one start report, one stop report.
+        QTest::qWait(2500);
+        QCOMPARE(reports(QStringLiteral("/emby/Sessions/Playing")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(reports(QStringLiteral("/emby/Sessions/Playing/Stopped")).size(), 1, 10000);
+        QCOMPARE(toasts.size(), 1);
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
     }
 
     // mpv's own window (gpu): the controls lie in a transparent window above the video.

@@ -10,6 +10,7 @@
 #include "common/global/app_config_cubit.h"
 #include "common/network/error_toast.h"
 #include "fakehttpserver.h"
+#include "generated/l10n.h"
 #include "pages/player/zelvo_player_cubit.h"
 #include "timersource.h"
 
@@ -204,14 +205,18 @@ class TestPlayerSession : public QObject
         return s;
     }
 
-    // Plays mpv's part of a load up to playback: tracks, preloaded, duration, unpaused.
-    static void preload(ScriptedPlayer &player, const QString &tracks = trackList(), const QString &duration = "1200.0")
+    // Plays mpv's part of a load up to playback: tracks, preloaded, the video output started
+    // (`videoOutput`, none when empty), duration, unpaused.
+    static void preload(ScriptedPlayer &player, const QString &tracks = trackList(), const QString &duration = "1200.0",
+                        const QString &videoOutput = QStringLiteral("gpu-next"))
     {
         player.property("pause", "no");
         player.hook("on_load");
         player.values["track-list"] = tracks;
         player.hook("on_preloaded");
         player.property("track-list", tracks);
+        if (!videoOutput.isEmpty())
+            player.property("current-vo", videoOutput);
         player.property("duration", duration);
     }
 
@@ -232,6 +237,7 @@ class TestPlayerSession : public QObject
 private slots:
     void initTestCase()
     {
+        S::load(Locale::english());
         QVERIFY(_env.setUp());
         QVERIFY(QCoro::waitFor(AppConfigCubit::init(_env.path() + QStringLiteral("/support"))));
         AppConfigCubit::startupMaintenance().waitForFinished();
@@ -261,7 +267,7 @@ private slots:
         ScriptedPlayer &p = s->player;
 
         QCOMPARE(p.observed, (QStringList{"time-pos", "demuxer-cache-time", "duration", "speed", "volume", "pause",
-                                          "cache-speed", "paused-for-cache", "seeking", "track-list"}));
+                                          "cache-speed", "paused-for-cache", "seeking", "track-list", "current-vo"}));
         QCOMPARE(p.last("speed"), QStringLiteral("1.0"));
         QCOMPARE(p.last("volume"), QStringLiteral("100"));
         QCOMPARE(p.last("demuxer-max-bytes"), QStringLiteral("314572800"));
@@ -574,6 +580,59 @@ private slots:
         QVERIFY(s->cubit->state().exit);
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts.first().first().toString(), QStringLiteral("load fail"));
+    }
+
+    // A video output that cannot start (mpv's own window, gpu or gpu-next, without a GPU context)
+    // is not a broken stream: the file is not loaded again, the user reads which setting chooses
+    // another output, and the page closes. A stream that breaks, an audio-only file and the form
+    // drawn through the page's scene (whose output may start only once the scene is drawn) are
+    // retried as before.
+    void videoOutputFailure_data()
+    {
+        QTest::addColumn<int>("videoOut");
+        QTest::addColumn<bool>("video");          // the file has a picture
+        QTest::addColumn<QString>("currentVo");   // the output mpv started, "" for none
+        QTest::addColumn<bool>("outputFailed");
+        QTest::newRow("gpu, no output started") << int(VideoOut::gpu) << true << "" << true;
+        QTest::newRow("gpu-next, no output started") << int(VideoOut::gpuNext) << true << "" << true;
+        QTest::newRow("gpu, output started, the stream broke") << int(VideoOut::gpu) << true << "gpu" << false;
+        QTest::newRow("gpu, a file without a picture") << int(VideoOut::gpu) << false << "" << false;
+        QTest::newRow("libmpv, no output yet") << int(VideoOut::libmpv) << true << "" << false;
+    }
+    void videoOutputFailure()
+    {
+        QFETCH(int, videoOut);
+        QFETCH(bool, video);
+        QFETCH(QString, currentVo);
+        QFETCH(bool, outputFailed);
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut(videoOut)})));
+        PlaybackData data{item("i1")};
+        data.playbackInfo = playbackInfo();
+        auto s = start(data);
+        ScriptedPlayer &p = s->player;
+        QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
+        QString tracks = trackList();
+        if (!video)
+            tracks.replace(QStringLiteral("\"type\":\"video\""), QStringLiteral("\"type\":\"data\""));
+        // As mpv reports it: the tracks, the hook, then (perhaps) the output, the file loaded
+        // without a picture, its track list emptied and the end with an error.
+        preload(p, tracks, "1200.0", currentVo);
+        p.property("track-list", "[]");
+        p.endFile(4, -20);
+        s->clock.advance(60s);
+        const int loads = p.commandsNamed("loadfile").size();
+        QCOMPARE(s->cubit->state().exit, outputFailed);
+        QCOMPARE(loads, outputFailed ? 1 : 2);
+        if (outputFailed) {
+            QCOMPARE(toasts.size(), 1);
+            const QString message = toasts.first().first().toString();
+            QVERIFY2(message.contains(QStringLiteral("video output could not start")), qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("Settings \u203A Player \u203A Video Output Driver")), qPrintable(message));
+            QCOMPARE(toasts.first().at(1).value<ToastSeverity>(), ToastSeverity::error);
+        } else {
+            QVERIFY(toasts.isEmpty());
+        }
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::libmpv})));
     }
 
     // The end of a file: below 90 % of a known duration it is a failure; else the next episode,
