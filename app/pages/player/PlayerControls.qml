@@ -1,16 +1,47 @@
 import QtQuick
+import QtQuick.Window
 import Zelvo.Fluent
 import ZelvoApp
 
 // Everything over the video: the input layer, the fading controls and the loading ring. The
 // controls start hidden, show on pointer movement and hide 3 s after the last one, except while
 // the pointer rests over the bottom 128 px. Hidden controls take no input and hide the pointer.
+//
+// The keys keep their meaning whatever the pointer did: a control that takes the keyboard focus
+// with a click (the seek slider) or a menu that closes gives it back to the input layer at once;
+// an open menu keeps it while it is open.
 Item {
     id: controls
     required property var player
     property bool hidden: true
+    // The input layer, for keys that reach another window of the page first.
+    readonly property Item keyInput: input
 
     objectName: "playerControls"
+
+    property bool _alive: true
+    Component.onDestruction: _alive = false
+
+    function _holds(item) {
+        for (let i = item; i; i = i.parent) {
+            if (i === controls)
+                return true
+        }
+        return false
+    }
+    function _keepKeys() {
+        const w = controls.Window.window
+        if (!_alive || !w)
+            return
+        const item = w.activeFocusItem
+        if (item === input || (item !== null && item !== w.contentItem && !_holds(item)))
+            return
+        input.forceActiveFocus()
+    }
+    Connections {
+        target: controls.Window.window
+        function onActiveFocusItemChanged() { controls._keepKeys() }
+    }
 
     function _moved(y) {
         hidden = false

@@ -155,6 +155,16 @@ class TestInAppPlayer : public QObject
         QFile conf(AppConfigCubit::configDir() + QStringLiteral("/mpv.conf"));
         return conf.open(QIODevice::WriteOnly) && conf.write(text) == text.size();
     }
+    // The transparent window the controls lie in, in mpv's window form.
+    QQuickWindow *controlsWindowOf(PlayerScreenModel *model) const
+    {
+        for (QWindow *w : QGuiApplication::allWindows()) {
+            auto *quick = qobject_cast<QQuickWindow *>(w);
+            if (quick && quick != _h.window() && quick != model->videoWindow() && quick->color().alpha() == 0)
+                return quick;
+        }
+        return nullptr;
+    }
 
 private slots:
     void initTestCase()
@@ -429,6 +439,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model->volume(), 70, 10000);
 
         close();
+    }
+
+    // mpv's own window (gpu): the system gives the keyboard to the page's window, never to the
+    // controls' window inside it. Space and Escape work as soon as the page is open, without a
+    // click on the video (mpv draws nothing here: "vo=null" in its configuration).
+    void windowFormKeysWithoutAClick()
+    {
+        QVERIFY(writeMpvConf("vo=null\nao=null\n"));
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::gpu})));
+        PlayerScreenModel *model = open();
+        QVERIFY(model);
+        QVERIFY(!model->libmpvMode());
+        QQuickWindow *controlsWindow = controlsWindowOf(model);
+        QVERIFY(controlsWindow);
+        QTRY_VERIFY_WITH_TIMEOUT(controlsWindow->isVisible(), 10000);
+        QVERIFY(!model->paused());
+
+        // The page's window activated as the system does when the page opens; no click.
+        _h.focusScene();
+        _h.key(Qt::Key_Space);
+        QTRY_VERIFY2_WITH_TIMEOUT(model->paused(), "Space did not pause", 10000);
+        _h.key(Qt::Key_Space);
+        QTRY_VERIFY2_WITH_TIMEOUT(!model->paused(), "Space did not unpause", 10000);
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "Escape did not close the page", 10000);
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
     }
 
     // gpu without a GPU context (a software renderer only, as here): the video output cannot

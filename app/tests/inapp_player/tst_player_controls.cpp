@@ -1,6 +1,7 @@
 // The in-app player's controls (`PlayerControls`) over a stand-in for the page's holder, on a clock
-// the test moves by hand: held keys, the auto-hide and the mute button. The controls' timers come
-// from the manual clock, so every delay is checked to the millisecond without waiting for it.
+// the test moves by hand: held keys, keys after the pointer's actions, the auto-hide and the mute
+// button. The controls' timers come from the manual clock, so every delay is checked to the
+// millisecond without waiting for it.
 
 #include <QTest>
 
@@ -96,7 +97,12 @@ public:
         volume = std::clamp(value, 0, 100);
         emit stateChanged();
     }
-    Q_INVOKABLE void setSpeed(double) { note("setSpeed"); }
+    Q_INVOKABLE void setSpeed(double value)
+    {
+        note("setSpeed");
+        speed = value;
+        emit stateChanged();
+    }
     Q_INVOKABLE void setAudioTrack(int) {}
     Q_INVOKABLE void setSubtitleTrack(int) {}
     Q_INVOKABLE bool skipNext() { return false; }
@@ -145,6 +151,18 @@ class TestPlayerControls : public QObject
     {
         QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
         QGuiApplication::sendEvent(_h.window(), &event);
+    }
+    QStringList callNames() const
+    {
+        QStringList names;
+        for (const StandInPlayer::Call &call : _player->calls)
+            names << call.name;
+        return names;
+    }
+    void press(int key)
+    {
+        sendKey(QEvent::KeyPress, key);
+        sendKey(QEvent::KeyRelease, key);
     }
     void pointerAt(int y)
     {
@@ -221,6 +239,56 @@ private slots:
             QCOMPARE(_player->volume, 50 + 10 * int(times.size()));
         if (key == Qt::Key_Down)
             QCOMPARE(_player->volume, 50 - 10 * int(times.size()));
+    }
+
+    // Whatever the pointer did on the controls, the keys keep their meaning: Up and Down change the
+    // volume, Left and Right seek by the set step, Space toggles the pause and Escape leaves.
+    void keysAfterPointerActions_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("call");   // what the action itself asked of the player
+        QTest::newRow("a click on the seek bar") << "seekBar" << "seekTo";
+        QTest::newRow("a speed chosen from its menu") << "speedMenu" << "setSpeed";
+        QTest::newRow("the mute button") << "mute" << "setVolume";
+        QTest::newRow("the play button") << "play" << "pause";
+    }
+    void keysAfterPointerActions()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, call);
+        QVERIFY(show());
+        _player->set(50, false);
+        pointerAt(_h.window()->height() - 40);
+        QTRY_VERIFY_WITH_TIMEOUT(!hidden(), 5000);
+        if (action == "seekBar") {
+            QQuickItem *bar = _h.find(QStringLiteral("playerSeekBar"));
+            QVERIFY(bar);
+            // A quarter of the way along the track, where it is drawn.
+            const QPointF at = bar->mapToScene(QPointF(bar->width() / 4, bar->height() / 2));
+            QTest::mouseClick(_h.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        } else if (action == "speedMenu") {
+            _h.click(_h.find(QStringLiteral("speedButton")));
+            QTRY_VERIFY_WITH_TIMEOUT(_h.findVisible(QStringLiteral("speedEntry_5")), 5000);
+            _h.click(_h.findVisible(QStringLiteral("speedEntry_5")));
+            QTRY_VERIFY_WITH_TIMEOUT(!_h.findVisible(QStringLiteral("speedMenu")), 5000);
+        } else if (action == "mute") {
+            _h.click(_h.find(QStringLiteral("volumeIcon")));
+            _player->set(50, _player->paused);
+        } else {
+            _h.click(_h.find(QStringLiteral("playerPlayButton")));
+        }
+        QVERIFY2(callNames().contains(call), qPrintable(callNames().join(QLatin1Char(' '))));
+
+        _player->calls.clear();
+        press(Qt::Key_Up);
+        QCOMPARE(_player->volume, 60);
+        press(Qt::Key_Down);
+        QCOMPARE(_player->volume, 50);
+        press(Qt::Key_Left);
+        press(Qt::Key_Right);
+        press(Qt::Key_Space);
+        press(Qt::Key_Escape);
+        QCOMPARE(callNames(), (QStringList{"setVolume", "setVolume", "rewind", "forward", "togglePaused", "exit"}));
     }
 
     // The controls show with the pointer moving and hide 3 s after its last move, except while it
