@@ -14,6 +14,9 @@ Item {
     id: controls
     required property var player
     property bool hidden: true
+    // The main window: the one the top strip moves and the caption buttons act on. The controls
+    // may lie in a window of their own over the video (see PlayerScreen).
+    property var hostWindow: Window.window
     // The input layer, for keys that reach another window of the page first.
     readonly property Item keyInput: input
 
@@ -75,16 +78,31 @@ Item {
         enabled: !controls.hidden
         Behavior on opacity { NumberAnimation { duration: 300 } }
 
-        // Dragging the top strip moves the window.
-        MouseArea {
+        // The top strip: dragging it moves the main window; the window's caption buttons lie at
+        // its right end.
+        Item {
+            objectName: "playerTopStrip"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
             height: 40
-            onPressed: {
-                const w = controls.Window.window
-                if (w)
-                    w.startSystemMove()
+
+            MouseArea {
+                anchors.fill: parent
+                onPressed: {
+                    if (controls.hostWindow)
+                        controls.hostWindow.startSystemMove()
+                }
+            }
+            FluAppBar {
+                objectName: "playerCaptionButtons"
+                anchors.right: parent.right
+                anchors.top: parent.top
+                width: layoutStandardbuttons.implicitWidth
+                window: controls.hostWindow
+                dragEnabled: false
+                // Close goes through the window helper: exit, or hide to the tray.
+                closeClickListener: function() { if (controls.hostWindow) controls.hostWindow.close() }
             }
         }
         Rectangle {

@@ -74,6 +74,7 @@ Item {
                         id: windowControls
                         anchors.fill: parent
                         player: session
+                        hostWindow: screen.Window.window
                     }
                 }
             }

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QAccessible>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
@@ -163,6 +164,18 @@ class TestInAppPlayer : public QObject
             if (quick && quick != _h.window() && quick != model->videoWindow() && quick->color().alpha() == 0)
                 return quick;
         }
+        return nullptr;
+    }
+    static QAccessibleInterface *findAccessible(QAccessibleInterface *node, QAccessible::Role role, const QString &name,
+                                                int depth = 0)
+    {
+        if (!node || !node->isValid() || depth > 64)
+            return nullptr;
+        if (node->role() == role && node->text(QAccessible::Name) == name && !node->state().invisible)
+            return node;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (QAccessibleInterface *found = findAccessible(node->child(i), role, name, depth + 1))
+                return found;
         return nullptr;
     }
 
@@ -464,6 +477,53 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(!model->paused(), "Space did not unpause", 10000);
         _h.key(Qt::Key_Escape);
         QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "Escape did not close the page", 10000);
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
+    }
+
+    // In the window form the caption buttons and the top strip belong to the main window, though
+    // the controls lie in a window of their own: minimise, found by its name on the accessibility
+    // tree of the controls' window and clicked where it is drawn, minimises the main window.
+    void windowFormCaptionButtons()
+    {
+        QVERIFY(writeMpvConf("vo=null\nao=null\n"));
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::gpu})));
+        PlayerScreenModel *model = open();
+        QVERIFY(model);
+        QQuickWindow *controlsWindow = controlsWindowOf(model);
+        QVERIFY(controlsWindow);
+        QTRY_VERIFY_WITH_TIMEOUT(controlsWindow->isVisible() && controlsWindow->width() == _h.window()->width(), 10000);
+        QTest::mouseMove(controlsWindow, QPoint(300, 200));
+        QTest::mouseMove(controlsWindow, QPoint(305, 200));
+        QQuickItem *controls = PageHarness::findIn(controlsWindow->contentItem(), QStringLiteral("playerControls"));
+        QVERIFY(controls);
+        QTRY_VERIFY_WITH_TIMEOUT(!controls->property("hidden").toBool(), 5000);
+        QCOMPARE(controls->property("hostWindow").value<QObject *>(), _h.window());
+
+        // The top strip as the display shows it, dark (the overlay is always dark).
+        _h.setDark(true);
+        QTest::mouseMove(controlsWindow, QPoint(controlsWindow->width() - 200, 20));
+        QTRY_VERIFY_WITH_TIMEOUT(PageHarness::findIn(controls, QStringLiteral("fadingLayer"))->opacity() == 1.0, 5000);
+        const QPoint origin = _h.window()->mapToGlobal(QPoint(0, 0));
+        const QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR", QStringLiteral("."));
+        QDir().mkpath(dir);
+        const QImage strip = _h.window()->screen()->grabWindow(0, origin.x(), origin.y(), _h.window()->width(), 80).toImage();
+        QVERIFY(strip.save(dir + QStringLiteral("/player-gpu-top-strip-dark.png")));
+
+        QAccessibleInterface *minimise = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((minimise = findAccessible(QAccessible::queryAccessibleInterface(controlsWindow),
+                                                             QAccessible::Button, QStringLiteral("Minimize"))),
+                                  "Minimize is not on the accessibility tree", 5000);
+        const QPoint at = controlsWindow->mapFromGlobal(minimise->rect().center());
+        QVERIFY2(at.y() < 40, qPrintable(QStringLiteral("drawn at y %1").arg(at.y())));
+        QTest::mouseClick(controlsWindow, Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(_h.window()->windowStates() & Qt::WindowMinimized);
+        QVERIFY(!(controlsWindow->windowStates() & Qt::WindowMinimized));
+        _h.window()->showNormal();
+        QTRY_COMPARE(_h.window()->windowStates(), Qt::WindowNoState);
+
+        model->exit();
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "the page did not close", 10000);
         _h.clear();
         QVERIFY(Mpv::waitForShutdowns(20000));
     }

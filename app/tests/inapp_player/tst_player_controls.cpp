@@ -1,8 +1,9 @@
 // The in-app player's controls (`PlayerControls`) over a stand-in for the page's holder, on a clock
-// the test moves by hand: held keys, keys after the pointer's actions, the auto-hide and the mute
-// button. The controls' timers come from the manual clock, so every delay is checked to the
-// millisecond without waiting for it.
+// the test moves by hand: held keys, keys after the pointer's actions, the auto-hide, the mute
+// button and the window's caption buttons. The controls' timers come from the manual clock, so
+// every delay is checked to the millisecond without waiting for it.
 
+#include <QAccessible>
 #include <QTest>
 
 #include "page_harness.h"
@@ -120,6 +121,27 @@ private:
     const ManualTimerSource &_clock;
 };
 
+// Counts the events of one type a window gets and keeps them from it.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QEvent::Type type, int *count) : _type(type), _count(count) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != _type)
+            return false;
+        ++*_count;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QEvent::Type _type;
+    int *_count;
+};
+
 class TestPlayerControls : public QObject
 {
     Q_OBJECT
@@ -163,6 +185,20 @@ class TestPlayerControls : public QObject
     {
         sendKey(QEvent::KeyPress, key);
         sendKey(QEvent::KeyRelease, key);
+    }
+    // The first control with `role` named `name` on the window's accessibility tree, as a screen
+    // reader finds it; null when there is none.
+    static QAccessibleInterface *findAccessible(QAccessibleInterface *node, QAccessible::Role role, const QString &name,
+                                                int depth = 0)
+    {
+        if (!node || !node->isValid() || depth > 64)
+            return nullptr;
+        if (node->role() == role && node->text(QAccessible::Name) == name && !node->state().invisible)
+            return node;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (QAccessibleInterface *found = findAccessible(node->child(i), role, name, depth + 1))
+                return found;
+        return nullptr;
     }
     void pointerAt(int y)
     {
@@ -289,6 +325,48 @@ private slots:
         press(Qt::Key_Space);
         press(Qt::Key_Escape);
         QCOMPARE(callNames(), (QStringList{"setVolume", "setVolume", "rewind", "forward", "togglePaused", "exit"}));
+    }
+
+    // The window's caption buttons lie at the right end of the top strip: found by their names as
+    // a screen reader finds them, clicked where they are drawn, they minimise, maximise and close
+    // the window.
+    void captionButtons_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("minimise") << "Minimize";
+        QTest::newRow("maximise") << "Maximize";
+        QTest::newRow("close") << "Close";
+    }
+    void captionButtons()
+    {
+        QFETCH(QString, name);
+        QVERIFY(show());
+        QQuickWindow *window = _h.window();
+        pointerAt(200);
+        QTRY_VERIFY_WITH_TIMEOUT(!hidden(), 5000);
+        QAccessibleInterface *button = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((button = findAccessible(QAccessible::queryAccessibleInterface(window),
+                                                           QAccessible::Button, name)),
+                                  qPrintable(name + QStringLiteral(" is not on the accessibility tree")), 5000);
+        const QRect drawn(window->mapFromGlobal(button->rect().topLeft()), button->rect().size());
+        QVERIFY2(drawn.top() >= 0 && drawn.bottom() < 40, qPrintable(QStringLiteral("drawn at y %1").arg(drawn.top())));
+        QVERIFY2(drawn.right() >= window->width() - 3 * 40 - 1, qPrintable(QStringLiteral("drawn at x %1").arg(drawn.left())));
+
+        // Closing is asked of the window; the test keeps it open.
+        int closeRequests = 0;
+        EventCounter closes(QEvent::Close, &closeRequests);
+        window->installEventFilter(&closes);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, drawn.center());
+        window->removeEventFilter(&closes);
+        if (name == "Minimize")
+            QVERIFY(window->windowStates() & Qt::WindowMinimized);
+        else if (name == "Maximize")
+            QVERIFY(window->windowStates() & Qt::WindowMaximized);
+        else
+            QCOMPARE(closeRequests, 1);
+        QCOMPARE(_player->calls.size(), 0);   // nothing reached the video below
+        window->showNormal();
+        QTRY_COMPARE(window->windowStates(), Qt::WindowNoState);
     }
 
     // The controls show with the pointer moving and hide 3 s after its last move, except while it
