@@ -72,10 +72,43 @@ const UpgradeStep kUpgrades[] = {
      "ALTER TABLE \"emby_servers\" ADD COLUMN \"enable_failover\" BOOLEAN NOT NULL DEFAULT 0;"},
 };
 
+// A secret stored protected under a key that is lost reads as the empty text. Writing the record
+// back (a changed order, a failed login check, any setting of the server) must not turn that
+// empty text into the stored value: the secret opens again once the key is back. Only a new
+// secret (a new login, a new password) replaces it.
+void keepUnreadableSecrets(SqliteConnection &connection, qint64 id, QList<EmbyServer::Column> &row)
+{
+    QStringList emptied;
+    for (const EmbyServer::Column &c : row) {
+        if (server_rows::isProtectedColumn(c.first) && c.second.toString().isEmpty())
+            emptied << c.first;
+    }
+    if (emptied.isEmpty())
+        return;
+    QStringList names;
+    for (const QString &name : emptied)
+        names << quoted(name);
+    const QList<QVariantList> stored = connection.query(
+        QStringLiteral("SELECT %1 FROM \"emby_servers\" WHERE \"id\" = ?").arg(names.join(QStringLiteral(", "))),
+        {QVariant(id)});
+    if (stored.isEmpty())
+        return;
+    for (EmbyServer::Column &c : row) {
+        const qsizetype at = emptied.indexOf(c.first);
+        if (at < 0)
+            continue;
+        const QString old = stored.first().value(at).toString();
+        if (!old.isEmpty() && !server_rows::secretIsReadable(old))
+            c.second = old;
+    }
+}
+
 qint64 writeRow(SqliteConnection &connection, const EmbyServer &server)
 {
-    const QList<EmbyServer::Column> row = server_rows::toRow(server);
+    QList<EmbyServer::Column> row = server_rows::toRow(server);
     server_rows::validateInsert(row);
+    if (server.id())
+        keepUnreadableSecrets(connection, *server.id(), row);
     QStringList names;
     QStringList marks;
     QStringList updates;
