@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <sqlite3.h>
+
 #include "common/app.h"
 #include "common/db/database.h"
 
@@ -131,6 +133,55 @@ qint64 writeRow(SqliteConnection &connection, const EmbyServer &server)
     return hasId ? *server.id() : connection.lastInsertRowId();
 }
 } // namespace
+
+namespace {
+bool fileIsDamaged(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool fileCannotBeOpened(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_AUTH;
+}
+} // namespace
+
+DatabaseFileError::DatabaseFileError(const SqlError &cause, QString path)
+    : SqlError(QString::fromUtf8(cause.what()), cause.code()), _path(std::move(path))
+{
+}
+
+bool DatabaseFileError::isDamaged() const
+{
+    return fileIsDamaged(code());
+}
+
+QString DatabaseFileError::explanation() const
+{
+    const QFileInfo file(_path);
+    const QString where = QStringLiteral("The server database %1, in the folder %2,")
+                              .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+    if (isDamaged())
+        return where + QStringLiteral(" is damaged and cannot be read. It has been left as it is; once it "
+                                      "is moved elsewhere, the next start begins with an empty server list.");
+    return where + QStringLiteral(" cannot be opened.");
+}
+
+std::exception_ptr DatabaseFileError::fromFailure(std::exception_ptr error, const QString &path)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseFileError &) {
+        return error;
+    } catch (const SqlError &sql) {
+        if (fileIsDamaged(sql.code()) || fileCannotBeOpened(sql.code()))
+            return std::make_exception_ptr(DatabaseFileError(sql, path));
+    } catch (...) {
+    }
+    return error;
+}
 
 AppDatabase::AppDatabase(std::optional<QString> directory, std::optional<QString> temporaryDirectory)
     : _directory(std::move(directory)), _temporaryDirectory(std::move(temporaryDirectory))
