@@ -17,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QAccessible>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
@@ -164,18 +163,6 @@ class TestInAppPlayer : public QObject
             if (quick && quick != _h.window() && quick != model->videoWindow() && quick->color().alpha() == 0)
                 return quick;
         }
-        return nullptr;
-    }
-    static QAccessibleInterface *findAccessible(QAccessibleInterface *node, QAccessible::Role role, const QString &name,
-                                                int depth = 0)
-    {
-        if (!node || !node->isValid() || depth > 64)
-            return nullptr;
-        if (node->role() == role && node->text(QAccessible::Name) == name && !node->state().invisible)
-            return node;
-        for (int i = 0; i < node->childCount(); ++i)
-            if (QAccessibleInterface *found = findAccessible(node->child(i), role, name, depth + 1))
-                return found;
         return nullptr;
     }
 
@@ -511,8 +498,8 @@ private slots:
         QVERIFY(strip.save(dir + QStringLiteral("/player-gpu-top-strip-dark.png")));
 
         QAccessibleInterface *minimise = nullptr;
-        QTRY_VERIFY2_WITH_TIMEOUT((minimise = findAccessible(QAccessible::queryAccessibleInterface(controlsWindow),
-                                                             QAccessible::Button, QStringLiteral("Minimize"))),
+        QTRY_VERIFY2_WITH_TIMEOUT((minimise = PageHarness::findAccessible(controlsWindow, QAccessible::Button,
+                                                                          QStringLiteral("Minimize"))),
                                   "Minimize is not on the accessibility tree", 5000);
         const QPoint at = controlsWindow->mapFromGlobal(minimise->rect().center());
         QVERIFY2(at.y() < 40, qPrintable(QStringLiteral("drawn at y %1").arg(at.y())));

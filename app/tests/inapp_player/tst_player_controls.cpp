@@ -3,7 +3,6 @@
 // button and the window's caption buttons. The controls' timers come from the manual clock, so
 // every delay is checked to the millisecond without waiting for it.
 
-#include <QAccessible>
 #include <QTest>
 
 #include "page_harness.h"
@@ -186,20 +185,6 @@ class TestPlayerControls : public QObject
         sendKey(QEvent::KeyPress, key);
         sendKey(QEvent::KeyRelease, key);
     }
-    // The first control with `role` named `name` on the window's accessibility tree, as a screen
-    // reader finds it; null when there is none.
-    static QAccessibleInterface *findAccessible(QAccessibleInterface *node, QAccessible::Role role, const QString &name,
-                                                int depth = 0)
-    {
-        if (!node || !node->isValid() || depth > 64)
-            return nullptr;
-        if (node->role() == role && node->text(QAccessible::Name) == name && !node->state().invisible)
-            return node;
-        for (int i = 0; i < node->childCount(); ++i)
-            if (QAccessibleInterface *found = findAccessible(node->child(i), role, name, depth + 1))
-                return found;
-        return nullptr;
-    }
     void pointerAt(int y)
     {
         // Two moves: the first may only bring the pointer into the window.
@@ -345,8 +330,7 @@ private slots:
         pointerAt(200);
         QTRY_VERIFY_WITH_TIMEOUT(!hidden(), 5000);
         QAccessibleInterface *button = nullptr;
-        QTRY_VERIFY2_WITH_TIMEOUT((button = findAccessible(QAccessible::queryAccessibleInterface(window),
-                                                           QAccessible::Button, name)),
+        QTRY_VERIFY2_WITH_TIMEOUT((button = PageHarness::findAccessible(window, QAccessible::Button, name)),
                                   qPrintable(name + QStringLiteral(" is not on the accessibility tree")), 5000);
         const QRect drawn(window->mapFromGlobal(button->rect().topLeft()), button->rect().size());
         QVERIFY2(drawn.top() >= 0 && drawn.bottom() < 40, qPrintable(QStringLiteral("drawn at y %1").arg(drawn.top())));

@@ -220,6 +220,26 @@ class TestPlayerSession : public QObject
         player.property("duration", duration);
     }
 
+    // The series s1 on the server: episodes e1 and e2, e2's playback information with `sources`.
+    void serveTwoEpisodes(const QJsonArray &sourcesOfSecond)
+    {
+        const QJsonArray episodes{QJsonObject{{"Id", "e1"}, {"Name", "One"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 1}},
+                                  QJsonObject{{"Id", "e2"}, {"Name", "Two"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 2}}};
+        _server.on("GET", "/emby/Shows/s1/Episodes", FakeResponse::json(QJsonObject{{"Items", episodes}, {"TotalRecordCount", 2}}));
+        _server.on("POST", "/emby/Items/e2/PlaybackInfo",
+                   FakeResponse::json(playbackInfoJson(currentSession() + "-e2", sourcesOfSecond)));
+    }
+    // A session playing e1 of that series, its episode list asked for.
+    std::unique_ptr<Session> startFirstEpisode()
+    {
+        PlaybackData data{item("e1", QStringLiteral("s1"), 1)};
+        data.playbackInfo = playbackInfo();
+        auto s = start(data);
+        auto loading = s->cubit->getEpisodes(data.item);
+        Q_UNUSED(loading);
+        return s;
+    }
+
     QList<FakeRequest> reports(const QString &path)
     {
         QList<FakeRequest> out;
@@ -534,16 +554,8 @@ private slots:
     // against the next one, which gets its five retries.
     void retryCountIsPerFile()
     {
-        const QJsonArray episodes{QJsonObject{{"Id", "e1"}, {"Name", "One"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 1}},
-                                  QJsonObject{{"Id", "e2"}, {"Name", "Two"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 2}}};
-        _server.on("GET", "/emby/Shows/s1/Episodes", FakeResponse::json(QJsonObject{{"Items", episodes}, {"TotalRecordCount", 2}}));
-        _server.on("POST", "/emby/Items/e2/PlaybackInfo",
-                   FakeResponse::json(playbackInfoJson(currentSession() + "-e2", QJsonArray{mediaSourceJson("src-e2", "1080p")})));
-        PlaybackData data{item("e1", QStringLiteral("s1"), 1)};
-        data.playbackInfo = playbackInfo();
-        auto s = start(data);
-        auto loading = s->cubit->getEpisodes(data.item);
-        Q_UNUSED(loading);
+        serveTwoEpisodes(QJsonArray{mediaSourceJson("src-e2", "1080p")});
+        auto s = startFirstEpisode();
         QTRY_VERIFY_WITH_TIMEOUT(s->cubit->getNextEpisode().has_value(), 10000);
         QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
         ScriptedPlayer &p = s->player;
@@ -677,16 +689,8 @@ private slots:
     // stays off, the audio language carries), from the beginning; the last one closes the screen.
     void nextEpisode()
     {
-        const QJsonArray episodes{QJsonObject{{"Id", "e1"}, {"Name", "One"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 1}},
-                                  QJsonObject{{"Id", "e2"}, {"Name", "Two"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 2}}};
-        _server.on("GET", "/emby/Shows/s1/Episodes", FakeResponse::json(QJsonObject{{"Items", episodes}, {"TotalRecordCount", 2}}));
-        _server.on("POST", "/emby/Items/e2/PlaybackInfo",
-                   FakeResponse::json(playbackInfoJson(currentSession() + "-e2", QJsonArray{mediaSourceJson("other", "720p"), mediaSourceJson("src-e2", "1080p")})));
-        PlaybackData data{item("e1", QStringLiteral("s1"), 1)};
-        data.playbackInfo = playbackInfo();
-        auto s = start(data);
-        auto loading = s->cubit->getEpisodes(data.item);
-        Q_UNUSED(loading);
+        serveTwoEpisodes(QJsonArray{mediaSourceJson("other", "720p"), mediaSourceJson("src-e2", "1080p")});
+        auto s = startFirstEpisode();
         QTRY_VERIFY_WITH_TIMEOUT(s->cubit->state().episodes.has_value(), 10000);
         QVERIFY(!s->cubit->getPreviousEpisode());
         QCOMPARE(s->cubit->getNextEpisode()->id, QStringLiteral("e2"));
@@ -725,22 +729,14 @@ private slots:
     void skipWithLateUnload()
     {
         setLanguages(StreamLanguage::def, StreamLanguage::def);
-        const QJsonArray episodes{QJsonObject{{"Id", "e1"}, {"Name", "One"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 1}},
-                                  QJsonObject{{"Id", "e2"}, {"Name", "Two"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 2}}};
-        _server.on("GET", "/emby/Shows/s1/Episodes", FakeResponse::json(QJsonObject{{"Items", episodes}, {"TotalRecordCount", 2}}));
         // The next episode has its audio in other languages: fre (the server's default), ger.
         const QJsonObject other{{"Id", "src-e2"}, {"Name", "1080p"}, {"Container", "mkv"}, {"Path", "/media/e2.mkv"},
                                 {"MediaStreams", QJsonArray{stream(0, "Video", "", false),
                                                             stream(1, "Audio", "fre", false, true),
                                                             stream(2, "Audio", "ger", false, false),
                                                             stream(3, "Subtitle", "chi", false, true)}}};
-        _server.on("POST", "/emby/Items/e2/PlaybackInfo",
-                   FakeResponse::json(playbackInfoJson(currentSession() + "-e2", QJsonArray{other})));
-        PlaybackData data{item("e1", QStringLiteral("s1"), 1)};
-        data.playbackInfo = playbackInfo();
-        auto s = start(data);
-        auto loading = s->cubit->getEpisodes(data.item);
-        Q_UNUSED(loading);
+        serveTwoEpisodes(QJsonArray{other});
+        auto s = startFirstEpisode();
         QTRY_VERIFY_WITH_TIMEOUT(s->cubit->getNextEpisode().has_value(), 10000);
 
         ScriptedPlayer &p = s->player;
