@@ -240,7 +240,7 @@ private slots:
         QVERIFY(_h.server().requests().isEmpty());
 
         QQuickItem *address = _h.find(QStringLiteral("addressField"));
-        address->forceActiveFocus();
+        QVERIFY(_h.clickInto(address));
         _h.key(Qt::Key_Escape);
         QTRY_VERIFY(!address->hasActiveFocus());
         QVERIFY(shown(QStringLiteral("serverDialogContent")));
@@ -260,6 +260,57 @@ private slots:
         QCOMPARE(text(_h, QStringLiteral("addressField")), QStringLiteral("http://media.example"));
         QCOMPARE(text(_h, QStringLiteral("portField")), QStringLiteral("8096"));
         QTRY_VERIFY(_h.find(QStringLiteral("pathField"))->hasActiveFocus());
+    }
+
+    // A click into a field, the focused one included, leaves the focus there: what is typed next
+    // lands in it.
+    void clickIntoAFieldAndType_data()
+    {
+        QTest::addColumn<QString>("menuEntry");   // "" the pane's Add Server
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("add server: the address, focused on opening") << "" << "serverDialogContent" << "addressField" << "";
+        QTest::newRow("add server: the display name") << "" << "serverDialogContent" << "displayNameField" << "";
+        QTest::newRow("add server: the password") << "" << "serverDialogContent" << "passwordField" << "";
+        QTest::newRow("edit: the user name") << "editEntry" << "serverDialogContent" << "usernameField" << "carol";
+        QTest::newRow("remark, focused on opening") << "updateRemarkEntry" << "serverRemarkDialogContent"
+                                                    << "remarkField" << "old";
+        QTest::newRow("password: the new one, focused on opening")
+            << "updatePasswordEntry" << "serverUpdatePasswordDialogContent" << "newPasswordField" << "";
+        QTest::newRow("password: the confirmation") << "updatePasswordEntry" << "serverUpdatePasswordDialogContent"
+                                                    << "confirmPasswordField" << "";
+    }
+    void clickIntoAFieldAndType()
+    {
+        QFETCH(QString, menuEntry);
+        QFETCH(QString, dialog);
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        EmbyServer::Fields fields = _h.serverFields(QStringLiteral("Embyland"));
+        fields.remark = QStringLiteral("old");
+        const qint64 id = _h.addServer(fields);
+        QVERIFY(showShell());
+        if (menuEntry.isEmpty())
+            openAddDialog();
+        else
+            openMenuEntry(id, menuEntry);
+        QTRY_VERIFY(shown(dialog));
+        QQuickItem *box = visible(field);
+        QVERIFY(box);
+        QVERIFY(_h.waitForRendering());
+        QVERIFY(_h.clickInto(box));
+        _h.key(Qt::Key_End);
+        QVERIFY(_h.typeText(QStringLiteral("x1")));
+        QCOMPARE(text(_h, field), before + QStringLiteral("x1"));
+        QVERIFY(box->hasActiveFocus());
+        QVERIFY(shown(dialog));
+        // Then Escape leaves the field, and a second one closes the dialog.
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!box->hasActiveFocus());
+        QVERIFY(shown(dialog));
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!shown(dialog));
     }
 
     void editFromTheMenu()
