@@ -829,6 +829,13 @@ private slots:
         clickItem(named(QStringLiteral("danmuUrlsRow")));
         QQuickItem *list = nullptr;
         QTRY_VERIFY((list = shown(QStringLiteral("danmuUrlList"))));
+        // The add button shows its whole label.
+        QQuickItem *add = dialogButton(QStringLiteral("danmuUrlsDialog"));
+        QVERIFY(add && add->isVisible());
+        QCOMPARE(add->property("text").toString(), QStringLiteral("Add Danmaku API URL"));
+        QVERIFY(_h.waitForRendering());
+        QVERIFY2(!add->property("contentItem").value<QQuickItem *>()->property("truncated").toBool(),
+                 qPrintable(QStringLiteral("the add button's label is cut at %1 px").arg(add->width())));
         auto *model = qvariant_cast<QObject *>(list->property("model"));
         QVERIFY(model);
         auto availability = [&](int row) {
