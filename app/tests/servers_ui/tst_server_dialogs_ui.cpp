@@ -226,6 +226,56 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(storedCount(), 1, 10000);
     }
 
+    // A screen reader names each field of Add Server by its label and the eye by what it does; the
+    // message of a refused login is an alert carrying its text.
+    void namedForScreenReadersAndTheToastIsAnAlert()
+    {
+        QVERIFY(_h.showComponent(QStringLiteral("MyApp")));
+        QVERIFY(_h.waitForRendering());
+        openAddDialog();
+        QQuickItem *dialog = visible(QStringLiteral("serverDialogContent"));
+        QStringList fields;
+        for (const AccessibleNode &node : accessibleNodes(_h, dialog)) {
+            if (node.role == QAccessible::EditableText) {
+                fields << node.name;
+                QCOMPARE(bool(node.state.passwordEdit), node.name == QLatin1String("Password"));
+            }
+        }
+        QCOMPARE(fields.join(QStringLiteral(" | ")), QStringLiteral("Display Name | Server Address | Port | Path | Username | Password"));
+        auto eye = [this, dialog]() -> std::optional<AccessibleNode> {
+            for (const AccessibleNode &node : accessibleNodes(_h, dialog)) {
+                if (node.role == QAccessible::Button && node.state.checkable)
+                    return node;
+            }
+            return std::nullopt;
+        };
+        QVERIFY2(eye(), "the password's eye is not on the accessibility bus");
+        QCOMPARE(eye()->name, QStringLiteral("Show password"));
+        QVERIFY(!eye()->state.checked);
+        QVERIFY(_h.clickAt(_h.findVisible(QStringLiteral("passwordEye"))));
+        QTRY_VERIFY(eye()->state.checked);
+
+        // The address field has the focus since the dialog opened.
+        typeAndEnter(_h.server().baseUrl().toString());
+        _h.key(Qt::Key_Return);
+        _h.key(Qt::Key_Return);
+        typeAndEnter(QStringLiteral("carol"));
+        typeAndEnter(QStringLiteral("wrong"));
+        auto alert = [this] {
+            for (const AccessibleNode &node : accessibleNodes(_h)) {
+                if (node.role == QAccessible::AlertMessage)
+                    return node.name;
+            }
+            return QString();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(alert().contains(QStringLiteral("Invalid username or password entered.")),
+                                  qPrintable(QStringLiteral("no alert with the server's text; found: \"%1\"").arg(alert())),
+                                  10000);
+        _h.key(Qt::Key_Escape);
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("serverDialogContent")));
+    }
+
     void emptyFieldsShowTheirErrorsAndEscapeLeavesTheFieldFirst()
     {
         QVERIFY(showShell());

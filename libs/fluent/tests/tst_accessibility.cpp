@@ -89,6 +89,46 @@ private slots:
         for (const QString &name : expected)
             QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" is not on the accessibility tree")));
     }
+
+    // Messages of the information bar are alerts carrying their text (a screen reader reads them
+    // as they show; the text alone, not once more for its label).
+    void messagesAreAlerts()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(TEST_SOURCE_DIR "/accessible/MainWindowLike.qml")));
+        QScopedPointer<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *item = qobject_cast<QQuickItem *>(object.data());
+        QQuickWindow window;
+        window.resize(int(item->width()), int(item->height()));
+        item->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QObject *bar = item->findChild<QObject *>(QStringLiteral("infoBar"));
+        QVERIFY(bar);
+        QVERIFY(QMetaObject::invokeMethod(bar, "showError", Q_ARG(QVariant, QStringLiteral("Cannot connect")),
+                                          Q_ARG(QVariant, 0), Q_ARG(QVariant, QVariant())));
+        QVERIFY(QMetaObject::invokeMethod(bar, "showSuccess", Q_ARG(QVariant, QStringLiteral("Saved")),
+                                          Q_ARG(QVariant, 0), Q_ARG(QVariant, QStringLiteral("3 servers"))));
+
+        QStringList alerts;
+        QStringList texts;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+            QList<Found> found;
+            walk(QAccessible::queryAccessibleInterface(&window), found);
+            alerts.clear();
+            texts.clear();
+            for (const Found &f : found) {
+                if (f.role == QAccessible::AlertMessage)
+                    alerts << f.name;
+                else if (f.name == QLatin1String("Cannot connect") || f.name == QLatin1String("Saved"))
+                    texts << f.name;
+            }
+            return alerts.contains(QLatin1String("Cannot connect")) && alerts.contains(QLatin1String("Saved"));
+        }()), 5000);
+        QVERIFY2(texts.isEmpty(), qPrintable(QStringLiteral("read twice: ") + texts.join(QStringLiteral(", "))));
+    }
 };
 
 QTEST_MAIN(TstAccessibility)
