@@ -46,21 +46,37 @@ class TstAccessibility : public QObject
             walk(node->child(i), out, depth + 1);
     }
 
+    // A window like the main one, built from the module's controls, shown.
+    struct Shown
+    {
+        QQmlEngine engine;
+        QScopedPointer<QObject> object;
+        QQuickWindow window;
+        QQuickItem *item = nullptr;
+    };
+    static void show(Shown &shown)
+    {
+        shown.engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&shown.engine,
+                                QUrl::fromLocalFile(QStringLiteral(TEST_SOURCE_DIR "/accessible/MainWindowLike.qml")));
+        shown.object.reset(component.create());
+        QVERIFY2(shown.object, qPrintable(component.errorString()));
+        shown.item = qobject_cast<QQuickItem *>(shown.object.data());
+        shown.window.setTitle(QStringLiteral("Zelvo Kivra"));
+        shown.window.resize(int(shown.item->width()), int(shown.item->height()));
+        shown.item->setParentItem(shown.window.contentItem());
+        shown.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    }
+
 private slots:
     void everyControlIsNamed()
     {
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(TEST_SOURCE_DIR "/accessible/MainWindowLike.qml")));
-        QScopedPointer<QObject> object(component.create());
-        QVERIFY2(object, qPrintable(component.errorString()));
-        auto *item = qobject_cast<QQuickItem *>(object.data());
-        QQuickWindow window;
-        window.setTitle(QStringLiteral("Zelvo Kivra"));
-        window.resize(int(item->width()), int(item->height()));
-        item->setParentItem(window.contentItem());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Shown shown;
+        show(shown);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickWindow &window = shown.window;
 
         QList<Found> found;
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
@@ -94,18 +110,12 @@ private slots:
     // as they show; the text alone, not once more for its label).
     void messagesAreAlerts()
     {
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(TEST_SOURCE_DIR "/accessible/MainWindowLike.qml")));
-        QScopedPointer<QObject> object(component.create());
-        QVERIFY2(object, qPrintable(component.errorString()));
-        auto *item = qobject_cast<QQuickItem *>(object.data());
-        QQuickWindow window;
-        window.resize(int(item->width()), int(item->height()));
-        item->setParentItem(window.contentItem());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QObject *bar = item->findChild<QObject *>(QStringLiteral("infoBar"));
+        Shown shown;
+        show(shown);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickWindow &window = shown.window;
+        QObject *bar = shown.item->findChild<QObject *>(QStringLiteral("infoBar"));
         QVERIFY(bar);
         QVERIFY(QMetaObject::invokeMethod(bar, "showError", Q_ARG(QVariant, QStringLiteral("Cannot connect")),
                                           Q_ARG(QVariant, 0), Q_ARG(QVariant, QVariant())));
