@@ -1057,12 +1057,8 @@ private slots:
         QQuickItem *url = nullptr;
         QTRY_VERIFY((url = shown(QStringLiteral("webDAVUrl"))));
         QCOMPARE(shown(QStringLiteral("webDAVPassword"))->property("text").toString(), QString());
-        _h.click(url);
-        QTRY_VERIFY(url->hasActiveFocus());
-        _h.key(Qt::Key_A, Qt::ControlModifier);
-        for (const char c : QByteArray("https://new.example/dav"))
-            QTest::keyClick(_h.window(), c);
-        QCOMPARE(url->property("text").toString(), QStringLiteral("https://new.example/dav"));
+        QVERIFY(_h.waitForRendering());
+        typeInto(url, QStringLiteral("https://new.example/dav"));
         _h.click(dialogButton(QStringLiteral("webDAVDialog")));
         QTRY_VERIFY2((at(stored(), QStringLiteral("backupWebDAV.url"))) == (Json("https://new.example/dav")),
                      dumped(at(stored(), QStringLiteral("backupWebDAV.url"))).constData());
