@@ -162,7 +162,7 @@ FluPopup {
         }
     }
 
-    // A loading ring on a transparent backdrop that takes every press.
+    // A loading ring on its panel over a transparent backdrop that takes every press.
     component BusyCover: MouseArea {
         objectName: "busyCover"
         anchors.fill: parent
@@ -172,6 +172,7 @@ FluPopup {
         onWheel: (wheel) => { wheel.accepted = true }
         ZelvoLoading {
             anchors.fill: parent
+            withBackground: true
         }
     }
 }
