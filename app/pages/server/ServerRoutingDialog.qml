@@ -59,6 +59,7 @@ ServerDialogFrame {
             routingName: row ? row.name : "",
             routingUrl: row ? row.url : ""
         })
+        edit.saving = Qt.binding(() => dialog.cubit !== null && dialog.cubit.saving)
         edit.submitted.connect((id, name, url) => { if (dialog.cubit) dialog.cubit.submitRouting(edit.adding, id, name, url) })
         edit.closed.connect(() => {
             if (dialog.editDialog === edit)

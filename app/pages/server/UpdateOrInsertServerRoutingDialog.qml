@@ -15,11 +15,14 @@ ServerDialogFrame {
     property string routingId: ""
     property string routingName: ""
     property string routingUrl: ""
+    // The address handed on is being saved: Confirm waits (the routing dialog closes this one).
+    property bool saving: false
 
     signal submitted(string id, string name, string url)
 
     title: adding ? S.addServerRouting : S.editServerRouting
     confirmText: S.confirm
+    confirmEnabled: !saving
 
     ServerAddressEntry { id: entry }
 
@@ -34,7 +37,7 @@ ServerDialogFrame {
     onConfirmed: dialog.invokeCallback()
 
     function invokeCallback() {
-        if (!entry.validate())
+        if (dialog.saving || !entry.validate())
             return
         dialog.submitted(dialog.routingId, nameField.text, entry.assembledUrl())
     }

@@ -218,6 +218,44 @@ private slots:
         QTRY_VERIFY(!shown(QStringLiteral("serverRoutingDialogContent")));
     }
 
+    // A double click on Confirm of the add dialog stores the address once: one row, one id.
+    void aDoubleClickOnConfirmStoresOneAddress()
+    {
+        const qint64 id = _h.addServer(QStringLiteral("Embyland"));
+        QVERIFY(_h.showComponent(QStringLiteral("MyHomePage")));
+        openMenuEntry(id, QStringLiteral("serverRoutingEntry"));
+        QTRY_VERIFY(shown(QStringLiteral("serverRoutingDialogContent")));
+        _h.click(visible(QStringLiteral("confirmButton")));   // Add Server Routing
+        QTRY_VERIFY(shown(QStringLiteral("routingEditDialogContent")));
+        QTRY_VERIFY(_h.find(QStringLiteral("routingNameField"))->hasActiveFocus());
+        servers_ui::keyClicks(_h, QStringLiteral("Outside"));
+        QQuickItem *edit = visible(QStringLiteral("routingEditDialogContent"));
+        QQuickItem *address = PageHarness::findIn(edit, QStringLiteral("addressField"));
+        _h.click(address);
+        QTRY_VERIFY(address->hasActiveFocus());
+        servers_ui::keyClicks(_h, _h.server().baseUrl().toString());
+
+        QQuickItem *confirm = PageHarness::findIn(edit, QStringLiteral("confirmButton"));
+        QVERIFY(confirm && confirm->isVisible());
+        QVERIFY(_h.waitForRendering());
+        const QPoint centre = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint();
+        QTest::mouseDClick(_h.window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTRY_VERIFY2(!shown(QStringLiteral("routingEditDialogContent")), "the add dialog stays open");
+
+        // What the database holds once every write that was started has run.
+        QTRY_COMPARE(stored(id)->serverRoutingList().size(), 1);
+        QTest::qWait(200);   // a second save would come now
+        const QList<EmbyServer> rows = QCoro::waitFor(Repository::getServerList());
+        QCOMPARE(rows.size(), 1);
+        const QList<ServerRouting> routings = rows.first().serverRoutingList();
+        QCOMPARE(routings.size(), 1);
+        QCOMPARE(routings.first().name.value_or(QString()), QStringLiteral("Outside"));
+        QCOMPARE(routings.first().url, _h.server().baseUrl().toString());
+        QCOMPARE(stored(id)->serverRoutingList().size(), 1);
+        QTRY_COMPARE(rowData(QStringLiteral("routingRow_2")).value(QStringLiteral("title")).toString(), QStringLiteral("Outside"));
+        QVERIFY(!shown(QStringLiteral("routingRow_3")));
+    }
+
     void libraries()
     {
         const qint64 id = _h.addServer(QStringLiteral("Embyland"));
