@@ -545,11 +545,15 @@ private slots:
     }
 
     // A media-server request whose answer never comes ends with a receive time-out (no data for
-    // 15 s) instead of holding its screen busy for ever.
+    // 15 s) instead of holding its screen busy for ever, also on a connection kept alive from an
+    // earlier answer (no connecting, so no connect time-out either).
     void anAnswerThatNeverComesTimesOut()
     {
+        _server.on("HEAD", "/first.png", FakeResponse::of(200).withHeader("Content-Type", "image/png"));
         _server.on("HEAD", "/silent.png", FakeResponse::noAnswer());
+        QVERIFY(run(Repository::isImageType(_server.url("/first.png").toString())).ok());
         const Result<bool> r = run(Repository::isImageType(_server.url("/silent.png").toString()));
+        QCOMPARE(_server.requestsTo("/silent.png").first().connectionId, _server.requestsTo("/first.png").first().connectionId);
         QVERIFY(!r.ok());
         QVERIFY2(r.httpError(), qPrintable(r.errorText()));
         QCOMPARE(r.httpError()->type(), HttpErrorType::receiveTimeout);
