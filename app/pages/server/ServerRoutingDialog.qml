@@ -43,7 +43,12 @@ ServerDialogFrame {
 
     Connections {
         target: dialog.cubit
-        function onRoutingSaved() { if (dialog.editDialog) dialog.editDialog.close() }
+        function onRoutingSaved() {
+            if (!dialog.editDialog)
+                return
+            dialog.editDialog.saved = true
+            dialog.editDialog.close()
+        }
     }
 
     // The add/edit dialog while it is open.

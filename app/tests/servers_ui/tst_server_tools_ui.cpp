@@ -19,6 +19,9 @@
 #include <QCoro/QCoroTask>
 
 #include <QBuffer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTimer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -239,8 +242,28 @@ private slots:
         QVERIFY(confirm && confirm->isVisible());
         QVERIFY(_h.waitForRendering());
         const QPoint centre = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint();
-        QTest::mouseDClick(_h.window(), Qt::LeftButton, Qt::NoModifier, centre);
+        // The dialog fades out as in the program (the harness switches fading off): the second
+        // click of a double click comes while it fades.
+        QQmlComponent themeOf(qmlEngine(_h.window()->contentItem()->childItems().value(0)));
+        themeOf.setData("import QtQml\nimport Zelvo.Fluent\nQtObject { property QtObject theme: FluTheme }", QUrl());
+        std::unique_ptr<QObject> holder(themeOf.create());
+        QVERIFY2(holder, qPrintable(themeOf.errorString()));
+        QObject *theme = holder->property("theme").value<QObject *>();
+        QVERIFY(theme);
+        theme->setProperty("animationEnabled", true);
+        // A double click: the first click's address is saved within the double-click time (a few
+        // milliseconds on the database's worker), the second click comes right after.
+        QMetaObject::Connection second = connect(&EmbyServerCubit::instance(), &CubitBase::stateChanged, this, [&] {
+            disconnect(second);
+            QTimer::singleShot(0, this, [&] {
+                QTest::mousePress(_h.window(), Qt::LeftButton, Qt::NoModifier, centre);
+                QTest::mouseRelease(_h.window(), Qt::LeftButton, Qt::NoModifier, centre);
+            });
+        });
+        QTest::mouseClick(_h.window(), Qt::LeftButton, Qt::NoModifier, centre);
         QTRY_VERIFY2(!shown(QStringLiteral("routingEditDialogContent")), "the add dialog stays open");
+        theme->setProperty("animationEnabled", false);
+        disconnect(second);
 
         // What the database holds once every write that was started has run.
         QTRY_COMPARE(stored(id)->serverRoutingList().size(), 1);
