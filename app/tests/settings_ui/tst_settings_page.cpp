@@ -14,6 +14,7 @@
 #include "common/router/app_shell.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/trakt_cubit.h"
+#include "models/local/data_protection.h"
 #include "pages/settings/settings_view.h"
 #include "s.h"
 #include "utils/json.h"
@@ -1055,6 +1056,46 @@ private slots:
         _h.key(Qt::Key_Escape);
         QTRY_VERIFY(!popup(QStringLiteral("webDAVDialog"))->property("visible").toBool());
         QCOMPARE(AppConfigCubit::instance()->state().backupWebDAV.url, QString());
+    }
+
+    // A WebDAV password stored under a key that is lost shows as an empty field; saving a new
+    // address leaves the stored password as it was, and it opens again once the key is back.
+    void webDAVPasswordOfALostKeyIsKept()
+    {
+        const QString keys = DataProtection::keyDirectory();
+        QTemporaryDir lostKeys;
+        DataProtection::setKeyDirectory(lostKeys.path());
+        const QString protectedPassword = DataProtection::protect(QStringLiteral("s3cret"));
+        DataProtection::setKeyDirectory(keys);
+        Json settings = AppConfig{}.toJson();
+        settings["backupWebDAV"] = Json{{"url", "https://old.example/dav"},
+                                        {"user", "me"},
+                                        {"password", protectedPassword.toStdString()},
+                                        {"filePath", BackupWebDAV::defaultFilePath().toStdString()}};
+        QCoro::waitFor(AppConfigCubit::instance()->replace(AppConfig::fromJson(settings)));
+
+        QVERIFY(openPage());
+        QVERIFY(expand(QStringLiteral("backupSection")));
+        clickItem(named(QStringLiteral("webDAVConfigRow")));
+        QQuickItem *url = nullptr;
+        QTRY_VERIFY((url = shown(QStringLiteral("webDAVUrl"))));
+        QCOMPARE(shown(QStringLiteral("webDAVPassword"))->property("text").toString(), QString());
+        _h.click(url);
+        QTRY_VERIFY(url->hasActiveFocus());
+        _h.key(Qt::Key_A, Qt::ControlModifier);
+        for (const char c : QByteArray("https://new.example/dav"))
+            QTest::keyClick(_h.window(), c);
+        QCOMPARE(url->property("text").toString(), QStringLiteral("https://new.example/dav"));
+        _h.click(dialogButton(QStringLiteral("webDAVDialog")));
+        QTRY_VERIFY2((at(stored(), QStringLiteral("backupWebDAV.url"))) == (Json("https://new.example/dav")),
+                     dumped(at(stored(), QStringLiteral("backupWebDAV.url"))).constData());
+        QVERIFY2((at(stored(), QStringLiteral("backupWebDAV.password"))) == (Json(protectedPassword.toStdString())),
+                 dumped(at(stored(), QStringLiteral("backupWebDAV.password"))).constData());
+
+        DataProtection::setKeyDirectory(lostKeys.path());
+        const BackupWebDAV back = BackupWebDAV::fromJson(at(stored(), QStringLiteral("backupWebDAV")));
+        DataProtection::setKeyDirectory(keys);
+        QCOMPARE(back.password, QStringLiteral("s3cret"));
     }
 
     void webDAVBackupAndRestore()
