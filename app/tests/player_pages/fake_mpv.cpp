@@ -1,9 +1,12 @@
 // Stands in for the user's mpv program in the external player's tests. It records its arguments
 // (NUL-separated) and its process id into the folder FAKE_MPV_RECORD, writes FAKE_MPV_STDOUT to
-// standard output, then writes one line to standard error: "Failed to open " and its first
-// argument after "--{" (or, when FAKE_MPV_STDERR is set, exactly its bytes). With FAKE_MPV_RELEASE set, it writes the first half of that line, notes
-// "partial" in the record folder and waits until the file FAKE_MPV_RELEASE exists before writing
-// the rest (and gives up after a minute, so a failed test leaves no process behind).
+// standard output, then, as mpv does while it plays, redraws its status line on standard error
+// ("\r ESC[K AV: ... \r", a few times, and a line end at the exit) unless it was given "--quiet" or
+// "--really-quiet", then writes one line to standard error: "Failed to open " and its first
+// argument after "--{" (or, when FAKE_MPV_STDERR is set, exactly its bytes). With FAKE_MPV_RELEASE
+// set, it writes the first half of that line, notes "partial" in the record folder and waits until
+// the file FAKE_MPV_RELEASE exists before writing the rest (and gives up after a minute, so a
+// failed test leaves no process behind).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -46,6 +49,14 @@ int main(int argc, char **argv)
     const QByteArray out = qgetenv("FAKE_MPV_STDOUT");
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     std::fflush(stdout);
+
+    if (!args.contains(QStringLiteral("--quiet")) && !args.contains(QStringLiteral("--really-quiet"))) {
+        for (int percent = 0; percent <= 96; percent += 48) {
+            writeErr("\r\x1b[KAV: 00:00:0" + QByteArray::number(percent / 48) + " / 00:00:02 ("
+                     + QByteArray::number(percent) + "%) A-V:  0.000\r");
+        }
+        writeErr("\n");
+    }
 
     const qsizetype group = args.indexOf(QStringLiteral("--{"));
     const QString first = group >= 0 && group + 1 < args.size() ? args.at(group + 1) : QString();

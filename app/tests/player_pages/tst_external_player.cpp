@@ -1,12 +1,15 @@
 // The external mpv player against a fake mpv and the loopback fake server: the play list, the
 // exact command line, which playback information is fetched, what mpv writes reaching the user,
 // the failures (each one error toast, mpv not started, the call still completing), unsafe play
-// addresses, and mpv living on after the call and its caller are gone.
+// addresses, and mpv living on after the call and its caller are gone. The real mpv plays a clip
+// made with ffmpeg to its end without one toast (its status line stays off standard error).
 
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -115,6 +118,40 @@ struct Toast
 {
     QString text;
     ToastSeverity severity;
+};
+
+// What this process writes to its standard output between start() and stop(), into a file.
+class StdoutCapture
+{
+public:
+    bool start(const QString &path)
+    {
+        _path = path;
+        std::fflush(stdout);
+        _saved = ::dup(STDOUT_FILENO);
+        const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (_saved < 0 || file < 0)
+            return false;
+        ::dup2(file, STDOUT_FILENO);
+        ::close(file);
+        return true;
+    }
+    QByteArray stop()
+    {
+        std::fflush(stdout);
+        if (_saved >= 0) {
+            ::dup2(_saved, STDOUT_FILENO);
+            ::close(_saved);
+            _saved = -1;
+        }
+        QFile out(_path);
+        return out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
+    }
+    ~StdoutCapture() { stop(); }
+
+private:
+    QString _path;
+    int _saved = -1;
 };
 
 // A screen that waits for the player and is then closed, as the detail pages do.
@@ -294,6 +331,7 @@ private slots:
         data.audioStreamIndex = 0;
         data.subtitleStreamIndex = -1;
         const QStringList expected{
+            "--quiet",
             "--{",
             base() + "/emby/videos/m1/original.mkv?MediaSourceId=m1-a&api_key=" + kToken,
             "--sub-file=" + base() + "/Videos/m1/m1-a/Subtitles/3/Stream.srt?api_key=" + kToken,
@@ -402,8 +440,8 @@ private slots:
         entry.subtitleFiles = {QStringLiteral("http://h/a.srt"), std::nullopt, std::nullopt, std::nullopt,
                                QStringLiteral("http://h/c.srt")};
         const QStringList args = ExternalPlayer::_arguments({entry, entry}, std::nullopt, audio, subtitle);
-        QStringList expectedArgs{"--{", "http://h/v", "--sub-file=http://h/a.srt", "--sub-file=http://h/c.srt",
-                                 "--force-media-title=T"};
+        QStringList expectedArgs{"--quiet", "--{", "http://h/v", "--sub-file=http://h/a.srt",
+                                 "--sub-file=http://h/c.srt", "--force-media-title=T"};
         expectedArgs << expected << "--}"
                      << QStringList{"--{", "http://h/v", "--sub-file=http://h/a.srt", "--sub-file=http://h/c.srt",
                                     "--force-media-title=T", "--}", "--force-window=immediate"};
@@ -415,27 +453,17 @@ private slots:
     void output()
     {
         qputenv("FAKE_MPV_STDOUT", "[cplayer] Playing: " + base().toUtf8() + "/v?api_key=" + kToken + "\n");
-        const QString captured = _scratch.filePath(QStringLiteral("stdout"));
-        std::fflush(stdout);
-        const int saved = ::dup(STDOUT_FILENO);
-        const int file = ::open(QFile::encodeName(captured).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        QVERIFY(saved >= 0 && file >= 0);
-        ::dup2(file, STDOUT_FILENO);
-        ::close(file);
+        StdoutCapture capture;
+        QVERIFY(capture.start(_scratch.filePath(QStringLiteral("stdout"))));
         PlaybackData data;
         data.item = movie();
         const QStringList args = play(data);
-        std::fflush(stdout);
-        ::dup2(saved, STDOUT_FILENO);
-        ::close(saved);
+        const QByteArray echoed = capture.stop();
         QVERIFY(!args.isEmpty());
 
         QCOMPARE(_toasts.size(), 1);
         QCOMPARE(_toasts.first().text, QStringLiteral("Failed to open \u00e9 ") + base()
                                            + "/emby/videos/m1/original.mkv?MediaSourceId=m1-a&api_key=<redacted>");
-        QFile out(captured);
-        QVERIFY(out.open(QIODevice::ReadOnly));
-        const QByteArray echoed = out.readAll();
         QVERIFY2(echoed.contains("[cplayer] Playing: " + base().toUtf8() + "/v?api_key=<redacted>\n"), echoed);
         QVERIFY(!echoed.contains(kToken));
     }
@@ -451,6 +479,13 @@ private slots:
         QTest::newRow("two lines, blank ones between")
             << QByteArray("first\r\n\r\n  \nsecond\n") << QStringList{"first", "second"};
         QTest::newRow("last line without its end") << QByteArray("first\nlast") << QStringList{"first", "last"};
+        // What a terminal would act on is not shown.
+        QTest::newRow("colours") << QByteArray("\x1b[1;31m[file] Cannot open file 'a.mkv'\x1b[0m\n")
+                                 << QStringList{"[file] Cannot open file 'a.mkv'"};
+        QTest::newRow("line erased before it") << QByteArray("\r\x1b[KFailed to open a.mkv.\n")
+                                               << QStringList{"Failed to open a.mkv."};
+        QTest::newRow("window title and a bell") << QByteArray("\x1b]0;mpv\x07" "Error\x07 in a.mkv\n")
+                                                 << QStringList{"Error in a.mkv"};
     }
 
     void errorLines()
@@ -566,6 +601,54 @@ private slots:
         QFETCH(QString, address);
         QFETCH(bool, safe);
         QCOMPARE(ExternalPlayer::isSafePlayUrl(address), safe);
+    }
+
+    // The real mpv (no picture, no sound) plays a short clip from the server to its end: its
+    // status line, redrawn many times a second while it plays, reaches no toast; what it says on
+    // standard output reaches ours, masked.
+    void realMpvPlaysWithoutToasts()
+    {
+        const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        if (mpv.isEmpty() || ffmpeg.isEmpty())
+            QSKIP("mpv and ffmpeg are not installed (scripts/install-deps.sh)");
+        const QString clip = _scratch.filePath(QStringLiteral("clip.mkv"));
+        QProcess make;
+        make.start(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
+                            "-f", "lavfi", "-i", "sine=frequency=440", "-t", "2", "-c:v", "mpeg4", "-c:a", "mp2",
+                            "-shortest", clip});
+        QVERIFY2(make.waitForFinished(60000) && make.exitCode() == 0, make.readAllStandardError().constData());
+        QFile clipFile(clip);
+        QVERIFY(clipFile.open(QIODevice::ReadOnly));
+        _server.on("GET", "/emby/videos/m1/original.mkv",
+                   FakeResponse::of(200, clipFile.readAll()).withHeader("Content-Type", "video/x-matroska"));
+        // The user's mpv, told to draw and sound nothing; it reads no configuration of this machine.
+        const QString wrapper = _scratch.filePath(QStringLiteral("mpv-null"));
+        QFile script(wrapper);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec '" + QFile::encodeName(mpv)
+                     + "' --no-config --vo=null --ao=null --ytdl=no \"$@\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        setProgram(wrapper);
+
+        StdoutCapture capture;
+        QVERIFY(capture.start(_scratch.filePath(QStringLiteral("mpv-stdout"))));
+        PlaybackData data;
+        data.item = movie();
+        QCoro::waitFor(ExternalPlayer::play(_emby, data));
+        QTRY_VERIFY2_WITH_TIMEOUT(ExternalPlayer::runningCount() == 0, "mpv did not finish the clip", 60000);
+        const QByteArray echoed = capture.stop();
+
+        QVERIFY(!_server.requestsTo(QStringLiteral("/emby/videos/m1/original.mkv")).isEmpty());
+        QVERIFY2(echoed.contains("(End of file)"), echoed.constData());
+        QVERIFY2(!echoed.contains(kToken), echoed.constData());
+        QStringList shown;
+        for (const Toast &toast : std::as_const(_toasts))
+            shown << toast.text;
+        QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("%1 toasts, the first: %2")
+                                                 .arg(shown.size())
+                                                 .arg(shown.value(0).replace(QChar(0x1b), QStringLiteral("\\e")))));
     }
 
     void program()
