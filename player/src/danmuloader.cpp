@@ -198,14 +198,19 @@ QCoro::Task<void> DanmuManager::loadEmbyDanmu(Flag flag)
                                                               false, 0, QString()));
     Repository *repository = _repository;
     QCoro::Task<Result<EmbyDanmuData>> request = repository->fetchEmbyDanmu(item.Id);
-    const Result<EmbyDanmuData> result = co_await request;
+    Result<EmbyDanmuData> result = co_await request;
     // The answer of a run that a newer source or a retry replaced belongs to another item.
     if (!live(flag))
         co_return;
     if (result.isSuccess()) {
         QList<DanmuTrack> tracks;
-        for (const EmbyDanmuSource &source : result.value().data) {
-            const auto [path, count] = writeComments(source.danmuEvents);
+        // Taken out of the answer, so that each source's comments go once its file is written.
+        QList<EmbyDanmuSource> sources = std::move(result.data->data);
+        for (EmbyDanmuSource &source : sources) {
+            QCoro::Task<std::pair<QString, int>> writing = writeComments(std::move(source.danmuEvents));
+            const auto [path, count] = co_await writing;
+            if (!live(flag))
+                co_return;
             tracks.append(DanmuTrack::embyTrack(DanmuTrackStateEnum::Success,
                                                 QStringLiteral("%1 - %2").arg(item.Name, source.source), path,
                                                 false, count, source.source));
@@ -291,14 +296,17 @@ QCoro::Task<std::optional<DanmuTrack>> DanmuManager::loadDandanComments(Flag fla
     Repository *repository = _repository;
     QCoro::Task<Result<DanmuData>> request =
         repository->fetchDanmuComments(baseUrl, episodeId, _danmuConfig->danmuLanguage);
-    const Result<DanmuData> result = co_await request;
+    Result<DanmuData> result = co_await request;
     if (!live(flag))
         co_return std::nullopt;
 
     if (result.isSuccess()) {
         if (_choices)
             _choices->rememberDanmu(_item, baseUrl, bangumiId, animeId, episodeId);
-        const auto [path, count] = writeComments(result.value().comments);
+        QCoro::Task<std::pair<QString, int>> writing = writeComments(std::move(result.data->comments));
+        const auto [path, count] = co_await writing;
+        if (!live(flag))
+            co_return std::nullopt;
         const DanmuTrack track = DanmuTrack::dandanTrack(DanmuTrackStateEnum::Success, title.value_or(QString()),
                                                          path, false, count);
         replaceDanmuTrack(DanmuTrack::Dandan, track);

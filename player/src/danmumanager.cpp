@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QPointer>
 #include <QSettings>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoro/QCoroFuture>
 
 namespace {
 
@@ -295,10 +297,30 @@ QString DanmuManager::saveDanmuFile(const QString &document)
     return saved.path;
 }
 
-std::pair<QString, int> DanmuManager::writeComments(const QList<DanmuComment> &comments)
+QCoro::Task<std::pair<QString, int>> DanmuManager::writeComments(QList<DanmuComment> comments)
 {
-    const std::optional<QString> document = buildDanmuXml(comments);
-    if (!document)
-        return {QString(), 0};
-    return {saveDanmuFile(*document), countDanmu(*document)};
+    if (!hasDanmuElements(comments))
+        co_return std::pair<QString, int>(QString(), 0);
+    QPointer<DanmuManager> self(this);
+    const QString path = _files->newFilePath();
+    const DanmuFileStore::Writer writer = _files->writer();
+    struct Written {
+        QString error;
+        int count = 0;
+    };
+    QFuture<Written> writing = QtConcurrent::run([comments = std::move(comments), path, writer]() mutable {
+        const QByteArray document = buildDanmuXmlUtf8(comments);
+        comments = QList<DanmuComment>();   // the records go before the file is written
+        return Written{writer.write(path, document), countDanmuComments(document)};
+    });
+    const Written written = co_await writing;
+    if (!self)
+        co_return std::pair<QString, int>(QString(), 0);
+    if (!written.error.isEmpty()) {
+        if (_infoBarHelper)
+            emit _infoBarHelper->showErrorMessage(written.error, InfoBarHelper::kDefaultDurationMs);
+        co_return std::pair<QString, int>(QString(), written.count);
+    }
+    _files->registerWritten(path);
+    co_return std::pair<QString, int>(path, written.count);
 }
