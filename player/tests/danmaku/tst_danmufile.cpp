@@ -330,10 +330,9 @@ void TestDanmuFile::requests()
 
     const LocalSchemeHandler::Resolution r = LocalSchemeHandler::resolve(url, initiator);
     QCOMPARE(int(r.outcome), outcome);
-    if (outcome == int(R::Serve))
-        QCOMPARE(r.content, content);
-    else
-        QVERIFY(r.content.isEmpty());
+    QCOMPARE(bool(r.file), outcome == int(R::Serve));
+    if (r.file)
+        QCOMPARE(r.file->readAll(), content);
     if (outcome == int(R::InvalidScheme))
         QCOMPARE(r.message, QStringLiteral("Scheme invalid"));
     if (outcome == int(R::OpenFailed))
