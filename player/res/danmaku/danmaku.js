@@ -141,12 +141,166 @@ function initialize() {
     initializeQWebChannel();
 }
 
+// A comment file that the player wrote itself starts and ends exactly so. Its elements are
+// joined by line feeds, their attributes are numbers and their texts hold no "<" or ">" and no
+// entity but the four the player writes. Such a file is read here without an XML document, in
+// pieces of at most PIECE_COMMENTS comments or PIECE_MS of work, each in a task of its own: the page
+// goes on with the player's clock between pieces, and the first piece's comments show while the
+// rest is still being read. Whatever else a file holds sends it whole to the renderer's provider.
+var OWN_FILE_HEAD = '<?xml version="1.0" encoding="utf-8"?><i>\n';
+var OWN_FILE_TAIL = '\n</i>';
+var OWN_ATTRIBUTES = /^[-+.,0-9eE]*$/;
+// What an XML parser would read otherwise than the pieces do, or refuse.
+var FOREIGN_TEXT = /[<>\x00-\x08\x0B\x0C\x0E-\x1F\uFFFE\uFFFF]|&(?!(?:amp|lt|gt|quot);)/;
+var ENTITIES = { "&amp;": "&", "&lt;": "<", "&gt;": ">", "&quot;": '"' };
+var PIECE_COMMENTS = 2000;
+var PIECE_MS = 20;
+// Each load counts up; the work of an earlier load stops at its next step.
+var loadGeneration = 0;
+
+// Runs fn in a task of its own after those already waiting (without the clamping of nested timers).
+function _nextTask(fn) {
+    var channel = new MessageChannel();
+    channel.port1.onmessage = function () {
+        channel.port1.close();
+        fn();
+    };
+    channel.port2.postMessage(null);
+}
+
+function _isCurrent(generation) {
+    return generation === loadGeneration;
+}
+
+// The whole file through the renderer's provider. Its comments reach the manager only while this
+// load is still the current one.
+function _loadWhole(path, generation) {
+    var current = new CommentProvider();
+    provider = current;
+    current.addStaticSource(CommentProvider.XMLProvider("GET", path), CommentProvider.SOURCE_XML);
+    current.addParser(new BilibiliFormat.XMLParser(), CommentProvider.SOURCE_XML);
+    return current.start().then(function (comments) {
+        if (!_isCurrent(generation))
+            return;
+        cm.load(comments);
+        cm.seek(time);
+        cm.start();
+    });
+}
+
+// The text of a file of the player's own without its head and tail; null for any other file.
+function _ownFileBody(bytes) {
+    var text;
+    try {
+        text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+    } catch (e) {
+        return null;   // not UTF-8: the XML parser decides
+    }
+    if (text.length < OWN_FILE_HEAD.length + OWN_FILE_TAIL.length || !text.startsWith(OWN_FILE_HEAD)
+            || !text.endsWith(OWN_FILE_TAIL))
+        return null;
+    return text.substring(OWN_FILE_HEAD.length, text.length - OWN_FILE_TAIL.length);
+}
+
+// The elements of a file body one by one, each as the renderer's Bilibili parser reads an element
+// (its "p" attribute and its text, line ends and entities read as an XML parser reads them); null
+// at the end, undefined at anything the player does not write.
+function _ownElements(body) {
+    var at = 0;
+    var element = {
+        p: "",
+        textContent: "",
+        getAttribute: function () { return this.p; }
+    };
+    var entity = function (e) { return ENTITIES[e]; };
+    return function () {
+        if (at >= body.length)
+            return null;
+        if (!body.startsWith('<d p="', at))
+            return undefined;
+        var close = body.indexOf('">', at + 6);
+        var end = close < 0 ? -1 : body.indexOf("</d>", close + 2);
+        if (end < 0)
+            return undefined;
+        var p = body.substring(at + 6, close);
+        var text = body.substring(close + 2, end);
+        if (!OWN_ATTRIBUTES.test(p) || FOREIGN_TEXT.test(text))
+            return undefined;
+        at = end + 4;
+        if (at < body.length) {
+            if (body.charCodeAt(at) !== 10 || at + 1 >= body.length)
+                return undefined;
+            at += 1;
+        }
+        element.p = p;
+        element.textContent = text.replace(/\r\n?/g, "\n").replace(/&(?:amp|lt|gt|quot);/g, entity);
+        return element;
+    };
+}
+
+// A file of the player's own in pieces; the comments join the manager's timeline in time order.
+function _loadInPieces(body, path, generation) {
+    return new Promise(function (resolve, reject) {
+        var next = _ownElements(body);
+        var parser = new BilibiliFormat.XMLParser();
+        var timeline = [];
+        var first = true;
+        var step = function () {
+            if (!_isCurrent(generation)) {
+                resolve();
+                return;
+            }
+            try {
+                var until = performance.now() + PIECE_MS;
+                var done = false;
+                for (var n = 0; n < PIECE_COMMENTS; ++n) {
+                    var element = next();
+                    if (element === null) {
+                        done = true;
+                        break;
+                    }
+                    if (element === undefined) {
+                        next = null;
+                        cm.clear();
+                        cm.load([]);
+                        _loadWhole(path, generation).then(resolve, reject);
+                        return;
+                    }
+                    var comment = parser.parseOne(element);
+                    if (comment !== null)
+                        timeline.push(comment);
+                    if (n % 100 === 99 && performance.now() > until)
+                        break;
+                }
+                // A stable sort: comments of the same time keep the file's order, as when the
+                // whole file is read at once.
+                cm.load(timeline);
+                cm.seek(time);
+                if (first) {
+                    first = false;
+                    cm.start();
+                }
+                if (done) {
+                    next = null;
+                    resolve();
+                } else {
+                    _nextTask(step);
+                }
+            } catch (e) {
+                reject(e);
+            }
+        };
+        step();
+    });
+}
+
 function load(path) {
     if (!isInitialized) {
         console.error("CommentManager not initialized, cannot load");
         return;
     }
     try {
+        var generation = ++loadGeneration;
         if (provider) {
             provider.destroy();
             provider = null;
@@ -155,16 +309,11 @@ function load(path) {
         cm.load([]);
         if (!path)
             return;
-        var current = new CommentProvider();
-        provider = current;
-        current.addTarget(cm);
-        current.addStaticSource(CommentProvider.XMLProvider("GET", path), CommentProvider.SOURCE_XML);
-        current.addParser(new BilibiliFormat.XMLParser(), CommentProvider.SOURCE_XML);
-        current.start().then(function () {
-            if (provider !== current)
+        CommentProvider.BaseHttpProvider("GET", path, "arraybuffer").then(function (bytes) {
+            if (!_isCurrent(generation))
                 return;
-            cm.seek(time);
-            cm.start();
+            var body = _ownFileBody(bytes);
+            return body === null ? _loadWhole(path, generation) : _loadInPieces(body, path, generation);
         }).catch(function (reason) {
             console.error("Error loading danmaku:", reason);
         });

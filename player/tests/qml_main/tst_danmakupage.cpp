@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <algorithm>
+
 // Stands in for the danmaku view's relay object: the same signals in the same order.
 class PageRelay : public QObject
 {
@@ -98,26 +100,35 @@ class TestDanmakuPage : public QObject
             .toStringList();
     }
 
+    // A comment file as the player writes it: times in seconds, the mode, white.
     QString writeComments(const QString &name, const QList<QPair<double, QString>> &comments, int mode = 1)
     {
-        QString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><i>";
-        int id = 1;
-        for (const auto &c : comments) {
-            xml += QStringLiteral("<d p=\"%1,%2,25,16777215,0,0,0,%3\">%4</d>")
-                       .arg(c.first)
-                       .arg(mode)
-                       .arg(id++)
-                       .arg(c.second.toHtmlEscaped());
-        }
-        xml += "</i>";
+        QList<DanmuComment> list;
+        for (const auto &c : comments)
+            list.append({QStringLiteral("%1,%2,16777215").arg(c.first).arg(mode), c.second});
+        return writeFile(name, buildDanmuXmlUtf8(list));
+    }
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
         const QString path = dir.filePath(name);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly))
             return {};
-        f.write(xml.toUtf8());
+        f.write(bytes);
         f.close();
         DanmuFileRegistry::instance().registerFile(path);
         return DanmuFileRegistry::localUrl(path).toString();
+    }
+
+    QStringList errors() const
+    {
+        QStringList found;
+        for (const QString &m : std::as_const(page->messages)) {
+            if (m.startsWith(QLatin1String("Error loading danmaku:")))
+                found << m;
+        }
+        return found;
     }
 
 private slots:
@@ -174,6 +185,83 @@ private slots:
         emit relay->load(QString());
         QTRY_COMPARE(shownTexts().size(), 0);
         QCOMPARE(eval("cm.timeline.length").toInt(), 0);
+    }
+
+    void ownFileInPieces_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("a few comments") << 500;
+        QTest::newRow("more than a piece holds") << 9001;
+    }
+
+    // A file the player wrote is read in pieces: the timeline grows piece by piece (the page goes
+    // on with the clock between them) and ends in the order the renderer gives the whole file.
+    void ownFileInPieces()
+    {
+        QFETCH(int, count);
+        QList<DanmuComment> list;
+        for (int i = 0; i < count; ++i) {
+            // Out of time order, with many comments of the same time.
+            list.append({QStringLiteral("%1,%2,%3").arg((i * 7919) % 600 / 2.0).arg(i % 10 ? 1 : 5).arg(i % 5 ? 16777215 : 255),
+                         i % 7 ? QStringLiteral("c%1 <&>").arg(i)
+                               : QString::fromUtf8("line\r\nbreak\rcr\ttab \"q\" it's &amp; 弹幕 😀 /n %1").arg(i)});
+        }
+        const QString url = writeFile("pieces.xml", buildDanmuXmlUtf8(list));
+        eval("window.loadLengths = []; cm.load = function (list) {"
+             " CommentManager.prototype.load.call(this, list); window.loadLengths.push(list.length); };");
+        emit relay->updateTime(0);
+        emit relay->load(url);
+        QTRY_COMPARE_WITH_TIMEOUT(eval("cm.timeline.length").toInt(), count, 30000);
+        const QVariantList lengths = eval("window.loadLengths").toList();
+        eval("delete cm.load; true");
+        const bool grew = std::any_of(lengths.cbegin(), lengths.cend(),
+                                      [count](const QVariant &n) { return n.toInt() > 0 && n.toInt() < count; });
+        if (count > 2000)
+            QVERIFY2(grew, "the timeline to grow piece by piece");
+
+        eval(QStringLiteral("window.wholeOrder = null; CommentProvider.XMLProvider('GET', '%1').then(function (doc) {"
+                            " var whole = new CommentManager(document.createElement('div'));"
+                            " whole.load(new BilibiliFormat.XMLParser().parseMany(doc));"
+                            " window.wholeOrder = JSON.stringify(whole.timeline.map(function (c) {"
+                            " return [c.stime, c.mode, c.color, c.size, c.text, c.date, c.pool, c.hash, c.dbid]; })); });"
+                            " true")
+                 .arg(url));
+        QTRY_VERIFY(eval("window.wholeOrder !== null").toBool());
+        const QString order = eval("JSON.stringify(cm.timeline.map(function (c) {"
+                                   " return [c.stime, c.mode, c.color, c.size, c.text, c.date, c.pool, c.hash, c.dbid]; }))")
+                                  .toString();
+        QVERIFY(order.size() > 100);
+        QVERIFY(order == eval("window.wholeOrder").toString());
+    }
+
+    // A file of the player's own that is not well-formed after all (a character XML does not
+    // allow, far into the file) ends as it always has: nothing to show and the error reported.
+    void ownFileNotWellFormed()
+    {
+        QList<DanmuComment> list;
+        for (int i = 0; i < 5000; ++i)
+            list.append({QStringLiteral("%1,1,16777215").arg(i % 60), QStringLiteral("c%1").arg(i)});
+        list[4500].m = QString(QChar(0xffff));
+        emit relay->updateTime(0);
+        emit relay->load(writeFile("broken.xml", buildDanmuXmlUtf8(list)));
+        QTRY_VERIFY_WITH_TIMEOUT(!errors().isEmpty(), 30000);
+        QCOMPARE(eval("cm.timeline.length").toInt(), 0);
+        emit relay->updateTime(30000);
+        QTRY_COMPARE(eval("time").toInt(), 30000);
+        QCOMPARE(shownTexts(), QStringList());
+    }
+
+    // A file from elsewhere is read whole by the renderer's provider, in the encoding it declares.
+    void foreignFileReadWhole()
+    {
+        const QByteArray xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><i><chatserver>chat.example</chatserver>"
+                               "<d p=\"1.5,1,25,16777215,1600000000,0,abc,7\">caf\xe9</d></i>";
+        emit relay->updateTime(0);
+        emit relay->load(writeFile("foreign.xml", xml));
+        QTRY_COMPARE(eval("cm.timeline.length").toInt(), 1);
+        QCOMPARE(eval("cm.timeline[0].text").toString(), QString::fromUtf8("caf\u00e9"));
+        QCOMPARE(eval("cm.timeline[0].dbid").toInt(), 7);
+        QVERIFY(errors().isEmpty());
     }
 
     void timeJumps_data()
