@@ -16,8 +16,6 @@
 #include <QApplication>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
-#include <algorithm>
-
 // Stands in for the danmaku view's relay object: the same signals in the same order.
 class PageRelay : public QObject
 {
@@ -187,51 +185,61 @@ private slots:
         QCOMPARE(eval("cm.timeline.length").toInt(), 0);
     }
 
-    void ownFileInPieces_data()
+    // A file the player wrote is kept as it is with an index by time, and the renderer holds only
+    // the comments around the clock. Played on through steps, jumps and steps back, it takes the
+    // same comments at the same moments as a renderer holding the whole file as the provider reads it.
+    void ownFileTakesTheSameComments()
     {
-        QTest::addColumn<int>("count");
-        QTest::newRow("a few comments") << 500;
-        QTest::newRow("more than a piece holds") << 9001;
-    }
-
-    // A file the player wrote is read in pieces: the timeline grows piece by piece (the page goes
-    // on with the clock between them) and ends in the order the renderer gives the whole file.
-    void ownFileInPieces()
-    {
-        QFETCH(int, count);
+        const int count = 20000;
         QList<DanmuComment> list;
         for (int i = 0; i < count; ++i) {
-            // Out of time order, with many comments of the same time.
-            list.append({QStringLiteral("%1,%2,%3").arg((i * 7919) % 600 / 2.0).arg(i % 10 ? 1 : 5).arg(i % 5 ? 16777215 : 255),
+            // Ten minutes, out of time order, with many comments of the same time.
+            list.append({QStringLiteral("%1,%2,%3").arg((i * 7919) % 60000 / 100.0).arg(i % 10 ? 1 : 5).arg(i % 5 ? 16777215 : 255),
                          i % 7 ? QStringLiteral("c%1 <&>").arg(i)
                                : QString::fromUtf8("line\r\nbreak\rcr\ttab \"q\" it's &amp; 弹幕 😀 /n %1").arg(i)});
         }
-        const QString url = writeFile("pieces.xml", buildDanmuXmlUtf8(list));
-        eval("window.loadLengths = []; cm.load = function (list) {"
-             " CommentManager.prototype.load.call(this, list); window.loadLengths.push(list.length); };");
+        const QString url = writeFile("whole.xml", buildDanmuXmlUtf8(list));
         emit relay->updateTime(0);
         emit relay->load(url);
-        QTRY_COMPARE_WITH_TIMEOUT(eval("cm.timeline.length").toInt(), count, 30000);
-        const QVariantList lengths = eval("window.loadLengths").toList();
-        eval("delete cm.load; true");
-        const bool grew = std::any_of(lengths.cbegin(), lengths.cend(),
-                                      [count](const QVariant &n) { return n.toInt() > 0 && n.toInt() < count; });
-        if (count > 2000)
-            QVERIFY2(grew, "the timeline to grow piece by piece");
+        QTRY_VERIFY_WITH_TIMEOUT(eval("cm.timeline.length").toInt() > 0, 30000);
 
-        eval(QStringLiteral("window.wholeOrder = null; CommentProvider.XMLProvider('GET', '%1').then(function (doc) {"
+        eval(QStringLiteral("window.reference = null; CommentProvider.XMLProvider('GET', '%1').then(function (doc) {"
                             " var whole = new CommentManager(document.createElement('div'));"
-                            " whole.load(new BilibiliFormat.XMLParser().parseMany(doc));"
-                            " window.wholeOrder = JSON.stringify(whole.timeline.map(function (c) {"
-                            " return [c.stime, c.mode, c.color, c.size, c.text, c.date, c.pool, c.hash, c.dbid]; })); });"
-                            " true")
+                            " whole.init(); whole.load(new BilibiliFormat.XMLParser().parseMany(doc));"
+                            " whole.seek(time); window.reference = whole; }); true")
                  .arg(url));
-        QTRY_VERIFY(eval("window.wholeOrder !== null").toBool());
-        const QString order = eval("JSON.stringify(cm.timeline.map(function (c) {"
-                                   " return [c.stime, c.mode, c.color, c.size, c.text, c.date, c.pool, c.hash, c.dbid]; }))")
-                                  .toString();
-        QVERIFY(order.size() > 100);
-        QVERIFY(order == eval("window.wholeOrder").toString());
+        QTRY_VERIFY(eval("window.reference !== null").toBool());
+        QCOMPARE(eval("window.reference.timeline.length").toInt(), count);
+        const QVariantList played = eval(R"JS(
+            (function () {
+                var steps = [];
+                var walk = function (from, to) { for (var t = from; t <= to; t += 40) steps.push(t); };
+                walk(40, 90000);            // on past the first window
+                walk(300000, 370000);       // a jump ahead
+                walk(200000, 204000);       // a jump back
+                walk(202500, 206000);       // a small step back
+                walk(203000, 210000);       // back by 3 s
+                walk(590000, 610000);       // past the last comment
+                var key = function (d) { return d.map(function (c) {
+                    return [c.stime, c.mode, c.color, c.size, c.text, c.date, c.pool, c.hash, c.dbid].join("|"); }); };
+                var mine = [], theirs = [], most = 0;
+                cm.send = function (d) { mine.push(key(d)); };
+                window.reference.send = function (d) { theirs.push(key(d)); };
+                steps.forEach(function (t) {
+                    updateTime(t);
+                    window.reference.time(t);
+                    most = Math.max(most, cm.timeline.length);
+                });
+                delete cm.send;
+                var same = JSON.stringify(mine) === JSON.stringify(theirs);
+                return [same, mine.length, most];
+            })()
+        )JS").toList();
+        QCOMPARE(played.size(), 3);
+        QVERIFY2(played.at(0).toBool(), "the same comments at the same moments");
+        QVERIFY(played.at(1).toInt() > 100);
+        // The renderer never held much more than its minute and a bit of the ten.
+        QVERIFY2(played.at(2).toInt() < count / 4, qPrintable(played.at(2).toString()));
     }
 
     // A file of the player's own that is not well-formed after all (a character XML does not
