@@ -197,15 +197,20 @@ QCoro::Task<void> DanmuManager::loadEmbyDanmu(Flag flag)
     replaceDanmuTrack(DanmuTrack::Emby, DanmuTrack::embyTrack(DanmuTrackStateEnum::Loading, QString(), QString(),
                                                               false, 0, QString()));
     Repository *repository = _repository;
-    QCoro::Task<Result<EmbyDanmuData>> request = repository->fetchEmbyDanmu(item.Id);
-    Result<EmbyDanmuData> result = co_await request;
+    Result<EmbyDanmuData> result;
+    {
+        // The request's frames go at the end of this block, and with them their copies of the answer.
+        QCoro::Task<Result<EmbyDanmuData>> request = repository->fetchEmbyDanmu(item.Id);
+        result = co_await request;
+    }
     // The answer of a run that a newer source or a retry replaced belongs to another item.
     if (!live(flag))
         co_return;
     if (result.isSuccess()) {
         QList<DanmuTrack> tracks;
-        // Taken out of the answer, so that each source's comments go once its file is written.
+        // Taken out of the answer, which goes now: each source's comments go once its file is written.
         QList<EmbyDanmuSource> sources = std::move(result.data->data);
+        result = Result<EmbyDanmuData>();
         for (EmbyDanmuSource &source : sources) {
             QCoro::Task<std::pair<QString, int>> writing = writeComments(std::move(source.danmuEvents));
             const auto [path, count] = co_await writing;
@@ -294,16 +299,22 @@ QCoro::Task<std::optional<DanmuTrack>> DanmuManager::loadDandanComments(Flag fla
     replaceDanmuTrack(DanmuTrack::Dandan,
                       DanmuTrack::dandanTrack(DanmuTrackStateEnum::Loading, QString(), QString(), false, 0));
     Repository *repository = _repository;
-    QCoro::Task<Result<DanmuData>> request =
-        repository->fetchDanmuComments(baseUrl, episodeId, _danmuConfig->danmuLanguage);
-    Result<DanmuData> result = co_await request;
+    Result<DanmuData> result;
+    {
+        // The request's frames go at the end of this block, and with them their copies of the answer.
+        QCoro::Task<Result<DanmuData>> request =
+            repository->fetchDanmuComments(baseUrl, episodeId, _danmuConfig->danmuLanguage);
+        result = co_await request;
+    }
     if (!live(flag))
         co_return std::nullopt;
 
     if (result.isSuccess()) {
         if (_choices)
             _choices->rememberDanmu(_item, baseUrl, bangumiId, animeId, episodeId);
-        QCoro::Task<std::pair<QString, int>> writing = writeComments(std::move(result.data->comments));
+        QList<DanmuComment> comments = std::move(result.data->comments);
+        result = Result<DanmuData>();   // the answer goes before its file is made
+        QCoro::Task<std::pair<QString, int>> writing = writeComments(std::move(comments));
         const auto [path, count] = co_await writing;
         if (!live(flag))
             co_return std::nullopt;

@@ -14,9 +14,23 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 QPointer<DanmuManager> g_danmuManager;
+
+// A comment answer is read into tens of megabytes of short-lived pieces on worker threads. glibc
+// keeps freed memory in each thread's arena for reuse and gives back only what lies at the top of
+// it: without this, the player would hold on to most of it for the rest of its run.
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -309,9 +323,14 @@ QCoro::Task<std::pair<QString, int>> DanmuManager::writeComments(QList<DanmuComm
         int count = 0;
     };
     QFuture<Written> writing = QtConcurrent::run([comments = std::move(comments), path, writer]() mutable {
-        const QByteArray document = buildDanmuXmlUtf8(comments);
-        comments = QList<DanmuComment>();   // the records go before the file is written
-        return Written{writer.write(path, document), countDanmuComments(document)};
+        Written written;
+        {
+            const QByteArray document = buildDanmuXmlUtf8(comments);
+            comments = QList<DanmuComment>();   // the records go before the file is written
+            written = Written{writer.write(path, document), countDanmuComments(document)};
+        }
+        releaseFreedMemory();
+        return written;
     });
     const Written written = co_await writing;
     if (!self)
