@@ -3,15 +3,19 @@
 // is on screen, and how much memory the player and the page take for them.
 //
 // The program is its own driver. Started without "--round" it makes the answer (the same comments
-// every run), serves it from the loopback fake media server and starts a round process once per
-// round: itself, or each build named in BENCH_DANMAKU (bench_danmaku programs of other trees,
-// separated by ":"), one after the other in every round, so that builds compared in one run meet the
-// same load. A round is what the player does: the danmaku manager with the plug-in as its only
-// source, the danmaku view (player/qml/DanmuView.qml of the build's tree) with its page in the web
-// engine, the playback clock stepping every 40 ms from 10:00. After 1.5 s of quiet the episode
-// starts; the manager asks for the comments, converts the answer, writes the comment file and tells
-// the page, which fetches it and draws. A probe put into the page stamps the first comment element
-// one animation frame after it was added, and the page's long tasks (over 50 ms).
+// every run) and a control answer, serves them from the loopback fake media server and starts a
+// round process for each, once per round: itself, or each build named in BENCH_DANMAKU
+// (bench_danmaku programs of other trees, separated by ":"), one after the other in every round, so
+// that builds compared in one run meet the same load. A round is what the player does: the danmaku
+// manager with the plug-in as its only source, the danmaku view (player/qml/DanmuView.qml of the
+// build's tree) with its page in the web engine, the playback clock stepping every 40 ms from 10:00.
+// After 1.5 s of quiet the episode starts; the manager asks for the comments, converts the answer,
+// writes the comment file and tells the page, which fetches it and draws. A probe put into the page
+// stamps the first comment element one animation frame after it was added, the moment every
+// comment is in (in the renderer's timeline, or indexed by a page that keeps its timeline to the
+// comments around the clock), and the page's long tasks (over 50 ms). The control
+// answer holds only the comments of 9:50 to 11:00: the screen shows the same, and the difference in
+// kept memory is what the other comments cost.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" build/bench-bin/bench_danmaku [rounds] [comments]
 //   BENCH_DANMAKU=/old/build/bench-bin/bench_danmaku:/new/build/bench-bin/bench_danmaku ...
@@ -20,11 +24,13 @@
 //
 // Figures of a round (ms unless said):
 //   gui block      the longest gap between two ticks of a 1 ms timer on the GUI thread, from the
-//                  request until every comment is in the page's timeline; "gui idle" the same over
-//                  the second before the request (what the machine's scheduling alone gives), "gui
+//                  request until every comment is in ("to first": until the first comment is on
+//                  screen; "after the answer": from the moment the HTTP client hands the answer
+//                  over, leaving out its own reading of the body); "gui idle" the same over the
+//                  second before the request (what the machine's scheduling alone gives), "gui
 //                  showing" from 1 s to 3 s after every comment is in (what drawing them costs)
 //   convert        answer received -> the page is told to load (the manager's part)
-//   first, all in  answer received -> first comment on screen, -> every comment in the timeline
+//   first, all in  answer received -> first comment on screen, -> every comment in
 //   page long task the page's longest task (over 50 ms) from the request on
 //   player, page   resident memory of the round process and of the web engine's renderer: growth
 //                  over the second before the request, at its peak and 3 s after every comment is
@@ -100,8 +106,16 @@ QString loadAverage()
 // The plug-in's answer: one source with `count` comments spread over a 24-minute episode in the
 // order they were posted (not by time), two thirds of them Chinese, some with characters the
 // comment file escapes, mostly scrolling, a few fixed at the top or the bottom; some 88 bytes a
-// comment in the file, as the episodes measured.
-QByteArray makeAnswer(int count)
+// comment in the file, as the episodes measured. And the control: the same answer with only the
+// comments of the minute around the part of the episode a round plays (10:00 on), so that the
+// screen shows the same; the difference in memory is what the rest of the comments cost.
+struct Answers {
+    QByteArray full;
+    QByteArray near;
+    int nearCount = 0;
+};
+
+Answers makeAnswers(int count)
 {
     quint32 seed = 50000;
     const auto next = [&seed](quint32 below) {
@@ -115,6 +129,7 @@ QByteArray makeAnswer(int count)
                                       "best girl", "this scene", "first", "rewatching", "the music", "<3", "R&D",
                                       "\"quote\"", "so good", "AAAA", "gg", "o/"};
     QJsonArray events;
+    QJsonArray nearEvents;
     for (int i = 0; i < count; ++i) {
         const double seconds = next(1440 * 100) / 100.0;
         const int roll = int(next(100));
@@ -122,7 +137,7 @@ QByteArray makeAnswer(int count)
         const int colour = next(10) < 8 ? 16777215 : int(next(16777216));
         QString text;
         if (next(3) != 0) {
-            const int length = 8 + int(next(21));
+            const int length = 10 + int(next(23));
             for (int k = 0; k < length; ++k)
                 text += han.at(int(next(quint32(han.size()))));
         } else {
@@ -130,12 +145,18 @@ QByteArray makeAnswer(int count)
             for (int k = 0; k < parts; ++k)
                 text += (k ? QStringLiteral(" ") : QString()) + words.at(int(next(quint32(words.size()))));
         }
-        events.append(QJsonObject{
+        const QJsonObject event{
             {"p", QStringLiteral("%1,%2,%3,[Bench]%4").arg(QString::number(seconds, 'f', 2)).arg(mode).arg(colour).arg(next(1u << 24), 0, 16)},
-            {"m", text}});
+            {"m", text}};
+        events.append(event);
+        if (seconds >= kClockStartMs / 1000.0 - 10 && seconds < kClockStartMs / 1000.0 + 60)
+            nearEvents.append(event);
     }
-    const QJsonObject source{{"source", "bench"}, {"danmuEvents", events}};
-    return QJsonDocument(QJsonObject{{"data", QJsonArray{source}}}).toJson(QJsonDocument::Compact);
+    const auto answer = [](const QJsonArray &list) {
+        const QJsonObject source{{"source", "bench"}, {"danmuEvents", list}};
+        return QJsonDocument(QJsonObject{{"data", QJsonArray{source}}}).toJson(QJsonDocument::Compact);
+    };
+    return {answer(events), answer(nearEvents), int(nearEvents.size())};
 }
 
 // ---- one round -------------------------------------------------------------------------------------
@@ -282,7 +303,9 @@ const char *const kProbe = R"JS(
     }
     window.benchExpect = function (count) {
         var watch = setInterval(function () {
-            if (cm && cm.timeline.length >= count) {
+            // A page that keeps the file indexed holds only the comments around the clock.
+            var indexed = typeof own !== "undefined" && own !== null;
+            if (cm && (indexed || cm.timeline.length >= count)) {
                 clearInterval(watch);
                 console.log("bench:loaded " + Date.now());
             }
@@ -325,7 +348,7 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     return held;
 }
 
-int runRound(const QString &baseUrl)
+int runRound(const QString &baseUrl, const QString &itemId)
 {
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -439,7 +462,7 @@ int runRound(const QString &baseUrl)
 
     waitFor([] { return false; }, kQuietMs);
     Item item;
-    item.Id = QStringLiteral("episode1");
+    item.Id = itemId;
     item.Name = QStringLiteral("Episode 1");
     MediaSource source;
     source.Id = QStringLiteral("ms1");
@@ -454,7 +477,7 @@ int runRound(const QString &baseUrl)
     askHeap(0);
     const double heapBefore = heapInUseMiB();
     requestAt = clock.elapsed();
-    manager->initDanmu(baseUrl + QStringLiteral("/Videos/episode1/stream"), item, source);
+    manager->initDanmu(baseUrl + QStringLiteral("/Videos/%1/stream").arg(itemId), item, source);
 
     const auto pageTime = [&](const std::optional<qint64> &epochMs) -> std::optional<qint64> {
         if (!withPage)
@@ -505,6 +528,8 @@ int runRound(const QString &baseUrl)
         return gaps.mid(0, 5);
     };
     const auto busy = longestGaps(*requestAt, loaded);
+    const auto toFirst = longestGaps(*requestAt, first);
+    const auto afterAnswer = longestGaps(*answerAt, loaded);
     const auto idle = longestGaps(*requestAt - 1000, *requestAt);
     const auto showing = longestGaps(loaded + 1000, loaded + kShowingMs);
 
@@ -554,6 +579,8 @@ int runRound(const QString &baseUrl)
         {"ok", true},
         {"guiBlockMs", busy.isEmpty() ? -1.0 : busy.first().first / 1000.0},
         {"guiIdleMs", idle.isEmpty() ? -1.0 : idle.first().first / 1000.0},
+        {"guiFirstMs", toFirst.isEmpty() ? -1.0 : toFirst.first().first / 1000.0},
+        {"guiAfterAnswerMs", afterAnswer.isEmpty() ? -1.0 : afterAnswer.first().first / 1000.0},
         {"guiShowingMs", showing.isEmpty() ? -1.0 : showing.first().first / 1000.0},
         {"loadedMs", double(loaded - *answerAt)},
         {"pageAfterGcMiB", pageAfterGc},
@@ -585,6 +612,8 @@ struct Figure {
 
 const Figure kFigures[] = {
     {"guiBlockMs", "gui block ms"},
+    {"guiFirstMs", "gui block to first ms"},
+    {"guiAfterAnswerMs", "gui block after the answer ms"},
     {"guiIdleMs", "gui idle ms"},
     {"guiShowingMs", "gui showing ms"},
     {"convertMs", "convert ms"},
@@ -602,7 +631,7 @@ const Figure kFigures[] = {
     {"floorMs", "floor ms"},
 };
 
-std::optional<QJsonObject> startRound(const QString &program, const QString &baseUrl)
+std::optional<QJsonObject> startRound(const QString &program, const QString &baseUrl, const QString &itemId)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -613,7 +642,7 @@ std::optional<QJsonObject> startRound(const QString &program, const QString &bas
         env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--enable-precise-memory-info --js-flags=--expose-gc"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, {QStringLiteral("--round"), baseUrl});
+    process.start(program, {QStringLiteral("--round"), baseUrl, itemId});
     QByteArray output;
     QEventLoop loop;
     QObject::connect(&process, &QProcess::readyRead, &loop, [&] { output += process.readAll(); });
@@ -651,20 +680,26 @@ QString spread(const QList<double> &values)
              QString::number(sorted.last(), 'f', 1));
 }
 
+// What the comments beyond the control's cost: a round's kept memory less the control round's.
+const char *const kBeyondControl[] = {"playerKeptMiB", "pageKeptMiB", "pageAfterGcMiB"};
+
 int drive(int rounds, int comments)
 {
-    const QByteArray answer = makeAnswer(comments);
+    const Answers answers = makeAnswers(comments);
     FakeHttpServer server;
     if (!server.listen())
         return 1;
-    server.onPrefix("GET", "/emby/api/danmu/", FakeResponse::json(answer));
+    server.on("GET", "/emby/api/danmu/episode1", FakeResponse::json(answers.full));
+    server.on("GET", "/emby/api/danmu/control1", FakeResponse::json(answers.near));
     const QString baseUrl = server.baseUrl().toString();
+    const bool verbose = qEnvironmentVariableIsSet("BENCH_VERBOSE");
 
     QStringList builds = qEnvironmentVariable("BENCH_DANMAKU").split(QLatin1Char(':'), Qt::SkipEmptyParts);
     if (builds.isEmpty())
         builds << QCoreApplication::applicationFilePath();
     out() << "load average at start: " << loadAverage() << Qt::endl;
-    out() << comments << " comments, answer " << answer.size() << " bytes" << Qt::endl;
+    out() << comments << " comments, answer " << answers.full.size() << " bytes; control " << answers.nearCount
+          << " comments (those of 9:50 to 11:00), answer " << answers.near.size() << " bytes" << Qt::endl;
     for (int k = 0; k < builds.size(); ++k)
         out() << "build " << char('A' + k) << ": " << builds.at(k) << Qt::endl;
 
@@ -673,9 +708,10 @@ int drive(int rounds, int comments)
     for (int round = 1; round <= rounds; ++round) {
         out() << "round " << round << " (load " << loadAverage() << ")" << Qt::endl;
         for (int k = 0; k < builds.size(); ++k) {
-            const std::optional<QJsonObject> figures = startRound(builds.at(k), baseUrl);
+            const std::optional<QJsonObject> figures = startRound(builds.at(k), baseUrl, QStringLiteral("episode1"));
+            const std::optional<QJsonObject> control = startRound(builds.at(k), baseUrl, QStringLiteral("control1"));
             out() << "  " << char('A' + k) << ":";
-            if (!figures) {
+            if (!figures || !control) {
                 out() << " failed" << Qt::endl;
                 continue;
             }
@@ -684,9 +720,15 @@ int drive(int rounds, int comments)
                 results[k][QLatin1String(f.key)].append(v);
                 out() << " " << f.label << " " << QString::number(v, 'f', 1) << ";";
             }
+            out() << Qt::endl << "     beyond the control (MiB):";
+            for (const char *key : kBeyondControl) {
+                const double v = figures->value(QLatin1String(key)).toDouble() - control->value(QLatin1String(key)).toDouble();
+                results[k][QStringLiteral("beyond ") + QLatin1String(key)].append(v);
+                out() << " " << key << " " << QString::number(v, 'f', 1) << ";";
+            }
             fileBytes.append(figures->value(QStringLiteral("fileBytes")).toDouble());
             out() << Qt::endl;
-            if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+            if (verbose)
                 out() << "     longest gaps (ms, at ms after the answer): "
                       << QJsonDocument(figures->value(QStringLiteral("gaps")).toArray()).toJson(QJsonDocument::Compact)
                       << Qt::endl;
@@ -703,11 +745,14 @@ int drive(int rounds, int comments)
               << rounds << " rounds)" << Qt::endl;
         for (const Figure &f : kFigures)
             out() << "  " << f.label << ": " << spread(results[k].value(QLatin1String(f.key))) << Qt::endl;
+        for (const char *key : kBeyondControl)
+            out() << "  beyond the control, " << key << ": "
+                  << spread(results[k].value(QStringLiteral("beyond ") + QLatin1String(key))) << Qt::endl;
     }
     // Same-run ratios of each build to the first, round by round.
     for (int k = 1; k < builds.size(); ++k) {
         out() << "build " << char('A' + k) << " / build A, median [min-max] of the rounds' ratios:" << Qt::endl;
-        for (const char *key : {"guiBlockMs", "convertMs", "firstMs"}) {
+        for (const char *key : {"guiBlockMs", "guiAfterAnswerMs", "convertMs", "firstMs"}) {
             const QList<double> a = results[0].value(QLatin1String(key));
             const QList<double> b = results[k].value(QLatin1String(key));
             QList<double> ratios;
@@ -725,8 +770,8 @@ int drive(int rounds, int comments)
 
 int main(int argc, char *argv[])
 {
-    if (argc >= 3 && QByteArray(argv[1]) == "--round")
-        return runRound(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 4 && QByteArray(argv[1]) == "--round")
+        return runRound(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     // A connection to the X server held for the whole run, so that no round waits for a reset.
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
