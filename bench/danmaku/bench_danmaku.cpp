@@ -21,6 +21,7 @@
 //   BENCH_DANMAKU=/old/build/bench-bin/bench_danmaku:/new/build/bench-bin/bench_danmaku ...
 //   BENCH_VERBOSE=1 ...    shows every round's own lines and its longest GUI-thread gaps
 //   BENCH_NO_PAGE=1 ...    the manager without the danmaku view: "first" is then the load
+//   BENCH_MALLOC_STATS=1   glibc's arenas at the end of each round (shown with BENCH_VERBOSE)
 //
 // Figures of a round (ms unless said):
 //   gui block      the longest gap between two ticks of a 1 ms timer on the GUI thread, from the
@@ -498,6 +499,8 @@ int runRound(const QString &baseUrl, const QString &itemId)
     // What of the kept growth is freed memory the allocator holds on to: given back, the rest.
     malloc_trim(0);
     const double trimmedMiB = residentBytes(0) / 1048576.0;
+    if (qEnvironmentVariableIsSet("BENCH_MALLOC_STATS"))
+        malloc_stats();
     // What of the page's is garbage not collected yet.
     runInPage(QStringLiteral("gc()"));
     waitFor([] { return false; }, kAfterGcMs);
@@ -517,10 +520,11 @@ int runRound(const QString &baseUrl, const QString &itemId)
     // The longest gaps of the pulse: from the request until every comment is in the page (what the
     // loading costs), over the second before the request (the machine alone) and while the
     // comments run afterwards (what drawing them costs).
-    const auto longestGaps = [&ticks](qint64 fromMs, qint64 toMs) {
+    // A gap counts when it overlaps the window; with startingIn, only when it begins inside it.
+    const auto longestGaps = [&ticks](qint64 fromMs, qint64 toMs, bool startingIn = false) {
         QList<QPair<qint64, qint64>> gaps;   // (length us, start us)
         for (qsizetype i = 1; i < ticks.size(); ++i) {
-            if (ticks.at(i) < fromMs * 1000 || ticks.at(i - 1) > toMs * 1000)
+            if (ticks.at(startingIn ? i - 1 : i) < fromMs * 1000 || ticks.at(i - 1) > toMs * 1000)
                 continue;
             gaps.append({ticks.at(i) - ticks.at(i - 1), ticks.at(i - 1)});
         }
@@ -529,7 +533,7 @@ int runRound(const QString &baseUrl, const QString &itemId)
     };
     const auto busy = longestGaps(*requestAt, loaded);
     const auto toFirst = longestGaps(*requestAt, first);
-    const auto afterAnswer = longestGaps(*answerAt, loaded);
+    const auto afterAnswer = longestGaps(*answerAt, loaded, true);
     const auto idle = longestGaps(*requestAt - 1000, *requestAt);
     const auto showing = longestGaps(loaded + 1000, loaded + kShowingMs);
 
