@@ -23,8 +23,10 @@ namespace {
 QPointer<DanmuManager> g_danmuManager;
 
 // A comment answer is read into tens of megabytes of short-lived pieces on worker threads. glibc
-// keeps freed memory in each thread's arena for reuse and gives back only what lies at the top of
-// it: without this, the player would hold on to most of it for the rest of its run.
+// keeps freed memory in the arenas for reuse and gives back on its own only what lies at their
+// end, and then only past a threshold that grows with the largest block ever given back: without
+// this, the player would hold on to most of it for the rest of its run. (The free space at the end
+// of a worker's own arena stays until glibc trims it itself.)
 void releaseFreedMemory()
 {
 #if defined(__GLIBC__)
