@@ -26,8 +26,8 @@
 // Figures of a round (ms unless said):
 //   gui block      the longest gap between two ticks of a 1 ms timer on the GUI thread, from the
 //                  request until every comment is in ("to first": until the first comment is on
-//                  screen; "after the answer": from the moment the HTTP client hands the answer
-//                  over, leaving out its own reading of the body); "gui idle" the same over the
+//                  screen; "after the answer": counted from the moment the HTTP client hands the
+//                  answer over, leaving out its own reading of the body); "gui idle" the same over the
 //                  second before the request (what the machine's scheduling alone gives), "gui
 //                  showing" from 1 s to 3 s after every comment is in (what drawing them costs)
 //   convert        answer received -> the page is told to load (the manager's part)
@@ -520,13 +520,14 @@ int runRound(const QString &baseUrl, const QString &itemId)
     // The longest gaps of the pulse: from the request until every comment is in the page (what the
     // loading costs), over the second before the request (the machine alone) and while the
     // comments run afterwards (what drawing them costs).
-    // A gap counts when it overlaps the window; with startingIn, only when it begins inside it.
-    const auto longestGaps = [&ticks](qint64 fromMs, qint64 toMs, bool startingIn = false) {
+    // A gap counts when it overlaps the window; with cut, only its part from the window's start.
+    const auto longestGaps = [&ticks](qint64 fromMs, qint64 toMs, bool cut = false) {
         QList<QPair<qint64, qint64>> gaps;   // (length us, start us)
         for (qsizetype i = 1; i < ticks.size(); ++i) {
-            if (ticks.at(startingIn ? i - 1 : i) < fromMs * 1000 || ticks.at(i - 1) > toMs * 1000)
+            if (ticks.at(i) < fromMs * 1000 || ticks.at(i - 1) > toMs * 1000)
                 continue;
-            gaps.append({ticks.at(i) - ticks.at(i - 1), ticks.at(i - 1)});
+            const qint64 start = cut ? qMax(ticks.at(i - 1), fromMs * 1000) : ticks.at(i - 1);
+            gaps.append({ticks.at(i) - start, start});
         }
         std::sort(gaps.begin(), gaps.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
         return gaps.mid(0, 5);
