@@ -29,12 +29,12 @@
 //                  screen; "after the answer": counted from the moment the HTTP client hands the
 //                  answer over, leaving out its own reading of the body); "gui idle" the same over the
 //                  second before the request (what the machine's scheduling alone gives), "gui
-//                  showing" from 1 s to 3 s after every comment is in (what drawing them costs)
+//                  showing" from 1 s to 7 s after every comment is in (what drawing them costs)
 //   convert        answer received -> the page is told to load (the manager's part)
 //   first, all in  answer received -> first comment on screen, -> every comment in
 //   page long task the page's longest task (over 50 ms) from the request on
 //   player, page   resident memory of the round process and of the web engine's renderer: growth
-//                  over the second before the request, at its peak and 3 s after every comment is
+//                  over the second before the request, at its peak and 7 s after every comment is
 //                  in ("kept"); "page after gc" once the page's garbage is collected; "player heap"
 //                  is the allocator's figure of memory in use and "after trim" what is left once the
 //                  allocator gave back the freed memory it held; "page JS heap" the JavaScript heap
@@ -84,7 +84,7 @@ constexpr int kDefaultComments = 50000;
 constexpr int kClockStartMs = 600000;     // the episode is resumed at 10:00
 constexpr int kClockStepMs = 40;
 constexpr int kQuietMs = 1500;            // page ready -> request
-constexpr int kShowingMs = 3000;          // all comments in -> end of the round
+constexpr int kShowingMs = 7000;          // all comments in -> end of the round
 constexpr int kAfterGcMs = 1000;          // the page's garbage collected -> its memory read again
 constexpr int kRoundTimeoutMs = 90000;
 
