@@ -147,7 +147,7 @@ function initialize() {
 // its comments by time, made in tasks of at most SCAN_MS each, so the page goes on with the clock
 // meanwhile; the renderer's timeline then holds only the comments from WINDOW_BEHIND_MS before the
 // clock to WINDOW_AHEAD_MS after it, made anew as the clock moves. The renderer's own objects
-// take some 150 bytes a comment; the bytes and the index take less than the file's size again.
+// take some 150 bytes a comment; the bytes and the index take little more than the file's size.
 // Whatever else a file holds sends it whole to the renderer's provider, as it always went.
 var OWN_FILE_HEAD = '<?xml version="1.0" encoding="utf-8"?><i>\n';
 var OWN_FILE_TAIL = "\n</i>";
@@ -318,7 +318,7 @@ function _indexOwnFile(bytes, generation) {
             var count = sorted.length;
             var index = {
                 bytes: bytes,
-                starts: new Uint32Array(count + 1),
+                starts: new Uint32Array(count),
                 times: new Float64Array(count),
                 from: 0,
                 to: -1
