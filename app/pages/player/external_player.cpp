@@ -102,6 +102,8 @@ private:
         }
     }
 
+    // mpv writes its messages, errors among them, to standard output (it is told to write errors
+    // only): each line goes to our own standard output and reaches the user as a toast.
     void readOutput(bool atEnd)
     {
         _output += process.readAllStandardOutput();
@@ -109,17 +111,21 @@ private:
             const QByteArray text = redact::secrets(QString::fromUtf8(line)).toUtf8() + '\n';
             std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
             std::fflush(stdout);
+            showLine(line);
         });
     }
 
     void readError(bool atEnd)
     {
         _error += process.readAllStandardError();
-        takeLines(_error, atEnd, [](const QByteArray &line) {
-            const QString text = ExternalPlayer::withoutTerminalControls(QString::fromUtf8(line));
-            if (!text.trimmed().isEmpty())
-                ToastUtil::showToast(text);
-        });
+        takeLines(_error, atEnd, [](const QByteArray &line) { showLine(line); });
+    }
+
+    static void showLine(const QByteArray &line)
+    {
+        const QString text = ExternalPlayer::withoutTerminalControls(QString::fromUtf8(line));
+        if (!text.trimmed().isEmpty())
+            ToastUtil::showToast(text);
     }
 
     QByteArray _output;
@@ -250,8 +256,10 @@ QStringList ExternalPlayer::_arguments(const QList<PlayEntry> &entries, std::opt
                                        std::optional<qint64> subtitleStreamIndex)
 {
     // mpv redraws its status line ("AV: 00:00:01 / ...") on standard error many times a second
-    // for as long as it plays; every line there becomes a toast, so it is kept off.
-    QStringList args{QStringLiteral("--quiet")};
+    // for as long as it plays, and writes its messages of every level, errors among them, to
+    // standard output. Every line it writes becomes a toast, so the status line is kept off and
+    // only the messages of the error level are written.
+    QStringList args{QStringLiteral("--quiet"), QStringLiteral("--msg-level=all=error")};
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const PlayEntry &entry = entries.at(i);
         args << QStringLiteral("--{") << entry.url;

@@ -2,7 +2,8 @@
 // exact command line, which playback information is fetched, what mpv writes reaching the user,
 // the failures (each one error toast, mpv not started, the call still completing), unsafe play
 // addresses, and mpv living on after the call and its caller are gone. The real mpv plays a clip
-// made with ffmpeg to its end without one toast (its status line stays off standard error).
+// made with ffmpeg to its end without one toast (its status line stays off), and a film the server
+// does not have reaches the user as mpv's error lines.
 
 #include <QDir>
 #include <QFile>
@@ -332,6 +333,7 @@ private slots:
         data.subtitleStreamIndex = -1;
         const QStringList expected{
             "--quiet",
+            "--msg-level=all=error",
             "--{",
             base() + "/emby/videos/m1/original.mkv?MediaSourceId=m1-a&api_key=" + kToken,
             "--sub-file=" + base() + "/Videos/m1/m1-a/Subtitles/3/Stream.srt?api_key=" + kToken,
@@ -440,7 +442,7 @@ private slots:
         entry.subtitleFiles = {QStringLiteral("http://h/a.srt"), std::nullopt, std::nullopt, std::nullopt,
                                QStringLiteral("http://h/c.srt")};
         const QStringList args = ExternalPlayer::_arguments({entry, entry}, std::nullopt, audio, subtitle);
-        QStringList expectedArgs{"--quiet", "--{", "http://h/v", "--sub-file=http://h/a.srt",
+        QStringList expectedArgs{"--quiet", "--msg-level=all=error", "--{", "http://h/v", "--sub-file=http://h/a.srt",
                                  "--sub-file=http://h/c.srt", "--force-media-title=T"};
         expectedArgs << expected << "--}"
                      << QStringList{"--{", "http://h/v", "--sub-file=http://h/a.srt", "--sub-file=http://h/c.srt",
@@ -448,8 +450,9 @@ private slots:
         QCOMPARE(args, expectedArgs);
     }
 
-    // mpv's standard error reaches the user as one toast per line, tokens masked; its standard
-    // output reaches our own standard output, masked too.
+    // mpv's error lines (on its standard output, as mpv writes them) reach the user as one toast
+    // per line and our own standard output, tokens masked in both; its messages below the error
+    // level are not asked for.
     void output()
     {
         qputenv("FAKE_MPV_STDOUT", "[cplayer] Playing: " + base().toUtf8() + "/v?api_key=" + kToken + "\n");
@@ -461,14 +464,16 @@ private slots:
         const QByteArray echoed = capture.stop();
         QVERIFY(!args.isEmpty());
 
+        const QString failed = QStringLiteral("Failed to open \u00e9 ") + base()
+                               + "/emby/videos/m1/original.mkv?MediaSourceId=m1-a&api_key=<redacted>";
         QCOMPARE(_toasts.size(), 1);
-        QCOMPARE(_toasts.first().text, QStringLiteral("Failed to open \u00e9 ") + base()
-                                           + "/emby/videos/m1/original.mkv?MediaSourceId=m1-a&api_key=<redacted>");
-        QVERIFY2(echoed.contains("[cplayer] Playing: " + base().toUtf8() + "/v?api_key=<redacted>\n"), echoed);
+        QCOMPARE(_toasts.first().text, failed);
+        QVERIFY2(echoed.contains(failed.toUtf8() + '\n'), echoed);
+        QVERIFY2(!echoed.contains("[cplayer]"), echoed);
         QVERIFY(!echoed.contains(kToken));
     }
 
-    // One toast per line mpv writes on standard error, none for empty output or blank lines; a last
+    // One toast per line mpv writes (here on standard error), none for empty output or blank lines; a last
     // line without its end is shown when mpv exits.
     void errorLines_data()
     {
@@ -603,25 +608,41 @@ private slots:
         QCOMPARE(ExternalPlayer::isSafePlayUrl(address), safe);
     }
 
-    // The real mpv (no picture, no sound) plays a short clip from the server to its end: its
-    // status line, redrawn many times a second while it plays, reaches no toast; what it says on
-    // standard output reaches ours, masked.
-    void realMpvPlaysWithoutToasts()
+    // The real mpv (no picture, no sound) against the server: a short clip played to its end
+    // raises no toast (its status line, redrawn many times a second while it plays, stays off);
+    // a film the server does not have reaches the user as mpv's own error lines, token masked.
+    void realMpv_data()
     {
+        QTest::addColumn<bool>("served");
+        QTest::newRow("plays to its end") << true;
+        QTest::newRow("address not found") << false;
+    }
+
+    void realMpv()
+    {
+        QFETCH(bool, served);
         const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
         const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
         if (mpv.isEmpty() || ffmpeg.isEmpty())
             QSKIP("mpv and ffmpeg are not installed (scripts/install-deps.sh)");
-        const QString clip = _scratch.filePath(QStringLiteral("clip.mkv"));
-        QProcess make;
-        make.start(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
-                            "-f", "lavfi", "-i", "sine=frequency=440", "-t", "2", "-c:v", "mpeg4", "-c:a", "mp2",
-                            "-shortest", clip});
-        QVERIFY2(make.waitForFinished(60000) && make.exitCode() == 0, make.readAllStandardError().constData());
-        QFile clipFile(clip);
-        QVERIFY(clipFile.open(QIODevice::ReadOnly));
-        _server.on("GET", "/emby/videos/m1/original.mkv",
-                   FakeResponse::of(200, clipFile.readAll()).withHeader("Content-Type", "video/x-matroska"));
+        if (served) {
+            const QString clip = _scratch.filePath(QStringLiteral("clip.mkv"));
+            QProcess make;
+            make.start(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
+                                "-f", "lavfi", "-i", "sine=frequency=440", "-t", "2", "-c:v", "mpeg4", "-c:a",
+                                "mp2", "-shortest", clip});
+            QVERIFY2(make.waitForFinished(60000) && make.exitCode() == 0, make.readAllStandardError().constData());
+            QFile clipFile(clip);
+            QVERIFY(clipFile.open(QIODevice::ReadOnly));
+            _server.on("GET", "/emby/videos/m1/original.mkv",
+                       FakeResponse::of(200, clipFile.readAll()).withHeader("Content-Type", "video/x-matroska"));
+            // The film's external subtitle, which mpv fetches beside it.
+            _server.on("GET", "/Videos/m1/m1-a/Subtitles/3/Stream.srt",
+                       FakeResponse::of(200, "1\n00:00:00,000 --> 00:00:01,000\nHello\n\n")
+                           .withHeader("Content-Type", "application/x-subrip"));
+        } else {
+            _server.on("GET", "/emby/videos/m1/original.mkv", FakeResponse::of(404, "Not Found"));
+        }
         // The user's mpv, told to draw and sound nothing; it reads no configuration of this machine.
         const QString wrapper = _scratch.filePath(QStringLiteral("mpv-null"));
         QFile script(wrapper);
@@ -637,18 +658,23 @@ private slots:
         PlaybackData data;
         data.item = movie();
         QCoro::waitFor(ExternalPlayer::play(_emby, data));
-        QTRY_VERIFY2_WITH_TIMEOUT(ExternalPlayer::runningCount() == 0, "mpv did not finish the clip", 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(ExternalPlayer::runningCount() == 0, "mpv did not end", 60000);
         const QByteArray echoed = capture.stop();
 
         QVERIFY(!_server.requestsTo(QStringLiteral("/emby/videos/m1/original.mkv")).isEmpty());
-        QVERIFY2(echoed.contains("(End of file)"), echoed.constData());
         QVERIFY2(!echoed.contains(kToken), echoed.constData());
         QStringList shown;
         for (const Toast &toast : std::as_const(_toasts))
             shown << toast.text;
-        QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("%1 toasts, the first: %2")
-                                                 .arg(shown.size())
-                                                 .arg(shown.value(0).replace(QChar(0x1b), QStringLiteral("\\e")))));
+        const QString all = shown.join(QLatin1Char('\n')).replace(QChar(0x1b), QStringLiteral("\\e"));
+        if (served) {
+            QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("%1 toasts: %2").arg(shown.size()).arg(all)));
+            return;
+        }
+        // mpv's own words: the failed open, its address masked; nothing a terminal would act on.
+        QVERIFY2(!shown.filter(QStringLiteral("Failed to open ") + base()).isEmpty(), qPrintable(all));
+        QVERIFY2(!all.contains(kToken) && all.contains(QStringLiteral("api_key=<redacted>")), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral("\\e")) && !all.contains(QStringLiteral("AV:")), qPrintable(all));
     }
 
     void program()
