@@ -344,9 +344,15 @@ private slots:
         window->removeEventFilter(&closes);
         if (name == "Minimize")
             QVERIFY(window->windowStates() & Qt::WindowMinimized);
-        else if (name == "Maximize")
+        else if (name == "Maximize") {
             QVERIFY(window->windowStates() & Qt::WindowMaximized);
-        else
+            // The same button, where it is drawn now, restores the window.
+            QAccessibleInterface *restore = nullptr;
+            QTRY_VERIFY2_WITH_TIMEOUT((restore = PageHarness::findAccessible(window, QAccessible::Button, QStringLiteral("Restore"))),
+                                      "Restore is not on the accessibility tree once maximised", 5000);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(restore->rect().center()));
+            QTRY_VERIFY2_WITH_TIMEOUT(!(window->windowStates() & Qt::WindowMaximized), "Restore left the window maximised", 5000);
+        } else
             QCOMPARE(closeRequests, 1);
         QCOMPARE(_player->calls.size(), 0);   // nothing reached the video below
         window->showNormal();
