@@ -17,6 +17,7 @@
 
 #include <QCoro/QCoroQml>
 #include <QCoro/QCoroTask>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QWheelEvent>
@@ -596,9 +597,12 @@ QImage PageHarness::grab()
 
 QString PageHarness::screenshot(const QString &name)
 {
+    // Screenshots stay inside the build tree: a test started by hand, without the folder CTest
+    // gives it, writes to the build's screenshots folder under its own name, never to the working
+    // folder (which may be the source tree).
     QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR");
     if (dir.isEmpty())
-        dir = QDir::currentPath();
+        dir = QStringLiteral(ZELVO_BINARY_DIR "/screenshots/") + QCoreApplication::applicationName();
     QDir().mkpath(dir);
     const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
     const QImage image = grab();

@@ -576,7 +576,7 @@ private slots:
         // controls shown, dark and light.
         QScreen *screen = _h.window()->screen();
         const QPoint origin = _h.window()->mapToGlobal(QPoint(0, 0));
-        const QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR", QStringLiteral("."));
+        const QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR", QStringLiteral(ZELVO_BINARY_DIR "/screenshots/tst_inapp_player"));
         QDir().mkpath(dir);
         for (const bool dark : {true, false}) {
             _h.setDark(dark);
