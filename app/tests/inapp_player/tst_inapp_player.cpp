@@ -155,6 +155,14 @@ class TestInAppPlayer : public QObject
         QFile conf(AppConfigCubit::configDir() + QStringLiteral("/mpv.conf"));
         return conf.open(QIODevice::WriteOnly) && conf.write(text) == text.size();
     }
+    // Where pictures of the whole display go: the folder CTest gives, else the build's screenshots
+    // folder, never the working folder.
+    static QString screenshotDir()
+    {
+        const QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR", QStringLiteral(ZELVO_BINARY_DIR "/screenshots/tst_inapp_player"));
+        QDir().mkpath(dir);
+        return dir;
+    }
     // The transparent window the controls lie in, in mpv's window form.
     QQuickWindow *controlsWindowOf(PlayerScreenModel *model) const
     {
@@ -443,7 +451,8 @@ private slots:
 
     // mpv's own window (gpu): the system gives the keyboard to the page's window, never to the
     // controls' window inside it. Space and Escape work as soon as the page is open, without a
-    // click on the video (mpv draws nothing here: "vo=null" in its configuration).
+    // click on the video, and after a click on the seek bar (mpv draws nothing here: "vo=null" in
+    // its configuration).
     void windowFormKeysWithoutAClick()
     {
         QVERIFY(writeMpvConf("vo=null\nao=null\n"));
@@ -462,6 +471,23 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(model->paused(), "Space did not pause", 10000);
         _h.key(Qt::Key_Space);
         QTRY_VERIFY2_WITH_TIMEOUT(!model->paused(), "Space did not unpause", 10000);
+
+        // A click on the seek bar, where the controls' window draws it, leaves the keys their
+        // meaning: Down lowers the volume, Space pauses, Escape leaves.
+        QTest::mouseMove(controlsWindow, QPoint(300, 200));
+        QTest::mouseMove(controlsWindow, QPoint(305, 200));
+        QQuickItem *controls = PageHarness::findIn(controlsWindow->contentItem(), QStringLiteral("playerControls"));
+        QVERIFY(controls);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHarness::findIn(controls, QStringLiteral("fadingLayer"))->opacity() == 1.0, 5000);
+        QQuickItem *bar = PageHarness::findIn(controls, QStringLiteral("playerSeekBar"));
+        QVERIFY(bar);
+        QTest::mouseClick(controlsWindow, Qt::LeftButton, Qt::NoModifier,
+                          bar->mapToScene(QPointF(bar->width() / 4, bar->height() / 2)).toPoint());
+        const int volume = model->volume();
+        _h.key(Qt::Key_Down);
+        QTRY_COMPARE_WITH_TIMEOUT(model->volume(), volume - 10, 10000);
+        _h.key(Qt::Key_Space);
+        QTRY_VERIFY2_WITH_TIMEOUT(model->paused(), "Space after a click on the seek bar did not pause", 10000);
         _h.key(Qt::Key_Escape);
         QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "Escape did not close the page", 10000);
         _h.clear();
@@ -492,8 +518,7 @@ private slots:
         QTest::mouseMove(controlsWindow, QPoint(controlsWindow->width() - 200, 20));
         QTRY_VERIFY_WITH_TIMEOUT(PageHarness::findIn(controls, QStringLiteral("fadingLayer"))->opacity() == 1.0, 5000);
         const QPoint origin = _h.window()->mapToGlobal(QPoint(0, 0));
-        const QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR", QStringLiteral("."));
-        QDir().mkpath(dir);
+        const QString dir = screenshotDir();
         const QImage strip = _h.window()->screen()->grabWindow(0, origin.x(), origin.y(), _h.window()->width(), 80).toImage();
         QVERIFY(strip.save(dir + QStringLiteral("/player-gpu-top-strip-dark.png")));
 
@@ -576,8 +601,7 @@ private slots:
         // controls shown, dark and light.
         QScreen *screen = _h.window()->screen();
         const QPoint origin = _h.window()->mapToGlobal(QPoint(0, 0));
-        const QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR", QStringLiteral(ZELVO_BINARY_DIR "/screenshots/tst_inapp_player"));
-        QDir().mkpath(dir);
+        const QString dir = screenshotDir();
         for (const bool dark : {true, false}) {
             _h.setDark(dark);
             const double shownAt = model->pos();
