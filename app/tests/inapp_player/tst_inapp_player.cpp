@@ -163,6 +163,18 @@ class TestInAppPlayer : public QObject
         QDir().mkpath(dir);
         return dir;
     }
+    // The controls in mpv's window form, shown by the pointer moving over their window; null when
+    // they do not show.
+    static QQuickItem *showWindowControls(QQuickWindow *controlsWindow)
+    {
+        // Two moves: the first may only bring the pointer into the window.
+        QTest::mouseMove(controlsWindow, QPoint(300, 200));
+        QTest::mouseMove(controlsWindow, QPoint(305, 200));
+        QQuickItem *controls = PageHarness::findIn(controlsWindow->contentItem(), QStringLiteral("playerControls"));
+        if (!controls || !QTest::qWaitFor([controls] { return !controls->property("hidden").toBool(); }, 5000))
+            return nullptr;
+        return controls;
+    }
     // The transparent window the controls lie in, in mpv's window form.
     QQuickWindow *controlsWindowOf(PlayerScreenModel *model) const
     {
@@ -474,9 +486,7 @@ private slots:
 
         // A click on the seek bar, where the controls' window draws it, leaves the keys their
         // meaning: Down lowers the volume, Space pauses, Escape leaves.
-        QTest::mouseMove(controlsWindow, QPoint(300, 200));
-        QTest::mouseMove(controlsWindow, QPoint(305, 200));
-        QQuickItem *controls = PageHarness::findIn(controlsWindow->contentItem(), QStringLiteral("playerControls"));
+        QQuickItem *controls = showWindowControls(controlsWindow);
         QVERIFY(controls);
         QTRY_VERIFY_WITH_TIMEOUT(PageHarness::findIn(controls, QStringLiteral("fadingLayer"))->opacity() == 1.0, 5000);
         QQuickItem *bar = PageHarness::findIn(controls, QStringLiteral("playerSeekBar"));
@@ -506,11 +516,8 @@ private slots:
         QQuickWindow *controlsWindow = controlsWindowOf(model);
         QVERIFY(controlsWindow);
         QTRY_VERIFY_WITH_TIMEOUT(controlsWindow->isVisible() && controlsWindow->width() == _h.window()->width(), 10000);
-        QTest::mouseMove(controlsWindow, QPoint(300, 200));
-        QTest::mouseMove(controlsWindow, QPoint(305, 200));
-        QQuickItem *controls = PageHarness::findIn(controlsWindow->contentItem(), QStringLiteral("playerControls"));
+        QQuickItem *controls = showWindowControls(controlsWindow);
         QVERIFY(controls);
-        QTRY_VERIFY_WITH_TIMEOUT(!controls->property("hidden").toBool(), 5000);
         QCOMPARE(controls->property("hostWindow").value<QObject *>(), _h.window());
 
         // The top strip as the display shows it, dark (the overlay is always dark).
