@@ -553,6 +553,28 @@ bool PageHarness::picturesLoaded() const
     return true;
 }
 
+namespace {
+
+QAccessibleInterface *findAccessibleBelow(QAccessibleInterface *node, QAccessible::Role role, const QString &name,
+                                          int depth)
+{
+    if (!node || !node->isValid() || depth > 64 || node->state().invisible)
+        return nullptr;
+    if (node->role() == role && node->text(QAccessible::Name) == name)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface *found = findAccessibleBelow(node->child(i), role, name, depth + 1))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+QAccessibleInterface *PageHarness::findAccessible(QWindow *window, QAccessible::Role role, const QString &name)
+{
+    return findAccessibleBelow(QAccessible::queryAccessibleInterface(window), role, name, 0);
+}
+
 void PageHarness::focusScene()
 {
     if (!_window)
