@@ -28,6 +28,7 @@ struct Statics
 {
     std::optional<QList<QSslCertificate>> roots;
     std::function<QList<QNetworkProxy>(const QUrl &)> lookup;
+    std::optional<httprules::AnswerLimits> answerLimits;
 };
 
 Statics &statics()
@@ -178,6 +179,16 @@ void HttpUtil::setTrustedRootCertificates(QList<QSslCertificate> certificates)
     statics().roots = std::move(certificates);
 }
 
+httprules::AnswerLimits HttpUtil::answerLimits()
+{
+    return statics().answerLimits.value_or(TransportSettings{}.answerLimits);
+}
+
+void HttpUtil::setAnswerLimits(std::optional<httprules::AnswerLimits> limits)
+{
+    statics().answerLimits = limits;
+}
+
 QList<QNetworkProxy> HttpUtil::lookupSystemProxies(const QUrl &url)
 {
     if (statics().lookup)
@@ -217,6 +228,7 @@ std::shared_ptr<Transport> HttpUtil::createHttp2ClientAdapter(std::optional<QNet
     TransportSettings s;
     s.http2 = true;
     s.connectTimeoutMs = 15000;
+    s.answerLimits = answerLimits();
     s.ignoreSslCertificates = network_context::settings().ignoreSSLCertificates;
     s.extraRootCertificates = trustedRootCertificates();
     if (proxy && (isHttpProxy(*proxy) || proxy->type() == QNetworkProxy::Socks5Proxy)) {
@@ -235,7 +247,7 @@ std::shared_ptr<Transport> HttpUtil::createHttp1ClientAdapter(std::optional<Tran
     s.connectTimeoutMs = 15000;
     s.ignoreSslCertificates = network_context::settings().ignoreSSLCertificates;
     s.useApplicationProxy = true;
-    s.idleTimeoutMs = 15000;
+    s.answerLimits.silence = std::chrono::seconds(15);
     s.credentials = std::move(credentials);
     return std::make_shared<NetworkTransport>(s);
 }

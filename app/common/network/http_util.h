@@ -92,6 +92,11 @@ public:
     static QList<QSslCertificate> trustedRootCertificates();
     static void setTrustedRootCertificates(QList<QSslCertificate> certificates);
 
+    // How long and how large an answer of the API clients may be (TransportSettings' defaults
+    // unless set); takes effect for transports built afterwards. Tests make the limits short.
+    static httprules::AnswerLimits answerLimits();
+    static void setAnswerLimits(std::optional<httprules::AnswerLimits> limits);
+
     // The system proxy lookup (QNetworkProxyFactory::systemProxyForQuery by default).
     static QList<QNetworkProxy> lookupSystemProxies(const QUrl &url);
     static void setProxyLookup(std::function<QList<QNetworkProxy>(const QUrl &)> lookup);
