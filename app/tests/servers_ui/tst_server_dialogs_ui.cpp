@@ -226,6 +226,56 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(storedCount(), 1, 10000);
     }
 
+    // A screen reader names each field of Add Server by its label and the eye by what it does; the
+    // message of a refused login is an alert carrying its text.
+    void namedForScreenReadersAndTheToastIsAnAlert()
+    {
+        QVERIFY(_h.showComponent(QStringLiteral("MyApp")));
+        QVERIFY(_h.waitForRendering());
+        openAddDialog();
+        QQuickItem *dialog = visible(QStringLiteral("serverDialogContent"));
+        QStringList fields;
+        for (const AccessibleNode &node : accessibleNodes(_h, dialog)) {
+            if (node.role == QAccessible::EditableText) {
+                fields << node.name;
+                QCOMPARE(bool(node.state.passwordEdit), node.name == QLatin1String("Password"));
+            }
+        }
+        QCOMPARE(fields.join(QStringLiteral(" | ")), QStringLiteral("Display Name | Server Address | Port | Path | Username | Password"));
+        auto eye = [this, dialog]() -> std::optional<AccessibleNode> {
+            for (const AccessibleNode &node : accessibleNodes(_h, dialog)) {
+                if (node.role == QAccessible::Button && node.state.checkable)
+                    return node;
+            }
+            return std::nullopt;
+        };
+        QVERIFY2(eye(), "the password's eye is not on the accessibility bus");
+        QCOMPARE(eye()->name, QStringLiteral("Show password"));
+        QVERIFY(!eye()->state.checked);
+        QVERIFY(_h.clickAt(_h.findVisible(QStringLiteral("passwordEye"))));
+        QTRY_VERIFY(eye()->state.checked);
+
+        // The address field has the focus since the dialog opened.
+        typeAndEnter(_h.server().baseUrl().toString());
+        _h.key(Qt::Key_Return);
+        _h.key(Qt::Key_Return);
+        typeAndEnter(QStringLiteral("carol"));
+        typeAndEnter(QStringLiteral("wrong"));
+        auto alert = [this] {
+            for (const AccessibleNode &node : accessibleNodes(_h)) {
+                if (node.role == QAccessible::AlertMessage)
+                    return node.name;
+            }
+            return QString();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(alert().contains(QStringLiteral("Invalid username or password entered.")),
+                                  qPrintable(QStringLiteral("no alert with the server's text; found: \"%1\"").arg(alert())),
+                                  10000);
+        _h.key(Qt::Key_Escape);
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("serverDialogContent")));
+    }
+
     void emptyFieldsShowTheirErrorsAndEscapeLeavesTheFieldFirst()
     {
         QVERIFY(showShell());
@@ -240,7 +290,7 @@ private slots:
         QVERIFY(_h.server().requests().isEmpty());
 
         QQuickItem *address = _h.find(QStringLiteral("addressField"));
-        address->forceActiveFocus();
+        QVERIFY(_h.clickInto(address));
         _h.key(Qt::Key_Escape);
         QTRY_VERIFY(!address->hasActiveFocus());
         QVERIFY(shown(QStringLiteral("serverDialogContent")));
@@ -260,6 +310,57 @@ private slots:
         QCOMPARE(text(_h, QStringLiteral("addressField")), QStringLiteral("http://media.example"));
         QCOMPARE(text(_h, QStringLiteral("portField")), QStringLiteral("8096"));
         QTRY_VERIFY(_h.find(QStringLiteral("pathField"))->hasActiveFocus());
+    }
+
+    // A click into a field, the focused one included, leaves the focus there: what is typed next
+    // lands in it.
+    void clickIntoAFieldAndType_data()
+    {
+        QTest::addColumn<QString>("menuEntry");   // "" the pane's Add Server
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("add server: the address, focused on opening") << "" << "serverDialogContent" << "addressField" << "";
+        QTest::newRow("add server: the display name") << "" << "serverDialogContent" << "displayNameField" << "";
+        QTest::newRow("add server: the password") << "" << "serverDialogContent" << "passwordField" << "";
+        QTest::newRow("edit: the user name") << "editEntry" << "serverDialogContent" << "usernameField" << "carol";
+        QTest::newRow("remark, focused on opening") << "updateRemarkEntry" << "serverRemarkDialogContent"
+                                                    << "remarkField" << "old";
+        QTest::newRow("password: the new one, focused on opening")
+            << "updatePasswordEntry" << "serverUpdatePasswordDialogContent" << "newPasswordField" << "";
+        QTest::newRow("password: the confirmation") << "updatePasswordEntry" << "serverUpdatePasswordDialogContent"
+                                                    << "confirmPasswordField" << "";
+    }
+    void clickIntoAFieldAndType()
+    {
+        QFETCH(QString, menuEntry);
+        QFETCH(QString, dialog);
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        EmbyServer::Fields fields = _h.serverFields(QStringLiteral("Embyland"));
+        fields.remark = QStringLiteral("old");
+        const qint64 id = _h.addServer(fields);
+        QVERIFY(showShell());
+        if (menuEntry.isEmpty())
+            openAddDialog();
+        else
+            openMenuEntry(id, menuEntry);
+        QTRY_VERIFY(shown(dialog));
+        QQuickItem *box = visible(field);
+        QVERIFY(box);
+        QVERIFY(_h.waitForRendering());
+        QVERIFY(_h.clickInto(box));
+        _h.key(Qt::Key_End);
+        QVERIFY(_h.typeText(QStringLiteral("x1")));
+        QCOMPARE(text(_h, field), before + QStringLiteral("x1"));
+        QVERIFY(box->hasActiveFocus());
+        QVERIFY(shown(dialog));
+        // Then Escape leaves the field, and a second one closes the dialog.
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!box->hasActiveFocus());
+        QVERIFY(shown(dialog));
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!shown(dialog));
     }
 
     void editFromTheMenu()

@@ -14,6 +14,7 @@
 #include "common/router/app_shell.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/trakt_cubit.h"
+#include "models/local/data_protection.h"
 #include "pages/settings/settings_view.h"
 #include "s.h"
 #include "utils/json.h"
@@ -137,6 +138,12 @@ class TestSettingsPage : public QObject
         return found;
     }
 
+    bool dialogShown(const QString &name)
+    {
+        QObject *p = popup(name);
+        return p && p->property("visible").toBool();
+    }
+
     // A button of an open dialog.
     QQuickItem *dialogButton(const QString &dialog, const QString &button = QStringLiteral("positiveButton"))
     {
@@ -162,6 +169,15 @@ class TestSettingsPage : public QObject
             if (candidate->isVisible())
                 item = candidate;
         return item;
+    }
+
+    // What a user does to replace a field's text: click into it, select all, type.
+    void typeInto(QQuickItem *field, const QString &text)
+    {
+        QVERIFY(_h.clickInto(field));
+        _h.key(Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(_h.typeText(text));
+        QCOMPARE(field->property("text").toString(), text);
     }
 
     bool centreInWindow(QQuickItem *item) const
@@ -694,6 +710,85 @@ private slots:
         QVERIFY2((stored_.at("exoAssOverride")) == (Json("no")), dumped(stored_.at("exoAssOverride")).constData());
     }
 
+    // ---- dialogs with fields
+
+    // A click into a dialog's field, the one focused on opening included, leaves the focus there
+    // and the dialog open: what is typed next lands in the field. A press beside the dialog then
+    // does what the dialog's kind says: it closes it, or first only leaves the field, or nothing.
+    void clickIntoADialogFieldAndType_data()
+    {
+        QTest::addColumn<QStringList>("sections");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("opener");   // a dialog whose add button opens the dialog ("" none)
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("outside");  // "closes", "leaves the field first", "nothing"
+        QTest::newRow("blocked danmaku words") << QStringList{"danmuSection"} << "blockedWordsRow" << ""
+                                               << "blockedWordsDialog" << "blockedWordsText" << "leaves the field first";
+        QTest::newRow("danmaku address: its address") << QStringList{"danmuSection"} << "danmuUrlsRow" << "danmuUrlsDialog"
+                                                      << "danmuUrlEntryDialog" << "danmuUrlAddress" << "closes";
+        QTest::newRow("danmaku address: its name") << QStringList{"danmuSection"} << "danmuUrlsRow" << "danmuUrlsDialog"
+                                                   << "danmuUrlEntryDialog" << "danmuUrlName" << "closes";
+        QTest::newRow("WebDAV address") << QStringList{"backupSection"} << "webDAVConfigRow" << ""
+                                        << "webDAVDialog" << "webDAVUrl" << "leaves the field first";
+        QTest::newRow("WebDAV user") << QStringList{"backupSection"} << "webDAVConfigRow" << ""
+                                     << "webDAVDialog" << "webDAVUser" << "leaves the field first";
+        QTest::newRow("preferred version") << QStringList{"playerSection"} << "preferredVersionRow" << ""
+                                           << "preferredVersionDialog" << "preferredVersionText" << "leaves the field first";
+        QTest::newRow("recommendation filter") << QStringList{"librarySection"} << "recommendFilterRow" << ""
+                                               << "recommendFilterDialog" << "recommendFilterText" << "nothing";
+    }
+    void clickIntoADialogFieldAndType()
+    {
+        QFETCH(QStringList, sections);
+        QFETCH(QString, row);
+        QFETCH(QString, opener);
+        QFETCH(QString, dialog);
+        QFETCH(QString, field);
+        QFETCH(QString, outside);
+        QVERIFY(openPage());
+        QVERIFY(expandAll(sections));
+        clickItem(named(row));
+        if (!opener.isEmpty()) {
+            QTRY_VERIFY(popup(opener) && popup(opener)->property("opened").toBool());
+            QVERIFY(_h.clickAt(dialogButton(opener)));
+        }
+        QQuickItem *box = nullptr;
+        QTRY_VERIFY((box = shown(field)));
+        QTRY_VERIFY(popup(dialog)->property("opened").toBool());
+        QVERIFY(_h.waitForRendering());
+        const QString before = box->property("text").toString();
+        QVERIFY(_h.clickInto(box));
+        _h.key(Qt::Key_End);
+        QVERIFY(_h.typeText(QStringLiteral("x1")));
+        QCOMPARE(box->property("text").toString(), before + QStringLiteral("x1"));
+        QVERIFY(dialogShown(dialog));
+        auto focused = [&] { return box->hasActiveFocus() || box->isAncestorOf(_h.window()->activeFocusItem()); };
+        QVERIFY(focused());
+
+        // Beside the dialog, in the window's corner.
+        const QPoint beside(5, _h.window()->height() - 5);
+        QTest::mouseClick(_h.window(), Qt::LeftButton, {}, beside);
+        if (outside == QLatin1String("closes")) {
+            QTRY_VERIFY2(!dialogShown(dialog), "a press beside it does not close it");
+        } else if (outside == QLatin1String("leaves the field first")) {
+            QTRY_VERIFY2(!focused(), "a press beside it does not take the focus from the field");
+            QVERIFY(dialogShown(dialog));
+            QTest::mouseClick(_h.window(), Qt::LeftButton, {}, beside);
+            QTRY_VERIFY2(!dialogShown(dialog), "a second press beside it does not close it");
+        } else {
+            QTest::qWait(100);   // nothing happens
+            QVERIFY(dialogShown(dialog));
+            QVERIFY(_h.clickAt(dialogButton(dialog, QStringLiteral("negativeButton"))));
+            QTRY_VERIFY(!dialogShown(dialog));
+        }
+        if (!opener.isEmpty()) {
+            QTest::qWait(100);   // the dialog below stays
+            QVERIFY2(dialogShown(opener), "the press closed the dialog below too");
+            _h.key(Qt::Key_Escape);
+        }
+    }
+
     // ---- preferred version
 
     void preferredVersionDialog()
@@ -735,6 +830,13 @@ private slots:
         clickItem(named(QStringLiteral("danmuUrlsRow")));
         QQuickItem *list = nullptr;
         QTRY_VERIFY((list = shown(QStringLiteral("danmuUrlList"))));
+        // The add button shows its whole label.
+        QQuickItem *add = dialogButton(QStringLiteral("danmuUrlsDialog"));
+        QVERIFY(add && add->isVisible());
+        QCOMPARE(add->property("text").toString(), QStringLiteral("Add Danmaku API URL"));
+        QVERIFY(_h.waitForRendering());
+        QVERIFY2(!add->property("contentItem").value<QQuickItem *>()->property("truncated").toBool(),
+                 qPrintable(QStringLiteral("the add button's label is cut at %1 px").arg(add->width())));
         auto *model = qvariant_cast<QObject *>(list->property("model"));
         QVERIFY(model);
         auto availability = [&](int row) {
@@ -793,8 +895,8 @@ private slots:
         _h.click(shown(QStringLiteral("danmuUrlEdit_1")));
         QQuickItem *name = nullptr;
         QTRY_VERIFY((name = shown(QStringLiteral("danmuUrlName"))));
-        QTest::qWait(100);
-        name->setProperty("text", QStringLiteral("  Renamed  "));
+        QVERIFY(_h.waitForRendering());
+        typeInto(name, QStringLiteral("  Renamed  "));
         _h.click(dialogButton(QStringLiteral("danmuUrlEntryDialog")));
         QTRY_VERIFY2((at(stored(), QStringLiteral("danmuConfig.urls"))[1]["name"]) == (Json("Renamed")), dumped(at(stored(), QStringLiteral("danmuConfig.urls"))[1]["name"]).constData());
         QCOMPARE(availability(1), 0);
@@ -919,17 +1021,54 @@ private slots:
         QQuickItem *url = nullptr;
         QTRY_VERIFY((url = shown(QStringLiteral("webDAVUrl"))));
         QTRY_VERIFY(url->hasActiveFocus());
-        url->setProperty("text", QStringLiteral("example.com"));
+        QVERIFY(_h.clickInto(url));
+        QVERIFY(_h.typeText(QStringLiteral("example.com")));
         _h.click(dialogButton(QStringLiteral("webDAVDialog")));
         QTRY_COMPARE(shown(QStringLiteral("webDAVUrlError"))->property("text").toString(),
                      QStringLiteral("Invalid server address format"));
         // The first Escape takes the focus, the second closes without saving.
-        url->forceActiveFocus();
+        QVERIFY(_h.clickInto(url));
         _h.key(Qt::Key_Escape);
         QVERIFY(popup(QStringLiteral("webDAVDialog"))->property("visible").toBool());
         _h.key(Qt::Key_Escape);
         QTRY_VERIFY(!popup(QStringLiteral("webDAVDialog"))->property("visible").toBool());
         QCOMPARE(AppConfigCubit::instance()->state().backupWebDAV.url, QString());
+    }
+
+    // A WebDAV password stored under a key that is lost shows as an empty field; saving a new
+    // address leaves the stored password as it was, and it opens again once the key is back.
+    void webDAVPasswordOfALostKeyIsKept()
+    {
+        const QString keys = DataProtection::keyDirectory();
+        QTemporaryDir lostKeys;
+        DataProtection::setKeyDirectory(lostKeys.path());
+        const QString protectedPassword = DataProtection::protect(QStringLiteral("s3cret"));
+        DataProtection::setKeyDirectory(keys);
+        Json settings = AppConfig{}.toJson();
+        settings["backupWebDAV"] = Json{{"url", "https://old.example/dav"},
+                                        {"user", "me"},
+                                        {"password", protectedPassword.toStdString()},
+                                        {"filePath", BackupWebDAV::defaultFilePath().toStdString()}};
+        QCoro::waitFor(AppConfigCubit::instance()->replace(AppConfig::fromJson(settings)));
+
+        QVERIFY(openPage());
+        QVERIFY(expand(QStringLiteral("backupSection")));
+        clickItem(named(QStringLiteral("webDAVConfigRow")));
+        QQuickItem *url = nullptr;
+        QTRY_VERIFY((url = shown(QStringLiteral("webDAVUrl"))));
+        QCOMPARE(shown(QStringLiteral("webDAVPassword"))->property("text").toString(), QString());
+        QVERIFY(_h.waitForRendering());
+        typeInto(url, QStringLiteral("https://new.example/dav"));
+        _h.click(dialogButton(QStringLiteral("webDAVDialog")));
+        QTRY_VERIFY2((at(stored(), QStringLiteral("backupWebDAV.url"))) == (Json("https://new.example/dav")),
+                     dumped(at(stored(), QStringLiteral("backupWebDAV.url"))).constData());
+        QVERIFY2((at(stored(), QStringLiteral("backupWebDAV.password"))) == (Json(protectedPassword.toStdString())),
+                 dumped(at(stored(), QStringLiteral("backupWebDAV.password"))).constData());
+
+        DataProtection::setKeyDirectory(lostKeys.path());
+        const BackupWebDAV back = BackupWebDAV::fromJson(at(stored(), QStringLiteral("backupWebDAV")));
+        DataProtection::setKeyDirectory(keys);
+        QCOMPARE(back.password, QStringLiteral("s3cret"));
     }
 
     void webDAVBackupAndRestore()
@@ -945,10 +1084,10 @@ private slots:
         clickItem(named(QStringLiteral("webDAVConfigRow")));
         QQuickItem *url = nullptr;
         QTRY_VERIFY((url = shown(QStringLiteral("webDAVUrl"))));
-        QTest::qWait(100);
-        url->setProperty("text", dav.url(ApacheDav::Auth::Basic));
-        shown(QStringLiteral("webDAVUser"))->setProperty("text", QString::fromLatin1(ApacheDav::user));
-        shown(QStringLiteral("webDAVPassword"))->setProperty("text", QString::fromLatin1(ApacheDav::password));
+        QVERIFY(_h.waitForRendering());
+        typeInto(url, dav.url(ApacheDav::Auth::Basic));
+        typeInto(shown(QStringLiteral("webDAVUser")), QString::fromLatin1(ApacheDav::user));
+        typeInto(shown(QStringLiteral("webDAVPassword")), QString::fromLatin1(ApacheDav::password));
         _h.click(dialogButton(QStringLiteral("webDAVDialog")));
         QTRY_VERIFY2((at(stored(), QStringLiteral("backupWebDAV.url"))) == (Json(dav.url(ApacheDav::Auth::Basic).toStdString())), dumped(at(stored(), QStringLiteral("backupWebDAV.url"))).constData());
 
