@@ -161,10 +161,12 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
     }
 
     const QByteArray verb = options.method.toUpper().toLatin1();
-    // A request without a body goes out without a data device: only then does Qt report each time
-    // it has written the request (Qt sends a request again when its connection broke first).
+    // A GET or HEAD goes out without a data device: only then does Qt report each time it has
+    // written the request (it sends a request again when its connection broke first). Other
+    // methods keep theirs, so that a request without a body still says "Content-Length: 0".
+    const bool bodiless = body.isNull() && (verb == "GET" || verb == "HEAD");
     QPointer<QNetworkReply> reply =
-        body.isNull() ? _nam->sendCustomRequest(request, verb) : _nam->sendCustomRequest(request, verb, body);
+        bodiless ? _nam->sendCustomRequest(request, verb) : _nam->sendCustomRequest(request, verb, body);
     if (_settings.ignoreSslCertificates)
         QObject::connect(reply, &QNetworkReply::sslErrors, reply, [r = reply.data()] { r->ignoreSslErrors(); });
 
