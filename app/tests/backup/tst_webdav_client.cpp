@@ -37,6 +37,19 @@ std::exception_ptr runCall(QCoro::Task<void> task)
         .error;
 }
 
+// Reads "/f.json" from `server` with a transport whose silence limit is `silence`.
+std::exception_ptr readSilentFor(const FakeHttpServer &server, std::chrono::milliseconds silence)
+{
+    TransportSettings settings;
+    settings.http2 = false;
+    settings.answerLimits.silence = silence;
+    auto dav = std::make_shared<WebDAVClient>(server.url().toString(), std::make_shared<NetworkTransport>(settings),
+                                              QStringLiteral("agent"));
+    return runCall([](std::shared_ptr<WebDAVClient> c) -> QCoro::Task<void> {
+        co_await c->read(QStringLiteral("/f.json"));
+    }(dav));
+}
+
 std::shared_ptr<WebDAVClient> client(const QString &address,
                                      std::optional<TransportCredentials> credentials = std::nullopt)
 {
@@ -237,14 +250,7 @@ private slots:
         FakeHttpServer server;
         QVERIFY(server.listen());
         server.on("GET", "/f.json", FakeResponse::of(200, QByteArray(64, 'x')).withStream(8, 60000));
-        TransportSettings settings;
-        settings.http2 = false;
-        settings.answerLimits.silence = std::chrono::milliseconds(300);
-        auto dav = std::make_shared<WebDAVClient>(server.url().toString(), std::make_shared<NetworkTransport>(settings),
-                                                  QStringLiteral("agent"));
-        const std::exception_ptr error = runCall([](std::shared_ptr<WebDAVClient> c) -> QCoro::Task<void> {
-            co_await c->read(QStringLiteral("/f.json"));
-        }(dav));
+        const std::exception_ptr error = readSilentFor(server, std::chrono::milliseconds(300));
         QVERIFY(error);
         try {
             std::rethrow_exception(error);
@@ -277,15 +283,8 @@ private slots:
         FakeHttpServer server;
         QVERIFY(server.listen());
         server.onSequence("GET", "/f.json", {first, second});
-        TransportSettings settings;
-        settings.http2 = false;
         // Qt's second try follows the reset at once; the limit only has to outlast that.
-        settings.answerLimits.silence = std::chrono::seconds(3);
-        auto dav = std::make_shared<WebDAVClient>(server.url().toString(), std::make_shared<NetworkTransport>(settings),
-                                                  QStringLiteral("agent"));
-        const std::exception_ptr error = runCall([](std::shared_ptr<WebDAVClient> c) -> QCoro::Task<void> {
-            co_await c->read(QStringLiteral("/f.json"));
-        }(dav));
+        const std::exception_ptr error = readSilentFor(server, std::chrono::seconds(3));
         QVERIFY(error);
         const QString text = SettingsBackupCubit::webDAVErrorText(error);
         QVERIFY2(text.startsWith(QLatin1String("The server closed or reset the connection")), qPrintable(text));

@@ -3,12 +3,12 @@
 // Jellyfin's next up, item changes, library order and visibility, the recommendation filter and
 // the rows the page shows.
 
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
 
+#include "../network/short_answer_limits.h"
 #include "../serverlist/server_test_support.h"
 #include "common/network/error_toast.h"
 #include "common/network/http_util.h"
@@ -363,12 +363,7 @@ private slots:
     {
         QFETCH(FakeResponse, answer);
         QFETCH(QStringList, texts);
-        HttpUtil::setAnswerLimits(httprules::AnswerLimits{std::chrono::seconds(1), std::chrono::seconds(3), 1024 * 1024});
-        HttpUtil::instance().getClient(ClientType::emby).setTransport(HttpUtil::createHttp2ClientAdapter());
-        const auto restore = qScopeGuard([] {
-            HttpUtil::setAnswerLimits(std::nullopt);
-            HttpUtil::instance().getClient(ClientType::emby).setTransport(HttpUtil::createHttp2ClientAdapter());
-        });
+        const ShortAnswerLimits limits;
         HomeFakeServer fake;
         QVERIFY(fake.listen());
         fake.views = answer;

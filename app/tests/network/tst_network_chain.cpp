@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QFloat16>   // QCOMPARE of two Json values weighs QTest's qfloat16 overload, which needs the whole type
 #include <QTest>
@@ -20,6 +19,7 @@
 #include "common/network/recovery_interceptors.h"
 #include "fakehttpserver.h"
 #include "network_test_support.h"
+#include "short_answer_limits.h"
 
 // Test callbacks are plain lambdas that hand back a finished task: no coroutine lambdas with
 // parameters taken by value (GCC 12 mishandles their copies).
@@ -277,12 +277,7 @@ private slots:
     {
         QFETCH(FakeResponse, answer);
         QFETCH(QStringList, causes);
-        HttpUtil::setAnswerLimits(httprules::AnswerLimits{std::chrono::seconds(1), std::chrono::seconds(3), 1024 * 1024});
-        HttpUtil::instance().getClient(ClientType::emby).setTransport(HttpUtil::createHttp2ClientAdapter());
-        const auto restore = qScopeGuard([] {
-            HttpUtil::setAnswerLimits(std::nullopt);
-            HttpUtil::instance().getClient(ClientType::emby).setTransport(HttpUtil::createHttp2ClientAdapter());
-        });
+        const ShortAnswerLimits limits;
         _server.on("GET", "/emby/Users/uid-1/Views", answer);
         _server.on("GET", "/emby/Users/uid-1/Afterwards", FakeResponse::json(R"({"Items":[],"TotalRecordCount":0})"));
         const EmbyServer server = makeServer(newServerId(), _server.baseUrl().toString());

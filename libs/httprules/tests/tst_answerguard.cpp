@@ -29,60 +29,53 @@ private slots:
         _server.clearRequests();
     }
 
-    void silenceEndsTheAnswerToTheMillisecond()
+    // Each limit of time ends the answer at its millisecond: silence counts from the last sign of
+    // life (the sent request, or data), the whole answer from the request.
+    void timeLimits_data()
     {
-        _server.on("GET", "/silent", FakeResponse::noAnswer());
-        ManualTimerSource clock;
-        QNetworkReply *reply = _nam.get(QNetworkRequest(_server.url("/silent")));
-        QSignalSpy sentSpy(reply, &QNetworkReply::requestSent);
-        httprules::AnswerGuard *guard = httprules::AnswerGuard::watch(reply, {30s, 0ms, 0}, clock);
-        // The request is on the server and the client has said it sent it: from here on, only the
-        // server's answer (here: none) could move anything.
-        QTRY_VERIFY_WITH_TIMEOUT(_server.requestCount() == 1 && sentSpy.count() >= 1, 10000);
-        clock.advance(29999ms);
-        QVERIFY(!reply->isFinished());
-        clock.advance(1ms);
-        QVERIFY(reply->isFinished());
-        QCOMPARE(guard->fault(), Fault::silent);
-        QCOMPARE(guard->faultText(), QStringLiteral("No data for 30 s: the server stopped answering"));
-        QVERIFY(guard->takeBody().isEmpty());
-        reply->deleteLater();
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<int>("silenceMs");
+        QTest::addColumn<int>("wholeMs");
+        QTest::addColumn<bool>("waitForData");   // else for the sent request
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("silent server") << FakeResponse::noAnswer() << 30000 << 0 << false << int(Fault::silent)
+                                       << "No data for 30 s: the server stopped answering";
+        QTest::newRow("head and eight bytes, then a minute of nothing")
+            << FakeResponse::of(200, QByteArray(64, 'x')).withStream(8, 60000) << 1000 << 0 << true
+            << int(Fault::silent) << "No data for 1 s: the server stopped answering";
+        // A byte every 20 ms never lets a silence limit pass; the whole-answer limit ends it.
+        QTest::newRow("trickling") << FakeResponse::json(QByteArray(100000, ' ')).withStream(1, 20) << 0 << 120000
+                                   << true << int(Fault::slow) << "The answer did not arrive within 120 s";
     }
-
-    void dataRestartsTheSilence()
+    void timeLimits()
     {
-        // The head and eight bytes at once, then nothing for a minute.
-        _server.on("GET", "/stalls", FakeResponse::of(200, QByteArray(64, 'x')).withStream(8, 60000));
+        QFETCH(FakeResponse, answer);
+        QFETCH(int, silenceMs);
+        QFETCH(int, wholeMs);
+        QFETCH(bool, waitForData);
+        QFETCH(int, fault);
+        QFETCH(QString, text);
+        _server.on("GET", "/timed", answer);
         ManualTimerSource clock;
-        QNetworkReply *reply = _nam.get(QNetworkRequest(_server.url("/stalls")));
+        QNetworkReply *reply = _nam.get(QNetworkRequest(_server.url("/timed")));
+        QSignalSpy sent(reply, &QNetworkReply::requestSent);
         QSignalSpy arrived(reply, &QNetworkReply::readyRead);
-        httprules::AnswerGuard *guard = httprules::AnswerGuard::watch(reply, {1000ms, 0ms, 0}, clock);
-        QTRY_VERIFY_WITH_TIMEOUT(!arrived.isEmpty(), 10000);
-        clock.advance(999ms);
+        httprules::AnswerGuard *guard =
+            httprules::AnswerGuard::watch(reply, {std::chrono::milliseconds(silenceMs), std::chrono::milliseconds(wholeMs), 0}, clock);
+        // From here on only the server's answer could move anything: none, or nothing for long.
+        if (waitForData)
+            QTRY_VERIFY_WITH_TIMEOUT(!arrived.isEmpty(), 10000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(_server.requestsTo("/timed").size() == 1 && !sent.isEmpty(), 10000);
+        clock.advance(std::chrono::milliseconds(std::max(silenceMs, wholeMs) - 1));
         QVERIFY(!reply->isFinished());
         clock.advance(1ms);
         QVERIFY(reply->isFinished());
-        QCOMPARE(guard->fault(), Fault::silent);
-        reply->deleteLater();
-    }
-
-    // A byte every 20 ms never lets the silence limit pass; the whole-answer limit ends it.
-    void tricklingAnswerEndsAtTheWholeLimit()
-    {
-        _server.on("GET", "/trickle", FakeResponse::json(QByteArray(100000, ' ')).withStream(1, 20));
-        ManualTimerSource clock;
-        QNetworkReply *reply = _nam.get(QNetworkRequest(_server.url("/trickle")));
-        QSignalSpy arrived(reply, &QNetworkReply::readyRead);
-        httprules::AnswerGuard *guard = httprules::AnswerGuard::watch(reply, {0ms, 120s, 0}, clock);
-        QTRY_VERIFY_WITH_TIMEOUT(!arrived.isEmpty(), 10000);
-        clock.advance(119999ms);
-        QVERIFY(!reply->isFinished());
-        clock.advance(1ms);
-        QVERIFY(reply->isFinished());
-        QCOMPARE(guard->fault(), Fault::slow);
-        QCOMPARE(guard->faultText(), QStringLiteral("The answer did not arrive within 120 s"));
+        QCOMPARE(int(guard->fault()), fault);
+        QCOMPARE(guard->faultText(), text);
         QVERIFY(guard->takeBody().isEmpty());
-        reply->deleteLater();
+        delete reply;
     }
 
     void sizes_data()
