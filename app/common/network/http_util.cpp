@@ -122,7 +122,7 @@ HttpUtil::HttpUtil() : QObject(QCoreApplication::instance())
     _danmu = std::make_shared<DanmuInterceptor>();
 
     _embyClient = std::make_unique<HttpClient>(base, std::make_shared<ResponseTransformer>(true),
-                                               createHttp2ClientAdapter());
+                                               createHttp2ClientAdapter(std::nullopt, kMediaServerIdleTimeoutMs));
     _embyClient->addInterceptor(std::make_shared<HeaderInterceptor>());
     _embyClient->addInterceptor(std::make_shared<CacheInterceptor>());
     _embyClient->addInterceptor(std::make_shared<RedirectInterceptor>(ClientType::emby));
@@ -223,12 +223,16 @@ std::optional<QString> HttpUtil::getProxyUrl(std::optional<QNetworkProxy> proxy,
     return text + proxy->hostName() + QLatin1Char(':') + QString::number(proxy->port());
 }
 
-std::shared_ptr<Transport> HttpUtil::createHttp2ClientAdapter(std::optional<QNetworkProxy> proxy)
+std::shared_ptr<Transport> HttpUtil::createHttp2ClientAdapter(std::optional<QNetworkProxy> proxy, int idleTimeoutMs)
 {
     TransportSettings s;
     s.http2 = true;
     s.connectTimeoutMs = 15000;
     s.answerLimits = answerLimits();
+    // A client may wait less for the next data than the shared limit allows.
+    if (idleTimeoutMs > 0
+        && (s.answerLimits.silence.count() <= 0 || std::chrono::milliseconds(idleTimeoutMs) < s.answerLimits.silence))
+        s.answerLimits.silence = std::chrono::milliseconds(idleTimeoutMs);
     s.ignoreSslCertificates = network_context::settings().ignoreSSLCertificates;
     s.extraRootCertificates = trustedRootCertificates();
     if (proxy && (isHttpProxy(*proxy) || proxy->type() == QNetworkProxy::Socks5Proxy)) {
@@ -265,8 +269,8 @@ void HttpUtil::_handelProxy(const QUrl &url)
         return;
     _proxySignature = signature;
     QNetworkProxyFactory::setApplicationProxyFactory(new HttpProxy(proxies));
-    _embyClient->setTransport(
-        createHttp2ClientAdapter(proxies.isEmpty() ? std::nullopt : std::optional<QNetworkProxy>(proxies.first())));
+    _embyClient->setTransport(createHttp2ClientAdapter(
+        proxies.isEmpty() ? std::nullopt : std::optional<QNetworkProxy>(proxies.first()), kMediaServerIdleTimeoutMs));
     ++_rebuilds;
 }
 

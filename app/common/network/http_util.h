@@ -82,8 +82,15 @@ public:
     static std::optional<QString> getProxyUrl(std::optional<QNetworkProxy> proxy = std::nullopt,
                                               std::optional<QUrl> url = std::nullopt);
 
+    // The media-server client's receive time-out: an answer that stops (or never starts) for this
+    // long ends the request with an error instead of holding its screen busy.
+    static constexpr int kMediaServerIdleTimeoutMs = 15000;
+
     // The native HTTP/2-capable transport of the API clients and the HTTP/1.1 transport.
-    static std::shared_ptr<Transport> createHttp2ClientAdapter(std::optional<QNetworkProxy> proxy = std::nullopt);
+    // `idleTimeoutMs`: longest wait for the next data of an answer when shorter than the shared
+    // answer limits allow (0: the shared limits alone).
+    static std::shared_ptr<Transport> createHttp2ClientAdapter(std::optional<QNetworkProxy> proxy = std::nullopt,
+                                                               int idleTimeoutMs = 0);
     // `credentials`: the answer to a server's Basic or Digest challenge (none: never answered).
     static std::shared_ptr<Transport> createHttp1ClientAdapter(std::optional<TransportCredentials> credentials = std::nullopt);
 

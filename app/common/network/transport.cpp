@@ -161,12 +161,18 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
     }
 
     const QByteArray verb = options.method.toUpper().toLatin1();
-    // A GET or HEAD goes out without a data device: only then does Qt report each time it has
-    // written the request (it sends a request again when its connection broke first). Other
-    // methods keep theirs, so that a request without a body still says "Content-Length: 0".
-    const bool bodiless = body.isNull() && (verb == "GET" || verb == "HEAD");
-    QPointer<QNetworkReply> reply =
-        bodiless ? _nam->sendCustomRequest(request, verb) : _nam->sendCustomRequest(request, verb, body);
+    // A HEAD goes out as a real HEAD: sent as a verb of its own, Qt would wait for the body that the
+    // answer's Content-Length announces, which never comes. A GET without a body goes out without a
+    // data device: only then does Qt report each time it has written the request (it sends a
+    // request again when its connection broke first). Other methods keep theirs, so that a request
+    // without a body still says "Content-Length: 0".
+    QPointer<QNetworkReply> reply;
+    if (verb == "HEAD")
+        reply = _nam->head(request);
+    else if (verb == "GET" && body.isNull())
+        reply = _nam->sendCustomRequest(request, verb);
+    else
+        reply = _nam->sendCustomRequest(request, verb, body);
     if (_settings.ignoreSslCertificates)
         QObject::connect(reply, &QNetworkReply::sslErrors, reply, [r = reply.data()] { r->ignoreSslErrors(); });
 

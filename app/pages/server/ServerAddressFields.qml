@@ -98,6 +98,11 @@ ColumnLayout {
         Keys.onReturnPressed: path.forceActiveFocus(Qt.TabFocusReason)
         Keys.onEnterPressed: path.forceActiveFocus(Qt.TabFocusReason)
     }
+    FluFieldError {
+        objectName: "portError"
+        Layout.fillWidth: true
+        text: fields.entry.portError
+    }
 
     FluText {
         visible: fields.labelled

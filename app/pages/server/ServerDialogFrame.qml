@@ -155,7 +155,7 @@ FluPopup {
         }
     }
 
-    // A loading ring on a transparent backdrop that takes every press.
+    // A loading ring on its panel over a transparent backdrop that takes every press.
     component BusyCover: MouseArea {
         objectName: "busyCover"
         anchors.fill: parent
@@ -165,6 +165,7 @@ FluPopup {
         onWheel: (wheel) => { wheel.accepted = true }
         ZelvoLoading {
             anchors.fill: parent
+            withBackground: true
         }
     }
 }

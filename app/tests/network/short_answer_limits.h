@@ -1,6 +1,6 @@
 #pragma once
 // Short answer limits for the API clients while alive: a second without data, three seconds for
-// the whole answer and 1 MiB, the media-server transport rebuilt under them (and again after).
+// the whole answer and 1 MiB, the media-server transport rebuilt under them (and again after, as the program builds it).
 
 #include <optional>
 
@@ -18,6 +18,7 @@ private:
     static void apply(std::optional<httprules::AnswerLimits> limits)
     {
         HttpUtil::setAnswerLimits(limits);
-        HttpUtil::instance().getClient(ClientType::emby).setTransport(HttpUtil::createHttp2ClientAdapter());
+        HttpUtil::instance().getClient(ClientType::emby).setTransport(
+            HttpUtil::createHttp2ClientAdapter(std::nullopt, HttpUtil::kMediaServerIdleTimeoutMs));
     }
 };

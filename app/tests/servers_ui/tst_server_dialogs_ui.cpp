@@ -3,7 +3,8 @@
 //     Port and Path; Login stores one row (path as typed, scheme and host in lower case, Jellyfin
 //     told by its version), makes it current and shows home; a second Login while one runs stores
 //     nothing more; a refused login toasts the server's text and stores nothing; empty fields show
-//     their errors and send nothing; Escape first leaves the field, then closes;
+//     their errors and send nothing; a port outside 1 to 65535 is refused under its field and
+//     nothing is sent; Escape first leaves the field, then closes;
 //   - the row's menu: edit (prefilled, title "Add Server"), remark (50 characters at most), strm
 //     direct-link play (asks when turning on only), password (a mismatch sends nothing; a change
 //     is sent and stored), delete (switches away only from the current server);
@@ -298,6 +299,71 @@ private slots:
         QTRY_VERIFY(!shown(QStringLiteral("serverDialogContent")));
         QCOMPARE(storedCount(), 0);
         QCOMPARE(_h.router()->shellServer()->state(), std::nullopt);
+    }
+
+    // The port field takes digits only; a port no address can carry is refused under the field and
+    // nothing is sent (it would be dropped, and the login would go to the scheme's port).
+    void portsOutsideTheirRange_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<bool>("valid");
+        const QString own = QString::number(_h.server().port());
+        QString mixed;   // the fake server's port with letters and signs between its digits
+        for (const QChar digit : own)
+            mixed += digit + QStringLiteral("x-");
+        QTest::newRow("0") << "0" << "0" << false;
+        QTest::newRow("1") << "1" << "1" << true;
+        QTest::newRow("65535") << "65535" << "65535" << true;
+        QTest::newRow("65536") << "65536" << "65536" << false;
+        QTest::newRow("99999") << "99999" << "99999" << false;
+        QTest::newRow("non-digits are not taken") << mixed << own << true;
+    }
+
+    void portsOutsideTheirRange()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, display);
+        QFETCH(bool, valid);
+        QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
+        QVERIFY(showShell());
+        openAddDialog();
+        // The address names the fake server's port too: a port dropped from the address would
+        // send the login there.
+        servers_ui::keyClicks(_h, _h.server().baseUrl().toString());
+        for (const auto &[field, keys] : {std::pair{QStringLiteral("portField"), typed},
+                                          std::pair{QStringLiteral("usernameField"), QStringLiteral("carol")},
+                                          std::pair{QStringLiteral("passwordField"), QStringLiteral("pw-carol")}}) {
+            QQuickItem *box = visible(field);
+            QVERIFY(box);
+            _h.click(box);
+            QTRY_VERIFY2(box->hasActiveFocus(), qPrintable(field + QStringLiteral(" took no focus")));
+            servers_ui::keyClicks(_h, keys);
+        }
+        QCOMPARE(text(_h, QStringLiteral("portField")), display);
+        _h.click(visible(QStringLiteral("confirmButton")));
+
+        if (!valid) {
+            QTRY_COMPARE(text(_h, QStringLiteral("portError")),
+                         QStringLiteral("Invalid port, enter a number from 1 to 65535"));
+            QVERIFY(shown(QStringLiteral("serverDialogContent")));
+            QTest::qWait(300);   // nothing is sent now
+            QVERIFY(_h.server().requests().isEmpty());
+            QVERIFY(!shown(QStringLiteral("busyCover")));
+            QCOMPARE(toasts.size(), 0);
+            QCOMPARE(storedCount(), 0);
+            return;
+        }
+        QVERIFY(!shown(QStringLiteral("portError")));
+        if (display == QString::number(_h.server().port())) {
+            QTRY_COMPARE_WITH_TIMEOUT(storedCount(), 1, 10000);
+            QCOMPARE(EmbyServerCubit::instance().state().servers->first().serverUrl(), _h.server().baseUrl().toString());
+            return;
+        }
+        // Sent to that port, where nobody answers.
+        QTRY_VERIFY2_WITH_TIMEOUT(!toasts.isEmpty(), "the login was not sent", 30000);
+        QVERIFY(_h.server().requests().isEmpty());
+        QCOMPARE(storedCount(), 0);
     }
 
     void aPastedAddressFillsPortAndPath()

@@ -205,6 +205,58 @@ class TestSettingsPage : public QObject
         _h.click(item);
     }
 
+    // The first visible item below `root` whose `property` equals `value` (of class `kind` when
+    // given); none when there is none.
+    static QQuickItem *withProperty(QQuickItem *root, const char *property, const QString &value,
+                                    const char *kind = nullptr)
+    {
+        if (!root)
+            return nullptr;
+        for (QQuickItem *child : root->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->property(property).toString() == value && (!kind || child->inherits(kind)))
+                return child;
+            if (QQuickItem *found = withProperty(child, property, value, kind))
+                return found;
+        }
+        return nullptr;
+    }
+    static QQuickItem *withText(QQuickItem *root, const QString &text, const char *kind = nullptr)
+    {
+        return withProperty(root, "text", text, kind);
+    }
+
+    // In the file dialog drawn in the window (the platform has none of its own): the folder the
+    // user went to (set as the dialog's folder), the file clicked in its list (or its name typed,
+    // for saving), then the accepting button clicked.
+    void chooseInFileDialog(QObject *fileDialog, const QString &folder, const QString &name, const QString &accept)
+    {
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY2((list = shown(QStringLiteral("fileDialogListView"))), "no file dialog is shown");
+        QQuickItem *dialog = list->parentItem();
+        fileDialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+        if (QQuickItem *nameField = shown(QStringLiteral("fileNameTextField"))) {
+            _h.click(nameField);
+            QTRY_VERIFY(nameField->hasActiveFocus());
+            QTest::keyClick(_h.window(), Qt::Key_A, Qt::ControlModifier);
+            for (const QChar c : name)
+                QTest::keyClick(_h.window(), c.toLatin1());
+            QCOMPARE(nameField->property("text").toString(), name);
+            QTest::keyClick(_h.window(), Qt::Key_Tab);   // the name is taken when the field is left
+        } else {
+            QQuickItem *entry = nullptr;
+            QTRY_VERIFY2((entry = withProperty(list, "fileName", name)), qPrintable(name + QStringLiteral(" is not listed")));
+            QVERIFY(_h.waitForRendering());
+            _h.click(entry);
+        }
+        QQuickItem *button = withText(dialog, accept, "QQuickAbstractButton");
+        QVERIFY2(button, qPrintable(accept + QStringLiteral(" is not shown")));
+        QTRY_VERIFY(button->isEnabled());
+        _h.click(button);
+        QTRY_VERIFY2(!list->isVisible(), "the file dialog stays open");
+    }
+
     bool expand(const QString &section)
     {
         QQuickItem *sectionItem = named(section);
@@ -989,9 +1041,8 @@ private slots:
         QTRY_VERIFY2(saveDialog->property("selectedFile").toUrl().fileName().startsWith(QLatin1String("ZelvoBackup-")),
                      qPrintable(saveDialog->property("selectedFile").toUrl().toString()));
         const QString file = _h.folder() + QStringLiteral("/backup.json");
-        // The user's choice, as the dialog reports it (the system's dialog itself is not driven here).
-        saveDialog->setProperty("selectedFile", QUrl::fromLocalFile(file));
-        QMetaObject::invokeMethod(saveDialog, "accepted");
+        // The user goes to another folder (set here as the dialog's folder), names the file and saves.
+        chooseInFileDialog(saveDialog, _h.folder(), QStringLiteral("backup.json"), QStringLiteral("Save"));
         QTRY_VERIFY(QFileInfo::exists(file));
         QTRY_VERIFY(QFileInfo(file).size() > 0);
 
@@ -1001,8 +1052,7 @@ private slots:
         _h.setShellServer(std::nullopt);
         QObject *openDialog = page->findChild<QObject *>(QStringLiteral("backupOpenDialog"));
         clickItem(named(QStringLiteral("restoreFromLocalRow")));
-        openDialog->setProperty("selectedFile", QUrl::fromLocalFile(file));
-        QMetaObject::invokeMethod(openDialog, "accepted");
+        chooseInFileDialog(openDialog, _h.folder(), QStringLiteral("backup.json"), QStringLiteral("Open"));
         QTRY_VERIFY(popup(QStringLiteral("backupWarningDialog"))->property("opened").toBool());
         _h.click(dialogButton(QStringLiteral("backupWarningDialog")));
         QTRY_COMPARE(EmbyServerCubit::instance().state().servers ? EmbyServerCubit::instance().state().servers->size() : 0, 2);
@@ -1011,6 +1061,81 @@ private slots:
         Q_UNUSED(first);
         QCOMPARE(EmbyServerCubit::instance().state().servers->first().serverName(), QStringLiteral("Living room"));
         QCOMPARE(*_h.router()->shellServer()->state(), EmbyServerCubit::instance().state().servers->first().id());
+    }
+
+    // "Backup to Local" proposes a folder that exists: Documents when there is one, else home, and
+    // makes none. Where the platform has no save dialog, the one drawn in the window lists the
+    // folder it names, is titled and worded as a save dialog, and Save at its drawn place writes
+    // the backup into that folder and nothing anywhere else.
+    void backupToLocalProposesAnExistingFolder_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::newRow("home without Documents") << false;
+        QTest::newRow("Documents") << true;
+    }
+
+    void backupToLocalProposesAnExistingFolder()
+    {
+        QFETCH(bool, documents);
+        const QDir home = QDir::home();
+        QDir(home.filePath(QStringLiteral("Documents"))).removeRecursively();
+        writeFile(home.filePath(QStringLiteral("in-home.txt")), 1);
+        if (documents) {
+            QVERIFY(home.mkpath(QStringLiteral("Documents")));
+            writeFile(home.filePath(QStringLiteral("Documents/in-documents.txt")), 1);
+        }
+        const QDir folder = documents ? QDir(home.filePath(QStringLiteral("Documents"))) : home;
+        const QString listed = documents ? QStringLiteral("in-documents.txt") : QStringLiteral("in-home.txt");
+        const QString other = documents ? QStringLiteral("in-home.txt") : QStringLiteral("in-documents.txt");
+        const QStringList homeBefore = home.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QSignalSpy toasts(ToastBar::instance(), &ToastBar::toast);
+
+        QVERIFY(openPage());
+        QVERIFY(expand(QStringLiteral("backupSection")));
+        clickItem(named(QStringLiteral("backupToLocalRow")));
+        QTRY_VERIFY(popup(QStringLiteral("backupWarningDialog"))->property("opened").toBool());
+        _h.click(dialogButton(QStringLiteral("backupWarningDialog")));
+
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY2((list = shown(QStringLiteral("fileDialogListView"))), "no save dialog is shown");
+        QQuickItem *dialog = list->parentItem();
+        QVERIFY(dialog);
+        // The folder named is the folder listed.
+        QTRY_VERIFY2(withText(dialog, folder.dirName()), qPrintable(QStringLiteral("%1 is not named").arg(folder.dirName())));
+        QTRY_VERIFY2(withProperty(list, "fileName", listed), qPrintable(listed + QStringLiteral(" is not listed")));
+        QVERIFY2(!withProperty(list, "fileName", other), qPrintable(other + QStringLiteral(" is listed")));
+        QVERIFY(withText(dialog, QStringLiteral("Backup to Local")));
+        QQuickItem *name = shown(QStringLiteral("fileNameTextField"));
+        QVERIFY(name);
+        const QString fileName = name->property("text").toString();
+        QVERIFY2(fileName.startsWith(QLatin1String("ZelvoBackup-")) && fileName.endsWith(QLatin1String(".json")),
+                 qPrintable(fileName));
+        QQuickItem *save = withText(dialog, QStringLiteral("Save"), "QQuickAbstractButton");
+        QVERIFY2(save, "the dialog has no Save button");
+        QVERIFY(!withText(dialog, QStringLiteral("Open"), "QQuickAbstractButton"));
+        if (!documents) {
+            QVERIFY(_h.waitForRendering());
+            for (bool dark : {true, false}) {
+                _h.setDark(dark);
+                _h.moveMouseAway();
+                QVERIFY(_h.waitForRendering());
+                _h.screenshot(dark ? QStringLiteral("backup-save-dialog-dark") : QStringLiteral("backup-save-dialog-light"));
+            }
+        }
+
+        _h.click(save);
+        const QString written = folder.filePath(fileName);
+        QTRY_VERIFY2(QFileInfo::exists(written), qPrintable(written));
+        QTRY_VERIFY(!toasts.isEmpty());
+        QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("Save successful: ") + written);
+        QStringList homeAfter = homeBefore;
+        if (!documents)
+            homeAfter.append(fileName);
+        homeAfter.sort(Qt::CaseInsensitive);
+        QCOMPARE(home.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), homeAfter);
+        QFile::remove(written);
+        QFile::remove(home.filePath(QStringLiteral("in-home.txt")));
+        QDir(home.filePath(QStringLiteral("Documents"))).removeRecursively();
     }
 
     void webDAVConfigDialog()
