@@ -224,7 +224,9 @@ void TestFakeServer::faults_data()
     QTest::addColumn<int>("clientTimeoutMs");
     QTest::addColumn<int>("expectedError");
     QTest::addColumn<QByteArray>("expectedBody");
-    // -1: any network error will do (how Qt names a garbled answer is its own business).
+    // -1: any network error will do (how Qt names a garbled answer is its own business); -2: an
+    // error, or an answer shorter than its announced length (Qt 6.4 may take the part it has for
+    // the whole answer when the connection is reset).
 
     QTest::newRow("never answers: the client times out")
         << FakeResponse::noAnswer() << 300 << int(QNetworkReply::OperationCanceledError) << QByteArray();
@@ -233,9 +235,9 @@ void TestFakeServer::faults_data()
     QTest::newRow("closed mid-body")
         << FakeResponse::closeMidBody(5, "0123456789") << 5000 << int(QNetworkReply::RemoteHostClosedError)
         << QByteArray("01234");
-    // The bytes sent before the reset may or may not reach the client; the failure does.
+    // The bytes sent before the reset may or may not reach the client; never the whole body.
     QTest::newRow("reset mid-body")
-        << FakeResponse::resetMidBody(5, "0123456789") << 5000 << -1 << QByteArray();
+        << FakeResponse::resetMidBody(5, "0123456789") << 5000 << -2 << QByteArray();
     QTest::newRow("garbage instead of HTTP")
         << FakeResponse::raw("not http at all\r\n\r\n") << 5000 << -1 << QByteArray();
     QTest::newRow("delayed answer within the client's time")
@@ -260,6 +262,8 @@ void TestFakeServer::faults()
     const Fetched f = fetch(nam, r);
     if (expectedError == -1)
         QVERIFY(f.error != QNetworkReply::NoError);
+    else if (expectedError == -2)
+        QVERIFY2(f.error != QNetworkReply::NoError || f.body.size() < 10, f.body.constData());
     else
         QCOMPARE(int(f.error), expectedError);
     QVERIFY2(f.body.startsWith(expectedBody), f.body.constData());
