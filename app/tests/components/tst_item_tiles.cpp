@@ -18,13 +18,16 @@
 #include "common/state/paged_list_controller.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlProperty>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <QCoro/QCoroTask>
 
@@ -489,6 +492,75 @@ private slots:
         for (const FakeRequest &request : _h.server().requests())
             pictures += request.path.contains(QLatin1String("/Images/")) ? 1 : 0;
         QVERIFY2(pictures <= 3 * bound, qPrintable(QStringLiteral("%1 pictures asked for").arg(pictures)));
+    }
+
+    // Wheeled from its top to its end and back, a grid passes the tiles of the cells going out to
+    // the cells coming in: the tiles of the first screen are never dropped, and every tile shows
+    // the item of the cell it is in.
+    void aScrolledGridPassesItsTilesOn()
+    {
+        QVariantList many;
+        for (int i = 0; i < 400; ++i)
+            many << map(itemJson(QStringLiteral("Item %1").arg(i), QStringLiteral("pass-%1").arg(i), "Movie"));
+        QQuickItem *grid = _h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/BigGrid.qml")),
+                                      {{"items", many}, {"serverId", _emby}});
+        QVERIFY(grid);
+        QQuickItem *view = _h.find("itemCoverGrid");
+        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
+        QList<QPointer<QQuickItem>> first;
+        const auto tilesShown = [&] {
+            first.clear();
+            for (QQuickItem *cell : view->property("contentItem").value<QQuickItem *>()->childItems()) {
+                for (QQuickItem *tile : cell->childItems())
+                    first << tile;
+            }
+            return first.size();
+        };
+        QTRY_VERIFY2(tilesShown() > 2 * grid->property("columns").toInt(), "the first rows have no tiles");
+        const auto shownRight = [&] {
+            QStringList wrong;
+            for (QQuickItem *cell : view->property("contentItem").value<QQuickItem *>()->childItems()) {
+                if (!cell->isVisible())
+                    continue;
+                for (QQuickItem *tile : cell->childItems()) {
+                    const QString index = tile->objectName().mid(QStringLiteral("itemCover_").size());
+                    const QString title = PageHarness::findIn(tile, QStringLiteral("coverTitle"))->property("text").toString();
+                    if (title != QStringLiteral("Item ") + index)
+                        wrong << tile->objectName() + QStringLiteral(" shows ") + title;
+                }
+            }
+            return wrong.join(QStringLiteral(", "));
+        };
+        // The pointer over the grid's middle; each event is ten notches.
+        const QPointF middle = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+        const auto wheel = [&](int notches) {
+            QWheelEvent event(middle, _h.window()->mapToGlobal(middle), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(_h.window(), &event);
+        };
+        const auto atEnd = [&] { return view->property("atYEnd").toBool(); };
+        const auto atStart = [&] { return view->property("atYBeginning").toBool(); };
+        for (int i = 0; i < 200 && !atEnd(); ++i) {
+            const double before = view->property("contentY").toDouble();
+            wheel(-10);
+            QTRY_VERIFY2(view->property("contentY").toDouble() > before, "the wheel does not scroll the grid");
+            QVERIFY(_h.waitForRendering());
+            const QString wrong = shownRight();
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_399")));
+        for (int i = 0; i < 200 && !atStart(); ++i) {
+            const double before = view->property("contentY").toDouble();
+            wheel(10);
+            QTRY_VERIFY2(view->property("contentY").toDouble() < before, "the wheel does not scroll the grid back");
+            QVERIFY(_h.waitForRendering());
+        }
+        QTRY_VERIFY(atStart());
+        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
+        const QString wrong = shownRight();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        for (const QPointer<QQuickItem> &tile : first)
+            QVERIFY2(tile, "a tile of the first screen was dropped on the way");
     }
 
     void rowGeometry()
