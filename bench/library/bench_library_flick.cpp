@@ -2,8 +2,9 @@
 // clipped as a vertical grid is) against a bare grid of the same items in the same place (a picture
 // through the same image cache and two texts per cell, BareGrid.qml), in one window, one process,
 // taken in turn. Each pass moves the grid from its top to its end at a steady speed
-// (`ZELVO_BENCH_SPEED` pixels per second, default 23,000) and records the time between the frames
-// shown meanwhile (on the render thread) and the processor time of the process. One warm-up pass of
+// (`ZELVO_BENCH_SPEED` pixels per second, default 23,000, the view placed by the clock before each
+// frame) and records the time between the frames shown meanwhile (on the render thread) and the
+// processor time of the process. One warm-up pass of
 // each (the pictures reach the disk cache), then `ZELVO_BENCH_ROUNDS` rounds (default 3): per pass
 // frames per second, the median, 95th percentile and longest frame time, and processor cores used;
 // per round the ratio of the tiles' 95th percentile to the bare grid's. Medians and the range of the
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
-#include <QPropertyAnimation>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -99,19 +99,26 @@ Pass flick(QQuickWindow *window, QQuickItem *view, double speed)
             frames->times << frames->clock.nsecsElapsed();
     }, Qt::DirectConnection);
 
-    QPropertyAnimation animation(view, "contentY");
-    animation.setStartValue(top);
-    animation.setEndValue(end);
-    animation.setDuration(int((end - top) / speed * 1000));
+    // Before each frame the view is put where the steady scroll is by the clock, so a slow frame
+    // makes the next one jump further, as a user's fling does.
     const double cpuStart = processorMs();
     QElapsedTimer wall;
     {
         QMutexLocker locker(&frames->lock);
         frames->on = true;
     }
+    bool arrived = false;
+    const QMetaObject::Connection animating = QObject::connect(window, &QQuickWindow::afterAnimating, view, [&] {
+        const double y = std::min(end, top + speed * double(wall.nsecsElapsed()) / 1e9);
+        view->setProperty("contentY", y);
+        arrived = y >= end;
+        if (!arrived)
+            window->update();
+    });
     wall.start();
-    animation.start();
-    waitUntil([&] { return animation.state() == QAbstractAnimation::Stopped; }, animation.duration() + 60000);
+    window->update();
+    waitUntil([&] { return arrived; }, int((end - top) / speed * 1000) + 60000);
+    QObject::disconnect(animating);
     Pass pass;
     pass.seconds = double(wall.nsecsElapsed()) / 1e9;
     pass.cores = (processorMs() - cpuStart) / (pass.seconds * 1000);
@@ -211,6 +218,7 @@ int main(int argc, char **argv)
     const auto run = [&](bool tiles) {
         bare->setVisible(!tiles);
         screen->setVisible(tiles);
+        std::fprintf(stderr, "%s pass\n", tiles ? "tiles" : "bare");
         return flick(h.window(), tiles ? grid : bare, speed);
     };
     std::printf("library grid of %d films, %d columns, cell %.0f x %.0f, %.0f px/s, load %s\n", totalItems,

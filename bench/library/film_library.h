@@ -55,7 +55,7 @@ inline void serve(FakeHttpServer &server, int totalItems)
     });
     auto posters = std::make_shared<QList<QByteArray>>();
     for (int i = 0; i < 8; ++i)
-        *posters << poster(i, QSize(200, 300));
+        *posters << poster(i, QSize(200, 280));
     server.onRegex("GET", QRegularExpression(QStringLiteral("^(/emby)?/Items/[^/]+/Images/")), [posters](const FakeRequest &request) {
         return FakeResponse::text(posters->at(int(qHash(request.path) % posters->size())), 200, "image/jpeg");
     });
