@@ -432,13 +432,18 @@ private slots:
         scrollTo(row);
         QQuickItem *tile = nullptr;
         QTRY_VERIFY((tile = PageHarness::findIn(row, QStringLiteral("episodeCover_0"))));
-        QVERIFY(!PageHarness::findIn(tile, QStringLiteral("playedMark"))->isVisible());
+        // The mark is made only while it shows.
+        const auto marked = [tile] {
+            QQuickItem *mark = PageHarness::findIn(tile, QStringLiteral("playedMark"));
+            return mark && mark->isVisible();
+        };
+        QVERIFY(!marked());
         _h.click(tile, Qt::RightButton);
         QQuickItem *entry = nullptr;
         QTRY_VERIFY((entry = _h.find(QStringLiteral("menuEntry_markPlayed"))) && entry->isVisible());
         _h.click(entry);
 
-        QTRY_VERIFY2(PageHarness::findIn(tile, QStringLiteral("playedMark"))->isVisible(), "the tile does not show it played");
+        QTRY_VERIFY2(marked(), "the tile does not show it played");
         QTRY_COMPARE(_marks.http.heldCount(QStringLiteral("resume")), 1);
         QCOMPARE(_marks.countTo(QStringLiteral("/Users/u-carol/Items/Resume")), resumeCalls + 1);
         _marks.http.release(QStringLiteral("resume"));
