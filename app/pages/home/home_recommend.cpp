@@ -5,6 +5,7 @@
 
 #include <QEvent>
 
+#include "common/global/window_cover.h"
 #include "common/network/emby_urls.h"
 #include "models/local/image_type.h"
 #include "models/local/item_type.h"
@@ -195,7 +196,8 @@ void HomeRecommendAutoPlay::setWindow(QWindow *window)
         // window state are signals.
         window->installEventFilter(this);
         _windowConnections << connect(window, &QWindow::visibleChanged, this, [this] { _refresh(false); })
-                           << connect(window, &QWindow::windowStateChanged, this, [this] { _refresh(false); });
+                           << connect(window, &QWindow::windowStateChanged, this, [this] { _refresh(false); })
+                           << connect(WindowCover::of(window), &WindowCover::coveredChanged, this, [this] { _refresh(false); });
     }
     _refresh(false);
     emit windowChanged();
@@ -204,7 +206,7 @@ void HomeRecommendAutoPlay::setWindow(QWindow *window)
 bool HomeRecommendAutoPlay::windowShows() const
 {
     return _window && _window->isVisible() && _window->isExposed()
-        && !(_window->windowStates() & Qt::WindowMinimized);
+        && !(_window->windowStates() & Qt::WindowMinimized) && !WindowCover::of(_window)->isCovered();
 }
 
 bool HomeRecommendAutoPlay::eventFilter(QObject *watched, QEvent *event)

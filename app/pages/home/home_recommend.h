@@ -87,9 +87,10 @@ QStringList preloadUrls(const EmbyServer &server, const QList<Item> &items, doub
 
 // The 10-second automatic step. It runs while the carousel can be seen: some of it inside the
 // page's viewport (every visibility report sets that flag from the share shown) and its window
-// shown, exposed (not minimised, hidden or wholly covered). A report or the window coming back
-// keeps a running period; an arrow click restarts it. The timer comes from a TimerSource: the
-// system's, or the one tests set before the carousel is made.
+// shown, exposed, and neither minimised nor wholly covered by other windows. A report or the
+// window coming back keeps a running period (a new one when none ran); an arrow click restarts
+// it. The timer comes from a TimerSource: the system's, or the one tests set before the carousel
+// is made.
 class HomeRecommendAutoPlay : public QObject
 {
     Q_OBJECT
@@ -114,7 +115,7 @@ public:
     void setWindow(QWindow *window);
 
     bool isRunning() const { return _timer->isActive(); }
-    // Whether the window shows the carousel at all: visible, exposed and not minimised.
+    // Whether the window shows the carousel at all: visible, exposed, not minimised, not covered.
     bool windowShows() const;
     // How many periods have been started (tests tell a restart from a kept period).
     int periodsStarted() const { return _periods; }

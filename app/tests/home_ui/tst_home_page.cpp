@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <chrono>
 
@@ -315,8 +316,8 @@ private slots:
     }
 
     // The automatic step runs while any part of the carousel is on screen in a shown window: it
-    // stops once the carousel is scrolled away, its branch is hidden, or the window is minimised or
-    // hidden, and no step comes meanwhile however long the clock runs.
+    // stops once the carousel is scrolled away, its branch is hidden, or the window is minimised,
+    // covered by another window or hidden, and no step comes meanwhile however long the clock runs.
     void autoPlayOnlyWhileVisible()
     {
         const qint64 id = addHomeServer(QStringLiteral("Den"), _emby);
@@ -359,6 +360,17 @@ private slots:
         QVERIFY2(!stepsOver(60s), "a step while the window is minimised");
         window->showNormal();
         QTRY_VERIFY2(window->isExposed() && autoPlay->isRunning(), "the carousel does not step again in the restored window");
+
+        // Another window over the whole of it.
+        QWindow cover;
+        cover.setFlags(Qt::Window | Qt::FramelessWindowHint);
+        cover.setGeometry(window->frameGeometry().adjusted(-20, -20, 20, 20));
+        cover.show();
+        cover.raise();
+        QTRY_VERIFY2(!autoPlay->isRunning(), "the carousel steps while another window covers the window");
+        QVERIFY2(!stepsOver(60s), "a step while the window is covered");
+        cover.hide();
+        QTRY_VERIFY2(autoPlay->isRunning(), "the carousel does not step again once the window is uncovered");
 
         window->hide();
         QTRY_VERIFY2(!autoPlay->isRunning(), "the carousel steps while the window is hidden");
