@@ -9,9 +9,10 @@ import Zelvo.Fluent
 //
 // Without a size the control takes the picture's own size, and no room at all while there is none.
 //
-// With a `radius` the picture and both boxes have corners rounded by it: the picture is drawn from
-// the Image's own texture as a rounded shape (no offscreen layer), and a box that is a Rectangle
-// takes the radius. The software renderer shows square corners.
+// With a `radius` the picture and both boxes have corners rounded by it, and with a `fadeStart`
+// (a share of the height) the picture fades out from there to the bottom edge: the picture is drawn
+// from the Image's own texture as a shape (no offscreen layer), and a box that is a Rectangle takes
+// the radius. The software renderer shows square corners and no fade.
 Item {
     id: control
 
@@ -25,6 +26,8 @@ Item {
     // Fade the picture in (avatars and icons do not).
     property bool fade: true
     property real radius: 0
+    // 1: no fade towards the bottom.
+    property real fadeStart: 1
 
     readonly property int status: source === "" ? Image.Error : picture.status
     readonly property bool showsError: status === Image.Error
@@ -34,7 +37,7 @@ Item {
     implicitWidth: picture.status === Image.Ready ? picture.implicitWidth : 0
     implicitHeight: picture.status === Image.Ready ? picture.implicitHeight : 0
 
-    readonly property bool _rounded: radius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
+    readonly property bool _shaped: (radius > 0 || fadeStart < 1) && GraphicsInfo.api !== GraphicsInfo.Software
     // How far the picture has faded in since the last load ended: 0 while loading, 1 once shown
     // (at once when the picture was at hand or fading is off).
     property real _arrival: 1
@@ -58,8 +61,8 @@ Item {
         fillMode: control.fillMode
         horizontalAlignment: control.horizontalAlignment
         verticalAlignment: control.verticalAlignment
-        // Rounded, the picture is drawn by the shape below from this item's texture.
-        visible: control.source !== "" && !control._rounded
+        // Shaped, the picture is drawn by the shape below from this item's texture.
+        visible: control.source !== "" && !control._shaped
         opacity: status === Image.Ready ? control._arrival : 0
         onStatusChanged: {
             // A new address: the placeholder at once. No address: the error box (fading the
@@ -78,10 +81,11 @@ Item {
 
     FluRoundedTexture {
         anchors.fill: parent
-        visible: control._rounded && control.source !== ""
+        visible: control._shaped && control.source !== ""
         opacity: picture.opacity
-        source: control._rounded ? picture : null
+        source: control._shaped ? picture : null
         radius: control.radius
+        fadeStart: control.fadeStart
         fillMode: control.fillMode
         horizontalAlignment: control.horizontalAlignment
         verticalAlignment: control.verticalAlignment
@@ -105,7 +109,7 @@ Item {
     }
 
     function _roundBox(box) {
-        if (_rounded && box && box.radius !== undefined)
+        if (_shaped && radius > 0 && box && box.radius !== undefined)
             box.radius = Qt.binding(() => control.radius)
     }
 }
