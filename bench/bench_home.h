@@ -25,6 +25,8 @@
 #include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QProcessEnvironment>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -35,6 +37,20 @@
 #include <memory>
 
 namespace bench_home {
+
+// The floor of the benches: a 1280 x 800 Qt Quick window filled by one dark rectangle (not shown).
+inline bool fillBareWindow(QQuickWindow &window, QQmlEngine &engine)
+{
+    window.resize(1280, 800);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nRectangle { color: \"#202020\" }", QUrl());
+    auto *item = qobject_cast<QQuickItem *>(component.create());
+    if (!item)
+        return false;
+    item->setParentItem(window.contentItem());
+    item->setSize(window.size());
+    return true;
+}
 
 inline constexpr const char *kUserPath = "/emby/Users/u-carol";
 // The rows the home page shows for this server: continue watching, the library row and one latest

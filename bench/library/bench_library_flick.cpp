@@ -32,19 +32,6 @@ namespace {
 
 constexpr int totalItems = 10000;
 
-template <class F>
-bool waitUntil(F done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 double processorMs()
 {
     rusage usage{};
@@ -117,7 +104,7 @@ Pass flick(QQuickWindow *window, QQuickItem *view, double speed)
     });
     wall.start();
     window->update();
-    waitUntil([&] { return arrived; }, int((end - top) / speed * 1000) + 60000);
+    film_library::waitUntil([&] { return arrived; }, int((end - top) / speed * 1000) + 60000);
     QObject::disconnect(animating);
     Pass pass;
     pass.seconds = double(wall.nsecsElapsed()) / 1e9;
@@ -172,7 +159,7 @@ int main(int argc, char **argv)
     h.setShellServer(id);
     QQuickItem *screen = h.showRoute(QStringLiteral("/view"), QVariantList{id, film_library::library()});
     QQuickItem *grid = nullptr;
-    if (!screen || !waitUntil([&] { return (grid = PageHarness::findIn(screen, QStringLiteral("itemCoverGrid")))
+    if (!screen || !film_library::waitUntil([&] { return (grid = PageHarness::findIn(screen, QStringLiteral("itemCoverGrid")))
                                               && grid->property("count").toInt() > 0; }, 30000)) {
         std::fprintf(stderr, "the library screen showed no grid\n");
         return 1;
@@ -183,7 +170,7 @@ int main(int argc, char **argv)
     while (grid->property("count").toInt() < totalItems) {
         const int before = grid->property("count").toInt();
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
-        if (!waitUntil([&] { return grid->property("count").toInt() > before; }, 30000)) {
+        if (!film_library::waitUntil([&] { return grid->property("count").toInt() > before; }, 30000)) {
             std::fprintf(stderr, "no page after %d items\n", before);
             return 1;
         }

@@ -38,20 +38,6 @@ int tilesAlive(QQuickItem *grid)
     return n;
 }
 
-// Runs the event loop until `done` or `ms` have passed; false on the time-out.
-template <class F>
-bool waitUntil(F done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -68,7 +54,7 @@ int main(int argc, char **argv)
     const Memory empty = memory();
     QQuickItem *screen = h.showRoute(QStringLiteral("/view"), QVariantList{id, film_library::library()});
     QQuickItem *grid = nullptr;
-    if (!screen || !waitUntil([&] { return (grid = PageHarness::findIn(screen, QStringLiteral("itemCoverGrid")))
+    if (!screen || !film_library::waitUntil([&] { return (grid = PageHarness::findIn(screen, QStringLiteral("itemCoverGrid")))
                                               && grid->property("count").toInt() > 0; }, 30000)) {
         std::fprintf(stderr, "the library screen showed no grid\n");
         return 1;
@@ -93,7 +79,7 @@ int main(int argc, char **argv)
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
         QTest::qWait(1);
         const double y = grid->property("contentY").toDouble();
-        if (!waitUntil([&] { return grid->property("count").toInt() > before; }, 30000)) {
+        if (!film_library::waitUntil([&] { return grid->property("count").toInt() > before; }, 30000)) {
             std::fprintf(stderr, "no page after %d items\n", before);
             return 1;
         }

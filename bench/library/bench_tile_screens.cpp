@@ -17,19 +17,6 @@
 
 namespace {
 
-template <class F>
-bool waitUntil(F done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
 // Every picture shown has loaded (or failed) and its fade has ended.
 bool settled(const PageHarness &h)
 {
@@ -48,7 +35,7 @@ void shoot(PageHarness &h, const QDir &folder, const QString &name, QQuickItem *
     for (const bool dark : {true, false}) {
         h.setDark(dark);
         h.moveMouseAway();
-        waitUntil([&] { return settled(h); }, 15000);
+        film_library::waitUntil([&] { return settled(h); }, 15000);
         QTest::qWait(300);
         const QImage image = h.grab();
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
@@ -83,7 +70,7 @@ int main(int argc, char **argv)
     h.showComponent(QStringLiteral("MyHomePage"));
     h.router()->goBranch(0);
     QQuickItem *tile = nullptr;
-    if (!waitUntil([&] { return (tile = h.findVisible(QStringLiteral("itemCover_0"))) != nullptr; }, 30000)) {
+    if (!film_library::waitUntil([&] { return (tile = h.findVisible(QStringLiteral("itemCover_0"))) != nullptr; }, 30000)) {
         std::fprintf(stderr, "the home page showed no poster\n");
         return 1;
     }
@@ -98,7 +85,7 @@ int main(int argc, char **argv)
     film_library::serve(h.server(), 200);
     QQuickItem *screen = h.showRoute(QStringLiteral("/view"), QVariantList{id, film_library::library()});
     QQuickItem *grid = nullptr;
-    if (!screen || !waitUntil([&] { return (grid = PageHarness::findIn(screen, QStringLiteral("itemCoverGrid")))
+    if (!screen || !film_library::waitUntil([&] { return (grid = PageHarness::findIn(screen, QStringLiteral("itemCoverGrid")))
                                               && grid->property("count").toInt() > 0; }, 30000)) {
         std::fprintf(stderr, "the library screen showed no grid\n");
         return 1;

@@ -3,12 +3,14 @@
 // screen asks for (name, year, rating, played on every third, a poster tag each) and a poster
 // for each picture address (a few colours, so pictures differ), on the page harness's server.
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTest>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -17,6 +19,20 @@
 #include "fakehttpserver.h"
 
 namespace film_library {
+
+// Runs the event loop until `done` or `ms` have passed; false on the time-out.
+template <class F>
+bool waitUntil(F done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
 
 inline QByteArray poster(int seed, QSize size)
 {

@@ -173,15 +173,9 @@ int runBare(int argc, char **argv)
     QApplication application(argc, argv);
     mark("application made");
     QQuickWindow window;
-    window.resize(1280, 800);
     QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nRectangle { color: \"#202020\" }", QUrl());
-    auto *item = qobject_cast<QQuickItem *>(component.create());
-    if (!item)
+    if (!bench_home::fillBareWindow(window, engine))
         return 2;
-    item->setParentItem(window.contentItem());
-    item->setSize(window.size());
     QObject::connect(&window, &QQuickWindow::sceneGraphInitialized, &window, [] { mark("scene graph initialised"); },
                      Qt::DirectConnection);
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [] {
