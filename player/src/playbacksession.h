@@ -21,6 +21,7 @@
 #include "track.h"
 #include "windowssleepblocker.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QObject>
@@ -442,6 +443,8 @@ private:
     QList<Item> episodes;
     ReportStatus reportStatus = ReportStatus::None;
     double originalSpeedUp = -1.0;
+    // libmpv's names of the keys it was sent a key-down for and no key-up yet, by key code.
+    QHash<int, QString> mpvKeysDown;
     // libmpv has reported the volume at least once (before that `volume` is only the start value).
     bool volumeReported = false;
     std::optional<QString> requestedSubtitleLanguage;

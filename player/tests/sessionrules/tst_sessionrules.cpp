@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -391,6 +392,28 @@ private slots:
                      false);
         }
         QCOMPARE(settings, 1);
+    }
+
+    // A key passed to libmpv goes up under the name it went down with, though Shift was let go of
+    // in between (the modifiers are the application's, set through the platform here).
+    void keyUpNamesTheKeyDown()
+    {
+        ManualClock clock;
+        auto s = start(clock);
+        QVERIFY(engine);
+        QWindow window;
+        window.setGeometry(0, 0, 100, 80);
+        window.show();
+        QTest::keyPress(&window, Qt::Key_Shift, Qt::ShiftModifier);
+        QCOMPARE(QGuiApplication::keyboardModifiers(), Qt::ShiftModifier);
+        s->onKeyPressed(Qt::Key_Exclam);
+        QTest::keyRelease(&window, Qt::Key_Shift, Qt::NoModifier);
+        s->onKeyReleased(Qt::Key_Exclam);
+        QCOMPARE(engine->commandsNamed(QStringLiteral("keydown")), (QList<QStringList>{{"keydown", "Shift+!"}}));
+        QCOMPARE(engine->commandsNamed(QStringLiteral("keyup")), (QList<QStringList>{{"keyup", "Shift+!"}}));
+        // A key-up without a key-down sent names the key as it is now.
+        s->onKeyReleased(Qt::Key_Q);
+        QCOMPARE(engine->commandsNamed(QStringLiteral("keyup")).last(), (QStringList{"keyup", "q"}));
     }
 
     void trackChoiceAtTheHook_data()
