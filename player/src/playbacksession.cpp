@@ -3,11 +3,12 @@
 #include "danmumanager.h"
 #include "languagemanager.h"
 #include "mpv.h"
+#include "pendingengine.h"
 #include "playbackselection.h"
 #include "repository.h"
 #include "sessionclock.h"
 #include "skipintrooutromanager.h"
-#include "startupdatahelper.h"
+#include "startuptrace.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,7 +20,6 @@
 #include <QFontInfo>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
 
 #include <exception>
 
@@ -72,13 +72,6 @@ void PlaybackSession::releaseEngine()
     mpv = nullptr;
 }
 
-void PlaybackSession::prefetchStartupPlaybackInfo(const PlayerConfig &config, const QtPlaybackData &data, QObject *parent)
-{
-    Repository *repo = Repository::instance();
-    setupRepository(repo, config, data);
-    PlaybackInfoPrefetch::start(repo, data, parent);
-}
-
 void PlaybackSession::construct(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data,
                                 const EngineFactory &engineFactory)
 {
@@ -117,6 +110,22 @@ void PlaybackSession::construct(std::optional<PlayerConfig> config, std::optiona
     connect(loadingTimer, &SessionTimer::timeout, this, &PlaybackSession::onUpdatePlaystatusLoadingTimeout);
     connect(configTimer, &SessionTimer::timeout, this, &PlaybackSession::onUpdatePlayerConfig);
 
+    // libmpv still being opened: playback starts once it has started. A start that fails ends the
+    // session there, with nothing asked of the server and nothing loading.
+    if (auto *pending = qobject_cast<PendingEngine *>(mpv); pending && pending->isWaiting()) {
+        connect(pending, &PendingEngine::started, this, &PlaybackSession::startPlayback);
+        connect(pending, &PendingEngine::failed, this, [this, pending] {
+            mpv = nullptr;
+            pending->deleteLater();
+            setErrorMessage(QStringLiteral("Init mpv failed!"));
+        });
+        return;
+    }
+    startPlayback();
+}
+
+void PlaybackSession::startPlayback()
+{
     // "position" is in microseconds; the load wants whole seconds.
     const int start = playbackData.position ? int(*playbackData.position / 1000000) : 0;
     play(playbackData.item, playbackData.playbackInfo, start, playbackData.sourceId, std::nullopt, std::nullopt, false);
@@ -229,23 +238,11 @@ QCoro::Task<> PlaybackSession::play(Item playItem, std::optional<PlaybackInfo> p
         onPlaybackInfo(token, playbackInfo, mediaSourceId, sourceIndex, sourceName, startPosition);
         co_return;
     }
-    Result<PlaybackInfo> result;
-    // The start-up item's information was asked for while the interface loaded.
-    if (QPointer<PlaybackInfoPrefetch> prefetch = PlaybackInfoPrefetch::take(playItem.Id)) {
-        prefetch->setParent(this);
-        if (!prefetch->isFinished()) {
-            PlaybackInfoPrefetch *waited = prefetch.data();
-            co_await qCoro(waited, &PlaybackInfoPrefetch::finished);
-        }
-        if (!self || !prefetch || !*token)
-            co_return;
-        result = prefetch->result();
-        prefetch->deleteLater();
-    } else {
-        Repository *repo = repository;
-        auto request = repo->getPlaybackInfo(playItem.Id, true);
-        result = co_await request;
-    }
+    Repository *repo = repository;
+    startup_trace::mark("playback information asked");
+    auto request = repo->getPlaybackInfo(playItem.Id, true);
+    const Result<PlaybackInfo> result = co_await request;
+    startup_trace::mark("playback information answered");
     if (!self || !*token)
         co_return;
     if (result.isSuccess())

@@ -112,11 +112,6 @@ public:
                     SessionClock *clock = nullptr, QObject *parent = nullptr);
     ~PlaybackSession() override;
 
-    // Sets the server up from the start-up records and asks at once for the playback information
-    // of the start-up item (unless the records carry it), so that the answer is on its way while
-    // the interface loads; the session of that item takes it instead of asking again.
-    static void prefetchStartupPlaybackInfo(const PlayerConfig &config, const QtPlaybackData &data, QObject *parent);
-
     // One row of the session's libmpv property table (playbacksession_properties.cpp). A property is
     // either a plain mirror (its value lands in `member`, then `changed` is emitted), or has a
     // handler with rules of its own, or is only observed or only written.
@@ -324,6 +319,8 @@ private:
                    const EngineFactory &engineFactory);
     bool initConfig(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data);
     bool initMpv(const EngineFactory &engineFactory);
+    // Plays the start-up item: its playback information, then the stream.
+    void startPlayback();
     void setPhase(Phase phase);
     QCoro::Task<> play(Item playItem, std::optional<PlaybackInfo> playbackInfo, std::optional<int> startPosition,
                        std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
