@@ -188,6 +188,7 @@ bool PlaybackSession::initMpv(const EngineFactory &engineFactory)
         connect(mpv, &MpvEngine::endFileReceived, this, &PlaybackSession::onEndFile);
         connect(mpv, &MpvEngine::fileLoadedReceived, this, &PlaybackSession::onFileLoaded);
         connect(mpv, &MpvEngine::hookReceived, this, &PlaybackSession::onHook);
+        connect(mpv, &MpvEngine::videoOutputFailed, this, &PlaybackSession::onVideoOutputFailed);
         connect(mpv, &MpvEngine::playbackRestarted, this, [this] {
             if (videoStarted)
                 return;
@@ -534,6 +535,10 @@ void PlaybackSession::onFileLoaded()
 
 void PlaybackSession::onEndFile(mpv_end_file_reason reason, int error)
 {
+    // The end of a file the session has already let go of (stopped, or ended with an error)
+    // retries nothing and moves nowhere.
+    if (sessionPhase == Phase::Stopped || sessionPhase == Phase::Failed)
+        return;
     const bool failed = (reason == MPV_END_FILE_REASON_EOF && duration > 0 && 0.9 * duration > double(position))
                         || reason == MPV_END_FILE_REASON_ERROR
                         || (reason == MPV_END_FILE_REASON_REDIRECT && error != 0);
@@ -568,6 +573,23 @@ void PlaybackSession::onEndFile(mpv_end_file_reason reason, int error)
             finishSession();
         }
     }
+}
+
+void PlaybackSession::onVideoOutputFailed()
+{
+    // The render-API output starts only once the video item has its render context: a load before
+    // that fails its video and is retried like any other.
+    if (sessionPhase == Phase::Failed || isLibmpvMode())
+        return;
+    // Not the stream's fault: loading it again would fail the same way, and what plays without a
+    // picture is of no use. The user is told which setting chooses another output.
+    const QString name = playback::videoOutputName(playerConfig.videoOut);
+    qWarning().noquote() << "The video output" << name << "could not start";
+    // An answer still on its way (the playback information, when libmpv fails before the load)
+    // loads nothing any more.
+    *playToken = false;
+    stopPlayback();
+    setErrorMessage(QCoreApplication::translate("MpvPlayer", "videoOutputFailed").arg(name));
 }
 
 void PlaybackSession::onHook(const QString &name)
@@ -792,6 +814,10 @@ void PlaybackSession::setErrorMessage(const QString &text)
     if (!text.isEmpty()) {
         setPhase(Phase::Failed);
         sleepBlocker.setActive(false);
+        // Nothing loads behind an error: the loading ring stops with it.
+        progressTimer->stop();
+        loadingTimer->stop();
+        setLoading(false);
     }
     emit errorMessageChanged();
 }
@@ -841,7 +867,7 @@ void PlaybackSession::cleanup()
     timer->start(kCleanupTimeoutMs);
     QPointer<PlaybackSession> self(this);
     QPointer<SessionTimer> guardTimer(timer);
-    stopPlayback([self, guardTimer, finished] {
+    const auto finish = [self, guardTimer, finished] {
         if (*finished)
             return;
         *finished = true;
@@ -851,6 +877,15 @@ void PlaybackSession::cleanup()
         }
         if (self)
             emit self->cleanupDone();
+    };
+    stopPlayback([self, finished, finish] {
+        if (*finished || !self)
+            return;
+        // Nothing more is due to the server: libmpv goes now, in the background, and the session
+        // ends once it has let go of its video output. The program then quits without libmpv
+        // still drawing into a window that is going, or still running while the process ends.
+        self->releaseEngine();
+        Mpv::whenShutdownsEnd(self, finish);
     });
     // Without waiting: taking the video output down may need the render thread, which in the
     // basic render loop is this one.

@@ -355,6 +355,8 @@ private:
     void onEndFile(mpv_end_file_reason reason, int error);
     void onFileLoaded();
     void onHook(const QString &name);
+    // libmpv could not start the video output: the session ends with an error, without retrying.
+    void onVideoOutputFailed();
     void updateTracks();
     void selectTracks();
     void rememberTrackChoice();

@@ -326,6 +326,51 @@ private slots:
         QCOMPARE(run.process.state(), QProcess::Running);
     }
 
+    // libmpv's own window output that cannot start (no GPU context: llvmpipe is all Xvfb has, and
+    // libmpv refuses a software renderer unless told) is not a broken stream: the film is loaded
+    // once at most, nothing is reported as playing and the user is told so (in the modal error
+    // window, whose button ends the program); a close before that ends the program within the
+    // clean-up's cap.
+    void videoOutputThatCannotStart_data()
+    {
+        QTest::addColumn<QString>("videoOut");
+        QTest::addColumn<bool>("closeAtOnce");   // close while the session starts, not after the message
+        QTest::newRow("gpu-next") << "gpuNext" << false;
+        QTest::newRow("gpu") << "gpu" << false;
+        QTest::newRow("gpu-next, closed while it starts") << "gpuNext" << true;
+    }
+    void videoOutputThatCannotStart()
+    {
+        QFETCH(QString, videoOut);
+        QFETCH(bool, closeAtOnce);
+        XClient x;
+        QVERIFY(x.ok());
+        PlayerRun run;
+        QString error;
+        QVERIFY2(run.start({"--geometry", "640x360+100+100"}, &error, videoOut, "ao=null\n"), qPrintable(error));
+        xcb_window_t window = 0;
+        QTRY_VERIFY2_WITH_TIMEOUT((window = x.find("Zelvo Player")) != 0, "the player's window on the display", 60000);
+        if (closeAtOnce) {
+            QTRY_VERIFY2_WITH_TIMEOUT(run.requested("/PlaybackInfo"), "the playback information request", 60000);
+        } else {
+            QVERIFY2(waitForText(run.process, run.err, "could not start", 60000), run.err.right(3000).constData());
+            // A retry would come a second after a failed load.
+            QTest::qWait(2500);
+            QVERIFY2(run.requestCount("/stream") <= 1, run.asked().constData());
+            QVERIFY2(!run.requested("/Sessions/Playing"), run.asked().constData());
+            QVERIFY2(!run.err.contains("Load Fail"), run.err.right(3000).constData());
+            QCOMPARE(run.process.state(), QProcess::Running);
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        x.requestClose(window);
+        QTRY_VERIFY2_WITH_TIMEOUT(run.process.state() == QProcess::NotRunning, "the program to end within its clean-up cap", 12000);
+        QVERIFY2(clock.elapsed() < 10500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(run.requestCount("/stream") <= 1, run.asked().constData());
+    }
+
     // A player that cannot start its session still opens its window with the error and reports
     // its launch exactly once.
     void startupErrorWindowStillLaunchesOnce()

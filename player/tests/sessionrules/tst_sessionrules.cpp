@@ -13,6 +13,7 @@
 #include "stdoutmessenger.h"
 
 #include <QBuffer>
+#include <QPointer>
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -76,7 +77,20 @@ class TestSessionRules : public QObject
 
 private:
     Fixture fx;
-    ScriptedEngine *engine = nullptr;
+    QPointer<ScriptedEngine> engine;
+    // Every command of the session's engine, kept past the engine's end.
+    QList<QStringList> commandLog;
+
+    // The loads the session's engine was sent, also once the session has let go of it.
+    QList<QStringList> loadsLogged() const
+    {
+        QList<QStringList> loads;
+        for (const QStringList &command : commandLog) {
+            if (command.first() == QLatin1String("loadfile"))
+                loads << command;
+        }
+        return loads;
+    }
 
     std::unique_ptr<PlaybackSession> start(ManualClock &clock, const QString &itemId = QStringLiteral("ep1"),
                                            const QJsonObject &config = {}, const QJsonObject &itemFields = {})
@@ -92,7 +106,9 @@ private:
         engine = nullptr;
         auto factory = [this](QObject *parent, const Mpv::Options &, const QList<Mpv::Observed> &) -> MpvEngine * {
             engine = new ScriptedEngine(parent);
-            return engine;
+            commandLog.clear();
+            engine->commandLog = &commandLog;
+            return engine.data();
         };
         auto s = std::make_unique<PlaybackSession>(PlayerConfig::fromJson(configJson), QtPlaybackData::fromJson(data),
                                                    factory, &clock);
@@ -183,7 +199,7 @@ private slots:
                 return;
         }
         QCOMPARE(s->phase(), phase);
-        const QList<QStringList> loadCommands = engine->commandsNamed(QStringLiteral("loadfile"));
+        const QList<QStringList> loadCommands = loadsLogged();
         QCOMPARE(loadCommands.size(), loads);
         QCOMPARE(s->getRetryCount(), retries);
         QCOMPARE(loadCommands.last().last(), QStringLiteral("start=%1").arg(lastStart));
@@ -281,7 +297,7 @@ private slots:
             // The window goes at once; the program quits once the stop report is answered.
             QCOMPARE(hidden.count(), 1);
             QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 10000);
-            QCOMPARE(engine->commandsNamed(QStringLiteral("loadfile")).size(), 1);
+            QCOMPARE(loadsLogged().size(), 1);
             QCOMPARE(s->phase(), Phase::Stopped);
         }
     }
