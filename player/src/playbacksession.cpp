@@ -189,12 +189,7 @@ bool PlaybackSession::initMpv(const EngineFactory &engineFactory)
         connect(mpv, &MpvEngine::fileLoadedReceived, this, &PlaybackSession::onFileLoaded);
         connect(mpv, &MpvEngine::hookReceived, this, &PlaybackSession::onHook);
         connect(mpv, &MpvEngine::videoOutputFailed, this, &PlaybackSession::onVideoOutputFailed);
-        connect(mpv, &MpvEngine::playbackRestarted, this, [this] {
-            if (videoStarted)
-                return;
-            videoStarted = true;
-            emit videoStartedChanged();
-        });
+        connect(mpv, &MpvEngine::playbackRestarted, this, &PlaybackSession::onPlaybackRestarted);
 
         if (playerConfig.enableRememberVideoAspect)
             setVideoAspect(playerConfig.rememberVideoAspect);
@@ -529,8 +524,34 @@ void PlaybackSession::onFileLoaded()
     // would otherwise reload for ever. It is cleared once playback gets clearly past the restart.
     if (sessionPhase == Phase::Loading)
         setPhase(Phase::Playing);
-    updatePlayStatusPlaying();
+    // The start report goes once playback has started: libmpv reports the tracks it chose and the
+    // end of its first seek only after this event.
+    startReportDue = true;
     progressTimer->start(kProgressIntervalMs);
+}
+
+void PlaybackSession::onPlaybackRestarted()
+{
+    if (startReportDue) {
+        startReportDue = false;
+        // libmpv restarts playback once its first seek is over: the session no longer loads, even
+        // before libmpv's own report of it arrives.
+        onBuffering(false);
+        // libmpv reports property changes only once its queued events are out: the start report
+        // waits for those of this moment (the chosen tracks) to be handled.
+        const std::shared_ptr<bool> token = playToken;
+        QMetaObject::invokeMethod(
+            this,
+            [this, token] {
+                if (*token && sessionPhase == Phase::Playing)
+                    updatePlayStatusPlaying();
+            },
+            Qt::QueuedConnection);
+    }
+    if (videoStarted)
+        return;
+    videoStarted = true;
+    emit videoStartedChanged();
 }
 
 void PlaybackSession::onEndFile(mpv_end_file_reason reason, int error)
@@ -825,6 +846,7 @@ void PlaybackSession::setErrorMessage(const QString &text)
 void PlaybackSession::stopPlayback(std::function<void()> onDone)
 {
     setPhase(Phase::Stopped);
+    startReportDue = false;
     sleepBlocker.setActive(false);
     // The body is built now, so it still carries the position from before the reset below; onDone
     // runs when the report is answered, or at once when no report is due.

@@ -354,6 +354,7 @@ private:
     void onBuffering(const QVariant &value);
     void onEndFile(mpv_end_file_reason reason, int error);
     void onFileLoaded();
+    void onPlaybackRestarted();
     void onHook(const QString &name);
     // libmpv could not start the video output: the session ends with an error, without retrying.
     void onVideoOutputFailed();
@@ -449,6 +450,8 @@ private:
     std::optional<QString> requestedSubtitleLanguage;
     QString errorMessage;
     bool videoStarted = false;
+    // The file opened and its start report waits for playback to start.
+    bool startReportDue = false;
 
     // Where the last failed load was restarted from. The retry count only starts again once
     // playback has clearly got past it, so a stream that opens and then breaks at the same place

@@ -310,6 +310,43 @@ private slots:
         QVERIFY(fx.server.requests().isEmpty());
     }
 
+    // The first start report says what plays: the tracks libmpv chose (the preferred audio
+    // language, the default subtitle) and that it is not paused, as the next progress report does.
+    void startReportCarriesTheChosenTracks()
+    {
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        fx.server.onRegex("POST", QRegularExpression("^/emby/Sessions/Playing.*$"), FakeResponse::of(204, {}));
+        auto player = makePlayer(fx, fx.playerConfigJson(), fx.playbackDataJson(episode("ep1", 1)));
+        const auto reports = [&fx](const QString &path) {
+            QList<QJsonObject> out;
+            for (const FakeRequest &r : fx.server.requests()) {
+                if (r.method == "POST" && r.path == path)
+                    out << QJsonDocument::fromJson(r.body).object();
+            }
+            return out;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(!reports(QStringLiteral("/emby/Sessions/Playing")).isEmpty(),
+                                  describeSession(player.get(), fx.server).constData(), 15000);
+        const QJsonObject start = reports(QStringLiteral("/emby/Sessions/Playing")).constFirst();
+        // The chosen entries as the session lists them (each list starts with its off entry).
+        const auto chosen = [](const QList<Track> &tracks) {
+            for (int i = 0; i < tracks.size(); ++i) {
+                if (tracks.at(i).selected)
+                    return i - 1;
+            }
+            return -2;
+        };
+        // jpn, the second audio stream
+        QTRY_COMPARE_WITH_TIMEOUT(chosen(player->getAudioTracks()), 1, 5000);
+        QCOMPARE(start.value("AudioStreamIndex").toInt(), chosen(player->getAudioTracks()));
+        QCOMPARE(start.value("SubtitleStreamIndex").toInt(), chosen(player->getSubtitleTracks()));
+        QCOMPARE(start.value("IsPaused").toBool(), false);
+        QCOMPARE(reports(QStringLiteral("/emby/Sessions/Playing")).size(), 1);
+    }
+
     // A PlaybackInfo answer that cannot be played reaches the user as an error and loads nothing.
     void unusablePlaybackInfoShowsError_data()
     {

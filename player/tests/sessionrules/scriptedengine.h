@@ -62,11 +62,12 @@ public:
         return {};
     }
 
-    // libmpv's order when it opens a file: the loading hook, then the file is loaded.
+    // libmpv's order when it opens a file: the loading hook, the file is loaded, playback starts.
     void openFile()
     {
         emit hookReceived(QStringLiteral("on_load"));
         emit fileLoadedReceived();
+        emit playbackRestarted();
     }
 
     // libmpv reports its track list (the whole list as text).

@@ -35,8 +35,12 @@ void runStep(const QString &step, PlaybackSession &session, ScriptedEngine &engi
 {
     const QString verb = step.section(QLatin1Char(':'), 0, 0);
     const int arg = step.section(QLatin1Char(':'), 1, 1).toInt();
-    if (verb == QLatin1String("open"))
+    if (verb == QLatin1String("open")) {
         engine.openFile();
+        // libmpv's events of that moment (the chosen tracks) are handled before the start report,
+        // which the session queues behind them: it goes now.
+        QCoreApplication::sendPostedEvents(&session, QEvent::MetaCall);
+    }
     else if (verb == QLatin1String("eof"))
         emit engine.endFileReceived(MPV_END_FILE_REASON_EOF, 0);
     else if (verb == QLatin1String("error"))
