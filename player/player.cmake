@@ -91,11 +91,16 @@ add_custom_command(
   COMMENT "Putting together the danmaku page"
   VERBATIM)
 add_custom_target(zelvo_danmaku_page DEPENDS ${ZELVO_DANMAKU_PAGE_DIR}/danmaku.html)
-# Adds the danmaku page to a target's resources (the player, and the page's test).
+list(TRANSFORM ZELVO_DANMAKU_PAGE_FILES PREPEND ${ZELVO_DANMAKU_PAGE_DIR}/ OUTPUT_VARIABLE zelvo_danmaku_page_paths)
+set_property(GLOBAL PROPERTY ZELVO_DANMAKU_PAGE_PATHS ${zelvo_danmaku_page_paths})
+set_property(GLOBAL PROPERTY ZELVO_DANMAKU_PAGE_DIR ${ZELVO_DANMAKU_PAGE_DIR})
+# Adds the danmaku page to a target's resources (the player, the page's tests, the danmaku bench),
+# from any folder.
 function(zelvo_add_danmaku_page target)
-  list(TRANSFORM ZELVO_DANMAKU_PAGE_FILES PREPEND ${ZELVO_DANMAKU_PAGE_DIR}/ OUTPUT_VARIABLE files)
+  get_property(files GLOBAL PROPERTY ZELVO_DANMAKU_PAGE_PATHS)
+  get_property(base GLOBAL PROPERTY ZELVO_DANMAKU_PAGE_DIR)
   set_source_files_properties(${files} TARGET_DIRECTORY ${target} PROPERTIES GENERATED TRUE)
-  qt_add_resources(${target} ${target}_danmaku_page PREFIX /res/danmaku BASE ${ZELVO_DANMAKU_PAGE_DIR} FILES ${files})
+  qt_add_resources(${target} ${target}_danmaku_page PREFIX /res/danmaku BASE ${base} FILES ${files})
   add_dependencies(${target} zelvo_danmaku_page)
 endfunction()
 zelvo_add_danmaku_page(ZelvoPlayer)

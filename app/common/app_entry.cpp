@@ -361,7 +361,7 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
     auto *sequence = new StartupSequence(ui);
     registerStartupSteps(*sequence, ui);
     QObject::connect(sequence, &StartupSequence::failed, ui,
-                     [ui](const StartupFailure &failure) { ui->showErrorScreen(failure.message, failure.stackTrace); });
+                     [ui](const StartupFailure &failure) { ui->showErrorScreen(failure); });
     sequence->run();
     return 0;
 }

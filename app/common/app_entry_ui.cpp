@@ -182,15 +182,18 @@ void AppUi::showRoot()
     _replaceScreen(item);
 }
 
-void AppUi::showErrorScreen(const QString &errorText, const QString &stackTrace)
+void AppUi::showErrorScreen(const StartupFailure &failure)
 {
     QString error;
     QQuickItem *item = _create(QUrl(QString::fromLatin1(errorScreenUrl)),
-                               {{QStringLiteral("errorText"), errorText}, {QStringLiteral("stackTrace"), stackTrace}},
+                               {{QStringLiteral("explanation"), failure.explanation},
+                                {QStringLiteral("errorText"), failure.message},
+                                {QStringLiteral("stackTrace"), failure.stackTrace}},
                                &error);
     if (!item) {
-        qCritical("Start-up failed: %s\n%s\n(the error screen cannot be made: %s)", qPrintable(errorText),
-                  qPrintable(stackTrace), qPrintable(error));
+        qCritical("Start-up failed: %s\n%s\n%s\n(the error screen cannot be made: %s)",
+                  qPrintable(failure.explanation), qPrintable(failure.message), qPrintable(failure.stackTrace),
+                  qPrintable(error));
         return;
     }
     _showingError = true;

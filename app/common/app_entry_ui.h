@@ -13,6 +13,7 @@
 
 
 class QQmlComponent;
+struct StartupFailure;
 class QQmlEngine;
 
 class AppUi : public QObject
@@ -44,8 +45,9 @@ public:
     void warmUpRenderer();
     // Puts the root screen into the window; throws when its component cannot be made.
     void showRoot();
-    // Replaces whatever is shown by the error screen and makes sure the window is visible.
-    void showErrorScreen(const QString &error, const QString &stackTrace);
+    // Replaces whatever is shown by the error screen and makes sure the window is visible: the
+    // failure's plain explanation (when it has one), then its error text and stack trace.
+    void showErrorScreen(const StartupFailure &failure);
 
 private:
     QQuickItem *_create(const QUrl &url, const QVariantMap &properties, QString *error);

@@ -1,22 +1,64 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
+import Zelvo.Fluent
 
-// Shown in place of the whole application when start-up fails: the error and its stack trace,
-// red on black, scrollable.
+// Shown in place of the whole application when start-up fails: what failed in one plain sentence
+// (when the error gives one), then the error and its stack trace, red on black, scrollable. The
+// window has no system title bar (the shell draws its own), so this screen brings the shell's
+// caption buttons: the window can still be moved, minimised, maximised and closed.
 Rectangle {
     id: root
     objectName: "errorScreen"
 
+    property string explanation
     property string errorText
     property string stackTrace
 
     anchors.fill: parent
     color: "black"
 
+    // The screen is made before it is put into the window: the agent takes the window once it is.
+    readonly property var hostWindow: Window.window
+    WindowAgent { id: agent }
+    onHostWindowChanged: {
+        if (!hostWindow)
+            return
+        agent.setup(hostWindow)
+        agent.setTitleBar(titleBar)
+        agent.setSystemButton(WindowAgent.Minimize, captionButtons.buttonMinimize)
+        agent.setSystemButton(WindowAgent.Maximize, captionButtons.buttonMaximize)
+        agent.setSystemButton(WindowAgent.Close, captionButtons.buttonClose)
+    }
+
+    Item {
+        id: titleBar
+        objectName: "errorScreenTitleBar"
+        width: parent.width
+        height: captionButtons.height
+
+        FluAppBar {
+            id: captionButtons
+            objectName: "captionButtons"
+            anchors.right: parent.right
+            anchors.top: parent.top
+            width: layoutStandardbuttons.implicitWidth
+            dragEnabled: false
+            // Black in either theme: the buttons are drawn light on it.
+            textColor: "#FFFFFF"
+            minimizeHoverColor: Qt.rgba(1, 1, 1, 0.1)
+            minimizePressColor: Qt.rgba(1, 1, 1, 0.06)
+            maximizeHoverColor: Qt.rgba(1, 1, 1, 0.1)
+            maximizePressColor: Qt.rgba(1, 1, 1, 0.06)
+            closeClickListener: function() { if (root.hostWindow) root.hostWindow.close() }
+        }
+    }
+
     Flickable {
         id: flickable
         anchors.fill: parent
         anchors.margins: 24
+        anchors.topMargin: titleBar.height + 8
         contentWidth: width
         contentHeight: column.implicitHeight
         clip: true
@@ -29,6 +71,18 @@ Rectangle {
             width: flickable.width
             spacing: 16
 
+            Text {
+                objectName: "errorScreenExplanation"
+                width: parent.width
+                visible: text !== ""
+                text: root.explanation
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: "#FFFFFF"
+                font.pixelSize: 16
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
             Text {
                 objectName: "errorScreenText"
                 width: parent.width

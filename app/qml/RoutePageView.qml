@@ -16,12 +16,20 @@ Item {
                                             || routePage.path === "/federated")
     readonly property bool noServer: Router.shellServer.serverId === null
                                      || Router.shellServer.serverId === undefined
+    // Home and favourites belong to one server: the router gives them new pages whenever the
+    // shell's server changes, so their view decides once, when it is made. Following the server
+    // here too would start the new server's page in the view that is about to go, beside the one
+    // the new view starts.
+    readonly property bool replacedWithTheServer: routePage !== null && routePage !== undefined
+                                                  && (routePage.path === "/" || routePage.path === "/favorite")
+    property bool _noServerWhenMade: noServer
+    readonly property bool _withoutServer: replacedWithTheServer ? _noServerWhenMade : noServer
 
     Loader {
         id: loader
         objectName: "routePageLoader"
         anchors.fill: parent
-        active: !(view.needsServer && view.noServer)
+        active: !(view.needsServer && view._withoutServer)
         source: view._source()
         onLoaded: {
             item.routePage = view.routePage
@@ -33,7 +41,11 @@ Item {
     // (the shell's first frame) nothing.
     property bool _shownOnce: false
     onVisibleChanged: if (visible) _shownOnce = true
-    Component.onCompleted: if (visible) _shownOnce = true
+    Component.onCompleted: {
+        if (visible)
+            _shownOnce = true
+        _noServerWhenMade = noServer   // from now on it stays
+    }
     Loader {
         anchors.fill: parent
         active: view._shownOnce && !loader.active

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -94,6 +95,13 @@ std::optional<QString> danmuCommentToXml(const DanmuComment &comment)
     return formatDanmuElement(comment.m, double(time), mode, size, colour, 0, 0, 0, 0);
 }
 
+namespace {
+
+const QLatin1String DocumentHead("<?xml version=\"1.0\" encoding=\"utf-8\"?><i>\n");
+const QLatin1String DocumentTail("\n</i>");
+
+} // namespace
+
 std::optional<QString> buildDanmuXml(const QList<DanmuComment> &comments)
 {
     QStringList elements;
@@ -103,13 +111,49 @@ std::optional<QString> buildDanmuXml(const QList<DanmuComment> &comments)
     }
     if (elements.isEmpty())
         return std::nullopt;
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><i>\n") + elements.join(QLatin1Char('\n'))
-        + QStringLiteral("\n</i>");
+    return DocumentHead + elements.join(QLatin1Char('\n')) + DocumentTail;
+}
+
+QByteArray buildDanmuXmlUtf8(const QList<DanmuComment> &comments)
+{
+    // Element by element: a surrogate pair never straddles two elements, so the bytes are those
+    // of the whole text converted at once.
+    QByteArray document;
+    bool any = false;
+    for (const DanmuComment &comment : comments) {
+        const std::optional<QString> element = danmuCommentToXml(comment);
+        if (!element)
+            continue;
+        if (!any) {
+            // Comments are some 80 bytes each in the file; a close guess saves most regrowing.
+            document.reserve(DocumentHead.size() + comments.size() * 80);
+            document += DocumentHead;
+        } else {
+            document += '\n';
+        }
+        any = true;
+        document += element->toUtf8();
+    }
+    if (any)
+        document += DocumentTail;
+    return document;
+}
+
+bool hasDanmuElements(const QList<DanmuComment> &comments)
+{
+    return std::any_of(comments.cbegin(), comments.cend(),
+                       [](const DanmuComment &c) { return !c.p.isEmpty() && !c.m.isEmpty(); });
 }
 
 int countDanmuComments(const QString &document)
 {
     return int(document.count(QLatin1String("<d")));
+}
+
+int countDanmuComments(const QByteArray &utf8Document)
+{
+    // "<d" is ASCII: its occurrences in the UTF-8 bytes are those in the text.
+    return int(utf8Document.count("<d"));
 }
 
 // --- DanmuFileRegistry -----------------------------------------------------------------------
@@ -174,6 +218,7 @@ DanmuFileStore::DanmuFileStore(const QString &folder) : _folder(folder) {}
 
 DanmuFileStore::~DanmuFileStore()
 {
+    _gone->store(true);
     removeWrittenFiles();
 }
 
@@ -188,34 +233,54 @@ QString DanmuFileStore::defaultFolder()
 DanmuFileStore::SaveResult DanmuFileStore::saveDanmuFile(const QString &document)
 {
     SaveResult result;
+    const QString path = newFilePath();
+    result.error = writer().write(path, document.toUtf8());
+    if (result.error.isEmpty()) {
+        registerWritten(path);
+        result.path = path;
+    }
+    return result;
+}
+
+QString DanmuFileStore::newFilePath()
+{
     const QString name =
         QStringLiteral("Zelvo_Danmaku_%1.xml").arg(QUuid::createUuid().toString(QUuid::WithBraces).toLower());
     const QString path = QDir(_folder).absoluteFilePath(name);
     // Listed before anything is written, so a half-written file also goes at the end.
     _files.append(path);
+    return path;
+}
 
+DanmuFileStore::Writer DanmuFileStore::writer() const
+{
+    Writer w;
+    w._storeGone = _gone;
+    return w;
+}
+
+QString DanmuFileStore::Writer::write(const QString &path, const QByteArray &utf8) const
+{
+    QString error;
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite)) {
-        result.error = QStringLiteral("Open danmaku file failed");
-        return result;
-    }
-    const QByteArray bytes = document.toUtf8();
-    const qint64 written = file.write(bytes);
-    if (written < bytes.size()) {
-        result.error = QStringLiteral("Write danmaku file failed! Error:") + file.errorString();
-        file.close();
-        return result;
-    }
-    if (!file.flush()) {
+        error = QStringLiteral("Open danmaku file failed");
+    } else {
+        const qint64 written = file.write(utf8);
         // Buffered bytes that never reached the disk are a short write too.
-        result.error = QStringLiteral("Write danmaku file failed! Error:") + file.errorString();
+        if (written < utf8.size() || !file.flush())
+            error = QStringLiteral("Write danmaku file failed! Error:") + file.errorString();
         file.close();
-        return result;
     }
-    file.close();
+    // The store removes at its end what exists then; a file finished after that is removed here.
+    if (_storeGone && _storeGone->load())
+        QFile::remove(path);
+    return error;
+}
+
+void DanmuFileStore::registerWritten(const QString &path)
+{
     DanmuFileRegistry::instance().registerFile(path);
-    result.path = path;
-    return result;
 }
 
 void DanmuFileStore::removeWrittenFiles()

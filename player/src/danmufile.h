@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 // The comment text with control characters (below 32 but tab, line feed, carriage return; and 127)
@@ -25,9 +27,15 @@ std::optional<QString> danmuCommentToXml(const DanmuComment &comment);
 
 // The whole document; none when no comment gave an element.
 std::optional<QString> buildDanmuXml(const QList<DanmuComment> &comments);
+// The same document as the UTF-8 bytes of the comment file, made element by element without a
+// copy of the whole text; empty when no comment gave an element. Safe on any thread.
+QByteArray buildDanmuXmlUtf8(const QList<DanmuComment> &comments);
+// Whether buildDanmuXml would give a document: some comment has both attributes and text.
+bool hasDanmuElements(const QList<DanmuComment> &comments);
 
 // The number of comments in a document: occurrences of "<d".
 int countDanmuComments(const QString &document);
+int countDanmuComments(const QByteArray &utf8Document);
 
 // Paths the "local" scheme may serve: the comment files this run wrote and the files the user chose.
 // GUI thread only (the danmaku manager registers, the scheme handler asks).
@@ -62,6 +70,7 @@ public:
     };
 
     explicit DanmuFileStore(const QString &folder);
+    // Files whose writing a worker thread has not finished yet are removed by that worker.
     ~DanmuFileStore();
     DanmuFileStore(const DanmuFileStore &) = delete;
     DanmuFileStore &operator=(const DanmuFileStore &) = delete;
@@ -72,6 +81,23 @@ public:
     // Writes the document as UTF-8 into "Zelvo_Danmaku_{uuid}.xml" and registers it for the
     // "local" scheme. Errors: "Open danmaku file failed", "Write danmaku file failed! Error:<why>".
     SaveResult saveDanmuFile(const QString &document);
+
+    // The same in three steps, so that the bytes can be written on a worker thread: a fresh name,
+    // listed at once (a file whose writing is cut short also goes at the end); the writing, which
+    // touches nothing of the store; and the registration of a file that was written.
+    QString newFilePath();
+    class Writer {
+    public:
+        // The message for the user on failure, empty on success. A writer whose store has gone
+        // meanwhile removes the file again: nothing would remove it at the end of the run.
+        QString write(const QString &path, const QByteArray &utf8) const;
+
+    private:
+        friend class DanmuFileStore;
+        std::shared_ptr<std::atomic<bool>> _storeGone;
+    };
+    Writer writer() const;
+    void registerWritten(const QString &path);
     // Deletes every written file that still exists and forgets them.
     void removeWrittenFiles();
 
@@ -81,4 +107,5 @@ public:
 private:
     QString _folder;
     QStringList _files;
+    std::shared_ptr<std::atomic<bool>> _gone = std::make_shared<std::atomic<bool>>(false);
 };

@@ -197,15 +197,25 @@ QCoro::Task<void> DanmuManager::loadEmbyDanmu(Flag flag)
     replaceDanmuTrack(DanmuTrack::Emby, DanmuTrack::embyTrack(DanmuTrackStateEnum::Loading, QString(), QString(),
                                                               false, 0, QString()));
     Repository *repository = _repository;
-    QCoro::Task<Result<EmbyDanmuData>> request = repository->fetchEmbyDanmu(item.Id);
-    const Result<EmbyDanmuData> result = co_await request;
+    Result<EmbyDanmuData> result;
+    {
+        // The request's frames go at the end of this block, and with them their copies of the answer.
+        QCoro::Task<Result<EmbyDanmuData>> request = repository->fetchEmbyDanmu(item.Id);
+        result = co_await request;
+    }
     // The answer of a run that a newer source or a retry replaced belongs to another item.
     if (!live(flag))
         co_return;
     if (result.isSuccess()) {
         QList<DanmuTrack> tracks;
-        for (const EmbyDanmuSource &source : result.value().data) {
-            const auto [path, count] = writeComments(source.danmuEvents);
+        // Taken out of the answer, which goes now: each source's comments go once its file is written.
+        QList<EmbyDanmuSource> sources = std::move(result.data->data);
+        result = Result<EmbyDanmuData>();
+        for (EmbyDanmuSource &source : sources) {
+            QCoro::Task<std::pair<QString, int>> writing = writeComments(std::move(source.danmuEvents));
+            const auto [path, count] = co_await writing;
+            if (!live(flag))
+                co_return;
             tracks.append(DanmuTrack::embyTrack(DanmuTrackStateEnum::Success,
                                                 QStringLiteral("%1 - %2").arg(item.Name, source.source), path,
                                                 false, count, source.source));
@@ -289,16 +299,25 @@ QCoro::Task<std::optional<DanmuTrack>> DanmuManager::loadDandanComments(Flag fla
     replaceDanmuTrack(DanmuTrack::Dandan,
                       DanmuTrack::dandanTrack(DanmuTrackStateEnum::Loading, QString(), QString(), false, 0));
     Repository *repository = _repository;
-    QCoro::Task<Result<DanmuData>> request =
-        repository->fetchDanmuComments(baseUrl, episodeId, _danmuConfig->danmuLanguage);
-    const Result<DanmuData> result = co_await request;
+    Result<DanmuData> result;
+    {
+        // The request's frames go at the end of this block, and with them their copies of the answer.
+        QCoro::Task<Result<DanmuData>> request =
+            repository->fetchDanmuComments(baseUrl, episodeId, _danmuConfig->danmuLanguage);
+        result = co_await request;
+    }
     if (!live(flag))
         co_return std::nullopt;
 
     if (result.isSuccess()) {
         if (_choices)
             _choices->rememberDanmu(_item, baseUrl, bangumiId, animeId, episodeId);
-        const auto [path, count] = writeComments(result.value().comments);
+        QList<DanmuComment> comments = std::move(result.data->comments);
+        result = Result<DanmuData>();   // the answer goes before its file is made
+        QCoro::Task<std::pair<QString, int>> writing = writeComments(std::move(comments));
+        const auto [path, count] = co_await writing;
+        if (!live(flag))
+            co_return std::nullopt;
         const DanmuTrack track = DanmuTrack::dandanTrack(DanmuTrackStateEnum::Success, title.value_or(QString()),
                                                          path, false, count);
         replaceDanmuTrack(DanmuTrack::Dandan, track);

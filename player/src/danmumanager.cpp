@@ -11,10 +11,28 @@
 #include <QFile>
 #include <QPointer>
 #include <QSettings>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoro/QCoroFuture>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
 QPointer<DanmuManager> g_danmuManager;
+
+// A comment answer is read into tens of megabytes of short-lived pieces on worker threads. glibc
+// keeps freed memory in the arenas for reuse and gives back on its own only what lies at their
+// end, and then only past a threshold that grows with the largest block ever given back: without
+// this, the player would hold on to most of it for the rest of its run. (The free space at the end
+// of a worker's own arena stays until glibc trims it itself.)
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -295,10 +313,35 @@ QString DanmuManager::saveDanmuFile(const QString &document)
     return saved.path;
 }
 
-std::pair<QString, int> DanmuManager::writeComments(const QList<DanmuComment> &comments)
+QCoro::Task<std::pair<QString, int>> DanmuManager::writeComments(QList<DanmuComment> comments)
 {
-    const std::optional<QString> document = buildDanmuXml(comments);
-    if (!document)
-        return {QString(), 0};
-    return {saveDanmuFile(*document), countDanmu(*document)};
+    if (!hasDanmuElements(comments))
+        co_return std::pair<QString, int>(QString(), 0);
+    QPointer<DanmuManager> self(this);
+    const QString path = _files->newFilePath();
+    const DanmuFileStore::Writer writer = _files->writer();
+    struct Written {
+        QString error;
+        int count = 0;
+    };
+    QFuture<Written> writing = QtConcurrent::run([comments = std::move(comments), path, writer]() mutable {
+        Written written;
+        {
+            const QByteArray document = buildDanmuXmlUtf8(comments);
+            comments = QList<DanmuComment>();   // the records go before the file is written
+            written = Written{writer.write(path, document), countDanmuComments(document)};
+        }
+        releaseFreedMemory();
+        return written;
+    });
+    const Written written = co_await writing;
+    if (!self)
+        co_return std::pair<QString, int>(QString(), 0);
+    if (!written.error.isEmpty()) {
+        if (_infoBarHelper)
+            emit _infoBarHelper->showErrorMessage(written.error, InfoBarHelper::kDefaultDurationMs);
+        co_return std::pair<QString, int>(QString(), written.count);
+    }
+    _files->registerWritten(path);
+    co_return std::pair<QString, int>(path, written.count);
 }

@@ -183,8 +183,10 @@ private:
     void replaceDanmuTrack(DanmuTrack::DanmuTrackType type, const std::optional<DanmuTrack> &track);
     QList<DanmuTrack> loadedDanmuTracks() const;
     void selectDefaultDanmuTrack();
-    // The comment file of a loaded source: saved path and count (empty path and 0 without comments).
-    std::pair<QString, int> writeComments(const QList<DanmuComment> &comments);
+    // The comment file of a loaded source: saved path and count (empty path and 0 without
+    // comments). A source may hold tens of thousands of comments: the document is put together and
+    // written on a worker thread, so that the GUI thread goes on meanwhile.
+    QCoro::Task<std::pair<QString, int>> writeComments(QList<DanmuComment> comments);
 
     QCoro::Task<void> loadInitialDanmu(Flag flag);
     QCoro::Task<void> loadEmbyDanmu(Flag flag);

@@ -2,7 +2,6 @@
 
 #include "danmufile.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -70,31 +69,29 @@ LocalSchemeHandler::Resolution LocalSchemeHandler::resolve(const QUrl &url, cons
         r.message = QStringLiteral("Danmaku file not found:") + r.path;
         return r;
     }
-    QFile file(r.path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        const QString why = info.isFile() ? file.errorString() : QStringLiteral("Not a regular file");
+    auto file = std::make_unique<QFile>(r.path);
+    if (!info.isFile() || !file->open(QIODevice::ReadOnly)) {
+        const QString why = info.isFile() ? file->errorString() : QStringLiteral("Not a regular file");
         r.outcome = Resolution::OpenFailed;
         r.message = QStringLiteral("Cannot open danmaku file: %1. Error: %2").arg(r.path, why);
         qWarning().noquote() << r.message;
         return r;
     }
-    r.content = file.readAll();
-    file.close();
+    r.file = std::move(file);
     r.outcome = Resolution::Serve;
     return r;
 }
 
 void LocalSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
 {
-    const Resolution r = resolve(job->requestUrl(), job->initiator());
+    Resolution r = resolve(job->requestUrl(), job->initiator());
     if (!r.message.isEmpty())
         emit showErrorMessage(r.message, MessageDurationMs);
     switch (r.outcome) {
     case Resolution::Serve: {
-        auto *buffer = new QBuffer(job);   // the job owns it and it goes with the job
-        buffer->setData(r.content);
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(QByteArrayLiteral("text/xml"), buffer);
+        QFile *file = r.file.release();
+        file->setParent(job);   // the job owns it and it goes with the job
+        job->reply(QByteArrayLiteral("text/xml"), file);
         return;
     }
     case Resolution::InvalidScheme: job->fail(QWebEngineUrlRequestJob::UrlInvalid); return;

@@ -1,13 +1,17 @@
 #pragma once
 // LocalSchemeHandler: answers the danmaku page's requests for "local:" addresses with the content
-// of a comment file. Only files registered with DanmuFileRegistry (the comment files of this run
+// of a comment file, which the web engine reads from the open file piece by piece as the page
+// takes it (a comment file may be megabytes; the handler runs on the GUI thread). Only files registered with DanmuFileRegistry (the comment files of this run
 // and the file the user chose) are served, only regular files, and only to pages of the player's
 // own origin (qrc: and local:) or to navigations the program starts itself.
+#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlSchemeHandler>
+
+#include <memory>
 
 class LocalSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
@@ -24,9 +28,9 @@ public:
     struct Resolution {
         enum Outcome { Serve, InvalidScheme, Denied, NotFound, OpenFailed };
         Outcome outcome = Denied;
-        QString path;          // the file's path (decoded once)
-        QByteArray content;    // Serve: the file's bytes
-        QString message;       // the text for the user, empty when nothing is shown
+        QString path;                  // the file's path (decoded once)
+        std::unique_ptr<QFile> file;   // Serve: the file, open for reading
+        QString message;               // the text for the user, empty when nothing is shown
     };
     static Resolution resolve(const QUrl &url, const QUrl &initiator);
     // The file path a "local:" address names: its path decoded once, "/C:/x" read as "C:/x".

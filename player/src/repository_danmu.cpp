@@ -16,6 +16,8 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoro/QCoroFuture>
 #include <qcoro/qcoronetworkreply.h>
 
 #include <chrono>
@@ -56,6 +58,18 @@ Result<T> readAnswer(const HttpClient::HttpResponse &response, const char *recor
                                       .arg(QString::fromLatin1(recordName), QString::fromUtf8(e.what())),
                                   response);
     }
+}
+
+// The same on a worker thread, for answers that may hold tens of thousands of comments (megabytes
+// of JSON): the GUI thread goes on meanwhile. Touches nothing but the response.
+template <typename T>
+QCoro::Task<Result<T>> readAnswerAside(HttpClient::HttpResponse response, const char *recordName)
+{
+    if (!response.isSuccess())
+        co_return readAnswer<T>(response, recordName);
+    QFuture<Result<T>> reading =
+        QtConcurrent::run([response = std::move(response), recordName] { return readAnswer<T>(response, recordName); });
+    co_return co_await reading;
 }
 
 QVariantMap animeQuery(const QString &keyword)
@@ -171,8 +185,9 @@ QCoro::Task<Result<DanmuData>> Repository::fetchDanmuComments(QString baseUrl, q
     const QString url = danmuServiceUrl(baseUrl, QStringLiteral("api/v2/comment/") + QString::number(episodeId));
     const QVariantMap headers = danmuSignatureHeaders(url);
     const QVariantMap query = commentsQuery(chConvert);
-    const HttpClient::HttpResponse response = co_await _danmuClient->get(url, headers, query, -1);
-    co_return readAnswer<DanmuData>(response, "DanmuData");
+    HttpClient::HttpResponse response = co_await _danmuClient->get(url, headers, query, -1);
+    QCoro::Task<Result<DanmuData>> reading = readAnswerAside<DanmuData>(std::move(response), "DanmuData");
+    co_return co_await reading;
 }
 
 QCoro::Task<Result<DanmuMatchData>> Repository::fetchDanmuMatch(QString baseUrl, QString fileHash, QString fileName,
@@ -195,8 +210,9 @@ QCoro::Task<Result<EmbyDanmuData>> Repository::fetchEmbyDanmu(QString itemId)
         QStringLiteral("emby/api/danmu/") + QString::fromLatin1(QUrl::toPercentEncoding(itemId));
     const QString url = QUrl(baseUrl()).resolved(QUrl(relative)).toString();
     const QVariantMap query = embyDanmuQuery();
-    const HttpClient::HttpResponse response = co_await _embyClient->get(url, QVariantMap(), query, -1);
-    co_return readAnswer<EmbyDanmuData>(response, "EmbyDanmuData");
+    HttpClient::HttpResponse response = co_await _embyClient->get(url, QVariantMap(), query, -1);
+    QCoro::Task<Result<EmbyDanmuData>> reading = readAnswerAside<EmbyDanmuData>(std::move(response), "EmbyDanmuData");
+    co_return co_await reading;
 }
 
 QCoro::Task<Result<QString>> Repository::fetchFileHash(QString streamUrl)

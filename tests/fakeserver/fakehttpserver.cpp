@@ -704,6 +704,15 @@ FakeResponse FakeHttpServer::_resolve(const FakeRequest &request)
     for (const auto &route : routes)
         if (route->matches(request))
             return route->handler(request);
+    // A HEAD that no route names is answered as its GET would be, without the body (the head
+    // still announces the body's length), as web servers do.
+    if (request.method == "HEAD") {
+        FakeRequest asGet = request;
+        asGet.method = "GET";
+        for (const auto &route : routes)
+            if (route->matches(asGet))
+                return route->handler(request);
+    }
     return _default;
 }
 

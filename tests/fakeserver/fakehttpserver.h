@@ -18,7 +18,9 @@
 //   ...each also takes a FakeHandler callback (FakeRequest -> FakeResponse) instead of a fixed answer.
 //   onSequence(method, path, {r1, r2, ...}) answers r1, then r2, ...; the last one repeats.
 //   An empty method or "*" matches any method. Routes added later win over earlier ones, so a test
-//   can override a fixture's route. Unmatched requests get defaultResponse() (404 "Not Found").
+//   can override a fixture's route. A HEAD without a route of its own gets the answer of the GET
+//   route, headers only: Content-Length is the length of the body that GET sends. Unmatched
+//   requests get defaultResponse() (404 "Not Found").
 //
 // Answers (FakeResponse)
 //   status, reason (derived from the status when empty), headers (in order), body;

@@ -82,6 +82,8 @@ private slots:
     void tls();
     void signalAndWait();
     void heldAnswersWaitForTheirRelease();
+    void headAnswersAsWebServersDo_data();
+    void headAnswersAsWebServersDo();
 };
 
 void TestFakeServer::recordsWhatTheClientSent()
@@ -424,6 +426,45 @@ void TestFakeServer::heldAnswersWaitForTheirRelease()
     QCOMPARE(server.release(QStringLiteral("gate")), 0);
     QVERIFY(!other->isFinished());
     QCOMPARE(server.heldCount(QStringLiteral("other")), 1);
+}
+
+// A HEAD gets the head of the answer its GET would get, the body's length included, and no body;
+// a HEAD route of its own wins; a path without any route is not found.
+void TestFakeServer::headAnswersAsWebServersDo_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("length");
+    QTest::newRow("from the GET route") << QByteArray("/pic.png") << QByteArray("200") << QByteArray("image/png")
+                                        << QByteArray("2048");
+    QTest::newRow("a HEAD route of its own") << QByteArray("/own") << QByteArray("200") << QByteArray("text/x-own")
+                                             << QByteArray("3");
+    QTest::newRow("no route") << QByteArray("/none") << QByteArray("404") << QByteArray() << QByteArray("9");
+}
+
+void TestFakeServer::headAnswersAsWebServersDo()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, length);
+    FakeHttpServer server;
+    QVERIFY(server.listen());
+    server.on("GET", "/pic.png", FakeResponse::of(200, QByteArray(2048, 'p')).withHeader("Content-Type", "image/png"));
+    server.on("GET", "/own", FakeResponse::of(200, QByteArray(500, 'o')).withHeader("Content-Type", "text/plain"));
+    server.on("HEAD", "/own", FakeResponse::of(200, "own").withHeader("Content-Type", "text/x-own"));
+    const QByteArray answer =
+        rawExchange(server.port(), "HEAD " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    const qsizetype end = answer.indexOf("\r\n\r\n");
+    QVERIFY2(end > 0, answer.constData());
+    const QByteArray head = answer.left(end);
+    QVERIFY2(head.startsWith("HTTP/1.1 " + status + ' '), head.constData());
+    if (!contentType.isEmpty())
+        QVERIFY2(head.contains("\r\nContent-Type: " + contentType + "\r\n"), head.constData());
+    QVERIFY2(head.contains("\r\nContent-Length: " + length), head.constData());
+    QCOMPARE(answer.mid(end + 4), QByteArray());
+    QCOMPARE(server.lastRequest().method, QByteArray("HEAD"));
 }
 
 QTEST_MAIN(TestFakeServer)

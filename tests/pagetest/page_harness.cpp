@@ -18,13 +18,17 @@
 #include <QCoro/QCoroQml>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QGuiApplication>
+#include <QWheelEvent>
 #include <QNetworkProxy>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -33,7 +37,7 @@ namespace {
 #define HARNESS_FAIL(message) QTest::qFail(qPrintable(message), __FILE__, __LINE__)
 
 // The holder of the window's content: the theme's background, the theme switch, no animations
-// (screenshots show settled states).
+// unless a test turns them on (screenshots show settled states).
 constexpr const char *kHostQml = R"(
 import QtQuick
 import Zelvo.Fluent
@@ -41,9 +45,10 @@ Rectangle {
     id: host
     objectName: "pageHost"
     property bool dark: true
+    property bool animations: false
     color: FluTheme.windowBackgroundColor
     Binding { target: FluTheme; property: "darkMode"; value: host.dark ? FluThemeType.Dark : FluThemeType.Light }
-    Binding { target: FluTheme; property: "animationEnabled"; value: false }
+    Binding { target: FluTheme; property: "animationEnabled"; value: host.animations }
 }
 )";
 
@@ -91,6 +96,59 @@ QCoro::Task<bool> captureVoid(QCoro::Task<void> task, QString *error)
         *error = QStringLiteral("unknown failure");
     }
     co_return false;
+}
+
+// Whether `item` itself takes a press of `button`: by the buttons it accepts, or by a pointer
+// handler of its own that acts on presses (tap and drag handlers; point handlers only watch, hover
+// and wheel handlers take no presses).
+bool takesPress(QQuickItem *item, Qt::MouseButton button)
+{
+    if (item->acceptedMouseButtons() & button)
+        return true;
+    for (QObject *child : item->children()) {
+        if (!child->inherits("QQuickPointerHandler") || child->inherits("QQuickHoverHandler")
+            || child->inherits("QQuickWheelHandler") || child->inherits("QQuickPointHandler")
+            || !child->property("enabled").toBool())
+            continue;
+        const QVariant buttons = child->property("acceptedButtons");
+        if (!buttons.isValid() || (buttons.value<Qt::MouseButtons>() & button))
+            return true;
+    }
+    return false;
+}
+
+// The topmost item below `item` (or `item` itself) that takes a press at `scene`, visiting
+// children in the order they are drawn from the top: later and higher-z children first. Hidden and
+// disabled items take nothing; a clipping item passes on only presses inside itself.
+QQuickItem *pressTargetIn(QQuickItem *item, QPointF scene, Qt::MouseButton button)
+{
+    if (!item->isVisible() || !item->isEnabled())
+        return nullptr;
+    const bool inside = item->contains(item->mapFromScene(scene));
+    if (item->clip() && !inside)
+        return nullptr;
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        if (QQuickItem *found = pressTargetIn(*child, scene, button))
+            return found;
+    }
+    return inside && takesPress(item, button) ? item : nullptr;
+}
+
+// An item as a failure message names it: its objectName, else its type, with the nearest named
+// item around it.
+QString describe(QQuickItem *item)
+{
+    if (!item)
+        return QStringLiteral("nothing");
+    QString text = item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
+                                                : item->objectName();
+    for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+        if (!parent->objectName().isEmpty())
+            return text + QStringLiteral(" in ") + parent->objectName();
+    }
+    return text;
 }
 
 void collect(QObject *root, const QString &name, QList<QQuickItem *> *found)
@@ -290,6 +348,12 @@ void PageHarness::setDark(bool dark)
         _host->setProperty("dark", dark);
 }
 
+void PageHarness::setAnimations(bool on)
+{
+    if (_host)
+        _host->setProperty("animations", on);
+}
+
 QQuickItem *PageHarness::find(const QString &objectName) const
 {
     const QList<QQuickItem *> found = findAll(objectName);
@@ -341,18 +405,123 @@ bool PageHarness::waitForRendering()
     return drawn;
 }
 
+bool PageHarness::_laidOut()
+{
+    // Positioners and views place their children at the next polish: a model changed since the last
+    // frame leaves new items stacked at their origin, and the click would hit the wrong one.
+    if (QQuickTest::qIsPolishScheduled(_window.get()) && !QQuickTest::qWaitForPolish(_window.get(), 5000)) {
+        HARNESS_FAIL(QStringLiteral("the window was not laid out within 5 s"));
+        return false;
+    }
+    return true;
+}
+
 void PageHarness::click(QQuickItem *item, Qt::MouseButton button)
 {
     if (!item || !_window) {
         HARNESS_FAIL(QStringLiteral("nothing to click"));
         return;
     }
-    // Positioners and views place their children at the next polish: a model changed since the last
-    // frame leaves new items stacked at their origin, and the click would hit the wrong one.
-    if (QQuickTest::qIsPolishScheduled(_window.get()) && !QQuickTest::qWaitForPolish(_window.get(), 5000))
-        HARNESS_FAIL(QStringLiteral("the window was not laid out within 5 s"));
+    _laidOut();
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(_window.get(), button, Qt::NoModifier, centre.toPoint());
+}
+
+QQuickItem *PageHarness::pressTargetAt(QPointF scenePosition, Qt::MouseButton button) const
+{
+    return _window ? pressTargetIn(_window->contentItem(), scenePosition, button) : nullptr;
+}
+
+bool PageHarness::clickAt(QQuickItem *item)
+{
+    return item ? clickAt(item, QPointF(item->width() / 2, item->height() / 2)) : clickAt(nullptr, {});
+}
+
+bool PageHarness::clickAt(QQuickItem *item, QPointF local, Qt::MouseButton button)
+{
+    if (!item || !_window) {
+        HARNESS_FAIL(QStringLiteral("nothing to click"));
+        return false;
+    }
+    if (!_laidOut())
+        return false;
+    if (!item->isVisible()) {
+        HARNESS_FAIL(QStringLiteral("%1 is not shown").arg(describe(item)));
+        return false;
+    }
+    const QPointF scene = item->mapToScene(local);
+    if (!QRectF(QPointF(0, 0), QSizeF(_window->size())).contains(scene)) {
+        HARNESS_FAIL(QStringLiteral("%1 is drawn outside the window, at (%2, %3)")
+                         .arg(describe(item)).arg(scene.x()).arg(scene.y()));
+        return false;
+    }
+    QQuickItem *hit = pressTargetAt(scene, button);
+    if (hit && hit != item && !item->isAncestorOf(hit) && !hit->isAncestorOf(item)) {
+        HARNESS_FAIL(QStringLiteral("%1 is covered at (%2, %3): the press goes to %4")
+                         .arg(describe(item)).arg(scene.x()).arg(scene.y()).arg(describe(hit)));
+        return false;
+    }
+    focusScene();
+    QTest::mouseClick(_window.get(), button, Qt::NoModifier, scene.toPoint());
+    return true;
+}
+
+bool PageHarness::clickInto(QQuickItem *field)
+{
+    if (!clickAt(field))
+        return false;
+    // What the press set off runs to its end (a focus change left for later included) before the
+    // focus is read.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QQuickItem *focused = _window->activeFocusItem();
+    if (focused != field && !field->isAncestorOf(focused)) {
+        HARNESS_FAIL(QStringLiteral("a click into %1 leaves the keyboard focus with %2")
+                         .arg(describe(field), describe(focused)));
+        return false;
+    }
+    return true;
+}
+
+bool PageHarness::wheel(QQuickItem *over, int notches)
+{
+    if (!over || !_window) {
+        HARNESS_FAIL(QStringLiteral("nothing to scroll"));
+        return false;
+    }
+    if (!_laidOut())
+        return false;
+    const QPointF scene = over->mapToScene(QPointF(over->width() / 2, over->height() / 2));
+    const QPointF global = _window->mapToGlobal(scene);
+    // The pointer rests over the view, as the hand on the wheel has it.
+    QTest::mouseMove(_window.get(), scene.toPoint());
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWheelEvent step(scene, global, QPoint(), QPoint(0, notches > 0 ? -120 : 120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(_window.get(), &step);
+        if (!_laidOut())
+            return false;
+    }
+    return true;
+}
+
+bool PageHarness::typeText(const QString &text)
+{
+    if (!_window || !_window->activeFocusItem()) {
+        HARNESS_FAIL(QStringLiteral("nothing has the keyboard focus to type \"%1\" into").arg(text));
+        return false;
+    }
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            QTest::keyClick(_window.get(), Qt::Key_Return);
+        } else if (c.unicode() < 0x80 && c.isPrint()) {
+            QTest::keyClick(_window.get(), char(c.unicode()));
+        } else {
+            // No key of its own: the text as an input method hands it over.
+            QTest::sendKeyEvent(QTest::Click, _window.get(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+    return true;
 }
 
 void PageHarness::key(int key, Qt::KeyboardModifiers modifiers)

@@ -13,8 +13,11 @@
 // or as a component of the module by its type name (showComponent: pane parts, dialogs). The
 // window has a fixed size and the theme's background; setDark() switches the theme.
 //
-// Driving: find() / findAll() by objectName, click() at an item's centre, key() to the window,
-// and QTRY_* for what follows asynchronously. screenshot() grabs the window into a PNG under
+// Driving as a user does, through the window at the place where things are drawn: clickAt() an
+// item (it fails when something else takes the press there, such as a tile scrolled over a bar),
+// clickInto() a text field (it must take the keyboard focus), typeText() to the focused item,
+// wheel() notches over a view, key() to the window; find() / findAll() by objectName, and QTRY_*
+// for what follows asynchronously. screenshot() grabs the window into a PNG under
 // $ZELVO_SCREENSHOT_DIR (set by zelvo_add_page_test) and returns its path.
 //
 // Use (CMake: zelvo_add_page_test(tst_x SOURCES tst_x.cpp)):
@@ -23,7 +26,7 @@
 //   h.server().on("GET", "/emby/Items", FakeResponse::json(...));
 //   const qint64 id = h.addServer(QStringLiteral("Home"));
 //   QQuickItem *page = h.showRoute("/view", QVariantList{id, itemJson});
-//   h.click(h.find("retryButton"));
+//   h.clickAt(h.find("retryButton"));
 //   QTRY_VERIFY(h.find("row_0"));
 //   h.screenshot("view-dark");
 // One harness per test process (the router, the settings and the list holder are the program's
@@ -86,6 +89,9 @@ public:
     void clear();
 
     void setDark(bool dark);
+    // The theme's animations (off unless turned on: screens settle at once), for a fault that only
+    // shows while something moves.
+    void setAnimations(bool on);
 
     QQuickItem *find(const QString &objectName) const;
     QList<QQuickItem *> findAll(const QString &objectName) const;
@@ -100,6 +106,28 @@ public:
     // Waits until the window has painted its current scene.
     bool waitForRendering();
 
+    // Input as a user gives it: real pointer, wheel and key events sent to the window, after the
+    // window is laid out, each pointer action after an activation of the window as a click on it
+    // would give (focusScene). Each records a test failure and gives false when it cannot act.
+    //
+    // A click at `local` of `item` (its centre when left out), once `item` is checked to be what
+    // takes a press there: the item itself, something inside it, or (when nothing inside it takes
+    // presses) the control it is part of. Anything else on top at that point (a tile of a view
+    // scrolled over the item, an open popup) fails the test, naming what was hit.
+    bool clickAt(QQuickItem *item);
+    bool clickAt(QQuickItem *item, QPointF local, Qt::MouseButton button = Qt::LeftButton);
+    // A click into a text field at its centre (clickAt); true once the field holds the keyboard focus.
+    bool clickInto(QQuickItem *field);
+    // `notches` steps of a mouse wheel with the pointer over the centre of `over`: positive ones
+    // scroll towards the end (down), negative ones back.
+    bool wheel(QQuickItem *over, int notches);
+    // Types `text` a character at a time to the item that has the keyboard focus (none: a failure).
+    bool typeText(const QString &text);
+    // What takes a press of `button` at this point of the scene: the topmost visible, enabled item
+    // there that accepts that button or has a pointer handler for it (null: nothing).
+    QQuickItem *pressTargetAt(QPointF scenePosition, Qt::MouseButton button = Qt::LeftButton) const;
+
+    // A click at the centre of `item` without the checks of clickAt (what is on top is not asked).
     void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton);
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Gives the window's scene the keyboard focus as an activation would, without asking the display
@@ -115,6 +143,8 @@ public:
 
 private:
     QQuickItem *_create(const QUrl &url, const QVariantMap &properties);
+    // Waits for a pending layout of the window (false with a test failure after 5 s).
+    bool _laidOut();
 
     QTemporaryDir _dir;
     FakeHttpServer _server;

@@ -96,9 +96,22 @@ void SettingsBackupItemState::setBackupSettings(bool on)
 
 QString SettingsBackupItemState::localPath(const QVariant &file)
 {
-    if (file.metaType() == QMetaType::fromType<QUrl>())
-        return file.toUrl().toLocalFile();
-    const QString text = file.toString();
+    QVariant value = file;
+    if (value.typeId() == QMetaType::QVariantList) {
+        const QVariantList list = value.toList();
+        if (list.isEmpty())
+            return {};
+        value = list.first();
+    }
+    if (value.metaType() == QMetaType::fromType<QUrl>()) {
+        const QUrl url = value.toUrl();
+        // The save dialog drawn where the platform has none gives a typed file name as a URL
+        // without a scheme: its path is the file's path.
+        if (url.scheme().isEmpty())
+            return url.path();
+        return url.isLocalFile() ? url.toLocalFile() : QString();
+    }
+    const QString text = value.toString();
     if (text.startsWith(QLatin1String("file:")))
         return QUrl(text).toLocalFile();
     return text;

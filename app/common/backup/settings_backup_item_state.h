@@ -81,7 +81,8 @@ public:
     // Makes the first server of the reloaded list the shell's current one, or none for an empty list.
     void chooseCurrentServerAfterRestore();
 
-    // A QML file address or a plain path as a local path.
+    // A file dialog's answer (a file: URL, a URL without a scheme, a plain path, or a list of
+    // them, the first taken) as a local path; "" for none.
     static QString localPath(const QVariant &file);
 
 signals:

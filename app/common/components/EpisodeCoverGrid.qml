@@ -21,6 +21,10 @@ Item {
     readonly property real tileWidth: layout.tileWidth
     readonly property real tileHeight: layout.tileHeight
 
+    // The grid stays inside its area: tiles scrolled past its top must neither cover nor take the
+    // clicks of the controls above it. The padding leaves room for a hovered tile's enlargement.
+    clip: true
+
     GridView {
         id: grid
         objectName: "episodeCoverGrid"
@@ -32,7 +36,6 @@ Item {
         cellWidth: control.tileWidth + 24
         cellHeight: control.tileHeight + 16
         boundsBehavior: Flickable.StopAtBounds
-        clip: false
         model: control.items
         Accessible.role: Accessible.List
         delegate: Item {

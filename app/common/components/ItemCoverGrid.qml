@@ -37,6 +37,10 @@ Item {
     readonly property real tileHeight: layout.tileHeight
 
     implicitHeight: shrinkWrap ? grid.contentHeight + topPadding + bottomPadding : 0
+    // A grid that scrolls stays inside its area: tiles scrolled past its top must neither cover nor
+    // take the clicks of the controls above it. The padding leaves room for a hovered tile's
+    // enlargement at the sides. A grid as tall as its content is clipped by the page scrolling it.
+    clip: !shrinkWrap
 
     GridView {
         id: grid
@@ -52,7 +56,6 @@ Item {
         cellHeight: control.tileHeight + control.mainAxisSpacing
         interactive: control.scrollable && !control.shrinkWrap
         boundsBehavior: Flickable.StopAtBounds
-        clip: false
         model: control.items
         Accessible.role: Accessible.List
         delegate: Item {

@@ -4,6 +4,8 @@ import ZelvoApp
 
 // A password field of at most 100 characters, its text hidden until the eye at its end is pressed.
 // The eye never takes keyboard focus, so Tab goes from field to field. Enter emits `submitted`.
+// Screen readers name the field by its label (the user's `Accessible.name`, else the placeholder);
+// the eye is a toggle named by what it does, checked while the text shows.
 FluTextBox {
     id: control
 
@@ -32,7 +34,8 @@ FluTextBox {
         width: 32
         height: 32
         focusPolicy: Qt.NoFocus
-        text: S.password
+        // No message key names it; like the toolkit's own small buttons it stays in English.
+        text: qsTr("Show password")
         Accessible.checkable: true
         Accessible.checked: !control.obscured
         onClicked: control.obscured = !control.obscured

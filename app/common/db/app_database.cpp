@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <sqlite3.h>
+
 #include "common/app.h"
 #include "common/db/database.h"
 
@@ -72,10 +74,43 @@ const UpgradeStep kUpgrades[] = {
      "ALTER TABLE \"emby_servers\" ADD COLUMN \"enable_failover\" BOOLEAN NOT NULL DEFAULT 0;"},
 };
 
+// A secret stored protected under a key that is lost reads as the empty text. Writing the record
+// back (a changed order, a failed login check, any setting of the server) must not turn that
+// empty text into the stored value: the secret opens again once the key is back. Only a new
+// secret (a new login, a new password) replaces it.
+void keepUnreadableSecrets(SqliteConnection &connection, qint64 id, QList<EmbyServer::Column> &row)
+{
+    QStringList emptied;
+    for (const EmbyServer::Column &c : row) {
+        if (server_rows::isProtectedColumn(c.first) && c.second.toString().isEmpty())
+            emptied << c.first;
+    }
+    if (emptied.isEmpty())
+        return;
+    QStringList names;
+    for (const QString &name : emptied)
+        names << quoted(name);
+    const QList<QVariantList> stored = connection.query(
+        QStringLiteral("SELECT %1 FROM \"emby_servers\" WHERE \"id\" = ?").arg(names.join(QStringLiteral(", "))),
+        {QVariant(id)});
+    if (stored.isEmpty())
+        return;
+    for (EmbyServer::Column &c : row) {
+        const qsizetype at = emptied.indexOf(c.first);
+        if (at < 0)
+            continue;
+        const QString old = stored.first().value(at).toString();
+        if (!old.isEmpty() && !server_rows::secretIsReadable(old))
+            c.second = old;
+    }
+}
+
 qint64 writeRow(SqliteConnection &connection, const EmbyServer &server)
 {
-    const QList<EmbyServer::Column> row = server_rows::toRow(server);
+    QList<EmbyServer::Column> row = server_rows::toRow(server);
     server_rows::validateInsert(row);
+    if (server.id())
+        keepUnreadableSecrets(connection, *server.id(), row);
     QStringList names;
     QStringList marks;
     QStringList updates;
@@ -98,6 +133,55 @@ qint64 writeRow(SqliteConnection &connection, const EmbyServer &server)
     return hasId ? *server.id() : connection.lastInsertRowId();
 }
 } // namespace
+
+namespace {
+bool fileIsDamaged(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool fileCannotBeOpened(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_AUTH;
+}
+} // namespace
+
+DatabaseFileError::DatabaseFileError(const SqlError &cause, QString path)
+    : SqlError(QString::fromUtf8(cause.what()), cause.code()), _path(std::move(path))
+{
+}
+
+bool DatabaseFileError::isDamaged() const
+{
+    return fileIsDamaged(code());
+}
+
+QString DatabaseFileError::explanation() const
+{
+    const QFileInfo file(_path);
+    const QString where = QStringLiteral("The server database %1, in the folder %2,")
+                              .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+    if (isDamaged())
+        return where + QStringLiteral(" is damaged and cannot be read. It has been left as it is; once it "
+                                      "is moved elsewhere, the next start begins with an empty server list.");
+    return where + QStringLiteral(" cannot be opened.");
+}
+
+std::exception_ptr DatabaseFileError::fromFailure(std::exception_ptr error, const QString &path)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseFileError &) {
+        return error;
+    } catch (const SqlError &sql) {
+        if (fileIsDamaged(sql.code()) || fileCannotBeOpened(sql.code()))
+            return std::make_exception_ptr(DatabaseFileError(sql, path));
+    } catch (...) {
+    }
+    return error;
+}
 
 AppDatabase::AppDatabase(std::optional<QString> directory, std::optional<QString> temporaryDirectory)
     : _directory(std::move(directory)), _temporaryDirectory(std::move(temporaryDirectory))

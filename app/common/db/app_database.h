@@ -19,7 +19,26 @@
 #include <type_traits>
 
 #include "common/db/sqlite_connection.h"
+#include "common/global/explained_error.h"
 #include "models/local/emby_server.h"
+
+// The database file cannot be used: it is damaged (not an SQLite database, or its pages do not
+// read) or it cannot be opened. The text is SQLite's; the explanation names the file and its
+// folder. The file itself is never touched.
+class DatabaseFileError : public SqlError, public ExplainedError
+{
+public:
+    DatabaseFileError(const SqlError &cause, QString path);
+    const QString &path() const { return _path; }
+    bool isDamaged() const;
+    QString explanation() const override;
+
+    // `error` as a DatabaseFileError when SQLite's code says the file is at fault, else as it is.
+    static std::exception_ptr fromFailure(std::exception_ptr error, const QString &path);
+
+private:
+    QString _path;
+};
 
 class AppDatabase
 {
@@ -98,7 +117,7 @@ auto AppDatabase::run(F body) -> QCoro::Task<std::invoke_result_t<F, SqliteConne
                 outcome.value = body(_connection);
             }
         } catch (...) {
-            outcome.error = std::current_exception();
+            outcome.error = DatabaseFileError::fromFailure(std::current_exception(), path());
         }
         return outcome;
     });

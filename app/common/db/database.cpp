@@ -67,6 +67,11 @@ QString readSecret(const QString &stored)
     return result.value;
 }
 
+bool secretIsReadable(const QString &stored)
+{
+    return DataProtection::unprotect(stored).isReadable();
+}
+
 QList<EmbyServer::Column> toRow(const EmbyServer &server)
 {
     QList<EmbyServer::Column> row = server.toColumns();

@@ -48,6 +48,8 @@ QString protectSecret(const QString &plain);
 // The secret read back: a value stored in plain form by an earlier version reads as it is; a
 // protected value that no longer opens reads as the empty text (it is never sent as a secret).
 QString readSecret(const QString &stored);
+// False for a protected value that does not open (its key is lost or it is damaged).
+bool secretIsReadable(const QString &stored);
 
 // The row of a record as stored: EmbyServer::toColumns with the secrets protected.
 QList<EmbyServer::Column> toRow(const EmbyServer &server);

@@ -16,8 +16,20 @@ QCoro::Task<> setWindowGeometryThroughHost(double x, double y, double width, dou
     return WindowHelper::setWindowGeometry(x, y, width, height, /*requireImplemented=*/true);
 }
 
+namespace {
+
+// A window restored at such a size would open as a sliver (1 pixel high for a stored height of 0)
+// on every start.
+bool belowMinimum(const WindowInfo &info)
+{
+    return (info.width && !(*info.width >= kMinimumWidth)) || (info.height && !(*info.height >= kMinimumHeight));
+}
+
+} // namespace
+
 QCoro::Task<> restore(WindowManager &manager, LastWindowInfoReader read, GeometrySetter set)
 {
+    manager.setMinimumSize(QSizeF(kMinimumWidth, kMinimumHeight));
     if (manager.isFullScreen())
         manager.setFullScreen(false);
     if (manager.isMaximized())
@@ -25,7 +37,9 @@ QCoro::Task<> restore(WindowManager &manager, LastWindowInfoReader read, Geometr
     if (manager.isMinimized())
         manager.restore();
 
-    const std::optional<WindowInfo> info = co_await read();
+    std::optional<WindowInfo> info = co_await read();
+    if (info && belowMinimum(*info))
+        info.reset();
     const double width = info && info->width ? *info->width : kDefaultWidth;
     const double height = info && info->height ? *info->height : kDefaultHeight;
     if (!info || !info->x || !info->y) {

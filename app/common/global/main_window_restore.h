@@ -16,6 +16,10 @@ namespace main_window_restore {
 
 inline constexpr double kDefaultWidth = 1280;
 inline constexpr double kDefaultHeight = 800;
+// The main window's smallest size: the shell's title bar (back button, title, search box, caption
+// buttons) and the navigation pane beside a page still fit.
+inline constexpr double kMinimumWidth = 640;
+inline constexpr double kMinimumHeight = 480;
 
 // The last stored main-window geometry, or none (absent or unreadable counts as none).
 using LastWindowInfoReader = std::function<QCoro::Task<std::optional<WindowInfo>>()>;
@@ -27,8 +31,9 @@ QCoro::Task<std::optional<WindowInfo>> readLastWindowInfo();
 // Calls "setWindowGeometry" on the host's window controller channel; throws on an error answer.
 QCoro::Task<> setWindowGeometryThroughHost(double x, double y, double width, double height);
 
-// Leaves full screen, un-maximises and restores a minimised window, places it as above, then
-// shows and focuses it.
+// Gives the window its minimum size, leaves full screen, un-maximises and restores a minimised
+// window, places it as above, then shows and focuses it. A stored size below the minimum (a height
+// of 0, say) counts as no stored geometry.
 QCoro::Task<> restore(WindowManager &manager, LastWindowInfoReader read = readLastWindowInfo,
                       GeometrySetter set = setWindowGeometryThroughHost);
 

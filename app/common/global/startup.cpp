@@ -1,5 +1,6 @@
 #include "common/global/startup.h"
 
+#include "common/global/explained_error.h"
 #include "common/global/stack_trace.h"
 
 #include <QElapsedTimer>
@@ -50,37 +51,35 @@ QStringList StartupSequence::stepNames() const
     return names;
 }
 
-void StartupSequence::_fail(const QString &step, const QString &message, const QString &stackTrace)
+void StartupSequence::_fail(StartupFailure failure)
 {
     if (_failure)
         return;
-    _failure = StartupFailure{step, message, stackTrace};
+    _failure = std::move(failure);
     emit failed(*_failure);
 }
 
 QCoro::Task<> StartupSequence::_runDetached(Step step)
 {
     QPointer<StartupSequence> self(this);
-    QString message;
-    QString trace;
+    StartupFailure failure{step.name, {}, {}, {}};
     bool ok = true;
     try {
         co_await step.run();
-    } catch (const TracedError &e) {
-        ok = false;
-        message = QString::fromStdString(e.what());
-        trace = e.stackTrace();
     } catch (const std::exception &e) {
         ok = false;
-        message = QString::fromStdString(e.what());
-        trace = traceAt(step.name);
+        failure.message = QString::fromStdString(e.what());
+        const auto *traced = dynamic_cast<const TracedError *>(&e);
+        failure.stackTrace = traced ? traced->stackTrace() : traceAt(step.name);
+        if (const auto *explained = dynamic_cast<const ExplainedError *>(&e))
+            failure.explanation = explained->explanation();
     } catch (...) {
         ok = false;
-        message = QStringLiteral("Unknown error");
-        trace = traceAt(step.name);
+        failure.message = QStringLiteral("Unknown error");
+        failure.stackTrace = traceAt(step.name);
     }
     if (!ok && self)
-        _fail(step.name, message, trace);
+        _fail(std::move(failure));
 }
 
 QCoro::Task<> StartupSequence::run()

@@ -27,6 +27,9 @@ struct StartupFailure
     QString step;
     QString message;
     QString stackTrace;
+    // One plain sentence of what failed and what it concerns, when the error gives one (see
+    // explained_error.h); empty otherwise.
+    QString explanation;
 };
 
 class StartupSequence : public QObject
@@ -67,7 +70,7 @@ private:
         StepFunction run;
     };
     QCoro::Task<> _runDetached(Step step);
-    void _fail(const QString &step, const QString &message, const QString &stackTrace);
+    void _fail(StartupFailure failure);
 
     std::vector<Step> _steps;
     std::optional<StartupFailure> _failure;

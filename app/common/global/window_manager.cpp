@@ -81,6 +81,15 @@ void WindowManager::setSize(const QSizeF &size)
                     qMax(1, int(std::lround(size.height())) - frame.top() - frame.bottom()));
 }
 
+void WindowManager::setMinimumSize(const QSizeF &size)
+{
+    if (!_window)
+        return;
+    const QMargins frame = _window->frameMargins();
+    _window->setMinimumSize(QSize(qMax(1, int(std::lround(size.width())) - frame.left() - frame.right()),
+                                  qMax(1, int(std::lround(size.height())) - frame.top() - frame.bottom())));
+}
+
 void WindowManager::show()
 {
     if (_window)

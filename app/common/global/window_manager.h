@@ -44,6 +44,8 @@ public:
     void centerOnScreenUnderPointer();
     // Sets the outer size, in logical pixels, keeping the top-left corner.
     void setSize(const QSizeF &size);
+    // The smallest outer size, in logical pixels, the window can be given (by the user or a call).
+    void setMinimumSize(const QSizeF &size);
     void show();
     void focus();
 

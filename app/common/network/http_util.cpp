@@ -38,6 +38,10 @@ Statics &statics()
 
 HttpUtil *g_httpUtil = nullptr;
 
+// The media-server client's receive time-out: an answer that stops (or never starts) for this long
+// ends the request with an error instead of holding its screen busy.
+constexpr int mediaServerIdleTimeoutMs = 15000;
+
 bool isHttpProxy(const QNetworkProxy &p)
 {
     return p.type() == QNetworkProxy::HttpProxy || p.type() == QNetworkProxy::HttpCachingProxy;
@@ -121,7 +125,7 @@ HttpUtil::HttpUtil() : QObject(QCoreApplication::instance())
     _danmu = std::make_shared<DanmuInterceptor>();
 
     _embyClient = std::make_unique<HttpClient>(base, std::make_shared<ResponseTransformer>(true),
-                                               createHttp2ClientAdapter());
+                                               createHttp2ClientAdapter(std::nullopt, mediaServerIdleTimeoutMs));
     _embyClient->addInterceptor(std::make_shared<HeaderInterceptor>());
     _embyClient->addInterceptor(std::make_shared<CacheInterceptor>());
     _embyClient->addInterceptor(std::make_shared<RedirectInterceptor>(ClientType::emby));
@@ -212,11 +216,12 @@ std::optional<QString> HttpUtil::getProxyUrl(std::optional<QNetworkProxy> proxy,
     return text + proxy->hostName() + QLatin1Char(':') + QString::number(proxy->port());
 }
 
-std::shared_ptr<Transport> HttpUtil::createHttp2ClientAdapter(std::optional<QNetworkProxy> proxy)
+std::shared_ptr<Transport> HttpUtil::createHttp2ClientAdapter(std::optional<QNetworkProxy> proxy, int idleTimeoutMs)
 {
     TransportSettings s;
     s.http2 = true;
     s.connectTimeoutMs = 15000;
+    s.idleTimeoutMs = idleTimeoutMs;
     s.ignoreSslCertificates = network_context::settings().ignoreSSLCertificates;
     s.extraRootCertificates = trustedRootCertificates();
     if (proxy && (isHttpProxy(*proxy) || proxy->type() == QNetworkProxy::Socks5Proxy)) {
@@ -253,8 +258,8 @@ void HttpUtil::_handelProxy(const QUrl &url)
         return;
     _proxySignature = signature;
     QNetworkProxyFactory::setApplicationProxyFactory(new HttpProxy(proxies));
-    _embyClient->setTransport(
-        createHttp2ClientAdapter(proxies.isEmpty() ? std::nullopt : std::optional<QNetworkProxy>(proxies.first())));
+    _embyClient->setTransport(createHttp2ClientAdapter(
+        proxies.isEmpty() ? std::nullopt : std::optional<QNetworkProxy>(proxies.first()), mediaServerIdleTimeoutMs));
     ++_rebuilds;
 }
 

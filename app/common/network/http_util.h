@@ -83,7 +83,9 @@ public:
                                               std::optional<QUrl> url = std::nullopt);
 
     // The native HTTP/2-capable transport of the API clients and the HTTP/1.1 transport.
-    static std::shared_ptr<Transport> createHttp2ClientAdapter(std::optional<QNetworkProxy> proxy = std::nullopt);
+    // `idleTimeoutMs`: longest wait for the next data of an answer (0: no limit).
+    static std::shared_ptr<Transport> createHttp2ClientAdapter(std::optional<QNetworkProxy> proxy = std::nullopt,
+                                                               int idleTimeoutMs = 0);
     // `credentials`: the answer to a server's Basic or Digest challenge (none: never answered).
     static std::shared_ptr<Transport> createHttp1ClientAdapter(std::optional<TransportCredentials> credentials = std::nullopt);
 

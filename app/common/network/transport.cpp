@@ -102,7 +102,10 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
     }
 
     const QByteArray verb = options.method.toUpper().toLatin1();
-    QPointer<QNetworkReply> reply = _nam->sendCustomRequest(request, verb, body);
+    // A HEAD sent as a verb of its own is read like any other answer: Qt then waits for the body
+    // that the answer's Content-Length announces, which never comes.
+    QPointer<QNetworkReply> reply =
+        verb == "HEAD" ? _nam->head(request) : _nam->sendCustomRequest(request, verb, body);
     if (_settings.ignoreSslCertificates)
         QObject::connect(reply, &QNetworkReply::sslErrors, reply, [r = reply.data()] { r->ignoreSslErrors(); });
 

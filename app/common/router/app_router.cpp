@@ -11,6 +11,7 @@
 #include <QMetaType>
 
 #include <cmath>
+#include <utility>
 #include <limits>
 #include <memory>
 
@@ -268,6 +269,17 @@ void RouteStackModel::removeTop()
     delete page;
 }
 
+void RouteStackModel::clear()
+{
+    if (_pages.isEmpty())
+        return;
+    beginRemoveRows({}, 0, int(_pages.size()) - 1);
+    const QList<RoutePage *> pages = std::exchange(_pages, {});
+    endRemoveRows();
+    emit countChanged();
+    qDeleteAll(pages);
+}
+
 void RouteStackModel::replaceAt(int row, RoutePage *page)
 {
     if (row < 0 || row >= _pages.size()) {
@@ -365,7 +377,14 @@ RoutePage *AppRouter::push(const QString &path, const QVariant &extra)
         _rootStack->append(page);
     } else {
         page->returnBranch = _currentBranch;
-        _branches[page->branch()]->append(page);
+        RouteStackModel *stack = _branches[page->branch()];
+        // Pages an earlier visit left on the branch of pushed pages (the user went to another
+        // branch instead of back) would lie below this one for good: popping it returns to the
+        // branch shown now. Kept, every visit of the settings from the pane would leave one more
+        // whole settings screen alive, unseen.
+        if (page->branch() == kPushedPagesBranch && _currentBranch != kPushedPagesBranch)
+            stack->clear();
+        stack->append(page);
         _currentBranch = page->branch();
     }
     emit changed();

@@ -10,7 +10,9 @@
 // the current server and, from the federated pages, any other server.
 //
 // A push shows the branch of its route and remembers which branch was shown before, so that
-// popping the page returns there; switching branches leaves every stack as it is.
+// popping the page returns there; switching branches leaves every stack as it is. A push from
+// another branch onto the branch of pushed pages first drops what an earlier visit left there:
+// popping the new page returns elsewhere, so nothing would show those pages again.
 
 #include "common/state/emby_server_cubit.h"
 #include "models/local/playback_data.h"
@@ -53,6 +55,8 @@ const QList<RouteDefinition> &routeTable();
 const RouteDefinition *findRoute(const QString &path);
 
 inline constexpr int kShellBranchCount = 4;
+// The branch that holds every pushed page of the shell.
+inline constexpr int kPushedPagesBranch = 3;
 inline constexpr int kOutsideShell = -1;
 
 // The current server of a page (or of the shell): an id or none, the holder the server look-ups
@@ -152,6 +156,8 @@ public:
     void append(RoutePage *page);
     // Removes the top page and deletes it (its holder closes).
     void removeTop();
+    // Removes every page and deletes them.
+    void clear();
     void replaceAt(int row, RoutePage *page);
 
 signals:

@@ -245,14 +245,15 @@ QCoro::Task<> TraktCubit::update(std::optional<TraktConfig> config, bool isAutho
         try {
             stored = DataProtection::protect(QString::fromUtf8(json::dump(config->toJson())));
         } catch (const DataProtectionError &) {
-            // Never write the tokens in the clear: the login then lasts for this run only.
+            // Never write the tokens in the clear: the login then lasts for this run only, and
+            // what is stored (a login whose key may come back) stays as it is.
             qCWarning(lcTrakt) << "the Trakt login could not be protected and is not stored";
         }
     }
-    if (stored.isEmpty()) {
+    if (!config) {
         QCoro::Task<bool> removing = StorageUtil::remove(keyName());
         co_await removing;
-    } else {
+    } else if (!stored.isEmpty()) {
         QCoro::Task<bool> writing = StorageUtil::putString(keyName(), stored);
         co_await writing;
     }

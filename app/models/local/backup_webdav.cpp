@@ -47,5 +47,10 @@ Json BackupWebDAV::toJson(SecretForm form) const
 
 BackupWebDAV BackupWebDAV::copyWith(QString url, QString user, QString password, QString filePath) const
 {
-    return BackupWebDAV(std::move(url), std::move(user), std::move(password), std::move(filePath));
+    BackupWebDAV next(std::move(url), std::move(user), std::move(password), std::move(filePath));
+    // A password that cannot be read shows as an empty field: saving the other three leaves it
+    // stored as it is, until a new password is typed.
+    if (next.password.isEmpty())
+        next._unreadablePassword = _unreadablePassword;
+    return next;
 }

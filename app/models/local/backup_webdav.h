@@ -35,7 +35,8 @@ public:
     // Throws DataProtectionError when the password cannot be protected.
     Json toJson(SecretForm form = SecretForm::Protected) const;
 
-    // All four replaced (the settings screen always passes all four).
+    // All four replaced (the settings screen always passes all four); an empty password keeps a
+    // stored one that cannot be read.
     BackupWebDAV copyWith(QString url, QString user, QString password, QString filePath) const;
 
     bool passwordUnreadable() const { return !_unreadablePassword.isEmpty(); }

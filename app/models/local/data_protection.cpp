@@ -51,42 +51,91 @@ QString defaultDirectory()
     return base + QStringLiteral("/zelvo");
 }
 
-QByteArray readKeyFile(const QString &path)
+QString keyPath()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray key = file.read(keySize + 1);
-    return key.size() == keySize ? key : QByteArray();
+    const QString dir = directoryOverride().isEmpty() ? defaultDirectory() : directoryOverride();
+    return dir + QStringLiteral("/data_protection.key");
 }
 
-// Loads the key, creating it on first use. A key file of the wrong size is moved aside (never
-// deleted) and replaced, so that values it protected report as unreadable instead of blocking every
-// later write. Caller holds the lock.
-QByteArray loadKey()
+// What is found where the key belongs.
+struct KeyFile
+{
+    enum class State { Key, Missing, Damaged, Unreadable };
+    State state = State::Missing;
+    QByteArray key;
+};
+
+KeyFile readKeyFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return {KeyFile::State::Missing, {}};
+    // A folder, a device or a dangling link where the key belongs is nothing this program made:
+    // it is left alone.
+    if (!info.isFile())
+        return {KeyFile::State::Unreadable, {}};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {KeyFile::State::Unreadable, {}};
+    const QByteArray key = file.read(keySize + 1);
+    if (key.size() != keySize)
+        return {KeyFile::State::Damaged, {}};
+    return {KeyFile::State::Key, key};
+}
+
+// The key, for reading a stored value: never made anew. A value whose key is missing or cannot be
+// read stays unreadable until the key is back (a key made now would open nothing stored before).
+// Caller holds the lock.
+QByteArray existingKey()
+{
+    QByteArray &key = cachedKey();
+    if (key.isEmpty()) {
+        const KeyFile found = readKeyFile(keyPath());
+        if (found.state == KeyFile::State::Key)
+            key = found.key;
+    }
+    return key;
+}
+
+// Moves a damaged key file aside under a name no earlier one has, so that nothing is deleted.
+void keepDamagedKeyAside(const QString &path)
+{
+    QString aside = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = path + QStringLiteral(".damaged-%1").arg(n);
+    if (!QFile::rename(path, aside))
+        throw DataProtectionError(
+            QStringLiteral("The data protection key %1 is damaged and cannot be moved aside").arg(path).toStdString());
+}
+
+// The key, for protecting a new value: made on first use, or when the key file is missing or
+// damaged (the damaged file is kept aside). A key file that exists but cannot be read is never
+// replaced: the values it protects come back when it is readable again. Caller holds the lock.
+QByteArray keyForWriting()
 {
     QByteArray &key = cachedKey();
     if (!key.isEmpty())
         return key;
 
-    const QString dir = directoryOverride().isEmpty() ? defaultDirectory() : directoryOverride();
-    const QString path = dir + QStringLiteral("/data_protection.key");
-    if (QFileInfo::exists(path)) {
-        key = readKeyFile(path);
-        if (!key.isEmpty())
-            return key;
-        QFile existing(path);
-        if (existing.open(QIODevice::ReadOnly)) {
-            existing.close();
-            // Readable but malformed: keep it for inspection and start a new key.
-            QFile::rename(path, path + QStringLiteral(".damaged"));
-        } else {
-            throw DataProtectionError("the data protection key cannot be read");
-        }
+    const QString path = keyPath();
+    const QString dir = QFileInfo(path).path();
+    const KeyFile found = readKeyFile(path);
+    switch (found.state) {
+    case KeyFile::State::Key:
+        key = found.key;
+        return key;
+    case KeyFile::State::Unreadable:
+        throw DataProtectionError(QStringLiteral("The data protection key %1 cannot be read").arg(path).toStdString());
+    case KeyFile::State::Damaged:
+        keepDamagedKeyAside(path);
+        break;
+    case KeyFile::State::Missing:
+        break;
     }
 
     if (!QDir().mkpath(dir))
-        throw DataProtectionError("the data protection key folder cannot be created");
+        throw DataProtectionError(
+            QStringLiteral("The folder of the data protection key, %1, cannot be created").arg(dir).toStdString());
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QByteArray fresh(keySize, Qt::Uninitialized);
@@ -101,14 +150,17 @@ QByteArray loadKey()
         file.close();
         if (!written) {
             QFile::remove(path);
-            throw DataProtectionError("the data protection key cannot be written");
+            throw DataProtectionError(
+                QStringLiteral("The data protection key %1 cannot be written").arg(path).toStdString());
         }
         key = fresh;
         return key;
     }
-    key = readKeyFile(path);
-    if (key.isEmpty())
-        throw DataProtectionError("the data protection key cannot be created");
+    const KeyFile other = readKeyFile(path);
+    if (other.state != KeyFile::State::Key)
+        throw DataProtectionError(
+            QStringLiteral("The data protection key %1 cannot be created").arg(path).toStdString());
+    key = other.key;
     return key;
 }
 
@@ -206,7 +258,7 @@ QString protect(const QString &plain)
     QByteArray key;
     {
         std::lock_guard guard(lock());
-        key = loadKey();
+        key = keyForWriting();
     }
     const QByteArray sealed = seal(key, bytes);
 #endif
@@ -241,14 +293,12 @@ UnprotectResult unprotect(const QString &stored)
     return {Status::Plain, QString::fromUtf8(QByteArray::fromStdString(plain))};
 #else
     QByteArray key;
-    try {
+    {
         std::lock_guard guard(lock());
-        key = loadKey();
-    } catch (const DataProtectionError &) {
-        return {Status::Unreadable, {}};
+        key = existingKey();
     }
     QByteArray plain;
-    if (!open(key, sealed, plain))
+    if (key.isEmpty() || !open(key, sealed, plain))
         return {Status::Unreadable, {}};
     return {Status::Plain, QString::fromUtf8(plain)};
 #endif

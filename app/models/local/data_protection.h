@@ -42,11 +42,16 @@ namespace DataProtection {
 
 inline constexpr const char *marker = "zdp1:";
 
-// The protected form of `plain`; the empty text stays empty. Throws DataProtectionError when no key
-// can be obtained (on Linux: the key file cannot be read or created).
+// The protected form of `plain`; the empty text stays empty. On Linux the key is made here when
+// there is none yet, or when the key file is missing or damaged (a damaged file is kept aside as
+// "data_protection.key.damaged"); values protected under a lost key stay unreadable. Throws
+// DataProtectionError, naming the file, when no key can be obtained: a key file that exists but
+// cannot be read (a folder, no permission) is never replaced.
 QString protect(const QString &plain);
 
-// Reads a stored value; the empty text reads as the empty secret (Plain).
+// Reads a stored value; the empty text reads as the empty secret (Plain). Never makes a key: with
+// the key missing or unreadable every protected value is Unreadable, and opens again once the
+// key is back.
 UnprotectResult unprotect(const QString &stored);
 
 // True when `stored` carries the protection marker.

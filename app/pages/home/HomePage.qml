@@ -30,6 +30,13 @@ Item {
     Connections {
         target: homeHolder
         function onScrollToTopRequested(durationMs) {
+            // Already at the top (a page just opened for another server): it stays there and
+            // follows the top as the carousel arrives, which a running animation would prevent.
+            if (list._atTop) {
+                list.contentY = list.originY
+                return
+            }
+            list._toTop = true
             scroller.animateTo(list.originY, durationMs)
         }
     }
@@ -47,6 +54,9 @@ Item {
         // The header grows when the recommendations arrive after the rows: a page still at its
         // top stays at the top (the carousel shown whole) instead of keeping the rows in place.
         property bool _atTop: true
+        // A scroll to the top under way: it ends on the top as it is then, wherever the carousel
+        // moved it meanwhile.
+        property bool _toTop: false
         onContentYChanged: _atTop = contentY <= originY + 0.5
         onOriginYChanged: if (_atTop) contentY = originY
 
@@ -70,6 +80,12 @@ Item {
         id: scroller
         anchors.fill: list
         flickable: list
+        onScrollingChanged: {
+            if (!scrolling && list._toTop) {
+                list._toTop = false
+                list.contentY = list.originY
+            }
+        }
     }
 
     HomeRecommendRules { id: rules }

@@ -344,6 +344,8 @@ void HomePageHolder::attach(ItemCubit *items, EmbyServerCubit *servers, RefreshC
     }
     if (router) {
         _router = router;
+        // The page is made while the router settles on "/": only a later return counts.
+        _lastPath = router->currentPath();
         _subscriptions << connect(router, &AppRouter::changed, this,
                                   [this, router] { onRouterChanged(router->currentPath()); });
     }
@@ -474,7 +476,11 @@ bool HomePageHolder::onRefresh(const std::optional<QString> &path)
 
 void HomePageHolder::onRouterChanged(const QString &path)
 {
-    if (_cubit && !_cubit->isClosed() && path == QLatin1String("/"))
+    // Coming back to "/" from elsewhere; a change that stays on "/" (such as the one that made this
+    // page) reloads nothing, the page's own start loads the lists.
+    const bool back = path == QLatin1String("/") && _lastPath != QLatin1String("/");
+    _lastPath = path;
+    if (back && _cubit && !_cubit->isClosed())
         _cubit->refreshData();
 }
 

@@ -157,7 +157,8 @@ public:
     void onServerListChanged(const std::optional<QList<EmbyServer>> &servers);
     // A refresh for `path` (none: every page). Returns whether the page reloads.
     bool onRefresh(const std::optional<QString> &path);
-    // The router settled on `path` (the last matched route).
+    // The router settled on `path` (the last matched route): coming back to "/" reloads continue
+    // watching and next up.
     void onRouterChanged(const QString &path);
 
 signals:
@@ -199,4 +200,5 @@ private:
     QList<Item> _preloaded;   // the list whose pictures were last loaded ahead
     QSizeF _preloadedSize;
     QPointer<AppRouter> _router;
+    QString _lastPath;   // where the router was at its last change (or when attached)
 };

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <QCoro/QCoroFuture>
@@ -101,6 +102,8 @@ private:
         }
     }
 
+    // mpv writes its messages, errors among them, to standard output (it is told to write errors
+    // only): each line goes to our own standard output and reaches the user as a toast.
     void readOutput(bool atEnd)
     {
         _output += process.readAllStandardOutput();
@@ -108,17 +111,21 @@ private:
             const QByteArray text = redact::secrets(QString::fromUtf8(line)).toUtf8() + '\n';
             std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
             std::fflush(stdout);
+            showLine(line);
         });
     }
 
     void readError(bool atEnd)
     {
         _error += process.readAllStandardError();
-        takeLines(_error, atEnd, [](const QByteArray &line) {
-            const QString text = QString::fromUtf8(line);
-            if (!text.trimmed().isEmpty())
-                ToastUtil::showToast(text);
-        });
+        takeLines(_error, atEnd, [](const QByteArray &line) { showLine(line); });
+    }
+
+    static void showLine(const QByteArray &line)
+    {
+        const QString text = ExternalPlayer::withoutTerminalControls(QString::fromUtf8(line));
+        if (!text.trimmed().isEmpty())
+            ToastUtil::showToast(text);
     }
 
     QByteArray _output;
@@ -248,7 +255,11 @@ QStringList ExternalPlayer::_arguments(const QList<PlayEntry> &entries, std::opt
                                        std::optional<qint64> audioStreamIndex,
                                        std::optional<qint64> subtitleStreamIndex)
 {
-    QStringList args;
+    // mpv redraws its status line ("AV: 00:00:01 / ...") on standard error many times a second
+    // for as long as it plays, and writes its messages of every level, errors among them, to
+    // standard output. Every line it writes becomes a toast, so the status line is kept off and
+    // only the messages of the error level are written.
+    QStringList args{QStringLiteral("--quiet"), QStringLiteral("--msg-level=all=error")};
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const PlayEntry &entry = entries.at(i);
         args << QStringLiteral("--{") << entry.url;
@@ -275,6 +286,21 @@ QStringList ExternalPlayer::_arguments(const QList<PlayEntry> &entries, std::opt
     }
     args << QStringLiteral("--force-window=immediate");
     return args;
+}
+
+QString ExternalPlayer::withoutTerminalControls(const QString &line)
+{
+    // Escape sequences (CSI such as "ESC [ K" or colours, OSC such as a window title, two-character
+    // escapes), then every other control character but the tab.
+    static const QRegularExpression sequences(QStringLiteral(
+        "\\x{1B}\\[[\\x{30}-\\x{3F}]*[\\x{20}-\\x{2F}]*[\\x{40}-\\x{7E}]"
+        "|\\x{9B}[\\x{30}-\\x{3F}]*[\\x{20}-\\x{2F}]*[\\x{40}-\\x{7E}]"
+        "|\\x{1B}\\][^\\x{07}\\x{1B}]*(?:\\x{07}|\\x{1B}\\\\)?"
+        "|\\x{1B}[\\x{20}-\\x{7E}]?"
+        "|[\\x{00}-\\x{08}\\x{0A}-\\x{1F}\\x{7F}\\x{80}-\\x{9F}]"));
+    QString text = line;
+    text.remove(sequences);
+    return text;
 }
 
 bool ExternalPlayer::isSafePlayUrl(const QString &address)

@@ -4,7 +4,8 @@
 //
 // One call builds one mpv command line (a "--{ ... --}" group per play-list item), starts the
 // program without waiting for it to end and forwards what it writes: standard output to the
-// application's own standard output, every line of standard error as a toast. The process object
+// application's own standard output, every line of standard error as a toast (without terminal
+// control sequences; mpv's status line is kept off standard error by "--quiet"). The process object
 // lives until mpv exits (deleting it would end mpv). Nothing is reported to the server about this
 // playback.
 
@@ -58,6 +59,10 @@ public:
     // choice has no track in mpv (an external stream without an address, a position outside the
     // list).
     static std::optional<qint64> _mpvSubtitleId(const PlayEntry &entry, qint64 position);
+
+    // A line mpv wrote, without terminal control sequences (escape sequences, carriage returns and
+    // the other control characters but the tab): what a toast may show of it.
+    static QString withoutTerminalControls(const QString &line);
 
     // Whether `address` may be handed to mpv as a file to play: an absolute http or https address.
     static bool isSafePlayUrl(const QString &address);

@@ -20,6 +20,7 @@ ServerDialogFrame {
     busyCoversButtons: true
 
     onOpened: urlField.forceActiveFocus()
+    onClosed: dialog.cubit.addDialogClosed()
     onConfirmed: {
         dialog.clearFieldFocus()
         dialog.cubit.submitAddress(urlField.text)

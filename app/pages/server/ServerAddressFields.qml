@@ -6,7 +6,8 @@ import ZelvoApp
 // The three fields of a server address (address, port, path) bound to a ServerAddressEntry: the
 // port keeps digits only, and a whole address pasted into the address field is split into the three
 // fields one frame later, the focus moving on to Port (and to Path when a path came with it).
-// With `labelled` each field has its label above it; else the placeholder names it.
+// With `labelled` each field has its label above it; else the placeholder shows it. Screen readers
+// name each field by that label either way.
 ColumnLayout {
     id: fields
 
@@ -31,6 +32,7 @@ ColumnLayout {
         objectName: "addressField"
         Layout.fillWidth: true
         placeholderText: fields.labelled ? fields.addressPlaceholder : S.serverAddress
+        Accessible.name: S.serverAddress
         maximumLength: 200
         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
         Component.onCompleted: { _oldText = fields.entry.address; text = fields.entry.address }
@@ -87,6 +89,7 @@ ColumnLayout {
         objectName: "portField"
         Layout.fillWidth: true
         placeholderText: fields.labelled ? S.optional : S.port
+        Accessible.name: S.port
         maximumLength: 5
         inputMethodHints: Qt.ImhDigitsOnly
         validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
@@ -94,6 +97,11 @@ ColumnLayout {
         onTextChanged: if (text !== fields.entry.port) fields.entry.port = text
         Keys.onReturnPressed: path.forceActiveFocus(Qt.TabFocusReason)
         Keys.onEnterPressed: path.forceActiveFocus(Qt.TabFocusReason)
+    }
+    FluFieldError {
+        objectName: "portError"
+        Layout.fillWidth: true
+        text: fields.entry.portError
     }
 
     FluText {
@@ -107,6 +115,7 @@ ColumnLayout {
         objectName: "pathField"
         Layout.fillWidth: true
         placeholderText: fields.labelled ? S.optional : S.path
+        Accessible.name: S.path
         maximumLength: 200
         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
         text: fields.entry.path

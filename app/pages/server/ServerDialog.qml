@@ -79,6 +79,7 @@ ServerDialogFrame {
                 objectName: "displayNameField"
                 Layout.fillWidth: true
                 placeholderText: S.serverDisplayNamePlaceholder
+                Accessible.name: S.displayName
                 maximumLength: 50
                 Keys.onReturnPressed: addressFields.addressField.forceActiveFocus(Qt.TabFocusReason)
                 Keys.onEnterPressed: addressFields.addressField.forceActiveFocus(Qt.TabFocusReason)
@@ -98,6 +99,7 @@ ServerDialogFrame {
                 objectName: "usernameField"
                 Layout.fillWidth: true
                 placeholderText: S.required
+                Accessible.name: S.username
                 maximumLength: 100
                 Keys.onReturnPressed: passwordField.forceActiveFocus(Qt.TabFocusReason)
                 Keys.onEnterPressed: passwordField.forceActiveFocus(Qt.TabFocusReason)

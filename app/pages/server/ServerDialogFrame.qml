@@ -52,19 +52,12 @@ FluPopup {
     onOpened: scope.forceActiveFocus()
 
     // A press beside the dialog closes it (the popup's own rule) unless a field has the focus; then
-    // the window's overlay, which reports every press while a popup is open, lets the field go
-    // instead, once the press was delivered, and only when no other field took the focus with it.
+    // it lets the field go instead. A press inside the dialog, into the focused field too, is no
+    // request to close.
     readonly property bool _fieldFocused: _isField(scope.focusedItem)
     closePolicy: closeOnOutside && !childOpen && !_fieldFocused ? T.Popup.CloseOnPressOutside : T.Popup.NoAutoClose
-    Connections {
-        target: dialog.parent
-        ignoreUnknownSignals: true
-        enabled: dialog.opened && dialog.closeOnOutside && !dialog.childOpen && dialog._fieldFocused
-        function onPressed() {
-            const focused = scope.focusedItem
-            Qt.callLater(() => { if (scope.focusedItem === focused) dialog.clearFieldFocus() })
-        }
-    }
+    watchOutsidePresses: closeOnOutside && !childOpen
+    onPressedOutside: clearFieldFocus()
 
     function _isField(item) {
         if (!item || item === scope || item.cursorPosition === undefined)
@@ -162,7 +155,7 @@ FluPopup {
         }
     }
 
-    // A loading ring on a transparent backdrop that takes every press.
+    // A loading ring on its panel over a transparent backdrop that takes every press.
     component BusyCover: MouseArea {
         objectName: "busyCover"
         anchors.fill: parent
@@ -172,6 +165,7 @@ FluPopup {
         onWheel: (wheel) => { wheel.accepted = true }
         ZelvoLoading {
             anchors.fill: parent
+            withBackground: true
         }
     }
 }

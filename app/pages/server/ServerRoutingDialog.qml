@@ -43,7 +43,12 @@ ServerDialogFrame {
 
     Connections {
         target: dialog.cubit
-        function onRoutingSaved() { if (dialog.editDialog) dialog.editDialog.close() }
+        function onRoutingSaved() {
+            if (!dialog.editDialog)
+                return
+            dialog.editDialog.saved = true
+            dialog.editDialog.close()
+        }
     }
 
     // The add/edit dialog while it is open.
@@ -59,6 +64,7 @@ ServerDialogFrame {
             routingName: row ? row.name : "",
             routingUrl: row ? row.url : ""
         })
+        edit.saving = Qt.binding(() => dialog.cubit !== null && dialog.cubit.saving)
         edit.submitted.connect((id, name, url) => { if (dialog.cubit) dialog.cubit.submitRouting(edit.adding, id, name, url) })
         edit.closed.connect(() => {
             if (dialog.editDialog === edit)

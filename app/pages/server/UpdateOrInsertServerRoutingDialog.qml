@@ -15,11 +15,17 @@ ServerDialogFrame {
     property string routingId: ""
     property string routingName: ""
     property string routingUrl: ""
+    // The address handed on is being saved: Confirm waits (the routing dialog closes this one).
+    property bool saving: false
+    // Handed on and saved: the dialog is closing (it fades out) and takes no second confirm, such
+    // as the second click of a double click.
+    property bool saved: false
 
     signal submitted(string id, string name, string url)
 
     title: adding ? S.addServerRouting : S.editServerRouting
     confirmText: S.confirm
+    confirmEnabled: !saving && !saved
 
     ServerAddressEntry { id: entry }
 
@@ -34,7 +40,7 @@ ServerDialogFrame {
     onConfirmed: dialog.invokeCallback()
 
     function invokeCallback() {
-        if (!entry.validate())
+        if (dialog.saving || dialog.saved || !entry.validate())
             return
         dialog.submitted(dialog.routingId, nameField.text, entry.assembledUrl())
     }

@@ -276,7 +276,7 @@ void IconPackCubit::submitAddress(const QString &url)
     _adding = true;
     emit addingChanged();
     QPointer<IconPackCubit> self(this);
-    auto run = [](QPointer<IconPackCubit> self, QString url) -> QCoro::Task<void> {
+    auto run = [](QPointer<IconPackCubit> self, QString url, int runId) -> QCoro::Task<void> {
         auto head = self->isImageType(url);
         const std::optional<bool> image = co_await std::move(head);
         bool close = false;
@@ -289,12 +289,21 @@ void IconPackCubit::submitAddress(const QString &url)
             }
             close = true;
         }
-        if (!self)
-            co_return;
+        if (!self || self->_addRun != runId)
+            co_return;   // gone, or its dialog was closed meanwhile
         self->_adding = false;
         emit self->addingChanged();
         if (!self->isClosed())
             emit self->addFinished(close);
     };
-    run(self, url);
+    run(self, url, ++_addRun);
+}
+
+void IconPackCubit::addDialogClosed()
+{
+    if (!_adding)
+        return;
+    ++_addRun;
+    _adding = false;
+    emit addingChanged();
 }

@@ -75,6 +75,10 @@ public:
     // The add dialog's Confirm: HEAD decides icon or pack. Emits addFinished(close): true after an
     // icon or a pack attempt (also a failed one), false after a failed HEAD (the dialog stays).
     Q_INVOKABLE void submitAddress(const QString &url);
+    // The add dialog went away (Escape, a press beside it) while its confirm ran: the busy state
+    // ends, so a new add dialog can be used at once. The running confirm still adds what it finds
+    // but reports to no dialog.
+    Q_INVOKABLE void addDialogClosed();
 
 signals:
     void selectedTabChanged();
@@ -88,4 +92,5 @@ private:
 
     int _selectedTab = 0;
     bool _adding = false;
+    int _addRun = 0;   // the confirm whose dialog is still shown
 };

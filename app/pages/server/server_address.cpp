@@ -100,6 +100,20 @@ QString addressErrorText(AddressError error)
     return {};
 }
 
+bool isValidPort(const QString &address, const QString &port)
+{
+    if (port.isEmpty())
+        return true;
+    bool ok = false;
+    const int number = port.toInt(&ok, 10);
+    if (!ok)
+        return false;
+    if (number >= 1 && number <= 65535)
+        return true;
+    const QString scheme = address.section(QStringLiteral("://"), 0, 0).toLower();
+    return number == 0 && defaultPort(scheme) == 0;
+}
+
 QString assembleUrl(const QString &address, const QString &port, const QString &path)
 {
     QUrl url(address, QUrl::StrictMode);
@@ -257,7 +271,12 @@ bool ServerAddressEntry::validate()
         _addressError = text;
         emit addressErrorChanged();
     }
-    return text.isEmpty();
+    const QString portText = isValidPort(_address, _port) ? QString() : S::current().portFormatError();
+    if (portText != _portError) {
+        _portError = portText;
+        emit portErrorChanged();
+    }
+    return text.isEmpty() && portText.isEmpty();
 }
 
 QString ServerAddressEntry::assembledUrl() const

@@ -58,6 +58,12 @@ AddressError validateAddress(const QString &address, const QString &port);
 // The localised text of an error; the empty text for none.
 QString addressErrorText(AddressError error);
 
+// Whether the port field's text can be handed on: empty (the scheme's own port), a number from 1 to
+// 65535, or 0 for a scheme without a port of its own (what splitting such an address puts there).
+// A port the address cannot carry would otherwise be dropped while assembling, and the login would
+// go to the scheme's port instead.
+bool isValidPort(const QString &address, const QString &port);
+
 // The address handed on from the three fields; the address field as typed when it cannot be read.
 QString assembleUrl(const QString &address, const QString &port, const QString &path);
 
@@ -78,6 +84,7 @@ class ServerAddressEntry : public QObject
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
     Q_PROPERTY(bool open READ isOpen WRITE setOpen NOTIFY openChanged)
     Q_PROPERTY(QString addressError READ addressError NOTIFY addressErrorChanged)
+    Q_PROPERTY(QString portError READ portError NOTIFY portErrorChanged)
     Q_PROPERTY(bool splitPending READ splitPending NOTIFY splitPendingChanged)
 
 public:
@@ -88,6 +95,7 @@ public:
     QString path() const { return _path; }
     bool isOpen() const { return _open; }
     QString addressError() const { return _addressError; }
+    QString portError() const { return _portError; }
     bool splitPending() const { return _pending.has_value(); }
 
     void setAddress(const QString &text);
@@ -110,7 +118,8 @@ public:
     // split was applied.
     Q_INVOKABLE bool applyPendingSplit();
 
-    // The confirm action's check: sets addressError and answers whether the address is valid.
+    // The confirm action's check: sets addressError and portError and answers whether both fields
+    // are valid.
     Q_INVOKABLE bool validate();
     Q_INVOKABLE QString assembledUrl() const;
 
@@ -120,6 +129,7 @@ signals:
     void pathChanged();
     void openChanged();
     void addressErrorChanged();
+    void portErrorChanged();
     void splitPendingChanged();
     void moveFocus(int steps);
 
@@ -129,5 +139,6 @@ private:
     QString _path;
     bool _open = true;
     QString _addressError;
+    QString _portError;
     std::optional<server_address::SplitUrl> _pending;
 };

@@ -229,13 +229,29 @@ void ServerRoutingCubit::moveRow(int from, int to)
 
 void ServerRoutingCubit::submitRouting(bool adding, const QString &id, const QString &name, const QString &url)
 {
+    if (_saving || isClosed())
+        return;
+    _saving = true;
+    emit savingChanged();
     ServerRouting routing{adding ? createUuidV8() : id, url, name};
-    QPointer<ServerRoutingCubit> self(this);
-    auto save = routing.id.isEmpty() ? updateMainServerRouting(routing) : updateOrInsertServerRouting(routing);
-    save.then([self] {
-        if (!self || self->isClosed())
-            return;
+    auto run = [](QPointer<ServerRoutingCubit> self, ServerRouting routing) -> QCoro::Task<void> {
+        bool saved = false;
+        try {
+            auto save = routing.id.isEmpty() ? self->updateMainServerRouting(routing)
+                                             : self->updateOrInsertServerRouting(routing);
+            co_await std::move(save);
+            saved = true;
+        } catch (...) {
+            // Not saved: the add/edit dialog stays open with what was typed.
+        }
+        if (!self)
+            co_return;
+        self->_saving = false;
+        emit self->savingChanged();
+        if (!saved || self->isClosed())
+            co_return;
         self->ping();
         emit self->routingSaved();
-    });
+    };
+    run(QPointer<ServerRoutingCubit>(this), std::move(routing));
 }

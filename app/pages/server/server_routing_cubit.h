@@ -23,6 +23,8 @@ class ServerRoutingCubit : public Cubit<QList<ServerRoutingData>>
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     // True while any row is being measured (the title's progress ring).
     Q_PROPERTY(bool measuring READ measuring NOTIFY stateChanged)
+    // True while an address from the add/edit dialog is being saved; its Confirm waits for it.
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 
 public:
     // Monotonic milliseconds; tests replace the clock.
@@ -33,6 +35,7 @@ public:
     qint64 serverId() const { return _serverId; }
     QVariantList rows() const;
     bool measuring() const;
+    bool saving() const { return _saving; }
 
     // Rebuilds the rows from the stored server, without measurements.
     void initData();
@@ -51,12 +54,14 @@ public:
     Q_INVOKABLE void moveRow(int from, int to);   // rows 2 on
     // The add/edit dialog's confirm after its address checked out: `id` is the edited row's id
     // (empty for the main address) unless `adding`, when a new one is made. Saves, rebuilds,
-    // measures again, then emits routingSaved (the view closes the add/edit dialog).
+    // measures again, then emits routingSaved (the view closes the add/edit dialog). One save at a
+    // time: a call while one runs (a double click on Confirm) does nothing.
     Q_INVOKABLE void submitRouting(bool adding, const QString &id, const QString &name, const QString &url);
 
 signals:
     void rowsChanged();
     void routingSaved();
+    void savingChanged();
 
 private:
     void _setLatency(const QString &id, qint64 latency);
@@ -65,4 +70,5 @@ private:
     qint64 _serverId;
     Clock _clock;
     QElapsedTimer _timer;
+    bool _saving = false;
 };

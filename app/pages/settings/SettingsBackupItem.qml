@@ -20,6 +20,8 @@ SettingsExpander {
     SettingsBackupItemState {
         id: backup
         onSaveFileRequested: (suggestedName) => {
+            // The folder listed is the folder proposed, and it exists.
+            saveDialog.currentFolder = section.page.suggestedFolderUrl()
             saveDialog.selectedFile = section.page.suggestedFileUrl(suggestedName)
             saveDialog.open()
         }
@@ -77,13 +79,20 @@ SettingsExpander {
     FileDialog {
         id: saveDialog
         objectName: "backupSaveDialog"
+        // Where the platform has no dialog of its own, this one is drawn in the window the section
+        // is in, also when the section was made before it was shown there.
+        parentWindow: section.Window.window
         fileMode: FileDialog.SaveFile
+        title: S.backupToLocal
+        acceptLabel: S.save
+        rejectLabel: S.cancel
         onAccepted: backup.saveFileChosen(selectedFile)
         onRejected: backup.saveFileCancelled()
     }
     FileDialog {
         id: openDialog
         objectName: "backupOpenDialog"
+        parentWindow: section.Window.window
         fileMode: FileDialog.OpenFile
         onAccepted: {
             const file = selectedFile

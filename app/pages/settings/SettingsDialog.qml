@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
 
@@ -67,9 +66,7 @@ FluContentDialog {
         }
     }
 
-    Connections {
-        target: T.Overlay.overlay
-        enabled: dialog.opened && !dialog.covered
-        function onPressed() { dialog.attemptDismiss() }
-    }
+    // A press inside the dialog, into its field too, is no request to close.
+    watchOutsidePresses: !covered
+    onPressedOutside: attemptDismiss()
 }

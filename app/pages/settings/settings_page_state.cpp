@@ -1,6 +1,7 @@
 #include "settings_page_state.h"
 
 #include "common/app.h"
+#include "common/backup/settings_backup_item_state.h"
 #include "common/global/app_config_cubit.h"
 #include "utils/msix_util.h"
 
@@ -113,25 +114,17 @@ bool SettingsPageState::openTelegram()
 
 QString SettingsPageState::localPath(const QVariant &file)
 {
-    QVariant value = file;
-    if (value.typeId() == QMetaType::QVariantList) {
-        const QVariantList list = value.toList();
-        if (list.isEmpty())
-            return {};
-        value = list.first();
-    }
-    if (value.typeId() == QMetaType::QUrl)
-        return value.toUrl().isLocalFile() ? value.toUrl().toLocalFile() : QString();
-    const QString text = value.toString();
-    if (text.startsWith(QLatin1String("file:")))
-        return QUrl(text).toLocalFile();
-    return text;
+    return SettingsBackupItemState::localPath(file);
+}
+
+QUrl SettingsPageState::suggestedFolderUrl()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return QUrl::fromLocalFile(folder);
 }
 
 QUrl SettingsPageState::suggestedFileUrl(const QString &name)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    return QUrl::fromLocalFile(folder + QLatin1Char('/') + name);
+    return QUrl::fromLocalFile(QDir(suggestedFolderUrl().toLocalFile()).filePath(name));
 }

@@ -46,7 +46,10 @@ public:
 
     // A file dialog's answer (a file: URL or a plain path) as a local path; "" for none.
     Q_INVOKABLE static QString localPath(const QVariant &file);
-    // `name` in the user's documents folder, for a save dialog's proposal.
+    // The folder a save dialog proposes: the user's documents folder when it exists, else the
+    // home folder (many systems have no documents folder, and none is made for the proposal).
+    Q_INVOKABLE static QUrl suggestedFolderUrl();
+    // `name` in that folder.
     Q_INVOKABLE static QUrl suggestedFileUrl(const QString &name);
 
     // The packaged place of `path` when something exists there, else `path` itself.

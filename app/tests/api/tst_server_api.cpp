@@ -1,14 +1,22 @@
 // The server API against the loopback fake server: the exact request of every call, how answers
 // are read, the playback-information retry, addresses of images and streams, Jellyfin servers that
-// dropped the "/emby" prefix, and the item-change holder.
+// dropped the "/emby" prefix, and the item-change holder. Icon addresses also against ordinary web
+// servers (python3's http.server and apache2).
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QFloat16>   // QCOMPARE of two Json values weighs QTest's qfloat16 overload, which needs the whole type
 #include <QTest>
 
 #include <QCoro/QCoroTask>
 
+#include "../backup/apache_dav.h"
 #include "../serverlist/server_test_support.h"
 #include "common/network/emby_urls.h"
 #include "common/network/danmu_interceptor.h"
@@ -21,6 +29,60 @@
 using namespace server_test;
 
 namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Python's own small web server on a free loopback port, serving one folder: HTTP/1.0, one
+// connection per request, content types by file name.
+class StaticWebServer
+{
+public:
+    ~StaticWebServer()
+    {
+        if (_process.state() == QProcess::NotRunning)
+            return;
+        _process.kill();
+        _process.waitForFinished(10000);
+    }
+
+    // Empty when it runs, else why it does not.
+    QString start(const QString &folder)
+    {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            return QStringLiteral("python3 is not installed (scripts/install-deps.sh)");
+        _process.setProcessChannelMode(QProcess::MergedChannels);
+        _process.start(python, {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                                QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                                QStringLiteral("--directory"), folder});
+        if (!_process.waitForStarted(30000))
+            return QStringLiteral("python3 does not start");
+        // "Serving HTTP on 127.0.0.1 port 40123 (http://127.0.0.1:40123/) ..."
+        static const QRegularExpression serving(QStringLiteral("port (\\d+)"));
+        QByteArray said;
+        QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired() && _process.state() == QProcess::Running) {
+            _process.waitForReadyRead(100);
+            said += _process.readAll();
+            const QRegularExpressionMatch m = serving.match(QString::fromUtf8(said));
+            if (m.hasMatch()) {
+                _port = m.captured(1).toUShort();
+                return {};
+            }
+        }
+        return QStringLiteral("python3 -m http.server did not say its port: ") + QString::fromUtf8(said);
+    }
+
+    QString url(const QString &name) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(_port).arg(name); }
+
+private:
+    QProcess _process;
+    quint16 _port = 0;
+};
 
 // The query as sent, without the client identification that every request carries.
 QString ownQuery(const FakeRequest &request)
@@ -407,8 +469,9 @@ private slots:
 
     void otherAddresses()
     {
-        _server.on("HEAD", "/pic", FakeResponse::of(200).withHeader("Content-Type", "image/png"));
-        _server.on("HEAD", "/page", FakeResponse::of(200).withHeader("Content-Type", "text/html"));
+        // HEAD is answered from these, with their lengths and without their bodies.
+        _server.on("GET", "/pic", FakeResponse::of(200, QByteArray(2048, 'p')).withHeader("Content-Type", "image/png"));
+        _server.on("GET", "/page", FakeResponse::text("<html><body>A page</body></html>", 200, "text/html"));
         _server.on("GET", "/pack.json", FakeResponse::text(R"({"name":"Pack","description":"d","icons":[]})"));
         _server.on("GET", "/api/v2/search/anime", FakeResponse::text("whatever"));
         QCOMPARE(run(Repository::isImageType(_server.url("/pic").toString())).value, std::optional<bool>(true));
@@ -424,6 +487,76 @@ private slots:
         QCOMPARE(_server.requestsTo("/api/v2/search/anime").first().queryItem("keyword"), QString::fromUtf8("天气之子"));
         const QString dead = QStringLiteral("http://127.0.0.1:1");
         QCOMPARE(run(Repository::checkDanmuAvailable(dead)).value, std::optional<bool>(false));
+    }
+
+    // An icon address on an ordinary web server: the HEAD that tells a picture from a pack is
+    // answered with the length of the body a GET would get and no body, and then the pack is fetched.
+    void iconAddressesOnOrdinaryWebServers_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("HTTP/1.1, connection kept alive (the fake server)") << QStringLiteral("fake");
+        QTest::newRow("HTTP/1.0, connection closed (python3 -m http.server)") << QStringLiteral("python");
+        QTest::newRow("HTTP/1.1, connection kept alive (apache2)") << QStringLiteral("apache");
+    }
+
+    void iconAddressesOnOrdinaryWebServers()
+    {
+        QFETCH(QString, server);
+        const QByteArray picture(4096, 'p');
+        const QByteArray pack = R"({"name":"Round","description":"d","icons":[{"name":"a","url":"http://x/a.png"}]})";
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        ApacheDav apache;
+        StaticWebServer python;
+        std::function<QString(const QString &)> url;
+        const auto writeFiles = [&](const QString &root) {
+            return writeFile(QDir(root).filePath(QStringLiteral("icon.png")), picture)
+                && writeFile(QDir(root).filePath(QStringLiteral("pack.json")), pack);
+        };
+        if (server == QLatin1String("fake")) {
+            _server.on("GET", "/icon.png", FakeResponse::of(200, picture).withHeader("Content-Type", "image/png"));
+            _server.on("GET", "/pack.json", FakeResponse::of(200, pack).withHeader("Content-Type", "application/json"));
+            url = [this](const QString &name) { return _server.url(QLatin1Char('/') + name).toString(); };
+        } else if (server == QLatin1String("python")) {
+            QVERIFY(writeFiles(folder.path()));
+            const QString why = python.start(folder.path());
+            if (!why.isEmpty())
+                QSKIP(qPrintable(why));
+            url = [&python](const QString &name) { return python.url(name); };
+        } else {
+            const QString why = apache.start();
+            if (!why.isEmpty())
+                QSKIP(qPrintable(why));
+            QVERIFY(writeFiles(apache.filesRoot()));
+            url = [&apache](const QString &name) { return apache.fileUrl(name); };
+        }
+
+        const Result<bool> icon = run(Repository::isImageType(url(QStringLiteral("icon.png"))));
+        QVERIFY2(icon.ok(), qPrintable(icon.errorText()));
+        QCOMPARE(*icon.value, true);
+        const Result<bool> other = run(Repository::isImageType(url(QStringLiteral("pack.json"))));
+        QVERIFY2(other.ok(), qPrintable(other.errorText()));
+        QCOMPARE(*other.value, false);
+        const Result<IconPack> fetched = run(Repository::getIconPack(url(QStringLiteral("pack.json"))));
+        QVERIFY2(fetched.ok(), qPrintable(fetched.errorText()));
+        QCOMPARE(fetched.value->name, QStringLiteral("Round"));
+        if (server == QLatin1String("fake"))
+            QCOMPARE(_server.requestsTo("/icon.png").first().method, QByteArray("HEAD"));
+    }
+
+    // A media-server request whose answer never comes ends with a receive time-out (no data for
+    // 15 s) instead of holding its screen busy for ever, also on a connection kept alive from an
+    // earlier answer (no connecting, so no connect time-out either).
+    void anAnswerThatNeverComesTimesOut()
+    {
+        _server.on("HEAD", "/first.png", FakeResponse::of(200).withHeader("Content-Type", "image/png"));
+        _server.on("HEAD", "/silent.png", FakeResponse::noAnswer());
+        QVERIFY(run(Repository::isImageType(_server.url("/first.png").toString())).ok());
+        const Result<bool> r = run(Repository::isImageType(_server.url("/silent.png").toString()));
+        QCOMPARE(_server.requestsTo("/silent.png").first().connectionId, _server.requestsTo("/first.png").first().connectionId);
+        QVERIFY(!r.ok());
+        QVERIFY2(r.httpError(), qPrintable(r.errorText()));
+        QCOMPARE(r.httpError()->type(), HttpErrorType::receiveTimeout);
     }
 
     // ---- addresses of images and streams

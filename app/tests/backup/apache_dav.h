@@ -4,6 +4,8 @@
 // Basic authentication on one and Digest on the other, each with its own DAV folder. Users come
 // from an htpasswd file (made by the htpasswd tool) and an htdigest file. The access log holds one
 // line per request: "<port> <request line> <status>".
+// A third port serves the folder filesRoot() as an ordinary web server does: no authentication,
+// content types by file name, connections kept alive (the other two close after each answer).
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -42,8 +44,9 @@ public:
             return QStringLiteral("no temporary folder");
         // The worker drops to the configured user when started as root: it must reach the folders.
         ::chmod(QFile::encodeName(_dir.path()).constData(), 0755);
-        for (const char *sub : {"dav-basic", "dav-digest", "lock"})
+        for (const char *sub : {"dav-basic", "dav-digest", "lock", "files"})
             QDir(_dir.path()).mkpath(QString::fromLatin1(sub));
+        ::chmod(QFile::encodeName(filesRoot()).constData(), 0755);
 
         QString runUser;
         QString runGroup;
@@ -75,6 +78,9 @@ public:
         digestPort = freePort();
         while (digestPort == basicPort)
             digestPort = freePort();
+        filesPort = freePort();
+        while (filesPort == basicPort || filesPort == digestPort)
+            filesPort = freePort();
         if (!writeFile(path(QStringLiteral("httpd.conf")), config(runUser, runGroup)))
             return QStringLiteral("cannot write the configuration");
 
@@ -93,7 +99,7 @@ public:
         while (!deadline.hasExpired()) {
             if (_process.state() != QProcess::Running)
                 return QStringLiteral("apache2 stopped: ") + QString::fromLocal8Bit(_process.readAll()) + errorLog();
-            if (accepts(basicPort) && accepts(digestPort))
+            if (accepts(basicPort) && accepts(digestPort) && accepts(filesPort))
                 return {};
             _process.waitForFinished(50);   // notices an early exit
         }
@@ -117,6 +123,10 @@ public:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(port(auth)).arg(rest);
     }
     QString davRoot(Auth auth) const { return path(auth == Auth::Basic ? "dav-basic" : "dav-digest"); }
+    // The folder of the ordinary web server and the address of a file in it (its files must be
+    // readable by everyone: the server may run as another user).
+    QString filesRoot() const { return path("files"); }
+    QString fileUrl(const QString &name) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(filesPort).arg(name); }
     QString path(const QString &rel) const { return _dir.filePath(rel); }
     QString path(const char *rel) const { return _dir.filePath(QString::fromLatin1(rel)); }
 
@@ -187,6 +197,7 @@ public:
 
     quint16 basicPort = 0;
     quint16 digestPort = 0;
+    quint16 filesPort = 0;
 
 private:
     static bool writeFile(const QString &file, const QByteArray &bytes)
@@ -215,14 +226,17 @@ private:
         QString c;
         c += QStringLiteral("ServerName 127.0.0.1\nServerRoot \"%1\"\nPidFile \"%2\"\nMutex file:%3 default\n")
                  .arg(_dir.path(), path("apache.pid"), path("lock"));
-        c += QStringLiteral("Listen 127.0.0.1:%1\nListen 127.0.0.1:%2\n").arg(basicPort).arg(digestPort);
+        c += QStringLiteral("Listen 127.0.0.1:%1\nListen 127.0.0.1:%2\nListen 127.0.0.1:%3\n")
+                 .arg(basicPort)
+                 .arg(digestPort)
+                 .arg(filesPort);
         if (!runUser.isEmpty())
             c += QStringLiteral("User %1\nGroup %2\n").arg(runUser, runGroup);
         c += QStringLiteral("ErrorLog \"%1\"\nLogLevel warn\n").arg(path("error.log"));
         // One process serves one connection at a time: no client may hold it open between requests.
         c += QStringLiteral("KeepAlive Off\n");
         for (const char *module : {"mpm_prefork", "authn_core", "authn_file", "authz_core", "authz_user", "auth_basic",
-                                   "auth_digest", "dav", "dav_fs"}) {
+                                   "auth_digest", "dav", "dav_fs", "mime"}) {
             c += QStringLiteral("LoadModule %1_module %2mod_%1.so\n").arg(QString::fromLatin1(module), modules);
         }
         c += QStringLiteral("DAVLockDB \"%1\"\n").arg(path("lock/DAVLock"));
@@ -244,6 +258,11 @@ private:
         };
         c += host(basicPort, davRoot(Auth::Basic), false);
         c += host(digestPort, davRoot(Auth::Digest), true);
+        c += QStringLiteral("TypesConfig /etc/mime.types\n<VirtualHost 127.0.0.1:%1>\n  KeepAlive On\n"
+                            "  DocumentRoot \"%2\"\n  <Directory \"%2\">\n    Require all granted\n  </Directory>\n"
+                            "</VirtualHost>\n")
+                 .arg(filesPort)
+                 .arg(filesRoot());
         return c.toUtf8();
     }
 

@@ -144,10 +144,8 @@ private slots:
         QVERIFY(showGallery());
         QQuickItem *box = _h.find(QStringLiteral("passwordBox"));
         QQuickItem *second = _h.find(QStringLiteral("secondBox"));
-        box->forceActiveFocus();
-        QTRY_VERIFY(box->hasActiveFocus());
-        for (int i = 0; i < 101; ++i)
-            QTest::keyClick(_h.window(), 'x');
+        QVERIFY(_h.clickInto(box));
+        QVERIFY(_h.typeText(QString(101, QLatin1Char('x'))));
         QCOMPARE(box->property("text").toString().size(), 100);   // the 101st is refused
         QCOMPARE(box->property("echoMode").toInt(), 2);            // TextInput.Password
 

@@ -2,7 +2,7 @@
 // A media server answering the home screen's calls on loopback: libraries of movies, series,
 // collections and live TV; continue watching; 20 random recommendations of which some are rated
 // PG-13 or have the genre Horror; next up (served as Jellyfin does, without "/emby"); channels.
-// Every answer can be delayed; continue watching can be changed between calls.
+// Every answer can be delayed or held; continue watching can be changed between calls.
 
 #include <QByteArray>
 #include <QList>
@@ -53,6 +53,8 @@ struct HomeFakeServer
     FakeHttpServer http;
     bool jellyfin = false;
     int delayMs = 0;
+    // While set, every answer waits for the test to release this gate.
+    QString holdGate;
     // Continue watching as served now: ids with their played flag.
     QList<QPair<QString, bool>> resume{{QStringLiteral("e1"), false}, {QStringLiteral("e2"), false}};
     // Paths answered with 500.
@@ -63,6 +65,8 @@ struct HomeFakeServer
     FakeResponse answer(const FakeRequest &request, const QByteArray &body) const
     {
         FakeResponse response = failing.contains(request.path) ? FakeResponse::of(500, "boom") : FakeResponse::json(body);
+        if (!holdGate.isEmpty())
+            response.withHold(holdGate);
         return response.withDelay(delayMs);
     }
 

@@ -227,6 +227,8 @@ private slots:
         holder.onRouterChanged(QStringLiteral("/series"));
         holder.onRouterChanged(QStringLiteral("/"));
         QTRY_COMPARE_WITH_TIMEOUT(fake.countTo(QStringLiteral("/Users/u-carol/Items/Resume")), 3, 10000);
+        // A change that stays on "/" is no return.
+        holder.onRouterChanged(QStringLiteral("/"));
         QTest::qWait(300);
         QCOMPARE(fake.http.requestCount(), 12);
 

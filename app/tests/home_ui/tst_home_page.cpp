@@ -7,6 +7,7 @@
 
 #include "common/global/app_config_cubit.h"
 #include "common/router/app_shell.h"
+#include "common/state/emby_server_cubit.h"
 #include "common/state/item_cubit.h"
 #include "common/state/item_list_model.h"
 #include "pages/home/home_page_holder.h"
@@ -73,6 +74,8 @@ class TestHomePage : public QObject
     HomeFakeServer _broken;   // its own address, so no cached answer of another test shows
     HomeFakeServer _many;     // 30 libraries, each latest item with a poster
     HomeFakeServer _marks;    // continue watching marked played from a tile's menu
+    HomeFakeServer _chosen;   // a Jellyfin server whose home starts are counted
+    HomeFakeServer _added;    // the first server added through Add Server, logging in as Emby does
 
     qint64 addHomeServer(const QString &name, HomeFakeServer &server)
     {
@@ -99,6 +102,30 @@ class TestHomePage : public QObject
             return holder && holder->serverIdValue() == QVariant(serverId);
         }, 10000);
         return holder;
+    }
+
+    // The holder of the home page shown now (none while no home page shows).
+    HomePageHolder *shownHolder() const
+    {
+        for (QQuickItem *candidate : _h.findAll(QStringLiteral("homePage"))) {
+            if (candidate->isVisible())
+                return candidate->findChild<HomePageHolder *>();
+        }
+        return nullptr;
+    }
+
+    // The pane's "Add Server" entry (the toolkit's delegates carry the entry object).
+    QQuickItem *addServerEntry() const
+    {
+        QList<QQuickItem *> stack{_h.window()->contentItem()};
+        while (!stack.isEmpty()) {
+            QQuickItem *item = stack.takeLast();
+            QObject *entry = item->property("entry").value<QObject *>();
+            if (entry && item->isVisible() && entry->property("title").toString() == QLatin1String("Add Server"))
+                return item;
+            stack.append(item->childItems());
+        }
+        return nullptr;
     }
 
     static QStringList rowKeys(HomePageHolder *holder)
@@ -181,6 +208,13 @@ private slots:
         QVERIFY(_broken.listen());
         QVERIFY(_many.listen());
         QVERIFY(_marks.listen());
+        _chosen.jellyfin = true;
+        QVERIFY(_chosen.listen());
+        QVERIFY(_added.listen());
+        _added.http.on("GET", "/emby/System/Info/Public",
+                       FakeResponse::json(R"({"ServerName":"Embyland","Version":"4.8.10.0"})"));
+        _added.http.on("POST", "/emby/Users/AuthenticateByName",
+                       FakeResponse::json(R"({"User":{"Name":"carol","Id":"u-carol"},"AccessToken":"tok-1"})"));
         _many.http.on("GET", "/emby/Users/u-carol/Views", [](const FakeRequest &) {
             QList<QByteArray> libraries;
             for (int i = 0; i < 30; ++i)
@@ -194,7 +228,7 @@ private slots:
                                       + "\",\"Type\":\"Movie\",\"PrimaryImageAspectRatio\":0.67,"
                                         "\"ImageTags\":{\"Primary\":\"p\"}}]");
         });
-        for (HomeFakeServer *server : {&_emby, &_jellyfin, &_many}) {
+        for (HomeFakeServer *server : {&_emby, &_jellyfin, &_many, &_chosen, &_added}) {
             server->http.on("GET", server->prefix() + "/Users/u-carol/Items", [server](const FakeRequest &r) {
                 return server->answer(r, richRecommendations());
             });
@@ -493,6 +527,93 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rowKeys(holder).contains(QStringLiteral("resume")), 10000);
         QTRY_VERIFY(!holder->hasFailed());
         QTRY_VERIFY(_h.find(QStringLiteral("homeRowTitle_resume")));
+    }
+
+    // However the home page of a server starts (shown with the server current, another server
+    // chosen in the pane while home is shown, with and without its lists in the cache, or the
+    // first server just added), it opens at its top, the carousel whole, and asks the server once
+    // for each of its lists.
+    void eachStartOpensAtTheTopAndLoadsOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("another server chosen in the pane, nothing cached") << "choose";
+        QTest::newRow("shown with the server current, its lists cached") << "show";
+        QTest::newRow("another server chosen in the pane, its lists cached") << "choose";
+        QTest::newRow("the first server added") << "add";
+    }
+    void eachStartOpensAtTheTopAndLoadsOnce()
+    {
+        QFETCH(QString, how);
+        _h.clear();
+        _h.setShellServer(std::nullopt);
+        HomeFakeServer &server = how == QLatin1String("add") ? _added : _chosen;
+        qint64 id = -1;
+        if (how == QLatin1String("choose")) {
+            const qint64 before = addHomeServer(QStringLiteral("Den"), _emby);
+            id = addHomeServer(QStringLiteral("Attic"), server);
+            HomePageHolder *first = showHome(before);
+            QVERIFY(first);
+            QTRY_VERIFY_WITH_TIMEOUT(first->showHeader() && !rowKeys(first).isEmpty(), 10000);
+            QTRY_VERIFY(_h.find(QStringLiteral("serverRow_%1").arg(id)));
+            QVERIFY(_h.waitForRendering());
+            server.http.clearRequests();
+            _h.setAnimations(true);
+            // The server's answers come while the page is still moving from the click (a real
+            // server answers within the 300 ms of the scroll to the top).
+            server.holdGate = QStringLiteral("start");
+            QVERIFY(_h.clickAt(_h.find(QStringLiteral("serverRow_%1").arg(id))));
+            QTRY_VERIFY_WITH_TIMEOUT(server.http.heldCount(QStringLiteral("start")) > 0, 10000);
+            server.holdGate.clear();
+            server.http.release(QStringLiteral("start"));
+        } else if (how == QLatin1String("show")) {
+            id = addHomeServer(QStringLiteral("Attic"), server);
+            server.http.clearRequests();
+            _h.setAnimations(true);
+            QVERIFY(showHome(id));
+        } else {
+            QVERIFY(_h.showComponent(QStringLiteral("MyHomePage")));
+            QQuickItem *entry = nullptr;
+            QTRY_VERIFY((entry = addServerEntry()));
+            QVERIFY(_h.clickAt(entry));
+            QQuickItem *address = nullptr;
+            QTRY_VERIFY((address = _h.findVisible(QStringLiteral("addressField"))));
+            QVERIFY(_h.waitForRendering());
+            QVERIFY(_h.clickInto(address));
+            QVERIFY(_h.typeText(server.http.baseUrl().toString()));
+            for (int field = 0; field < 3; ++field)
+                _h.key(Qt::Key_Return);   // on to port, path, user name
+            QVERIFY(_h.typeText(QStringLiteral("carol")));
+            _h.key(Qt::Key_Return);
+            server.http.clearRequests();
+            _h.setAnimations(true);
+            QVERIFY(_h.typeText(QStringLiteral("pw-carol\n")));   // Enter in the password field logs in
+            QTRY_VERIFY_WITH_TIMEOUT(EmbyServerCubit::instance().state().servers
+                                         && EmbyServerCubit::instance().state().servers->size() == 1, 10000);
+            id = *EmbyServerCubit::instance().state().servers->first().id();
+        }
+
+        HomePageHolder *holder = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((holder = shownHolder()) && holder->serverIdValue() == QVariant(id), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(holder->showHeader() && rowKeys(holder).contains(QStringLiteral("latest:lib-live"))
+                                     && !holder->cubit()->isLoading(), 10000);
+        QQuickItem *list = _h.find(QStringLiteral("homeList"));
+        for (QQuickItem *candidate : _h.findAll(QStringLiteral("homeList"))) {
+            if (candidate->isVisible())
+                list = candidate;
+        }
+        QVERIFY(list);
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(list->property("contentY").toDouble() - list->property("originY").toDouble()) < 0.5,
+                                  qPrintable(QStringLiteral("the page rests %1 px below its top")
+                                                 .arg(list->property("contentY").toDouble()
+                                                      - list->property("originY").toDouble())),
+                                  5000);
+        _h.setAnimations(false);
+        QTest::qWait(300);   // nothing more is asked
+        QCOMPARE(server.countTo(QStringLiteral("/Users/u-carol/Views")), 1);
+        QCOMPARE(server.countTo(QStringLiteral("/Users/u-carol/Items/Resume")), 1);
+        QCOMPARE(server.countTo(QStringLiteral("/Shows/NextUp")), server.jellyfin ? 1 : 0);
+        QCOMPARE(server.countTo(QStringLiteral("/LiveTv/Channels")), 1);
+        QVERIFY(server.countTo(QStringLiteral("/Users/u-carol/Items")) <= 1);
     }
 
     // Both themes, with recommendations on and off (libraries first while they are off).

@@ -1,10 +1,13 @@
 // The main window's restore at start on a 1920 x 1080 offscreen screen: stored geometry goes to
-// the host; without a stored place the window is centred at its present size and then sized.
+// the host; without a stored place, or with a stored size below the window's minimum, the window is
+// centred at its present size and then sized.
 #include "common/global/main_window_restore.h"
+#include "common/global/storage_util.h"
 #include "common/global/window_manager.h"
 
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -85,6 +88,64 @@ private slots:
             QCOMPARE(_window->frameGeometry(), windowRect);
         // Shown either way.
         QVERIFY(_window->isVisible());
+    }
+
+    // What the preferences hold under "lastWindowInfo", read as a start reads it. A size below the
+    // window's minimum counts as nothing stored: the window opens centred at 1280 x 800 instead of
+    // as a sliver. The host's part is played by placing the window where it is asked to.
+    void storedGeometry_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QRect>("windowRect");
+        QTest::addColumn<bool>("hostCalled");
+
+        const QRect centred(320, 180, 1280, 800);
+        const QString record = QStringLiteral(
+            R"({"x":%1,"y":%2,"width":%3,"height":%4,"isMaximized":false,"isFullscreen":false})");
+        QTest::newRow("height 0") << record.arg(100).arg(50).arg(1000).arg(0) << centred << false;
+        QTest::newRow("height 1") << record.arg(100).arg(50).arg(1000).arg(1) << centred << false;
+        QTest::newRow("negative height") << record.arg(100).arg(50).arg(1000).arg(-300) << centred << false;
+        QTest::newRow("width 0") << record.arg(100).arg(50).arg(0).arg(700) << centred << false;
+        QTest::newRow("just under the minimum width") << record.arg(100).arg(50).arg(639).arg(700) << centred << false;
+        QTest::newRow("just under the minimum height") << record.arg(100).arg(50).arg(1000).arg(479) << centred << false;
+        QTest::newRow("height 0 without a place") << QStringLiteral(R"({"width":900,"height":0})") << centred << false;
+        QTest::newRow("the minimum itself") << record.arg(100).arg(50).arg(640).arg(480) << QRect(100, 50, 640, 480)
+                                            << true;
+        QTest::newRow("an ordinary window") << record.arg(100).arg(50).arg(1000).arg(700)
+                                            << QRect(100, 50, 1000, 700) << true;
+        QTest::newRow("an ordinary size without a place") << QStringLiteral(R"({"width":900,"height":600})")
+                                                          << QRect(320, 180, 900, 600) << false;
+        QTest::newRow("nothing stored") << QString() << centred << false;
+        QTest::newRow("not a record") << QStringLiteral("{height: 0") << centred << false;
+    }
+
+    void storedGeometry()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QRect, windowRect);
+        QFETCH(bool, hostCalled);
+
+        QTemporaryDir preferences;
+        StorageUtil::closeStore();
+        StorageUtil::setDirectory(preferences.path());
+        if (!stored.isNull())
+            QVERIFY(QCoro::waitFor(StorageUtil::putString(QStringLiteral("lastWindowInfo"), stored)));
+
+        bool called = false;
+        auto place = [&](double x, double y, double w, double h) -> QCoro::Task<> {
+            called = true;
+            _window->setGeometry(int(x), int(y), int(w), int(h));
+            co_return;
+        };
+        QCoro::waitFor(main_window_restore::restore(WindowManager::instance(), main_window_restore::readLastWindowInfo,
+                                                    place));
+        StorageUtil::closeStore();
+
+        QCOMPARE(called, hostCalled);
+        QCOMPARE(_window->frameGeometry(), windowRect);
+        QVERIFY(_window->isVisible());
+        // The user cannot make it a sliver either.
+        QCOMPARE(_window->minimumSize(), QSize(640, 480));
     }
 
     void leavesFullScreenMaximisedAndMinimisedFirst_data()

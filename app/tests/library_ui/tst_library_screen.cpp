@@ -532,6 +532,64 @@ private slots:
         _library.install(_h.server());
     }
 
+    // A grid scrolled with the wheel stays under the controls above it: the sort button, the filter
+    // button and the tab row, clicked where they are drawn, do their own work and no tile opens.
+    void scrolledGridLeavesTheControlsAbove_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("all items: poster grid") << 0 << "all";
+        QTest::newRow("continue watching: episode grid") << 1 << "resume";
+        QTest::newRow("favourites: poster grid") << 2 << "favorite";
+    }
+    void scrolledGridLeavesTheControlsAbove()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, name);
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/view"),
+                                          QVariantList{_serverId, library("lib-scrolled", "Films", "movies")});
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(tabPage(QStringLiteral("all")) && firstTile(tabPage(QStringLiteral("all"))), 15000);
+        if (tab > 0)
+            QVERIFY(_h.clickAt(tabButton(tab)));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = tabPage(name)) && page->isVisible() && firstTile(page), 15000);
+        QQuickItem *grid = gridView(page);
+        QVERIFY(_h.wheel(grid, 2));
+        QTRY_VERIFY2(grid->property("contentY").toDouble() - grid->property("originY").toDouble() >= 200,
+                     "the wheel did not scroll the grid");
+
+        for (const char *control : {"sortButton", "filterButton"}) {
+            QQuickItem *button = PageHarness::findIn(page, QLatin1String(control));
+            if (!button || !button->isVisible())
+                continue;
+            QVERIFY(_h.clickAt(button));
+            const QString opened = QLatin1String(control) == QLatin1String("sortButton")
+                ? QStringLiteral("sortEntry_sortName") : QStringLiteral("filterSheetContent");
+            QTRY_VERIFY2(_h.findVisible(opened), qPrintable(QLatin1String(control) + " did not open its popup"));
+            _h.key(Qt::Key_Escape);
+            QTRY_VERIFY(!_h.findVisible(opened));
+            QCOMPARE(_h.router()->currentPath(), QStringLiteral("/view"));
+        }
+        const int other = tab == 0 ? 3 : 0;
+        QVERIFY(_h.clickAt(tabButton(other)));
+        QTRY_COMPARE(screen->property("currentTab").toInt(), other);
+        QCOMPARE(_h.router()->currentPath(), QStringLiteral("/view"));
+
+        // Back on the scrolled tab: its first row lies above the grid's top, clipped, and the
+        // pictures end at the bar.
+        QVERIFY(_h.clickAt(tabButton(tab)));
+        QTRY_VERIFY(page->isVisible());
+        if (tab == 0) {
+            _h.moveMouseAway();
+            QVERIFY(_h.waitForRendering());
+            _h.screenshot(QStringLiteral("view-scrolled-dark"));
+            _h.setDark(false);
+            QVERIFY(_h.waitForRendering());
+            _h.screenshot(QStringLiteral("view-scrolled-light"));
+        }
+    }
+
     // Both themes: the all-items tab and the resume tab.
     void screenshots()
     {

@@ -1,9 +1,14 @@
-// Stands in for the user's mpv program in the external player's tests. It records its arguments
-// (NUL-separated) and its process id into the folder FAKE_MPV_RECORD, writes FAKE_MPV_STDOUT to
-// standard output, then writes one line to standard error: "Failed to open " and its first
-// argument after "--{" (or, when FAKE_MPV_STDERR is set, exactly its bytes). With FAKE_MPV_RELEASE set, it writes the first half of that line, notes
-// "partial" in the record folder and waits until the file FAKE_MPV_RELEASE exists before writing
-// the rest (and gives up after a minute, so a failed test leaves no process behind).
+// Stands in for the user's mpv program in the external player's tests, writing where mpv 0.35
+// writes: its messages, errors among them, on standard output, its status line on standard error.
+// It records its arguments (NUL-separated) and its process id into the folder FAKE_MPV_RECORD,
+// writes FAKE_MPV_STDOUT (messages below the error level) to standard output unless it was given
+// "--msg-level=all=error", then redraws its status line on standard error ("\r ESC[K AV: ... \r",
+// a few times, and a line end at the exit) unless it was given "--quiet" or "--really-quiet", then
+// writes one error line to standard output: "Failed to open " and its first argument after "--{".
+// When FAKE_MPV_STDERR is set, it writes exactly those bytes to standard error instead of that
+// line. With FAKE_MPV_RELEASE set, it writes the first half of the error line, notes "partial" in
+// the record folder and waits until the file FAKE_MPV_RELEASE exists before writing the rest (and
+// gives up after a minute, so a failed test leaves no process behind).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,11 +28,14 @@ static void save(const QString &dir, const QString &name, const QByteArray &byte
     }
 }
 
-static void writeErr(const QByteArray &bytes)
+static void write(std::FILE *stream, const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
 }
+
+static void writeErr(const QByteArray &bytes) { write(stderr, bytes); }
+static void writeOut(const QByteArray &bytes) { write(stdout, bytes); }
 
 int main(int argc, char **argv)
 {
@@ -43,9 +51,16 @@ int main(int argc, char **argv)
         save(record, QStringLiteral("pid"), QByteArray::number(QCoreApplication::applicationPid()));
     }
 
-    const QByteArray out = qgetenv("FAKE_MPV_STDOUT");
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-    std::fflush(stdout);
+    if (!args.contains(QStringLiteral("--msg-level=all=error")))
+        writeOut(qgetenv("FAKE_MPV_STDOUT"));
+
+    if (!args.contains(QStringLiteral("--quiet")) && !args.contains(QStringLiteral("--really-quiet"))) {
+        for (int percent = 0; percent <= 96; percent += 48) {
+            writeErr("\r\x1b[KAV: 00:00:0" + QByteArray::number(percent / 48) + " / 00:00:02 ("
+                     + QByteArray::number(percent) + "%) A-V:  0.000\r");
+        }
+        writeErr("\n");
+    }
 
     const qsizetype group = args.indexOf(QStringLiteral("--{"));
     const QString first = group >= 0 && group + 1 < args.size() ? args.at(group + 1) : QString();
@@ -58,15 +73,15 @@ int main(int argc, char **argv)
     }
     const QString release = qEnvironmentVariable("FAKE_MPV_RELEASE");
     if (release.isEmpty()) {
-        writeErr(line);
+        writeOut(line);
         return 0;
     }
     const qsizetype cut = line.indexOf("\xc3\xa9") + 1;
-    writeErr(line.left(cut));
+    writeOut(line.left(cut));
     if (!record.isEmpty())
         save(record, QStringLiteral("partial"), "1");
     for (int waited = 0; waited < 60000 && !QFile::exists(release); waited += 20)
         QThread::msleep(20);
-    writeErr(line.mid(cut));
+    writeOut(line.mid(cut));
     return 0;
 }

@@ -1,12 +1,16 @@
 // The external mpv player against a fake mpv and the loopback fake server: the play list, the
 // exact command line, which playback information is fetched, what mpv writes reaching the user,
 // the failures (each one error toast, mpv not started, the call still completing), unsafe play
-// addresses, and mpv living on after the call and its caller are gone.
+// addresses, and mpv living on after the call and its caller are gone. The real mpv plays a clip
+// made with ffmpeg to its end without one toast (its status line stays off), and a film the server
+// does not have reaches the user as mpv's error lines.
 
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -115,6 +119,40 @@ struct Toast
 {
     QString text;
     ToastSeverity severity;
+};
+
+// What this process writes to its standard output between start() and stop(), into a file.
+class StdoutCapture
+{
+public:
+    bool start(const QString &path)
+    {
+        _path = path;
+        std::fflush(stdout);
+        _saved = ::dup(STDOUT_FILENO);
+        const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (_saved < 0 || file < 0)
+            return false;
+        ::dup2(file, STDOUT_FILENO);
+        ::close(file);
+        return true;
+    }
+    QByteArray stop()
+    {
+        std::fflush(stdout);
+        if (_saved >= 0) {
+            ::dup2(_saved, STDOUT_FILENO);
+            ::close(_saved);
+            _saved = -1;
+        }
+        QFile out(_path);
+        return out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
+    }
+    ~StdoutCapture() { stop(); }
+
+private:
+    QString _path;
+    int _saved = -1;
 };
 
 // A screen that waits for the player and is then closed, as the detail pages do.
@@ -294,6 +332,8 @@ private slots:
         data.audioStreamIndex = 0;
         data.subtitleStreamIndex = -1;
         const QStringList expected{
+            "--quiet",
+            "--msg-level=all=error",
             "--{",
             base() + "/emby/videos/m1/original.mkv?MediaSourceId=m1-a&api_key=" + kToken,
             "--sub-file=" + base() + "/Videos/m1/m1-a/Subtitles/3/Stream.srt?api_key=" + kToken,
@@ -402,45 +442,38 @@ private slots:
         entry.subtitleFiles = {QStringLiteral("http://h/a.srt"), std::nullopt, std::nullopt, std::nullopt,
                                QStringLiteral("http://h/c.srt")};
         const QStringList args = ExternalPlayer::_arguments({entry, entry}, std::nullopt, audio, subtitle);
-        QStringList expectedArgs{"--{", "http://h/v", "--sub-file=http://h/a.srt", "--sub-file=http://h/c.srt",
-                                 "--force-media-title=T"};
+        QStringList expectedArgs{"--quiet", "--msg-level=all=error", "--{", "http://h/v", "--sub-file=http://h/a.srt",
+                                 "--sub-file=http://h/c.srt", "--force-media-title=T"};
         expectedArgs << expected << "--}"
                      << QStringList{"--{", "http://h/v", "--sub-file=http://h/a.srt", "--sub-file=http://h/c.srt",
                                     "--force-media-title=T", "--}", "--force-window=immediate"};
         QCOMPARE(args, expectedArgs);
     }
 
-    // mpv's standard error reaches the user as one toast per line, tokens masked; its standard
-    // output reaches our own standard output, masked too.
+    // mpv's error lines (on its standard output, as mpv writes them) reach the user as one toast
+    // per line and our own standard output, tokens masked in both; its messages below the error
+    // level are not asked for.
     void output()
     {
         qputenv("FAKE_MPV_STDOUT", "[cplayer] Playing: " + base().toUtf8() + "/v?api_key=" + kToken + "\n");
-        const QString captured = _scratch.filePath(QStringLiteral("stdout"));
-        std::fflush(stdout);
-        const int saved = ::dup(STDOUT_FILENO);
-        const int file = ::open(QFile::encodeName(captured).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        QVERIFY(saved >= 0 && file >= 0);
-        ::dup2(file, STDOUT_FILENO);
-        ::close(file);
+        StdoutCapture capture;
+        QVERIFY(capture.start(_scratch.filePath(QStringLiteral("stdout"))));
         PlaybackData data;
         data.item = movie();
         const QStringList args = play(data);
-        std::fflush(stdout);
-        ::dup2(saved, STDOUT_FILENO);
-        ::close(saved);
+        const QByteArray echoed = capture.stop();
         QVERIFY(!args.isEmpty());
 
+        const QString failed = QStringLiteral("Failed to open \u00e9 ") + base()
+                               + "/emby/videos/m1/original.mkv?MediaSourceId=m1-a&api_key=<redacted>";
         QCOMPARE(_toasts.size(), 1);
-        QCOMPARE(_toasts.first().text, QStringLiteral("Failed to open \u00e9 ") + base()
-                                           + "/emby/videos/m1/original.mkv?MediaSourceId=m1-a&api_key=<redacted>");
-        QFile out(captured);
-        QVERIFY(out.open(QIODevice::ReadOnly));
-        const QByteArray echoed = out.readAll();
-        QVERIFY2(echoed.contains("[cplayer] Playing: " + base().toUtf8() + "/v?api_key=<redacted>\n"), echoed);
+        QCOMPARE(_toasts.first().text, failed);
+        QVERIFY2(echoed.contains(failed.toUtf8() + '\n'), echoed);
+        QVERIFY2(!echoed.contains("[cplayer]"), echoed);
         QVERIFY(!echoed.contains(kToken));
     }
 
-    // One toast per line mpv writes on standard error, none for empty output or blank lines; a last
+    // One toast per line mpv writes (here on standard error), none for empty output or blank lines; a last
     // line without its end is shown when mpv exits.
     void errorLines_data()
     {
@@ -451,6 +484,13 @@ private slots:
         QTest::newRow("two lines, blank ones between")
             << QByteArray("first\r\n\r\n  \nsecond\n") << QStringList{"first", "second"};
         QTest::newRow("last line without its end") << QByteArray("first\nlast") << QStringList{"first", "last"};
+        // What a terminal would act on is not shown.
+        QTest::newRow("colours") << QByteArray("\x1b[1;31m[file] Cannot open file 'a.mkv'\x1b[0m\n")
+                                 << QStringList{"[file] Cannot open file 'a.mkv'"};
+        QTest::newRow("line erased before it") << QByteArray("\r\x1b[KFailed to open a.mkv.\n")
+                                               << QStringList{"Failed to open a.mkv."};
+        QTest::newRow("window title and a bell") << QByteArray("\x1b]0;mpv\x07" "Error\x07 in a.mkv\n")
+                                                 << QStringList{"Error in a.mkv"};
     }
 
     void errorLines()
@@ -566,6 +606,75 @@ private slots:
         QFETCH(QString, address);
         QFETCH(bool, safe);
         QCOMPARE(ExternalPlayer::isSafePlayUrl(address), safe);
+    }
+
+    // The real mpv (no picture, no sound) against the server: a short clip played to its end
+    // raises no toast (its status line, redrawn many times a second while it plays, stays off);
+    // a film the server does not have reaches the user as mpv's own error lines, token masked.
+    void realMpv_data()
+    {
+        QTest::addColumn<bool>("served");
+        QTest::newRow("plays to its end") << true;
+        QTest::newRow("address not found") << false;
+    }
+
+    void realMpv()
+    {
+        QFETCH(bool, served);
+        const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        if (mpv.isEmpty() || ffmpeg.isEmpty())
+            QSKIP("mpv and ffmpeg are not installed (scripts/install-deps.sh)");
+        if (served) {
+            const QString clip = _scratch.filePath(QStringLiteral("clip.mkv"));
+            QProcess make;
+            make.start(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
+                                "-f", "lavfi", "-i", "sine=frequency=440", "-t", "2", "-c:v", "mpeg4", "-c:a",
+                                "mp2", "-shortest", clip});
+            QVERIFY2(make.waitForFinished(60000) && make.exitCode() == 0, make.readAllStandardError().constData());
+            QFile clipFile(clip);
+            QVERIFY(clipFile.open(QIODevice::ReadOnly));
+            _server.on("GET", "/emby/videos/m1/original.mkv",
+                       FakeResponse::of(200, clipFile.readAll()).withHeader("Content-Type", "video/x-matroska"));
+            // The film's external subtitle, which mpv fetches beside it.
+            _server.on("GET", "/Videos/m1/m1-a/Subtitles/3/Stream.srt",
+                       FakeResponse::of(200, "1\n00:00:00,000 --> 00:00:01,000\nHello\n\n")
+                           .withHeader("Content-Type", "application/x-subrip"));
+        } else {
+            _server.on("GET", "/emby/videos/m1/original.mkv", FakeResponse::of(404, "Not Found"));
+        }
+        // The user's mpv, told to draw and sound nothing; it reads no configuration of this machine.
+        const QString wrapper = _scratch.filePath(QStringLiteral("mpv-null"));
+        QFile script(wrapper);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec '" + QFile::encodeName(mpv)
+                     + "' --no-config --vo=null --ao=null --ytdl=no \"$@\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        setProgram(wrapper);
+
+        StdoutCapture capture;
+        QVERIFY(capture.start(_scratch.filePath(QStringLiteral("mpv-stdout"))));
+        PlaybackData data;
+        data.item = movie();
+        QCoro::waitFor(ExternalPlayer::play(_emby, data));
+        QTRY_VERIFY2_WITH_TIMEOUT(ExternalPlayer::runningCount() == 0, "mpv did not end", 60000);
+        const QByteArray echoed = capture.stop();
+
+        QVERIFY(!_server.requestsTo(QStringLiteral("/emby/videos/m1/original.mkv")).isEmpty());
+        QVERIFY2(!echoed.contains(kToken), echoed.constData());
+        QStringList shown;
+        for (const Toast &toast : std::as_const(_toasts))
+            shown << toast.text;
+        const QString all = shown.join(QLatin1Char('\n')).replace(QChar(0x1b), QStringLiteral("\\e"));
+        if (served) {
+            QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("%1 toasts: %2").arg(shown.size()).arg(all)));
+            return;
+        }
+        // mpv's own words: the failed open, its address masked; nothing a terminal would act on.
+        QVERIFY2(!shown.filter(QStringLiteral("Failed to open ") + base()).isEmpty(), qPrintable(all));
+        QVERIFY2(!all.contains(kToken) && all.contains(QStringLiteral("api_key=<redacted>")), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral("\\e")) && !all.contains(QStringLiteral("AV:")), qPrintable(all));
     }
 
     void program()

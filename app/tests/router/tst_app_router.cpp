@@ -211,13 +211,19 @@ private slots:
         router.goBranch(0);
         QCOMPARE(router.currentPath(), QStringLiteral("/"));
 
-        // From favourites, the next page goes on top of the kept one and returns to favourites.
+        // The page left on the fourth branch is kept while another branch shows.
+        QCOMPARE(router.branchStack(3)->pages(), (QList<RoutePage *>{view}));
+
+        // From favourites, the next page takes the place of the one left there (popping it returns
+        // to favourites, so nothing could show that one again) and returns to favourites.
         router.goBranch(1);
+        QPointer<RoutePage> left(view);
         RoutePage *series = router.push(QStringLiteral("/series"), args({1, itemMap("s", "Series")}));
-        QCOMPARE(router.branchStack(3)->pages(), (QList<RoutePage *>{view, series}));
+        QCOMPARE(router.branchStack(3)->pages(), (QList<RoutePage *>{series}));
+        QVERIFY(!left);
         router.pop();
         QCOMPARE(router.currentBranch(), 1);
-        QCOMPARE(router.branchStack(3)->top(), view);
+        QVERIFY(router.branchStack(3)->isEmpty());
 
         // Pages pushed on the fourth branch return to it, the first one to where it came from.
         router.goBranch(0);

@@ -263,6 +263,32 @@ private slots:
         QVERIFY(_h.find(QStringLiteral("searchType_castAndCrew"))->property("checked").toBool());
     }
 
+    // Results scrolled with the wheel stay under the type toggles: a toggle clicked where it is
+    // drawn searches again, and no result opens.
+    void scrolledResultsLeaveTheToggles()
+    {
+        QVERIFY(open(QStringLiteral("many")));
+        // Anywhere on the toggle: its left, middle and right (the posters' columns and the gaps
+        // between them lie at different places under the row), each time over results scrolled
+        // down again (a toggle searches anew, and the new results start at their top).
+        QQuickItem *movies = _h.find(QStringLiteral("searchType_movies"));
+        QVERIFY(movies);
+        const QStringList types{QStringLiteral("Series"), QStringLiteral("Movie,Series"), QStringLiteral("Series")};
+        for (int i = 0; i < 3; ++i) {
+            QTRY_VERIFY_WITH_TIMEOUT(shownNames().size() == 50 && visible(QStringLiteral("loadMoreListener")), 10000);
+            QQuickItem *grid = _h.find(QStringLiteral("itemCoverGrid"));
+            QVERIFY(grid);
+            QVERIFY(_h.wheel(grid, 2));
+            QTRY_VERIFY2(grid->property("contentY").toDouble() - grid->property("originY").toDouble() >= 200,
+                         "the wheel did not scroll the results");
+            _h.server().clearRequests();
+            QVERIFY(_h.clickAt(movies, QPointF(movies->width() * (0.2 + 0.3 * i), movies->height() / 2)));
+            QTRY_COMPARE(searches().size(), 1);
+            QCOMPARE(searches().first().queryItem(QStringLiteral("IncludeItemTypes")), types.at(i));
+            QCOMPARE(_h.router()->currentPath(), QStringLiteral("/search"));
+        }
+    }
+
     // The end of the grid asks for the next page from the number of items held.
     void endOfGridLoadsNextPage()
     {

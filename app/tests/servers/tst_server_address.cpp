@@ -132,6 +132,37 @@ private slots:
         QCOMPARE(addressErrorText(validateAddress(address, port)), error);
     }
 
+    // A port no address can carry is refused (assembling would drop it and the login would go to
+    // the scheme's port); 0 stands for "none" where the scheme has no port of its own.
+    void portRange_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("error");
+        const QString refused = QStringLiteral("Invalid port, enter a number from 1 to 65535");
+        QTest::newRow("none") << "http://h" << "" << "";
+        QTest::newRow("0 on http") << "http://h" << "0" << refused;
+        QTest::newRow("0 on https") << "HTTPS://h" << "0" << refused;
+        QTest::newRow("1") << "http://h" << "1" << "";
+        QTest::newRow("65535") << "https://h" << "65535" << "";
+        QTest::newRow("65536") << "http://h" << "65536" << refused;
+        QTest::newRow("99999") << "https://h" << "99999" << refused;
+        QTest::newRow("leading zeros") << "http://h" << "08096" << "";
+        QTest::newRow("0 where the scheme has no port (a pasted rtsp address)") << "rtsp://cam" << "0" << "";
+    }
+    void portRange()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, port);
+        QFETCH(QString, error);
+        ServerAddressEntry entry;
+        entry.setAddress(address);
+        entry.setPort(port);
+        QCOMPARE(entry.validate(), error.isEmpty());
+        QCOMPARE(entry.portError(), error);
+        QCOMPARE(entry.addressError(), QString());
+    }
+
     void assemble_data()
     {
         QTest::addColumn<QString>("address");

@@ -6,6 +6,7 @@
 
 #include "common/state/emby_server_cubit.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
@@ -62,21 +63,46 @@ inline QQuickItem *paneEntry(PageHarness &h, const QString &title)
 // Key presses for each character of `text`, to the window's focused item.
 inline void keyClicks(PageHarness &h, const QString &text)
 {
-    for (const QChar c : text)
-        QTest::keyClick(h.window(), c.toLatin1());
+    h.typeText(text);
 }
 
-// Typing as a user does: focus the field, select what it holds (when `replace`), type.
+// Typing as a user does: click into the field, select what it holds (when `replace`), type.
 inline void type(PageHarness &h, QQuickItem *field, const QString &text, bool replace = true)
 {
     QVERIFY(field);
-    field->forceActiveFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(field->hasActiveFocus());
+    QVERIFY(h.clickInto(field));
     if (replace)
         QTest::keyClick(h.window(), Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty() && replace)
         QTest::keyClick(h.window(), Qt::Key_Delete);
-    servers_ui::keyClicks(h, text);
+    QVERIFY(h.typeText(text));
+}
+
+// What a screen reader finds in the window: every node of its accessibility tree that shows, in
+// the tree's order, as an assistive tool walks it.
+struct AccessibleNode
+{
+    QAccessible::Role role;
+    QString name;
+    QAccessible::State state;
+};
+
+inline void walkAccessible(QAccessibleInterface *node, QList<AccessibleNode> *out, int depth = 0)
+{
+    if (!node || !node->isValid() || depth > 80)
+        return;
+    if (!node->state().invisible)
+        out->append({node->role(), node->text(QAccessible::Name), node->state()});
+    for (int i = 0; i < node->childCount(); ++i)
+        walkAccessible(node->child(i), out, depth + 1);
+}
+
+inline QList<AccessibleNode> accessibleNodes(PageHarness &h, QQuickItem *below = nullptr)
+{
+    QList<AccessibleNode> nodes;
+    walkAccessible(below ? QAccessible::queryAccessibleInterface(below) : QAccessible::queryAccessibleInterface(h.window()),
+                   &nodes);
+    return nodes;
 }
 
 inline QString text(PageHarness &h, const QString &objectName)

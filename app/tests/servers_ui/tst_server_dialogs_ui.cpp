@@ -3,7 +3,8 @@
 //     Port and Path; Login stores one row (path as typed, scheme and host in lower case, Jellyfin
 //     told by its version), makes it current and shows home; a second Login while one runs stores
 //     nothing more; a refused login toasts the server's text and stores nothing; empty fields show
-//     their errors and send nothing; Escape first leaves the field, then closes;
+//     their errors and send nothing; a port outside 1 to 65535 is refused under its field and
+//     nothing is sent; Escape first leaves the field, then closes;
 //   - the row's menu: edit (prefilled, title "Add Server"), remark (50 characters at most), strm
 //     direct-link play (asks when turning on only), password (a mismatch sends nothing; a change
 //     is sent and stored), delete (switches away only from the current server);
@@ -226,6 +227,56 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(storedCount(), 1, 10000);
     }
 
+    // A screen reader names each field of Add Server by its label and the eye by what it does; the
+    // message of a refused login is an alert carrying its text.
+    void namedForScreenReadersAndTheToastIsAnAlert()
+    {
+        QVERIFY(_h.showComponent(QStringLiteral("MyApp")));
+        QVERIFY(_h.waitForRendering());
+        openAddDialog();
+        QQuickItem *dialog = visible(QStringLiteral("serverDialogContent"));
+        QStringList fields;
+        for (const AccessibleNode &node : accessibleNodes(_h, dialog)) {
+            if (node.role == QAccessible::EditableText) {
+                fields << node.name;
+                QCOMPARE(bool(node.state.passwordEdit), node.name == QLatin1String("Password"));
+            }
+        }
+        QCOMPARE(fields.join(QStringLiteral(" | ")), QStringLiteral("Display Name | Server Address | Port | Path | Username | Password"));
+        auto eye = [this, dialog]() -> std::optional<AccessibleNode> {
+            for (const AccessibleNode &node : accessibleNodes(_h, dialog)) {
+                if (node.role == QAccessible::Button && node.state.checkable)
+                    return node;
+            }
+            return std::nullopt;
+        };
+        QVERIFY2(eye(), "the password's eye is not on the accessibility bus");
+        QCOMPARE(eye()->name, QStringLiteral("Show password"));
+        QVERIFY(!eye()->state.checked);
+        QVERIFY(_h.clickAt(_h.findVisible(QStringLiteral("passwordEye"))));
+        QTRY_VERIFY(eye()->state.checked);
+
+        // The address field has the focus since the dialog opened.
+        typeAndEnter(_h.server().baseUrl().toString());
+        _h.key(Qt::Key_Return);
+        _h.key(Qt::Key_Return);
+        typeAndEnter(QStringLiteral("carol"));
+        typeAndEnter(QStringLiteral("wrong"));
+        auto alert = [this] {
+            for (const AccessibleNode &node : accessibleNodes(_h)) {
+                if (node.role == QAccessible::AlertMessage)
+                    return node.name;
+            }
+            return QString();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(alert().contains(QStringLiteral("Invalid username or password entered.")),
+                                  qPrintable(QStringLiteral("no alert with the server's text; found: \"%1\"").arg(alert())),
+                                  10000);
+        _h.key(Qt::Key_Escape);
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("serverDialogContent")));
+    }
+
     void emptyFieldsShowTheirErrorsAndEscapeLeavesTheFieldFirst()
     {
         QVERIFY(showShell());
@@ -240,7 +291,7 @@ private slots:
         QVERIFY(_h.server().requests().isEmpty());
 
         QQuickItem *address = _h.find(QStringLiteral("addressField"));
-        address->forceActiveFocus();
+        QVERIFY(_h.clickInto(address));
         _h.key(Qt::Key_Escape);
         QTRY_VERIFY(!address->hasActiveFocus());
         QVERIFY(shown(QStringLiteral("serverDialogContent")));
@@ -248,6 +299,71 @@ private slots:
         QTRY_VERIFY(!shown(QStringLiteral("serverDialogContent")));
         QCOMPARE(storedCount(), 0);
         QCOMPARE(_h.router()->shellServer()->state(), std::nullopt);
+    }
+
+    // The port field takes digits only; a port no address can carry is refused under the field and
+    // nothing is sent (it would be dropped, and the login would go to the scheme's port).
+    void portsOutsideTheirRange_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<bool>("valid");
+        const QString own = QString::number(_h.server().port());
+        QString mixed;   // the fake server's port with letters and signs between its digits
+        for (const QChar digit : own)
+            mixed += digit + QStringLiteral("x-");
+        QTest::newRow("0") << "0" << "0" << false;
+        QTest::newRow("1") << "1" << "1" << true;
+        QTest::newRow("65535") << "65535" << "65535" << true;
+        QTest::newRow("65536") << "65536" << "65536" << false;
+        QTest::newRow("99999") << "99999" << "99999" << false;
+        QTest::newRow("non-digits are not taken") << mixed << own << true;
+    }
+
+    void portsOutsideTheirRange()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, display);
+        QFETCH(bool, valid);
+        QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
+        QVERIFY(showShell());
+        openAddDialog();
+        // The address names the fake server's port too: a port dropped from the address would
+        // send the login there.
+        servers_ui::keyClicks(_h, _h.server().baseUrl().toString());
+        for (const auto &[field, keys] : {std::pair{QStringLiteral("portField"), typed},
+                                          std::pair{QStringLiteral("usernameField"), QStringLiteral("carol")},
+                                          std::pair{QStringLiteral("passwordField"), QStringLiteral("pw-carol")}}) {
+            QQuickItem *box = visible(field);
+            QVERIFY(box);
+            _h.click(box);
+            QTRY_VERIFY2(box->hasActiveFocus(), qPrintable(field + QStringLiteral(" took no focus")));
+            servers_ui::keyClicks(_h, keys);
+        }
+        QCOMPARE(text(_h, QStringLiteral("portField")), display);
+        _h.click(visible(QStringLiteral("confirmButton")));
+
+        if (!valid) {
+            QTRY_COMPARE(text(_h, QStringLiteral("portError")),
+                         QStringLiteral("Invalid port, enter a number from 1 to 65535"));
+            QVERIFY(shown(QStringLiteral("serverDialogContent")));
+            QTest::qWait(300);   // nothing is sent now
+            QVERIFY(_h.server().requests().isEmpty());
+            QVERIFY(!shown(QStringLiteral("busyCover")));
+            QCOMPARE(toasts.size(), 0);
+            QCOMPARE(storedCount(), 0);
+            return;
+        }
+        QVERIFY(!shown(QStringLiteral("portError")));
+        if (display == QString::number(_h.server().port())) {
+            QTRY_COMPARE_WITH_TIMEOUT(storedCount(), 1, 10000);
+            QCOMPARE(EmbyServerCubit::instance().state().servers->first().serverUrl(), _h.server().baseUrl().toString());
+            return;
+        }
+        // Sent to that port, where nobody answers.
+        QTRY_VERIFY2_WITH_TIMEOUT(!toasts.isEmpty(), "the login was not sent", 30000);
+        QVERIFY(_h.server().requests().isEmpty());
+        QCOMPARE(storedCount(), 0);
     }
 
     void aPastedAddressFillsPortAndPath()
@@ -260,6 +376,57 @@ private slots:
         QCOMPARE(text(_h, QStringLiteral("addressField")), QStringLiteral("http://media.example"));
         QCOMPARE(text(_h, QStringLiteral("portField")), QStringLiteral("8096"));
         QTRY_VERIFY(_h.find(QStringLiteral("pathField"))->hasActiveFocus());
+    }
+
+    // A click into a field, the focused one included, leaves the focus there: what is typed next
+    // lands in it.
+    void clickIntoAFieldAndType_data()
+    {
+        QTest::addColumn<QString>("menuEntry");   // "" the pane's Add Server
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("add server: the address, focused on opening") << "" << "serverDialogContent" << "addressField" << "";
+        QTest::newRow("add server: the display name") << "" << "serverDialogContent" << "displayNameField" << "";
+        QTest::newRow("add server: the password") << "" << "serverDialogContent" << "passwordField" << "";
+        QTest::newRow("edit: the user name") << "editEntry" << "serverDialogContent" << "usernameField" << "carol";
+        QTest::newRow("remark, focused on opening") << "updateRemarkEntry" << "serverRemarkDialogContent"
+                                                    << "remarkField" << "old";
+        QTest::newRow("password: the new one, focused on opening")
+            << "updatePasswordEntry" << "serverUpdatePasswordDialogContent" << "newPasswordField" << "";
+        QTest::newRow("password: the confirmation") << "updatePasswordEntry" << "serverUpdatePasswordDialogContent"
+                                                    << "confirmPasswordField" << "";
+    }
+    void clickIntoAFieldAndType()
+    {
+        QFETCH(QString, menuEntry);
+        QFETCH(QString, dialog);
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        EmbyServer::Fields fields = _h.serverFields(QStringLiteral("Embyland"));
+        fields.remark = QStringLiteral("old");
+        const qint64 id = _h.addServer(fields);
+        QVERIFY(showShell());
+        if (menuEntry.isEmpty())
+            openAddDialog();
+        else
+            openMenuEntry(id, menuEntry);
+        QTRY_VERIFY(shown(dialog));
+        QQuickItem *box = visible(field);
+        QVERIFY(box);
+        QVERIFY(_h.waitForRendering());
+        QVERIFY(_h.clickInto(box));
+        _h.key(Qt::Key_End);
+        QVERIFY(_h.typeText(QStringLiteral("x1")));
+        QCOMPARE(text(_h, field), before + QStringLiteral("x1"));
+        QVERIFY(box->hasActiveFocus());
+        QVERIFY(shown(dialog));
+        // Then Escape leaves the field, and a second one closes the dialog.
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!box->hasActiveFocus());
+        QVERIFY(shown(dialog));
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!shown(dialog));
     }
 
     void editFromTheMenu()

@@ -3,17 +3,25 @@
 //   - Server Routing: Failover, the main address and two alternatives, one on a closed port: that
 //     row turns red, the ring goes once every answer came; a click chooses an address; deleting the
 //     chosen one marks the main address and keeps failover as it was; an address added through
-//     its dialog is stored and measured;
+//     its dialog is stored and measured; a double click on its Confirm stores it once;
 //   - Library: the server's libraries; a click hides and shows one again, the handle reorders,
 //     Restore Default clears both;
 //   - Library Statistics: the server's counts;
 //   - Set Icon: the empty hint, a pack and a single icon added through the add dialog (HEAD decides
-//     which), tabs "Custom Icons" and the pack's name, a click on an icon stores it as the server's
-//     icon;
+//     which, answered as web servers do), tabs "Custom Icons" and the pack's name, a click on an
+//     icon stores it as the server's icon; the loading panel while HEAD is asked, and an add
+//     dialog closed meanwhile leaves the next one usable;
 //   - screenshots in both themes.
 #include "servers_ui_support.h"
 
+#include "common/network/repository.h"
+
+#include <QCoro/QCoroTask>
+
 #include <QBuffer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTimer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -75,6 +83,26 @@ class TestServerToolsUi : public QObject
         QTest::mouseRelease(_h.window(), Qt::LeftButton, Qt::NoModifier, QPoint(from.x(), toY));
     }
 
+    void openAddIcon()
+    {
+        _h.click(visible(QStringLiteral("iconMoreButton")));
+        QTRY_VERIFY(shown(QStringLiteral("addIconEntry")));
+        _h.click(visible(QStringLiteral("addIconEntry")));
+        QTRY_VERIFY(shown(QStringLiteral("iconAddDialogContent")));
+        QTRY_VERIFY(_h.find(QStringLiteral("iconUrlField"))->hasActiveFocus());
+    }
+
+    QStringList customIcons() const
+    {
+        QQuickItem *tabs = visible(QStringLiteral("iconTabs"));
+        if (!tabs || tabs->property("model").toStringList().value(0) != QLatin1String("Custom Icons"))
+            return {};
+        QStringList urls;
+        for (int i = 0; QQuickItem *tile = visible(QStringLiteral("iconTile_%1").arg(i)); ++i)
+            urls << tile->property("modelData").toMap().value(QStringLiteral("url")).toString();
+        return urls;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -96,10 +124,11 @@ private slots:
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "PNG");
         const QByteArray base = http.baseUrl().toString().toUtf8();
+        // Answered as a web server does: a HEAD gets the GET's head, with the length of its body.
         http.on("GET", QStringLiteral("/cat.png"), FakeResponse::of(200, png).withHeader("Content-Type", "image/png"));
-        http.on("HEAD", QStringLiteral("/single.png"), FakeResponse::of(200).withHeader("Content-Type", "image/png"));
         http.on("GET", QStringLiteral("/single.png"), FakeResponse::of(200, png).withHeader("Content-Type", "image/png"));
-        http.on("HEAD", QStringLiteral("/pack-a.json"), FakeResponse::of(200).withHeader("Content-Type", "application/json"));
+        http.on("GET", QStringLiteral("/slow.png"),
+                FakeResponse::of(200, png).withHeader("Content-Type", "image/png").withHold(QStringLiteral("slow")));
         http.on("GET", QStringLiteral("/pack-a.json"),
                 FakeResponse::json("{\"url\":\"http://elsewhere.invalid/a.json\",\"name\":\"Pack A\","
                                    "\"description\":\"Round icons\",\"icons\":[{\"name\":\"Cat\",\"url\":\""
@@ -192,6 +221,64 @@ private slots:
         QTRY_VERIFY(!shown(QStringLiteral("serverRoutingDialogContent")));
     }
 
+    // A double click on Confirm of the add dialog stores the address once: one row, one id.
+    void aDoubleClickOnConfirmStoresOneAddress()
+    {
+        const qint64 id = _h.addServer(QStringLiteral("Embyland"));
+        QVERIFY(_h.showComponent(QStringLiteral("MyHomePage")));
+        openMenuEntry(id, QStringLiteral("serverRoutingEntry"));
+        QTRY_VERIFY(shown(QStringLiteral("serverRoutingDialogContent")));
+        _h.click(visible(QStringLiteral("confirmButton")));   // Add Server Routing
+        QTRY_VERIFY(shown(QStringLiteral("routingEditDialogContent")));
+        QTRY_VERIFY(_h.find(QStringLiteral("routingNameField"))->hasActiveFocus());
+        servers_ui::keyClicks(_h, QStringLiteral("Outside"));
+        QQuickItem *edit = visible(QStringLiteral("routingEditDialogContent"));
+        QQuickItem *address = PageHarness::findIn(edit, QStringLiteral("addressField"));
+        _h.click(address);
+        QTRY_VERIFY(address->hasActiveFocus());
+        servers_ui::keyClicks(_h, _h.server().baseUrl().toString());
+
+        QQuickItem *confirm = PageHarness::findIn(edit, QStringLiteral("confirmButton"));
+        QVERIFY(confirm && confirm->isVisible());
+        QVERIFY(_h.waitForRendering());
+        const QPoint centre = confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint();
+        // The dialog fades out as in the program (the harness switches fading off): the second
+        // click of a double click comes while it fades.
+        QQmlComponent themeOf(qmlEngine(_h.window()->contentItem()->childItems().value(0)));
+        themeOf.setData("import QtQml\nimport Zelvo.Fluent\nQtObject { property QtObject theme: FluTheme }", QUrl());
+        std::unique_ptr<QObject> holder(themeOf.create());
+        QVERIFY2(holder, qPrintable(themeOf.errorString()));
+        QObject *theme = holder->property("theme").value<QObject *>();
+        QVERIFY(theme);
+        theme->setProperty("animationEnabled", true);
+        // A double click: the first click's address is saved within the double-click time (a few
+        // milliseconds on the database's worker), the second click comes right after.
+        QMetaObject::Connection second = connect(&EmbyServerCubit::instance(), &CubitBase::stateChanged, this, [&] {
+            disconnect(second);
+            QTimer::singleShot(0, this, [&] {
+                QTest::mousePress(_h.window(), Qt::LeftButton, Qt::NoModifier, centre);
+                QTest::mouseRelease(_h.window(), Qt::LeftButton, Qt::NoModifier, centre);
+            });
+        });
+        QTest::mouseClick(_h.window(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTRY_VERIFY2(!shown(QStringLiteral("routingEditDialogContent")), "the add dialog stays open");
+        theme->setProperty("animationEnabled", false);
+        disconnect(second);
+
+        // What the database holds once every write that was started has run.
+        QTRY_COMPARE(stored(id)->serverRoutingList().size(), 1);
+        QTest::qWait(200);   // a second save would come now
+        const QList<EmbyServer> rows = QCoro::waitFor(Repository::getServerList());
+        QCOMPARE(rows.size(), 1);
+        const QList<ServerRouting> routings = rows.first().serverRoutingList();
+        QCOMPARE(routings.size(), 1);
+        QCOMPARE(routings.first().name.value_or(QString()), QStringLiteral("Outside"));
+        QCOMPARE(routings.first().url, _h.server().baseUrl().toString());
+        QCOMPARE(stored(id)->serverRoutingList().size(), 1);
+        QTRY_COMPARE(rowData(QStringLiteral("routingRow_2")).value(QStringLiteral("title")).toString(), QStringLiteral("Outside"));
+        QVERIFY(!shown(QStringLiteral("routingRow_3")));
+    }
+
     void libraries()
     {
         const qint64 id = _h.addServer(QStringLiteral("Embyland"));
@@ -244,11 +331,7 @@ private slots:
 
         // A pack, then a single picture: HEAD tells which is which.
         for (const QString &address : {base + QStringLiteral("/pack-a.json"), base + QStringLiteral("/single.png")}) {
-            _h.click(visible(QStringLiteral("iconMoreButton")));
-            QTRY_VERIFY(shown(QStringLiteral("addIconEntry")));
-            _h.click(visible(QStringLiteral("addIconEntry")));
-            QTRY_VERIFY(shown(QStringLiteral("iconAddDialogContent")));
-            QTRY_VERIFY(_h.find(QStringLiteral("iconUrlField"))->hasActiveFocus());
+            openAddIcon();
             servers_ui::keyClicks(_h, address);
             _h.click(visible(QStringLiteral("confirmButton")));
             QTRY_VERIFY2(!shown(QStringLiteral("iconAddDialogContent")), "the add dialog stays open");
@@ -268,6 +351,46 @@ private slots:
         _h.click(visible(QStringLiteral("iconTile_0")));
         QTRY_COMPARE(stored(id)->iconUrl().value_or(QString()), base + QStringLiteral("/cat.png"));
         QTRY_VERIFY(!shown(QStringLiteral("iconPackDialogContent")));
+    }
+
+    // Confirm shows the loading panel over the add dialog while HEAD is asked. Escape closes the
+    // dialog meanwhile; the next add dialog is not busy and adds at once. The answer of the first
+    // one, when it comes, still adds its icon.
+    void addIconClosedWhileBusy()
+    {
+        const qint64 id = _h.addServer(QStringLiteral("Embyland"));
+        const QString base = _h.server().baseUrl().toString();
+        QVERIFY(_h.showComponent(QStringLiteral("MyHomePage")));
+        openMenuEntry(id, QStringLiteral("setIconEntry"));
+        QTRY_VERIFY(shown(QStringLiteral("iconPackDialogContent")));
+        QVERIFY(_h.waitForRendering());
+        const QStringList before = customIcons();   // what earlier tests added stays stored
+
+        openAddIcon();
+        servers_ui::keyClicks(_h, base + QStringLiteral("/slow.png"));
+        _h.click(visible(QStringLiteral("confirmButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(_h.server().heldCount(QStringLiteral("slow")), 1, 10000);
+        QQuickItem *dialog = visible(QStringLiteral("iconAddDialogContent"));
+        QVERIFY(dialog);
+        QQuickItem *panel = PageHarness::findIn(visible(QStringLiteral("busyCover")), QStringLiteral("loadingPanel"));
+        QVERIFY2(panel && panel->isVisible(), "no loading view over the add dialog");
+        QVERIFY2(panel->property("color").value<QColor>().alpha() > 0, "the loading ring has no panel");
+        screenshots(QStringLiteral("icon-add-busy"));
+
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY2(!shown(QStringLiteral("iconAddDialogContent")), "Escape did not close the busy add dialog");
+        openAddIcon();
+        QVERIFY2(!shown(QStringLiteral("busyCover")), "the new add dialog is busy with the one closed");
+        servers_ui::keyClicks(_h, base + QStringLiteral("/single.png"));
+        _h.click(visible(QStringLiteral("confirmButton")));
+        QTRY_VERIFY2(!shown(QStringLiteral("iconAddDialogContent")), "the second add dialog stays open");
+        const QStringList afterSecond = before + QStringList{base + QStringLiteral("/single.png")};
+        QTRY_COMPARE(customIcons(), afterSecond);
+
+        _h.server().release(QStringLiteral("slow"));
+        const QStringList afterBoth = afterSecond + QStringList{base + QStringLiteral("/slow.png")};
+        QTRY_COMPARE(customIcons(), afterBoth);
+        QVERIFY(!shown(QStringLiteral("iconAddDialogContent")));
     }
 };
 

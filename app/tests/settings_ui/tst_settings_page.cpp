@@ -14,6 +14,7 @@
 #include "common/router/app_shell.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/trakt_cubit.h"
+#include "models/local/data_protection.h"
 #include "pages/settings/settings_view.h"
 #include "s.h"
 #include "utils/json.h"
@@ -137,6 +138,12 @@ class TestSettingsPage : public QObject
         return found;
     }
 
+    bool dialogShown(const QString &name)
+    {
+        QObject *p = popup(name);
+        return p && p->property("visible").toBool();
+    }
+
     // A button of an open dialog.
     QQuickItem *dialogButton(const QString &dialog, const QString &button = QStringLiteral("positiveButton"))
     {
@@ -164,6 +171,15 @@ class TestSettingsPage : public QObject
         return item;
     }
 
+    // What a user does to replace a field's text: click into it, select all, type.
+    void typeInto(QQuickItem *field, const QString &text)
+    {
+        QVERIFY(_h.clickInto(field));
+        _h.key(Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(_h.typeText(text));
+        QCOMPARE(field->property("text").toString(), text);
+    }
+
     bool centreInWindow(QQuickItem *item) const
     {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -187,6 +203,58 @@ class TestSettingsPage : public QObject
                 break;
         }
         _h.click(item);
+    }
+
+    // The first visible item below `root` whose `property` equals `value` (of class `kind` when
+    // given); none when there is none.
+    static QQuickItem *withProperty(QQuickItem *root, const char *property, const QString &value,
+                                    const char *kind = nullptr)
+    {
+        if (!root)
+            return nullptr;
+        for (QQuickItem *child : root->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->property(property).toString() == value && (!kind || child->inherits(kind)))
+                return child;
+            if (QQuickItem *found = withProperty(child, property, value, kind))
+                return found;
+        }
+        return nullptr;
+    }
+    static QQuickItem *withText(QQuickItem *root, const QString &text, const char *kind = nullptr)
+    {
+        return withProperty(root, "text", text, kind);
+    }
+
+    // In the file dialog drawn in the window (the platform has none of its own): the folder the
+    // user went to (set as the dialog's folder), the file clicked in its list (or its name typed,
+    // for saving), then the accepting button clicked.
+    void chooseInFileDialog(QObject *fileDialog, const QString &folder, const QString &name, const QString &accept)
+    {
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY2((list = shown(QStringLiteral("fileDialogListView"))), "no file dialog is shown");
+        QQuickItem *dialog = list->parentItem();
+        fileDialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+        if (QQuickItem *nameField = shown(QStringLiteral("fileNameTextField"))) {
+            _h.click(nameField);
+            QTRY_VERIFY(nameField->hasActiveFocus());
+            QTest::keyClick(_h.window(), Qt::Key_A, Qt::ControlModifier);
+            for (const QChar c : name)
+                QTest::keyClick(_h.window(), c.toLatin1());
+            QCOMPARE(nameField->property("text").toString(), name);
+            QTest::keyClick(_h.window(), Qt::Key_Tab);   // the name is taken when the field is left
+        } else {
+            QQuickItem *entry = nullptr;
+            QTRY_VERIFY2((entry = withProperty(list, "fileName", name)), qPrintable(name + QStringLiteral(" is not listed")));
+            QVERIFY(_h.waitForRendering());
+            _h.click(entry);
+        }
+        QQuickItem *button = withText(dialog, accept, "QQuickAbstractButton");
+        QVERIFY2(button, qPrintable(accept + QStringLiteral(" is not shown")));
+        QTRY_VERIFY(button->isEnabled());
+        _h.click(button);
+        QTRY_VERIFY2(!list->isVisible(), "the file dialog stays open");
     }
 
     bool expand(const QString &section)
@@ -694,6 +762,85 @@ private slots:
         QVERIFY2((stored_.at("exoAssOverride")) == (Json("no")), dumped(stored_.at("exoAssOverride")).constData());
     }
 
+    // ---- dialogs with fields
+
+    // A click into a dialog's field, the one focused on opening included, leaves the focus there
+    // and the dialog open: what is typed next lands in the field. A press beside the dialog then
+    // does what the dialog's kind says: it closes it, or first only leaves the field, or nothing.
+    void clickIntoADialogFieldAndType_data()
+    {
+        QTest::addColumn<QStringList>("sections");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("opener");   // a dialog whose add button opens the dialog ("" none)
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("outside");  // "closes", "leaves the field first", "nothing"
+        QTest::newRow("blocked danmaku words") << QStringList{"danmuSection"} << "blockedWordsRow" << ""
+                                               << "blockedWordsDialog" << "blockedWordsText" << "leaves the field first";
+        QTest::newRow("danmaku address: its address") << QStringList{"danmuSection"} << "danmuUrlsRow" << "danmuUrlsDialog"
+                                                      << "danmuUrlEntryDialog" << "danmuUrlAddress" << "closes";
+        QTest::newRow("danmaku address: its name") << QStringList{"danmuSection"} << "danmuUrlsRow" << "danmuUrlsDialog"
+                                                   << "danmuUrlEntryDialog" << "danmuUrlName" << "closes";
+        QTest::newRow("WebDAV address") << QStringList{"backupSection"} << "webDAVConfigRow" << ""
+                                        << "webDAVDialog" << "webDAVUrl" << "leaves the field first";
+        QTest::newRow("WebDAV user") << QStringList{"backupSection"} << "webDAVConfigRow" << ""
+                                     << "webDAVDialog" << "webDAVUser" << "leaves the field first";
+        QTest::newRow("preferred version") << QStringList{"playerSection"} << "preferredVersionRow" << ""
+                                           << "preferredVersionDialog" << "preferredVersionText" << "leaves the field first";
+        QTest::newRow("recommendation filter") << QStringList{"librarySection"} << "recommendFilterRow" << ""
+                                               << "recommendFilterDialog" << "recommendFilterText" << "nothing";
+    }
+    void clickIntoADialogFieldAndType()
+    {
+        QFETCH(QStringList, sections);
+        QFETCH(QString, row);
+        QFETCH(QString, opener);
+        QFETCH(QString, dialog);
+        QFETCH(QString, field);
+        QFETCH(QString, outside);
+        QVERIFY(openPage());
+        QVERIFY(expandAll(sections));
+        clickItem(named(row));
+        if (!opener.isEmpty()) {
+            QTRY_VERIFY(popup(opener) && popup(opener)->property("opened").toBool());
+            QVERIFY(_h.clickAt(dialogButton(opener)));
+        }
+        QQuickItem *box = nullptr;
+        QTRY_VERIFY((box = shown(field)));
+        QTRY_VERIFY(popup(dialog)->property("opened").toBool());
+        QVERIFY(_h.waitForRendering());
+        const QString before = box->property("text").toString();
+        QVERIFY(_h.clickInto(box));
+        _h.key(Qt::Key_End);
+        QVERIFY(_h.typeText(QStringLiteral("x1")));
+        QCOMPARE(box->property("text").toString(), before + QStringLiteral("x1"));
+        QVERIFY(dialogShown(dialog));
+        auto focused = [&] { return box->hasActiveFocus() || box->isAncestorOf(_h.window()->activeFocusItem()); };
+        QVERIFY(focused());
+
+        // Beside the dialog, in the window's corner.
+        const QPoint beside(5, _h.window()->height() - 5);
+        QTest::mouseClick(_h.window(), Qt::LeftButton, {}, beside);
+        if (outside == QLatin1String("closes")) {
+            QTRY_VERIFY2(!dialogShown(dialog), "a press beside it does not close it");
+        } else if (outside == QLatin1String("leaves the field first")) {
+            QTRY_VERIFY2(!focused(), "a press beside it does not take the focus from the field");
+            QVERIFY(dialogShown(dialog));
+            QTest::mouseClick(_h.window(), Qt::LeftButton, {}, beside);
+            QTRY_VERIFY2(!dialogShown(dialog), "a second press beside it does not close it");
+        } else {
+            QTest::qWait(100);   // nothing happens
+            QVERIFY(dialogShown(dialog));
+            QVERIFY(_h.clickAt(dialogButton(dialog, QStringLiteral("negativeButton"))));
+            QTRY_VERIFY(!dialogShown(dialog));
+        }
+        if (!opener.isEmpty()) {
+            QTest::qWait(100);   // the dialog below stays
+            QVERIFY2(dialogShown(opener), "the press closed the dialog below too");
+            _h.key(Qt::Key_Escape);
+        }
+    }
+
     // ---- preferred version
 
     void preferredVersionDialog()
@@ -735,6 +882,13 @@ private slots:
         clickItem(named(QStringLiteral("danmuUrlsRow")));
         QQuickItem *list = nullptr;
         QTRY_VERIFY((list = shown(QStringLiteral("danmuUrlList"))));
+        // The add button shows its whole label.
+        QQuickItem *add = dialogButton(QStringLiteral("danmuUrlsDialog"));
+        QVERIFY(add && add->isVisible());
+        QCOMPARE(add->property("text").toString(), QStringLiteral("Add Danmaku API URL"));
+        QVERIFY(_h.waitForRendering());
+        QVERIFY2(!add->property("contentItem").value<QQuickItem *>()->property("truncated").toBool(),
+                 qPrintable(QStringLiteral("the add button's label is cut at %1 px").arg(add->width())));
         auto *model = qvariant_cast<QObject *>(list->property("model"));
         QVERIFY(model);
         auto availability = [&](int row) {
@@ -793,8 +947,8 @@ private slots:
         _h.click(shown(QStringLiteral("danmuUrlEdit_1")));
         QQuickItem *name = nullptr;
         QTRY_VERIFY((name = shown(QStringLiteral("danmuUrlName"))));
-        QTest::qWait(100);
-        name->setProperty("text", QStringLiteral("  Renamed  "));
+        QVERIFY(_h.waitForRendering());
+        typeInto(name, QStringLiteral("  Renamed  "));
         _h.click(dialogButton(QStringLiteral("danmuUrlEntryDialog")));
         QTRY_VERIFY2((at(stored(), QStringLiteral("danmuConfig.urls"))[1]["name"]) == (Json("Renamed")), dumped(at(stored(), QStringLiteral("danmuConfig.urls"))[1]["name"]).constData());
         QCOMPARE(availability(1), 0);
@@ -887,9 +1041,8 @@ private slots:
         QTRY_VERIFY2(saveDialog->property("selectedFile").toUrl().fileName().startsWith(QLatin1String("ZelvoBackup-")),
                      qPrintable(saveDialog->property("selectedFile").toUrl().toString()));
         const QString file = _h.folder() + QStringLiteral("/backup.json");
-        // The user's choice, as the dialog reports it (the system's dialog itself is not driven here).
-        saveDialog->setProperty("selectedFile", QUrl::fromLocalFile(file));
-        QMetaObject::invokeMethod(saveDialog, "accepted");
+        // The user goes to another folder (set here as the dialog's folder), names the file and saves.
+        chooseInFileDialog(saveDialog, _h.folder(), QStringLiteral("backup.json"), QStringLiteral("Save"));
         QTRY_VERIFY(QFileInfo::exists(file));
         QTRY_VERIFY(QFileInfo(file).size() > 0);
 
@@ -899,8 +1052,7 @@ private slots:
         _h.setShellServer(std::nullopt);
         QObject *openDialog = page->findChild<QObject *>(QStringLiteral("backupOpenDialog"));
         clickItem(named(QStringLiteral("restoreFromLocalRow")));
-        openDialog->setProperty("selectedFile", QUrl::fromLocalFile(file));
-        QMetaObject::invokeMethod(openDialog, "accepted");
+        chooseInFileDialog(openDialog, _h.folder(), QStringLiteral("backup.json"), QStringLiteral("Open"));
         QTRY_VERIFY(popup(QStringLiteral("backupWarningDialog"))->property("opened").toBool());
         _h.click(dialogButton(QStringLiteral("backupWarningDialog")));
         QTRY_COMPARE(EmbyServerCubit::instance().state().servers ? EmbyServerCubit::instance().state().servers->size() : 0, 2);
@@ -911,6 +1063,81 @@ private slots:
         QCOMPARE(*_h.router()->shellServer()->state(), EmbyServerCubit::instance().state().servers->first().id());
     }
 
+    // "Backup to Local" proposes a folder that exists: Documents when there is one, else home, and
+    // makes none. Where the platform has no save dialog, the one drawn in the window lists the
+    // folder it names, is titled and worded as a save dialog, and Save at its drawn place writes
+    // the backup into that folder and nothing anywhere else.
+    void backupToLocalProposesAnExistingFolder_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::newRow("home without Documents") << false;
+        QTest::newRow("Documents") << true;
+    }
+
+    void backupToLocalProposesAnExistingFolder()
+    {
+        QFETCH(bool, documents);
+        const QDir home = QDir::home();
+        QDir(home.filePath(QStringLiteral("Documents"))).removeRecursively();
+        writeFile(home.filePath(QStringLiteral("in-home.txt")), 1);
+        if (documents) {
+            QVERIFY(home.mkpath(QStringLiteral("Documents")));
+            writeFile(home.filePath(QStringLiteral("Documents/in-documents.txt")), 1);
+        }
+        const QDir folder = documents ? QDir(home.filePath(QStringLiteral("Documents"))) : home;
+        const QString listed = documents ? QStringLiteral("in-documents.txt") : QStringLiteral("in-home.txt");
+        const QString other = documents ? QStringLiteral("in-home.txt") : QStringLiteral("in-documents.txt");
+        const QStringList homeBefore = home.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QSignalSpy toasts(ToastBar::instance(), &ToastBar::toast);
+
+        QVERIFY(openPage());
+        QVERIFY(expand(QStringLiteral("backupSection")));
+        clickItem(named(QStringLiteral("backupToLocalRow")));
+        QTRY_VERIFY(popup(QStringLiteral("backupWarningDialog"))->property("opened").toBool());
+        _h.click(dialogButton(QStringLiteral("backupWarningDialog")));
+
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY2((list = shown(QStringLiteral("fileDialogListView"))), "no save dialog is shown");
+        QQuickItem *dialog = list->parentItem();
+        QVERIFY(dialog);
+        // The folder named is the folder listed.
+        QTRY_VERIFY2(withText(dialog, folder.dirName()), qPrintable(QStringLiteral("%1 is not named").arg(folder.dirName())));
+        QTRY_VERIFY2(withProperty(list, "fileName", listed), qPrintable(listed + QStringLiteral(" is not listed")));
+        QVERIFY2(!withProperty(list, "fileName", other), qPrintable(other + QStringLiteral(" is listed")));
+        QVERIFY(withText(dialog, QStringLiteral("Backup to Local")));
+        QQuickItem *name = shown(QStringLiteral("fileNameTextField"));
+        QVERIFY(name);
+        const QString fileName = name->property("text").toString();
+        QVERIFY2(fileName.startsWith(QLatin1String("ZelvoBackup-")) && fileName.endsWith(QLatin1String(".json")),
+                 qPrintable(fileName));
+        QQuickItem *save = withText(dialog, QStringLiteral("Save"), "QQuickAbstractButton");
+        QVERIFY2(save, "the dialog has no Save button");
+        QVERIFY(!withText(dialog, QStringLiteral("Open"), "QQuickAbstractButton"));
+        if (!documents) {
+            QVERIFY(_h.waitForRendering());
+            for (bool dark : {true, false}) {
+                _h.setDark(dark);
+                _h.moveMouseAway();
+                QVERIFY(_h.waitForRendering());
+                _h.screenshot(dark ? QStringLiteral("backup-save-dialog-dark") : QStringLiteral("backup-save-dialog-light"));
+            }
+        }
+
+        _h.click(save);
+        const QString written = folder.filePath(fileName);
+        QTRY_VERIFY2(QFileInfo::exists(written), qPrintable(written));
+        QTRY_VERIFY(!toasts.isEmpty());
+        QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("Save successful: ") + written);
+        QStringList homeAfter = homeBefore;
+        if (!documents)
+            homeAfter.append(fileName);
+        homeAfter.sort(Qt::CaseInsensitive);
+        QCOMPARE(home.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), homeAfter);
+        QFile::remove(written);
+        QFile::remove(home.filePath(QStringLiteral("in-home.txt")));
+        QDir(home.filePath(QStringLiteral("Documents"))).removeRecursively();
+    }
+
     void webDAVConfigDialog()
     {
         QVERIFY(openPage());
@@ -919,17 +1146,54 @@ private slots:
         QQuickItem *url = nullptr;
         QTRY_VERIFY((url = shown(QStringLiteral("webDAVUrl"))));
         QTRY_VERIFY(url->hasActiveFocus());
-        url->setProperty("text", QStringLiteral("example.com"));
+        QVERIFY(_h.clickInto(url));
+        QVERIFY(_h.typeText(QStringLiteral("example.com")));
         _h.click(dialogButton(QStringLiteral("webDAVDialog")));
         QTRY_COMPARE(shown(QStringLiteral("webDAVUrlError"))->property("text").toString(),
                      QStringLiteral("Invalid server address format"));
         // The first Escape takes the focus, the second closes without saving.
-        url->forceActiveFocus();
+        QVERIFY(_h.clickInto(url));
         _h.key(Qt::Key_Escape);
         QVERIFY(popup(QStringLiteral("webDAVDialog"))->property("visible").toBool());
         _h.key(Qt::Key_Escape);
         QTRY_VERIFY(!popup(QStringLiteral("webDAVDialog"))->property("visible").toBool());
         QCOMPARE(AppConfigCubit::instance()->state().backupWebDAV.url, QString());
+    }
+
+    // A WebDAV password stored under a key that is lost shows as an empty field; saving a new
+    // address leaves the stored password as it was, and it opens again once the key is back.
+    void webDAVPasswordOfALostKeyIsKept()
+    {
+        const QString keys = DataProtection::keyDirectory();
+        QTemporaryDir lostKeys;
+        DataProtection::setKeyDirectory(lostKeys.path());
+        const QString protectedPassword = DataProtection::protect(QStringLiteral("s3cret"));
+        DataProtection::setKeyDirectory(keys);
+        Json settings = AppConfig{}.toJson();
+        settings["backupWebDAV"] = Json{{"url", "https://old.example/dav"},
+                                        {"user", "me"},
+                                        {"password", protectedPassword.toStdString()},
+                                        {"filePath", BackupWebDAV::defaultFilePath().toStdString()}};
+        QCoro::waitFor(AppConfigCubit::instance()->replace(AppConfig::fromJson(settings)));
+
+        QVERIFY(openPage());
+        QVERIFY(expand(QStringLiteral("backupSection")));
+        clickItem(named(QStringLiteral("webDAVConfigRow")));
+        QQuickItem *url = nullptr;
+        QTRY_VERIFY((url = shown(QStringLiteral("webDAVUrl"))));
+        QCOMPARE(shown(QStringLiteral("webDAVPassword"))->property("text").toString(), QString());
+        QVERIFY(_h.waitForRendering());
+        typeInto(url, QStringLiteral("https://new.example/dav"));
+        _h.click(dialogButton(QStringLiteral("webDAVDialog")));
+        QTRY_VERIFY2((at(stored(), QStringLiteral("backupWebDAV.url"))) == (Json("https://new.example/dav")),
+                     dumped(at(stored(), QStringLiteral("backupWebDAV.url"))).constData());
+        QVERIFY2((at(stored(), QStringLiteral("backupWebDAV.password"))) == (Json(protectedPassword.toStdString())),
+                 dumped(at(stored(), QStringLiteral("backupWebDAV.password"))).constData());
+
+        DataProtection::setKeyDirectory(lostKeys.path());
+        const BackupWebDAV back = BackupWebDAV::fromJson(at(stored(), QStringLiteral("backupWebDAV")));
+        DataProtection::setKeyDirectory(keys);
+        QCOMPARE(back.password, QStringLiteral("s3cret"));
     }
 
     void webDAVBackupAndRestore()
@@ -945,10 +1209,10 @@ private slots:
         clickItem(named(QStringLiteral("webDAVConfigRow")));
         QQuickItem *url = nullptr;
         QTRY_VERIFY((url = shown(QStringLiteral("webDAVUrl"))));
-        QTest::qWait(100);
-        url->setProperty("text", dav.url(ApacheDav::Auth::Basic));
-        shown(QStringLiteral("webDAVUser"))->setProperty("text", QString::fromLatin1(ApacheDav::user));
-        shown(QStringLiteral("webDAVPassword"))->setProperty("text", QString::fromLatin1(ApacheDav::password));
+        QVERIFY(_h.waitForRendering());
+        typeInto(url, dav.url(ApacheDav::Auth::Basic));
+        typeInto(shown(QStringLiteral("webDAVUser")), QString::fromLatin1(ApacheDav::user));
+        typeInto(shown(QStringLiteral("webDAVPassword")), QString::fromLatin1(ApacheDav::password));
         _h.click(dialogButton(QStringLiteral("webDAVDialog")));
         QTRY_VERIFY2((at(stored(), QStringLiteral("backupWebDAV.url"))) == (Json(dav.url(ApacheDav::Auth::Basic).toStdString())), dumped(at(stored(), QStringLiteral("backupWebDAV.url"))).constData());
 

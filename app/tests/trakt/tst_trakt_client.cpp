@@ -3,6 +3,7 @@
 // bodies and the history updates, and the lock that orders them.
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -287,6 +288,27 @@ private slots:
         QCOMPARE(DataProtection::isProtected(storedValue().value_or(QString())), protectedAfter);
         // Nothing readable is ever thrown away by reading it.
         QVERIFY(storedValue().has_value());
+    }
+
+    // A new login while the key file exists but cannot be read (here: a folder in its place) holds
+    // for this run only; the login stored under the key stays as it is and opens once the key is
+    // readable again.
+    void aLoginThatCannotBeProtectedLeavesTheStoredOneAlone()
+    {
+        const QString stored = DataProtection::protect(QString::fromUtf8(json::dump(loginWith("old", "r").toJson())));
+        store(stored);
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir().mkpath(elsewhere.filePath("data_protection.key")));
+        DataProtection::setKeyDirectory(elsewhere.path());
+
+        auto cubit = makeCubit(readBack());
+        QVERIFY(!cubit->isAuthorized());
+        QCoro::waitFor(cubit->update(loginWith("new", "r2")));
+        QVERIFY(cubit->isAuthorized());
+        QCOMPARE(storedValue(), std::optional<QString>(stored));
+
+        DataProtection::setKeyDirectory(_dir.filePath("keys"));
+        QCOMPARE(readBack()->token.accessToken, QStringLiteral("old"));
     }
 
     void logoutRemovesTheStoredLogin()

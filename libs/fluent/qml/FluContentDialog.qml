@@ -4,8 +4,9 @@ import QtQuick.Templates as T
 import Zelvo.Fluent
 
 // A dialog with a title, a scrolling message, an optional body and up to three buttons (neutral,
-// negative, positive) in fixed slots. A button whose listener function is set calls it and leaves the
-// dialog open; otherwise it emits its signal and closes the dialog.
+// negative, positive) in fixed slots, a slot widening to its button's label when a third of the
+// row is too narrow for it. A button whose listener function is set calls it and leaves the dialog
+// open; otherwise it emits its signal and closes the dialog.
 FluPopup {
     id: control
 
@@ -29,6 +30,13 @@ FluPopup {
     implicitWidth: 400
     width: 400
     focus: true
+
+    // A slot whose button's label needs more than a third of the row is as wide as the label;
+    // the others share what is left.
+    function _slotMaximum(button) {
+        return button.visible && button.implicitWidth > (buttonRow.width - 2 * buttonRow.spacing) / 3
+            ? button.implicitWidth : Number.POSITIVE_INFINITY
+    }
 
     function _press(listener, notify) {
         if (typeof listener === "function") {
@@ -90,6 +98,7 @@ FluPopup {
             radius: 5
             color: control.footerColor
             RowLayout {
+                id: buttonRow
                 anchors.fill: parent
                 anchors.margins: 20
                 anchors.topMargin: 14
@@ -99,6 +108,8 @@ FluPopup {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.preferredWidth: 1
+                    Layout.minimumWidth: neutralButton.visible ? neutralButton.implicitWidth : 0
+                    Layout.maximumWidth: control._slotMaximum(neutralButton)
                     FluButton {
                         id: neutralButton
                         objectName: "neutralButton"
@@ -112,6 +123,8 @@ FluPopup {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.preferredWidth: 1
+                    Layout.minimumWidth: negativeButton.visible ? negativeButton.implicitWidth : 0
+                    Layout.maximumWidth: control._slotMaximum(negativeButton)
                     FluButton {
                         id: negativeButton
                         objectName: "negativeButton"
@@ -125,6 +138,8 @@ FluPopup {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.preferredWidth: 1
+                    Layout.minimumWidth: positiveButton.visible ? positiveButton.implicitWidth : 0
+                    Layout.maximumWidth: control._slotMaximum(positiveButton)
                     FluFilledButton {
                         id: positiveButton
                         objectName: "positiveButton"

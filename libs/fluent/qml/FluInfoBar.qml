@@ -78,6 +78,10 @@ Item {
                     }
                 }
                 border.color: FluTheme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.06)
+                // An alert on the accessibility bus: screen readers read it when it shows.
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: bar.text
+                Accessible.description: bar.moremsg
 
                 Timer {
                     running: bar.duration > 0
@@ -108,10 +112,12 @@ Item {
                             width: parent.width
                             text: bar.text
                             wrapMode: Text.Wrap
+                            Accessible.ignored: true
                         }
                         FluText {
                             width: parent.width
                             visible: bar.moremsg !== ""
+                            Accessible.ignored: true
                             text: bar.moremsg
                             wrapMode: Text.Wrap
                             color: FluTheme.fontSecondaryColor

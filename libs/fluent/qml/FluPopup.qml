@@ -3,8 +3,22 @@ import QtQuick.Templates as T
 import Zelvo.Fluent
 
 // A modal popup centred in its window, fading in and out (83 ms) while animations are on.
+// `pressedOutside` tells of a press beside the popup (outside its background) while it is open and
+// `watchOutsidePresses`, once the press has been delivered; a press inside it (on one of its fields
+// too) never counts.
 T.Popup {
     id: popup
+
+    signal pressedOutside()
+    // Whether presses beside the popup count; false while a popup of its own is open above it (the
+    // press is that popup's), decided when the press comes.
+    property bool watchOutsidePresses: true
+
+    property FluPressWatcher _presses: FluPressWatcher {
+        item: popup.background
+        active: popup.opened && popup.watchOutsidePresses
+        onPressedOutside: popup.pressedOutside()
+    }
 
     parent: T.Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0

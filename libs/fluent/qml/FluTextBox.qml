@@ -32,15 +32,16 @@ T.TextField {
     rightPadding: clearButton.visible ? 36 : 10
     implicitWidth: 240
     implicitHeight: 32
-    // Screen readers name the field by its placeholder (its label), and read the text as its value. A
+    // Screen readers name the field by its placeholder, unless the field has a label of its own (a
+    // form sets `Accessible.name` to the label above the field), and read the text as its value. A
     // hidden text (a password) never goes onto the accessibility bus: not as the name, not as the
-    // description (Qt itself reports no name for a password field).
+    // description. Qt marks a field with a hidden text as a password field by itself; marking it
+    // here as well (`Accessible.passwordEdit`) would drop the field's name.
     readonly property bool _hiddenText: echoMode === TextInput.Password || echoMode === TextInput.PasswordEchoOnEdit
                                         || echoMode === TextInput.NoEcho
     Accessible.role: Accessible.EditableText
     Accessible.name: control.placeholderText !== "" ? control.placeholderText : (control._hiddenText ? "" : control.text)
     Accessible.description: control.placeholderText !== "" && !control._hiddenText ? control.text : ""
-    Accessible.passwordEdit: control._hiddenText
 
     background: Loader {
         sourceComponent: control.backgroundComponent

@@ -46,21 +46,37 @@ class TstAccessibility : public QObject
             walk(node->child(i), out, depth + 1);
     }
 
+    // A window like the main one, built from the module's controls, shown.
+    struct Shown
+    {
+        QQmlEngine engine;
+        QScopedPointer<QObject> object;
+        QQuickWindow window;
+        QQuickItem *item = nullptr;
+    };
+    static void show(Shown &shown)
+    {
+        shown.engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&shown.engine,
+                                QUrl::fromLocalFile(QStringLiteral(TEST_SOURCE_DIR "/accessible/MainWindowLike.qml")));
+        shown.object.reset(component.create());
+        QVERIFY2(shown.object, qPrintable(component.errorString()));
+        shown.item = qobject_cast<QQuickItem *>(shown.object.data());
+        shown.window.setTitle(QStringLiteral("Zelvo Kivra"));
+        shown.window.resize(int(shown.item->width()), int(shown.item->height()));
+        shown.item->setParentItem(shown.window.contentItem());
+        shown.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    }
+
 private slots:
     void everyControlIsNamed()
     {
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(TEST_SOURCE_DIR "/accessible/MainWindowLike.qml")));
-        QScopedPointer<QObject> object(component.create());
-        QVERIFY2(object, qPrintable(component.errorString()));
-        auto *item = qobject_cast<QQuickItem *>(object.data());
-        QQuickWindow window;
-        window.setTitle(QStringLiteral("Zelvo Kivra"));
-        window.resize(int(item->width()), int(item->height()));
-        item->setParentItem(window.contentItem());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Shown shown;
+        show(shown);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickWindow &window = shown.window;
 
         QList<Found> found;
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
@@ -88,6 +104,40 @@ private slots:
             QStringLiteral("Volume"), QStringLiteral("4"), QStringLiteral("Increase"), QStringLiteral("Decrease")};
         for (const QString &name : expected)
             QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" is not on the accessibility tree")));
+    }
+
+    // Messages of the information bar are alerts carrying their text (a screen reader reads them
+    // as they show; the text alone, not once more for its label).
+    void messagesAreAlerts()
+    {
+        Shown shown;
+        show(shown);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickWindow &window = shown.window;
+        QObject *bar = shown.item->findChild<QObject *>(QStringLiteral("infoBar"));
+        QVERIFY(bar);
+        QVERIFY(QMetaObject::invokeMethod(bar, "showError", Q_ARG(QVariant, QStringLiteral("Cannot connect")),
+                                          Q_ARG(QVariant, 0), Q_ARG(QVariant, QVariant())));
+        QVERIFY(QMetaObject::invokeMethod(bar, "showSuccess", Q_ARG(QVariant, QStringLiteral("Saved")),
+                                          Q_ARG(QVariant, 0), Q_ARG(QVariant, QStringLiteral("3 servers"))));
+
+        QStringList alerts;
+        QStringList texts;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+            QList<Found> found;
+            walk(QAccessible::queryAccessibleInterface(&window), found);
+            alerts.clear();
+            texts.clear();
+            for (const Found &f : found) {
+                if (f.role == QAccessible::AlertMessage)
+                    alerts << f.name;
+                else if (f.name == QLatin1String("Cannot connect") || f.name == QLatin1String("Saved"))
+                    texts << f.name;
+            }
+            return alerts.contains(QLatin1String("Cannot connect")) && alerts.contains(QLatin1String("Saved"));
+        }()), 5000);
+        QVERIFY2(texts.isEmpty(), qPrintable(QStringLiteral("read twice: ") + texts.join(QStringLiteral(", "))));
     }
 };
 

@@ -36,9 +36,12 @@ private slots:
     void commentElement();
     void documents_data();
     void documents();
+    void utf8Documents_data();
+    void utf8Documents();
 
     void storeWritesAndRemoves();
     void storeReportsOpenFailure();
+    void writerOfAStoreThatWentRemovesItsFile();
 
     void pathFromUrl_data();
     void pathFromUrl();
@@ -143,6 +146,40 @@ void TestDanmuFile::documents()
     QCOMPARE(countDanmuComments(*doc), elements);
 }
 
+void TestDanmuFile::utf8Documents_data()
+{
+    QTest::addColumn<QList<DanmuComment>>("comments");
+
+    QTest::newRow("the golden cases") << QList<DanmuComment>{
+        {"12.5,1,16777215,abc", "Hi & bye"}, {"", "no attributes"}, {"1.5,5,36,255,1234,0,abc,1,10", "nine"},
+        {" , , ", QString::fromUtf8("\x01\x02\x1f\x7f")}, {"0.00001,1,-1", "<b>\"quoted\"</b> it's %1 &amp;"},
+        {"1,1,1", ""}, {" 10800.1 , 1 , 65280 ", QString::fromUtf8("弹幕 😀 tab\there\x0b")}};
+    // Texts no well-formed UTF-16 or XML would hold still give the bytes the whole text gives.
+    QTest::newRow("odd code units") << QList<DanmuComment>{
+        {"1", QString(QChar(0xd83d))},                                   // a high surrogate alone at the end
+        {"2", QString(QChar(0xde00)) + QStringLiteral("x")},             // a low surrogate alone
+        {"3", QString(QChar(0xffff)) + QString(QChar(0xfffe))},         // not characters
+        {"4", QString(QChar(0)) + QStringLiteral("after nul")}};
+    QTest::newRow("only empty ones") << QList<DanmuComment>{{"1,1,1", ""}, {"", "text"}};
+    QTest::newRow("none") << QList<DanmuComment>{};
+    QList<DanmuComment> many;
+    for (int i = 0; i < 50000; ++i)
+        many.append({QStringLiteral("%1.%2,%3,%4").arg(i % 1440).arg(i % 100).arg(i % 3 ? 1 : 4).arg(i * 31 % 16777216),
+                     i % 2 ? QStringLiteral("<%1> & more").arg(i) : QString::fromUtf8("第%1条 😀").arg(i)});
+    QTest::newRow("50,000 comments") << many;
+}
+
+// The file's bytes, made element by element, are those of the whole document text in UTF-8.
+void TestDanmuFile::utf8Documents()
+{
+    QFETCH(QList<DanmuComment>, comments);
+    const std::optional<QString> doc = buildDanmuXml(comments);
+    const QByteArray bytes = buildDanmuXmlUtf8(comments);
+    QCOMPARE(hasDanmuElements(comments), doc.has_value());
+    QCOMPARE(bytes, doc ? doc->toUtf8() : QByteArray());
+    QCOMPARE(countDanmuComments(bytes), doc ? countDanmuComments(*doc) : 0);
+}
+
 void TestDanmuFile::storeWritesAndRemoves()
 {
     QTemporaryDir dir;
@@ -194,6 +231,29 @@ void TestDanmuFile::storeReportsOpenFailure()
     QVERIFY(!saved.ok());
     QCOMPARE(saved.error, QStringLiteral("Open danmaku file failed"));
     QCOMPARE(store.writtenFiles().size(), 1);   // listed all the same, for the clean-up
+    QVERIFY(DanmuFileRegistry::instance().registeredFiles().isEmpty());
+}
+
+// A file written on a worker after the end of the run is removed by that worker: the store, which
+// removes the run's files, is gone.
+void TestDanmuFile::writerOfAStoreThatWentRemovesItsFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto store = std::make_unique<DanmuFileStore>(dir.path());
+    const QString kept = store->newFilePath();
+    const QString late = store->newFilePath();
+    QCOMPARE(store->writtenFiles(), (QStringList{kept, late}));   // listed before anything is written
+    const DanmuFileStore::Writer writer = store->writer();
+    QCOMPARE(writer.write(kept, "<i/>"), QString());
+    store->registerWritten(kept);
+    QVERIFY(DanmuFileRegistry::instance().isRegistered(kept));
+    QCOMPARE(readFile(kept), QByteArray("<i/>"));
+
+    store.reset();
+    QVERIFY(!QFile::exists(kept));
+    QCOMPARE(writer.write(late, "<i/>"), QString());
+    QVERIFY(!QFile::exists(late));
     QVERIFY(DanmuFileRegistry::instance().registeredFiles().isEmpty());
 }
 
@@ -270,10 +330,9 @@ void TestDanmuFile::requests()
 
     const LocalSchemeHandler::Resolution r = LocalSchemeHandler::resolve(url, initiator);
     QCOMPARE(int(r.outcome), outcome);
-    if (outcome == int(R::Serve))
-        QCOMPARE(r.content, content);
-    else
-        QVERIFY(r.content.isEmpty());
+    QCOMPARE(bool(r.file), outcome == int(R::Serve));
+    if (r.file)
+        QCOMPARE(r.file->readAll(), content);
     if (outcome == int(R::InvalidScheme))
         QCOMPARE(r.message, QStringLiteral("Scheme invalid"));
     if (outcome == int(R::OpenFailed))

@@ -4,11 +4,15 @@
 #include "danmufixture.h"
 #include "infobarhelper.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace danmutest;
 
@@ -51,6 +55,40 @@ std::optional<DanmuTrack> selectedTrack(const DanmuManager &m)
     return std::nullopt;
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// Keeps every thread of the global pool busy until released: work handed to the pool waits.
+class PoolHold {
+public:
+    PoolHold() : _threads(QThreadPool::globalInstance()->maxThreadCount()) {}
+    ~PoolHold() { release(); }
+    bool hold()
+    {
+        for (int i = 0; i < _threads; ++i) {
+            QThreadPool::globalInstance()->start([this] {
+                _started.release();
+                _gate.acquire();
+            });
+        }
+        return _started.tryAcquire(_threads, 10000);
+    }
+    void release()
+    {
+        _gate.release(_threads - _released);
+        _released = _threads;
+    }
+
+private:
+    int _threads;
+    int _released = 0;
+    QSemaphore _started;
+    QSemaphore _gate;
+};
+
 } // namespace
 
 class TestDanmuManager : public QObject {
@@ -89,6 +127,13 @@ private slots:
     void manualChoice_data();
     void manualChoice();
     void secondChoiceWins();
+
+    void conversionLeavesTheGuiThreadFree_data();
+    void conversionLeavesTheGuiThreadFree();
+    void answersConvertAsBefore_data();
+    void answersConvertAsBefore();
+    void managerGoneDuringConversion_data();
+    void managerGoneDuringConversion();
 
     void localFileResetAndCleanup();
     void trackChosenBeforeThePageIsReady();
@@ -923,6 +968,180 @@ void TestDanmuManager::secondChoiceWins()
     QCOMPARE(dandan->count, 2);
     QVERIFY(dandan->selected);
     QCOMPARE(loads.count(), 1);
+}
+
+// ---- converting large answers -------------------------------------------------------------------
+
+void TestDanmuManager::conversionLeavesTheGuiThreadFree_data()
+{
+    QTest::addColumn<bool>("service");
+    QTest::newRow("media server plug-in") << false;
+    QTest::newRow("service comments") << true;
+}
+
+// Reading the answer and writing the comment file happen on the worker pool: with every worker
+// busy, the answer is in but the track still loading, and the file comes once a worker is free.
+void TestDanmuManager::conversionLeavesTheGuiThreadFree()
+{
+    QFETCH(bool, service);
+    const int n = 5000;
+    QList<DanmuComment> sent;
+    if (service) {
+        _server->onPrefix("GET", "/emby/api/danmu/", FakeResponse::of(404));
+        _server->on("POST", "/dm1/api/v2/match", signedService(matchAnswer(true, 1, 11, "Film", "Film")));
+        _server->on("GET", "/dm1/api/v2/comment/11", signedService(commentAnswer(n)));
+        sent = DanmuData::fromJson(QJsonObject{{"comments", comments(n)}}).comments;
+    } else {
+        _server->onPrefix("GET", "/emby/api/danmu/", embyAnswer({{"bili", n}}));
+        sent = DanmuData::fromJson(QJsonObject{{"comments", comments(n, "bili")}}).comments;
+    }
+    const DanmuTrack::DanmuTrackType kind = service ? DanmuTrack::Dandan : DanmuTrack::Emby;
+    auto m = makeManager(config(service ? 1 : 0));
+    m->settings()->setValue("lastDanmu", QVariantMap{{"type", service ? 0 : 1}});
+    QSignalSpy loads(m.get(), &DanmuManager::load);
+    const QString commentsPath = service ? QStringLiteral("/api/v2/comment/11") : QStringLiteral("/emby/api/danmu/");
+    bool answered = false;
+    HttpClient *client = service ? _repository->danmuClient() : _repository->embyClient();
+    connect(client, &HttpClient::requestFinished, m.get(), [&](const QString &url, const HttpClient::HttpResponse &) {
+        answered = answered || url.contains(commentsPath);
+    });
+
+    PoolHold pool;
+    QVERIFY(pool.hold());
+    m->initDanmu(_server->url("/stream").toString(), episode("f1", "Film", "", std::nullopt, std::nullopt),
+                 source());
+    QTRY_VERIFY2_WITH_TIMEOUT(answered, "the comments to arrive", 10000);
+    QCOMPARE(trackOf(*m, kind)->state, DanmuTrackStateEnum::Loading);
+    QCOMPARE(loads.count(), 0);
+
+    pool.release();
+    settle(*m);
+    const auto track = trackOf(*m, kind);
+    QVERIFY(track && track->selected);
+    QCOMPARE(track->count, n);
+    QCOMPARE(readFile(track->filePath), buildDanmuXml(sent)->toUtf8());
+    QCOMPARE(loads.last().at(0).toString(), DanmuFileRegistry::localUrl(track->filePath).toString());
+}
+
+void TestDanmuManager::answersConvertAsBefore_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+
+    QJsonArray large;
+    for (int i = 0; i < 50000; ++i) {
+        large.append(QJsonObject{{"p", QStringLiteral("%1.%2,%3,%4,u%5").arg(i % 1440).arg(i % 97).arg(i % 7 ? 1 : 5)
+                                           .arg(i * 7919 % 16777216).arg(i)},
+                                 {"m", i % 3 ? QStringLiteral("comment <%1> & \"more\"").arg(i)
+                                             : QString::fromUtf8("弹幕 %1 😀\t").arg(i)}});
+    }
+    const auto answer = [](const QJsonArray &sources) {
+        return QJsonDocument(QJsonObject{{"data", sources}}).toJson(QJsonDocument::Compact);
+    };
+    QTest::newRow("50,000 comments")
+        << answer({QJsonObject{{"source", "big"}, {"danmuEvents", large}}, QJsonObject{{"source", "small"},
+                                                                                       {"danmuEvents", comments(3)}}});
+    QTest::newRow("comments of odd kinds") << answer({QJsonObject{
+        {"source", "odd"},
+        {"danmuEvents", QJsonArray{QJsonObject{{"p", 1}, {"m", "number p"}}, QJsonObject{{"p", "1,1,1"}, {"m", 5}},
+                                   "not an object", QJsonObject{{"p", "2,1,0"}, {"m", QString::fromUtf8("\x01<i>\x7f")}},
+                                   QJsonObject{{"p", "x"}, {"m", "only this"}}}}}});
+    QTest::newRow("a source that is not an object") << answer({7, QJsonObject{{"source", "s"}}});
+    QTest::newRow("no text anywhere") << answer({QJsonObject{{"source", "empty"},
+                                                             {"danmuEvents", QJsonArray{QJsonObject{{"p", "1,1,1"}}}}}});
+    QTest::newRow("sources not a list") << QByteArray(R"({"data":{"source":"x"}})");
+    QTest::newRow("a list, not an object") << QByteArray(R"([{"data":[]}])");
+    QTest::newRow("not JSON") << QByteArray(R"({"data":[{"source":"cut")");
+    QTest::newRow("broken UTF-8") << QByteArray("{\"data\":[{\"source\":\"s\",\"danmuEvents\":[{\"p\":\"1\",\"m\":\"\xff\"}]}]}");
+}
+
+// Whatever the plug-in answers, the tracks and their files are what the conversion described for
+// comment files gives: the answer read into its records, each source's document, as UTF-8.
+void TestDanmuManager::answersConvertAsBefore()
+{
+    QFETCH(QByteArray, answer);
+    _server->onPrefix("GET", "/emby/api/danmu/", FakeResponse::json(answer));
+    auto m = makeManager(config(0));
+    m->initDanmu(_server->url("/stream").toString(), episode("f1", "Film", "", std::nullopt, std::nullopt),
+                 source());
+    settle(*m);
+
+    HttpClient::HttpResponse response;
+    response.body = answer;
+    const EmbyDanmuData expected = EmbyDanmuData::fromJson(response.toJsonObject());
+    QList<DanmuTrack> tracks;
+    for (const DanmuTrack &t : m->danmuTracks()) {
+        if (t.type == DanmuTrack::Emby)
+            tracks.append(t);
+    }
+    QCOMPARE(tracks.size(), expected.data.size());
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        const EmbyDanmuSource &source = expected.data.at(i);
+        const std::optional<QString> document = buildDanmuXml(source.danmuEvents);
+        QCOMPARE(tracks[i].state, DanmuTrackStateEnum::Success);
+        QCOMPARE(tracks[i].title, QStringLiteral("Film - ") + source.source);
+        QCOMPARE(tracks[i].source, source.source);
+        QCOMPARE(tracks[i].count, document ? DanmuManager::countDanmu(*document) : 0);
+        QCOMPARE(tracks[i].filePath.isEmpty(), !document);
+        if (document)
+            QCOMPARE(readFile(tracks[i].filePath), document->toUtf8());
+    }
+    QCOMPARE(m->danmuFiles().size(), qsizetype(std::count_if(
+        expected.data.cbegin(), expected.data.cend(), [](const EmbyDanmuSource &s) { return hasDanmuElements(s.danmuEvents); })));
+}
+
+void TestDanmuManager::managerGoneDuringConversion_data()
+{
+    QTest::addColumn<bool>("whileWriting");
+    QTest::newRow("while the answer is read") << false;
+    QTest::newRow("while the file is written") << true;
+}
+
+// The player may end while a worker still converts: the work finishes without the manager and
+// leaves no comment file behind.
+void TestDanmuManager::managerGoneDuringConversion()
+{
+    QFETCH(bool, whileWriting);
+    _server->onPrefix("GET", "/emby/api/danmu/", embyAnswer({{"bili", 2000}}));
+    auto m = makeManager(config(0));
+    m->settings()->setValue("lastDanmu", QVariantMap{{"type", 1}});
+    bool answered = false;
+    connect(_repository->embyClient(), &HttpClient::requestFinished, m.get(),
+            [&answered](const QString &, const HttpClient::HttpResponse &) { answered = true; });
+
+    // One worker, held: what the manager hands to the pool queues behind the holders, in order.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    const auto restore = qScopeGuard([pool, threads] { pool->setMaxThreadCount(threads); });
+    QSemaphore started, first, second;
+    pool->start([&] {
+        started.release();
+        first.acquire();
+    });
+    QVERIFY(started.tryAcquire(1, 10000));
+
+    m->initDanmu(_server->url("/stream").toString(), episode("f1", "Film", "", std::nullopt, std::nullopt),
+                 source());
+    QTRY_VERIFY2_WITH_TIMEOUT(answered, "the comments to arrive", 10000);
+    if (whileWriting) {
+        pool->start([&] {
+            started.release();
+            second.acquire();
+        });
+        first.release();
+        QVERIFY(started.tryAcquire(1, 10000));   // the answer has been read
+        QTRY_COMPARE(m->danmuFiles().size(), 1);  // its file waits for the worker
+        m.reset();
+        second.release();
+    } else {
+        m.reset();
+        first.release();
+    }
+    QVERIFY(pool->waitForDone(10000));
+    // The continuations come back to a manager that is gone.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(QDir(_dirs->filePath("cache")).entryList({QStringLiteral("Zelvo_Danmaku_*")}, QDir::Files), QStringList());
 }
 
 // ---- local files, reset, end of the run --------------------------------------------------------

@@ -98,26 +98,35 @@ class TestDanmakuPage : public QObject
             .toStringList();
     }
 
+    // A comment file as the player writes it: times in seconds, the mode, white.
     QString writeComments(const QString &name, const QList<QPair<double, QString>> &comments, int mode = 1)
     {
-        QString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><i>";
-        int id = 1;
-        for (const auto &c : comments) {
-            xml += QStringLiteral("<d p=\"%1,%2,25,16777215,0,0,0,%3\">%4</d>")
-                       .arg(c.first)
-                       .arg(mode)
-                       .arg(id++)
-                       .arg(c.second.toHtmlEscaped());
-        }
-        xml += "</i>";
+        QList<DanmuComment> list;
+        for (const auto &c : comments)
+            list.append({QStringLiteral("%1,%2,16777215").arg(c.first).arg(mode), c.second});
+        return writeFile(name, buildDanmuXmlUtf8(list));
+    }
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
         const QString path = dir.filePath(name);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly))
             return {};
-        f.write(xml.toUtf8());
+        f.write(bytes);
         f.close();
         DanmuFileRegistry::instance().registerFile(path);
         return DanmuFileRegistry::localUrl(path).toString();
+    }
+
+    QStringList errors() const
+    {
+        QStringList found;
+        for (const QString &m : std::as_const(page->messages)) {
+            if (m.startsWith(QLatin1String("Error loading danmaku:")))
+                found << m;
+        }
+        return found;
     }
 
 private slots:
@@ -174,6 +183,93 @@ private slots:
         emit relay->load(QString());
         QTRY_COMPARE(shownTexts().size(), 0);
         QCOMPARE(eval("cm.timeline.length").toInt(), 0);
+    }
+
+    // A file the player wrote is kept as it is with an index by time, and the renderer holds only
+    // the comments around the clock. Played on through steps, jumps and steps back, it takes the
+    // same comments at the same moments as a renderer holding the whole file as the provider reads it.
+    void ownFileTakesTheSameComments()
+    {
+        const int count = 20000;
+        QList<DanmuComment> list;
+        for (int i = 0; i < count; ++i) {
+            // Ten minutes, out of time order, with many comments of the same time.
+            list.append({QStringLiteral("%1,%2,%3").arg((i * 7919) % 60000 / 100.0).arg(i % 10 ? 1 : 5).arg(i % 5 ? 16777215 : 255),
+                         i % 7 ? QStringLiteral("c%1 <&>").arg(i)
+                               : QString::fromUtf8("line\r\nbreak\rcr\ttab \"q\" it's &amp; 弹幕 😀 /n %1").arg(i)});
+        }
+        const QString url = writeFile("whole.xml", buildDanmuXmlUtf8(list));
+        emit relay->updateTime(0);
+        emit relay->load(url);
+        QTRY_VERIFY_WITH_TIMEOUT(eval("cm.timeline.length").toInt() > 0, 30000);
+
+        eval(QStringLiteral("window.reference = null; CommentProvider.XMLProvider('GET', '%1').then(function (doc) {"
+                            " var whole = new CommentManager(document.createElement('div'));"
+                            " whole.init(); whole.load(new BilibiliFormat.XMLParser().parseMany(doc));"
+                            " whole.seek(time); window.reference = whole; }); true")
+                 .arg(url));
+        QTRY_VERIFY(eval("window.reference !== null").toBool());
+        QCOMPARE(eval("window.reference.timeline.length").toInt(), count);
+        const QVariantList played = eval(R"JS(
+            (function () {
+                var steps = [];
+                var walk = function (from, to) { for (var t = from; t <= to; t += 40) steps.push(t); };
+                walk(40, 90000);            // on past the first window
+                walk(300000, 370000);       // a jump ahead
+                walk(200000, 204000);       // a jump back
+                walk(202500, 206000);       // a small step back
+                walk(203000, 210000);       // back by 3 s
+                walk(590000, 610000);       // past the last comment
+                var key = function (d) { return d.map(function (c) {
+                    return [c.stime, c.mode, c.color, c.size, c.text, c.date, c.pool, c.hash, c.dbid].join("|"); }); };
+                var mine = [], theirs = [], most = 0;
+                cm.send = function (d) { mine.push(key(d)); };
+                window.reference.send = function (d) { theirs.push(key(d)); };
+                steps.forEach(function (t) {
+                    updateTime(t);
+                    window.reference.time(t);
+                    most = Math.max(most, cm.timeline.length);
+                });
+                delete cm.send;
+                var same = JSON.stringify(mine) === JSON.stringify(theirs);
+                return [same, mine.length, most];
+            })()
+        )JS").toList();
+        QCOMPARE(played.size(), 3);
+        QVERIFY2(played.at(0).toBool(), "the same comments at the same moments");
+        QVERIFY(played.at(1).toInt() > 100);
+        // The renderer never held much more than its minute and a bit of the ten.
+        QVERIFY2(played.at(2).toInt() < count / 4, qPrintable(played.at(2).toString()));
+    }
+
+    // A file of the player's own that is not well-formed after all (a character XML does not
+    // allow, far into the file) ends as it always has: nothing to show and the error reported.
+    void ownFileNotWellFormed()
+    {
+        QList<DanmuComment> list;
+        for (int i = 0; i < 5000; ++i)
+            list.append({QStringLiteral("%1,1,16777215").arg(i % 60), QStringLiteral("c%1").arg(i)});
+        list[4500].m = QString(QChar(0xffff));
+        emit relay->updateTime(0);
+        emit relay->load(writeFile("broken.xml", buildDanmuXmlUtf8(list)));
+        QTRY_VERIFY_WITH_TIMEOUT(!errors().isEmpty(), 30000);
+        QCOMPARE(eval("cm.timeline.length").toInt(), 0);
+        emit relay->updateTime(30000);
+        QTRY_COMPARE(eval("time").toInt(), 30000);
+        QCOMPARE(shownTexts(), QStringList());
+    }
+
+    // A file from elsewhere is read whole by the renderer's provider, in the encoding it declares.
+    void foreignFileReadWhole()
+    {
+        const QByteArray xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><i><chatserver>chat.example</chatserver>"
+                               "<d p=\"1.5,1,25,16777215,1600000000,0,abc,7\">caf\xe9</d></i>";
+        emit relay->updateTime(0);
+        emit relay->load(writeFile("foreign.xml", xml));
+        QTRY_COMPARE(eval("cm.timeline.length").toInt(), 1);
+        QCOMPARE(eval("cm.timeline[0].text").toString(), QString::fromUtf8("caf\u00e9"));
+        QCOMPARE(eval("cm.timeline[0].dbid").toInt(), 7);
+        QVERIFY(errors().isEmpty());
     }
 
     void timeJumps_data()

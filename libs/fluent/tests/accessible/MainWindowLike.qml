@@ -46,5 +46,5 @@ Rectangle {
             FluSpinBox { value: 4 }
         }
     }
-    FluInfoBar { id: infoBar; anchors.fill: parent; closable: true }
+    FluInfoBar { id: infoBar; objectName: "infoBar"; anchors.fill: parent; closable: true }
 }

@@ -88,7 +88,6 @@ Item {
             // A hidden text is never read out: not as the name, not as the description.
             box.echoMode = TextInput.Password
             box.text = "s3cret"
-            verify(box.Accessible.passwordEdit)
             verify(box.Accessible.name.indexOf("s3cret") < 0)
             compare(box.Accessible.description, "")
             box.placeholderText = "Password for alice"

@@ -64,6 +64,27 @@ Item {
             compare(bar.height, 60)
         }
 
+        // A label longer than its slot's third widens the slot to the label: the whole label shows,
+        // the button still ends at the bar's right margin, and the other buttons keep theirs.
+        function test_longLabelFits_data() {
+            return [
+                { tag: "positive alone", flags: FluContentDialogType.PositiveButton },
+                { tag: "beside Cancel", flags: FluContentDialogType.NegativeButton | FluContentDialogType.PositiveButton },
+            ]
+        }
+        function test_longLabelFits(data) {
+            const dialog = openDialog({ buttonFlags: data.flags, positiveText: "Add Danmaku API URL", negativeText: "Cancel" })
+            const bar = findChild(dialog.contentItem, "actionBar")
+            const positive = button(dialog, "positiveButton")
+            waitForRendering(positive)
+            verify(!positive.contentItem.truncated, "the label is cut at " + positive.width)
+            fuzzyCompare(positive.width, positive.implicitWidth, 1)   // no wider than the label needs
+            fuzzyCompare(positive.mapToItem(bar, 0, 0).x + positive.width, bar.width - 20, 1)
+            const negative = button(dialog, "negativeButton")
+            if (negative.visible)
+                verify(!negative.contentItem.truncated, "Cancel is cut at " + negative.width)
+        }
+
         // Without a listener a button emits its signal and closes; with one, only the listener runs.
         function test_clicks_data() {
             return [
