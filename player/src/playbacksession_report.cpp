@@ -111,7 +111,9 @@ QCoro::Task<> PlaybackSession::updatePlayStatusPaused()
 
 QCoro::Task<> PlaybackSession::updatePlayStatusProgress()
 {
-    if (reportStatus == ReportStatus::Stopped || duration == 0)
+    // Nothing before the start report of the file: a stream that opens and shows nothing is not
+    // being watched.
+    if (reportStatus == ReportStatus::None || reportStatus == ReportStatus::Stopped || duration == 0)
         co_return;
     reportStatus = ReportStatus::TimeUpdate;
     const PlaybackProgressInfo info = buildProgressInfo(QStringLiteral("timeupdate"), std::nullopt);
