@@ -561,12 +561,15 @@ void PlaybackSession::onPlaybackRestarted()
         onBuffering(false);
         // libmpv reports property changes only once its queued events are out: the start report
         // waits for those of this moment (the chosen tracks) to be handled.
+        // The position is the one of this moment: by the time those events are handled, playback
+        // may already have gone on.
         const std::shared_ptr<bool> token = playToken;
+        const int restartedAt = position;
         QMetaObject::invokeMethod(
             this,
-            [this, token] {
+            [this, token, restartedAt] {
                 if (*token && sessionPhase == Phase::Playing)
-                    updatePlayStatusPlaying();
+                    updatePlayStatusPlaying(restartedAt);
             },
             Qt::QueuedConnection);
     }

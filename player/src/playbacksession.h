@@ -368,7 +368,8 @@ private:
     void danmuClear();
 
     // Server reports and messages to the app (playbacksession_report.cpp).
-    QCoro::Task<> updatePlayStatusPlaying();
+    // `restartedAt`: the position when playback (re)started, which the report carries.
+    QCoro::Task<> updatePlayStatusPlaying(int restartedAt);
     QCoro::Task<> updatePlayStatusPaused();
     QCoro::Task<> updatePlayStatusProgress();
     QCoro::Task<> updatePlayStatusStopped(std::function<void()> onDone);
