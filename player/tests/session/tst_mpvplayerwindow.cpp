@@ -14,6 +14,21 @@ class TestMpvPlayerWindow : public QObject
 {
     Q_OBJECT
 
+    // A fixture whose libmpv reads `conf` as its whole configuration and whose server serves the clip.
+    static bool setUpServing(Fixture &fx, const QByteArray &conf, QString *error)
+    {
+        if (!fx.setUp(2, {}, error))
+            return false;
+        QFile file(fx.configDir + "/mpv.conf");
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(conf) != conf.size()) {
+            *error = QStringLiteral("cannot write %1").arg(file.fileName());
+            return false;
+        }
+        file.close();
+        fx.server.onRegex("GET", QRegularExpression("^/Videos/[^/]+/stream\\.mkv$"), FakeResponse::of(200, fx.clip));
+        return true;
+    }
+
 private slots:
     void playsIntoItsOwnWindow_data()
     {
@@ -27,13 +42,8 @@ private slots:
         Fixture fx;
         QString error;
         // Real video output into the window; no audio device.
-        QVERIFY2(fx.setUp(2, {}, &error), qPrintable(error));
-        QFile conf(fx.configDir + "/mpv.conf");
-        QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
         // llvmpipe is a software renderer, which libmpv refuses unless told.
-        conf.write("ao=null\nkeep-open=yes\nopengl-sw=yes\n");
-        conf.close();
-        fx.server.onRegex("GET", QRegularExpression("^/Videos/[^/]+/stream\\.mkv$"), FakeResponse::of(200, fx.clip));
+        QVERIFY2(setUpServing(fx, "ao=null\nkeep-open=yes\nopengl-sw=yes\n", &error), qPrintable(error));
         fx.server.onRegex("GET", QRegularExpression("^/emby/Videos/.*\\.srt$"), FakeResponse::text("1\n00:00:00,000 --> 00:00:01,000\nx\n"));
         QJsonObject config = fx.playerConfigJson();
         config.insert("videoOut", videoOut);
@@ -71,12 +81,7 @@ private slots:
         QFETCH(QString, videoOut);
         Fixture fx;
         QString error;
-        QVERIFY2(fx.setUp(2, {}, &error), qPrintable(error));
-        QFile conf(fx.configDir + "/mpv.conf");
-        QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        conf.write("ao=null\n");
-        conf.close();
-        fx.server.onRegex("GET", QRegularExpression("^/Videos/[^/]+/stream\\.mkv$"), FakeResponse::of(200, fx.clip));
+        QVERIFY2(setUpServing(fx, "ao=null\n", &error), qPrintable(error));
         fx.server.onRegex("POST", QRegularExpression("^/emby/Items/[^/]+/PlaybackInfo$"), FakeResponse::json(playbackInfo("m1")));
         QJsonObject config = fx.playerConfigJson();
         config.insert("videoOut", videoOut);
