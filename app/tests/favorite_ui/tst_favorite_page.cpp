@@ -138,6 +138,12 @@ private slots:
                 response.withHold(_gate);
             return response;
         });
+        // The shell's home page loads beside the favourites (its pages are made after the shell's
+        // first frame): it finds nothing, and raises no toast of its own among the favourites'.
+        for (const QString &path : {QStringLiteral("/emby/Users/u-carol/Views"), QStringLiteral("/emby/Users/u-carol/Items/Resume"),
+                                    QStringLiteral("/emby/Shows/NextUp"), QStringLiteral("/Users/u-carol/Views"),
+                                    QStringLiteral("/Users/u-carol/Items/Resume"), QStringLiteral("/Shows/NextUp")})
+            _h.server().on("GET", path, FakeResponse::json(itemsBody({})));
         _h.server().on("DELETE", "/emby/Users/u-carol/FavoriteItems/m1", FakeResponse::json(R"({"Played":false,"IsFavorite":false})"));
     }
 
@@ -357,7 +363,10 @@ private slots:
         QTRY_VERIFY2(holder->isLoading(), "the refresh did not start a full load");
         QTRY_VERIFY2(!holder->isLoading(), "the failed load did not end");
         QTest::qWait(100);
-        QCOMPARE(toasts.size(), 1);
+        QStringList shown;
+        for (const QList<QVariant> &toast : std::as_const(toasts))
+            shown << toast.value(0).toString();
+        QVERIFY2(toasts.size() == 1, qPrintable(shown.join(QStringLiteral(" | "))));
         QCOMPARE(holder->sectionModel(0)->count(), 2);
         _h.server().on("GET", "/emby/Users/u-carol/Items", [this](const FakeRequest &r) { return favoritesOf(r, _gate); });
     }
