@@ -1,4 +1,5 @@
 #include "pages/favorite/favorite_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -99,7 +100,7 @@ QCoro::Task<void> FavoriteCubit::getData()
 
 QCoro::Task<void> FavoriteCubit::_runFull(std::shared_ptr<FavoriteLoadCompletion> completion)
 {
-    QPointer<FavoriteCubit> self(this);
+    const ObjectGuard self(this);
     auto first = std::make_shared<std::exception_ptr>();
     auto all = _loadAll(CacheMode::networkOnlyAndUpdate, first);
     co_await std::move(all);
@@ -141,7 +142,7 @@ QCoro::Task<void> FavoriteCubit::_loadAll(CacheMode mode, std::shared_ptr<std::e
 
 QCoro::Task<void> FavoriteCubit::_getFavorite(CacheMode mode, ItemType type)
 {
-    QPointer<FavoriteCubit> self(this);
+    const ObjectGuard self(this);
     ItemListQuery query;
     query.recursive = true;
     query.includeItemTypes = QList<ItemType>{type};
@@ -157,7 +158,7 @@ QCoro::Task<void> FavoriteCubit::_getFavorite(CacheMode mode, ItemType type)
 
 QCoro::Task<void> FavoriteCubit::_getFavoritePeople(CacheMode mode)
 {
-    QPointer<FavoriteCubit> self(this);
+    const ObjectGuard self(this);
     auto request = Repository::getFavoritePeople(_server, mode, kFavoriteLimit, QList<SortBy>{SortBy::sortName}, 0);
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())

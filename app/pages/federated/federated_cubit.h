@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/network/http_types.h"
+#include "common/state/holder_guard.h"
 #include "common/state/cubit.h"
 #include "models/local/emby_server.h"
 #include "models/remote/item_list.h"
@@ -188,7 +189,7 @@ private:
 
     QCoro::Task<void> _one(EmbyServer server, CacheMode mode)
     {
-        QPointer<CubitBase> self(this);
+        const ObjectGuard self(this);
         const qint64 id = *server.id();
         std::optional<Data> data;
         try {

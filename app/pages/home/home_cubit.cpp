@@ -1,4 +1,5 @@
 #include "pages/home/home_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -118,7 +119,7 @@ QList<UserView> HomeCubit::sortViews(QList<UserView> views, const QStringList &o
 
 QCoro::Task<void> HomeCubit::getDataFromCache()
 {
-    QPointer<HomeCubit> self(this);
+    const ObjectGuard self(this);
     auto recommend = detached(_getRecommend(CacheMode::cacheOnlyAndIgnoreExpireTime));
     auto resume = detached(_getResume(CacheMode::cacheOnly));
     auto views = detached(_getViews(CacheMode::cacheOnly));
@@ -144,7 +145,7 @@ QCoro::Task<void> HomeCubit::getData()
 
 QCoro::Task<void> HomeCubit::_runPass(std::shared_ptr<HomePassCompletion> completion)
 {
-    QPointer<HomeCubit> self(this);
+    const ObjectGuard self(this);
     auto first = std::make_shared<FirstFailure>();
     auto recommend = settle(_getRecommend(CacheMode::cacheFirst), first);
     auto resume = settle(_getResume(CacheMode::networkOnlyAndUpdate), first);
@@ -189,7 +190,7 @@ void HomeCubit::updateLibrary(EmbyServer server)
 
 QCoro::Task<void> HomeCubit::_getRecommend(CacheMode mode)
 {
-    QPointer<HomeCubit> self(this);
+    const ObjectGuard self(this);
     auto request = Repository::getRecommend(_server, mode);
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
@@ -199,7 +200,7 @@ QCoro::Task<void> HomeCubit::_getRecommend(CacheMode mode)
 
 QCoro::Task<void> HomeCubit::_getResume(CacheMode mode)
 {
-    QPointer<HomeCubit> self(this);
+    const ObjectGuard self(this);
     auto request = Repository::getResume(_server, mode, kResumeLimit, 0);
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
@@ -213,7 +214,7 @@ QCoro::Task<void> HomeCubit::_getNextUp(CacheMode mode)
         emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, QList<Item>()));
         co_return;
     }
-    QPointer<HomeCubit> self(this);
+    const ObjectGuard self(this);
     auto request = Repository::getNextUp(_server, mode, false, std::nullopt, 0);
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
@@ -223,7 +224,7 @@ QCoro::Task<void> HomeCubit::_getNextUp(CacheMode mode)
 
 QCoro::Task<void> HomeCubit::_getViews(CacheMode mode)
 {
-    QPointer<HomeCubit> self(this);
+    const ObjectGuard self(this);
     auto request = Repository::getViews(_server, mode);
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
@@ -266,7 +267,7 @@ QCoro::Task<void> HomeCubit::_getRow(CacheMode mode, Item library)
         _publishRow(library.id, {});
         co_return;
     }
-    QPointer<HomeCubit> self(this);
+    const ObjectGuard self(this);
     QList<Item> items;
     if (kind == QLatin1String("livetv")) {
         auto request = Repository::getChannel(_server, mode);
