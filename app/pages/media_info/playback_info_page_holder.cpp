@@ -1,4 +1,5 @@
 #include "playback_info_page_holder.h"
+#include "common/state/holder_guard.h"
 
 #include "common/cache/image_provider.h"
 #include "common/global/app_config_cubit.h"
@@ -118,7 +119,7 @@ void PlaybackInfoPageHolder::open(qint64 serverId, const Item &item, std::option
 
 QCoro::Task<void> PlaybackInfoPageHolder::_readShowPath()
 {
-    QPointer<PlaybackInfoPageHolder> self(this);
+    const ObjectGuard self(this);
     QCoro::Task<std::optional<bool>> reading = StorageUtil::getBool(QStringLiteral("mediaSourceShowPath"), false);
     const std::optional<bool> stored = co_await std::move(reading);
     if (!self)
@@ -245,11 +246,12 @@ void PlaybackInfoPageHolder::_onItemEffect(const EffectPtr &effect)
         _model->cubit()->updateItemIfNeed(favorite->serverId, favorite->itemId, favorite->userData);
 }
 
-PlaybackInfoPageHolder::Status PlaybackInfoPageHolder::status() const
+LoadStatus::Status PlaybackInfoPageHolder::status() const
 {
     if (!_model)
-        return Idle;
-    return Status(_model->cubit()->state().index());
+        return LoadStatus::Idle;
+    return LoadStatus::of<PlaybackInfoIdleState, PlaybackInfoLoadingState, PlaybackInfoSuccessState, PlaybackInfoFailureState>(
+        _model->cubit()->state());
 }
 
 QVariantMap PlaybackInfoPageHolder::item() const

@@ -5,6 +5,7 @@
 // the view what it draws: the page state, the shown item's texts and pictures, the source
 // selector, the other-sources dialog's rows and filters.
 
+#include "common/components/load_status.h"
 #include "common/state/cubit.h"
 #include "pages/media_info/media_source_selector_state.h"
 #include "pages/media_info/playback_info_screen.h"
@@ -24,7 +25,7 @@ class PlaybackInfoPageHolder : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Status status READ status NOTIFY stateChanged)
+    Q_PROPERTY(LoadStatus::Status status READ status NOTIFY stateChanged)
     // The shown item: "id", "type", "title", "episodeLine", "rating", "premiereDate", "genres",
     // "officialRating", "overview", "backdropSource", "logoSource", "isFavorite", "played",
     // "playedFraction" (0..1), "resume", "isChannel", "hasSeries"; empty while nothing is shown.
@@ -67,8 +68,6 @@ class PlaybackInfoPageHolder : public QObject
     Q_PROPERTY(int otherSourcesLoading READ otherSourcesLoading NOTIFY otherSourcesChanged)
 
 public:
-    enum Status { Idle, Loading, Success, Failure };
-    Q_ENUM(Status)
     // The dialog's filters, in the order of its buttons.
     enum Filter { ResolutionFilter, VideoFilter, FrameRateFilter, SubtitleFilter, AudioFilter };
     Q_ENUM(Filter)
@@ -114,7 +113,7 @@ public:
     Q_INVOKABLE bool filterActive(int filter) const;
     Q_INVOKABLE void toggleFilterOption(int filter, int option);
 
-    Status status() const;
+    LoadStatus::Status status() const;
     QVariantMap item() const;
     QVariant itemValue() const;
     QString loadingEpisodeId() const;
