@@ -84,9 +84,9 @@ QCoro::Task<void> FavoriteCubit::getDataFromCache()
 
 QCoro::Task<void> FavoriteCubit::getData()
 {
-    std::shared_ptr<FavoriteLoadCompletion> completion = _pending;
+    std::shared_ptr<SharedCompletion> completion = _pending;
     if (!completion || completion->isFinished()) {
-        completion = std::make_shared<FavoriteLoadCompletion>();
+        completion = std::make_shared<SharedCompletion>();
         _pending = completion;
         FavoriteState loading = state();
         loading.isLoading = true;
@@ -95,10 +95,10 @@ QCoro::Task<void> FavoriteCubit::getData()
         _runFull(completion);
     }
     if (!completion->isFinished())
-        co_await qCoro(completion.get(), &FavoriteLoadCompletion::finished);
+        co_await qCoro(completion.get(), &SharedCompletion::finished);
 }
 
-QCoro::Task<void> FavoriteCubit::_runFull(std::shared_ptr<FavoriteLoadCompletion> completion)
+QCoro::Task<void> FavoriteCubit::_runFull(std::shared_ptr<SharedCompletion> completion)
 {
     const ObjectGuard self(this);
     auto first = std::make_shared<std::exception_ptr>();

@@ -132,18 +132,18 @@ QCoro::Task<void> HomeCubit::getDataFromCache()
 
 QCoro::Task<void> HomeCubit::getData()
 {
-    std::shared_ptr<HomePassCompletion> completion = _pending;
+    std::shared_ptr<SharedCompletion> completion = _pending;
     if (!completion || completion->isFinished()) {
-        completion = std::make_shared<HomePassCompletion>();
+        completion = std::make_shared<SharedCompletion>();
         _pending = completion;
         // Runs on its own; every caller waits for the completion only.
         _runPass(completion);
     }
     if (!completion->isFinished())
-        co_await qCoro(completion.get(), &HomePassCompletion::finished);
+        co_await qCoro(completion.get(), &SharedCompletion::finished);
 }
 
-QCoro::Task<void> HomeCubit::_runPass(std::shared_ptr<HomePassCompletion> completion)
+QCoro::Task<void> HomeCubit::_runPass(std::shared_ptr<SharedCompletion> completion)
 {
     const ObjectGuard self(this);
     auto first = std::make_shared<FirstFailure>();
