@@ -58,7 +58,7 @@ PageScaffold {
             DetailCoverRowSection {
                 objectName: "seasonsSection"
                 title: S.seasons
-                items: page.success ? holder.seasonItems : []
+                items: page.success ? holder.seasons : []
                 serverId: page.serverId
                 maxLines: 1
                 showYear: false
@@ -70,7 +70,7 @@ PageScaffold {
             DetailCoverRowSection {
                 objectName: "boxSetsSection"
                 title: S.boxSets
-                items: page.success ? holder.boxSetItems : []
+                items: page.success ? holder.boxSets : []
                 serverId: page.serverId
                 maxLines: 2
                 showYear: false
@@ -78,7 +78,7 @@ PageScaffold {
             DetailCoverRowSection {
                 objectName: "similarSection"
                 title: S.similar
-                items: page.success ? holder.similarItems : []
+                items: page.success ? holder.similar : []
                 serverId: page.serverId
                 maxLines: 1
                 showYear: true

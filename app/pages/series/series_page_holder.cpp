@@ -64,35 +64,16 @@ std::optional<Item> SeriesPageHolder::showState()
     const QList<Item> nextUp = listOf(&SeriesSuccessState::nextUp);
     const std::optional<Item> target = nextUp.isEmpty() ? std::nullopt : std::optional<Item>(nextUp.first());
 
+    // Each list tells its views only of its own rows' changes.
     _nextUp->setItems(nextUp);
-    const auto show = [](ItemListModel *model, const QList<Item> &items) {
-        if (model->items() == items)
-            return false;
-        model->setItems(items);
-        return true;
-    };
-    const bool seasonsNew = show(_seasons, listOf(&SeriesSuccessState::seasons));
-    const bool similarNew = show(_similar, listOf(&SeriesSuccessState::similar));
-    const bool boxSetsNew = show(_boxSets, listOf(&SeriesSuccessState::boxSets));
-    if (seasonsNew)
-        emit seasonItemsChanged();
-    if (similarNew)
-        emit similarItemsChanged();
-    if (boxSetsNew)
-        emit boxSetItemsChanged();
+    _seasons->setItems(listOf(&SeriesSuccessState::seasons));
+    _similar->setItems(listOf(&SeriesSuccessState::similar));
+    _boxSets->setItems(listOf(&SeriesSuccessState::boxSets));
     if (target != _shownTarget) {
         _shownTarget = target;
         emit playTargetChanged();
     }
     return shown ? std::optional<Item>(shown->itemInfo) : std::nullopt;
-}
-
-QVariantList SeriesPageHolder::_values(const ItemListModel *model)
-{
-    QVariantList values;
-    for (const Item &item : model->items())
-        values << QVariant::fromValue(item);
-    return values;
 }
 
 QVariant SeriesPageHolder::playTarget() const

@@ -29,11 +29,6 @@ class SeriesPageHolder : public PageHolder
     Q_PROPERTY(ItemListModel *seasons READ seasons CONSTANT)
     Q_PROPERTY(ItemListModel *similar READ similar CONSTANT)
     Q_PROPERTY(ItemListModel *boxSets READ boxSets CONSTANT)
-    // The same three lists as arrays of Item values for the cover-row sections, each notifying
-    // only when its own list changes.
-    Q_PROPERTY(QVariantList seasonItems READ seasonItems NOTIFY seasonItemsChanged)
-    Q_PROPERTY(QVariantList similarItems READ similarItems NOTIFY similarItemsChanged)
-    Q_PROPERTY(QVariantList boxSetItems READ boxSetItems NOTIFY boxSetItemsChanged)
     Q_PROPERTY(bool externalLoading READ externalLoading NOTIFY externalLoadingChanged)
 
 public:
@@ -48,9 +43,6 @@ public:
     ItemListModel *seasons() const { return _seasons; }
     ItemListModel *similar() const { return _similar; }
     ItemListModel *boxSets() const { return _boxSets; }
-    QVariantList seasonItems() const { return _values(_seasons); }
-    QVariantList similarItems() const { return _values(_similar); }
-    QVariantList boxSetItems() const { return _values(_boxSets); }
     bool externalLoading() const { return _play && _play->externalLoading(); }
 
     SeriesCubit *cubit() const { return _cubit; }
@@ -63,9 +55,6 @@ public:
 signals:
     void playTargetChanged();
     void externalLoadingChanged();
-    void seasonItemsChanged();
-    void similarItemsChanged();
-    void boxSetItemsChanged();
 
 protected:
     CubitBase *createCubit(const EmbyServer &server, const QVariant &argument) override;
@@ -78,8 +67,6 @@ protected:
     std::optional<Item> showState() override;
 
 private:
-    static QVariantList _values(const ItemListModel *model);
-
     SeriesCubit *_cubit = nullptr;
     SeasonPlayOperations *_play = nullptr;
     ItemListModel *_nextUp;
