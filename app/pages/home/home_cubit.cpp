@@ -340,7 +340,7 @@ QCoro::Task<void> HomeCubit::_getViews(CacheMode mode)
 
 QCoro::Task<void> HomeCubit::_loadRows(std::shared_ptr<RowQueue> queue)
 {
-    QPointer<HomeCubit> self(this);
+    const ObjectGuard self(this);
     while (self && !isClosed() && queue->next < queue->libraries.size()) {
         const Item library = queue->libraries.at(queue->next++);
         auto row = settle(_getRow(queue->mode, library), queue->first);
