@@ -1,4 +1,5 @@
 #include "common/backup/settings_backup_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include <QDir>
 #include <QFileDevice>
@@ -234,7 +235,7 @@ QCoro::Task<void> SettingsBackupCubit::_saveLocal(QString path, QByteArray text)
 
 QCoro::Task<void> SettingsBackupCubit::backupToLocal()
 {
-    QPointer<SettingsBackupCubit> self(this);
+    const ObjectGuard self(this);
     QString error;
     QByteArray text;
     try {
@@ -398,7 +399,7 @@ QCoro::Task<bool> SettingsBackupCubit::backupToWebdav()
     const BackupWebDAV config = appConfig ? appConfig->state().backupWebDAV : BackupWebDAV{};
     if (!_validateWebDAVConfig(config))
         co_return false;
-    QPointer<SettingsBackupCubit> self(this);
+    const ObjectGuard self(this);
     _setLoading(true);
     std::exception_ptr error;
     try {
@@ -430,7 +431,7 @@ QCoro::Task<bool> SettingsBackupCubit::restoreFromWebDAV()
     const BackupWebDAV config = appConfig ? appConfig->state().backupWebDAV : BackupWebDAV{};
     if (!_validateWebDAVConfig(config))
         co_return false;
-    QPointer<SettingsBackupCubit> self(this);
+    const ObjectGuard self(this);
     _setLoading(true);
     std::exception_ptr error;
     try {

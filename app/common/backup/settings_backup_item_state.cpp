@@ -1,4 +1,5 @@
 #include "common/backup/settings_backup_item_state.h"
+#include "common/state/holder_guard.h"
 
 #include <QUrl>
 
@@ -23,7 +24,7 @@ SettingsBackupItemState::SettingsBackupItemState(QObject *parent)
     : QObject(parent), _cubit(new SettingsBackupCubit(this)),
       _shellServer([]() -> CurrentEmbyServerCubit * { return AppRouter::instance()->shellServer(); })
 {
-    QPointer<SettingsBackupItemState> self(this);
+    const ObjectGuard self(this);
     _cubit->setSaveFileDialog([self](QString suggestedName, std::function<void(SaveFileAnswer)> answer) {
         if (!self)
             return;
@@ -121,8 +122,8 @@ QString SettingsBackupItemState::localPath(const QVariant &file)
 
 void SettingsBackupItemState::backupToLocal()
 {
-    QPointer<SettingsBackupItemState> self(this);
-    [](QPointer<SettingsBackupItemState> holder) -> QCoro::Task<void> {
+    const ObjectGuard self(this);
+    [](ObjectGuard<SettingsBackupItemState> holder) -> QCoro::Task<void> {
         if (!holder)
             co_return;
         auto starting = holder->_cubit->backupToLocal();
@@ -167,7 +168,7 @@ void SettingsBackupItemState::openFileFailed(const QString &error)
 
 QCoro::Task<bool> SettingsBackupItemState::restoreFromLocalTask(QString path)
 {
-    QPointer<SettingsBackupItemState> self(this);
+    const ObjectGuard self(this);
     auto restoring = _cubit->restoreFromLocal(std::move(path));
     const bool ok = co_await std::move(restoring);
     if (!self)
@@ -182,8 +183,8 @@ void SettingsBackupItemState::restoreFromLocal(const QVariant &file)
     const QString path = localPath(file);
     if (path.isEmpty())
         return;   // nothing picked
-    QPointer<SettingsBackupItemState> self(this);
-    [](QPointer<SettingsBackupItemState> holder, QString picked) -> QCoro::Task<void> {
+    const ObjectGuard self(this);
+    [](ObjectGuard<SettingsBackupItemState> holder, QString picked) -> QCoro::Task<void> {
         if (!holder)
             co_return;
         auto restoring = holder->restoreFromLocalTask(picked);
@@ -205,7 +206,7 @@ void SettingsBackupItemState::_setLoadingVisible(bool visible)
 
 QCoro::Task<bool> SettingsBackupItemState::backupToWebDAVTask()
 {
-    QPointer<SettingsBackupItemState> self(this);
+    const ObjectGuard self(this);
     _setLoadingVisible(true);
     bool ok = false;
     try {
@@ -222,7 +223,7 @@ QCoro::Task<bool> SettingsBackupItemState::backupToWebDAVTask()
 
 QCoro::Task<bool> SettingsBackupItemState::restoreFromWebDAVTask()
 {
-    QPointer<SettingsBackupItemState> self(this);
+    const ObjectGuard self(this);
     _setLoadingVisible(true);
     bool ok = false;
     try {
@@ -241,8 +242,8 @@ QCoro::Task<bool> SettingsBackupItemState::restoreFromWebDAVTask()
 
 void SettingsBackupItemState::backupToWebDAV()
 {
-    QPointer<SettingsBackupItemState> self(this);
-    [](QPointer<SettingsBackupItemState> holder) -> QCoro::Task<void> {
+    const ObjectGuard self(this);
+    [](ObjectGuard<SettingsBackupItemState> holder) -> QCoro::Task<void> {
         if (!holder)
             co_return;
         auto sending = holder->backupToWebDAVTask();
@@ -254,8 +255,8 @@ void SettingsBackupItemState::backupToWebDAV()
 
 void SettingsBackupItemState::restoreFromWebDAV()
 {
-    QPointer<SettingsBackupItemState> self(this);
-    [](QPointer<SettingsBackupItemState> holder) -> QCoro::Task<void> {
+    const ObjectGuard self(this);
+    [](ObjectGuard<SettingsBackupItemState> holder) -> QCoro::Task<void> {
         if (!holder)
             co_return;
         auto restoring = holder->restoreFromWebDAVTask();

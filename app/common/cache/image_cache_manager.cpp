@@ -1,4 +1,5 @@
 #include "common/cache/image_cache_manager.h"
+#include "common/state/holder_guard.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -165,7 +166,7 @@ void ZelvoWebHelper::_checkQueue(const QString &host)
 
 QCoro::Task<void> ZelvoWebHelper::_run(QString url, QString key)
 {
-    QPointer<ZelvoWebHelper> self(this);
+    const ObjectGuard self(this);
     std::shared_ptr<FileDownload> download = _downloads.value(key);
     QPointer<FileDownload> target(download.get());
     std::optional<FileInfo> info;
@@ -203,7 +204,7 @@ QCoro::Task<FileInfo> ZelvoWebHelper::_updateFile(QString url, QString key, QPoi
 {
     if (!_store)
         throw std::runtime_error("The image store is gone");
-    QPointer<ZelvoWebHelper> self(this);
+    const ObjectGuard self(this);
     CacheObject record;
     if (auto known = _store->get(key)) {
         record = *known;

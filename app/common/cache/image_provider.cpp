@@ -1,4 +1,5 @@
 #include "common/cache/image_provider.h"
+#include "common/state/holder_guard.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -40,7 +41,7 @@ class ZelvoImageResponse : public QQuickImageResponse
 public:
     ZelvoImageResponse(const QString &url, const QSize &requestedSize)
     {
-        QPointer<ZelvoImageResponse> self(this);
+        const ObjectGuard self(this);
         // The cache lives on the UI thread; image readers call from their own thread.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -57,7 +58,7 @@ public:
                     QtConcurrent::run([path, requestedSize] { return decode(path, requestedSize); })
                         .then(QCoreApplication::instance(), [self](QImage image) {
                             if (self)
-                                QMetaObject::invokeMethod(self, [self, image] {
+                                QMetaObject::invokeMethod(self.get(), [self, image] {
                                     if (self)
                                         self->_finish(image, image.isNull() ? QStringLiteral("The image could not be decoded") : QString());
                                 });
@@ -68,7 +69,7 @@ public:
                         return;
                     *delivered = true;
                     if (self)
-                        QMetaObject::invokeMethod(self, [self, error] {
+                        QMetaObject::invokeMethod(self.get(), [self, error] {
                             if (self)
                                 self->_finish(QImage(), error);
                         });

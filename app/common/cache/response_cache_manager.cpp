@@ -1,4 +1,5 @@
 #include "common/cache/response_cache_manager.h"
+#include "common/state/holder_guard.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -144,7 +145,7 @@ QCoro::Task<std::optional<CacheResponse>> ResponseCacheManager::get(QString key)
 
 QCoro::Task<void> ResponseCacheManager::put(QString key, CacheResponse entry)
 {
-    QPointer<ResponseCacheManager> self(this);
+    const ObjectGuard self(this);
     try {
         const bool inPlace = !entry.contentLength || *entry.contentLength <= kCacheEntryWorkerThreshold;
         CacheObject object;

@@ -17,8 +17,10 @@ DetailSection {
     property int maxLines: 1
     property bool showYear: false
 
-    readonly property int count: DetailFrame.count(items)
-    readonly property bool portrait: DetailFrame.isVerticalImage(items)
+    // A model's rows change without a new `items`: its revision has these read again.
+    readonly property int _revision: items && items.revision !== undefined ? items.revision : 0
+    readonly property int count: _revision >= 0 ? DetailFrame.count(items) : 0
+    readonly property bool portrait: _revision >= 0 && DetailFrame.isVerticalImage(items)
     readonly property alias row: row
 
     shown: count > 0

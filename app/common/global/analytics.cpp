@@ -1,4 +1,5 @@
 #include "common/global/analytics.h"
+#include "common/state/holder_guard.h"
 
 #include "common/global/storage_util.h"
 
@@ -58,7 +59,7 @@ QCoro::Task<> AnalyticsSender::init()
 {
     if (!_enabled)
         co_return;
-    QPointer<AnalyticsSender> self(this);
+    const ObjectGuard self(this);
     try {
         const std::optional<QString> stored = co_await _readUserId();
         if (!self)
@@ -83,7 +84,7 @@ QCoro::Task<bool> AnalyticsSender::sendEvent(QString name)
 {
     if (!_enabled || _userId.isEmpty())
         co_return false;
-    QPointer<AnalyticsSender> self(this);
+    const ObjectGuard self(this);
     if (!_network)
         _network = new QNetworkAccessManager(this);
 

@@ -1,4 +1,5 @@
 #include "common/global/startup.h"
+#include "common/state/holder_guard.h"
 
 #include "common/global/explained_error.h"
 #include "common/global/stack_trace.h"
@@ -61,7 +62,7 @@ void StartupSequence::_fail(StartupFailure failure)
 
 QCoro::Task<> StartupSequence::_runDetached(Step step)
 {
-    QPointer<StartupSequence> self(this);
+    const ObjectGuard self(this);
     StartupFailure failure{step.name, {}, {}, {}};
     bool ok = true;
     try {
@@ -84,7 +85,7 @@ QCoro::Task<> StartupSequence::_runDetached(Step step)
 
 QCoro::Task<> StartupSequence::run()
 {
-    QPointer<StartupSequence> self(this);
+    const ObjectGuard self(this);
     const std::vector<Step> steps = _steps;
     // With QT_LOGGING_RULES="zelvo.startup.debug=true": when each step ended, to find what the
     // first window waits for.

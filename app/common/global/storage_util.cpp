@@ -1,4 +1,5 @@
 #include "common/global/storage_util.h"
+#include "common/state/holder_guard.h"
 
 #include "utils/json.h"
 
@@ -168,7 +169,7 @@ public:
             watcher->setFuture(QtConcurrent::run(&_worker, openFiles, _dir));
         }
         const std::shared_ptr<OpenGate> gate = _gate;
-        QPointer<Store> self(this);
+        const ObjectGuard self(this);
         co_await qCoro(gate.get(), &OpenGate::finished);
         if (!self)
             throw StorageError("the preferences store was closed");
@@ -191,7 +192,7 @@ public:
     {
         // Callers waiting for the open resume first and issue their writes; then wait for the last.
         if (_gate) {
-            QPointer<Store> self(this);
+            const ObjectGuard self(this);
             try {
                 co_await ensureOpen();
             } catch (const StorageError &) {

@@ -1,4 +1,5 @@
 #include "common/global/window_helper.h"
+#include "common/state/holder_guard.h"
 
 #include "common/global/app_config_cubit.h"
 #include "common/global/host_channels.h"
@@ -277,7 +278,7 @@ QCoro::Task<> WindowHelper::updateLastWindowInfo()
 
 QCoro::Task<> WindowHelper::_updateLastWindowInfo()
 {
-    QPointer<WindowHelper> self(this);
+    const ObjectGuard self(this);
     QCoro::Task<QRectF> reading = getWindowGeometry();
     const QRectF rect = co_await reading;
     if (!self)
@@ -305,7 +306,7 @@ QCoro::Task<> WindowHelper::updateWindowInfo(WindowInfo info)
         co_return;
     if ((_window && _window->windowStates().testFlag(Qt::WindowMaximized)) || _isFullscreen)
         co_return;
-    QPointer<WindowHelper> self(this);
+    const ObjectGuard self(this);
     QCoro::Task<> placing = setWindowGeometry(*info.x, *info.y, *info.width, *info.height);
     co_await placing;
     if (self)

@@ -1,4 +1,5 @@
 #include "common/state/emby_server_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -89,7 +90,7 @@ const QSet<qint64> &EmbyServerCubit::finishFailoverServers()
 
 QCoro::Task<void> EmbyServerCubit::init()
 {
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     auto pending = getServerList(true);
     co_await std::move(pending);
     if (!self)
@@ -100,7 +101,7 @@ QCoro::Task<void> EmbyServerCubit::init()
 
 QCoro::Task<void> EmbyServerCubit::getServerList(bool initAvatar)
 {
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     auto pending = Repository::getServerList();
     QList<EmbyServer> servers = co_await std::move(pending);
     if (!self)
@@ -108,7 +109,7 @@ QCoro::Task<void> EmbyServerCubit::getServerList(bool initAvatar)
     emitState(state().copyWith(servers));
     if (initAvatar) {
         // Runs on; its results arrive later through the state.
-        [](QPointer<EmbyServerCubit> holder, QList<EmbyServer> list) -> QCoro::Task<void> {
+        [](ObjectGuard<EmbyServerCubit> holder, QList<EmbyServer> list) -> QCoro::Task<void> {
             if (holder) {
                 auto pending2 = holder->initUserInfo(std::move(list));
                 co_await std::move(pending2);
@@ -137,7 +138,7 @@ QCoro::Task<void> EmbyServerCubit::initUserInfo(QList<EmbyServer> servers)
         if (server.id())
             _startStamps.insert(*server.id(), stamp);
     }
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     std::vector<QCoro::Task<void>> checks;
     for (const EmbyServer &server : servers) {
         if (server.id())
@@ -149,7 +150,7 @@ QCoro::Task<void> EmbyServerCubit::initUserInfo(QList<EmbyServer> servers)
 
 QCoro::Task<void> EmbyServerCubit::_checkOne(EmbyServer server, qint64 stamp)
 {
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     const qint64 id = *server.id();
     auto pending = _getUserInfo(server, server.enableFailover());
     const std::optional<User> user = co_await std::move(pending);
@@ -209,7 +210,7 @@ QCoro::Task<void> EmbyServerCubit::swap(int from, int to)
 {
     if (from == to || !state().servers)
         co_return;
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     const QList<EmbyServer> list = moved(*state().servers, from, to);
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list.at(i).orderIndex() != i) {
@@ -225,7 +226,7 @@ QCoro::Task<void> EmbyServerCubit::swap(int from, int to)
 
 QCoro::Task<void> EmbyServerCubit::deleteServer(EmbyServer server)
 {
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     auto pending = Repository::deleteServer(server);
     co_await std::move(pending);
     if (!self)
@@ -256,7 +257,7 @@ QCoro::Task<void> EmbyServerCubit::toggleLibraryVisible(EmbyServer server, QStri
     else
         hidden.append(libraryId);
     const EmbyServer changed = server.copyWith({.hideLibraryList = hidden});
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     auto pending = Repository::saveServer(changed);
     co_await std::move(pending);
     if (self)
@@ -274,7 +275,7 @@ QCoro::Task<void> EmbyServerCubit::restoreLibraryOrderAndVisible(EmbyServer serv
 QCoro::Task<void> EmbyServerCubit::toggleStrmDirectLinkPlay(EmbyServer server)
 {
     const EmbyServer changed = server.copyWith({.strmDirectLinkPlay = !server.strmDirectLinkPlay()});
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     auto pending = Repository::saveServer(changed);
     co_await std::move(pending);
     if (self)
@@ -288,7 +289,7 @@ QCoro::Task<void> EmbyServerCubit::updateSelectedServerRouting(EmbyServer server
     changes.selectedServerRoutingId = routing ? routing->id : QString();
     changes.enableFailover = enableFailover;
     const EmbyServer changed = server.copyWith(changes);
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     auto pending = Repository::saveServer(changed);
     co_await std::move(pending);
     if (self)
@@ -298,7 +299,7 @@ QCoro::Task<void> EmbyServerCubit::updateSelectedServerRouting(EmbyServer server
 QCoro::Task<void> EmbyServerCubit::updateServerRouting(EmbyServer server, QList<ServerRouting> routings)
 {
     const EmbyServer changed = server.copyWith({.serverRoutingList = routings});
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     auto pending = Repository::saveServer(changed);
     co_await std::move(pending);
     if (self)
@@ -311,7 +312,7 @@ QCoro::Task<void> EmbyServerCubit::updateMainServerRouting(EmbyServer server, Se
     changes.serverUrl = routing.url;
     changes.mainRoutingName = routing.name;   // none keeps the current name
     const EmbyServer changed = server.copyWith(changes);
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     auto pending = Repository::saveServer(changed);
     co_await std::move(pending);
     if (self)
@@ -330,7 +331,7 @@ QCoro::Task<void> EmbyServerCubit::swapServerRouting(EmbyServer server, int from
 
 QCoro::Task<void> EmbyServerCubit::updateRemark(EmbyServer server, QString remark)
 {
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     auto pending = Repository::saveServer(server.copyWith({.remark = remark}));
     co_await std::move(pending);
     if (self)
@@ -339,7 +340,7 @@ QCoro::Task<void> EmbyServerCubit::updateRemark(EmbyServer server, QString remar
 
 QCoro::Task<void> EmbyServerCubit::setIconUrl(EmbyServer server, QString iconUrl)
 {
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     auto pending = Repository::saveServer(server.copyWith({.iconUrl = iconUrl}));
     co_await std::move(pending);
     if (self)
@@ -355,7 +356,7 @@ QCoro::Task<void> EmbyServerCubit::updateViewCoverType(EmbyServer server, QStrin
                         : ViewCoverTypeData{id, TabMap<ViewCoverType>{{tab, coverType}}};
         });
     const EmbyServer changed = server.copyWith({.viewCoverTypeList = list});
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     auto pending = Repository::saveServer(changed);
     co_await std::move(pending);
     if (self)
@@ -371,7 +372,7 @@ QCoro::Task<void> EmbyServerCubit::updateViewSortData(EmbyServer server, QString
             return data ? data->copyWith(data->sortData.with(tab, value)) : ViewSortData{id, TabMap<SortData>{{tab, value}}};
         });
     const EmbyServer changed = server.copyWith({.viewSortList = list});
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     auto pending = Repository::saveServer(changed);
     co_await std::move(pending);
     if (self)
@@ -387,7 +388,7 @@ QCoro::Task<void> EmbyServerCubit::updateViewFilter(EmbyServer server, QString i
     const QList<ViewFilterData> list =
         upsertById(server.viewFilterList(), id, [&](const std::optional<ViewFilterData> &) { return filter; });
     const EmbyServer changed = server.copyWith({.viewFilterList = list});
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     auto pending = Repository::saveServer(changed);
     co_await std::move(pending);
     if (self)
@@ -400,7 +401,7 @@ QCoro::Task<void> EmbyServerCubit::_migrationStrmDirectLinkPlay()
     const std::optional<bool> done = co_await std::move(pending);
     if (done.value_or(false))
         co_return;
-    QPointer<EmbyServerCubit> self(this);
+    const ObjectGuard self(this);
     const AppConfigCubit *config = AppConfigCubit::instance();
     const bool setting = config && config->state().strmDirectLinkPlay;
     if (setting && state().servers) {

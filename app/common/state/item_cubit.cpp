@@ -1,4 +1,5 @@
 #include "common/state/item_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -46,7 +47,7 @@ void ItemCubit::_fail(std::exception_ptr error)
 QCoro::Task<void> ItemCubit::switchPlayedStatus(EmbyServer server, Item item)
 {
     const bool played = !(item.userData && item.userData->played);
-    QPointer<ItemCubit> self(this);
+    const ObjectGuard self(this);
     std::optional<UserData> userData;
     std::exception_ptr error;
     try {
@@ -71,7 +72,7 @@ QCoro::Task<void> ItemCubit::switchPlayedStatus(EmbyServer server, Item item)
 QCoro::Task<void> ItemCubit::switchFavoriteStatus(EmbyServer server, Item item)
 {
     const bool favorite = !(item.userData && item.userData->isFavorite);
-    QPointer<ItemCubit> self(this);
+    const ObjectGuard self(this);
     std::optional<UserData> userData;
     std::exception_ptr error;
     try {
@@ -91,7 +92,7 @@ QCoro::Task<void> ItemCubit::switchFavoriteStatus(EmbyServer server, Item item)
 
 QCoro::Task<void> ItemCubit::deleteResumeItem(EmbyServer server, Item item)
 {
-    QPointer<ItemCubit> self(this);
+    const ObjectGuard self(this);
     std::exception_ptr error;
     try {
         auto pending = Repository::deleteResumeItem(server, item.id);

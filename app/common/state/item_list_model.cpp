@@ -93,6 +93,8 @@ void ItemListModel::_reset(const QList<Item> &items)
     endResetModel();
     if (countChanges)
         emit countChanged();
+    ++_revision;
+    emit itemsChanged();
 }
 
 void ItemListModel::setItems(const QList<Item> &items, bool reload)
@@ -155,6 +157,10 @@ void ItemListModel::setItems(const QList<Item> &items, bool reload)
         emit dataChanged(index(int(first)), index(int(last)));
     if (_items.size() != oldCount)
         emit countChanged();
+    if (!removed.isEmpty() || !changed.isEmpty() || _items.size() != oldCount) {
+        ++_revision;
+        emit itemsChanged();
+    }
 }
 
 int ItemListModel::addRole(const QByteArray &name, RoleProvider provider)

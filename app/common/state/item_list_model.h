@@ -34,6 +34,9 @@ class ItemListModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Changes with every change of the rows: a binding that reads the whole list at once (a
+    // section's tile shape) reads it too, to be evaluated again.
+    Q_PROPERTY(int revision READ revision NOTIFY itemsChanged)
 
 public:
     enum Role {
@@ -92,6 +95,7 @@ public:
     void updateRoles(const QList<int> &roles = {});
 
     int count() const { return int(_items.size()); }
+    int revision() const { return _revision; }
     const QList<Item> &items() const { return _items; }
     // The item of a row; none outside the rows.
     Q_INVOKABLE QVariant itemAt(int row) const;
@@ -102,6 +106,7 @@ public:
 
 signals:
     void countChanged();
+    void itemsChanged();
 
 private:
     void _onState();
@@ -109,6 +114,7 @@ private:
     static QVariant _field(const Item &item, int role);
 
     QList<Item> _items;
+    int _revision = 0;
     QPointer<const CubitBase> _source;
     const Cubit<ItemRefreshState> *_list = nullptr;
     ItemRefreshState::Kind _lastKind = ItemRefreshState::Kind::refreshing;

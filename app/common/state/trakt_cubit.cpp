@@ -1,4 +1,5 @@
 #include "common/state/trakt_cubit.h"
+#include "common/state/holder_guard.h"
 #include "common/trakt/trakt_login.h"
 
 #include "common/state/holder_qml.h"
@@ -210,7 +211,7 @@ void TraktCubit::_onDeepLink(const QUrl &link)
 
 QCoro::Task<> TraktCubit::authentication(QString code)
 {
-    QPointer<TraktCubit> self(this);
+    const ObjectGuard self(this);
     QCoro::Task<> starting = update(std::nullopt, true);
     co_await starting;
     if (!self)
@@ -239,7 +240,7 @@ QCoro::Task<> TraktCubit::authentication(QString code)
 
 QCoro::Task<> TraktCubit::update(std::optional<TraktConfig> config, bool isAuthorizing)
 {
-    QPointer<TraktCubit> self(this);
+    const ObjectGuard self(this);
     QString stored;
     if (config) {
         try {
@@ -281,7 +282,7 @@ void TraktCubit::showAuthExpired()
 
 QCoro::Task<> TraktCubit::_refreshTokenIfNeed()
 {
-    QPointer<TraktCubit> self(this);
+    const ObjectGuard self(this);
     std::function<QCoro::Task<>()> body = [self]() -> QCoro::Task<> {
         if (!self)
             co_return;
@@ -302,7 +303,7 @@ QCoro::Task<> TraktCubit::_refreshTokenIfNeed()
 
 QCoro::Task<> TraktCubit::_runRefreshTokenIfNeed()
 {
-    QPointer<TraktCubit> self(this);
+    const ObjectGuard self(this);
     const std::optional<TraktConfig> config = state().config;
     if (!config)
         co_return;
@@ -350,7 +351,7 @@ void TraktCubit::updateHistory(EmbyServer server, Item item, bool played)
 
 QCoro::Task<> TraktCubit::_updateHistory(EmbyServer server, Item item, bool played)
 {
-    QPointer<TraktCubit> self(this);
+    const ObjectGuard self(this);
     std::function<QCoro::Task<>()> body = [self, server, item, played]() -> QCoro::Task<> {
         // Checked again when its turn comes: the login or the setting may have changed meanwhile.
         if (!self || !self->isAuthorized() || !self->isEnable())
@@ -371,7 +372,7 @@ QCoro::Task<> TraktCubit::_updateHistory(EmbyServer server, Item item, bool play
 
 QCoro::Task<> TraktCubit::_runUpdateHistory(EmbyServer server, Item item, bool played)
 {
-    QPointer<TraktCubit> self(this);
+    const ObjectGuard self(this);
     const std::optional<QString> type = historyType(item);
     if (!type)
         co_return;

@@ -1,4 +1,5 @@
 #include "pages/favorite/favorite_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -83,9 +84,9 @@ QCoro::Task<void> FavoriteCubit::getDataFromCache()
 
 QCoro::Task<void> FavoriteCubit::getData()
 {
-    std::shared_ptr<FavoriteLoadCompletion> completion = _pending;
+    std::shared_ptr<SharedCompletion> completion = _pending;
     if (!completion || completion->isFinished()) {
-        completion = std::make_shared<FavoriteLoadCompletion>();
+        completion = std::make_shared<SharedCompletion>();
         _pending = completion;
         FavoriteState loading = state();
         loading.isLoading = true;
@@ -94,12 +95,12 @@ QCoro::Task<void> FavoriteCubit::getData()
         _runFull(completion);
     }
     if (!completion->isFinished())
-        co_await qCoro(completion.get(), &FavoriteLoadCompletion::finished);
+        co_await qCoro(completion.get(), &SharedCompletion::finished);
 }
 
-QCoro::Task<void> FavoriteCubit::_runFull(std::shared_ptr<FavoriteLoadCompletion> completion)
+QCoro::Task<void> FavoriteCubit::_runFull(std::shared_ptr<SharedCompletion> completion)
 {
-    QPointer<FavoriteCubit> self(this);
+    const ObjectGuard self(this);
     auto first = std::make_shared<std::exception_ptr>();
     auto all = _loadAll(CacheMode::networkOnlyAndUpdate, first);
     co_await std::move(all);
@@ -141,7 +142,7 @@ QCoro::Task<void> FavoriteCubit::_loadAll(CacheMode mode, std::shared_ptr<std::e
 
 QCoro::Task<void> FavoriteCubit::_getFavorite(CacheMode mode, ItemType type)
 {
-    QPointer<FavoriteCubit> self(this);
+    const ObjectGuard self(this);
     ItemListQuery query;
     query.recursive = true;
     query.includeItemTypes = QList<ItemType>{type};
@@ -157,7 +158,7 @@ QCoro::Task<void> FavoriteCubit::_getFavorite(CacheMode mode, ItemType type)
 
 QCoro::Task<void> FavoriteCubit::_getFavoritePeople(CacheMode mode)
 {
-    QPointer<FavoriteCubit> self(this);
+    const ObjectGuard self(this);
     auto request = Repository::getFavoritePeople(_server, mode, kFavoriteLimit, QList<SortBy>{SortBy::sortName}, 0);
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())

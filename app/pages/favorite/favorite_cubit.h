@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/state/shared_completion.h"
 #include "common/network/http_types.h"
 #include "common/state/cubit.h"
 #include "models/local/emby_server.h"
@@ -49,24 +50,6 @@ struct FavoriteState
 // The eight section types in page order.
 const QList<ItemType> &favoriteSectionTypes();
 
-// Completion of one full load, shared by every caller of `getData` while it runs.
-class FavoriteLoadCompletion : public QObject
-{
-    Q_OBJECT
-public:
-    bool isFinished() const { return _finished; }
-    void finish()
-    {
-        _finished = true;
-        emit finished();
-    }
-signals:
-    void finished();
-
-private:
-    bool _finished = false;
-};
-
 class FavoriteCubit : public Cubit<FavoriteState>
 {
     Q_OBJECT
@@ -94,7 +77,7 @@ public:
     void setErrorReporter(ErrorReporter reporter) { _report = std::move(reporter); }
 
 private:
-    QCoro::Task<void> _runFull(std::shared_ptr<FavoriteLoadCompletion> completion);
+    QCoro::Task<void> _runFull(std::shared_ptr<SharedCompletion> completion);
     // The eight queries; the first failure goes to `first` (when given).
     QCoro::Task<void> _loadAll(CacheMode mode, std::shared_ptr<std::exception_ptr> first = nullptr);
     QCoro::Task<void> _getFavorite(CacheMode mode, ItemType type);
@@ -102,6 +85,6 @@ private:
     void _publish(ItemType type, const QList<Item> &items);
 
     EmbyServer _server;
-    std::shared_ptr<FavoriteLoadCompletion> _pending;
+    std::shared_ptr<SharedCompletion> _pending;
     ErrorReporter _report;
 };

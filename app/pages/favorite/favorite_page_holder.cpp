@@ -1,4 +1,5 @@
 #include "pages/favorite/favorite_page_holder.h"
+#include "common/state/holder_guard.h"
 
 #include <QVariantMap>
 
@@ -73,7 +74,7 @@ void FavoritePageHolder::open(const EmbyServer &server)
 QCoro::Task<void> FavoritePageHolder::_start()
 {
     QPointer<FavoriteCubit> cubit = _cubit;
-    QPointer<FavoritePageHolder> self(this);
+    const ObjectGuard self(this);
     auto cachePass = cubit->getDataFromCache();
     co_await std::move(cachePass);
     // The full load only after the cache pass, so cached sections are painted first.

@@ -1,4 +1,5 @@
 #include "pages/federated/federated_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include <algorithm>
 #include <limits>
@@ -76,7 +77,7 @@ QCoro::Task<void> FederatedResumeCubit::refreshResume(qint64 serverId)
     const std::optional<EmbyServer> server = federatedServerById(servers(), serverId);
     if (!server)
         co_return;
-    QPointer<FederatedResumeCubit> self(this);
+    const ObjectGuard self(this);
     std::optional<QList<Item>> items;
     try {
         auto asked = request(*server, CacheMode::networkOnlyAndUpdate);

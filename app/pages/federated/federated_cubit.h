@@ -20,7 +20,9 @@
 #include <optional>
 #include <vector>
 
+#include "common/state/shared_completion.h"
 #include "common/network/http_types.h"
+#include "common/state/holder_guard.h"
 #include "common/state/cubit.h"
 #include "models/local/emby_server.h"
 #include "models/remote/item_list.h"
@@ -76,24 +78,6 @@ using FederatedResumeState = FederatedState<QList<Item>>;
 using FederatedFavoriteState = FederatedState<FederatedFavoriteLists>;
 using FederatedLibraryState = FederatedState<QList<Item>>;
 
-// Completion of one network load, shared by every caller of `getData` while it runs.
-class FederatedLoadCompletion : public QObject
-{
-    Q_OBJECT
-public:
-    bool isFinished() const { return _finished; }
-    void finish()
-    {
-        _finished = true;
-        emit finished();
-    }
-signals:
-    void finished();
-
-private:
-    bool _finished = false;
-};
-
 // Where the loaders find the saved servers (the application's list by default; tests give theirs).
 using FederatedServerSource = std::function<std::optional<QList<EmbyServer>>()>;
 std::optional<QList<EmbyServer>> federatedApplicationServers();
@@ -122,14 +106,14 @@ public:
 
     QCoro::Task<void> getData(QList<qint64> serverIds)
     {
-        std::shared_ptr<FederatedLoadCompletion> completion = _pending;
+        std::shared_ptr<SharedCompletion> completion = _pending;
         if (!completion || completion->isFinished()) {
-            completion = std::make_shared<FederatedLoadCompletion>();
+            completion = std::make_shared<SharedCompletion>();
             _pending = completion;
             _runNetwork(completion, std::move(serverIds));
         }
         if (!completion->isFinished())
-            co_await qCoro(completion.get(), &FederatedLoadCompletion::finished);
+            co_await qCoro(completion.get(), &SharedCompletion::finished);
     }
 
     // Whether a network load runs.
@@ -157,7 +141,7 @@ protected:
     }
 
 private:
-    QCoro::Task<void> _runNetwork(std::shared_ptr<FederatedLoadCompletion> completion, QList<qint64> serverIds)
+    QCoro::Task<void> _runNetwork(std::shared_ptr<SharedCompletion> completion, QList<qint64> serverIds)
     {
         auto load = _load(std::move(serverIds), CacheMode::networkOnlyAndUpdate);
         co_await std::move(load);
@@ -188,7 +172,7 @@ private:
 
     QCoro::Task<void> _one(EmbyServer server, CacheMode mode)
     {
-        QPointer<CubitBase> self(this);
+        const ObjectGuard self(this);
         const qint64 id = *server.id();
         std::optional<Data> data;
         try {
@@ -206,7 +190,7 @@ private:
     }
 
     FederatedServerSource _servers;
-    std::shared_ptr<FederatedLoadCompletion> _pending;
+    std::shared_ptr<SharedCompletion> _pending;
 };
 
 class FederatedResumeCubit : public FederatedCubit<QList<Item>>

@@ -1,4 +1,5 @@
 #include "pages/home/home_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
@@ -188,7 +189,7 @@ int HomeCubit::backgroundSorts()
 
 QCoro::Task<void> HomeCubit::getDataFromCache()
 {
-    QPointer<HomeCubit> self(this);
+    const ObjectGuard self(this);
     auto recommend = detached(_getRecommend(CacheMode::cacheOnlyAndIgnoreExpireTime));
     auto resume = detached(_getResume(CacheMode::cacheOnly));
     auto views = detached(_getViews(CacheMode::cacheOnly));
@@ -201,20 +202,20 @@ QCoro::Task<void> HomeCubit::getDataFromCache()
 
 QCoro::Task<void> HomeCubit::getData()
 {
-    std::shared_ptr<HomePassCompletion> completion = _pending;
+    std::shared_ptr<SharedCompletion> completion = _pending;
     if (!completion || completion->isFinished()) {
-        completion = std::make_shared<HomePassCompletion>();
+        completion = std::make_shared<SharedCompletion>();
         _pending = completion;
         // Runs on its own; every caller waits for the completion only.
         _runPass(completion);
     }
     if (!completion->isFinished())
-        co_await qCoro(completion.get(), &HomePassCompletion::finished);
+        co_await qCoro(completion.get(), &SharedCompletion::finished);
 }
 
-QCoro::Task<void> HomeCubit::_runPass(std::shared_ptr<HomePassCompletion> completion)
+QCoro::Task<void> HomeCubit::_runPass(std::shared_ptr<SharedCompletion> completion)
 {
-    QPointer<HomeCubit> self(this);
+    const ObjectGuard self(this);
     auto first = std::make_shared<FirstFailure>();
     auto recommend = settle(_getRecommend(CacheMode::cacheFirst), first);
     auto resume = settle(_getResume(CacheMode::networkOnlyAndUpdate), first);
@@ -259,7 +260,7 @@ void HomeCubit::updateLibrary(EmbyServer server)
 
 QCoro::Task<void> HomeCubit::_getRecommend(CacheMode mode)
 {
-    QPointer<HomeCubit> self(this);
+    const ObjectGuard self(this);
     auto request = Repository::getRecommend(_server, mode);
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
@@ -269,7 +270,7 @@ QCoro::Task<void> HomeCubit::_getRecommend(CacheMode mode)
 
 QCoro::Task<void> HomeCubit::_getResume(CacheMode mode)
 {
-    QPointer<HomeCubit> self(this);
+    const ObjectGuard self(this);
     auto request = Repository::getResume(_server, mode, kResumeLimit, 0);
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
@@ -283,7 +284,7 @@ QCoro::Task<void> HomeCubit::_getNextUp(CacheMode mode)
         emitState(state().copyWith(std::nullopt, std::nullopt, std::nullopt, QList<Item>()));
         co_return;
     }
-    QPointer<HomeCubit> self(this);
+    const ObjectGuard self(this);
     auto request = Repository::getNextUp(_server, mode, false, std::nullopt, 0);
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
@@ -293,7 +294,7 @@ QCoro::Task<void> HomeCubit::_getNextUp(CacheMode mode)
 
 QCoro::Task<void> HomeCubit::_getViews(CacheMode mode)
 {
-    QPointer<HomeCubit> self(this);
+    const ObjectGuard self(this);
     auto request = Repository::getViews(_server, mode);
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
@@ -339,7 +340,7 @@ QCoro::Task<void> HomeCubit::_getViews(CacheMode mode)
 
 QCoro::Task<void> HomeCubit::_loadRows(std::shared_ptr<RowQueue> queue)
 {
-    QPointer<HomeCubit> self(this);
+    const ObjectGuard self(this);
     while (self && !isClosed() && queue->next < queue->libraries.size()) {
         const Item library = queue->libraries.at(queue->next++);
         auto row = settle(_getRow(queue->mode, library), queue->first);
@@ -354,7 +355,7 @@ QCoro::Task<void> HomeCubit::_getRow(CacheMode mode, Item library)
         _publishRow(library.id, {});
         co_return;
     }
-    QPointer<HomeCubit> self(this);
+    const ObjectGuard self(this);
     QList<Item> items;
     if (kind == QLatin1String("livetv")) {
         auto request = Repository::getChannel(_server, mode);

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/state/shared_completion.h"
 #include "common/network/http_types.h"
 #include "common/state/cubit.h"
 #include "models/local/emby_server.h"
@@ -46,24 +47,6 @@ struct HomeState
     }
 
     bool operator==(const HomeState &other) const = default;
-};
-
-// Completion of one network pass, shared by every caller of `getData` while it runs.
-class HomePassCompletion : public QObject
-{
-    Q_OBJECT
-public:
-    bool isFinished() const { return _finished; }
-    void finish()
-    {
-        _finished = true;
-        emit finished();
-    }
-signals:
-    void finished();
-
-private:
-    bool _finished = false;
 };
 
 class HomeCubit : public Cubit<HomeState>
@@ -130,7 +113,7 @@ public:
     static int backgroundSorts();
 
 private:
-    QCoro::Task<void> _runPass(std::shared_ptr<HomePassCompletion> completion);
+    QCoro::Task<void> _runPass(std::shared_ptr<SharedCompletion> completion);
     QCoro::Task<void> _getRecommend(CacheMode mode);
     QCoro::Task<void> _getResume(CacheMode mode);
     QCoro::Task<void> _getViews(CacheMode mode);
@@ -144,7 +127,7 @@ private:
     qint64 _serverId() const;
 
     EmbyServer _server;
-    std::shared_ptr<HomePassCompletion> _pending;
+    std::shared_ptr<SharedCompletion> _pending;
     QStringList _serverOrder;   // library ids as the server last listed them
     QHash<QString, QList<Item>> _pendingRows;   // rows ended but not yet published
     bool _flushScheduled = false;

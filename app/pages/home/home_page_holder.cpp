@@ -1,4 +1,5 @@
 #include "pages/home/home_page_holder.h"
+#include "common/state/holder_guard.h"
 
 #include <QUrl>
 #include <QVariantMap>
@@ -176,7 +177,7 @@ void HomePageHolder::open(const EmbyServer &server)
 QCoro::Task<void> HomePageHolder::_start()
 {
     QPointer<HomeCubit> cubit = _cubit;
-    QPointer<HomePageHolder> self(this);
+    const ObjectGuard self(this);
     auto cachePass = cubit->getDataFromCache();
     co_await std::move(cachePass);
     // The network pass only after the cache pass, so the cached lists are painted first.
@@ -191,7 +192,7 @@ QCoro::Task<void> HomePageHolder::_start()
 QCoro::Task<void> HomePageHolder::_networkPass()
 {
     QPointer<HomeCubit> cubit = _cubit;
-    QPointer<HomePageHolder> self(this);
+    const ObjectGuard self(this);
     if (!cubit || cubit->isClosed())
         co_return;
     if (_passesRunning == 0)

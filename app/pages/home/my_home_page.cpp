@@ -1,4 +1,5 @@
 #include "pages/home/my_home_page.h"
+#include "common/state/holder_guard.h"
 
 #include "common/global/app_config_cubit.h"
 #include "common/global/storage_util.h"
@@ -27,7 +28,7 @@ void MyHomePageState::setSearchText(const QString &text)
 
 QCoro::Task<> MyHomePageState::load()
 {
-    QPointer<MyHomePageState> self(this);
+    const ObjectGuard self(this);
     QCoro::Task<std::optional<bool>> reading =
         StorageUtil::getBool(QString::fromLatin1(compactOverlayOpenKey), true);
     const std::optional<bool> open = co_await reading;

@@ -8,41 +8,18 @@ import ZelvoApp
 // rating, the genres, the favourite heart and the overview; then the grid of the collection's
 // members (laid out in the page, not scrolling by itself); then the links. A part with nothing to
 // show takes no room. Coming back to the page reloads it.
-Item {
+PageScaffold {
     id: page
     objectName: "boxSetScreen"
 
-    property var routePage
+    holder: BoxSetPageHolder { id: holder }
 
-    readonly property alias holder: holder
-
-    BoxSetPageHolder { id: holder }
-
-    onRoutePageChanged: if (routePage) holder.open(routePage)
-    Component.onCompleted: if (routePage) holder.open(routePage)
-    Component.onDestruction: holder.close()
-
-    readonly property bool _success: holder.status === BoxSetPageHolder.Success
     readonly property real _windowWidth: page.Window.window ? page.Window.window.width : page.width
-
-    ZelvoLoading {
-        objectName: "loadingView"
-        anchors.fill: parent
-        visible: holder.status === BoxSetPageHolder.Loading
-    }
-
-    ZelvoError {
-        objectName: "errorView"
-        anchors.fill: parent
-        visible: holder.status === BoxSetPageHolder.Failure
-        onRetry: holder.retry()
-    }
 
     Flickable {
         id: scroller
         objectName: "boxSetPage"
         anchors.fill: parent
-        visible: page._success
         contentWidth: width
         contentHeight: content.height
         boundsBehavior: Flickable.StopAtBounds
@@ -63,9 +40,9 @@ Item {
                     id: cover
                     objectName: "boxSetCover"
                     x: 16
-                    width: page._success ? holder.coverWidth(page._windowWidth, CoverTiles.coverScale) : 0
-                    height: page._success ? width / holder.coverAspectRatio + 32 : 0
-                    visible: page._success
+                    width: page.success ? holder.coverWidth(page._windowWidth, CoverTiles.coverScale) : 0
+                    height: page.success ? width / holder.coverAspectRatio + 32 : 0
+                    visible: page.success
 
                     // Under the picture, and what shows while there is none.
                     Rectangle {
@@ -156,7 +133,7 @@ Item {
             Column {
                 objectName: "membersSection"
                 width: parent.width
-                visible: page._success && holder.members.count > 0
+                visible: page.success && holder.members.count > 0
                 height: visible ? implicitHeight : 0
                 spacing: 8
                 FluText {
@@ -207,6 +184,6 @@ Item {
     FluWheelScroller {
         anchors.fill: scroller
         flickable: scroller
-        enabled: page._success
+        enabled: page.success
     }
 }

@@ -7,21 +7,12 @@ import ZelvoApp
 // view with its retry, or one scrolling page: the portrait beside the name, the favourite heart,
 // the born line and the biography; then the person's movies, series and episodes, each under a
 // heading that opens the whole list; then the links. A part with nothing to show takes no room.
-Item {
+PageScaffold {
     id: page
     objectName: "peopleScreen"
 
-    property var routePage
+    holder: PeoplePageHolder { id: holder }
 
-    readonly property alias holder: holder
-
-    PeoplePageHolder { id: holder }
-
-    onRoutePageChanged: if (routePage) holder.open(routePage)
-    Component.onCompleted: if (routePage) holder.open(routePage)
-    Component.onDestruction: holder.close()
-
-    readonly property bool _success: holder.status === PeoplePageHolder.Success
     readonly property real _windowWidth: page.Window.window ? page.Window.window.width : page.width
 
     // A heading of 18 bold with a chevron over a list of the person's works; the heading opens the
@@ -88,24 +79,10 @@ Item {
         Item { width: 1; height: 16 }
     }
 
-    ZelvoLoading {
-        objectName: "loadingView"
-        anchors.fill: parent
-        visible: holder.status === PeoplePageHolder.Loading
-    }
-
-    ZelvoError {
-        objectName: "errorView"
-        anchors.fill: parent
-        visible: holder.status === PeoplePageHolder.Failure
-        onRetry: holder.retry()
-    }
-
     Flickable {
         id: scroller
         objectName: "peoplePage"
         anchors.fill: parent
-        visible: page._success
         contentWidth: width
         contentHeight: content.height
         boundsBehavior: Flickable.StopAtBounds
@@ -126,9 +103,9 @@ Item {
                     id: cover
                     objectName: "peopleCover"
                     x: 16
-                    width: page._success ? holder.coverWidth(page._windowWidth, CoverTiles.coverScale) : 0
-                    height: page._success ? width / holder.coverAspectRatio + 32 : 0
-                    visible: page._success
+                    width: page.success ? holder.coverWidth(page._windowWidth, CoverTiles.coverScale) : 0
+                    height: page.success ? width / holder.coverAspectRatio + 32 : 0
+                    visible: page.success
 
                     // Under the picture, and what shows while there is none.
                     Rectangle {
@@ -213,7 +190,7 @@ Item {
                 objectName: "moviesSection"
                 title: S.movies
                 onOpened: holder.openSection(PeoplePageHolder.MoviesSection)
-                shown: page._success && holder.movies.count > 0
+                shown: page.success && holder.movies.count > 0
                 ItemCoverList {
                     width: parent.width
                     items: holder.movies
@@ -226,7 +203,7 @@ Item {
                 objectName: "seriesSection"
                 title: S.series
                 onOpened: holder.openSection(PeoplePageHolder.SeriesSection)
-                shown: page._success && holder.series.count > 0
+                shown: page.success && holder.series.count > 0
                 ItemCoverList {
                     width: parent.width
                     items: holder.series
@@ -239,7 +216,7 @@ Item {
                 objectName: "episodesSection"
                 title: S.episodes
                 onOpened: holder.openSection(PeoplePageHolder.EpisodesSection)
-                shown: page._success && holder.episodes.count > 0
+                shown: page.success && holder.episodes.count > 0
                 EpisodeCoverList {
                     width: parent.width
                     items: holder.episodes
@@ -275,6 +252,6 @@ Item {
     FluWheelScroller {
         anchors.fill: scroller
         flickable: scroller
-        enabled: page._success
+        enabled: page.success
     }
 }

@@ -26,18 +26,18 @@ Item {
     readonly property var item: holder.item
     // The page's server (another server's copy is shown under that server): links open there.
     readonly property var serverId: routePage && routePage.serverHolder ? routePage.serverHolder.serverId : undefined
-    readonly property bool _success: holder.status === PlaybackInfoPageHolder.Success
+    readonly property bool _success: holder.status === LoadStatus.Success
 
     ZelvoLoading {
         objectName: "loadingView"
         anchors.fill: parent
-        visible: holder.status === PlaybackInfoPageHolder.Loading
+        visible: holder.status === LoadStatus.Loading
     }
 
     ZelvoError {
         objectName: "errorView"
         anchors.fill: parent
-        visible: holder.status === PlaybackInfoPageHolder.Failure
+        visible: holder.status === LoadStatus.Failure
         onRetry: holder.retry()
     }
 

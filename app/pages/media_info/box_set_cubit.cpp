@@ -1,4 +1,5 @@
 #include "pages/media_info/box_set_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include "common/network/error_toast.h"
 #include "common/network/repository.h"
@@ -29,7 +30,7 @@ QCoro::Task<ItemList> BoxSetCubit::_getBoxSet(CacheMode mode, QString id)
 
 QCoro::Task<void> BoxSetCubit::_getData(CacheMode mode, QString id)
 {
-    QPointer<BoxSetCubit> self(this);
+    const ObjectGuard self(this);
     if (mode != CacheMode::cacheOnly && !std::holds_alternative<BoxSetSuccessState>(state()))
         emitState(BoxSetLoadingState{});
     auto item = std::make_shared<std::optional<Item>>();
@@ -46,7 +47,7 @@ QCoro::Task<void> BoxSetCubit::_getData(CacheMode mode, QString id)
 
 QCoro::Task<void> BoxSetCubit::_load(CacheMode mode, QString id, OnError onError)
 {
-    QPointer<BoxSetCubit> self(this);
+    const ObjectGuard self(this);
     std::exception_ptr error;
     try {
         QCoro::Task<void> loading = _getData(mode, std::move(id));

@@ -1,4 +1,5 @@
 #include "pages/media_info/people_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include "common/network/cache_miss.h"
 #include "common/network/error_toast.h"
@@ -67,7 +68,7 @@ QCoro::Task<void> PeopleCubit::_load(CacheMode mode, QString personId)
 
 QCoro::Task<void> PeopleCubit::_getPeople(CacheMode mode, QString personId)
 {
-    QPointer<PeopleCubit> self(this);
+    const ObjectGuard self(this);
     if (!std::holds_alternative<PeopleSuccessState>(state()))
         emitState(PeopleLoadingState{});
     std::exception_ptr error;
@@ -105,7 +106,7 @@ QCoro::Task<void> PeopleCubit::_getEpisode(CacheMode mode, QString personId)
 
 QCoro::Task<void> PeopleCubit::_getList(CacheMode mode, QString personId, ItemType type, List list)
 {
-    QPointer<PeopleCubit> self(this);
+    const ObjectGuard self(this);
     ItemListQuery query;
     query.sortBy = QList<SortBy>{SortBy::sortName};
     query.sortOrder = SortOrder::ascending;

@@ -1,4 +1,5 @@
 #include "pages/media_info/playback_info_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include "common/network/cache_miss.h"
 #include "common/network/error_toast.h"
@@ -93,7 +94,7 @@ QList<Item> PlaybackInfoCubit::getSuccessEpisodes() const
 QCoro::Task<void> PlaybackInfoCubit::getData(Item item, bool requestItemInfo, bool requestSeasons,
                                              bool requestEpisodes)
 {
-    QPointer<PlaybackInfoCubit> self(this);
+    const ObjectGuard self(this);
     QCoro::Task<void> cached = _getData(CacheMode::cacheOnly, item, requestSeasons, requestItemInfo, requestEpisodes);
     co_await std::move(cached);
     if (!self || self->isClosed())
@@ -116,7 +117,7 @@ QCoro::Task<void> PlaybackInfoCubit::refreshData(std::optional<Item> item, bool 
 QCoro::Task<void> PlaybackInfoCubit::_getData(CacheMode mode, Item item, bool requestSeasons, bool requestItemInfo,
                                               bool requestEpisodes, bool requestSimilar, bool requestBoxSets)
 {
-    QPointer<PlaybackInfoCubit> self(this);
+    const ObjectGuard self(this);
     if (isClosed())
         co_return;
     _currentItem = item;
@@ -188,7 +189,7 @@ QCoro::Task<void> PlaybackInfoCubit::_getData(CacheMode mode, Item item, bool re
 
 QCoro::Task<void> PlaybackInfoCubit::_loadList(CacheMode mode, ListKind kind, Item item)
 {
-    QPointer<PlaybackInfoCubit> self(this);
+    const ObjectGuard self(this);
     QList<Item> items;
     try {
         switch (kind) {
@@ -273,7 +274,7 @@ QCoro::Task<std::optional<PlaybackInfo>> PlaybackInfoCubit::_getPlaybackInfo(QSt
 {
     if (const std::optional<PlaybackInfo> stored = getPlaybackInfoFromCache(itemId))
         co_return stored;
-    QPointer<PlaybackInfoCubit> self(this);
+    const ObjectGuard self(this);
     std::optional<PlaybackInfo> info;
     try {
         QCoro::Task<PlaybackInfo> asking = Repository::getPlaybackInfo(_server, itemId);
@@ -291,7 +292,7 @@ QCoro::Task<std::optional<PlaybackInfo>> PlaybackInfoCubit::_getPlaybackInfo(QSt
 
 QCoro::Task<void> PlaybackInfoCubit::changeSeason(Item season)
 {
-    QPointer<PlaybackInfoCubit> self(this);
+    const ObjectGuard self(this);
     ++_otherSourcesRun;
     _otherSources.reset();
     if (const auto *shown = std::get_if<PlaybackInfoSuccessState>(&state())) {
@@ -309,7 +310,7 @@ QCoro::Task<void> PlaybackInfoCubit::changeSeason(Item season)
 
 QCoro::Task<void> PlaybackInfoCubit::_seasonStep(CacheMode mode, Item season)
 {
-    QPointer<PlaybackInfoCubit> self(this);
+    const ObjectGuard self(this);
     std::optional<Item> first;
     std::exception_ptr error;
     try {
@@ -447,7 +448,7 @@ QCoro::Task<void> PlaybackInfoCubit::_getMovieOtherSource(Item movie, QList<Emby
 QCoro::Task<void> PlaybackInfoCubit::_searchMovie(EmbyServer server, QStringList keys, OtherSourcesState searched,
                                                   qint64 run)
 {
-    QPointer<PlaybackInfoCubit> self(this);
+    const ObjectGuard self(this);
     QList<Item> found;
     bool failed = false;
     try {
@@ -466,7 +467,7 @@ QCoro::Task<void> PlaybackInfoCubit::_searchMovie(EmbyServer server, QStringList
 
 QCoro::Task<void> PlaybackInfoCubit::_getSeasonOtherSources(Item episode, QList<EmbyServer> servers, qint64 run)
 {
-    QPointer<PlaybackInfoCubit> self(this);
+    const ObjectGuard self(this);
     if (!episode.seriesId || !episode.parentIndexNumber)
         co_return;
     QList<OtherSourcesState> records;
@@ -515,7 +516,7 @@ QCoro::Task<void> PlaybackInfoCubit::_getOtherSourcesEpisodes(EmbyServer server,
                                                               OtherSourcesState searched, qint64 seasonNumber,
                                                               qint64 run)
 {
-    QPointer<PlaybackInfoCubit> self(this);
+    const ObjectGuard self(this);
     QList<Item> episodes;
     bool failed = false;
     try {

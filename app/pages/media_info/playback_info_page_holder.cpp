@@ -1,4 +1,5 @@
 #include "playback_info_page_holder.h"
+#include "common/state/holder_guard.h"
 
 #include "common/cache/image_provider.h"
 #include "common/global/app_config_cubit.h"
@@ -63,7 +64,11 @@ QList<int> chosenPositions(int filter)
 
 } // namespace
 
-PlaybackInfoPageHolder::PlaybackInfoPageHolder(QObject *parent) : QObject(parent)
+PlaybackInfoPageHolder::PlaybackInfoPageHolder(QObject *parent)
+    : QObject(parent),
+      _additionalParts(new ItemListModel(this)),
+      _similar(new ItemListModel(this)),
+      _boxSets(new ItemListModel(this))
 {
     if (AppConfigCubit *settings = AppConfigCubit::instance())
         connect(settings, &CubitBase::stateChanged, this, &PlaybackInfoPageHolder::settingsChanged);
@@ -118,7 +123,7 @@ void PlaybackInfoPageHolder::open(qint64 serverId, const Item &item, std::option
 
 QCoro::Task<void> PlaybackInfoPageHolder::_readShowPath()
 {
-    QPointer<PlaybackInfoPageHolder> self(this);
+    const ObjectGuard self(this);
     QCoro::Task<std::optional<bool>> reading = StorageUtil::getBool(QStringLiteral("mediaSourceShowPath"), false);
     const std::optional<bool> stored = co_await std::move(reading);
     if (!self)
@@ -245,11 +250,12 @@ void PlaybackInfoPageHolder::_onItemEffect(const EffectPtr &effect)
         _model->cubit()->updateItemIfNeed(favorite->serverId, favorite->itemId, favorite->userData);
 }
 
-PlaybackInfoPageHolder::Status PlaybackInfoPageHolder::status() const
+LoadStatus::Status PlaybackInfoPageHolder::status() const
 {
     if (!_model)
-        return Idle;
-    return Status(_model->cubit()->state().index());
+        return LoadStatus::Idle;
+    return LoadStatus::of<PlaybackInfoIdleState, PlaybackInfoLoadingState, PlaybackInfoSuccessState, PlaybackInfoFailureState>(
+        _model->cubit()->state());
 }
 
 QVariantMap PlaybackInfoPageHolder::item() const
@@ -335,12 +341,13 @@ void PlaybackInfoPageHolder::_updateLists()
         emit seasonsChanged();
     if (take(&PlaybackInfoSuccessState::episodes, _episodes))
         emit episodesChanged();
-    if (take(&PlaybackInfoSuccessState::additionalParts, _additionalParts))
-        emit additionalPartsChanged();
-    if (take(&PlaybackInfoSuccessState::similar, _similar))
-        emit similarChanged();
-    if (take(&PlaybackInfoSuccessState::boxSets, _boxSets))
-        emit boxSetsChanged();
+    // Each section's model tells its views only of its own rows' changes.
+    const auto listOf = [shown](std::optional<QList<Item>> PlaybackInfoSuccessState::*field) {
+        return shown ? (shown->*field).value_or(QList<Item>()) : QList<Item>();
+    };
+    _additionalParts->setItems(listOf(&PlaybackInfoSuccessState::additionalParts));
+    _similar->setItems(listOf(&PlaybackInfoSuccessState::similar));
+    _boxSets->setItems(listOf(&PlaybackInfoSuccessState::boxSets));
     if (itemChanged) {
         emit itemValueChanged();
         emit chaptersChanged();
@@ -372,21 +379,6 @@ QVariantList PlaybackInfoPageHolder::seasons() const
 QVariantList PlaybackInfoPageHolder::episodes() const
 {
     return variants(_episodes);
-}
-
-QVariantList PlaybackInfoPageHolder::additionalParts() const
-{
-    return variants(_additionalParts);
-}
-
-QVariantList PlaybackInfoPageHolder::similar() const
-{
-    return variants(_similar);
-}
-
-QVariantList PlaybackInfoPageHolder::boxSets() const
-{
-    return variants(_boxSets);
 }
 
 QString PlaybackInfoPageHolder::duration() const

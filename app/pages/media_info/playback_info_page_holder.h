@@ -5,6 +5,8 @@
 // the view what it draws: the page state, the shown item's texts and pictures, the source
 // selector, the other-sources dialog's rows and filters.
 
+#include "common/state/item_list_model.h"
+#include "common/components/load_status.h"
 #include "common/state/cubit.h"
 #include "pages/media_info/media_source_selector_state.h"
 #include "pages/media_info/playback_info_screen.h"
@@ -24,7 +26,7 @@ class PlaybackInfoPageHolder : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Status status READ status NOTIFY stateChanged)
+    Q_PROPERTY(LoadStatus::Status status READ status NOTIFY stateChanged)
     // The shown item: "id", "type", "title", "episodeLine", "rating", "premiereDate", "genres",
     // "officialRating", "overview", "backdropSource", "logoSource", "isFavorite", "played",
     // "playedFraction" (0..1), "resume", "isChannel", "hasSeries"; empty while nothing is shown.
@@ -35,9 +37,9 @@ class PlaybackInfoPageHolder : public QObject
     // each announces a change only when its own list changed, so a row keeps its place otherwise.
     Q_PROPERTY(QVariantList seasons READ seasons NOTIFY seasonsChanged)
     Q_PROPERTY(QVariantList episodes READ episodes NOTIFY episodesChanged)
-    Q_PROPERTY(QVariantList additionalParts READ additionalParts NOTIFY additionalPartsChanged)
-    Q_PROPERTY(QVariantList similar READ similar NOTIFY similarChanged)
-    Q_PROPERTY(QVariantList boxSets READ boxSets NOTIFY boxSetsChanged)
+    Q_PROPERTY(ItemListModel *additionalParts READ additionalParts CONSTANT)
+    Q_PROPERTY(ItemListModel *similar READ similar CONSTANT)
+    Q_PROPERTY(ItemListModel *boxSets READ boxSets CONSTANT)
     // The episode strip: the page item's tile (-1 for none), the episode being loaded (an Item or
     // null), the season menu's entries ("title", "selected"; shown with 2 seasons or more), the
     // page item's SeasonName.
@@ -67,8 +69,6 @@ class PlaybackInfoPageHolder : public QObject
     Q_PROPERTY(int otherSourcesLoading READ otherSourcesLoading NOTIFY otherSourcesChanged)
 
 public:
-    enum Status { Idle, Loading, Success, Failure };
-    Q_ENUM(Status)
     // The dialog's filters, in the order of its buttons.
     enum Filter { ResolutionFilter, VideoFilter, FrameRateFilter, SubtitleFilter, AudioFilter };
     Q_ENUM(Filter)
@@ -114,7 +114,7 @@ public:
     Q_INVOKABLE bool filterActive(int filter) const;
     Q_INVOKABLE void toggleFilterOption(int filter, int option);
 
-    Status status() const;
+    LoadStatus::Status status() const;
     QVariantMap item() const;
     QVariant itemValue() const;
     QString loadingEpisodeId() const;
@@ -127,9 +127,9 @@ public:
     bool showPath() const { return _showPath; }
     QVariantList seasons() const;
     QVariantList episodes() const;
-    QVariantList additionalParts() const;
-    QVariantList similar() const;
-    QVariantList boxSets() const;
+    ItemListModel *additionalParts() const { return _additionalParts; }
+    ItemListModel *similar() const { return _similar; }
+    ItemListModel *boxSets() const { return _boxSets; }
     MediaSourceSelectorState *selector() const { return _model ? _model->selector() : nullptr; }
     QObject *selectorObject() const { return selector(); }
     QString duration() const;
@@ -158,9 +158,6 @@ signals:
     void scrollStrip(int index);
     void seasonsChanged();
     void episodesChanged();
-    void additionalPartsChanged();
-    void similarChanged();
-    void boxSetsChanged();
 
 private:
     // The lists of the state just published, each kept and announced when it changed.
@@ -176,5 +173,8 @@ private:
     bool _showPath = false;
     PlaybackInfoSections::StripKey _stripKey;
     std::optional<PlaybackInfoSections::StripKey> _stripSuccessKey;
-    QList<Item> _seasons, _episodes, _additionalParts, _similar, _boxSets;
+    QList<Item> _seasons, _episodes;
+    ItemListModel *_additionalParts;
+    ItemListModel *_similar;
+    ItemListModel *_boxSets;
 };

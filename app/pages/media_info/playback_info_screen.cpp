@@ -1,4 +1,5 @@
 #include "pages/media_info/playback_info_screen.h"
+#include "common/state/holder_guard.h"
 
 #include "common/global/app_config_cubit.h"
 #include "common/router/app_router.h"
@@ -55,7 +56,7 @@ QCoro::Task<void> PlaybackInfoScreenModel::start()
     if (_started)
         co_return;
     _started = true;
-    QPointer<PlaybackInfoScreenModel> self(this);
+    const ObjectGuard self(this);
     if (_otherSourcesKey)
         _cubit->restoreOtherSources(*_otherSourcesKey);
     // The remembered choices before the selector first chooses.
@@ -65,7 +66,7 @@ QCoro::Task<void> PlaybackInfoScreenModel::start()
         co_return;
     if (self->_router) {
         self->_page = self->_router->currentPage();
-        connect(self->_router, &AppRouter::changed, self, &PlaybackInfoScreenModel::_onRouteChanged);
+        connect(self->_router, &AppRouter::changed, self.get(), &PlaybackInfoScreenModel::_onRouteChanged);
     }
     QCoro::Task<void> loading = self->_cubit->getData(self->_item, !self->_otherSourcesKey);
     co_await std::move(loading);
@@ -147,7 +148,7 @@ PlaybackData PlaybackInfoScreenModel::playbackData(const Item &item,
 QCoro::Task<void> PlaybackInfoScreenModel::play(Item item, qint64 playerType,
                                                 std::optional<std::chrono::microseconds> startPosition)
 {
-    QPointer<PlaybackInfoScreenModel> self(this);
+    const ObjectGuard self(this);
     PlaybackData data = playbackData(item, startPosition);
     const EmbyServer server = _currentServer();
 
@@ -212,7 +213,7 @@ void PlaybackInfoScreenModel::showOtherSources()
 
 QCoro::Task<void> PlaybackInfoScreenModel::applyOtherSource(SourceWrapper choice)
 {
-    QPointer<PlaybackInfoScreenModel> self(this);
+    const ObjectGuard self(this);
     co_await QCoro::sleepFor(300ms);
     if (!self || !self->isShown())
         co_return;

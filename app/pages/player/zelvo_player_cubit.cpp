@@ -1,4 +1,5 @@
 #include "pages/player/zelvo_player_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include "common/global/app_config_cubit.h"
 #include "common/network/emby_urls.h"
@@ -289,7 +290,7 @@ void ZelvoPlayerCubit::init(NativePlayer *player)
 
 QCoro::Task<void> ZelvoPlayerCubit::play(Item item, PlayOptions options)
 {
-    QPointer<ZelvoPlayerCubit> self(this);
+    const ObjectGuard self(this);
     if (isClosed())
         co_return;
     // Each file starts with its own count of retries: the failures of the one before (an episode
@@ -727,7 +728,7 @@ void ZelvoPlayerCubit::closeSession()
 
 QCoro::Task<void> ZelvoPlayerCubit::getEpisodes(Item item)
 {
-    QPointer<ZelvoPlayerCubit> self(this);
+    const ObjectGuard self(this);
     if (isClosed() || !item.seriesId)
         co_return;
     ItemList list;

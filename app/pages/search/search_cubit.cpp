@@ -1,4 +1,5 @@
 #include "pages/search/search_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include "common/network/repository.h"
 
@@ -90,7 +91,7 @@ void SearchCubit::loadMore(const EmbyServer &server, const QList<bool> &filter, 
 QCoro::Task<void> SearchCubit::_request(EmbyServer server, QList<ItemType> types, bool includeMediaSources,
                                         QString term, int startIndex, quint64 generation)
 {
-    QPointer<SearchCubit> self(this);
+    const ObjectGuard self(this);
     const qint64 serverId = idOf(server);
     ItemList page;
     bool ok = false;

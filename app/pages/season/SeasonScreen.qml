@@ -8,39 +8,20 @@ import ZelvoApp
 // playing the first episode, the series name linking to the series page, the season's name and
 // overview) and the list of its episodes. An episode opens its playback-information page; a
 // right-click opens its played and favourite menu.
-Item {
+PageScaffold {
     id: page
     objectName: "seasonScreen"
 
-    property var routePage
-    readonly property alias holder: holder
-
-    SeasonPageHolder { id: holder }
-    onRoutePageChanged: if (routePage) holder.open(routePage)
-    Component.onDestruction: holder.close()
+    holder: SeasonPageHolder { id: holder }
 
     readonly property var serverId: routePage && routePage.serverHolder ? routePage.serverHolder.serverId : holder.serverId
-    readonly property bool _success: holder.status === SeasonPageHolder.Success
     readonly property var values: holder.values
     readonly property bool _hasTarget: holder.playTarget !== undefined && holder.playTarget !== null
-
-    ZelvoLoading {
-        objectName: "loadingView"
-        anchors.fill: parent
-        visible: holder.status === SeasonPageHolder.Loading
-    }
-    ZelvoError {
-        objectName: "errorView"
-        anchors.fill: parent
-        visible: holder.status === SeasonPageHolder.Failure
-        onRetry: holder.retry()
-    }
 
     Flickable {
         id: scroller
         objectName: "seasonPage"
         anchors.fill: parent
-        visible: page._success
         contentWidth: width
         contentHeight: content.height
         boundsBehavior: Flickable.StopAtBounds
@@ -55,7 +36,7 @@ Item {
                 id: header
                 objectName: "itemInfo"
                 width: parent.width
-                item: page._success ? holder.item : null
+                item: page.success ? holder.item : null
                 serverId: page.serverId
                 contentSpacing: 0
 
@@ -109,7 +90,7 @@ Item {
                     maxLines: 3
                 }
             }
-            Item { width: 1; height: page._success ? 16 : 0 }
+            Item { width: 1; height: page.success ? 16 : 0 }
 
             // The episodes, 16 apart, 16 in from the sides.
             Column {

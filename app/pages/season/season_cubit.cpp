@@ -1,4 +1,5 @@
 #include "pages/season/season_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include "common/network/cache_miss.h"
 #include "common/network/error_toast.h"
@@ -53,7 +54,7 @@ QCoro::Task<void> SeasonCubit::_load(CacheMode mode, std::optional<QString> seri
 
 QCoro::Task<void> SeasonCubit::_getItemInfo(CacheMode mode, QString seasonId)
 {
-    QPointer<SeasonCubit> self(this);
+    const ObjectGuard self(this);
     if (mode != CacheMode::cacheOnly && !std::holds_alternative<SeasonSuccessState>(state()))
         emitState(SeasonLoadingState{});
     std::exception_ptr error;
@@ -81,7 +82,7 @@ QCoro::Task<void> SeasonCubit::_getEpisodes(CacheMode mode, std::optional<QStrin
 {
     if (!seriesId)
         co_return;
-    QPointer<SeasonCubit> self(this);
+    const ObjectGuard self(this);
     QList<Item> items;
     try {
         QCoro::Task<ItemList> asking = Repository::getEpisodes(_server, mode, *seriesId, seasonId);

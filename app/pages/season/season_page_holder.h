@@ -1,37 +1,24 @@
 #pragma once
-// The holder of the season page (SeasonScreen.qml beside it): it builds the page's `SeasonCubit`
-// from the route page (server, season item), loads from the cache and then from the network,
-// applies favourite and played changes of the items shown, reloads when the user comes back to
-// the page, and plays the season's first episode.
-//
-// The view reads slices that change only with their own data: `item` (the season, equal by value
-// to the last one: no signal), `playTarget` (the first episode) and the `episodes` rows.
+// The holder of the season page (SeasonScreen.qml beside it): the page's `SeasonCubit` made from
+// the route's season item, its loaders and its sections (the first episode to play and the
+// episodes' rows); it plays the season's first episode and opens the series. Opening, loading
+// from the cache and then the network, the retry, the reload on coming back, the item changes
+// and the toggles are the base's (PageHolder).
 
-#include "common/state/cubit.h"
+#include "common/components/page_holder.h"
 #include "common/state/item_list_model.h"
 #include "pages/season/season_cubit.h"
 #include "pages/season/season_play_operations.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
-
-class AppRouter;
-class PageReturnWatcher;
-class RoutePage;
-
-class SeasonPageHolder : public QObject
+class SeasonPageHolder : public PageHolder
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
-    Q_PROPERTY(QVariant serverId READ serverId NOTIFY openedChanged)
-    // The season (an Item), null while nothing is shown.
-    Q_PROPERTY(QVariant item READ item NOTIFY itemChanged)
     // What the header shows of the season: "seriesName", "name", "overview" (texts, "" when absent),
     // "isFavorite", "played"; empty while nothing is shown.
     Q_PROPERTY(QVariantMap values READ values NOTIFY itemChanged)
@@ -43,33 +30,13 @@ class SeasonPageHolder : public QObject
     Q_PROPERTY(bool externalLoading READ externalLoading NOTIFY externalLoadingChanged)
 
 public:
-    // In the order of the states.
-    enum Status { Idle, Loading, Failure, Success };
-    Q_ENUM(Status)
-
     explicit SeasonPageHolder(QObject *parent = nullptr);
-    ~SeasonPageHolder() override;
 
-    // The page appears with its route page: the loads start (once).
-    Q_INVOKABLE void open(QObject *routePage);
-    // Tests: the same from the parts of a route page; `page` (optional) is the page watched for
-    // returns, else the route "/season".
-    void open(qint64 serverId, const Item &season, AppRouter *router, RoutePage *page = nullptr);
-    // The page goes: no more loads, effects or returns.
-    Q_INVOKABLE void close();
-
-    Q_INVOKABLE void retry();
     // Plays the first episode: `playerType` -1 takes the setting `playerType`.
     Q_INVOKABLE void play(int playerType = -1);
-    // The toggles act on the season itself.
-    Q_INVOKABLE void toggleFavorite();
-    Q_INVOKABLE void togglePlayed();
     // The series name's link: the series page with the season item.
     Q_INVOKABLE void openSeries();
 
-    Status status() const;
-    QVariant serverId() const;
-    QVariant item() const;
     QVariantMap values() const;
     QVariant playTarget() const;
     ItemListModel *episodes() const { return _episodes; }
@@ -82,24 +49,23 @@ public:
     static QString episodeTitle(const Item &episode);
 
 signals:
-    void statusChanged();
-    void openedChanged();
-    void itemChanged();
     void playTargetChanged();
     void externalLoadingChanged();
 
-private:
-    void _onStateChanged();
-    void _onItemEffect(const EffectPtr &effect);
-    void _refresh();
+protected:
+    CubitBase *createCubit(const EmbyServer &server, const QVariant &argument) override;
+    void opened() override;
+    QCoro::Task<void> loadFromCache() override;
+    QCoro::Task<void> loadFromNetwork() override;
+    QCoro::Task<void> refresh() override;
+    LoadStatus::Status cubitStatus() const override;
+    void updateItemIfNeed(qint64 serverId, const QString &itemId, const UserData &userData) override;
+    std::optional<Item> showState() override;
 
-    QPointer<AppRouter> _router;
+private:
     SeasonCubit *_cubit = nullptr;
     SeasonPlayOperations *_play = nullptr;
-    PageReturnWatcher *_returns = nullptr;
     ItemListModel *_episodes;
-    std::optional<Item> _season;           // the route's item: its ids drive the loads
-    std::optional<Item> _shownItem;        // the season as last drawn
+    Item _season;                          // the route's item: its ids drive the loads
     std::optional<Item> _shownTarget;      // the first episode as last drawn
-    int _shownStatus = -1;
 };

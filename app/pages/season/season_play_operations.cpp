@@ -1,4 +1,5 @@
 #include "pages/season/season_play_operations.h"
+#include "common/state/holder_guard.h"
 
 #include "common/global/app_config_cubit.h"
 #include "common/router/app_router.h"
@@ -102,7 +103,7 @@ void SeasonPlayOperations::_playWithInAppPlayer(const Item &item, std::chrono::m
 QCoro::Task<void> SeasonPlayOperations::_playWithExternalPlayer(Item item, std::chrono::microseconds start,
                                                                 QList<Item> episodes)
 {
-    QPointer<SeasonPlayOperations> self(this);
+    const ObjectGuard self(this);
     PlaybackData data;
     data.item = std::move(item);
     data.startPosition = start;

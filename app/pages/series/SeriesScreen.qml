@@ -8,38 +8,19 @@ import ZelvoApp
 // series' header (backdrop, logo, the action row playing the next episode with that episode's
 // line, the name, facts and overview), then the sections next episodes, seasons, cast and crew,
 // collections, similar series, tags, studios and links; an empty section takes no room.
-Item {
+PageScaffold {
     id: page
     objectName: "seriesScreen"
 
-    property var routePage
-    readonly property alias holder: holder
-
-    SeriesPageHolder { id: holder }
-    onRoutePageChanged: if (routePage) holder.open(routePage)
-    Component.onDestruction: holder.close()
+    holder: SeriesPageHolder { id: holder }
 
     readonly property var serverId: routePage && routePage.serverHolder ? routePage.serverHolder.serverId : holder.serverId
-    readonly property bool _success: holder.status === SeriesPageHolder.Success
     readonly property bool _hasTarget: holder.playTarget !== undefined && holder.playTarget !== null
-
-    ZelvoLoading {
-        objectName: "loadingView"
-        anchors.fill: parent
-        visible: holder.status === SeriesPageHolder.Loading
-    }
-    ZelvoError {
-        objectName: "errorView"
-        anchors.fill: parent
-        visible: holder.status === SeriesPageHolder.Failure
-        onRetry: holder.retry()
-    }
 
     Flickable {
         id: scroller
         objectName: "seriesPage"
         anchors.fill: parent
-        visible: page._success
         contentWidth: width
         contentHeight: content.height
         boundsBehavior: Flickable.StopAtBounds
@@ -54,17 +35,17 @@ Item {
                 id: header
                 objectName: "itemInfo"
                 width: parent.width
-                item: page._success ? holder.item : null
+                item: page.success ? holder.item : null
                 serverId: page.serverId
                 // Only with a next episode to play; the toggles act on the series.
                 playRow: page._hasTarget ? playRowComponent : null
             }
-            Item { width: 1; height: page._success ? 16 : 0 }
+            Item { width: 1; height: page.success ? 16 : 0 }
 
             DetailSection {
                 objectName: "nextUpSection"
                 title: S.continueWatching
-                shown: page._success && holder.nextUp.count > 0
+                shown: page.success && holder.nextUp.count > 0
                 EpisodeCoverList {
                     objectName: "nextUpRow"
                     width: parent.width
@@ -77,19 +58,19 @@ Item {
             DetailCoverRowSection {
                 objectName: "seasonsSection"
                 title: S.seasons
-                items: page._success ? holder.seasonItems : []
+                items: page.success ? holder.seasons : []
                 serverId: page.serverId
                 maxLines: 1
                 showYear: false
             }
             DetailPeopleSection {
-                item: page._success ? holder.item : null
+                item: page.success ? holder.item : null
                 serverId: page.serverId
             }
             DetailCoverRowSection {
                 objectName: "boxSetsSection"
                 title: S.boxSets
-                items: page._success ? holder.boxSetItems : []
+                items: page.success ? holder.boxSets : []
                 serverId: page.serverId
                 maxLines: 2
                 showYear: false
@@ -97,21 +78,21 @@ Item {
             DetailCoverRowSection {
                 objectName: "similarSection"
                 title: S.similar
-                items: page._success ? holder.similarItems : []
+                items: page.success ? holder.similar : []
                 serverId: page.serverId
                 maxLines: 1
                 showYear: true
             }
             DetailTagsSection {
-                item: page._success ? holder.item : null
+                item: page.success ? holder.item : null
                 serverId: page.serverId
             }
             DetailStudiosSection {
-                item: page._success ? holder.item : null
+                item: page.success ? holder.item : null
                 serverId: page.serverId
             }
             DetailExternalUrlsSection {
-                item: page._success ? holder.item : null
+                item: page.success ? holder.item : null
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "pages/series/series_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include "common/network/cache_miss.h"
 #include "common/network/error_toast.h"
@@ -67,7 +68,7 @@ QCoro::Task<void> SeriesCubit::refreshData(QString seriesId)
 
 QCoro::Task<void> SeriesCubit::_getItemInfo(CacheMode mode, QString seriesId)
 {
-    QPointer<SeriesCubit> self(this);
+    const ObjectGuard self(this);
     if (mode != CacheMode::cacheOnly && !std::holds_alternative<SeriesSuccessState>(state()))
         emitState(SeriesLoadingState{});
     std::exception_ptr error;
@@ -94,7 +95,7 @@ QCoro::Task<void> SeriesCubit::_getItemInfo(CacheMode mode, QString seriesId)
 
 QCoro::Task<void> SeriesCubit::_getSeasons(CacheMode mode, QString seriesId)
 {
-    QPointer<SeriesCubit> self(this);
+    const ObjectGuard self(this);
     QList<Item> items;
     try {
         QCoro::Task<ItemList> asking = Repository::getSeasons(_server, mode, std::move(seriesId));
@@ -108,7 +109,7 @@ QCoro::Task<void> SeriesCubit::_getSeasons(CacheMode mode, QString seriesId)
 
 QCoro::Task<void> SeriesCubit::_getSimilar(CacheMode mode, QString seriesId)
 {
-    QPointer<SeriesCubit> self(this);
+    const ObjectGuard self(this);
     QList<Item> items;
     try {
         QCoro::Task<ItemList> asking = Repository::getSimilar(_server, mode, std::move(seriesId));
@@ -122,7 +123,7 @@ QCoro::Task<void> SeriesCubit::_getSimilar(CacheMode mode, QString seriesId)
 
 QCoro::Task<void> SeriesCubit::_getBoxSets(CacheMode mode, QString seriesId)
 {
-    QPointer<SeriesCubit> self(this);
+    const ObjectGuard self(this);
     QList<Item> items;
     try {
         ItemListQuery query;
@@ -139,7 +140,7 @@ QCoro::Task<void> SeriesCubit::_getBoxSets(CacheMode mode, QString seriesId)
 
 QCoro::Task<void> SeriesCubit::_getNextUp(CacheMode mode, QString seriesId)
 {
-    QPointer<SeriesCubit> self(this);
+    const ObjectGuard self(this);
     QList<Item> items;
     try {
         QCoro::Task<ItemList> asking = Repository::getNextUp(_server, mode, std::nullopt, seriesId);

@@ -1,4 +1,5 @@
 #include "pages/server/icon_pack_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include <QPointer>
 
@@ -74,7 +75,7 @@ void IconPackCubit::_emit(IconPackState next, bool packsChanged, bool customChan
 
 QCoro::Task<void> IconPackCubit::init()
 {
-    QPointer<IconPackCubit> self(this);
+    const ObjectGuard self(this);
     auto readCustom = StorageUtil::getString(QString::fromLatin1(customIconsKey));
     const std::optional<QString> custom = co_await std::move(readCustom);
     auto readPacks = StorageUtil::getString(QString::fromLatin1(iconPacksKey));
@@ -86,7 +87,7 @@ QCoro::Task<void> IconPackCubit::init()
 
 QCoro::Task<void> IconPackCubit::addIconPack(QString url)
 {
-    QPointer<IconPackCubit> self(this);
+    const ObjectGuard self(this);
     try {
         auto request = Repository::getIconPack(url);
         const IconPack pack = co_await std::move(request);
@@ -112,7 +113,7 @@ QCoro::Task<bool> IconPackCubit::refreshIconPacks(int position)
     if (position < 0 || position >= state().iconPacks.size())
         co_return false;
     const QString url = state().iconPacks.at(position).url;
-    QPointer<IconPackCubit> self(this);
+    const ObjectGuard self(this);
     try {
         auto request = Repository::getIconPack(url);
         const IconPack pack = co_await std::move(request);
@@ -253,7 +254,7 @@ void IconPackCubit::refreshTab(int index)
     const int position = _packPosition(index);
     if (position < 0)
         return;
-    QPointer<IconPackCubit> self(this);
+    const ObjectGuard self(this);
     auto task = refreshIconPacks(position);
     task.then([self](bool ok) {
         if (self && !self->isClosed())
@@ -275,8 +276,8 @@ void IconPackCubit::submitAddress(const QString &url)
         return;
     _adding = true;
     emit addingChanged();
-    QPointer<IconPackCubit> self(this);
-    auto run = [](QPointer<IconPackCubit> self, QString url, int runId) -> QCoro::Task<void> {
+    const ObjectGuard self(this);
+    auto run = [](ObjectGuard<IconPackCubit> self, QString url, int runId) -> QCoro::Task<void> {
         auto head = self->isImageType(url);
         const std::optional<bool> image = co_await std::move(head);
         bool close = false;

@@ -1,4 +1,5 @@
 #include "pages/server/server_account_cubits.h"
+#include "common/state/holder_guard.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -16,7 +17,7 @@
 QCoro::Task<bool> ServerUpdatePasswordCubit::updatePassword(EmbyServer server, QString oldPassword,
                                                             QString newPassword)
 {
-    QPointer<ServerUpdatePasswordCubit> self(this);
+    const ObjectGuard self(this);
     emitState(true);
     bool ok = false;
     try {
@@ -52,7 +53,7 @@ void ServerUpdatePasswordCubit::confirm(qint64 serverId, const QString &oldPassw
     const std::optional<EmbyServer> server = embyServerByIdMaybe(serverId);
     if (!server)
         return;
-    QPointer<ServerUpdatePasswordCubit> self(this);
+    const ObjectGuard self(this);
     auto task = updatePassword(*server, oldPassword, newPassword);
     task.then([self](bool ok) {
         if (!ok || !self || self->isClosed())
@@ -106,7 +107,7 @@ QCoro::Task<void> LibraryManageCubit::getLibraryList()
     const std::optional<EmbyServer> server = embyServerByIdMaybe(_serverId);
     if (!server)
         co_return;
-    QPointer<LibraryManageCubit> self(this);
+    const ObjectGuard self(this);
     emitState({true, {}});
     try {
         auto request = Repository::getViews(*server, CacheMode::networkOnlyAndUpdate);
@@ -160,7 +161,7 @@ QCoro::Task<void> LibraryStatisticsCubit::getLibraryCounts()
 
 QCoro::Task<void> LibraryStatisticsCubit::_getLibraryCounts(EmbyServer server, CacheMode mode)
 {
-    QPointer<LibraryStatisticsCubit> self(this);
+    const ObjectGuard self(this);
     try {
         auto request = Repository::getLibraryCounts(server, mode);
         const LibraryCounts counts = co_await std::move(request);

@@ -1,4 +1,5 @@
 #include "pages/server/server_add_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include <QPointer>
 
@@ -14,7 +15,7 @@ QCoro::Task<std::optional<qint64>> ServerAddCubit::loginServer(QString displayNa
 {
     if (state() || isClosed())
         co_return std::nullopt;
-    QPointer<ServerAddCubit> self(this);
+    const ObjectGuard self(this);
     emitState(true);
     std::optional<qint64> id;
     try {
@@ -80,7 +81,7 @@ void ServerAddCubit::login(const QString &displayName, qint64 serverId, const QS
         if (!server)
             return;
     }
-    QPointer<ServerAddCubit> self(this);
+    const ObjectGuard self(this);
     auto task = loginServer(displayName, server, password, url, username);
     task.then([self](std::optional<qint64> id) {
         if (self && !self->isClosed() && id)

@@ -1,4 +1,5 @@
 #include "pages/server/server_routing_cubit.h"
+#include "common/state/holder_guard.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -101,7 +102,7 @@ void ServerRoutingCubit::_setLatency(const QString &id, qint64 latency)
 
 QCoro::Task<void> ServerRoutingCubit::_pingOne(ServerRouting routing)
 {
-    QPointer<ServerRoutingCubit> self(this);
+    const ObjectGuard self(this);
     const qint64 start = _clock();
     bool ok = true;
     try {
@@ -134,7 +135,7 @@ QCoro::Task<void> ServerRoutingCubit::ping()
 
 QCoro::Task<void> ServerRoutingCubit::updateOrInsertServerRouting(ServerRouting routing)
 {
-    QPointer<ServerRoutingCubit> self(this);
+    const ObjectGuard self(this);
     const std::optional<EmbyServer> server = embyServerByIdMaybe(_serverId);
     if (!server)
         co_return;
@@ -156,7 +157,7 @@ QCoro::Task<void> ServerRoutingCubit::updateOrInsertServerRouting(ServerRouting 
 
 QCoro::Task<void> ServerRoutingCubit::updateMainServerRouting(ServerRouting routing)
 {
-    QPointer<ServerRoutingCubit> self(this);
+    const ObjectGuard self(this);
     const std::optional<EmbyServer> server = embyServerByIdMaybe(_serverId);
     if (!server)
         co_return;
@@ -168,7 +169,7 @@ QCoro::Task<void> ServerRoutingCubit::updateMainServerRouting(ServerRouting rout
 
 QCoro::Task<void> ServerRoutingCubit::deleteServerRouting(ServerRouting routing)
 {
-    QPointer<ServerRoutingCubit> self(this);
+    const ObjectGuard self(this);
     const qint64 serverId = _serverId;
     std::optional<EmbyServer> server = embyServerByIdMaybe(serverId);
     if (!server)
@@ -219,7 +220,7 @@ void ServerRoutingCubit::moveRow(int from, int to)
     const std::optional<EmbyServer> server = embyServerByIdMaybe(_serverId);
     if (!server)
         return;
-    QPointer<ServerRoutingCubit> self(this);
+    const ObjectGuard self(this);
     auto pending = EmbyServerCubit::instance().swapServerRouting(*server, from - 2, to - 2);
     pending.then([self] {
         if (self)
@@ -234,7 +235,7 @@ void ServerRoutingCubit::submitRouting(bool adding, const QString &id, const QSt
     _saving = true;
     emit savingChanged();
     ServerRouting routing{adding ? createUuidV8() : id, url, name};
-    auto run = [](QPointer<ServerRoutingCubit> self, ServerRouting routing) -> QCoro::Task<void> {
+    auto run = [](ObjectGuard<ServerRoutingCubit> self, ServerRouting routing) -> QCoro::Task<void> {
         bool saved = false;
         try {
             auto save = routing.id.isEmpty() ? self->updateMainServerRouting(routing)
@@ -253,5 +254,5 @@ void ServerRoutingCubit::submitRouting(bool adding, const QString &id, const QSt
         self->ping();
         emit self->routingSaved();
     };
-    run(QPointer<ServerRoutingCubit>(this), std::move(routing));
+    run(ObjectGuard(this), std::move(routing));
 }

@@ -1,4 +1,5 @@
 #include "danmu_url_list_model.h"
+#include "common/state/holder_guard.h"
 
 #include "common/network/repository.h"
 #include "s.h"
@@ -188,7 +189,7 @@ void DanmuUrlListModel::checkAll()
 
 QCoro::Task<void> DanmuUrlListModel::_check(int rowId, QString url)
 {
-    QPointer<DanmuUrlListModel> self(this);
+    const ObjectGuard self(this);
     bool available = false;
     if (!url.isEmpty()) {
         auto checking = Repository::checkDanmuAvailable(url);

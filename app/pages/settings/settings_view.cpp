@@ -1,4 +1,5 @@
 #include "settings_view.h"
+#include "common/state/holder_guard.h"
 
 #include "argb_color.h"
 #include "common/cache/image_cache_manager.h"
@@ -284,7 +285,7 @@ QCoro::Task<void> SettingsView::refreshCacheSizes()
         : QString();
     const QString playerFolder = AppConfigCubit::qtCacheDir();
     const quint64 generation = ++_countGeneration;
-    QPointer<SettingsView> self(this);
+    const ObjectGuard self(this);
     QFuture<CacheSizes> counting = QtConcurrent::run([responseFolder, imageFolder, playerFolder] {
         return CacheSizes{folderSize(responseFolder), folderSize(imageFolder) + folderSize(playerFolder)};
     });

@@ -128,7 +128,7 @@ ViewListHolder::ViewListHolder(EmbyServer server, ListSpec spec, QObject *parent
     : QObject(parent), _server(std::move(server)), _spec(std::move(spec))
 {
     _readSaved();
-    QPointer<ViewListHolder> self(this);
+    const ObjectGuard self(this);
     PagedItemListCubit::Loader loader = [self](int start, CacheMode mode) -> QCoro::Task<ItemList> {
         if (!self)
             return fetchPage(EmbyServer(), ListSpec(), start, mode);
@@ -222,7 +222,7 @@ void ViewListHolder::_setFullPage(bool on)
 
 QCoro::Task<void> ViewListHolder::_reload(bool fullPage)
 {
-    QPointer<ViewListHolder> self(this);
+    const ObjectGuard self(this);
     QPointer<ViewListCubit> list(_list);
     if (fullPage) {
         ++_fullPageRuns;
@@ -238,7 +238,7 @@ QCoro::Task<void> ViewListHolder::_reload(bool fullPage)
 
 QCoro::Task<void> ViewListHolder::start()
 {
-    QPointer<ViewListHolder> self(this);
+    const ObjectGuard self(this);
     auto cached = _list->loadCached();
     co_await std::move(cached);
     if (!self || _list->isClosed())

@@ -149,7 +149,7 @@ class TestBoxSetScreen : public QObject
         BoxSetPageHolder *h = screen ? screen->property("holder").value<BoxSetPageHolder *>() : nullptr;
         if (h && statuses) {
             *statuses << int(h->status());
-            connect(h, &BoxSetPageHolder::stateChanged, this, [h, statuses] {
+            connect(h, &BoxSetPageHolder::statusChanged, this, [h, statuses] {
                 if (statuses->isEmpty() || statuses->last() != int(h->status()))
                     *statuses << int(h->status());
             });
@@ -332,8 +332,8 @@ private slots:
         }
         _h.server().release(QStringLiteral("collection"));
         QTRY_COMPARE(textOf(QStringLiteral("boxSetName")), QStringLiteral("The Voyage Collection (remastered)"));
-        QCOMPARE(statuses.contains(int(BoxSetPageHolder::Loading)), !cached);
-        QVERIFY(!statuses.contains(int(BoxSetPageHolder::Failure)));
+        QCOMPARE(statuses.contains(int(LoadStatus::Loading)), !cached);
+        QVERIFY(!statuses.contains(int(LoadStatus::Failure)));
     }
 
     // Back from a member's page the collection is loaded again from the server; a failure of that
@@ -363,7 +363,7 @@ private slots:
         QTRY_COMPARE(requestsFor(QStringLiteral("/emby/Users/u-carol/Items/b1")), loads + 2);
         // Nothing more happens: no failure view, no toast.
         QTest::qWait(300);
-        QCOMPARE(int(holder()->status()), int(BoxSetPageHolder::Success));
+        QCOMPARE(int(holder()->status()), int(LoadStatus::Success));
         QCOMPARE(textOf(QStringLiteral("boxSetName")), QStringLiteral("The Voyage Collection (updated)"));
         QVERIFY(_toasts.isEmpty());
     }
@@ -390,13 +390,13 @@ private slots:
         const std::optional<EmbyServer> other = embyServerByIdMaybe(otherId);
         QVERIFY(other);
         QCoro::waitFor(ItemCubit::instance().switchPlayedStatus(*other, member));
-        QCoro::waitFor(ItemCubit::instance().switchFavoriteStatus(*other, holder()->collection().value<Item>()));
+        QCoro::waitFor(ItemCubit::instance().switchFavoriteStatus(*other, holder()->itemValue().value<Item>()));
         QVERIFY(holder()->isFavorite());
         QVERIFY(!holder()->members()->items().at(2).userData->played);
 
         // This server's played mark of a member: its tile changes in place, the collection part
         // is not redrawn and nothing is reloaded.
-        QSignalSpy collectionRedrawn(holder(), &BoxSetPageHolder::collectionChanged);
+        QSignalSpy collectionRedrawn(holder(), &BoxSetPageHolder::itemChanged);
         QSignalSpy rowsReset(holder()->members(), &QAbstractItemModel::modelReset);
         const std::optional<EmbyServer> own = embyServerByIdMaybe(_serverId);
         QCoro::waitFor(ItemCubit::instance().switchPlayedStatus(*own, member));

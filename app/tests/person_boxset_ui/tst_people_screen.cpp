@@ -154,7 +154,7 @@ class TestPeopleScreen : public QObject
         PeoplePageHolder *h = screen ? screen->property("holder").value<PeoplePageHolder *>() : nullptr;
         if (h && statuses) {
             *statuses << int(h->status());
-            connect(h, &PeoplePageHolder::stateChanged, this, [h, statuses] {
+            connect(h, &PeoplePageHolder::statusChanged, this, [h, statuses] {
                 if (statuses->isEmpty() || statuses->last() != int(h->status()))
                     *statuses << int(h->status());
             });
@@ -365,8 +365,8 @@ private slots:
         }
         _h.server().release(QStringLiteral("person"));
         QTRY_COMPARE(textOf(QStringLiteral("peopleName")), QStringLiteral("Ada Marlow-Reyes"));
-        QCOMPARE(statuses.contains(int(PeoplePageHolder::Loading)), !cached);
-        QVERIFY(!statuses.contains(int(PeoplePageHolder::Failure)));
+        QCOMPARE(statuses.contains(int(LoadStatus::Loading)), !cached);
+        QVERIFY(!statuses.contains(int(LoadStatus::Failure)));
     }
 
     // A click on the heart sets the favourite on the server and the heart fills; a second click
@@ -404,7 +404,7 @@ private slots:
         QVERIFY(open(QStringLiteral("p1")));
         QTRY_COMPARE(holder()->movies()->count(), 3);
         QTRY_COMPARE(textOf(QStringLiteral("peopleName")), QStringLiteral("Ada Marlow"));
-        const Item person = holder()->person().value<Item>();
+        const Item person = holder()->itemValue().value<Item>();
         const Item movie = holder()->movies()->items().at(1);
 
         // Another server's favourite of an item with the person's id.
@@ -416,7 +416,7 @@ private slots:
         QVERIFY(!holder()->movies()->items().at(1).userData->played);
 
         // This server's played mark of the second movie: the row changes, the person part does not.
-        QSignalSpy personRedrawn(holder(), &PeoplePageHolder::personChanged);
+        QSignalSpy personRedrawn(holder(), &PeoplePageHolder::itemChanged);
         QSignalSpy rowsReset(holder()->movies(), &QAbstractItemModel::modelReset);
         const std::optional<EmbyServer> own = embyServerByIdMaybe(_serverId);
         QCoro::waitFor(ItemCubit::instance().switchPlayedStatus(*own, movie));

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "../serverlist/server_test_support.h"
+#include "common/state/holder_guard.h"
 #include "common/global/app_config_cubit.h"
 #include "common/network/error_toast.h"
 #include "fakehttpserver.h"
@@ -162,7 +163,7 @@ public:
     bool done = false;
     QCoro::Task<void> run(EmbyServer server, PlaybackData data)
     {
-        QPointer<Caller> self(this);
+        const ObjectGuard self(this);
         QCoro::Task<void> playing = ExternalPlayer::play(std::move(server), std::move(data));
         co_await std::move(playing);
         if (self)

@@ -68,10 +68,15 @@ const QString seriesJson = QStringLiteral(
     R"({"Id":"ser1","Name":"Show","Type":"Series","ChildCount":2,"PremiereDate":"2008-01-20T00:00:00.0000000Z",)"
     R"("EndDate":"2013-09-29T00:00:00.0000000Z","UserData":{"IsFavorite":false,"Played":false}})");
 
-QString kindOf(int index)
+QString kindOf(int status)
 {
-    static const char *names[] = {"idle", "loading", "failure", "success"};
-    return QString::fromLatin1(names[index]);
+    switch (LoadStatus::Status(status)) {
+    case LoadStatus::Idle: return QStringLiteral("idle");
+    case LoadStatus::Loading: return QStringLiteral("loading");
+    case LoadStatus::Success: return QStringLiteral("success");
+    case LoadStatus::Failure: return QStringLiteral("failure");
+    }
+    return QString();
 }
 
 QByteArray readFile(const QString &path)
@@ -162,7 +167,7 @@ class TestSeasonSeriesHolders : public QObject
     void openSeries(SeriesPageHolder &holder, const Item &item, AppRouter *router = nullptr, RoutePage *page = nullptr)
     {
         holder.open(*_emby.id(), item, router, page);
-        QTRY_VERIFY2_WITH_TIMEOUT(holder.status() == SeriesPageHolder::Success && holder.nextUp()->count() > 0
+        QTRY_VERIFY2_WITH_TIMEOUT(holder.status() == LoadStatus::Success && holder.nextUp()->count() > 0
                                       && holder.seasons()->count() == 2 && holder.boxSets()->count() == 1,
                                   "the series and its lists", 10000);
     }
@@ -267,13 +272,13 @@ private slots:
         QTest::addColumn<int>("toasts");
 
         QTest::newRow("season fails, nothing shown: failure page and a toast")
-            << false << true << false << int(SeasonPageHolder::Failure) << 0 << 1;
+            << false << true << false << int(LoadStatus::Failure) << 0 << 1;
         QTest::newRow("season fails after a cached page: page kept, a toast")
-            << true << true << false << int(SeasonPageHolder::Success) << 3 << 1;
+            << true << true << false << int(LoadStatus::Success) << 3 << 1;
         QTest::newRow("episodes fail: the season without episodes, silently")
-            << false << false << true << int(SeasonPageHolder::Success) << 0 << 0;
+            << false << false << true << int(LoadStatus::Success) << 0 << 0;
         QTest::newRow("episodes fail after a cached page: the list keeps its rows")
-            << true << false << true << int(SeasonPageHolder::Success) << 3 << 0;
+            << true << false << true << int(LoadStatus::Success) << 3 << 0;
     }
 
     void seasonFailures()
@@ -312,10 +317,10 @@ private slots:
         _failItems = true;
         SeasonPageHolder holder;
         holder.open(*_emby.id(), itemOf(seasonOneJson), nullptr);
-        QTRY_COMPARE(holder.status(), SeasonPageHolder::Failure);
+        QTRY_COMPARE(holder.status(), LoadStatus::Failure);
         _failItems = false;
         holder.retry();
-        QTRY_COMPARE(holder.status(), SeasonPageHolder::Success);
+        QTRY_COMPARE(holder.status(), LoadStatus::Success);
         QTRY_COMPARE(holder.episodes()->count(), 3);
     }
 
@@ -416,7 +421,7 @@ private slots:
         _failNextUp = failNextUp;
         SeriesPageHolder holder;
         holder.open(*_emby.id(), itemOf(seriesJson), nullptr);
-        QTRY_VERIFY2_WITH_TIMEOUT(holder.status() == SeriesPageHolder::Success && holder.seasons()->count() == 2
+        QTRY_VERIFY2_WITH_TIMEOUT(holder.status() == LoadStatus::Success && holder.seasons()->count() == 2
                                       && holder.boxSets()->count() == 1 && holder.similar()->count() == 1,
                                   "the series and its lists", 10000);
         QTRY_COMPARE(holder.nextUp()->count(), int(shown.size()));
@@ -469,7 +474,7 @@ private slots:
         QFETCH(QString, json);
         SeriesPageHolder holder;
         openSeries(holder, itemOf(json));
-        QCOMPARE(holder.item().value<Item>().id, QStringLiteral("ser1"));
+        QCOMPARE(holder.itemValue().value<Item>().id, QStringLiteral("ser1"));
         QCOMPARE(count(QStringLiteral("/emby/Users/u-carol/Items/ser1")), 1);
     }
 
@@ -478,11 +483,11 @@ private slots:
         _failItems = true;
         SeriesPageHolder holder;
         holder.open(*_emby.id(), itemOf(seriesJson), nullptr);
-        QTRY_COMPARE(holder.status(), SeriesPageHolder::Failure);
+        QTRY_COMPARE(holder.status(), LoadStatus::Failure);
         QTRY_COMPARE(_toasts.size(), 1);
         _failItems = false;
         holder.retry();
-        QTRY_COMPARE(holder.status(), SeriesPageHolder::Success);
+        QTRY_COMPARE(holder.status(), LoadStatus::Success);
         // The lists that arrived meanwhile are on the page at once.
         QCOMPARE(holder.seasons()->count(), 2);
     }

@@ -1,4 +1,4 @@
-#include "pages/season/page_return_watcher.h"
+#include "common/components/page_return_watcher.h"
 
 #include "common/router/app_router.h"
 
@@ -7,7 +7,7 @@ PageReturnWatcher::PageReturnWatcher(AppRouter *router, RoutePage *page, QString
 {
     if (!_router)
         return;
-    _shown = _isShown();
+    _shown = _seen = _isShown();
     connect(_router, &AppRouter::changed, this, &PageReturnWatcher::_onRouterChanged);
 }
 
@@ -30,8 +30,9 @@ bool PageReturnWatcher::_isShown() const
 void PageReturnWatcher::_onRouterChanged()
 {
     const bool shown = _isShown();
-    const bool back = shown && !_shown;
+    const bool back = shown && !_shown && _seen;
     _shown = shown;
+    _seen = _seen || shown;
     if (back)
         emit returned();
 }

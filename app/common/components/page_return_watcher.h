@@ -2,7 +2,8 @@
 // Tells a detail page that the user came back to it: each time the router's current page becomes
 // the watched page again after another page was shown (a pop back to it, a switch back to its
 // branch, the end of the in-app player). A page known only by its path counts as shown while the
-// router's current path is that path.
+// router's current path is that path. The first time a page is shown is no return: a page opened
+// before its own push became current is not reloaded by that push.
 
 #include <QObject>
 #include <QPointer>
@@ -32,4 +33,5 @@ private:
     QPointer<RoutePage> _page;
     QString _path;
     bool _shown = false;
+    bool _seen = false;   // shown at least once since the watch began
 };

@@ -1,0 +1,52 @@
+import QtQuick
+import Zelvo.Fluent
+import ZelvoApp
+
+// The frame of every page with a holder (a PageHolder): it opens the holder once with the route
+// page the router hands over and closes it when the page goes, and shows by the holder's status the
+// loading indicator (`loadingView`), the error view with its retry (`errorView`), or the page's
+// content (its children) once the holder has something to show.
+//
+//     PageScaffold {
+//         id: page
+//         objectName: "seasonScreen"
+//         holder: SeasonPageHolder { id: holder }
+//         Flickable { anchors.fill: parent; ... holder.item ... }
+//     }
+Item {
+    id: scaffold
+
+    // Handed over by the router.
+    property var routePage
+    property PageHolder holder
+    // The holder has something to show: the content is visible.
+    readonly property bool success: holder !== null && holder.status === LoadStatus.Success
+    // The page's content, shown over the whole page while `success`.
+    default property alias content: body.data
+
+    function _open() {
+        if (routePage && holder)
+            holder.open(routePage)
+    }
+    onRoutePageChanged: _open()
+    onHolderChanged: _open()
+    Component.onCompleted: _open()
+    Component.onDestruction: if (holder) holder.close()
+
+    ZelvoLoading {
+        objectName: "loadingView"
+        anchors.fill: parent
+        visible: scaffold.holder !== null && scaffold.holder.status === LoadStatus.Loading
+    }
+    ZelvoError {
+        objectName: "errorView"
+        anchors.fill: parent
+        visible: scaffold.holder !== null && scaffold.holder.status === LoadStatus.Failure
+        onRetry: scaffold.holder.retry()
+    }
+    Item {
+        id: body
+        anchors.fill: parent
+        visible: scaffold.success
+    }
+}

@@ -1,0 +1,222 @@
+#include "common/components/page_holder.h"
+
+#include "common/components/page_return_watcher.h"
+#include "common/router/app_router.h"
+#include "common/state/emby_server_cubit.h"
+#include "common/state/holder_guard.h"
+#include "common/state/item_cubit.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPageHolder, "zelvo.pages.holder")
+
+namespace {
+
+// A loader that throws has nothing to show for it: its state holder shows its own failures.
+void logFailure(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        qCWarning(lcPageHolder) << "A page load failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcPageHolder) << "A page load failed";
+    }
+}
+
+} // namespace
+
+PageHolder::PageHolder(Policy policy, QObject *parent) : QObject(parent), _policy(std::move(policy)) { }
+
+PageHolder::~PageHolder()
+{
+    close();
+}
+
+bool PageHolder::acceptsArgument(const QVariant &argument) const
+{
+    return argument.canConvert<Item>();
+}
+
+void PageHolder::open(QObject *routePage)
+{
+    auto *page = qobject_cast<RoutePage *>(routePage);
+    if (!page || _cubit)
+        return;
+    const std::optional<qint64> serverId = page->serverHolder() ? page->serverHolder()->state() : std::nullopt;
+    if (!serverId)
+        return;
+    open(*serverId, page->argument(), AppRouter::instance(), page);
+}
+
+bool PageHolder::open(qint64 serverId, const QVariant &argument, AppRouter *router, RoutePage *page)
+{
+    if (_cubit || !acceptsArgument(argument))
+        return false;
+    const std::optional<EmbyServer> server = embyServerByIdMaybe(serverId);
+    if (!server) {
+        qCWarning(lcPageHolder) << "No server" << serverId << "for the page" << metaObject()->className();
+        return false;
+    }
+    _server = server;
+    _router = router;
+    _cubit = createCubit(*server, argument);
+    if (!_cubit->parent())
+        _cubit->setParent(this);
+    connect(_cubit, &CubitBase::stateChanged, this, &PageHolder::_onState);
+    // Favourite and played changes of the items shown, wherever they were made.
+    connect(&ItemCubit::instance(), &CubitBase::effect, this, &PageHolder::_onItemEffect);
+    if (router) {
+        _returns = new PageReturnWatcher(router, page, _policy.returnPath, this);
+        connect(_returns, &PageReturnWatcher::returned, this, &PageHolder::_onReturned);
+    }
+    opened();
+    emit openedChanged();
+    _start(_load());
+    return true;
+}
+
+void PageHolder::close()
+{
+    if (_returns)
+        _returns->stop();
+    disconnect(&ItemCubit::instance(), nullptr, this, nullptr);
+    if (_cubit)
+        _cubit->close();
+}
+
+AppRouter *PageHolder::router() const
+{
+    return _router;
+}
+
+bool PageHolder::isOpen() const
+{
+    return _cubit && !_cubit->isClosed();
+}
+
+void PageHolder::_start(QCoro::Task<void> task)
+{
+    // Runs on by itself; a failure is logged, and nothing is touched once the page closed.
+    auto guarded = [](HolderGuard guard, QCoro::Task<void> task) -> QCoro::Task<void> {
+        auto awaiting = guard(std::move(task));
+        Guarded<void> done = co_await std::move(awaiting);
+        Q_UNUSED(done);
+    };
+    QCoro::Task<void> running = guarded(HolderGuard(_cubit, logFailure), std::move(task));
+    Q_UNUSED(running);
+}
+
+QCoro::Task<void> PageHolder::_load()
+{
+    HolderGuard guard(_cubit, logFailure);
+    if (_policy.open == OpenLoad::CacheBesideNetwork) {
+        // Both are asked at once; the cache normally answers first.
+        auto cached = guard(loadFromCache());
+        auto fresh = guard(loadFromNetwork());
+        Guarded<void> cacheDone = co_await std::move(cached);
+        if (!cacheDone.alive)
+            co_return;
+        _cacheRead = true;
+        _showStatus();
+        Guarded<void> freshDone = co_await std::move(fresh);
+        Q_UNUSED(freshDone);
+        co_return;
+    }
+    // The cache first; the network whatever the cache gave.
+    auto cached = guard(loadFromCache());
+    Guarded<void> cacheDone = co_await std::move(cached);
+    if (!cacheDone.alive)
+        co_return;
+    _cacheRead = true;
+    _showStatus();
+    auto fresh = guard(loadFromNetwork());
+    Guarded<void> freshDone = co_await std::move(fresh);
+    Q_UNUSED(freshDone);
+}
+
+void PageHolder::retry()
+{
+    if (isOpen())
+        _start(loadFromNetwork());
+}
+
+void PageHolder::_onReturned()
+{
+    if (!isOpen())
+        return;
+    _start(_policy.onReturn == ReturnLoad::Refresh ? refresh() : loadFromNetwork());
+}
+
+void PageHolder::toggleFavorite()
+{
+    if (!isOpen() || !_shownItem)
+        return;
+    QCoro::Task<void> switching = ItemCubit::instance().switchFavoriteStatus(*_server, *_shownItem);
+    Q_UNUSED(switching);
+}
+
+void PageHolder::togglePlayed()
+{
+    if (!isOpen() || !_shownItem)
+        return;
+    QCoro::Task<void> switching = ItemCubit::instance().switchPlayedStatus(*_server, *_shownItem);
+    Q_UNUSED(switching);
+}
+
+void PageHolder::_onItemEffect(const EffectPtr &effect)
+{
+    if (!isOpen() || !effect)
+        return;
+    if (const auto *played = effect->as<UpdateItemPlayedEffect>())
+        updateItemIfNeed(played->serverId, played->itemId, played->userData);
+    else if (const auto *favorite = effect->as<UpdateItemFavoriteEffect>())
+        updateItemIfNeed(favorite->serverId, favorite->itemId, favorite->userData);
+}
+
+void PageHolder::_onState()
+{
+    // Each part tells of a change only when its own value changed: the sections (in showState),
+    // the item by value, then the status.
+    const std::optional<Item> item = showState();
+    if (item != _shownItem) {
+        _shownItem = item;
+        emit itemChanged();
+    }
+    _showStatus();
+}
+
+void PageHolder::_showStatus()
+{
+    const LoadStatus::Status now = status();
+    if (now == _shownStatus)
+        return;
+    _shownStatus = now;
+    emit statusChanged();
+}
+
+LoadStatus::Status PageHolder::status() const
+{
+    return _cubit ? cubitStatus() : LoadStatus::Idle;
+}
+
+QVariant PageHolder::serverIdValue() const
+{
+    const std::optional<qint64> id = serverId();
+    return id ? QVariant(*id) : QVariant();
+}
+
+QVariant PageHolder::itemValue() const
+{
+    return _shownItem ? QVariant::fromValue(*_shownItem) : QVariant();
+}
+
+bool PageHolder::isFavorite() const
+{
+    return _shownItem && _shownItem->userData && _shownItem->userData->isFavorite;
+}
+
+bool PageHolder::played() const
+{
+    return _shownItem && _shownItem->userData && _shownItem->userData->played;
+}
