@@ -10,7 +10,7 @@ SettingsDialog {
     objectName: "blockedWordsDialog"
     title: S.danmuBlockedWords
     dismiss: SettingsDialog.Dismiss.TwoStep
-    onPositiveClicked: settings.setDanmu("blockedWords", bodyItem ? bodyItem.text : "")
+    onPositiveClicked: settings.values.danmuConfig.setBlockedWords(bodyItem ? bodyItem.text : "")
     body: Component {
         FluMultilineTextBox {
             id: textBox
@@ -19,7 +19,7 @@ SettingsDialog {
             maximumLength: 2000
             maxHeight: 300
             placeholderText: S.danmuBlockedWords
-            Component.onCompleted: text = dialog.settings.values.danmuConfig ? dialog.settings.values.danmuConfig.blockedWords : ""
+            Component.onCompleted: text = dialog.settings.values.danmuConfig.blockedWords
         }
     }
 }

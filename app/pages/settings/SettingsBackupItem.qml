@@ -40,8 +40,8 @@ SettingsExpander {
         insetLeft: 48
         title: S.backupSettings
         description: S.backupSettingsDescription
-        value: section.settings.values.backupSettings === true
-        onChangeRequested: (value) => section.settings.set("backupSettings", value)
+        value: section.settings.values.backupSettings
+        onChangeRequested: (value) => section.settings.values.setBackupSettings(value)
     }
     SimpleSettingsItem {
         objectName: "backupToLocalRow"

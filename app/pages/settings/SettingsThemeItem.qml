@@ -26,7 +26,7 @@ SettingsExpander {
         entries: [{ value: "system", label: S.auto }, { value: "light", label: S.light },
                   { value: "dark", label: S.dark }]
         currentValue: section.settings.values.themeMode
-        onChangeRequested: (value) => section.settings.set("themeMode", value)
+        onChangeRequested: (value) => section.settings.values.setThemeMode(value)
     }
     ColorSettingsItem {
         objectName: "themeColorRow"
@@ -76,7 +76,7 @@ SettingsExpander {
                         }
                         TapHandler {
                             onTapped: {
-                                section.settings.set("desktopThemeColoIndex", tile.index)
+                                section.settings.values.setDesktopThemeColoIndex(tile.index)
                                 colorDialog.close()
                             }
                         }
