@@ -85,7 +85,8 @@ qt_add_qml_module(zelvo_pages
   CLASS_NAME ZelvoAppPlugin
   QML_FILES ${pages_qml}
   RESOURCES ${pages_pictures}
-  NO_LINT)
+  DEPENDENCIES QtQuick)
+zelvo_lint_qml_module(zelvo_pages IMPORTS zelvo_fluent)
 zelvo_unity_build(zelvo_pages)   # the screens' C++ and the compiled QML, in batches
 target_include_directories(zelvo_pages PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # The pictures of the external link buttons, drawn at build time beside the blocks' QML

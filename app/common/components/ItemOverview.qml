@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Zelvo.Fluent
@@ -96,19 +97,20 @@ Column {
         Repeater {
             model: control.directors
             delegate: Row {
+                id: director
                 required property var modelData
                 required property int index
                 ItemLinkText {
-                    objectName: "directorLink_" + index
-                    text: modelData.name
+                    objectName: "directorLink_" + director.index
+                    text: director.modelData.name
                     font.family: control.textFont.family
                     font.pixelSize: control.textFont.pixelSize
                     font.underline: true
                     color: FluTheme.fontSecondaryColor
-                    onActivated: ItemBlocks.openPerson(control.serverId, modelData.id)
+                    onActivated: ItemBlocks.openPerson(control.serverId, director.modelData.id)
                 }
                 FluText {
-                    visible: index < control.directors.length - 1
+                    visible: director.index < control.directors.length - 1
                     text: ", "
                     font: control.textFont
                     color: FluTheme.fontSecondaryColor

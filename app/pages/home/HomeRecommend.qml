@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
@@ -188,24 +189,25 @@ Item {
         Repeater {
             model: carousel.count
             delegate: Rectangle {
+                id: dot
                 required property int index
-                readonly property real scaleFactor: rules.dotScale(index, dots.active, carousel.count)
-                objectName: "homeRecommendDot_" + index
-                x: (index - dots.start) * 14 + (6 - width) / 2
+                readonly property real scaleFactor: rules.dotScale(dot.index, dots.active, carousel.count)
+                objectName: "homeRecommendDot_" + dot.index
+                x: (dot.index - dots.start) * 14 + (6 - width) / 2
                 anchors.verticalCenter: parent.verticalCenter
                 width: 6 * scaleFactor
                 height: width
                 radius: 16
                 visible: scaleFactor > 0
-                color: index === dots.active ? FluTheme.fontPrimaryColor : FluTheme.fontTertiaryColor
+                color: dot.index === dots.active ? FluTheme.fontPrimaryColor : FluTheme.fontTertiaryColor
                 Behavior on x { NumberAnimation { duration: 150 } }
                 MouseArea {
                     anchors.fill: parent
                     anchors.margins: -4
                     cursorShape: Qt.PointingHandCursor
                     Accessible.role: Accessible.Button
-                    Accessible.name: String(index + 1)
-                    onClicked: carousel.showDot(index)
+                    Accessible.name: String(dot.index + 1)
+                    onClicked: carousel.showDot(dot.index)
                 }
             }
         }

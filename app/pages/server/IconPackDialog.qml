@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -39,7 +40,8 @@ ServerDialogFrame {
         }
     }
 
-    IconPackCubit {
+    // Held in a property: the frame's default property is typed for items, not holders.
+    readonly property IconPackCubit packsHolder: IconPackCubit {
         id: packs
         onRefreshed: (ok) => { if (ok && dialog.opened) ToastBar.toast(S.refreshSuccess, false) }
     }

@@ -25,7 +25,8 @@ ServerDialogFrame {
     busy: addCubit.running
     dialogWidth: 420
 
-    ServerAddCubit {
+    // Held in a property: the frame's default property is typed for items, not holders.
+    readonly property ServerAddCubit addHolder: ServerAddCubit {
         id: addCubit
         onFinished: (id) => {
             if (!dialog.opened)

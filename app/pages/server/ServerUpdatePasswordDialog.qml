@@ -20,7 +20,8 @@ ServerDialogFrame {
     busy: passwordCubit.running
     busyCoversButtons: true
 
-    ServerUpdatePasswordCubit {
+    // Held in a property: the frame's default property is typed for items, not holders.
+    readonly property ServerUpdatePasswordCubit passwordHolder: ServerUpdatePasswordCubit {
         id: passwordCubit
         onSucceeded: if (dialog.opened) dialog.close()
     }
