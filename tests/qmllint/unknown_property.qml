@@ -1,0 +1,8 @@
+import QtQuick
+import Zelvo.Fluent
+
+// A misspelt property of a control of the Fluent module.
+FluButton {
+    text: "Play"
+    colour: "red"
+}
