@@ -1,7 +1,10 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
+
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
 
 // The header of the detail pages (playback information, season, series): the item's backdrop
 // (Backdrop, else Thumb, else Primary) scaled to cover the frame under a fade (opaque down to 288

@@ -1,7 +1,10 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
+
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
 
 // The cast and crew of an item as a horizontal row of ItemPeople tiles (144 × coverScale wide,
 // pictures at 2/3, captions 48 × `textScale`), 16 of inset and 16 between tiles, eased wheel

@@ -1,8 +1,11 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
+
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
 
 // Federated vision (route "/federated"): continue watching, favourite movies and series, and the
 // libraries of every server not hidden from federated pages, one section per server under its

@@ -1,9 +1,12 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
+
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
 
 // The home page of the shell's current server (route "/"): the recommendation carousel, then the
 // continue-watching, next-up and library rows (libraries first while recommendations are off),

@@ -1,7 +1,10 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
+
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
 
 // The recommendation carousel: endless pages (page p shows item p mod n), each the item's
 // backdrop fading out towards the bottom with its logo, facts and overview; a hard-edged wipe with

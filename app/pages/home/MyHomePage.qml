@@ -1,8 +1,11 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Zelvo.Fluent
 import ZelvoApp
+
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
 
 // The main window shell: a title bar of our own (back button, title as the drag area, search box,
 // caption buttons) over a navigation pane (home, favourites, federated vision, the server list,

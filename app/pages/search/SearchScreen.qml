@@ -1,7 +1,10 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
+
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
 
 // The search page: it has no text box of its own, it searches the text of the shell's search box
 // (`homeState.searchText`), 500 ms after the last keystroke, at once when the box is cleared or

@@ -1,9 +1,12 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
+
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
 
 // "Set Icon": the custom icons and the icon packs the user added, one tab each ("Custom Icons"
 // first). A click on an icon closes the dialog with its address (`finished(url)`); "Restore Default

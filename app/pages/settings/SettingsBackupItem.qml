@@ -1,9 +1,12 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Dialogs
 import Zelvo.Fluent
 import ZelvoApp
+
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
 
 // The backup section: the WebDAV target, whether settings go into backups, and backup / restore
 // through a local file or WebDAV. The WebDAV operations run under a modal loading indicator that

@@ -1,7 +1,10 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
+
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
 
 // The content dialog of the settings screen: at most 368 wide, "Cancel" and "Confirm" unless told
 // otherwise, the body below the message. How a close other than by its buttons is handled:

@@ -1,8 +1,11 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Zelvo.Fluent
 import ZelvoApp
+
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
 
 // The subtitle style section inside the player section: every row writes the whole style record
 // with its one field replaced. Colours are stored as signed 32-bit ARGB numbers.

@@ -1,8 +1,11 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Zelvo.Fluent
+
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
 
 // A navigation pane beside a content area. The pane is compact (glyphs only, 48 wide) while closed and
 // `openPaneWidth` wide while open; it holds the fixed `items` (FluPaneItem, FluPaneItemSeparator,
