@@ -10,8 +10,10 @@
 // skipped until its subsystem adds its line.
 //
 // libmpv (step 11) is needed by the in-app player only, and its load holds the dynamic loader for
-// some 150 to 200 ms: it is loaded once the root screen's first frame is on the screen, and what
-// must not exist when it cannot be loaded (the tray icon, step 12) waits for it.
+// some 150 to 200 ms: step 11 finds and checks the library file without loading it (a missing one
+// ends start-up on the error screen before the root screen), the load comes once the root
+// screen's first frame is on the screen, and what must not exist when it cannot be loaded (the
+// tray icon, step 12) waits for it.
 
 #include "common/app.h"
 #include "common/app_entry_ui.h"
@@ -217,7 +219,16 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         options.titleBarHidden = true;
         options.windowButtonsHidden = true;
         // A named task, not a temporary lambda inside co_await (g++ 12 destroys those twice).
-        std::function<QCoro::Task<>()> whenReady = [] { return main_window_restore::restore(WindowManager::instance()); };
+        std::function<QCoro::Task<>()> whenReady = []() -> QCoro::Task<> {
+            // Frames drawn before any screen exists are cleared in the theme's background, not in
+            // the window's default white.
+            QCoro::Task<ThemeMode> reading = main_window_restore::readStoredThemeMode();
+            const ThemeMode theme = co_await reading;
+            if (auto *window = qobject_cast<QQuickWindow *>(WindowManager::instance().window()))
+                window->setColor(AppUi::windowBackground(theme));
+            QCoro::Task<> restoring = main_window_restore::restore(WindowManager::instance());
+            co_await restoring;
+        };
         QCoro::Task<> preparing = WindowManager::instance().waitUntilReadyToShow(options, std::move(whenReady));
         co_await preparing;
     });
@@ -246,8 +257,20 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         co_await reading;
         setClientIdentity();
     });
-    // Not waited: the load begins after the root screen's first frame (step 17); a failure still
-    // ends start-up on the error screen then.
+    // libmpv is found and checked here, before the root screen, without loading it: a start-up
+    // without it ends on the error screen, and the root screen is never shown. When the check
+    // finds none, only a load can tell for sure (the system's loader may know places the check
+    // does not), so it loads at once; a failure then ends start-up here.
+    steps.add(11, QStringLiteral("videoLibraryCheck"), Mode::Waited, []() -> QCoro::Task<> {
+        QString why;
+        if (VideoLibrary::locate(&why))
+            co_return;
+        QCoro::Task<> loading = VideoLibrary::ensureInitialized();
+        co_await loading;
+    });
+    // Not waited: the load begins after the root screen's first frame (step 17). Only a library
+    // that the check found but that cannot load (one of its own libraries missing) still ends
+    // start-up on the error screen then.
     steps.add(11, QStringLiteral("videoLibrary"), Mode::NotWaited, []() -> QCoro::Task<> {
         QFuture<void> started = libraryWarmUp().started();
         co_await started;

@@ -4,6 +4,7 @@
 #include "common/global/stack_trace.h"
 #include "common/global/startup.h"
 #include "common/router/app_shell.h"
+#include "fluenttypes.h"
 
 #include <QCoro/QCoroQml>
 #include <QFontMetricsF>
@@ -27,6 +28,12 @@ AppUi::~AppUi()
 {
     // Screens go before the engine that made them.
     delete _screen.data();
+}
+
+QColor AppUi::windowBackground(ThemeMode mode)
+{
+    const bool dark = mode == ThemeMode::dark || (mode == ThemeMode::system && FluSystemTheme::systemDark());
+    return FluColors::windowBackground(dark);
 }
 
 QQuickItem *AppUi::_create(const QUrl &url, const QVariantMap &properties, QString *error)

@@ -3,6 +3,9 @@
 // The screens `app` puts into the host's window: the root screen, or the error screen that
 // replaces everything when start-up fails. Owns the QML engine of `app`.
 
+#include "models/local/app_config.h"
+
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -26,6 +29,10 @@ public:
 
     explicit AppUi(QQuickWindow *window, QObject *parent = nullptr);
     ~AppUi() override;
+
+    // The background of the theme `mode` (a system theme: the system's look now), which the
+    // window's first frame is drawn in before any screen exists.
+    static QColor windowBackground(ThemeMode mode);
 
     QQmlEngine *engine() const { return _engine; }
     QQuickItem *currentScreen() const { return _screen.data(); }

@@ -248,6 +248,14 @@ void Mpv::create(int64_t wid, const Options &options)
     _handle.reset(h, [](mpv_handle *p) { mpv_terminate_destroy(p); });
     mpv_set_option(h, "wid", MPV_FORMAT_INT64, &wid);
     mpv_set_option_string(h, "force-window", "yes");
+#ifdef Q_OS_LINUX
+    // Only the OpenGL contexts, unless the caller chooses (its options come later). Without any
+    // usable GPU context libmpv 0.35 goes on to its Vulkan contexts, and the one for a display of
+    // its own ("displayvk") closes descriptor 0 on its way out, twice per failed load: whatever
+    // the program had opened there since (a network socket, say) is gone, and the program hangs
+    // on it. A window of the desktop is drawn by an OpenGL context anyway.
+    mpv_set_option_string(h, "gpu-api", "opengl");
+#endif
     initialize(options);
 }
 

@@ -17,6 +17,7 @@
 
 #include <QCoro/QCoroQml>
 #include <QCoro/QCoroTask>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QWheelEvent>
@@ -552,6 +553,28 @@ bool PageHarness::picturesLoaded() const
     return true;
 }
 
+namespace {
+
+QAccessibleInterface *findAccessibleBelow(QAccessibleInterface *node, QAccessible::Role role, const QString &name,
+                                          int depth)
+{
+    if (!node || !node->isValid() || depth > 64 || node->state().invisible)
+        return nullptr;
+    if (node->role() == role && node->text(QAccessible::Name) == name)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface *found = findAccessibleBelow(node->child(i), role, name, depth + 1))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+QAccessibleInterface *PageHarness::findAccessible(QWindow *window, QAccessible::Role role, const QString &name)
+{
+    return findAccessibleBelow(QAccessible::queryAccessibleInterface(window), role, name, 0);
+}
+
 void PageHarness::focusScene()
 {
     if (!_window)
@@ -574,9 +597,12 @@ QImage PageHarness::grab()
 
 QString PageHarness::screenshot(const QString &name)
 {
+    // Screenshots stay inside the build tree: a test started by hand, without the folder CTest
+    // gives it, writes to the build's screenshots folder under its own name, never to the working
+    // folder (which may be the source tree).
     QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR");
     if (dir.isEmpty())
-        dir = QDir::currentPath();
+        dir = QStringLiteral(ZELVO_BINARY_DIR "/screenshots/") + QCoreApplication::applicationName();
     QDir().mkpath(dir);
     const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
     const QImage image = grab();

@@ -36,6 +36,7 @@
 #include "fakehttpserver.h"
 #include "models/local/emby_server.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -130,6 +131,9 @@ public:
     // A click at the centre of `item` without the checks of clickAt (what is on top is not asked).
     void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton);
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The first control with `role` named `name` on the accessibility tree of `window`, as a screen
+    // reader finds it (what is hidden left out); none when there is none.
+    static QAccessibleInterface *findAccessible(QWindow *window, QAccessible::Role role, const QString &name);
     // Gives the window's scene the keyboard focus as an activation would, without asking the display
     // server: tests run side by side on one display, and any of them may take the display's focus
     // at any time. Keys sent to the window then reach the scene's focused item.

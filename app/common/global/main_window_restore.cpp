@@ -1,10 +1,34 @@
 #include "common/global/main_window_restore.h"
 
+#include "common/global/app_config_cubit.h"
+#include "common/global/storage_util.h"
 #include "common/global/window_helper.h"
 #include "common/global/window_manager.h"
 #include "models/local/window_info.h"
+#include "utils/json.h"
 
 namespace main_window_restore {
+
+QCoro::Task<ThemeMode> readStoredThemeMode()
+{
+    const ThemeMode fallback = AppConfig().themeMode;
+    QCoro::Task<std::optional<QString>> reading = StorageUtil::getString(QString::fromLatin1(AppConfigCubit::appConfigKey));
+    const std::optional<QString> text = co_await reading;
+    if (!text)
+        co_return fallback;
+    // Only this one field, read as the settings read it: the whole record (its secrets opened) is
+    // read with the settings.
+    try {
+        const Json settings = json::parse(text->toUtf8());
+        if (!settings.is_object() || !settings.contains("themeMode"))
+            co_return fallback;
+        Json theme = Json::object();
+        theme["themeMode"] = settings["themeMode"];
+        co_return AppConfig::fromJson(theme).themeMode;
+    } catch (const std::exception &) {
+    }
+    co_return fallback;
+}
 
 QCoro::Task<std::optional<WindowInfo>> readLastWindowInfo()
 {

@@ -3,6 +3,7 @@
 // Restoring the main window at start: the last stored geometry through the host, or, on a first
 // start, centred on the screen under the pointer and then sized to 1280 x 800 logical pixels.
 
+#include "models/local/app_config.h"
 #include "models/local/window_info.h"
 
 #include <QCoro/QCoroTask>
@@ -30,6 +31,10 @@ using GeometrySetter = std::function<QCoro::Task<>(double x, double y, double wi
 QCoro::Task<std::optional<WindowInfo>> readLastWindowInfo();
 // Calls "setWindowGeometry" on the host's window controller channel; throws on an error answer.
 QCoro::Task<> setWindowGeometryThroughHost(double x, double y, double width, double height);
+
+// The theme of the stored settings ("appConfig"): what the window's first frame is drawn in, read
+// before the settings themselves are loaded. The default theme when nothing readable is stored.
+QCoro::Task<ThemeMode> readStoredThemeMode();
 
 // Gives the window its minimum size, leaves full screen, un-maximises and restores a minimised
 // window, places it as above, then shows and focuses it. A stored size below the minimum (a height

@@ -1,16 +1,50 @@
 import QtQuick
+import QtQuick.Window
 import Zelvo.Fluent
 import ZelvoApp
 
 // Everything over the video: the input layer, the fading controls and the loading ring. The
 // controls start hidden, show on pointer movement and hide 3 s after the last one, except while
 // the pointer rests over the bottom 128 px. Hidden controls take no input and hide the pointer.
+//
+// The keys keep their meaning whatever the pointer did: a control that takes the keyboard focus
+// with a click (the seek slider) or a menu that closes gives it back to the input layer at once;
+// an open menu keeps it while it is open.
 Item {
     id: controls
     required property var player
     property bool hidden: true
+    // The main window: the one the top strip moves and the caption buttons act on. The controls
+    // may lie in a window of their own over the video (see PlayerScreen).
+    property var hostWindow: Window.window
+    // The input layer, for keys that reach another window of the page first.
+    readonly property Item keyInput: input
 
     objectName: "playerControls"
+
+    property bool _alive: true
+    Component.onDestruction: _alive = false
+
+    function _holds(item) {
+        for (let i = item; i; i = i.parent) {
+            if (i === controls)
+                return true
+        }
+        return false
+    }
+    function _keepKeys() {
+        const w = controls.Window.window
+        if (!_alive || !w)
+            return
+        const item = w.activeFocusItem
+        if (item === input || (item !== null && item !== w.contentItem && !_holds(item)))
+            return
+        input.forceActiveFocus()
+    }
+    Connections {
+        target: controls.Window.window
+        function onActiveFocusItemChanged() { controls._keepKeys() }
+    }
 
     function _moved(y) {
         hidden = false
@@ -44,16 +78,31 @@ Item {
         enabled: !controls.hidden
         Behavior on opacity { NumberAnimation { duration: 300 } }
 
-        // Dragging the top strip moves the window.
-        MouseArea {
+        // The top strip: dragging it moves the main window; the window's caption buttons lie at
+        // its right end.
+        Item {
+            objectName: "playerTopStrip"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
             height: 40
-            onPressed: {
-                const w = controls.Window.window
-                if (w)
-                    w.startSystemMove()
+
+            MouseArea {
+                anchors.fill: parent
+                onPressed: {
+                    if (controls.hostWindow)
+                        controls.hostWindow.startSystemMove()
+                }
+            }
+            FluAppBar {
+                objectName: "playerCaptionButtons"
+                anchors.right: parent.right
+                anchors.top: parent.top
+                width: layoutStandardbuttons.implicitWidth
+                window: controls.hostWindow
+                dragEnabled: false
+                // Close goes through the window helper: exit, or hide to the tray.
+                closeClickListener: function() { if (controls.hostWindow) controls.hostWindow.close() }
             }
         }
         Rectangle {

@@ -45,12 +45,19 @@ Item {
     }
 
     // gpu, gpu-next: mpv draws into a native window of its own; nothing of the scene can be drawn
-    // over it, so the controls lie in a transparent native window above it.
+    // over it, so the controls lie in a transparent native window above it. The system gives the
+    // keyboard to the page's window, the one it activates, never to a window inside it: the page
+    // keeps the focus there and hands the keys on to the controls' input layer.
     Loader {
         objectName: "windowLayout"
         anchors.fill: parent
         active: session.ready && !session.libmpvMode
         sourceComponent: Item {
+            objectName: "windowFormKeys"
+            focus: true
+            Component.onCompleted: forceActiveFocus()
+            Keys.forwardTo: [windowControls.keyInput]
+
             WindowContainer {
                 anchors.fill: parent
                 window: session.videoWindow
@@ -68,8 +75,10 @@ Item {
                     visible: true
 
                     PlayerControls {
+                        id: windowControls
                         anchors.fill: parent
                         player: session
+                        hostWindow: screen.Window.window
                     }
                 }
             }

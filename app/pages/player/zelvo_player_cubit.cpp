@@ -6,6 +6,7 @@
 #include "common/network/http_util.h"
 #include "common/network/repository.h"
 #include "common/state/emby_server_cubit.h"
+#include "s.h"
 #include "utils/date_time.h"
 #include "utils/extension_choice.h"
 #include "utils/json.h"
@@ -236,6 +237,9 @@ void ZelvoPlayerCubit::init(NativePlayer *player)
     player->observeProperty(QStringLiteral("paused-for-cache"), guarded([this](const QString &v) { _onLoadingChanged(v); }));
     player->observeProperty(QStringLiteral("seeking"), guarded([this](const QString &v) { _onLoadingChanged(v); }));
     player->observeProperty(QStringLiteral("track-list"), guarded([this](const QString &v) { _updateTracks(v); }));
+    // The video output, once one has started: it is made for the first file with a picture and
+    // kept for the next ones.
+    player->observeProperty(QStringLiteral("current-vo"), guarded([this](const QString &v) { _videoOutput = v; }));
 
     player->addHook(QStringLiteral("on_load"), [this] {
         if (!isClosed())
@@ -270,6 +274,7 @@ void ZelvoPlayerCubit::init(NativePlayer *player)
 
     const AppConfigCubit *settings = AppConfigCubit::instance();
     const AppConfig config = settings ? settings->state() : AppConfig();
+    _videoOutputInWindow = config.videoOut != VideoOut::libmpv;
     const qint64 bufferBytes = config.bufferSize * 1048576;
     player->setProperty(QStringLiteral("speed"), cubitRealText(config.lastRate));
     player->setProperty(QStringLiteral("volume"), QString::number(config.lastVolume));
@@ -287,6 +292,11 @@ QCoro::Task<void> ZelvoPlayerCubit::play(Item item, PlayOptions options)
     QPointer<ZelvoPlayerCubit> self(this);
     if (isClosed())
         co_return;
+    // Each file starts with its own count of retries: the failures of the one before (an episode
+    // that broke off) are not held against it.
+    _retryTimer->stop();
+    _retryCount = 0;
+    _retryPosition.reset();
     _update([&](ZelvoPlayerState &s) {
         s.item = item;
         s.isLoading = true;
@@ -327,6 +337,7 @@ void ZelvoPlayerCubit::_play(const QString &itemId, const MediaSource &source, s
         return;
     _loadStartedUs = DateTime::nowUtc().microsecondsSinceEpoch();
     _load = Load{itemId, source, position};
+    _loadHasVideo = false;
     _update([&](ZelvoPlayerState &s) { s.mediaSource = source; });
     const bool isTvChannel = state().item.type == QLatin1String("TvChannel");
     QString url;
@@ -407,6 +418,8 @@ void ZelvoPlayerCubit::_updateTracks(const QString &text)
             audio.append(track);
         else if (track.type == QLatin1String("sub"))
             subtitles.append(track);
+        else if (track.type == QLatin1String("video"))
+            _loadHasVideo = true;
     }
     const std::optional<MediaSource> &source = state().mediaSource;
     audio = _applyTrackMediaStream(QStringLiteral("audio"), audio,
@@ -570,6 +583,21 @@ void ZelvoPlayerCubit::_onEndFile(int reason, int error)
     const ZelvoPlayerState &s = state();
     const bool failed = reason == 4 || (reason == 5 && error != 0)
         || (reason == 0 && s.duration > Duration::zero() && double(s.pos.count()) < 0.9 * double(s.duration.count()));
+    // A file with a picture ended in an error without any video output having started: the output
+    // itself cannot start here (no GPU context for gpu or gpu-next, as in virtual machines and
+    // remote desktops). Loading the stream again would fail the same way; the user is told which
+    // setting chooses another output.
+    if (reason == 4 && _videoOutputInWindow && _loadHasVideo && _videoOutput.isEmpty()) {
+        _retryTimer->stop();
+        if (!isClosed()) {
+            const S &texts = S::current();
+            const QString setting = texts.settings() + QStringLiteral(" \u203A ") + texts.player()
+                + QStringLiteral(" \u203A ") + texts.vo();
+            ToastUtil::showToast(texts.videoOutputFailed(setting), ToastSeverity::error);
+        }
+        exit();
+        return;
+    }
     if (failed) {
         const int previous = _retryCount++;
         if (previous >= kMaxRetries) {

@@ -185,6 +185,12 @@ private:
 
     int _retryCount = 0;
     bool _loadFailed = false;
+    // mpv draws into a window of its own (gpu, gpu-next) rather than through the page's scene.
+    bool _videoOutputInWindow = false;
+    // The video output started (mpv's name for it), empty while none has; whether the file being
+    // loaded has a picture.
+    QString _videoOutput;
+    bool _loadHasVideo = false;
     // Where the last retry started: the count clears only once playback got 10 s past it.
     std::optional<Duration> _retryPosition;
 

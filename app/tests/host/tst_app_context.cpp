@@ -13,7 +13,6 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -115,78 +114,24 @@ private slots:
 
     // --- video library
 
-    void candidates_data()
-    {
-        QTest::addColumn<QString>("environment");
-        QTest::addColumn<QStringList>("candidates");
-        QTest::newRow("path set: only that one") << "/opt/mpv/libmpv.so.2" << QStringList{"/opt/mpv/libmpv.so.2"};
-        QTest::newRow("unset: the system's names")
-            << "" << QStringList{"libmpv.so.2", "libmpv.so.1", "libmpv.so"};
-    }
-
-    void candidates()
-    {
-        QFETCH(QString, environment);
-        QFETCH(QStringList, candidates);
-        QCOMPARE(VideoLibrary::candidates(environment), candidates);
-    }
-
-    void loadReportsWhyNothingLoaded_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("expectedInError");
-        QTest::newRow("not a library file") << "garbage" << "bad.so";
-        QTest::newRow("missing file") << "missing" << "missing.so";
-        QTest::newRow("a library without the mpv client API") << "zlib" << "is not a libmpv library";
-    }
-
-    void loadReportsWhyNothingLoaded()
-    {
-        QFETCH(QString, kind);
-        QFETCH(QString, expectedInError);
-        QTemporaryDir dir;
-        QString path;
-        if (kind == "garbage") {
-            path = dir.filePath("bad.so");
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("not an ELF file at all");
-        } else if (kind == "missing") {
-            path = dir.filePath("missing.so");
-        } else {
-            path = "libz.so.1";
-        }
-        QString error;
-        QVERIFY(!VideoLibrary::load({path}, &error));
-        QVERIFY2(error.contains(expectedInError), qPrintable(error));
-    }
-
-    void systemLibmpvLoads()
-    {
-        QString error;
-        QLibrary *library = VideoLibrary::load(VideoLibrary::candidates({}), &error);
-        QVERIFY2(library, qPrintable(error));
-        QVERIFY(library->resolve("mpv_create"));
-        delete library;
-    }
-
     // The load started ahead of start-up's libmpv step (from another thread, as the window's
-    // render thread does) is the one that step waits for, a second start adds no load, the library
-    // belongs to the application's thread, and the client calls of the program open the file that
-    // was found.
+    // render thread does) is the one that step waits for, a second start adds no load, it opens
+    // the file the check found, and the client calls of the program open that same file.
     void earlyLoadIsTheOneWaitedFor()
     {
+        QString why;
+        QVERIFY2(VideoLibrary::locate(&why), qPrintable(why));
         std::thread renderThread([] { VideoLibrary::startLoading(2); });
         renderThread.join();
         QVERIFY(!VideoLibrary::isLoaded()); // loaded or not, the outcome is the step's to take
         VideoLibrary::startLoading();
         QCoro::waitFor(VideoLibrary::ensureInitialized());
         QVERIFY(VideoLibrary::isLoaded());
-        QLibrary *library = VideoLibrary::library();
-        QCOMPARE(library->thread(), QCoreApplication::instance()->thread());
-        QCOMPARE(QByteArray(mpvlibrary::fileName()), QFile::encodeName(library->fileName()));
+        const QString file = VideoLibrary::fileName();
+        QVERIFY2(QFileInfo(file).isAbsolute(), qPrintable(file));
+        QCOMPARE(QByteArray::fromStdString(mpvlibrary::fileName()), QFile::encodeName(file));
         QCoro::waitFor(VideoLibrary::ensureInitialized());
-        QCOMPARE(VideoLibrary::library(), library);
+        QCOMPARE(VideoLibrary::fileName(), file);
         VideoLibrary::startLoading(); // loaded: nothing more starts
         QCOMPARE(mpv_client_api_version(), static_cast<unsigned long>(MPV_CLIENT_API_VERSION));
         // The library as loaded (its own dependencies first) starts a player core.

@@ -7,7 +7,9 @@
 #include "common/global/video_library.h"
 #include "common/global/window_helper.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -33,6 +35,9 @@ private:
     // What was there when the root screen was put into the window.
     std::optional<bool> _libmpvAtRoot, _trayAtRoot;
     QMetaObject::Connection _rootWatch;
+    // The window's colour and its picture when it was first shown.
+    std::optional<QColor> _colorAtShow;
+    QImage _firstPicture;
 
     QQuickItem *screen(const char *name) const
     {
@@ -48,6 +53,12 @@ private slots:
         _bridge = std::make_unique<HostBridgeImpl>(QStringList{"--verbose", "zelvo://trakt?code=first"}, _window.get());
         registerWindowControllerChannel(_bridge->channels(), _window.get());
         DeepLinks::instance()->subscribe(&_subscriber, [this](const QUrl &url) { _seen.append(url); });
+        connect(_window.get(), &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible || _colorAtShow)
+                return;
+            _colorAtShow = _window->color();
+            _firstPicture = _window->grabWindow();
+        });
         _rootWatch = connect(_window->contentItem(), &QQuickItem::childrenChanged, this, [this] {
             for (const QQuickItem *child : _window->contentItem()->childItems()) {
                 if (child->objectName() == "rootScreen") {
@@ -72,6 +83,21 @@ private slots:
         QTRY_COMPARE(screen("rootScreen")->size(), QSizeF(_window->size()));
         for (const QQuickItem *child : _window->contentItem()->childItems())
             QVERIFY(child->objectName() != "rendererWarmUp");
+    }
+
+    // The window is drawn in the theme's background from its first frame on (dark, the default
+    // theme, on a first start), never in the window's default white.
+    void firstFrameIsInTheThemesBackground()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(_colorAtShow.has_value(), 20000);
+        const QColor dark(0x20, 0x20, 0x20);
+        QCOMPARE(*_colorAtShow, dark);
+        QVERIFY(!_firstPicture.isNull());
+        QCOMPARE(_firstPicture.pixelColor(2, 2), dark);
+        QCOMPARE(_firstPicture.pixelColor(_firstPicture.width() - 3, _firstPicture.height() - 3), dark);
+        const QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR");
+        if (!dir.isEmpty() && QDir().mkpath(dir))
+            _firstPicture.save(dir + QStringLiteral("/host-first-frame.png"));
     }
 
     // libmpv is loaded after the root screen (its load would hold up the first frame), and the tray

@@ -64,7 +64,7 @@ private:
 
     void screenshot(const QString &name)
     {
-        QDir dir(qEnvironmentVariable("ZELVO_SCREENSHOT_DIR", QStringLiteral(".")));
+        QDir dir(qEnvironmentVariable("ZELVO_SCREENSHOT_DIR", QStringLiteral(ZELVO_BINARY_DIR "/screenshots/tst_app_entry_damaged_database")));
         QVERIFY(dir.mkpath(QStringLiteral(".")));
         const QImage image = _window->grabWindow();
         QVERIFY(!image.isNull());

@@ -1,10 +1,12 @@
 // `app`'s entry with a libmpv that cannot be loaded: start-up ends on the error screen, which
-// shows the loader's message and a stack trace in red on black in place of the root screen (drawn
-// before libmpv's load), and no tray icon is ever set up.
+// shows the loader's message and a stack trace in red on black. The root screen is never shown,
+// not even for a frame, and the steps after libmpv's (tray icon, caches, Trakt) never run.
 #include "host_application.h"
 #include "window_controller_channel.h"
 
+#include "common/cache/image_cache_manager.h"
 #include "common/global/window_helper.h"
+#include "common/state/trakt_cubit.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -27,6 +29,9 @@ private:
     QString _badLibrary;
     std::unique_ptr<QQuickWindow> _window;
     std::unique_ptr<HostBridgeImpl> _bridge;
+    // Whether a root screen was ever put into the window.
+    bool _rootShown = false;
+    QMetaObject::Connection _rootWatch;
 
     QQuickItem *item(const char *name) const
     {
@@ -47,8 +52,14 @@ private slots:
         _window->setGeometry(kInitialX, kInitialY, kInitialWidth, kInitialHeight);
         _bridge = std::make_unique<HostBridgeImpl>(QStringList{}, _window.get());
         registerWindowControllerChannel(_bridge->channels(), _window.get());
+        _rootWatch = connect(_window->contentItem(), &QQuickItem::childrenChanged, this, [this] {
+            for (const QQuickItem *child : _window->contentItem()->childItems())
+                _rootShown = _rootShown || child->objectName() == QLatin1String("rootScreen");
+        });
         QCOMPARE(zelvo_app_main(_bridge.get()), 0);
     }
+
+    void cleanupTestCase() { disconnect(_rootWatch); }
 
     void errorScreenShowsTheLoadersMessageAndAStackTrace()
     {
@@ -59,10 +70,13 @@ private slots:
         const QString trace = item("errorScreenStackTrace")->property("text").toString();
         QVERIFY2(trace.startsWith("#0 "), qPrintable(trace));
         QVERIFY(_window->isVisible());
-        // The root screen is gone for good, and the tray icon never came.
+        // Later steps did not run: no root screen, now or ever, no tray icon, no caches, no Trakt.
         QTest::qWait(200);
         QVERIFY(!item("rootScreen"));
+        QVERIFY2(!_rootShown, "the root screen was shown before the error screen");
         QVERIFY(!WindowHelper::instance()->tray());
+        QVERIFY(!ImageCacheManager::hasInstance());
+        QVERIFY(!TraktCubit::instance());
     }
 
     void errorScreenIsRedOnBlack()

@@ -1,9 +1,13 @@
 // The screens `app` puts into the window: preparing the root screen makes the Fluent theme (with
-// its icon fonts) while no screen exists yet, so that making the root screen later finds it made.
+// its icon fonts) while no screen exists yet, so that making the root screen later finds it made;
+// the window is cleared in the background the theme's screens draw.
 #include "common/app_entry_ui.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPalette>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -28,6 +32,46 @@ private slots:
         // The theme's font loaders register the icon fonts once the theme exists.
         QTRY_VERIFY_WITH_TIMEOUT(registered(), 20000);
         QVERIFY(!ui.currentScreen());
+    }
+
+    // Before any screen exists the window shows the background that the theme's screens draw
+    // (FluTheme.windowBackgroundColor): the stored theme, or for a system theme the system's look.
+    void windowBackgroundIsTheThemes_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<QString>("fluTheme");   // the same theme as the screens set it
+        QTest::addColumn<bool>("darkSystem");
+        QTest::addColumn<QColor>("background");
+        const QColor dark(0x20, 0x20, 0x20), light(0xF3, 0xF3, 0xF3);
+        QTest::newRow("dark") << int(ThemeMode::dark) << "Dark" << false << dark;
+        QTest::newRow("light") << int(ThemeMode::light) << "Light" << true << light;
+        QTest::newRow("system, dark") << int(ThemeMode::system) << "System" << true << dark;
+        QTest::newRow("system, light") << int(ThemeMode::system) << "System" << false << light;
+    }
+    void windowBackgroundIsTheThemes()
+    {
+        QFETCH(int, theme);
+        QFETCH(QString, fluTheme);
+        QFETCH(bool, darkSystem);
+        QFETCH(QColor, background);
+        QPalette palette;
+        palette.setColor(QPalette::Window, darkSystem ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xEF, 0xEF, 0xEF));
+        palette.setColor(QPalette::WindowText, darkSystem ? Qt::white : Qt::black);
+        QGuiApplication::setPalette(palette);
+        QCOMPARE(AppUi::windowBackground(ThemeMode(theme)), background);
+
+        QQuickWindow window;
+        AppUi ui(&window);
+        QQmlComponent probe(ui.engine());
+        probe.setData(QStringLiteral("import QtQuick\nimport Zelvo.Fluent\nQtObject {\n"
+                                     "    Component.onCompleted: FluTheme.darkMode = FluThemeType.%1\n"
+                                     "    readonly property color background: FluTheme.windowBackgroundColor\n}")
+                          .arg(fluTheme)
+                          .toUtf8(),
+                      QUrl());
+        std::unique_ptr<QObject> object(probe.create());
+        QVERIFY2(object, qPrintable(probe.errorString()));
+        QCOMPARE(object->property("background").value<QColor>(), background);
     }
 };
 

@@ -38,6 +38,35 @@ private slots:
 
     void cleanup() { _window.reset(); }
 
+    // The theme the window's first frame is drawn in, read from the stored settings before they
+    // are loaded: the stored theme, else the default (dark).
+    void storedThemeMode_data()
+    {
+        QTest::addColumn<QString>("stored");   // the settings text; empty: none stored
+        QTest::addColumn<int>("theme");
+        QTest::newRow("first start") << "" << int(ThemeMode::dark);
+        QTest::newRow("light") << R"({"language":"auto","themeMode":"light"})" << int(ThemeMode::light);
+        QTest::newRow("system") << R"({"themeMode":"system","dynamicColor":true})" << int(ThemeMode::system);
+        QTest::newRow("dark") << R"({"themeMode":"dark"})" << int(ThemeMode::dark);
+        QTest::newRow("without a theme") << R"({"language":"auto"})" << int(ThemeMode::dark);
+        QTest::newRow("an unknown theme") << R"({"themeMode":"purple"})" << int(ThemeMode::dark);
+        QTest::newRow("not a settings record") << R"(["themeMode","light"])" << int(ThemeMode::dark);
+        QTest::newRow("unreadable") << R"({"themeMode":"light")" << int(ThemeMode::dark);
+    }
+    void storedThemeMode()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, theme);
+        QTemporaryDir folder;
+        StorageUtil::setDirectory(folder.path());
+        StorageUtil::closeStore();
+        if (!stored.isEmpty())
+            QVERIFY(QCoro::waitFor(StorageUtil::putString(QStringLiteral("appConfig"), stored)));
+        QCOMPARE(int(QCoro::waitFor(main_window_restore::readStoredThemeMode())), theme);
+        QCoro::waitFor(StorageUtil::flush());
+        StorageUtil::closeStore();
+    }
+
     void placesTheWindow_data()
     {
         QTest::addColumn<bool>("stored");

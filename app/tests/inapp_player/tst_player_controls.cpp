@@ -1,6 +1,7 @@
 // The in-app player's controls (`PlayerControls`) over a stand-in for the page's holder, on a clock
-// the test moves by hand: held keys, the auto-hide and the mute button. The controls' timers come
-// from the manual clock, so every delay is checked to the millisecond without waiting for it.
+// the test moves by hand: held keys, keys after the pointer's actions, the auto-hide, the mute
+// button and the window's caption buttons. The controls' timers come from the manual clock, so
+// every delay is checked to the millisecond without waiting for it.
 
 #include <QTest>
 
@@ -96,7 +97,12 @@ public:
         volume = std::clamp(value, 0, 100);
         emit stateChanged();
     }
-    Q_INVOKABLE void setSpeed(double) { note("setSpeed"); }
+    Q_INVOKABLE void setSpeed(double value)
+    {
+        note("setSpeed");
+        speed = value;
+        emit stateChanged();
+    }
     Q_INVOKABLE void setAudioTrack(int) {}
     Q_INVOKABLE void setSubtitleTrack(int) {}
     Q_INVOKABLE bool skipNext() { return false; }
@@ -112,6 +118,27 @@ private:
     void note(const char *name) { calls.append({QString::fromLatin1(name), qint64(_clock.now().count())}); }
 
     const ManualTimerSource &_clock;
+};
+
+// Counts the events of one type a window gets and keeps them from it.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QEvent::Type type, int *count) : _type(type), _count(count) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != _type)
+            return false;
+        ++*_count;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QEvent::Type _type;
+    int *_count;
 };
 
 class TestPlayerControls : public QObject
@@ -145,6 +172,18 @@ class TestPlayerControls : public QObject
     {
         QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
         QGuiApplication::sendEvent(_h.window(), &event);
+    }
+    QStringList callNames() const
+    {
+        QStringList names;
+        for (const StandInPlayer::Call &call : _player->calls)
+            names << call.name;
+        return names;
+    }
+    void press(int key)
+    {
+        sendKey(QEvent::KeyPress, key);
+        sendKey(QEvent::KeyRelease, key);
     }
     void pointerAt(int y)
     {
@@ -221,6 +260,103 @@ private slots:
             QCOMPARE(_player->volume, 50 + 10 * int(times.size()));
         if (key == Qt::Key_Down)
             QCOMPARE(_player->volume, 50 - 10 * int(times.size()));
+    }
+
+    // Whatever the pointer did on the controls, the keys keep their meaning: Up and Down change the
+    // volume, Left and Right seek by the set step, Space toggles the pause and Escape leaves.
+    void keysAfterPointerActions_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("call");   // what the action itself asked of the player
+        QTest::newRow("a click on the seek bar") << "seekBar" << "seekTo";
+        QTest::newRow("a speed chosen from its menu") << "speedMenu" << "setSpeed";
+        QTest::newRow("the mute button") << "mute" << "setVolume";
+        QTest::newRow("the play button") << "play" << "pause";
+    }
+    void keysAfterPointerActions()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, call);
+        QVERIFY(show());
+        _player->set(50, false);
+        pointerAt(_h.window()->height() - 40);
+        QTRY_VERIFY_WITH_TIMEOUT(!hidden(), 5000);
+        if (action == "seekBar") {
+            QQuickItem *bar = _h.find(QStringLiteral("playerSeekBar"));
+            QVERIFY(bar);
+            // A quarter of the way along the track, where it is drawn.
+            const QPointF at = bar->mapToScene(QPointF(bar->width() / 4, bar->height() / 2));
+            QTest::mouseClick(_h.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        } else if (action == "speedMenu") {
+            _h.click(_h.find(QStringLiteral("speedButton")));
+            QTRY_VERIFY_WITH_TIMEOUT(_h.findVisible(QStringLiteral("speedEntry_5")), 5000);
+            _h.click(_h.findVisible(QStringLiteral("speedEntry_5")));
+            QTRY_VERIFY_WITH_TIMEOUT(!_h.findVisible(QStringLiteral("speedMenu")), 5000);
+        } else if (action == "mute") {
+            _h.click(_h.find(QStringLiteral("volumeIcon")));
+            _player->set(50, _player->paused);
+        } else {
+            _h.click(_h.find(QStringLiteral("playerPlayButton")));
+        }
+        QVERIFY2(callNames().contains(call), qPrintable(callNames().join(QLatin1Char(' '))));
+
+        _player->calls.clear();
+        press(Qt::Key_Up);
+        QCOMPARE(_player->volume, 60);
+        press(Qt::Key_Down);
+        QCOMPARE(_player->volume, 50);
+        press(Qt::Key_Left);
+        press(Qt::Key_Right);
+        press(Qt::Key_Space);
+        press(Qt::Key_Escape);
+        QCOMPARE(callNames(), (QStringList{"setVolume", "setVolume", "rewind", "forward", "togglePaused", "exit"}));
+    }
+
+    // The window's caption buttons lie at the right end of the top strip: found by their names as
+    // a screen reader finds them, clicked where they are drawn, they minimise, maximise and close
+    // the window.
+    void captionButtons_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("minimise") << "Minimize";
+        QTest::newRow("maximise") << "Maximize";
+        QTest::newRow("close") << "Close";
+    }
+    void captionButtons()
+    {
+        QFETCH(QString, name);
+        QVERIFY(show());
+        QQuickWindow *window = _h.window();
+        pointerAt(200);
+        QTRY_VERIFY_WITH_TIMEOUT(!hidden(), 5000);
+        QAccessibleInterface *button = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((button = PageHarness::findAccessible(window, QAccessible::Button, name)),
+                                  qPrintable(name + QStringLiteral(" is not on the accessibility tree")), 5000);
+        const QRect drawn(window->mapFromGlobal(button->rect().topLeft()), button->rect().size());
+        QVERIFY2(drawn.top() >= 0 && drawn.bottom() < 40, qPrintable(QStringLiteral("drawn at y %1").arg(drawn.top())));
+        QVERIFY2(drawn.right() >= window->width() - 3 * 40 - 1, qPrintable(QStringLiteral("drawn at x %1").arg(drawn.left())));
+
+        // Closing is asked of the window; the test keeps it open.
+        int closeRequests = 0;
+        EventCounter closes(QEvent::Close, &closeRequests);
+        window->installEventFilter(&closes);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, drawn.center());
+        window->removeEventFilter(&closes);
+        if (name == "Minimize")
+            QVERIFY(window->windowStates() & Qt::WindowMinimized);
+        else if (name == "Maximize") {
+            QVERIFY(window->windowStates() & Qt::WindowMaximized);
+            // The same button, where it is drawn now, restores the window.
+            QAccessibleInterface *restore = nullptr;
+            QTRY_VERIFY2_WITH_TIMEOUT((restore = PageHarness::findAccessible(window, QAccessible::Button, QStringLiteral("Restore"))),
+                                      "Restore is not on the accessibility tree once maximised", 5000);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(restore->rect().center()));
+            QTRY_VERIFY2_WITH_TIMEOUT(!(window->windowStates() & Qt::WindowMaximized), "Restore left the window maximised", 5000);
+        } else
+            QCOMPARE(closeRequests, 1);
+        QCOMPARE(_player->calls.size(), 0);   // nothing reached the video below
+        window->showNormal();
+        QTRY_COMPARE(window->windowStates(), Qt::WindowNoState);
     }
 
     // The controls show with the pointer moving and hide 3 s after its last move, except while it

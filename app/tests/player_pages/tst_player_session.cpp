@@ -10,6 +10,7 @@
 #include "common/global/app_config_cubit.h"
 #include "common/network/error_toast.h"
 #include "fakehttpserver.h"
+#include "generated/l10n.h"
 #include "pages/player/zelvo_player_cubit.h"
 #include "timersource.h"
 
@@ -204,15 +205,39 @@ class TestPlayerSession : public QObject
         return s;
     }
 
-    // Plays mpv's part of a load up to playback: tracks, preloaded, duration, unpaused.
-    static void preload(ScriptedPlayer &player, const QString &tracks = trackList(), const QString &duration = "1200.0")
+    // Plays mpv's part of a load up to playback: tracks, preloaded, the video output started
+    // (`videoOutput`, none when empty), duration, unpaused.
+    static void preload(ScriptedPlayer &player, const QString &tracks = trackList(), const QString &duration = "1200.0",
+                        const QString &videoOutput = QStringLiteral("gpu-next"))
     {
         player.property("pause", "no");
         player.hook("on_load");
         player.values["track-list"] = tracks;
         player.hook("on_preloaded");
         player.property("track-list", tracks);
+        if (!videoOutput.isEmpty())
+            player.property("current-vo", videoOutput);
         player.property("duration", duration);
+    }
+
+    // The series s1 on the server: episodes e1 and e2, e2's playback information with `sources`.
+    void serveTwoEpisodes(const QJsonArray &sourcesOfSecond)
+    {
+        const QJsonArray episodes{QJsonObject{{"Id", "e1"}, {"Name", "One"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 1}},
+                                  QJsonObject{{"Id", "e2"}, {"Name", "Two"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 2}}};
+        _server.on("GET", "/emby/Shows/s1/Episodes", FakeResponse::json(QJsonObject{{"Items", episodes}, {"TotalRecordCount", 2}}));
+        _server.on("POST", "/emby/Items/e2/PlaybackInfo",
+                   FakeResponse::json(playbackInfoJson(currentSession() + "-e2", sourcesOfSecond)));
+    }
+    // A session playing e1 of that series, its episode list asked for.
+    std::unique_ptr<Session> startFirstEpisode()
+    {
+        PlaybackData data{item("e1", QStringLiteral("s1"), 1)};
+        data.playbackInfo = playbackInfo();
+        auto s = start(data);
+        auto loading = s->cubit->getEpisodes(data.item);
+        Q_UNUSED(loading);
+        return s;
     }
 
     QList<FakeRequest> reports(const QString &path)
@@ -232,6 +257,7 @@ class TestPlayerSession : public QObject
 private slots:
     void initTestCase()
     {
+        S::load(Locale::english());
         QVERIFY(_env.setUp());
         QVERIFY(QCoro::waitFor(AppConfigCubit::init(_env.path() + QStringLiteral("/support"))));
         AppConfigCubit::startupMaintenance().waitForFinished();
@@ -261,7 +287,7 @@ private slots:
         ScriptedPlayer &p = s->player;
 
         QCOMPARE(p.observed, (QStringList{"time-pos", "demuxer-cache-time", "duration", "speed", "volume", "pause",
-                                          "cache-speed", "paused-for-cache", "seeking", "track-list"}));
+                                          "cache-speed", "paused-for-cache", "seeking", "track-list", "current-vo"}));
         QCOMPARE(p.last("speed"), QStringLiteral("1.0"));
         QCOMPARE(p.last("volume"), QStringLiteral("100"));
         QCOMPARE(p.last("demuxer-max-bytes"), QStringLiteral("314572800"));
@@ -524,6 +550,103 @@ private slots:
         QVERIFY(!s->cubit->state().exit);
     }
 
+    // Each file starts with its own count: the failures of an episode that broke off are not held
+    // against the next one, which gets its five retries.
+    void retryCountIsPerFile()
+    {
+        serveTwoEpisodes(QJsonArray{mediaSourceJson("src-e2", "1080p")});
+        auto s = startFirstEpisode();
+        QTRY_VERIFY_WITH_TIMEOUT(s->cubit->getNextEpisode().has_value(), 10000);
+        QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
+        ScriptedPlayer &p = s->player;
+        const auto failOnce = [&] {
+            p.hook("on_load");
+            p.hook("on_load_fail");
+            p.endFile(4);
+        };
+
+        // The first episode fails four times, then plays; the user moves on at once.
+        for (int failure = 0; failure < 4; ++failure) {
+            failOnce();
+            s->clock.advance(1000ms);
+        }
+        QCOMPARE(p.commandsNamed("loadfile").size(), 5);
+        preload(p);
+        p.property("time-pos", "3.0");
+        QVERIFY(s->cubit->skipNext());
+        p.hook("on_unload");
+        p.endFile(2);
+        QTRY_COMPARE_WITH_TIMEOUT(p.commandsNamed("loadfile").size(), 6, 10000);
+        QCOMPARE(s->cubit->state().item.id, QStringLiteral("e2"));
+
+        // The second one fails five times in a row: each is retried a second later.
+        for (int failure = 1; failure <= 5; ++failure) {
+            failOnce();
+            QVERIFY2(!s->cubit->state().exit, qPrintable(QStringLiteral("failure %1 of the next episode ended the session").arg(failure)));
+            s->clock.advance(1000ms);
+            QCOMPARE(p.commandsNamed("loadfile").size(), 6 + failure);
+        }
+        QVERIFY(toasts.isEmpty());
+        // Its sixth ends it.
+        failOnce();
+        QVERIFY(s->cubit->state().exit);
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first().first().toString(), QStringLiteral("load fail"));
+    }
+
+    // A video output that cannot start (mpv's own window, gpu or gpu-next, without a GPU context)
+    // is not a broken stream: the file is not loaded again, the user reads which setting chooses
+    // another output, and the page closes. A stream that breaks, an audio-only file and the form
+    // drawn through the page's scene (whose output may start only once the scene is drawn) are
+    // retried as before.
+    void videoOutputFailure_data()
+    {
+        QTest::addColumn<int>("videoOut");
+        QTest::addColumn<bool>("video");          // the file has a picture
+        QTest::addColumn<QString>("currentVo");   // the output mpv started, "" for none
+        QTest::addColumn<bool>("outputFailed");
+        QTest::newRow("gpu, no output started") << int(VideoOut::gpu) << true << "" << true;
+        QTest::newRow("gpu-next, no output started") << int(VideoOut::gpuNext) << true << "" << true;
+        QTest::newRow("gpu, output started, the stream broke") << int(VideoOut::gpu) << true << "gpu" << false;
+        QTest::newRow("gpu, a file without a picture") << int(VideoOut::gpu) << false << "" << false;
+        QTest::newRow("libmpv, no output yet") << int(VideoOut::libmpv) << true << "" << false;
+    }
+    void videoOutputFailure()
+    {
+        QFETCH(int, videoOut);
+        QFETCH(bool, video);
+        QFETCH(QString, currentVo);
+        QFETCH(bool, outputFailed);
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut(videoOut)})));
+        PlaybackData data{item("i1")};
+        data.playbackInfo = playbackInfo();
+        auto s = start(data);
+        ScriptedPlayer &p = s->player;
+        QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
+        QString tracks = trackList();
+        if (!video)
+            tracks.replace(QStringLiteral("\"type\":\"video\""), QStringLiteral("\"type\":\"data\""));
+        // As mpv reports it: the tracks, the hook, then (perhaps) the output, the file loaded
+        // without a picture, its track list emptied and the end with an error.
+        preload(p, tracks, "1200.0", currentVo);
+        p.property("track-list", "[]");
+        p.endFile(4, -20);
+        s->clock.advance(60s);
+        const int loads = p.commandsNamed("loadfile").size();
+        QCOMPARE(s->cubit->state().exit, outputFailed);
+        QCOMPARE(loads, outputFailed ? 1 : 2);
+        if (outputFailed) {
+            QCOMPARE(toasts.size(), 1);
+            const QString message = toasts.first().first().toString();
+            QVERIFY2(message.contains(QStringLiteral("video output could not start")), qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("Settings \u203A Player \u203A Video Output Driver")), qPrintable(message));
+            QCOMPARE(toasts.first().at(1).value<ToastSeverity>(), ToastSeverity::error);
+        } else {
+            QVERIFY(toasts.isEmpty());
+        }
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::libmpv})));
+    }
+
     // The end of a file: below 90 % of a known duration it is a failure; else the next episode,
     // or the screen closes without one. A quit switches the video output off and closes.
     void endOfFile_data()
@@ -566,16 +689,8 @@ private slots:
     // stays off, the audio language carries), from the beginning; the last one closes the screen.
     void nextEpisode()
     {
-        const QJsonArray episodes{QJsonObject{{"Id", "e1"}, {"Name", "One"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 1}},
-                                  QJsonObject{{"Id", "e2"}, {"Name", "Two"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 2}}};
-        _server.on("GET", "/emby/Shows/s1/Episodes", FakeResponse::json(QJsonObject{{"Items", episodes}, {"TotalRecordCount", 2}}));
-        _server.on("POST", "/emby/Items/e2/PlaybackInfo",
-                   FakeResponse::json(playbackInfoJson(currentSession() + "-e2", QJsonArray{mediaSourceJson("other", "720p"), mediaSourceJson("src-e2", "1080p")})));
-        PlaybackData data{item("e1", QStringLiteral("s1"), 1)};
-        data.playbackInfo = playbackInfo();
-        auto s = start(data);
-        auto loading = s->cubit->getEpisodes(data.item);
-        Q_UNUSED(loading);
+        serveTwoEpisodes(QJsonArray{mediaSourceJson("other", "720p"), mediaSourceJson("src-e2", "1080p")});
+        auto s = startFirstEpisode();
         QTRY_VERIFY_WITH_TIMEOUT(s->cubit->state().episodes.has_value(), 10000);
         QVERIFY(!s->cubit->getPreviousEpisode());
         QCOMPARE(s->cubit->getNextEpisode()->id, QStringLiteral("e2"));
@@ -614,22 +729,14 @@ private slots:
     void skipWithLateUnload()
     {
         setLanguages(StreamLanguage::def, StreamLanguage::def);
-        const QJsonArray episodes{QJsonObject{{"Id", "e1"}, {"Name", "One"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 1}},
-                                  QJsonObject{{"Id", "e2"}, {"Name", "Two"}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"ParentIndexNumber", 1}, {"IndexNumber", 2}}};
-        _server.on("GET", "/emby/Shows/s1/Episodes", FakeResponse::json(QJsonObject{{"Items", episodes}, {"TotalRecordCount", 2}}));
         // The next episode has its audio in other languages: fre (the server's default), ger.
         const QJsonObject other{{"Id", "src-e2"}, {"Name", "1080p"}, {"Container", "mkv"}, {"Path", "/media/e2.mkv"},
                                 {"MediaStreams", QJsonArray{stream(0, "Video", "", false),
                                                             stream(1, "Audio", "fre", false, true),
                                                             stream(2, "Audio", "ger", false, false),
                                                             stream(3, "Subtitle", "chi", false, true)}}};
-        _server.on("POST", "/emby/Items/e2/PlaybackInfo",
-                   FakeResponse::json(playbackInfoJson(currentSession() + "-e2", QJsonArray{other})));
-        PlaybackData data{item("e1", QStringLiteral("s1"), 1)};
-        data.playbackInfo = playbackInfo();
-        auto s = start(data);
-        auto loading = s->cubit->getEpisodes(data.item);
-        Q_UNUSED(loading);
+        serveTwoEpisodes(QJsonArray{other});
+        auto s = startFirstEpisode();
         QTRY_VERIFY_WITH_TIMEOUT(s->cubit->getNextEpisode().has_value(), 10000);
 
         ScriptedPlayer &p = s->player;

@@ -30,7 +30,7 @@ QtObject {
                                                    : Qt.rgba(1, 1, 1, 1)
     readonly property color dividerColor: dark ? Qt.rgba(80 / 255, 80 / 255, 80 / 255, 1)
                                                : Qt.rgba(210 / 255, 210 / 255, 210 / 255, 1)
-    readonly property color windowBackgroundColor: dark ? "#202020" : "#F3F3F3"
+    readonly property color windowBackgroundColor: dark ? FluColors.WindowBackgroundDark : FluColors.WindowBackgroundLight
     readonly property color windowActiveBackgroundColor: dark ? "#1C1C1C" : "#EEF0F3"
     // Errors and destructive actions: field error texts, error marks, a filled heart.
     readonly property color criticalColor: dark ? "#FF99A4" : "#C42B1C"

@@ -92,20 +92,21 @@ bool FluSystemTheme::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void FluSystemTheme::_refresh()
+bool FluSystemTheme::systemDark()
 {
-    bool dark = false;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     const auto scheme = QGuiApplication::styleHints()->colorScheme();
     if (scheme != Qt::ColorScheme::Unknown)
-        dark = scheme == Qt::ColorScheme::Dark;
-    else
+        return scheme == Qt::ColorScheme::Dark;
 #endif
-    {
-        const QColor window = QGuiApplication::palette().color(QPalette::Window);
-        const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
-        dark = window.lightnessF() < text.lightnessF();
-    }
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
+    return window.lightnessF() < text.lightnessF();
+}
+
+void FluSystemTheme::_refresh()
+{
+    const bool dark = systemDark();
     if (dark == _dark)
         return;
     _dark = dark;

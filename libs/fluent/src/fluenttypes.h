@@ -135,6 +135,10 @@ class FluColors : public QObject
     Q_PROPERTY(QColor White READ white CONSTANT)
     Q_PROPERTY(QColor Grey120 READ grey120 CONSTANT)
     Q_PROPERTY(QColor Grey220 READ grey220 CONSTANT)
+    // The window background of the light and the dark theme (FluTheme.windowBackgroundColor): a
+    // program clears its window with it before any item of the module exists.
+    Q_PROPERTY(QColor WindowBackgroundLight READ windowBackgroundLight CONSTANT)
+    Q_PROPERTY(QColor WindowBackgroundDark READ windowBackgroundDark CONSTANT)
 
 public:
     explicit FluColors(QObject *parent = nullptr);
@@ -148,6 +152,9 @@ public:
     static QColor white() { return QColor(255, 255, 255); }
     static QColor grey120() { return QColor(0x29, 0x28, 0x27); }
     static QColor grey220() { return QColor(0x11, 0x10, 0x0F); }
+    static QColor windowBackgroundLight() { return QColor(0xF3, 0xF3, 0xF3); }
+    static QColor windowBackgroundDark() { return QColor(0x20, 0x20, 0x20); }
+    static QColor windowBackground(bool dark) { return dark ? windowBackgroundDark() : windowBackgroundLight(); }
 
 private:
     FluAccentColor *_yellow;
@@ -208,6 +215,8 @@ class FluSystemTheme : public QObject
 public:
     explicit FluSystemTheme(QObject *parent = nullptr);
     bool dark() const { return _dark; }
+    // Whether the system asks for a dark look now (no object needed).
+    static bool systemDark();
 
 signals:
     void darkChanged();

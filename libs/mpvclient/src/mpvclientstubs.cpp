@@ -1,5 +1,6 @@
 // The libmpv client and render API as functions of this library: each one calls the entry point of
-// the same name in libmpv, which the first call of any of them opens (mpvlibrary.h). When libmpv
+// the same name in libmpv, which the first call of any of them opens: the file named with
+// `mpvlibrary::setFileName`, else the first of the lookup's candidates (mpvlibrary.h). When libmpv
 // cannot be opened, the reason is written to the error output once and every call fails the way
 // libmpv reports failures: `mpv_create` gives null, calls returning a status give
 // MPV_ERROR_GENERIC, `mpv_client_api_version` gives 0. Calls that take a handle are never reached
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -121,11 +123,12 @@ struct Api
 
     Api()
     {
-        const std::string file = mpvlibrary::fileName();
-        const char *error = nullptr;
-        void *library = mpvlibrary::open(file.c_str(), &error);
+        const std::string named = mpvlibrary::fileName();
+        const std::vector<std::string> files = named.empty() ? mpvlibrary::candidates() : std::vector<std::string>{named};
+        std::string file, error;
+        void *library = mpvlibrary::openFirst(files, &file, &error);
         if (!library) {
-            std::fprintf(stderr, "libmpv could not be loaded (%s): %s\n", file.c_str(), error ? error : "unknown reason");
+            std::fprintf(stderr, "libmpv could not be loaded: %s\n", error.c_str());
             return;
         }
         bool complete = true;
@@ -153,10 +156,10 @@ const Api &api()
 
 namespace mpvlibrary {
 
-const char *fileName()
+std::string fileName()
 {
     std::lock_guard lock(g_fileNameLock);
-    return g_fileName.empty() ? defaultFileName() : g_fileName.c_str();
+    return g_fileName;
 }
 
 void setFileName(const char *fileName)
