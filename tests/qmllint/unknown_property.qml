@@ -2,7 +2,9 @@ import QtQuick
 import Zelvo.Fluent
 
 // A misspelt property of a control of the Fluent module.
-FluButton {
-    text: "Play"
-    colour: "red"
+Column {
+    FluButton {
+        text: "Play"
+        colour: "red"
+    }
 }
