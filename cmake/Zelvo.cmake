@@ -27,17 +27,17 @@ function(zelvo_unity_build)
   endif()
 endfunction()
 
-# What qmllint fails the build on: a name not found in scope (an id or property of the file read from
-# inside a delegate needs `pragma ComponentBehavior: Bound`, a delegate's model data a required
-# property), a binding to a property the type lacks, a bad signal handler, an unset required
-# property, a broken alias or import. qmllint 6.4's type checks stay reported without failing: they
-# take ordinary JavaScript on typed values (a list's `indexOf`, a url's `toString`, `Qt.callLater`)
-# and members of `var` and map properties for faults. Assigning an id under a deferred property is
-# reported too.
+# What qmllint fails the build on: a name not found in scope (an id of the file read from inside a
+# delegate needs `pragma ComponentBehavior: Bound`, a delegate's model data a required property), a
+# binding to a property the type lacks or a member the type lacks (qmllint 6.4 counts both as type
+# faults), a bad signal handler, an unset required property, a broken alias or import. Where 6.4's
+# type check takes sound code for a fault (a list's `indexOf`, a url's `toString`, `Qt.callLater`,
+# members of `var` and map values) the line says `// qmllint disable type`. Assigning an id under a
+# deferred property is only reported.
 set(ZELVO_QMLLINT_LEVELS
     --unqualified warning --property warning --signal warning --required warning --alias warning
     --import warning --with warning --inheritance-cycle warning --deprecated warning
-    --type info --deferred-property-id info --unused-imports disable --multiline-strings disable
+    --type warning --deferred-property-id info --unused-imports disable --multiline-strings disable
     CACHE INTERNAL "qmllint's levels of the project's QML")
 
 # zelvo_lint_qml_module(<target> [IMPORTS <module target>...])

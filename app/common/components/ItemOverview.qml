@@ -30,7 +30,7 @@ Column {
 
     function openDialog() {
         const dialog = dialogComponent.createObject(T.Overlay.overlay, {item: control.item, serverId: control.serverId})
-        dialog.open()
+        dialog.open() // qmllint disable type
     }
 
     Component {

@@ -46,7 +46,7 @@ Item {
         if (!scrollState.acceptClick())
             return
         if (nextAction) {
-            nextAction()
+            nextAction() // qmllint disable type
             return
         }
         if (flickable)
@@ -56,7 +56,7 @@ Item {
         if (!scrollState.acceptClick())
             return
         if (previousAction) {
-            previousAction()
+            previousAction() // qmllint disable type
             return
         }
         if (flickable)

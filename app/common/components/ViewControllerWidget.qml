@@ -63,7 +63,7 @@ Item {
 
     function pickSort(key) {
         const next = ViewControllerRules.pickSort(_sortBy, _sortOrder, key, newKeyOrder)
-        _sortBy = next.sortBy
+        _sortBy = next.sortBy // qmllint disable type
         _sortOrder = next.sortOrder
         if (sortAction)
             sortAction(_sortBy, _sortOrder)
@@ -196,7 +196,7 @@ Item {
             iconSize: 18
             // No message key names these two buttons; their tool tips stay in English.
             text: qsTr("Cover type")
-            onClicked: if (bar.coverTypeAction) bar.coverTypeAction()
+            onClicked: if (bar.coverTypeAction) bar.coverTypeAction() // qmllint disable type
         }
         FluIconButton {
             objectName: "filterButton"
@@ -217,7 +217,7 @@ Item {
             iconSource: 0xE043
             iconSize: 24
             text: qsTr("Shuffle")
-            onClicked: if (bar.shuffleAction) bar.shuffleAction()
+            onClicked: if (bar.shuffleAction) bar.shuffleAction() // qmllint disable type
         }
         FluText {
             objectName: "totalText"

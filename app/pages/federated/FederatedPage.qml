@@ -45,7 +45,7 @@ Item {
 
         Repeater {
             model: [
-                { name: "resume", sections: holder.resumeSections },
+                { name: "resume", sections: holder.resumeSections }, // qmllint disable type
                 { name: "favorites", sections: holder.favoriteSections },
                 { name: "library", sections: holder.librarySections }
             ]

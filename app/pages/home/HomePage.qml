@@ -52,7 +52,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: Math.max(0, 2 * (page.Window.height > 0 ? page.Window.height : page.height))
-        model: homeHolder.rowModel
+        model: homeHolder.rowModel // qmllint disable type
         reuseItems: false
 
         // The header grows when the recommendations arrive after the rows: a page still at its

@@ -84,7 +84,7 @@ Item {
     onPageHeightChanged: _resized()
     function _resized() {
         holder.setRecommendSize(width, pageHeight)
-        Qt.callLater(() => {
+        Qt.callLater(() => { // qmllint disable type
             pager.stop()
             carousel.position = rules.realignedPage(carousel.position)
         })

@@ -134,11 +134,11 @@ Item {
             Loader {
                 readonly property url listUrl: AppShell.componentUrl("ServerListView")
                 width: parent ? parent.width : 0
-                active: listUrl.toString() !== ""
+                active: listUrl.toString() !== "" // qmllint disable type
                 source: listUrl
                 // Icon-only rows while the pane is compact or moving between its widths.
                 onLoaded: {
-                    if (item.compact !== undefined)
+                    if (item.compact !== undefined) // qmllint disable type
                         item.compact = Qt.binding(() => !nav.paneOpen)
                     if (item.animating !== undefined)
                         item.animating = Qt.binding(() => nav.paneAnimating)
@@ -180,7 +180,7 @@ Item {
     function openServerDialog() {
         homeState.searchFocusReleased()
         const url = AppShell.componentUrl("ServerDialog")
-        if (url.toString() === "")
+        if (url.toString() === "") // qmllint disable type
             return null
         const component = Qt.createComponent(url)
         if (component.status !== Component.Ready) {

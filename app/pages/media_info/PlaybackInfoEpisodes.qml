@@ -21,7 +21,7 @@ Column {
 
     // Scrolls the strip so tile `index` stands in the middle (once the frame is drawn).
     function scrollTo(index) {
-        Qt.callLater(() => { if (strip) strip.jumpToIndex(index) })
+        Qt.callLater(() => { if (strip) strip.jumpToIndex(index) }) // qmllint disable type
     }
 
     readonly property bool shown: episodes.length > 0

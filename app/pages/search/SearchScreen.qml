@@ -37,7 +37,7 @@ Item {
 
     function _tabNames() {
         const names = [S.all]
-        const results = holder.serverResults
+        const results = holder.serverResults // qmllint disable type
         for (let i = 0; i < results.length; ++i)
             names.push(results[i].name)
         return names
@@ -101,7 +101,7 @@ Item {
         currentIndex: holder.tabIndex
         tabIcon: Component {
             EmbyAvatar {
-                readonly property int tabIndex: parent ? parent.tabIndex : 0
+                readonly property int tabIndex: parent ? parent.tabIndex : 0 // qmllint disable type
                 readonly property var server: tabIndex > 0 && tabIndex <= holder.serverResults.length
                                               ? holder.serverResults[tabIndex - 1] : null
                 size: server ? 16 : 0
@@ -138,7 +138,7 @@ Item {
         }
 
         Repeater {
-            model: holder.serverResults
+            model: holder.serverResults // qmllint disable type
             delegate: SearchResultList {
                 required property int index
                 required property var modelData

@@ -41,12 +41,12 @@ ServerDialogFrame {
         }
     }
 
-    ServerRoutingHolder { id: holder; serverId: dialog.serverId !== null ? dialog.serverId : -1 }
+    ServerRoutingHolder { id: holder; serverId: dialog.serverId !== null ? dialog.serverId : -1 } // qmllint disable type
     Component.onCompleted: if (cubit) cubit.startPing()
     onConfirmed: dialog.editRouting(null)
 
     Connections {
-        target: dialog.cubit
+        target: dialog.cubit // qmllint disable type
         function onRoutingSaved() {
             if (!dialog.editDialog)
                 return

@@ -14,7 +14,7 @@ SettingsDialog {
     objectName: "blockedWordsDialog"
     title: S.danmuBlockedWords
     dismiss: SettingsDialog.Dismiss.TwoStep
-    onPositiveClicked: settings.values.danmuConfig.setBlockedWords(bodyItem ? bodyItem.text : "")
+    onPositiveClicked: settings.values.danmuConfig.setBlockedWords(bodyItem ? bodyItem.text : "") // qmllint disable type
     body: Component {
         FluMultilineTextBox {
             id: textBox

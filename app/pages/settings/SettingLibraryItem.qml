@@ -146,7 +146,7 @@ SettingsExpander {
         objectName: "recommendFilterDialog"
         title: S.recommendFilter
         dismiss: SettingsDialog.Dismiss.ButtonsOnly
-        onPositiveClicked: section.values.setOfficialRatingFilter(bodyItem ? bodyItem.text : "")
+        onPositiveClicked: section.values.setOfficialRatingFilter(bodyItem ? bodyItem.text : "") // qmllint disable type
         body: Component {
             FluMultilineTextBox {
                 id: textBox

@@ -151,6 +151,6 @@ SettingsExpander {
         sourceComponent: DanmuUrlsDialog {
             onClosed: urlsDialogLoader.active = false
         }
-        onLoaded: item.open()
+        onLoaded: item.open() // qmllint disable type
     }
 }

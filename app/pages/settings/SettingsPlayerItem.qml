@@ -218,7 +218,7 @@ SettingsExpander {
         objectName: "preferredVersionDialog"
         title: S.preferredVersion
         dismiss: SettingsDialog.Dismiss.TwoStep
-        onPositiveClicked: section.values.setPreferredVersion(bodyItem ? bodyItem.text : "")
+        onPositiveClicked: section.values.setPreferredVersion(bodyItem ? bodyItem.text : "") // qmllint disable type
         body: Component {
             ColumnLayout {
                 id: form
