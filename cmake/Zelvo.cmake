@@ -486,17 +486,22 @@ function(zelvo_add_subdirectories)
   endforeach()
 endfunction()
 
-# zelvo_add_page_test(<name> SOURCES <file>... [LIBS <lib>...] [TIMEOUT <s>])
+# zelvo_add_page_test(<name> SOURCES <file>... [LIBS <lib>...] [TIMEOUT <s>] [OWN_DISPLAY])
 # A page test: a QtTest executable with the page harness (tests/pagetest/page_harness.h), which
 # brings the screens library zelvo_pages, the core library and the fake server. It runs on the X
 # display (real window, OpenGL for the screens' effects) with a small llvmpipe thread pool, and
-# its screenshots go to <build>/screenshots/<name>/.
+# its screenshots go to <build>/screenshots/<name>/. OWN_DISPLAY as for zelvo_add_test (a page that
+# follows whether its window is covered needs a display where no other test's window lies over it).
 function(zelvo_add_page_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_DISPLAY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  zelvo_add_test(${name} SOURCES ${ARG_SOURCES} LIBS zelvo_pagetest ${ARG_LIBS} GL TIMEOUT ${ARG_TIMEOUT}
+  set(own_display)
+  if(ARG_OWN_DISPLAY)
+    set(own_display OWN_DISPLAY)
+  endif()
+  zelvo_add_test(${name} SOURCES ${ARG_SOURCES} LIBS zelvo_pagetest ${ARG_LIBS} GL TIMEOUT ${ARG_TIMEOUT} ${own_display}
     LABELS pages
     ENV "ZELVO_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots/${name}" "LP_NUM_THREADS=2")
 endfunction()

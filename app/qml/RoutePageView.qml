@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import ZelvoApp
 
 // One page of a stack: the screen of its route, handed the page (`routePage`: arguments, key and
@@ -29,7 +30,7 @@ Item {
         id: loader
         objectName: "routePageLoader"
         anchors.fill: parent
-        active: !(view.needsServer && view._withoutServer)
+        active: !(view.needsServer && view._withoutServer) && (view._shownOnce || view._afterFirstFrame)
         source: view._source()
         onLoaded: {
             item.routePage = view.routePage
@@ -53,6 +54,22 @@ Item {
             objectName: "emptyServersHint"
             text: S.emptyServersHint
         }
+    }
+
+    // A page of a branch not shown at the start (favourites, federated vision) is made once the
+    // window has drawn a frame with the shown one: the hidden pages load in the background without
+    // holding that frame up. A window that draws nothing (started hidden) makes them after a second.
+    property bool _afterFirstFrame: false
+    property bool _synchronised: false
+    Connections {
+        target: view._afterFirstFrame || view._shownOnce ? null : view.Window.window
+        function onAfterSynchronizing() { view._synchronised = true }
+        function onFrameSwapped() { if (view._synchronised) view._afterFirstFrame = true }
+    }
+    Timer {
+        interval: 1000
+        running: !view._afterFirstFrame && !view._shownOnce
+        onTriggered: view._afterFirstFrame = true
     }
 
     function _source() {

@@ -73,7 +73,7 @@ Json parse(const QByteArray &utf8)
     try {
         return Json::parse(utf8.cbegin(), utf8.cend());
     } catch (const Json::exception &e) {
-        throw JsonError(std::string("malformed JSON: ") + e.what());
+        throw JsonError(std::string(kMalformedPrefix) + e.what());
     }
 }
 

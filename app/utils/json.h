@@ -48,6 +48,9 @@ private:
 
 namespace json {
 
+// How the detail of a JsonError for text that is not JSON at all begins.
+inline constexpr const char *kMalformedPrefix = "malformed JSON: ";
+
 // Throws JsonError on malformed text (including invalid UTF-8 and nesting deeper than 512 levels).
 Json parse(const QByteArray &utf8);
 // Compact UTF-8 text; keys in insertion order.

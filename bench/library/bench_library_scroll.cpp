@@ -5,18 +5,14 @@
 //   - pictures asked for (only those near the view, also on the way back to the top),
 //   - resident memory and heap at 600 and at 10,000 items.
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QQuickItem>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
 #include "../bench_memory.h"
+#include "film_library.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,31 +38,6 @@ int tilesAlive(QQuickItem *grid)
     return n;
 }
 
-QByteArray picture()
-{
-    QImage image(40, 60, QImage::Format_RGB32);
-    image.fill(QColor(120, 90, 160));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// Runs the event loop until `done` or `ms` have passed; false on the time-out.
-template <class F>
-bool waitUntil(F done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,36 +47,14 @@ int main(int argc, char **argv)
     if (!h.setUp(QSize(1280, 800)))
         return 1;
     FakeHttpServer &server = h.server();
-    server.onPrefix("GET", QStringLiteral("/emby/Users/u-carol"), FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})"));
-    server.onRegex("GET", QRegularExpression(QStringLiteral("^(/emby)?/Users/[^/]+/Items$")), [](const FakeRequest &request) {
-        const int start = request.queryItem(QStringLiteral("StartIndex")).toInt();
-        const int limit = request.queryItem(QStringLiteral("Limit")).toInt();
-        QJsonArray list;
-        for (int i = start; i < std::min(start + limit, totalItems); ++i) {
-            list.append(QJsonObject{{QStringLiteral("Id"), QStringLiteral("film-%1").arg(i)},
-                                    {QStringLiteral("Name"), QStringLiteral("Film number %1").arg(i)},
-                                    {QStringLiteral("Type"), QStringLiteral("Movie")},
-                                    {QStringLiteral("ProductionYear"), 1950 + i % 70},
-                                    {QStringLiteral("CommunityRating"), 5.0 + (i % 50) / 10.0},
-                                    {QStringLiteral("ImageTags"), QJsonObject{{QStringLiteral("Primary"), QStringLiteral("t%1").arg(i)}}},
-                                    {QStringLiteral("UserData"), QJsonObject{{QStringLiteral("Played"), i % 3 == 0}}}});
-        }
-        return FakeResponse::json(QJsonObject{{QStringLiteral("Items"), list}, {QStringLiteral("TotalRecordCount"), totalItems}});
-    });
-    const QByteArray png = picture();
-    server.onRegex("GET", QRegularExpression(QStringLiteral("^(/emby)?/Items/[^/]+/Images/")),
-                   [png](const FakeRequest &) { return FakeResponse::text(png, 200, "image/png"); });
+    film_library::serve(server, totalItems);
 
     const qint64 id = h.addServer(QStringLiteral("Living room"));
     h.setShellServer(id);
-    const QVariantMap library{{QStringLiteral("Id"), QStringLiteral("lib-films")},
-                              {QStringLiteral("Name"), QStringLiteral("Films")},
-                              {QStringLiteral("Type"), QStringLiteral("CollectionFolder")},
-                              {QStringLiteral("CollectionType"), QStringLiteral("movies")}};
     const Memory empty = memory();
-    QQuickItem *screen = h.showRoute(QStringLiteral("/view"), QVariantList{id, library});
+    QQuickItem *screen = h.showRoute(QStringLiteral("/view"), QVariantList{id, film_library::library()});
     QQuickItem *grid = nullptr;
-    if (!screen || !waitUntil([&] { return (grid = PageHarness::findIn(screen, QStringLiteral("itemCoverGrid")))
+    if (!screen || !film_library::waitUntil([&] { return (grid = PageHarness::findIn(screen, QStringLiteral("itemCoverGrid")))
                                               && grid->property("count").toInt() > 0; }, 30000)) {
         std::fprintf(stderr, "the library screen showed no grid\n");
         return 1;
@@ -130,7 +79,7 @@ int main(int argc, char **argv)
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
         QTest::qWait(1);
         const double y = grid->property("contentY").toDouble();
-        if (!waitUntil([&] { return grid->property("count").toInt() > before; }, 30000)) {
+        if (!film_library::waitUntil([&] { return grid->property("count").toInt() > before; }, 30000)) {
             std::fprintf(stderr, "no page after %d items\n", before);
             return 1;
         }

@@ -1,24 +1,26 @@
 // Cold start to the first painted frame, each start a fresh process, measured by the parent from
-// the process start to the child's report of its first frame:
-//   shell  the host's own start path (HostApplication loading libapp.so from the data folder) in a
+// the process start to the child's reports:
+//   home   the host's own start path (HostApplication loading libapp.so from the data folder) in a
 //          home holding one stored server, to the end of the first frame whose scene was taken
-//          while the shell was shown;
+//          while the home page showed that server's rows (and, on the way, the first frame taken
+//          while the shell was shown, whatever its page showed);
 //   bare   a QApplication with a Qt Quick window showing one QML rectangle, to its first frame.
 // Both run alternately in the same run (one warm-up each, then `ZELVO_BENCH_ROUNDS`, default 7);
-// the medians and the ratio shell / bare are printed. Run under the same display as the program
+// the medians and the ratio home / bare are printed. Run under the same display as the program
 // (Xvfb: `xvfb-run -a bench-bin/bench_cold_start`). The stored server points at a loopback fake
-// server held by the parent, so the start-up login check is answered.
+// server held by the parent, which answers the start-up's login check and the home page's calls
+// with rows and pictures (bench_home.h). A start that never shows the home page with its rows
+// fails the bench, saying what it showed.
 //
 // To compare two builds in one run (the figures move with the machine's load, so runs apart tell
 // little): ZELVO_BENCH_OTHER_DATA_DIR names the data folder of another build (its libapp.so and
 // data), whose shell then starts in turn with the others and gets its own median and ratio.
 #include "host_application.h"
 
-#include "common/network/repository.h"
-#include "common/state/emby_server_cubit.h"
-#include "fakehttpserver.h"
+#include "../bench_home.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QDateTime>
 #include <QDir>
@@ -88,22 +90,26 @@ bool shellShown(QQuickWindow *window)
     return shell && shell->isVisible();
 }
 
-QCoro::Task<void> storeServer()
+// Child: stores the server where the program reads it, in the home of its environment.
+int runSeed(int argc, char **argv)
 {
-    EmbyServer::Fields f;
-    f.serverName = QStringLiteral("Bench");
-    f.serverUrl = qEnvironmentVariable(kServerVariable);
-    f.username = QStringLiteral("carol");
-    f.password = QStringLiteral("pw-carol");
-    f.authenticateJson = QStringLiteral(R"({"User":{"Name":"carol","Id":"u-carol"},"AccessToken":"tok-1"})");
-    QCoro::Task<qint64> saving = Repository::saveServer(EmbyServer(f));
-    co_await saving;
-    report("seeded");
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("com.ferrow"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
+    QTimer::singleShot(0, &application, [] {
+        [](QString url) -> QCoro::Task<void> {
+            QCoro::Task<qint64> seeding = bench_home::seedBenchServer(url);
+            const qint64 id = co_await std::move(seeding);
+            report(id > 0 ? "seeded" : "not seeded");
+        }(qEnvironmentVariable(kServerVariable));
+    });
+    return application.exec();
 }
 
-// Child: the host's start; `seed` stores the server once the shell shows, `shell` reports the
-// first frame with the shell.
-int runHost(int argc, char **argv, bool seed)
+// Child: the host's start; reports the first frame taken while the shell was shown ("shell") and
+// the first taken while the home page showed its rows ("painted"), or what it showed instead
+// when the rows have not come 30 s after the shell ("no rows: ...").
+int runHost(int argc, char **argv)
 {
     mark("main");
     QApplication application(argc, argv);
@@ -120,34 +126,42 @@ int runHost(int argc, char **argv, bool seed)
     QTimer watch;
     watch.setInterval(1);
     bool connected = false;
-    // The frame counts once its scene was taken from the items while the shell was shown: read at
-    // the end of each synchronisation, when the items stand still (this thread waits for it).
-    auto synced = std::make_shared<std::atomic<bool>>(false);
-    QObject::connect(&watch, &QTimer::timeout, &host, [&host, &connected, synced, seed] {
+    // A frame counts once its scene was taken from the items while they showed what is awaited:
+    // read at the end of each synchronisation, when the items stand still (this thread waits for it).
+    enum Seen { nothing, shell, home };
+    auto synced = std::make_shared<std::atomic<int>>(nothing);
+    auto reported = std::make_shared<std::atomic<int>>(nothing);
+    QObject::connect(&watch, &QTimer::timeout, &host, [&host, &connected, synced, reported] {
         QQuickWindow *window = host.window();
         if (!window || connected)
             return;
         connected = true;
         QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [window, synced] {
-            if (!*synced && shellShown(window))
-                *synced = true;
+            if (*synced == home)
+                return;
+            if (bench_home::benchHomeShown(window).complete())
+                *synced = home;
+            else if (*synced == nothing && shellShown(window))
+                *synced = shell;
         }, Qt::DirectConnection);
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [synced, seed, &host] {
-            if (!*synced)
-                return;
-            if (seed) {
-                QMetaObject::invokeMethod(&host, [] {
-                    static bool storing = false;
-                    if (!storing) {
-                        storing = true;
-                        storeServer();
-                    }
-                }, Qt::QueuedConnection);
-                return;
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [synced, reported] {
+            const int seen = *synced;
+            if (seen >= shell && *reported < shell) {
+                *reported = shell;
+                mark("shell painted");
+                std::fputs("shell\n", stdout);
+                std::fflush(stdout);
             }
-            mark("shell painted");
-            report("painted");
+            if (seen == home) {
+                mark("home painted");
+                report("painted");
+            }
         }, Qt::DirectConnection);
+        // A home that shows no rows fails the bench, saying what it showed.
+        QTimer::singleShot(30000, window, [window] {
+            const QByteArray line = "no rows: " + bench_home::benchHomeShown(window).describe();
+            report(line.constData());
+        });
     });
     watch.start();
     return application.exec();
@@ -159,15 +173,9 @@ int runBare(int argc, char **argv)
     QApplication application(argc, argv);
     mark("application made");
     QQuickWindow window;
-    window.resize(1280, 800);
     QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nRectangle { color: \"#202020\" }", QUrl());
-    auto *item = qobject_cast<QQuickItem *>(component.create());
-    if (!item)
+    if (!bench_home::fillBareWindow(window, engine))
         return 2;
-    item->setParentItem(window.contentItem());
-    item->setSize(window.size());
     QObject::connect(&window, &QQuickWindow::sceneGraphInitialized, &window, [] { mark("scene graph initialised"); },
                      Qt::DirectConnection);
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [] {
@@ -179,22 +187,23 @@ int runBare(int argc, char **argv)
     return application.exec();
 }
 
-// Parent: one child start, in milliseconds to its line (-1 when it gave none in 60 s).
-double startOnce(const QString &mode, const QString &home, const QUrl &server, const QString &dataDir = {})
+// Parent: one child start, in milliseconds to its lines "shell" and "painted" (-1 when it gave
+// none in 60 s); `failure` holds any other line the child ended with.
+struct Start
+{
+    double shell = -1;
+    double painted = -1;
+    QByteArray failure;
+};
+
+Start startOnce(const QString &mode, const QString &home, const QUrl &server, const QString &dataDir = {})
 {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = bench_home::benchChildEnvironment(home);
     env.insert(QString::fromLatin1(kModeVariable), mode);
     env.insert(QString::fromLatin1(kServerVariable), server.toString());
     if (!dataDir.isEmpty())
         env.insert(QString::fromLatin1(kDataDirVariable), dataDir);
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
-    QDir().mkpath(home + QStringLiteral("/run"));
-    QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     child.setProcessEnvironment(env);
     // ZELVO_BENCH_CHILD_STDERR=1: the children's messages (e.g. the start-up steps' times) pass through.
     child.setProcessChannelMode(qEnvironmentVariableIsSet("ZELVO_BENCH_CHILD_STDERR") ? QProcess::ForwardedErrorChannel
@@ -203,25 +212,40 @@ double startOnce(const QString &mode, const QString &home, const QUrl &server, c
     clock.start();
     child.start(QCoreApplication::applicationFilePath(), {});
     QByteArray out;
-    double elapsed = -1;
+    Start start;
     while (clock.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         child.waitForReadyRead(1);
         out += child.readAllStandardOutput();
-        if (out.contains("painted") || out.contains("seeded")) {
-            elapsed = double(clock.nsecsElapsed()) / 1e6;
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        if (start.shell < 0 && out.contains("shell\n"))
+            start.shell = now;
+        if (out.contains("no rows") || out.contains("not seeded")) {
+            start.failure = out.trimmed();
             break;
         }
-        if (child.state() == QProcess::NotRunning)
+        if (out.contains("painted") || out.contains("seeded")) {
+            start.painted = now;
             break;
+        }
+        if (child.state() == QProcess::NotRunning) {
+            child.waitForFinished(1000);
+            out += child.readAllStandardOutput();
+            start.failure = out.trimmed().isEmpty() ? QByteArray("ended without a report") : out.trimmed();
+            break;
+        }
     }
     if (child.state() != QProcess::NotRunning) {
         child.kill();
         child.waitForFinished(5000);
     }
-    if (elapsed < 0)
-        std::fprintf(stderr, "%s start gave no report:\n%s\n", qPrintable(mode), child.readAllStandardError().constData());
-    return elapsed;
+    if (start.painted < 0) {
+        if (start.failure.isEmpty())
+            start.failure = "no report in 60 s";
+        std::fprintf(stderr, "%s start failed (%s):\n%s\n", qPrintable(mode), start.failure.constData(),
+                     child.readAllStandardError().constData());
+    }
+    return start;
 }
 
 double median(QList<double> values)
@@ -230,13 +254,21 @@ double median(QList<double> values)
     return values.isEmpty() ? -1 : values.at(values.size() / 2);
 }
 
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().split(' ').mid(0, 3).join(' ')) : QString();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const QByteArray mode = qgetenv(kModeVariable);
-    if (mode == "shell" || mode == "seed")
-        return runHost(argc, argv, mode == "seed");
+    if (mode == "shell")
+        return runHost(argc, argv);
+    if (mode == "seed")
+        return runSeed(argc, argv);
     if (mode == "bare")
         return runBare(argc, argv);
 
@@ -248,38 +280,60 @@ int main(int argc, char **argv)
     FakeHttpServer fake;
     if (!fake.listen())
         return 1;
-    fake.on("GET", QStringLiteral("/emby/Users/u-carol"), FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})"));
+    bench_home::serveBenchHome(fake);
     QTemporaryDir shellHome;
     QTemporaryDir bareHome;
-    if (startOnce(QStringLiteral("seed"), shellHome.path(), fake.baseUrl()) < 0)
+    if (startOnce(QStringLiteral("seed"), shellHome.path(), fake.baseUrl()).painted < 0)
         return 1;
     const int rounds = qEnvironmentVariableIsSet("ZELVO_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("ZELVO_BENCH_ROUNDS") : 7;
-    // Warm-up: disk and font caches.
-    startOnce(QStringLiteral("bare"), bareHome.path(), fake.baseUrl());
-    startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl());
+    // Warm-up: disk and font caches; the first start also fills the home's response and picture
+    // caches, as a user's earlier starts have.
     const QString otherDataDir = qEnvironmentVariable(kOtherDataDirVariable);
-    if (!otherDataDir.isEmpty())
-        startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl(), otherDataDir);
-    QList<double> shell;
+    if (startOnce(QStringLiteral("bare"), bareHome.path(), fake.baseUrl()).painted < 0
+        || startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl()).painted < 0
+        || (!otherDataDir.isEmpty() && startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl(), otherDataDir).painted < 0))
+        return 1;
     QList<double> bare;
-    QList<double> other;
+    QList<Start> home;
+    QList<Start> other;
     for (int i = 0; i < rounds; ++i) {
-        bare << startOnce(QStringLiteral("bare"), bareHome.path(), fake.baseUrl());
-        shell << startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl());
+        bare << startOnce(QStringLiteral("bare"), bareHome.path(), fake.baseUrl()).painted;
+        home << startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl());
         if (!otherDataDir.isEmpty())
             other << startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl(), otherDataDir);
     }
-    if (shell.contains(-1) || bare.contains(-1) || other.contains(-1))
+    const auto failed = [](const QList<Start> &starts) {
+        return std::any_of(starts.cbegin(), starts.cend(), [](const Start &s) { return s.painted < 0; });
+    };
+    if (bare.contains(-1) || failed(home) || failed(other))
         return 1;
-    const double s = median(shell);
+    const auto medians = [](const QList<Start> &starts) {
+        QList<double> shells;
+        QList<double> painted;
+        for (const Start &s : starts) {
+            shells << s.shell;
+            painted << s.painted;
+        }
+        return std::make_pair(median(shells), median(painted));
+    };
     const double b = median(bare);
-    std::printf("cold start to the first painted frame, median of %d\n", rounds);
+    const auto [s, h] = medians(home);
+    std::printf("cold start to the first painted frame, median of %d (load %s)\n", rounds, qPrintable(loadAverage()));
     std::printf("  bare Qt Quick window: %8.1f ms\n", b);
-    std::printf("  Zelvo Kivra shell, one stored server: %8.1f ms\n", s);
-    std::printf("  ratio shell / bare: %.2f (goal <= 1.5)\n", s / b);
+    std::printf("  Zelvo Kivra, one stored server: shell %8.1f ms, home with its rows %8.1f ms\n", s, h);
+    std::printf("  ratio home / bare: %.2f (goal <= 1.5); shell / bare: %.2f\n", h / b, s / b);
+    std::printf("  ratios of the rounds (home / bare):");
+    QList<double> ratios;
+    for (int i = 0; i < rounds; ++i)
+        ratios << home.at(i).painted / bare.at(i);
+    std::sort(ratios.begin(), ratios.end());
+    for (double r : std::as_const(ratios))
+        std::printf(" %.2f", r);
+    std::printf("\n");
     if (!other.isEmpty()) {
-        const double o = median(other);
-        std::printf("  the other build's shell (%s): %8.1f ms, ratio %.2f\n", qPrintable(otherDataDir), o, o / b);
+        const auto [os, oh] = medians(other);
+        std::printf("  the other build (%s): shell %8.1f ms, home %8.1f ms, ratio home / bare %.2f\n",
+                    qPrintable(otherDataDir), os, oh, oh / b);
     }
     return 0;
 }

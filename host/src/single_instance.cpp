@@ -51,7 +51,23 @@ QString serverNameFor(const QString &directory) {
 
 }  // namespace
 
-SingleInstance::SingleInstance(QString directory, QObject *parent) : QObject(parent) {
+// The deadline of one connection; it goes with the connection.
+class ConnectionDeadline : public QObject {
+ public:
+  ConnectionDeadline(QLocalSocket *socket, TimerSource &timers, std::chrono::milliseconds limit) : QObject(socket) {
+    _timer = timers.createTimer(true, [socket] {
+      qCWarning(lcInstance) << "closed a connection that sent no complete message in time";
+      socket->abort();
+    });
+    _timer->start(limit);
+  }
+
+ private:
+  std::unique_ptr<TimerSource::Timer> _timer;
+};
+
+SingleInstance::SingleInstance(QString directory, QObject *parent, TimerSource &timers)
+    : QObject(parent), _timers(timers) {
   if (directory.isEmpty())
     directory = defaultDirectory();
   _serverName = serverNameFor(directory);
@@ -112,8 +128,13 @@ QCoro::Task<bool> SingleInstance::_tryHandOver(const QStringList &arguments) {
   co_return true;
 }
 
+int SingleInstance::openConnections() const {
+  return _server ? int(_server->findChildren<QLocalSocket *>(Qt::FindDirectChildrenOnly).size()) : 0;
+}
+
 void SingleInstance::_onNewConnection() {
   while (QLocalSocket *socket = _server->nextPendingConnection()) {
+    new ConnectionDeadline(socket, _timers, kMessageDeadline);
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { _onReadyRead(socket); });
     if (socket->bytesAvailable() > 0)

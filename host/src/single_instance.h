@@ -9,7 +9,10 @@
 #include <QObject>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
+
+#include "timersource.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -24,8 +27,10 @@ class SingleInstance : public QObject {
     HandedOver,  // a running instance took this process's command line
   };
 
-  // `directory` holds the socket and the lock file; empty means the user's runtime folder.
-  explicit SingleInstance(QString directory = {}, QObject *parent = nullptr);
+  // `directory` holds the socket and the lock file; empty means the user's runtime folder. The
+  // time a later launch has to hand its message over runs on `timers` (the system's by default).
+  explicit SingleInstance(QString directory = {}, QObject *parent = nullptr,
+                          TimerSource &timers = TimerSource::system());
   ~SingleInstance() override;
 
   // Hands `arguments` to a running instance or becomes the running instance. Waits at most a few
@@ -43,6 +48,12 @@ class SingleInstance : public QObject {
 
   // Largest hand-over message accepted; anything longer is dropped unread.
   static constexpr qint64 kMaxMessageBytes = 64 * 1024;
+  // A later launch sends its whole message at once; a connection that has not within this time
+  // is closed, so that idle connections cannot pile up.
+  static constexpr std::chrono::milliseconds kMessageDeadline{3000};
+
+  // Connections of later launches whose message has not been read yet.
+  int openConnections() const;
 
  signals:
   // A later launch's command line (program path left out), in order.
@@ -58,6 +69,7 @@ class SingleInstance : public QObject {
   std::unique_ptr<QLocalServer> _server;
   QByteArray _acknowledgement;
   QByteArray _received;
+  TimerSource &_timers;
 };
 
 // The arguments of a command line that are links: absolute URLs whose scheme is longer than one

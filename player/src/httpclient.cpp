@@ -1,5 +1,7 @@
 #include "httpclient.h"
 
+#include "httprules/headers.h"
+#include "httprules/redirects.h"
 #include "redact/redact.h"
 
 #include <QElapsedTimer>
@@ -121,6 +123,24 @@ QCoro::Task<HttpClient::HttpResponse> HttpClient::post(QString url, QVariantMap 
                    std::move(headers), timeoutMs);
 }
 
+void HttpClient::retireManager()
+{
+    // Qt's network thread of this manager may still be reading the answer given up (it reads a
+    // chunked answer on while the socket has bytes) and then serves no other request: later calls
+    // go through a manager of their own. Destroying the old one would wait for that thread, so it
+    // is kept (the oldest few only) until the client goes.
+    _retired.append(std::exchange(_manager, new QNetworkAccessManager(this)));
+    if (_retired.size() > 4)
+        _retired.takeFirst()->deleteLater();
+}
+
+void HttpClient::setAnswerLimits(std::chrono::milliseconds silence, qint64 maxBytes, TimerSource *timers)
+{
+    _answerLimits.silence = silence;
+    _answerLimits.maxBytes = maxBytes;
+    _timers = timers;
+}
+
 QCoro::Task<HttpClient::HttpResponse> HttpClient::request(int method, QString url, QByteArray body, QVariantMap params,
                                                           QVariantMap headers, int timeoutMs)
 {
@@ -134,66 +154,131 @@ QCoro::Task<HttpClient::HttpResponse> HttpClient::request(int method, QString ur
     logRequest(name, fullUrl, merged, body);
     emit requestStarted(fullUrl);
 
-    const QNetworkRequest req = buildRequest(url, params, headers);
-    QNetworkReply *raw = nullptr;
-    switch (method) {
-    case Get: raw = _manager->get(req); break;
-    case Post: raw = _manager->post(req, body); break;
-    case Put: raw = _manager->put(req, body); break;
-    case Delete: raw = _manager->deleteResource(req); break;
-    case Patch: raw = _manager->sendCustomRequest(req, "PATCH", body); break;
-    default: break;
-    }
-    if (!raw) {
+    if (method < Get || method > Patch) {
         HttpResponse r;
         r.errorString = QString::fromUtf8("Failed to create network request");
         r.networkError = QNetworkReply::UnknownNetworkError;
         co_return r;
     }
+    // A header value with a line break would add headers of its own: nothing is sent.
+    for (auto it = merged.constBegin(); it != merged.constEnd(); ++it) {
+        const QString fault = httprules::headerFault(it.key().toUtf8(), it.value().toString().toUtf8());
+        if (fault.isEmpty())
+            continue;
+        HttpResponse r;
+        r.errorString = redact(fault) + QString::fromUtf8("; the request was not sent");
+        r.networkError = QNetworkReply::ProtocolInvalidOperationError;
+        log(1, QString::fromUtf8("[%1] [REFUSED] %2 %3: %4").arg(now(), name, redact(fullUrl), r.errorString));
+        co_return r;
+    }
 
     QPointer<HttpClient> self(this);
-    QPointer<QNetworkReply> reply(raw);
-    connect(raw, &QNetworkReply::sslErrors, this, &HttpClient::onSslErrors);
-    connect(raw, &QNetworkReply::requestSent, this, [this, fullUrl] { emit requestSent(fullUrl); });
     QElapsedTimer timer;
     timer.start();
-
+    QUrl address(fullUrl);
+    bool credentials = true;
+    bool answered = false;   // an answer came (logged as such); otherwise a line of its own was written
     HttpResponse response;
-    try {
-        const bool finished = co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(wait));
-        if (!self || !reply) {
-            // The client (and with it its manager and replies) went away while we waited.
-            response.networkError = QNetworkReply::OperationCanceledError;
-            response.errorString = QString::fromUtf8("Operation canceled");
-            response.elapsedMs = timer.elapsed();
-            if (reply)
-                reply->deleteLater();
-            co_return response;
+    for (int hop = 0;; ++hop) {
+        answered = false;
+        const QNetworkRequest req = buildRequest(address, headers, credentials);
+        QNetworkReply *raw = nullptr;
+        switch (method) {
+        case Get: raw = _manager->get(req); break;
+        case Post: raw = _manager->post(req, body); break;
+        case Put: raw = _manager->put(req, body); break;
+        case Delete: raw = _manager->deleteResource(req); break;
+        default: raw = _manager->sendCustomRequest(req, "PATCH", body); break;
         }
-        if (finished) {
-            response = makeResponse(reply, timer.elapsed());
-            logResponse(name, fullUrl, response);
-        } else {
+        QPointer<QNetworkReply> reply(raw);
+        connect(raw, &QNetworkReply::sslErrors, this, &HttpClient::onSslErrors);
+        connect(raw, &QNetworkReply::requestSent, this, [this, fullUrl] { emit requestSent(fullUrl); });
+        httprules::AnswerGuard *guard =
+            httprules::AnswerGuard::watch(raw, _answerLimits, _timers ? *_timers : TimerSource::system());
+
+        bool timedOut = false;
+        try {
+            const qint64 left = qMax<qint64>(1, wait - timer.elapsed());
+            const bool finished = co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(left));
+            if (!self || !reply) {
+                // The client (and with it its manager and replies) went away while we waited.
+                response = HttpResponse();
+                response.networkError = QNetworkReply::OperationCanceledError;
+                response.errorString = QString::fromUtf8("Operation canceled");
+                response.elapsedMs = timer.elapsed();
+                if (reply)
+                    reply->deleteLater();
+                co_return response;
+            }
+            if (!finished) {
+                timedOut = true;
+            } else if (guard->fault() != httprules::AnswerGuard::Fault::none) {
+                response = HttpResponse();
+                response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                if (guard->fault() == httprules::AnswerGuard::Fault::tooLarge) {
+                    response.networkError = QNetworkReply::UnknownContentError;
+                } else if (guard->fault() == httprules::AnswerGuard::Fault::cutShort) {
+                    response.networkError = QNetworkReply::RemoteHostClosedError;
+                } else {
+                    response.statusCode = 408;
+                    response.networkError = QNetworkReply::TimeoutError;
+                }
+                response.errorString = guard->faultText();
+                response.elapsedMs = timer.elapsed();
+                log(2, QString::fromUtf8("[%1] [GIVEN UP] %2 %3: %4").arg(now(), name, redact(fullUrl), response.errorString));
+                if (guard->fault() == httprules::AnswerGuard::Fault::silent && reply->manager() == _manager)
+                    retireManager();
+            } else {
+                response = makeResponse(reply, timer.elapsed(), guard->takeBody());
+                answered = true;
+            }
+        } catch (const std::exception &e) {
+            if (reply)
+                reply->abort();
+            response = HttpResponse();
+            response.networkError = QNetworkReply::UnknownNetworkError;
+            response.errorString = QString::fromUtf8("Exception: %1").arg(QString::fromUtf8(e.what()));
+            response.elapsedMs = timer.elapsed();
+        }
+        if (timedOut) {
+            if (reply->manager() == _manager)
+                retireManager();
             reply->abort();
+            response = HttpResponse();
             response.statusCode = 408;
             response.networkError = QNetworkReply::TimeoutError;
             response.errorString = QString::fromUtf8("Request timeout");
             response.elapsedMs = timer.elapsed();
             log(2, QString::fromUtf8("[%1] [TIMEOUT] HTTP Timeout: %2 %3").arg(now(), name, redact(fullUrl)));
         }
-    } catch (const std::exception &e) {
         if (reply)
-            reply->abort();
-        response = HttpResponse();
-        response.networkError = QNetworkReply::UnknownNetworkError;
-        response.errorString = QString::fromUtf8("Exception: %1").arg(QString::fromUtf8(e.what()));
-        response.elapsedMs = timer.elapsed();
+            reply->deleteLater();
+        if (timedOut || response.networkError != 0 || !httprules::isFollowedRedirect(response.statusCode))
+            break;
+        const QString location = reply ? QString::fromUtf8(reply->rawHeader("Location")) : QString();
+        const QUrl target = httprules::redirectTarget(address, location);
+        if (location.isEmpty() || !httprules::isWebAddress(target))
+            break;
+        if (hop + 1 > httprules::kMaxRedirects) {
+            answered = false;
+            response = HttpResponse();
+            response.networkError = QNetworkReply::TooManyRedirectsError;
+            response.errorString = QString::fromUtf8("Too many redirect");
+            response.elapsedMs = timer.elapsed();
+            log(1, QString::fromUtf8("[%1] [ERR] %2 %3: %4").arg(now(), name, redact(fullUrl), response.errorString));
+            break;
+        }
+        // Only 307 and 308 come here: same method, same body. Another origin never sees the
+        // server's credentials, neither now nor on a later hop.
+        if (httprules::isCrossOrigin(address, target))
+            credentials = false;
+        address = credentials ? target : httprules::withoutCredentials(target);
     }
+    if (answered)
+        logResponse(name, fullUrl, response);
     if (!self)
         co_return response;
     emit requestFinished(fullUrl, response);
-    if (reply)
-        reply->deleteLater();
     co_return response;
 }
 
@@ -223,15 +308,21 @@ QString HttpClient::redact(const QString &text)
     return ::redact::secrets(text, QString::fromLatin1(::redact::kLogMask));
 }
 
-QNetworkRequest HttpClient::buildRequest(const QString &url, const QVariantMap &params, const QVariantMap &headers) const
+QNetworkRequest HttpClient::buildRequest(const QUrl &address, const QVariantMap &headers, bool credentials) const
 {
-    QNetworkRequest req(QUrl(urlWithQuery(url, params)));
+    QNetworkRequest req(address);
+    // Redirects are followed by request() under the shared rules, never by Qt.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     req.setAttribute(QNetworkRequest::Http2DirectAttribute, false);
+    const auto set = [&req, credentials](const QString &name, const QVariant &value) {
+        if (credentials || !httprules::isCredentialHeader(name))
+            req.setRawHeader(name.toUtf8(), value.toString().toUtf8());
+    };
     for (auto it = _defaultHeaders.constBegin(); it != _defaultHeaders.constEnd(); ++it)
-        req.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
+        set(it.key(), it.value());
     for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
-        req.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
+        set(it.key(), it.value());
     if (QSslSocket::supportsSsl()) {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setPeerVerifyMode(_ignoreSsl ? QSslSocket::VerifyNone : QSslSocket::VerifyPeer);
@@ -248,11 +339,11 @@ void HttpClient::onSslErrors(const QList<QSslError> &errors)
         reply->ignoreSslErrors();
 }
 
-HttpClient::HttpResponse HttpClient::makeResponse(QNetworkReply *reply, qint64 elapsedMs) const
+HttpClient::HttpResponse HttpClient::makeResponse(QNetworkReply *reply, qint64 elapsedMs, QByteArray body) const
 {
     HttpResponse r;
     r.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.body = reply->readAll();
+    r.body = std::move(body);
     r.networkError = reply->error();
     // Qt's error text names the whole address, query included: mask credentials in it.
     r.errorString = redact(reply->errorString());

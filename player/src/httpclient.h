@@ -5,6 +5,11 @@
 // failures and time-outs (408 "Request timeout") alike. It adds default headers to every request,
 // builds the query from a map, applies the certificate policy and logs requests and answers with
 // credentials masked.
+//
+// It keeps the rules both programs share (httprules): only 307 and 308 are followed, at most 10
+// times, and none of the server's credentials go to another origin; a header value with a line
+// break is refused before anything is sent; an answer that stops for longer than the silence limit
+// or grows past kMaxBufferedAnswerBytes is given up and nothing of it is kept.
 #include <QJsonObject>
 #include <QList>
 #include <QMetaType>
@@ -15,8 +20,11 @@
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
+
+#include "httprules/answerguard.h"
 
 class QNetworkAccessManager;
 class QNetworkRequest;
@@ -54,6 +62,10 @@ public:
     // Settings that the player leaves at their defaults.
     void setTimeout(int ms) { _timeout = ms; }
     int timeout() const { return _timeout; }
+    // How long an answer may stay silent and how large it may grow (the whole-answer limit is the
+    // time-out above); the timers come from `timers` (none: the system's).
+    void setAnswerLimits(std::chrono::milliseconds silence, qint64 maxBytes, TimerSource *timers = nullptr);
+    httprules::AnswerLimits answerLimits() const { return _answerLimits; }
     void setLoggingEnabled(bool on) { _loggingEnabled = on; }
     void setLogLevel(int level) { _logLevel = level; }       // 1 critical .. 4 debug
     void setLogHeaders(bool on) { _logHeaders = on; }
@@ -88,15 +100,20 @@ private slots:
     void onSslErrors(const QList<QSslError> &errors);
 
 private:
-    QNetworkRequest buildRequest(const QString &url, const QVariantMap &params, const QVariantMap &headers) const;
-    HttpResponse makeResponse(QNetworkReply *reply, qint64 elapsedMs) const;
+    // The request to `address` with the default and the extra headers; without the credential
+    // headers when `credentials` is false (after a redirect to another origin).
+    QNetworkRequest buildRequest(const QUrl &address, const QVariantMap &headers, bool credentials) const;
+    HttpResponse makeResponse(QNetworkReply *reply, qint64 elapsedMs, QByteArray body) const;
     void logRequest(const QString &method, const QString &url, const QVariantMap &headers, const QByteArray &body);
     void logResponse(const QString &method, const QString &url, const HttpResponse &response);
     void log(int level, const QString &text);
     QString formatBody(const QByteArray &body, const QString &contentType) const;
     QString formatMap(const QVariantMap &map) const;
 
+    void retireManager();
+
     QNetworkAccessManager *_manager = nullptr;
+    QList<QNetworkAccessManager *> _retired;   // replaced after an answer was given up for its silence
     QVariantMap _defaultHeaders;
     int _timeout = 60000;
     bool _ignoreSsl = false;
@@ -105,6 +122,9 @@ private:
     bool _logHeaders = true;
     bool _logBody = true;
     int _maxBodyLogLength = 1024;
+    httprules::AnswerLimits _answerLimits{std::chrono::seconds(30), std::chrono::milliseconds(0),
+                                          httprules::kMaxBufferedAnswerBytes};
+    TimerSource *_timers = nullptr;
 };
 
 } // namespace zelvo::player

@@ -1,6 +1,7 @@
 #include "playbacksession.h"
 
 #include "danmumanager.h"
+#include "httprules/headers.h"
 #include "languagemanager.h"
 #include "mpv.h"
 #include "playbackselection.h"
@@ -22,6 +23,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -39,6 +41,18 @@ constexpr int kRetryResetSeconds = 10;
 void setupRepository(Repository *repository, const PlayerConfig &config, const QtPlaybackData &data)
 {
     repository->setup(ServerAccess::fromPlaybackData(data), data.deviceProfile, config.ignoreSSLCertificates);
+}
+
+// Why the start-up record's header values cannot be sent, or an empty text.
+QString startupHeaderFault(const QtPlaybackData &data)
+{
+    for (const auto &[name, value] : {std::pair<const char *, QString>{"User-Agent", data.userAgent},
+                                      std::pair<const char *, QString>{"Authorization", data.authorization}}) {
+        const QString fault = httprules::headerFault(name, value.toUtf8());
+        if (!fault.isEmpty())
+            return HttpClient::redact(fault);
+    }
+    return {};
 }
 
 bool hasStream(const Track &t)
@@ -104,6 +118,14 @@ void PlaybackSession::construct(std::optional<PlayerConfig> config, std::optiona
     progressTimer = clock->createTimer(this, false);
     configTimer = clock->createTimer(this, true);
     loadingTimer = clock->createTimer(this, true);
+    // The start-up file's user agent and authorisation go out as headers of every server call and
+    // of libmpv's stream requests: a value with a line break would add headers of its own. Such a
+    // file starts nothing.
+    if (const QString fault = data ? startupHeaderFault(*data) : QString(); !fault.isEmpty()) {
+        qWarning().noquote() << "StartupDataHelper:" << fault;
+        setErrorMessage(QStringLiteral("Init config failed! ") + fault);
+        return;
+    }
     if (!initConfig(std::move(config), std::move(data))) {
         setErrorMessage(QStringLiteral("Init config failed!"));
         return;

@@ -2,6 +2,7 @@
 // match), each signed with the application id and secret; the media server's danmaku plug-in; and
 // the MD5 of the first 16 MiB of the playing stream that the match uses.
 #include "danmucredentials.h"
+#include "httprules/redirects.h"
 #include "repository.h"
 
 #include <QCryptographicHash>
@@ -100,28 +101,6 @@ QJsonObject matchBody(const QString &fileHash, const QString &fileName, qint64 f
     body.insert(QStringLiteral("videoDuration"), videoDuration);
     body.insert(QStringLiteral("matchMode"), hashed ? QStringLiteral("hashAndFileName") : QStringLiteral("fileNameOnly"));
     return body;
-}
-
-bool isCredentialHeader(const QString &name)
-{
-    for (const char *secret : {"Authorization", "X-Emby-Token", "X-Emby-Authorization", "X-MediaBrowser-Token"}) {
-        if (name.compare(QLatin1String(secret), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-// The same server: scheme, host and port (default ports filled in) all equal.
-bool sameServer(const QUrl &a, const QUrl &b)
-{
-    if (!a.isValid() || !b.isValid() || a.host().isEmpty())
-        return false;
-    const auto defaultPort = [](const QUrl &u) {
-        const QString scheme = u.scheme().toLower();
-        return scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
-    };
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
 
 struct DeleteLater {
@@ -236,9 +215,9 @@ QCoro::Task<Result<QString>> Repository::fetchFileHash(QString streamUrl)
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        const bool ownServer = sameServer(url, serverUrl);
+        const bool ownServer = !url.host().isEmpty() && !httprules::isCrossOrigin(url, serverUrl);
         for (auto it = defaultHeaders.constBegin(); it != defaultHeaders.constEnd(); ++it) {
-            if (!ownServer && isCredentialHeader(it.key()))
+            if (!ownServer && httprules::isCredentialHeader(it.key()))
                 continue;
             request.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
         }

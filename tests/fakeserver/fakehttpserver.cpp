@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#endif
+
 // ---------------------------------------------------------------------------------------------
 // FakeRequest
 
@@ -140,12 +144,37 @@ FakeResponse FakeResponse::closeBeforeHeaders()
     return r;
 }
 
+FakeResponse FakeResponse::resetBeforeHeaders()
+{
+    FakeResponse r;
+    r.fault = Fault::ResetBeforeHeaders;
+    return r;
+}
+
 FakeResponse FakeResponse::closeMidBody(qint64 bytesBeforeClose, const QByteArray &body,
                                         const QByteArray &contentType)
 {
     FakeResponse r = text(body, 200, contentType);
     r.fault = Fault::CloseMidBody;
     r.closeAfterBytes = bytesBeforeClose;
+    r.ranges = false;
+    return r;
+}
+
+FakeResponse FakeResponse::resetMidBody(qint64 bytesBeforeReset, const QByteArray &body,
+                                        const QByteArray &contentType)
+{
+    FakeResponse r = closeMidBody(bytesBeforeReset, body, contentType);
+    r.fault = Fault::ResetMidBody;
+    return r;
+}
+
+FakeResponse FakeResponse::endless(const QByteArray &piece, const QByteArray &contentType, const QByteArray &start)
+{
+    FakeResponse r = text(start, 200, contentType);
+    r.fault = Fault::Endless;
+    r.rawBytes = piece.isEmpty() ? QByteArray(" ") : piece;
+    r.chunked = true;
     r.ranges = false;
     return r;
 }
@@ -748,6 +777,10 @@ void FakeHttpServer::_answer(Connection *c, const FakeRequest &request, FakeResp
         c->dead = true;
         socket->disconnectFromHost();
         return;
+    case FakeResponse::Fault::ResetBeforeHeaders:
+        c->dead = true;
+        _reset(socket);
+        return;
     case FakeResponse::Fault::Raw:
         c->dead = true;
         socket->write(response.rawBytes);
@@ -807,7 +840,7 @@ void FakeHttpServer::_answer(Connection *c, const FakeRequest &request, FakeResp
     }
     const bool chunked = response.chunked && !noBody;
     const bool closing = response.closeAfter || response.fault == FakeResponse::Fault::CloseMidBody
-        || sameName(request.header("Connection"), "close") || request.httpVersion == "HTTP/1.0";
+        || response.fault == FakeResponse::Fault::Endless || sameName(request.header("Connection"), "close") || request.httpVersion == "HTTP/1.0";
 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' '
         + (response.reason.isEmpty() || status != response.status ? reasonPhrase(status) : response.reason) + "\r\n";
@@ -828,8 +861,27 @@ void FakeHttpServer::_answer(Connection *c, const FakeRequest &request, FakeResp
         _finishAnswer(c, closing);
         return;
     }
-    if (response.fault == FakeResponse::Fault::CloseMidBody)
+    if (response.fault == FakeResponse::Fault::Endless) {
+        c->dead = true;
+        if (!body.isEmpty())
+            socket->write(QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n");
+        _pumpEndless(socket, response.rawBytes);
+        return;
+    }
+    if (response.fault == FakeResponse::Fault::CloseMidBody || response.fault == FakeResponse::Fault::ResetMidBody)
         body = body.left(qBound<qint64>(0, response.closeAfterBytes, body.size()));
+    if (response.fault == FakeResponse::Fault::ResetMidBody) {
+        c->dead = true;
+        socket->write(body);
+        socket->flush();
+        QPointer<QTcpSocket> guard = socket;
+        // Once the bytes have left, the connection is reset rather than closed: no FIN, an RST.
+        QTimer::singleShot(50, socket, [guard] {
+            if (guard)
+                _reset(guard);
+        });
+        return;
+    }
 
     QPointer<QTcpSocket> guard = socket;
     _sendPieces(c, body, response.chunkSize, response.streamIntervalMs, chunked, [this, guard, closing] {
@@ -881,6 +933,29 @@ void FakeHttpServer::_sendPieces(Connection *c, QByteArray data, int pieceSize, 
         }
         _sendPieces(c, rest, pieceSize, intervalMs, chunked, done);
     });
+}
+
+void FakeHttpServer::_reset(QTcpSocket *socket)
+{
+    // No lingering: closing sends an RST instead of a FIN.
+#ifndef _WIN32
+    const linger hard{1, 0};
+    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+#endif
+    socket->abort();
+}
+
+void FakeHttpServer::_pumpEndless(QTcpSocket *socket, const QByteArray &piece)
+{
+    const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    // Keeps a little queued for the client and writes more as it reads: the answer never ends, and
+    // this side never holds more than a few hundred KiB of it.
+    const auto pump = [socket, chunk] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024)
+            socket->write(chunk);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    pump();
 }
 
 void FakeHttpServer::_finishAnswer(Connection *c, bool close)

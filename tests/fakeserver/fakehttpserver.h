@@ -31,6 +31,11 @@
 //   CloseBeforeHeaders close the connection without sending anything;
 //   CloseMidBody       send the headers with the full Content-Length, then closeAfterBytes bytes of
 //                      the body, then close;
+//   ResetMidBody       as CloseMidBody, but the connection is reset (TCP RST) instead of closed
+//                      (with withClose() the head says "Connection: close" first);
+//   ResetBeforeHeaders reset the connection (TCP RST) without sending anything;
+//   Endless            send the headers and then `body` as chunk after chunk, without end, as fast
+//                      as the client reads (an endless answer); stops when the client goes away;
 //   Raw                send rawBytes verbatim (malformed answers), then close;
 //   chunked            send the body with chunked transfer encoding, chunkSize bytes per chunk;
 //   streamIntervalMs   pause between body pieces (slow streams; with or without chunked);
@@ -38,7 +43,9 @@
 //                      unsatisfiable) and announce Accept-Ranges; on by default, off with
 //                      withoutRanges() or server-wide with setRangeSupport(false).
 //   Helpers: of(status, body), json(bytes or object), text(), redirect(code, location), notFound(),
-//   noAnswer(), closeBeforeHeaders(), closeMidBody(n, body), raw(bytes); modifiers withHeader(),
+//   noAnswer(), closeBeforeHeaders(), resetBeforeHeaders(), closeMidBody(n, body), resetMidBody(n, body),
+//   endless(piece),
+//   raw(bytes); modifiers withHeader(),
 //   withDelay(), withHold(), withChunked(), withStream(), withoutRanges(), withClose().
 //   Note: Qt resends an idempotent request (GET, PUT, DELETE) once when the connection closes
 //   before any answer, so closeBeforeHeaders() is usually seen twice.
@@ -112,7 +119,7 @@ struct FakeRequest {
 Q_DECLARE_METATYPE(FakeRequest)
 
 struct FakeResponse {
-    enum class Fault { None, NeverAnswer, CloseBeforeHeaders, CloseMidBody, Raw };
+    enum class Fault { None, NeverAnswer, CloseBeforeHeaders, ResetBeforeHeaders, CloseMidBody, ResetMidBody, Endless, Raw };
 
     int status = 200;
     QByteArray reason;       // empty: the standard phrase of the status
@@ -121,7 +128,7 @@ struct FakeResponse {
     int delayMs = 0;
     QString holdGate;            // non-empty: answered when release(holdGate) is called
     Fault fault = Fault::None;
-    qint64 closeAfterBytes = 0;  // CloseMidBody: body bytes sent before closing
+    qint64 closeAfterBytes = 0;  // CloseMidBody, ResetMidBody: body bytes sent before closing
     QByteArray rawBytes;         // Raw
     bool chunked = false;
     int chunkSize = 1024;        // body piece size for chunked or streamed bodies
@@ -138,8 +145,15 @@ struct FakeResponse {
     static FakeResponse notFound();
     static FakeResponse noAnswer();
     static FakeResponse closeBeforeHeaders();
+    static FakeResponse resetBeforeHeaders();
     static FakeResponse closeMidBody(qint64 bytesBeforeClose, const QByteArray &body,
                                      const QByteArray &contentType = "application/octet-stream");
+    static FakeResponse resetMidBody(qint64 bytesBeforeReset, const QByteArray &body,
+                                     const QByteArray &contentType = "application/octet-stream");
+    // `piece` repeated without end, chunked; e.g. endless("{\"Items\":[", ...) is not valid
+    // JSON and never will be. The first piece may differ: `start` goes before the repetitions.
+    static FakeResponse endless(const QByteArray &piece, const QByteArray &contentType = "application/json",
+                                const QByteArray &start = {});
     static FakeResponse raw(const QByteArray &bytes);
 
     FakeResponse &withHeader(const QByteArray &name, const QByteArray &value);
@@ -231,6 +245,8 @@ private:
     void _sendPieces(Connection *c, QByteArray data, int pieceSize, int intervalMs, bool chunked,
                      std::function<void()> done);
     void _finishAnswer(Connection *c, bool close);
+    void _pumpEndless(QTcpSocket *socket, const QByteArray &piece);
+    static void _reset(QTcpSocket *socket);
     void _drop(Connection *c);
     FakeResponse _resolve(const FakeRequest &request);
     bool _makeTlsMaterial();

@@ -73,6 +73,7 @@ private slots:
     void sequenceAndHandler();
     void faults_data();
     void faults();
+    void endlessAnswerNeverEnds();
     void streamedBodiesArriveWhole_data();
     void streamedBodiesArriveWhole();
     void redirects_data();
@@ -223,7 +224,9 @@ void TestFakeServer::faults_data()
     QTest::addColumn<int>("clientTimeoutMs");
     QTest::addColumn<int>("expectedError");
     QTest::addColumn<QByteArray>("expectedBody");
-    // -1: any network error will do (how Qt names a garbled answer is its own business).
+    // -1: any network error will do (how Qt names a garbled answer is its own business); -2: an
+    // error, or an answer shorter than its announced length (Qt 6.4 may take the part it has for
+    // the whole answer when the connection is reset).
 
     QTest::newRow("never answers: the client times out")
         << FakeResponse::noAnswer() << 300 << int(QNetworkReply::OperationCanceledError) << QByteArray();
@@ -232,6 +235,9 @@ void TestFakeServer::faults_data()
     QTest::newRow("closed mid-body")
         << FakeResponse::closeMidBody(5, "0123456789") << 5000 << int(QNetworkReply::RemoteHostClosedError)
         << QByteArray("01234");
+    // The bytes sent before the reset may or may not reach the client; never the whole body.
+    QTest::newRow("reset mid-body")
+        << FakeResponse::resetMidBody(5, "0123456789") << 5000 << -2 << QByteArray();
     QTest::newRow("garbage instead of HTTP")
         << FakeResponse::raw("not http at all\r\n\r\n") << 5000 << -1 << QByteArray();
     QTest::newRow("delayed answer within the client's time")
@@ -256,11 +262,36 @@ void TestFakeServer::faults()
     const Fetched f = fetch(nam, r);
     if (expectedError == -1)
         QVERIFY(f.error != QNetworkReply::NoError);
+    else if (expectedError == -2)
+        QVERIFY2(f.error != QNetworkReply::NoError || f.body.size() < 10, f.body.constData());
     else
         QCOMPARE(int(f.error), expectedError);
     QVERIFY2(f.body.startsWith(expectedBody), f.body.constData());
     // Qt resends an idempotent request once when the connection closes before any answer.
     QVERIFY(server.requestCount() >= 1);
+}
+
+void TestFakeServer::endlessAnswerNeverEnds()
+{
+    FakeHttpServer server;
+    QVERIFY(server.listen());
+    server.on("GET", "/endless", FakeResponse::endless("{\"Id\":\"x\"},", "application/json", "["));
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(s.waitForConnected(3000));
+    s.write("GET /endless HTTP/1.1\r\nHost: x\r\n\r\n");
+    QByteArray got;
+    // Far more than the fake ever holds queued: it writes as the client reads.
+    for (int quiet = 0; got.size() < 4 * 1024 * 1024 && quiet < 200 && s.state() == QAbstractSocket::ConnectedState;) {
+        quiet = s.waitForReadyRead(50) ? 0 : quiet + 1;
+        got += s.readAll();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(got.size() >= 4 * 1024 * 1024);
+    QVERIFY(got.startsWith("HTTP/1.1 200 OK\r\n"));
+    QVERIFY(got.contains("Transfer-Encoding: chunked\r\n"));
+    QVERIFY(got.contains("\r\n\r\n1\r\n[\r\nb\r\n{\"Id\":\"x\"},\r\n"));
+    QVERIFY(!got.contains("\r\n0\r\n\r\n"));   // no last chunk
 }
 
 void TestFakeServer::streamedBodiesArriveWhole_data()

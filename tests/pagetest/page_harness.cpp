@@ -547,8 +547,10 @@ QString PageHarness::visibleText(const QString &objectName) const
 
 bool PageHarness::picturesLoaded() const
 {
+    // A rounded picture's Image is hidden (a shape draws its texture): the control's visibility counts.
     for (QQuickItem *picture : findAll(QStringLiteral("zelvoImagePicture")))
-        if (picture->isVisible() && picture->property("status").toInt() != 1)
+        if (picture->parentItem() && picture->parentItem()->isVisible() && !picture->property("source").toUrl().isEmpty()
+            && picture->property("status").toInt() != 1)
             return false;
     return true;
 }

@@ -370,6 +370,11 @@ QString SettingsBackupCubit::webDAVErrorText(const std::exception_ptr &error)
                 const WebDAVErrorBody parsed = parseErrorBody(*body);
                 if (parsed.wellFormed && parsed.exception && parsed.message && !parsed.message->isEmpty())
                     return *parsed.exception + QStringLiteral(" : ") + *parsed.message;
+                // A server's error page (Apache's "404 Not Found" page) is no message: its status is.
+                const HttpResponse &response = *e.response();
+                if (response.statusCode
+                    && ErrorExtension::looksLikeHtml(*body, response.headers.value(QStringLiteral("content-type"))))
+                    return ErrorExtension::statusText(*response.statusCode, response.statusMessage);
                 return *body;
             }
         }

@@ -28,10 +28,8 @@ Item {
         fillMode: picture.fitContain ? Image.PreserveAspectFit : Image.PreserveAspectCrop
         placeholder: picture.placeholder
         errorView: picture.errorView
-        // Rounded by drawing the layer as a rounded rectangle (clip is rectangular); the software
-        // renderer shows square corners.
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: FluRoundedTexture { radius: 8 }
+        // The picture and its boxes; the software renderer shows square corners.
+        radius: 8
     }
 
     Item {

@@ -73,45 +73,54 @@ Item {
             placeholder: tile.placeholder
             errorView: tile.errorView
 
-            FluIcon {
-                objectName: "playedMark"
-                visible: tile.values.playedMark === true
+            // The marks and bars are made only for the items that show them.
+            Loader {
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 4
-                iconSource: 0xF0BE
-                filled: true
-                iconColor: tile.accent
+                active: tile.values.playedMark === true
+                sourceComponent: FluIcon {
+                    objectName: "playedMark"
+                    iconSource: 0xF0BE
+                    filled: true
+                    iconColor: tile.accent
+                }
             }
-            FluProgressBar {
-                objectName: "resumeBar"
-                visible: tile.values.resumeProgress !== undefined && tile.values.resumeProgress >= 0
+            Loader {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: tile.isSelected ? 1.5 : 0
-                strokeWidth: 4.5
-                progress: visible ? tile.values.resumeProgress : 0
-                text: tile.Accessible.name
+                active: tile.values.resumeProgress !== undefined && tile.values.resumeProgress >= 0
+                sourceComponent: FluProgressBar {
+                    objectName: "resumeBar"
+                    strokeWidth: 4.5
+                    progress: tile.values.resumeProgress !== undefined ? tile.values.resumeProgress : 0
+                    text: tile.Accessible.name
+                }
             }
-            FluProgressBar {
-                objectName: "loadingBar"
-                visible: tile.isLoading
+            Loader {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
-                strokeWidth: 4.5
-                indeterminate: true
-                text: tile.Accessible.name
+                active: tile.isLoading
+                sourceComponent: FluProgressBar {
+                    objectName: "loadingBar"
+                    strokeWidth: 4.5
+                    indeterminate: true
+                    text: tile.Accessible.name
+                }
             }
-            Rectangle {
-                objectName: "selectionBorder"
-                visible: tile.isSelected
+            Loader {
                 anchors.fill: parent
-                radius: 8
-                color: "transparent"
-                border.width: 2
-                border.color: tile.accent
+                active: tile.isSelected
+                sourceComponent: Rectangle {
+                    objectName: "selectionBorder"
+                    radius: 8
+                    color: "transparent"
+                    border.width: 2
+                    border.color: tile.accent
+                }
             }
         }
 

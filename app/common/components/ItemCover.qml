@@ -75,77 +75,89 @@ Item {
             placeholder: tile.placeholder
             errorView: tile.errorView
 
-            FluIcon {
-                objectName: "folderMark"
-                visible: tile.values.folderMark === true
+            // The badges are made only for the items that show them.
+            Loader {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 4
-                iconSource: 0xE2C7
-                iconSize: 24
-                iconColor: "#FFFFFF"
+                active: tile.values.folderMark === true
+                sourceComponent: FluIcon {
+                    objectName: "folderMark"
+                    iconSource: 0xE2C7
+                    iconSize: 24
+                    iconColor: "#FFFFFF"
+                }
             }
-            FluIcon {
-                objectName: "playedMark"
-                visible: tile.values.playedMark === 1
+            Loader {
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 4
-                width: 24
-                height: 24
-                iconSource: 0xF0BE
-                filled: true
-                iconSize: 24
-                iconColor: tile.accent
+                active: tile.values.playedMark === 1
+                sourceComponent: FluIcon {
+                    objectName: "playedMark"
+                    width: 24
+                    height: 24
+                    iconSource: 0xF0BE
+                    filled: true
+                    iconSize: 24
+                    iconColor: tile.accent
+                }
             }
-            UnplayedCountBadge {
-                objectName: "unplayedCount"
-                visible: tile.values.playedMark === 2
+            Loader {
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 6
-                count: tile.values.unplayedCount !== undefined ? tile.values.unplayedCount : 0
-                fraction: tile.values.watchedFraction !== undefined ? tile.values.watchedFraction : 0
+                active: tile.values.playedMark === 2
+                sourceComponent: UnplayedCountBadge {
+                    objectName: "unplayedCount"
+                    count: tile.values.unplayedCount !== undefined ? tile.values.unplayedCount : 0
+                    fraction: tile.values.watchedFraction !== undefined ? tile.values.watchedFraction : 0
+                }
             }
             // The rating box: only its top-left corner is rounded.
-            Item {
-                objectName: "ratingBadge"
-                visible: tile.values.rating !== undefined && tile.values.rating !== ""
+            Loader {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                width: 24
-                height: 24
-                clip: true
-                Rectangle {
-                    width: 32
-                    height: 32
-                    radius: 8
-                    color: FluTheme.accentColor.light
-                }
-                Text {
-                    objectName: "ratingText"
-                    anchors.fill: parent
-                    anchors.margins: 2
-                    text: tile.values.rating !== undefined ? tile.values.rating : ""
-                    textFormat: Text.PlainText
-                    color: "#000000"
-                    font.pixelSize: 12
-                    font.bold: true
-                    minimumPixelSize: 6
-                    fontSizeMode: Text.Fit
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
+                active: tile.values.rating !== undefined && tile.values.rating !== ""
+                sourceComponent: Item {
+                    objectName: "ratingBadge"
+                    width: 24
+                    height: 24
+                    clip: true
+                    Rectangle {
+                        width: 32
+                        height: 32
+                        radius: 8
+                        color: FluTheme.accentColor.light
+                    }
+                    Text {
+                        objectName: "ratingText"
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        text: tile.values.rating !== undefined ? tile.values.rating : ""
+                        textFormat: Text.PlainText
+                        color: "#000000"
+                        font.pixelSize: 12
+                        font.bold: true
+                        minimumPixelSize: 6
+                        fontSizeMode: Text.Fit
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
                 }
             }
-            Column {
-                objectName: "qualityTags"
+            Loader {
                 anchors.left: parent.left
                 anchors.bottom: parent.bottom
                 anchors.margins: 4
-                spacing: 4
-                Repeater {
-                    model: tile.values.qualityTags || []
-                    delegate: QualityTag { required property string modelData; text: modelData }
+                active: (tile.values.qualityTags || []).length > 0
+                sourceComponent: Column {
+                    objectName: "qualityTags"
+                    spacing: 4
+                    Repeater {
+                        model: tile.values.qualityTags || []
+                        delegate: QualityTag { required property string modelData; text: modelData }
+                    }
                 }
             }
         }

@@ -60,15 +60,36 @@ Item {
         model: control.items
         Accessible.role: Accessible.List
         delegate: Item {
+            id: cell
             required property int index
             required property var model
+            // The tile shown here, from the pool: GridView makes a cell for each item coming into
+            // view and drops those going out, so the tiles are kept apart and passed on.
+            property Item tile: null
             width: grid.cellWidth
             height: grid.cellHeight
-            z: tile.hovering ? 1 : 0
+            z: tile && tile.hovering ? 1 : 0
+            Component.onCompleted: {
+                tile = tiles.take(cell)
+                if (!tile)
+                    return
+                tile.objectName = Qt.binding(() => "itemCover_" + cell.index)
+                tile.item = Qt.binding(() => cell.model.item !== undefined ? cell.model.item : cell.model.modelData)
+            }
+            Component.onDestruction: {
+                if (!tile)
+                    return
+                // The bindings to this cell end with it.
+                tile.item = tile.item
+                tile.objectName = ""
+                tiles.giveBack(tile)
+            }
+        }
+    }
+    CoverTilePool {
+        id: tiles
+        tile: Component {
             ItemCover {
-                id: tile
-                objectName: "itemCover_" + parent.index
-                item: parent.model.item !== undefined ? parent.model.item : parent.model.modelData
                 serverId: control.serverId
                 width: control.tileWidth
                 height: control.tileHeight

@@ -1,11 +1,18 @@
 import QtQuick
+import Zelvo.Fluent
 
 // A picture through the shared image cache ("image://zelvo/..." sources) with a placeholder box while
-// it loads and an error box when it fails or has no address. The picture fades in over 100 ms while
-// the placeholder fades out. Both boxes are the control's size and hold `placeholder`, respectively
+// it loads and an error box when it fails or has no address. When the picture arrives it fades in
+// over 100 ms while the placeholder fades out (one animation drives both); a new address shows the
+// placeholder at once. Both boxes are the control's size and hold `placeholder`, respectively
 // `errorView`, or nothing.
 //
 // Without a size the control takes the picture's own size, and no room at all while there is none.
+//
+// With a `radius` the picture and both boxes have corners rounded by it, and with a `fadeStart`
+// (a share of the height) the picture fades out from there to the bottom edge: the picture is drawn
+// from the Image's own texture as a shape (no offscreen layer), and a box that is a Rectangle takes
+// the radius. The software renderer shows square corners and no fade.
 Item {
     id: control
 
@@ -18,6 +25,9 @@ Item {
     property Component errorView: null
     // Fade the picture in (avatars and icons do not).
     property bool fade: true
+    property real radius: 0
+    // 1: no fade towards the bottom.
+    property real fadeStart: 1
 
     readonly property int status: source === "" ? Image.Error : picture.status
     readonly property bool showsError: status === Image.Error
@@ -26,6 +36,20 @@ Item {
 
     implicitWidth: picture.status === Image.Ready ? picture.implicitWidth : 0
     implicitHeight: picture.status === Image.Ready ? picture.implicitHeight : 0
+
+    readonly property bool _shaped: (radius > 0 || fadeStart < 1) && GraphicsInfo.api !== GraphicsInfo.Software
+    // How far the picture has faded in since the last load ended: 0 while loading, 1 once shown
+    // (at once when the picture was at hand or fading is off).
+    property real _arrival: 1
+
+    NumberAnimation {
+        id: arrival
+        target: control
+        property: "_arrival"
+        from: 0
+        to: 1
+        duration: 100
+    }
 
     Image {
         id: picture
@@ -37,24 +61,43 @@ Item {
         fillMode: control.fillMode
         horizontalAlignment: control.horizontalAlignment
         verticalAlignment: control.verticalAlignment
-        visible: control.source !== ""
-        opacity: status === Image.Ready ? 1 : 0
-        Behavior on opacity {
-            enabled: control.fade
-            NumberAnimation { duration: 100 }
+        // Shaped, the picture is drawn by the shape below from this item's texture.
+        visible: control.source !== "" && !control._shaped
+        opacity: status === Image.Ready ? control._arrival : 0
+        onStatusChanged: {
+            // A new address: the placeholder at once. No address: the error box (fading the
+            // placeholder out).
+            if (status === Image.Loading || (status === Image.Null && control.source !== "")) {
+                arrival.stop()
+                control._arrival = 0
+            } else if (control._arrival < 1) {
+                if (control.fade)
+                    arrival.start()
+                else
+                    control._arrival = 1
+            }
         }
+    }
+
+    FluRoundedTexture {
+        anchors.fill: parent
+        visible: control._shaped && control.source !== ""
+        opacity: picture.opacity
+        source: control._shaped ? picture : null
+        radius: control.radius
+        fadeStart: control.fadeStart
+        fillMode: control.fillMode
+        horizontalAlignment: control.horizontalAlignment
+        verticalAlignment: control.verticalAlignment
     }
 
     Loader {
         objectName: "zelvoImagePlaceholder"
         anchors.fill: parent
-        active: control.placeholder !== null && (control.showsPlaceholder || opacity > 0)
+        active: control.placeholder !== null && opacity > 0
         sourceComponent: control.placeholder
-        opacity: control.showsPlaceholder ? 1 : 0
-        Behavior on opacity {
-            enabled: control.fade
-            NumberAnimation { duration: 100 }
-        }
+        onLoaded: control._roundBox(item)
+        opacity: control.showsPlaceholder ? 1 : 1 - control._arrival
     }
 
     Loader {
@@ -62,5 +105,11 @@ Item {
         anchors.fill: parent
         active: control.errorView !== null && control.showsError
         sourceComponent: control.errorView
+        onLoaded: control._roundBox(item)
+    }
+
+    function _roundBox(box) {
+        if (_shaped && radius > 0 && box && box.radius !== undefined)
+            box.radius = Qt.binding(() => control.radius)
     }
 }

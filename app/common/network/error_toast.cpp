@@ -100,6 +100,22 @@ QString _findReasonPhrase(int statusCode)
     }
 }
 
+bool looksLikeHtml(const QString &text, const QString &contentType)
+{
+    const QString type = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    if (type == QLatin1String("text/html") || type == QLatin1String("application/xhtml+xml"))
+        return true;
+    const QString start = text.left(512).trimmed().left(64).toLower();
+    return start.startsWith(QLatin1String("<!doctype html")) || start.startsWith(QLatin1String("<html"))
+        || start.startsWith(QLatin1String("<head")) || start.startsWith(QLatin1String("<body"));
+}
+
+QString statusText(int statusCode, const QString &statusMessage)
+{
+    return QString::number(statusCode) + QStringLiteral(": ")
+        + (statusMessage.isEmpty() ? _findReasonPhrase(statusCode) : statusMessage);
+}
+
 namespace {
 QString withoutResponse(const HttpError &error)
 {
@@ -122,7 +138,10 @@ std::optional<QString> toastText(const HttpError &error, bool skip401)
             return network_context::loginExpiredText();
         if (const Json *j = response->json(); j && j->is_object())
             return redact::secrets(QString::fromUtf8(json::dump(*j)));
-        if (const auto *s = std::get_if<QString>(&response->data); s && !s->isEmpty())
+        // A server's own message is shown; the page of an error (a proxy's "502 Bad Gateway",
+        // a login portal) is not a message: its status says more.
+        if (const auto *s = std::get_if<QString>(&response->data);
+            s && !s->isEmpty() && !(response->statusCode && looksLikeHtml(*s, response->headers.value(QStringLiteral("content-type")))))
             return redact::secrets(*s);
         if (!response->statusCode) {
             switch (error.type()) {
@@ -134,9 +153,7 @@ std::optional<QString> toastText(const HttpError &error, bool skip401)
                 return redact::secrets(withoutResponse(error));
             }
         }
-        const int code = *response->statusCode;
-        return QString::number(code) + QStringLiteral(": ")
-            + (response->statusMessage.isEmpty() ? _findReasonPhrase(code) : response->statusMessage);
+        return statusText(*response->statusCode, response->statusMessage);
     } catch (...) {
         return std::nullopt;
     }
@@ -150,6 +167,12 @@ std::optional<QString> toastText(const std::exception_ptr &error, bool skip401)
         std::rethrow_exception(error);
     } catch (const HttpError &e) {
         return toastText(e, skip401);
+    } catch (const JsonError &e) {
+        // The parser's own words ("[json.exception.parse_error.101] ... last read: '<'") tell the
+        // user nothing; a record that misses a key names the key and stays as it is.
+        if (e.detail().rfind(json::kMalformedPrefix, 0) == 0)
+            return QStringLiteral("The answer is not valid JSON");
+        return redact::secrets(QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
         return redact::secrets(QString::fromUtf8(e.what()));
     } catch (...) {

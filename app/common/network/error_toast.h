@@ -44,4 +44,8 @@ void toast(const std::exception_ptr &error, bool skip401 = false);
 void toast(const HttpError &error, bool skip401 = false);
 
 QString _findReasonPhrase(int statusCode);
+// "<code>: <status message>", or the reason phrase when the server sent no message ("502: Bad Gateway").
+QString statusText(int statusCode, const QString &statusMessage = {});
+// An error page rather than a message: an HTML content type, or a text that starts as HTML does.
+bool looksLikeHtml(const QString &text, const QString &contentType = {});
 } // namespace ErrorExtension

@@ -28,6 +28,7 @@ struct Statics
 {
     std::optional<QList<QSslCertificate>> roots;
     std::function<QList<QNetworkProxy>(const QUrl &)> lookup;
+    std::optional<httprules::AnswerLimits> answerLimits;
 };
 
 Statics &statics()
@@ -37,10 +38,6 @@ Statics &statics()
 }
 
 HttpUtil *g_httpUtil = nullptr;
-
-// The media-server client's receive time-out: an answer that stops (or never starts) for this long
-// ends the request with an error instead of holding its screen busy.
-constexpr int mediaServerIdleTimeoutMs = 15000;
 
 bool isHttpProxy(const QNetworkProxy &p)
 {
@@ -125,7 +122,7 @@ HttpUtil::HttpUtil() : QObject(QCoreApplication::instance())
     _danmu = std::make_shared<DanmuInterceptor>();
 
     _embyClient = std::make_unique<HttpClient>(base, std::make_shared<ResponseTransformer>(true),
-                                               createHttp2ClientAdapter(std::nullopt, mediaServerIdleTimeoutMs));
+                                               createHttp2ClientAdapter(std::nullopt, kMediaServerIdleTimeoutMs));
     _embyClient->addInterceptor(std::make_shared<HeaderInterceptor>());
     _embyClient->addInterceptor(std::make_shared<CacheInterceptor>());
     _embyClient->addInterceptor(std::make_shared<RedirectInterceptor>(ClientType::emby));
@@ -182,6 +179,16 @@ void HttpUtil::setTrustedRootCertificates(QList<QSslCertificate> certificates)
     statics().roots = std::move(certificates);
 }
 
+httprules::AnswerLimits HttpUtil::answerLimits()
+{
+    return statics().answerLimits.value_or(TransportSettings{}.answerLimits);
+}
+
+void HttpUtil::setAnswerLimits(std::optional<httprules::AnswerLimits> limits)
+{
+    statics().answerLimits = limits;
+}
+
 QList<QNetworkProxy> HttpUtil::lookupSystemProxies(const QUrl &url)
 {
     if (statics().lookup)
@@ -221,7 +228,11 @@ std::shared_ptr<Transport> HttpUtil::createHttp2ClientAdapter(std::optional<QNet
     TransportSettings s;
     s.http2 = true;
     s.connectTimeoutMs = 15000;
-    s.idleTimeoutMs = idleTimeoutMs;
+    s.answerLimits = answerLimits();
+    // A client may wait less for the next data than the shared limit allows.
+    if (idleTimeoutMs > 0
+        && (s.answerLimits.silence.count() <= 0 || std::chrono::milliseconds(idleTimeoutMs) < s.answerLimits.silence))
+        s.answerLimits.silence = std::chrono::milliseconds(idleTimeoutMs);
     s.ignoreSslCertificates = network_context::settings().ignoreSSLCertificates;
     s.extraRootCertificates = trustedRootCertificates();
     if (proxy && (isHttpProxy(*proxy) || proxy->type() == QNetworkProxy::Socks5Proxy)) {
@@ -240,7 +251,7 @@ std::shared_ptr<Transport> HttpUtil::createHttp1ClientAdapter(std::optional<Tran
     s.connectTimeoutMs = 15000;
     s.ignoreSslCertificates = network_context::settings().ignoreSSLCertificates;
     s.useApplicationProxy = true;
-    s.idleTimeoutMs = 15000;
+    s.answerLimits.silence = std::chrono::seconds(15);
     s.credentials = std::move(credentials);
     return std::make_shared<NetworkTransport>(s);
 }
@@ -259,7 +270,7 @@ void HttpUtil::_handelProxy(const QUrl &url)
     _proxySignature = signature;
     QNetworkProxyFactory::setApplicationProxyFactory(new HttpProxy(proxies));
     _embyClient->setTransport(createHttp2ClientAdapter(
-        proxies.isEmpty() ? std::nullopt : std::optional<QNetworkProxy>(proxies.first()), mediaServerIdleTimeoutMs));
+        proxies.isEmpty() ? std::nullopt : std::optional<QNetworkProxy>(proxies.first()), kMediaServerIdleTimeoutMs));
     ++_rebuilds;
 }
 

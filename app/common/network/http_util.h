@@ -82,8 +82,13 @@ public:
     static std::optional<QString> getProxyUrl(std::optional<QNetworkProxy> proxy = std::nullopt,
                                               std::optional<QUrl> url = std::nullopt);
 
+    // The media-server client's receive time-out: an answer that stops (or never starts) for this
+    // long ends the request with an error instead of holding its screen busy.
+    static constexpr int kMediaServerIdleTimeoutMs = 15000;
+
     // The native HTTP/2-capable transport of the API clients and the HTTP/1.1 transport.
-    // `idleTimeoutMs`: longest wait for the next data of an answer (0: no limit).
+    // `idleTimeoutMs`: longest wait for the next data of an answer when shorter than the shared
+    // answer limits allow (0: the shared limits alone).
     static std::shared_ptr<Transport> createHttp2ClientAdapter(std::optional<QNetworkProxy> proxy = std::nullopt,
                                                                int idleTimeoutMs = 0);
     // `credentials`: the answer to a server's Basic or Digest challenge (none: never answered).
@@ -93,6 +98,11 @@ public:
     // setting: empty unless the file named by ZELVO_EXTRA_ROOT_CA_FILE (PEM) exists, or set here.
     static QList<QSslCertificate> trustedRootCertificates();
     static void setTrustedRootCertificates(QList<QSslCertificate> certificates);
+
+    // How long and how large an answer of the API clients may be (TransportSettings' defaults
+    // unless set); takes effect for transports built afterwards. Tests make the limits short.
+    static httprules::AnswerLimits answerLimits();
+    static void setAnswerLimits(std::optional<httprules::AnswerLimits> limits);
 
     // The system proxy lookup (QNetworkProxyFactory::systemProxyForQuery by default).
     static QList<QNetworkProxy> lookupSystemProxies(const QUrl &url);

@@ -3,19 +3,10 @@
 #include "common/network/extra_keys.h"
 #include "common/network/http_util.h"
 
-bool isCrossOrigin(const QUrl &from, const QUrl &to)
-{
-    const auto port = [](const QUrl &u) {
-        return u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
-    };
-    return from.scheme().compare(to.scheme(), Qt::CaseInsensitive) != 0
-        || from.host().compare(to.host(), Qt::CaseInsensitive) != 0 || port(from) != port(to);
-}
-
 QCoro::Task<ErrorStep> RedirectInterceptor::onError(HttpError error)
 {
     const auto &response = error.response();
-    if (!response || !response->statusCode || (*response->statusCode != 307 && *response->statusCode != 308)
+    if (!response || !response->statusCode || !httprules::isFollowedRedirect(*response->statusCode)
         || !response->headers.contains(QStringLiteral("location"))) {
         co_return ErrorStep::next(std::move(error));
     }
@@ -27,14 +18,22 @@ QCoro::Task<ErrorStep> RedirectInterceptor::onError(HttpError error)
     }
 
     const QUrl from = failed.uri();
-    const QUrl to = from.resolved(QUrl(response->headers.value(QStringLiteral("location")), QUrl::TolerantMode));
+    QUrl to = httprules::redirectTarget(from, response->headers.value(QStringLiteral("location")));
+    if (!httprules::isWebAddress(to))
+        co_return ErrorStep::next(std::move(error));
     RequestOptions next;
     next.extra.set<int>(extra_keys::redirectCount, count + 1);
     QueryParameters query = failed.queryParameters;
-    if (isCrossOrigin(from, to)) {
-        // Credentials never follow a redirect to another origin.
-        for (const char *key : {"X-Emby-Token", "api_key", "ApiKey"})
-            removeQueryParameter(query, QString::fromLatin1(key));
+    if (httprules::isCrossOrigin(from, to)) {
+        // Credentials never follow a redirect to another origin: the token items stay behind, and
+        // the new request carries no server, so its Authorization names no token either.
+        QueryParameters kept;
+        for (const QueryParameter &p : std::as_const(query)) {
+            if (!httprules::isCredentialQueryKey(p.key))
+                kept.append(p);
+        }
+        query = std::move(kept);
+        to = httprules::withoutCredentials(to);
         next.extra.set<bool>(extra_keys::crossOriginRedirect, true);
     }
     // (No co_return inside a handler: results leave the try block through locals.)

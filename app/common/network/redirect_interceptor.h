@@ -1,8 +1,10 @@
 #pragma once
-// Follows 307 and 308 answers (Qt's own redirect following is off, so 301/302 reach the caller),
-// at most 10 hops for one initial request.
+// Follows redirects by the rules both programs share (httprules/redirects.h): 307 and 308 only (Qt's
+// own redirect following is off, so 301/302 reach the caller), at most 10 hops for one initial
+// request, and nothing of the server's credentials to another origin.
 
 #include "common/network/interceptor.h"
+#include "httprules/redirects.h"
 
 class RedirectInterceptor : public Interceptor
 {
@@ -10,11 +12,8 @@ public:
     explicit RedirectInterceptor(ClientType clientType) : _clientType(clientType) { }
     QCoro::Task<ErrorStep> onError(HttpError error) override;
 
-    static constexpr int maxRedirects = 10;
+    static constexpr int maxRedirects = httprules::kMaxRedirects;
 
 private:
     ClientType _clientType;
 };
-
-// True when `to` has another scheme, host or port than `from`.
-bool isCrossOrigin(const QUrl &from, const QUrl &to);

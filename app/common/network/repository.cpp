@@ -2,6 +2,9 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include "common/db/app_database.h"
 #include "common/network/extra_keys.h"
@@ -9,6 +12,7 @@
 #include "common/network/recovery_interceptors.h"
 #include "common/network/server_dialect.h"
 #include "common/network/server_directory.h"
+#include "common/network/transformer.h"
 
 const QString Repository::imageTypes = QStringLiteral("Primary,Backdrop,Thumb,Logo");
 const QString Repository::listFields = QStringLiteral(
@@ -113,7 +117,8 @@ const Json &jsonBody(const HttpResponse &response)
 {
     if (const Json *json = response.json())
         return *json;
-    throw JsonError("expected a JSON body");
+    // A login portal or a proxy's page where the server's JSON was expected.
+    throw JsonError(QStringLiteral("%1: The answer is not JSON").arg(response.statusCode.value_or(0)).toStdString());
 }
 
 // A JSON body that arrived as text (some servers send JSON as text/plain).
@@ -135,6 +140,31 @@ ItemList readItemList(const HttpResponse &response, const std::optional<QString>
         }
     }
     return list;
+}
+
+// The same, built off the UI thread when the answer is large (a long list of items takes a while
+// to read into records).
+QCoro::Task<ItemList> readItemListAsync(HttpResponse response, std::optional<QString> parentId = std::nullopt)
+{
+    const qint64 length = response.extra.get<qint64>(extra_keys::contentLength).value_or(0);
+    if (length < kBackgroundDecodeThreshold)
+        co_return readItemList(response, parentId);
+    struct Read
+    {
+        std::optional<ItemList> list;
+        std::exception_ptr error;
+    };
+    QFuture<Read> reading = QtConcurrent::run([r = std::move(response), parentId] {
+        try {
+            return Read{readItemList(r, parentId), nullptr};
+        } catch (...) {
+            return Read{std::nullopt, std::current_exception()};
+        }
+    });
+    Read read = co_await reading;
+    if (read.error)
+        std::rethrow_exception(read.error);
+    co_return std::move(*read.list);
 }
 
 bool isNotFound(const HttpError &error)
@@ -218,8 +248,9 @@ QCoro::Task<ItemList> Repository::getItemList(EmbyServer server, CacheMode mode,
         query.add(QStringLiteral("ListItemIds"), joinList(*q.listItemIds));
     const QString path = QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId());
     auto request = send(server, path, query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(request);
-    co_return readItemList(response, q.parentId);
+    HttpResponse response = co_await std::move(request);
+    auto reading = readItemListAsync(std::move(response), q.parentId);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<Item> Repository::getItemInfo(EmbyServer server, CacheMode mode, QString itemId)
@@ -241,8 +272,9 @@ QCoro::Task<ItemList> Repository::getSimilar(EmbyServer server, CacheMode mode, 
         .add(QStringLiteral("Limit"), 20)
         .imageKeys();
     auto request = send(server, QStringLiteral("/emby/Items/%1/Similar").arg(itemId), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(request);
-    co_return readItemList(response);
+    HttpResponse response = co_await std::move(request);
+    auto reading = readItemListAsync(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<ItemList> Repository::getSeasons(EmbyServer server, CacheMode mode, QString seriesId)
@@ -252,8 +284,9 @@ QCoro::Task<ItemList> Repository::getSeasons(EmbyServer server, CacheMode mode, 
         .add(QStringLiteral("Fields"), "PrimaryImageAspectRatio,RecursiveItemCount,ProviderIds,ExternalUrls")
         .imageKeys();
     auto request = send(server, QStringLiteral("/emby/Shows/%1/Seasons").arg(seriesId), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(request);
-    co_return readItemList(response);
+    HttpResponse response = co_await std::move(request);
+    auto reading = readItemListAsync(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<ItemList> Repository::getEpisodes(EmbyServer server, CacheMode mode, QString seriesId,
@@ -268,8 +301,9 @@ QCoro::Task<ItemList> Repository::getEpisodes(EmbyServer server, CacheMode mode,
         .addIf(QStringLiteral("Limit"), limit)
         .addIf(QStringLiteral("StartIndex"), startIndex);
     auto request = send(server, QStringLiteral("/emby/Shows/%1/Episodes").arg(seriesId), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(request);
-    co_return readItemList(response);
+    HttpResponse response = co_await std::move(request);
+    auto reading = readItemListAsync(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<ItemList> Repository::getFullEpisodes(EmbyServer server, qint64 seasonNumber, QString seriesId)
@@ -281,8 +315,9 @@ QCoro::Task<ItemList> Repository::getFullEpisodes(EmbyServer server, qint64 seas
         .add(QStringLiteral("Season"), seasonNumber);
     auto request = send(server, QStringLiteral("/emby/Shows/%1/Episodes").arg(seriesId),
         query, Call{.mode = CacheMode::networkOnlyAndUpdate});
-    const HttpResponse response = co_await std::move(request);
-    co_return readItemList(response);
+    HttpResponse response = co_await std::move(request);
+    auto reading = readItemListAsync(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<ItemList> Repository::getAdditionalParts(EmbyServer server, CacheMode mode, QString itemId)
@@ -291,8 +326,9 @@ QCoro::Task<ItemList> Repository::getAdditionalParts(EmbyServer server, CacheMod
     query.add(QStringLiteral("UserId"), server.getUserId());
     auto request = send(server, QStringLiteral("/emby/Videos/%1/AdditionalParts").arg(itemId),
         query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(request);
-    co_return readItemList(response);
+    HttpResponse response = co_await std::move(request);
+    auto reading = readItemListAsync(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<ItemList> Repository::searchItemByProviderIds(EmbyServer server, QStringList providerIds,
@@ -307,8 +343,9 @@ QCoro::Task<ItemList> Repository::searchItemByProviderIds(EmbyServer server, QSt
         .add(QStringLiteral("AnyProviderIdEquals"), joinList(providerIds))
         .add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(itemTypes));
     auto request = send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query);
-    const HttpResponse response = co_await std::move(request);
-    co_return readItemList(response);
+    HttpResponse response = co_await std::move(request);
+    auto reading = readItemListAsync(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<ItemList> Repository::search(EmbyServer server, QList<ItemType> itemTypes, bool includeMediaSources,
@@ -331,8 +368,9 @@ QCoro::Task<ItemList> Repository::search(EmbyServer server, QList<ItemType> item
         .add(QStringLiteral("Limit"), 50)
         .add(QStringLiteral("StartIndex"), startIndex);
     auto request = send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query);
-    const HttpResponse response = co_await std::move(request);
-    co_return readItemList(response);
+    HttpResponse response = co_await std::move(request);
+    auto reading = readItemListAsync(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<ItemList> Repository::getNextUp(EmbyServer server, CacheMode mode, std::optional<bool> enableResumable,
@@ -346,8 +384,9 @@ QCoro::Task<ItemList> Repository::getNextUp(EmbyServer server, CacheMode mode, s
         .add(QStringLiteral("Limit"), 30)
         .addIf(QStringLiteral("StartIndex"), startIndex);
     auto request = send(server, QStringLiteral("/emby/Shows/NextUp"), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(request);
-    co_return readItemList(response);
+    HttpResponse response = co_await std::move(request);
+    auto reading = readItemListAsync(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<ItemList> Repository::getResume(EmbyServer server, CacheMode mode, int limit, int startIndex,
@@ -362,16 +401,18 @@ QCoro::Task<ItemList> Repository::getResume(EmbyServer server, CacheMode mode, i
         .add(QStringLiteral("StartIndex"), startIndex);
     auto request = send(
         server, QStringLiteral("/emby/Users/%1/Items/Resume").arg(server.getUserId()), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(request);
-    co_return readItemList(response);
+    HttpResponse response = co_await std::move(request);
+    auto reading = readItemListAsync(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<ItemList> Repository::getViews(EmbyServer server, CacheMode mode)
 {
     auto request = send(server, QStringLiteral("/emby/Users/%1/Views").arg(server.getUserId()),
         Query(), Call{.mode = mode});
-    const HttpResponse response = co_await std::move(request);
-    co_return readItemList(response);
+    HttpResponse response = co_await std::move(request);
+    auto reading = readItemListAsync(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<Item>> Repository::getLatest(EmbyServer server, CacheMode mode, QString parentId)
@@ -401,8 +442,9 @@ QCoro::Task<ItemList> Repository::getChannel(EmbyServer server, CacheMode mode)
         .add(QStringLiteral("SortOrder"), "Ascending")
         .add(QStringLiteral("IsAiring"), "true");
     auto request = send(server, QStringLiteral("/emby/LiveTv/Channels"), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(request);
-    co_return readItemList(response);
+    HttpResponse response = co_await std::move(request);
+    auto reading = readItemListAsync(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<ItemList> Repository::getRecommend(EmbyServer server, CacheMode mode)
@@ -420,8 +462,9 @@ QCoro::Task<ItemList> Repository::getRecommend(EmbyServer server, CacheMode mode
         .add(QStringLiteral("ImageTypes"), "Primary,Backdrop,Logo");
     auto request = send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query,
             Call{.mode = mode, .cacheExpireTime = nextMidnight(QDateTime::currentDateTime())});
-    const HttpResponse response = co_await std::move(request);
-    co_return readItemList(response);
+    HttpResponse response = co_await std::move(request);
+    auto reading = readItemListAsync(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<LibraryCounts> Repository::getLibraryCounts(EmbyServer server, CacheMode mode)
@@ -445,8 +488,9 @@ QCoro::Task<ItemList> Repository::getFavoritePeople(EmbyServer server, CacheMode
         .add(QStringLiteral("SortBy"), query_text::sortBy(sortBy))
         .add(QStringLiteral("SortOrder"), "Ascending");
     auto request = send(server, QStringLiteral("/emby/Persons"), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(request);
-    co_return readItemList(response);
+    HttpResponse response = co_await std::move(request);
+    auto reading = readItemListAsync(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<ItemList> Repository::getGenres(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
@@ -464,8 +508,9 @@ QCoro::Task<ItemList> Repository::getGenres(EmbyServer server, CacheMode mode, Q
         .add(QStringLiteral("Limit"), limit ? std::optional<QString>(QString::number(*limit)) : std::nullopt)
         .add(QStringLiteral("StartIndex"), startIndex);
     auto request = send(server, QStringLiteral("/emby/Genres"), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(request);
-    co_return readItemList(response, parentId);
+    HttpResponse response = co_await std::move(request);
+    auto reading = readItemListAsync(std::move(response), parentId);
+    co_return co_await std::move(reading);
 }
 
 namespace {
@@ -482,8 +527,9 @@ QCoro::Task<ItemList> filterValues(EmbyServer server, CacheMode mode, QList<Item
         .bare(QStringLiteral("Limit"))   // no limit: every value
         .add(QStringLiteral("StartIndex"), 0);
     auto request = send(server, path, query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(request);
-    co_return readItemList(response);
+    HttpResponse response = co_await std::move(request);
+    auto reading = readItemListAsync(std::move(response));
+    co_return co_await std::move(reading);
 }
 } // namespace
 

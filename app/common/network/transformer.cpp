@@ -119,9 +119,10 @@ QCoro::Task<HttpResponse> ResponseTransformer::transformResponse(RequestOptions 
             failure = r.error;
     }
     if (failure) {
+        // The user reads the status and a short text; the parser's words stay in the log's text.
         throw HttpError(HttpErrorType::unknown, response.requestOptions, std::nullopt,
-                        QStringLiteral("FormatException: ") + QString::fromStdString(*failure),
-                        QStringLiteral("The answer is not valid JSON."));
+                        QStringLiteral("%1: The answer is not valid JSON").arg(raw.statusCode),
+                        QStringLiteral("FormatException: ") + QString::fromStdString(*failure));
     }
     co_return response;
 }

@@ -10,21 +10,27 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include "httprules/headers.h"
 #include "utils/redact.h"
 
 NetworkTransport::NetworkTransport(TransportSettings settings)
-    : _settings(std::move(settings)), _nam(new QNetworkAccessManager)
+    : _settings(std::move(settings)), _nam(_makeManager())
 {
-    _nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+QNetworkAccessManager *NetworkTransport::_makeManager() const
+{
+    auto *nam = new QNetworkAccessManager;
+    nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     if (!_settings.useApplicationProxy)
-        _nam->setProxy(_settings.proxy);
+        nam->setProxy(_settings.proxy);
     if (_settings.credentials) {
         // Each manager keeps its own credential cache, so the credentials of one client never reach
         // another server. A reply is answered once: Qt asks again for the same address only when the
         // answer was refused, and leaving that second request unanswered ends the reply with the
         // server's own 401 instead of asking forever.
         const TransportCredentials credentials = *_settings.credentials;
-        QObject::connect(_nam, &QNetworkAccessManager::authenticationRequired, _nam,
+        QObject::connect(nam, &QNetworkAccessManager::authenticationRequired, nam,
                          [credentials](QNetworkReply *reply, QAuthenticator *authenticator) {
                              static const char *answered = "_zelvoAuthenticationAnswered";
                              if (reply->property(answered).toBool())
@@ -34,18 +40,37 @@ NetworkTransport::NetworkTransport(TransportSettings settings)
                              authenticator->setPassword(credentials.password);
                          });
     }
+    return nam;
+}
+
+void NetworkTransport::_retireManager()
+{
+    // Qt's network thread of this manager may still be reading the answer given up (it reads a
+    // chunked answer on while the socket has bytes) and then serves no other request: later
+    // requests go through a manager of their own. Destroying the old one would wait for that
+    // thread on this one, so it is kept until the transport goes; only the oldest few are kept.
+    _retired.push_back(std::exchange(_nam, _makeManager()));
+    if (_retired.size() > kRetiredManagers) {
+        _retired.front()->deleteLater();
+        _retired.erase(_retired.begin());
+    }
 }
 
 NetworkTransport::~NetworkTransport()
 {
     // Replies still running belong to the manager; let the event loop tear it down after them.
     _nam->deleteLater();
+    for (QNetworkAccessManager *nam : _retired)
+        nam->deleteLater();
 }
 
 HttpError transportError(const RequestOptions &options, int networkError, const QString &errorString, bool timedOut)
 {
     using K = NativeClientException::Kind;
-    const QString message = redact::secrets(errorString);
+    QString message = redact::secrets(errorString);
+    // Qt says "Connection closed" alike for a connection the server closed and one it reset.
+    if (QNetworkReply::NetworkError(networkError) == QNetworkReply::RemoteHostClosedError)
+        message = QStringLiteral("The server closed or reset the connection (%1)").arg(message);
     if (timedOut) {
         return HttpError(HttpErrorType::connectionTimeout, options, std::nullopt,
                          NativeClientException{K::timeout, message},
@@ -83,8 +108,42 @@ HttpError transportError(const RequestOptions &options, int networkError, const 
     }
 }
 
+static void throwIfGivenUp(const RequestOptions &options, const httprules::AnswerGuard &guard)
+{
+    using Fault = httprules::AnswerGuard::Fault;
+    switch (guard.fault()) {
+    case Fault::none:
+        return;
+    case Fault::silent:
+    case Fault::slow:
+        // A time-out: not retried (the server may be busy with it still), but the next address may
+        // answer.
+        throw HttpError(HttpErrorType::receiveTimeout, options, std::nullopt,
+                        NativeClientException{NativeClientException::Kind::timeout, guard.faultText()},
+                        guard.faultText());
+    case Fault::tooLarge:
+        // Nothing of it is kept; asking again would only fetch it again.
+        throw HttpError(HttpErrorType::unknown, options, std::nullopt, guard.faultText(), guard.faultText());
+    case Fault::cutShort:
+        // A broken connection, as when it breaks before the answer: worth asking again.
+        throw HttpError(HttpErrorType::unknown, options, std::nullopt,
+                        NativeClientException{NativeClientException::Kind::connection, guard.faultText()},
+                        guard.faultText());
+    }
+}
+
 QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteArray body)
 {
+    // A value with a line break would add headers of its own (Qt writes raw values as they are):
+    // such a request is refused before anything is sent.
+    for (const auto &[name, values] : options.headers.entries()) {
+        for (const QString &v : values) {
+            if (const QString fault = httprules::headerFault(name.toUtf8(), v.toUtf8()); !fault.isEmpty())
+                throw HttpError(HttpErrorType::unknown, options, std::nullopt, fault,
+                                fault + QStringLiteral("; the request was not sent."));
+        }
+    }
+
     QNetworkRequest request(options.uri());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, _settings.http2);
@@ -102,10 +161,18 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
     }
 
     const QByteArray verb = options.method.toUpper().toLatin1();
-    // A HEAD sent as a verb of its own is read like any other answer: Qt then waits for the body
-    // that the answer's Content-Length announces, which never comes.
-    QPointer<QNetworkReply> reply =
-        verb == "HEAD" ? _nam->head(request) : _nam->sendCustomRequest(request, verb, body);
+    // A HEAD goes out as a real HEAD: sent as a verb of its own, Qt would wait for the body that the
+    // answer's Content-Length announces, which never comes. A GET without a body goes out without a
+    // data device: only then does Qt report each time it has written the request (it sends a
+    // request again when its connection broke first). Other methods keep theirs, so that a request
+    // without a body still says "Content-Length: 0".
+    QPointer<QNetworkReply> reply;
+    if (verb == "HEAD")
+        reply = _nam->head(request);
+    else if (verb == "GET" && body.isNull())
+        reply = _nam->sendCustomRequest(request, verb);
+    else
+        reply = _nam->sendCustomRequest(request, verb, body);
     if (_settings.ignoreSslCertificates)
         QObject::connect(reply, &QNetworkReply::sslErrors, reply, [r = reply.data()] { r->ignoreSslErrors(); });
 
@@ -123,27 +190,9 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
     QObject::connect(reply, &QNetworkReply::requestSent, timer, &QTimer::stop);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, &QTimer::stop);
 
-    // The idle time-out runs from the start and again from every sign of life of the exchange
-    // (Qt 6.4 does not report `requestSent` for every request, so the start is the send itself).
-    auto idleTimedOut = std::make_shared<bool>(false);
-    if (_settings.idleTimeoutMs > 0) {
-        auto *idle = new QTimer(reply);
-        idle->setSingleShot(true);
-        idle->setInterval(_settings.idleTimeoutMs);
-        QObject::connect(idle, &QTimer::timeout, reply, [idleTimedOut, timer, r = reply.data()] {
-            if (timer->isActive())
-                return;   // still connecting: the connect time-out decides
-            *idleTimedOut = true;
-            r->abort();
-        });
-        QObject::connect(reply, &QNetworkReply::requestSent, idle, qOverload<>(&QTimer::start));
-        QObject::connect(reply, &QNetworkReply::encrypted, idle, qOverload<>(&QTimer::start));
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, idle, qOverload<>(&QTimer::start));
-        QObject::connect(reply, &QNetworkReply::downloadProgress, idle, qOverload<>(&QTimer::start));
-        QObject::connect(reply, &QNetworkReply::uploadProgress, idle, qOverload<>(&QTimer::start));
-        QObject::connect(reply, &QNetworkReply::finished, idle, &QTimer::stop);
-        idle->start();
-    }
+    // How long and how large the answer may be; the guard also collects the body as it arrives.
+    httprules::AnswerGuard *guard = httprules::AnswerGuard::watch(
+        reply, _settings.answerLimits, _settings.timers ? *_settings.timers : TimerSource::system());
 
     co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
     if (!reply) {
@@ -160,12 +209,11 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
     // headers is one too. HTTP error statuses are answers and go to status validation.
     const bool transportFailure = error != QNetworkReply::NoError
         && (error < 200 || error == QNetworkReply::ProtocolFailure || !status.isValid() || *timedOut);
-    if (*idleTimedOut && !*timedOut) {
-        throw HttpError(HttpErrorType::receiveTimeout, options, std::nullopt,
-                        NativeClientException{NativeClientException::Kind::timeout,
-                                              QStringLiteral("No data for %1 ms").arg(_settings.idleTimeoutMs)},
-                        QStringLiteral("The answer stopped for longer than %1 ms and the request was aborted.")
-                            .arg(_settings.idleTimeoutMs));
+    if (!*timedOut) {
+        using Fault = httprules::AnswerGuard::Fault;
+        if ((guard->fault() == Fault::silent || guard->fault() == Fault::slow) && reply->manager() == _nam)
+            _retireManager();
+        throwIfGivenUp(options, *guard);
     }
     if (transportFailure)
         throw transportError(options, int(error), reply->errorString(), *timedOut);
@@ -175,6 +223,6 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
     raw.reasonPhrase = QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
     for (const auto &pair : reply->rawHeaderPairs())
         raw.headers.add(QString::fromLatin1(pair.first).toLower(), QString::fromUtf8(pair.second));
-    raw.body = reply->readAll();
+    raw.body = guard->takeBody();
     co_return raw;
 }

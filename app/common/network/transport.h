@@ -12,8 +12,10 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "common/network/http_types.h"
+#include "httprules/answerguard.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -51,8 +53,13 @@ struct TransportSettings
     QNetworkProxy proxy = QNetworkProxy(QNetworkProxy::NoProxy);
     bool useApplicationProxy = false;             // follow the process-wide proxy rule instead
     int connectTimeoutMs = 15000;
-    // Longest wait for the next data once the request is on its way (0: no limit).
-    int idleTimeoutMs = 0;
+    // How long and how large an answer may be (see httprules::AnswerGuard): by default a minute
+    // without data, two minutes for the whole answer and kMaxBufferedAnswerBytes; every answer of a
+    // transport is read into memory.
+    httprules::AnswerLimits answerLimits{std::chrono::seconds(60), std::chrono::seconds(120),
+                                         httprules::kMaxBufferedAnswerBytes};
+    // Where the answer limits take their timers (none: the system's).
+    TimerSource *timers = nullptr;
     // Answers the server's authentication challenge, once per request: a second challenge of the
     // same request (wrong credentials) is left unanswered and ends in the server's 401. None: no
     // challenge is answered.
@@ -70,8 +77,15 @@ public:
     const TransportSettings &settings() const { return _settings; }
 
 private:
+    QNetworkAccessManager *_makeManager() const;
+    void _retireManager();
+
+    // Managers replaced after an answer was given up for its time, kept at most this many.
+    static constexpr size_t kRetiredManagers = 4;
+
     TransportSettings _settings;
     QNetworkAccessManager *_nam = nullptr;
+    std::vector<QNetworkAccessManager *> _retired;
 };
 
 // Maps a failed reply without an answer to the error record; `timedOut` marks our own connect

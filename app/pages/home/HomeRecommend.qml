@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Zelvo.Fluent
 import ZelvoApp
 
@@ -9,7 +10,7 @@ import ZelvoApp
 // The recommendation carousel: endless pages (page p shows item p mod n), each the item's
 // backdrop fading out towards the bottom with its logo, facts and overview; a hard-edged wipe with
 // parallax between pages; arrows, dots, Left/Right keys; a step every 10 seconds while any part of
-// it is on screen. Only the two pages around the current position exist.
+// it is on screen and its window is shown. Only the two pages around the current position exist.
 Item {
     id: carousel
     objectName: "homeRecommend"
@@ -39,6 +40,7 @@ Item {
     HomeRecommendAutoPlay {
         id: autoPlay
         objectName: "homeRecommendAutoPlay"
+        window: carousel.Window.window
         onStep: carousel.moveTo(rules.nextPage(carousel.position), 1000)
     }
 

@@ -39,8 +39,9 @@ Item {
             fillMode: Image.PreserveAspectCrop
             source: page.backdropSource
             // Opaque from the top down to 288 px, then fading out to the bottom edge.
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: FluRoundedTexture { fadeStart: rules.fadeStop(page.pageHeight) }
+            fadeStart: rules.fadeStop(page.pageHeight)
+            // A page made before it shows (the next one) takes its picture without a fade nobody sees.
+            fade: page.visible
         }
         // The software renderer draws the picture unfaded: there a gradient of the page's background
         // over the picture gives the same look.
@@ -83,6 +84,7 @@ Item {
             horizontalAlignment: Image.AlignLeft
             verticalAlignment: Image.AlignBottom
             source: page.logoSource
+            fade: page.visible
         }
         Item { width: 1; height: page.logoSource !== "" ? 8 : 0 }
 

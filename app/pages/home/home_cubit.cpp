@@ -1,8 +1,13 @@
 #include "pages/home/home_cubit.h"
 
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <vector>
 
@@ -40,12 +45,28 @@ QCoro::Task<void> detached(QCoro::Task<void> load)
     co_await std::move(settling);
 }
 
+// From this many libraries on, the list is built and sorted on a worker thread.
+constexpr qsizetype kBackgroundViews = 1000;
+// Row loads of one pass running at the same time.
+constexpr qsizetype kParallelRows = 16;
+
+std::atomic<int> g_backgroundSorts{0};
+
 bool equalsIgnoringCase(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
+
+// The rows of one library list still to load, shared by the loads running them.
+struct HomeCubit::RowQueue
+{
+    CacheMode mode = CacheMode::networkOnly;
+    QList<Item> libraries;
+    qsizetype next = 0;
+    std::shared_ptr<FirstFailure> first;
+};
 
 HomeCubit::HomeCubit(EmbyServer server, HomeState initial, QObject *parent)
     : Cubit<HomeState>(std::move(initial), parent), _server(std::move(server))
@@ -101,17 +122,66 @@ QList<UserView> HomeCubit::sortViews(QList<UserView> views, const QStringList &o
 {
     if (order.isEmpty() && serverOrder.isEmpty())
         return views;
-    constexpr qsizetype unlisted = std::numeric_limits<qsizetype>::max();
-    auto rank = [&](const UserView &view) {
-        const qsizetype listed = order.indexOf(view.view.id);
-        if (listed >= 0)
-            return std::pair<qsizetype, qsizetype>(listed, 0);
-        const qsizetype received = serverOrder.indexOf(view.view.id);
-        return std::pair<qsizetype, qsizetype>(unlisted, received >= 0 ? received : unlisted);
+    // Positions looked up once per id (the first occurrence counts), not searched per comparison:
+    // a server may list many thousands of libraries.
+    const auto positions = [](const QStringList &ids) {
+        QHash<QString, qsizetype> at;
+        at.reserve(ids.size());
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (!at.contains(ids.at(i)))
+                at.insert(ids.at(i), i);
+        }
+        return at;
     };
-    std::stable_sort(views.begin(), views.end(),
-                     [&](const UserView &a, const UserView &b) { return rank(a) < rank(b); });
-    return views;
+    const QHash<QString, qsizetype> listed = positions(order);
+    const QHash<QString, qsizetype> received = positions(serverOrder);
+    constexpr qsizetype unlisted = std::numeric_limits<qsizetype>::max();
+    using Rank = std::pair<qsizetype, qsizetype>;
+    std::vector<std::pair<Rank, qsizetype>> ranked;
+    ranked.reserve(size_t(views.size()));
+    for (qsizetype i = 0; i < views.size(); ++i) {
+        const QString &id = views.at(i).view.id;
+        const auto inOrder = listed.constFind(id);
+        if (inOrder != listed.constEnd()) {
+            ranked.push_back({{*inOrder, 0}, i});
+        } else {
+            const auto inServer = received.constFind(id);
+            ranked.push_back({{unlisted, inServer != received.constEnd() ? *inServer : unlisted}, i});
+        }
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<UserView> sorted;
+    sorted.reserve(views.size());
+    for (const auto &entry : ranked)
+        sorted.append(std::move(views[entry.second]));
+    return sorted;
+}
+
+HomeCubit::ViewList HomeCubit::buildViews(const QList<Item> &libraries, const QList<UserView> &held,
+                                          const QStringList &hidden, const QStringList &order)
+{
+    QHash<QString, QList<Item>> latest;
+    latest.reserve(held.size());
+    for (const UserView &view : held) {
+        if (!latest.contains(view.view.id))
+            latest.insert(view.view.id, view.latestItems);
+    }
+    const QSet<QString> hiddenIds(hidden.cbegin(), hidden.cend());
+    ViewList out;
+    out.serverOrder.reserve(libraries.size());
+    out.views.reserve(libraries.size());
+    for (const Item &library : libraries) {
+        out.serverOrder << library.id;
+        // The row keeps its items while it reloads.
+        out.views.append(UserView{library, latest.value(library.id), hiddenIds.contains(library.id)});
+    }
+    out.views = sortViews(std::move(out.views), order, out.serverOrder);
+    return out;
+}
+
+int HomeCubit::backgroundSorts()
+{
+    return g_backgroundSorts.load();
 }
 
 // ---- passes
@@ -229,34 +299,52 @@ QCoro::Task<void> HomeCubit::_getViews(CacheMode mode)
     if (!self || isClosed())
         co_return;
 
-    // Order and hidden lists as they are now, not as they were when the request left.
+    // Order and hidden lists as they are now, not as they were when the request left. A long list
+    // (a server may answer with any number of libraries) is built and sorted off the UI thread.
     const QStringList hidden = _server.hideLibraryList();
-    _serverOrder.clear();
-    QList<UserView> views;
-    for (const Item &library : list.items) {
-        _serverOrder << library.id;
-        QList<Item> latest;
-        for (const UserView &held : state().views) {
-            if (held.view.id == library.id) {
-                latest = held.latestItems;   // the row keeps its items while it reloads
-                break;
-            }
-        }
-        views.append(UserView{library, latest, hidden.contains(library.id)});
+    const QStringList order = _server.libraryOrderIndexList();
+    ViewList built;
+    if (list.items.size() >= kBackgroundViews) {
+        ++g_backgroundSorts;
+        QFuture<ViewList> building = QtConcurrent::run(&HomeCubit::buildViews, list.items, state().views, hidden, order);
+        built = co_await building;
+        if (!self || isClosed())
+            co_return;
+    } else {
+        built = buildViews(list.items, state().views, hidden, order);
     }
-    views = sortViews(views, _server.libraryOrderIndexList(), _serverOrder);
+    _serverOrder = std::move(built.serverOrder);
+    const QList<UserView> views = std::move(built.views);
     emitState(state().copyWith(std::nullopt, std::nullopt, views));
 
-    // Every row, hidden ones included, in parallel; the first failure fails the whole load once
-    // every row has ended.
-    auto first = std::make_shared<FirstFailure>();
-    std::vector<QCoro::Task<void>> rows;
-    for (const UserView &view : std::as_const(views))
-        rows.push_back(settle(_getRow(mode, view.view), first));
-    for (QCoro::Task<void> &row : rows)
+    // Every row, hidden ones included, in parallel (at most kParallelRows requests at a time, so
+    // that a server listing thousands of libraries is not asked thousands of times at once); the
+    // first failure fails the whole load once every row has ended.
+    auto queue = std::make_shared<RowQueue>();
+    queue->mode = mode;
+    queue->first = std::make_shared<FirstFailure>();
+    for (const UserView &view : views)
+        queue->libraries.append(view.view);
+    std::vector<QCoro::Task<void>> workers;
+    const qsizetype count = std::min<qsizetype>(kParallelRows, queue->libraries.size());
+    for (qsizetype i = 0; i < count; ++i)
+        workers.push_back(_loadRows(queue));
+    for (QCoro::Task<void> &worker : workers)
+        co_await std::move(worker);
+    if (self && !isClosed())
+        _flushRows();
+    if (queue->first->error)
+        std::rethrow_exception(queue->first->error);
+}
+
+QCoro::Task<void> HomeCubit::_loadRows(std::shared_ptr<RowQueue> queue)
+{
+    QPointer<HomeCubit> self(this);
+    while (self && !isClosed() && queue->next < queue->libraries.size()) {
+        const Item library = queue->libraries.at(queue->next++);
+        auto row = settle(_getRow(queue->mode, library), queue->first);
         co_await std::move(row);
-    if (first->error)
-        std::rethrow_exception(first->error);
+    }
 }
 
 QCoro::Task<void> HomeCubit::_getRow(CacheMode mode, Item library)
@@ -283,11 +371,27 @@ QCoro::Task<void> HomeCubit::_getRow(CacheMode mode, Item library)
 
 void HomeCubit::_publishRow(const QString &libraryId, const QList<Item> &items)
 {
+    // Rows that end in the same turn of the event loop are published together: each publication
+    // copies the whole list of libraries, and a server may list thousands.
+    _pendingRows.insert(libraryId, items);
+    if (_flushScheduled)
+        return;
+    _flushScheduled = true;
+    QMetaObject::invokeMethod(this, &HomeCubit::_flushRows, Qt::QueuedConnection);
+}
+
+void HomeCubit::_flushRows()
+{
+    _flushScheduled = false;
+    if (_pendingRows.isEmpty() || isClosed())
+        return;
+    const QHash<QString, QList<Item>> pending = std::exchange(_pendingRows, {});
     QList<UserView> views = state().views;
     bool found = false;
     for (UserView &view : views) {
-        if (view.view.id == libraryId) {
-            view = view.copyWith(items);
+        const auto it = pending.constFind(view.view.id);
+        if (it != pending.constEnd()) {
+            view = view.copyWith(*it);
             found = true;
         }
     }

@@ -8,6 +8,7 @@
 // network pass (`getData`) is single-flight and reports a failure (the earliest one, once, after
 // every load has ended); the cache pass, `refreshData` and `updateLibrary` stay silent.
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -116,6 +117,18 @@ public:
     static QList<UserView> sortViews(QList<UserView> views, const QStringList &order,
                                      const QStringList &serverOrder = {});
 
+    // The libraries as received, each with the latest items held for it and its hidden flag, in
+    // display order; `serverOrder` their ids as received. Safe on any thread.
+    struct ViewList
+    {
+        QList<UserView> views;
+        QStringList serverOrder;
+    };
+    static ViewList buildViews(const QList<Item> &libraries, const QList<UserView> &held, const QStringList &hidden,
+                               const QStringList &order);
+    // How many library lists were built and sorted on a worker thread in this process (for tests).
+    static int backgroundSorts();
+
 private:
     QCoro::Task<void> _runPass(std::shared_ptr<HomePassCompletion> completion);
     QCoro::Task<void> _getRecommend(CacheMode mode);
@@ -123,13 +136,18 @@ private:
     QCoro::Task<void> _getViews(CacheMode mode);
     QCoro::Task<void> _getNextUp(CacheMode mode);
     QCoro::Task<void> _getRow(CacheMode mode, Item library);
+    struct RowQueue;
+    QCoro::Task<void> _loadRows(std::shared_ptr<RowQueue> queue);
     void _publishRow(const QString &libraryId, const QList<Item> &items);
+    void _flushRows();
     QString _filterText() const;
     qint64 _serverId() const;
 
     EmbyServer _server;
     std::shared_ptr<HomePassCompletion> _pending;
     QStringList _serverOrder;   // library ids as the server last listed them
+    QHash<QString, QList<Item>> _pendingRows;   // rows ended but not yet published
+    bool _flushScheduled = false;
     ErrorReporter _report;
     RatingFilterSource _ratingFilter;
 };

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QEvent>
+
+#include "common/global/window_cover.h"
 #include "common/network/emby_urls.h"
 #include "models/local/image_type.h"
 #include "models/local/item_type.h"
@@ -151,10 +154,67 @@ QStringList preloadUrls(const EmbyServer &server, const QList<Item> &items, doub
 
 } // namespace home_recommend
 
+namespace {
+
+TimerSource *&autoPlayTimerSource()
+{
+    static TimerSource *source = nullptr;
+    return source;
+}
+
+} // namespace
+
+void HomeRecommendAutoPlay::setTimerSource(TimerSource *source)
+{
+    autoPlayTimerSource() = source;
+}
+
 HomeRecommendAutoPlay::HomeRecommendAutoPlay(QObject *parent) : QObject(parent)
 {
-    _timer.setInterval(home_recommend::kAutoPlayMs);
-    connect(&_timer, &QTimer::timeout, this, &HomeRecommendAutoPlay::step);
+    TimerSource &source = autoPlayTimerSource() ? *autoPlayTimerSource() : TimerSource::system();
+    _timer = source.createTimer(false, [this] { emit step(); });
+}
+
+HomeRecommendAutoPlay::~HomeRecommendAutoPlay()
+{
+    if (_window)
+        _window->removeEventFilter(this);
+}
+
+void HomeRecommendAutoPlay::setWindow(QWindow *window)
+{
+    if (_window == window)
+        return;
+    if (_window)
+        _window->removeEventFilter(this);
+    for (const QMetaObject::Connection &connection : std::as_const(_windowConnections))
+        disconnect(connection);
+    _windowConnections.clear();
+    _window = window;
+    if (window) {
+        // Exposure has no signal of its own: its events are watched. Showing, hiding and the
+        // window state are signals.
+        window->installEventFilter(this);
+        _windowConnections << connect(window, &QWindow::visibleChanged, this, [this] { _refresh(false); })
+                           << connect(window, &QWindow::windowStateChanged, this, [this] { _refresh(false); })
+                           << connect(WindowCover::of(window), &WindowCover::coveredChanged, this, [this] { _refresh(false); });
+    }
+    _refresh(false);
+    emit windowChanged();
+}
+
+bool HomeRecommendAutoPlay::windowShows() const
+{
+    return _window && _window->isVisible() && _window->isExposed()
+        && !(_window->windowStates() & Qt::WindowMinimized) && !WindowCover::of(_window)->isCovered();
+}
+
+bool HomeRecommendAutoPlay::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window's exposure is updated before its expose event is delivered.
+    if (watched == _window && event->type() == QEvent::Expose)
+        _refresh(false);
+    return QObject::eventFilter(watched, event);
 }
 
 void HomeRecommendAutoPlay::reportVisibility(double visibleFraction)
@@ -165,22 +225,22 @@ void HomeRecommendAutoPlay::reportVisibility(double visibleFraction)
 
 void HomeRecommendAutoPlay::stop()
 {
-    const bool was = _timer.isActive();
-    _timer.stop();
+    const bool was = _timer->isActive();
+    _timer->stop();
     if (was)
         emit runningChanged();
 }
 
 void HomeRecommendAutoPlay::_refresh(bool forceRestart)
 {
-    if (!_visible) {
+    if (!_visible || !windowShows()) {
         stop();
         return;
     }
-    if (!forceRestart && _timer.isActive())
+    if (!forceRestart && _timer->isActive())
         return;
-    const bool was = _timer.isActive();
-    _timer.start();   // (re)starts the whole period
+    const bool was = _timer->isActive();
+    _timer->start(std::chrono::milliseconds(home_recommend::kAutoPlayMs));   // (re)starts the whole period
     ++_periods;
     if (!was)
         emit runningChanged();

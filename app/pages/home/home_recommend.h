@@ -9,10 +9,13 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
+
+#include "timersource.h"
 
 #include "models/local/emby_server.h"
 #include "models/remote/item_list.h"
@@ -82,16 +85,23 @@ QStringList preloadUrls(const EmbyServer &server, const QList<Item> &items, doub
 
 } // namespace home_recommend
 
-// The 10-second automatic step. Every visibility report sets the visible flag (share > 0) and
-// restarts nothing while a timer runs; an arrow click restarts the period.
+// The 10-second automatic step. It runs while the carousel can be seen: some of it inside the
+// page's viewport (every visibility report sets that flag from the share shown) and its window
+// shown, exposed, and neither minimised nor wholly covered by other windows. A report or the
+// window coming back keeps a running period (a new one when none ran); an arrow click restarts
+// it. The timer comes from a TimerSource: the system's, or the one tests set before the carousel
+// is made.
 class HomeRecommendAutoPlay : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
+    // The window the carousel is drawn in (none: the step never runs).
+    Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
 
 public:
     explicit HomeRecommendAutoPlay(QObject *parent = nullptr);
+    ~HomeRecommendAutoPlay() override;
 
     // The share of the carousel on screen (0 while its branch is hidden).
     Q_INVOKABLE void reportVisibility(double visibleFraction);
@@ -101,22 +111,34 @@ public:
     Q_INVOKABLE void refresh() { _refresh(false); }
     Q_INVOKABLE void stop();
 
-    bool isRunning() const { return _timer.isActive(); }
-    bool isVisible() const { return _visible; }
+    QWindow *window() const { return _window; }
+    void setWindow(QWindow *window);
+
+    bool isRunning() const { return _timer->isActive(); }
+    // Whether the window shows the carousel at all: visible, exposed, not minimised, not covered.
+    bool windowShows() const;
     // How many periods have been started (tests tell a restart from a kept period).
     int periodsStarted() const { return _periods; }
-    // The period (10 s; tests shorten it).
-    void setIntervalMs(int ms) { _timer.setInterval(ms); }
+
+    // Where the timers of carousels made from now on come from; null gives back the system's.
+    // Tests only.
+    static void setTimerSource(TimerSource *source);
 
 signals:
     // Move to the next page (rounded current page + 1) with a 1 s animation.
     void step();
     void runningChanged();
+    void windowChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _refresh(bool forceRestart);
 
-    QTimer _timer;
+    std::unique_ptr<TimerSource::Timer> _timer;
+    QPointer<QWindow> _window;
+    QList<QMetaObject::Connection> _windowConnections;
     bool _visible = true;
     int _periods = 0;
 };

@@ -751,7 +751,8 @@ private slots:
         QCOMPARE(section.loadingVisible(), false);
     }
 
-    // A refused password is answered once and the server's 401 page is shown.
+    // A refused password is answered once; the server's 401 page is an HTML page, so its status
+    // is shown rather than its markup.
     void apacheWrongPassword_data() { apacheRoundTrip_data(); }
     void apacheWrongPassword()
     {
@@ -766,8 +767,22 @@ private slots:
         settleLog(auth);
         QCOMPARE(logSince(auth, from), (QStringList{"MKCOL /Zelvo/ 401", "MKCOL /Zelvo/ 401"}));
         QCOMPARE(_toasts.size(), 1);
-        QVERIFY2(_toasts.first().contains(QStringLiteral("401 Unauthorized")), qPrintable(_toasts.first()));
+        QCOMPARE(_toasts, QStringList{"401: Unauthorized"});
         QCOMPARE(cubit->state().isLoading, false);
+    }
+
+    // Restoring a file the server does not have: Apache answers with its "404 Not Found" page,
+    // and the user reads the status, not the page's markup.
+    void apacheMissingFileShowsTheStatus()
+    {
+        QVERIFY2(dav(), qPrintable(_davProblem));
+        setServers({QStringLiteral("http://127.0.0.1:9/kept")});
+        setWebDAV(dav()->url(Auth::Basic), QString::fromLatin1(ApacheDav::user), QString::fromLatin1(ApacheDav::password),
+                  QStringLiteral("/nowhere/none.json"));
+        auto cubit = makeCubit();
+        QVERIFY(!QCoro::waitFor(cubit->restoreFromWebDAV()));
+        QCOMPARE(_toasts, QStringList{"404: Not Found"});
+        QCOMPARE(serverUrls(), QStringList{"http://127.0.0.1:9/kept"});
     }
 
     // The same address with and without its final "/" sends the same requests.

@@ -37,6 +37,19 @@ std::exception_ptr runCall(QCoro::Task<void> task)
         .error;
 }
 
+// Reads "/f.json" from `server` with a transport whose silence limit is `silence`.
+std::exception_ptr readSilentFor(const FakeHttpServer &server, std::chrono::milliseconds silence)
+{
+    TransportSettings settings;
+    settings.http2 = false;
+    settings.answerLimits.silence = silence;
+    auto dav = std::make_shared<WebDAVClient>(server.url().toString(), std::make_shared<NetworkTransport>(settings),
+                                              QStringLiteral("agent"));
+    return runCall([](std::shared_ptr<WebDAVClient> c) -> QCoro::Task<void> {
+        co_await c->read(QStringLiteral("/f.json"));
+    }(dav));
+}
+
 std::shared_ptr<WebDAVClient> client(const QString &address,
                                      std::optional<TransportCredentials> credentials = std::nullopt)
 {
@@ -178,9 +191,10 @@ private slots:
             << QByteArray("<error><s:exception>Ex</s:exception><s:message>Msg</s:message></error>") << "Ex : Msg";
         QTest::newRow("plain text body") << 507 << QByteArray() << QByteArray("text/plain") << QByteArray("Quota exceeded")
                                          << "Quota exceeded";
+        // An error page is no message: its status is shown, not its markup.
         QTest::newRow("HTML that is not XML") << 403 << QByteArray() << QByteArray("text/html")
                                               << QByteArray("<html><body><p>Forbidden<br></body></html>")
-                                              << "<html><body><p>Forbidden<br></body></html>";
+                                              << "403: Forbidden";
         QTest::newRow("no body: the reason phrase") << 403 << QByteArray() << QByteArray() << QByteArray() << "Forbidden";
         QTest::newRow("own reason phrase") << 423 << QByteArray("Locked By Someone") << QByteArray() << QByteArray()
                                            << "Locked By Someone";
@@ -236,21 +250,44 @@ private slots:
         FakeHttpServer server;
         QVERIFY(server.listen());
         server.on("GET", "/f.json", FakeResponse::of(200, QByteArray(64, 'x')).withStream(8, 60000));
-        TransportSettings settings;
-        settings.http2 = false;
-        settings.idleTimeoutMs = 300;
-        auto dav = std::make_shared<WebDAVClient>(server.url().toString(), std::make_shared<NetworkTransport>(settings),
-                                                  QStringLiteral("agent"));
-        const std::exception_ptr error = runCall([](std::shared_ptr<WebDAVClient> c) -> QCoro::Task<void> {
-            co_await c->read(QStringLiteral("/f.json"));
-        }(dav));
+        const std::exception_ptr error = readSilentFor(server, std::chrono::milliseconds(300));
         QVERIFY(error);
         try {
             std::rethrow_exception(error);
         } catch (const HttpError &e) {
             QCOMPARE(e.type(), HttpErrorType::receiveTimeout);
         }
-        QCOMPARE(SettingsBackupCubit::webDAVErrorText(error), QStringLiteral("No data for 300 ms"));
+        QCOMPARE(SettingsBackupCubit::webDAVErrorText(error),
+                 QStringLiteral("No data for 300 ms: the server stopped answering"));
+    }
+
+    // A download the server breaks off says that the connection was reset: at once when it is
+    // reset in the middle of the answer (also where Qt would take the part for the whole answer
+    // because the head said "Connection: close"), and, when it is reset before the answer and
+    // Qt's own second try gets none, once the idle time-out has passed.
+    void brokenDownloadSaysTheConnectionWasReset_data()
+    {
+        QTest::addColumn<FakeResponse>("first");
+        QTest::addColumn<FakeResponse>("second");   // the answer to Qt's own second try, if it makes one
+        const QByteArray backup(1000, 'x');
+        QTest::newRow("reset mid-body") << FakeResponse::resetMidBody(100, backup) << FakeResponse::noAnswer();
+        QTest::newRow("reset mid-body after Connection: close")
+            << FakeResponse::resetMidBody(100, backup).withClose() << FakeResponse::noAnswer();
+        QTest::newRow("reset before the answer, the second try unanswered")
+            << FakeResponse::resetBeforeHeaders() << FakeResponse::noAnswer();
+    }
+    void brokenDownloadSaysTheConnectionWasReset()
+    {
+        QFETCH(FakeResponse, first);
+        QFETCH(FakeResponse, second);
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        server.onSequence("GET", "/f.json", {first, second});
+        // Qt's second try follows the reset at once; the limit only has to outlast that.
+        const std::exception_ptr error = readSilentFor(server, std::chrono::seconds(3));
+        QVERIFY(error);
+        const QString text = SettingsBackupCubit::webDAVErrorText(error);
+        QVERIFY2(text.startsWith(QLatin1String("The server closed or reset the connection")), qPrintable(text));
     }
 
     // A server that asks for credentials gets them once; a refused answer ends in its 401.

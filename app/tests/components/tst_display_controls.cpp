@@ -63,6 +63,8 @@ private slots:
         QVERIFY(_h.setUp(QSize(1000, 560)));
         _h.server().on("GET", QStringLiteral("/pic.png"), FakeResponse::text(pngOf(QColor(200, 90, 40)), 200, "image/png"));
         _h.server().on("GET", QStringLiteral("/gone.png"), FakeResponse::notFound());
+        _h.server().on("GET", QStringLiteral("/held.png"),
+                       FakeResponse::text(pngOf(QColor(40, 90, 200)), 200, "image/png").withHold(QStringLiteral("held")));
     }
 
     void init() { _h.clear(); }
@@ -78,6 +80,29 @@ private slots:
         QQuickItem *broken = _h.find(QStringLiteral("brokenImage"));
         QTRY_VERIFY2(broken->property("showsError").toBool(), "a missing picture shows no error box");
         QVERIFY(loaded(broken, "zelvoImageError"));
+    }
+
+    // A picture that arrives fades in while its placeholder fades out; a new address that has to
+    // be loaded shows the placeholder again at once (as a tile passed to another item does), not
+    // fading it back in over the old picture.
+    void aNewAddressShowsThePlaceholderAtOnce()
+    {
+        QVERIFY(showGallery());
+        QQuickItem *picture = _h.find(QStringLiteral("pictureImage"));
+        QQuickItem *image = PageHarness::findIn(picture, QStringLiteral("zelvoImagePicture"));
+        QTRY_VERIFY2(picture->property("status").toInt() == 1 && image->opacity() == 1.0, "the picture did not show");
+        QTRY_VERIFY(!loaded(picture, "zelvoImagePlaceholder"));
+
+        picture->setProperty("source", cached(_h.server().url(QStringLiteral("/held.png"))));
+        QQuickItem *placeholder = loaded(picture, "zelvoImagePlaceholder");
+        QVERIFY2(placeholder, "no placeholder for the new address");
+        QCOMPARE(placeholder->parentItem()->opacity(), 1.0);
+        QCOMPARE(image->opacity(), 0.0);
+
+        QTRY_VERIFY2(_h.server().heldCount(QStringLiteral("held")) == 1, "the new picture was not asked for");
+        _h.server().release(QStringLiteral("held"));
+        QTRY_VERIFY2(picture->property("status").toInt() == 1 && image->opacity() == 1.0, "the new picture did not fade in");
+        QTRY_VERIFY2(!loaded(picture, "zelvoImagePlaceholder"), "the placeholder did not go");
     }
 
     void withoutAddress()

@@ -18,13 +18,16 @@
 #include "common/state/paged_list_controller.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlProperty>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <QCoro/QCoroTask>
 
@@ -401,13 +404,17 @@ private slots:
         QVERIFY(showList(controller, _emby, QSize(1200, 1000)));
         QTRY_VERIFY(_h.find("itemCover_3"));
         QQuickItem *tile = _h.find("itemCover_3");
-        QQuickItem *mark = tile->findChild<QQuickItem *>("playedMark");
-        QVERIFY(!mark->isVisible());
+        // A mark is made only while it shows.
+        const auto marked = [tile] {
+            QQuickItem *mark = tile->findChild<QQuickItem *>("playedMark");
+            return mark && mark->isVisible();
+        };
+        QVERIFY(!marked());
         _h.server().clearRequests();
         _h.click(tile, Qt::RightButton);
         QTRY_VERIFY(_h.find("menuEntry_markPlayed") && _h.find("menuEntry_markPlayed")->isVisible());
         _h.click(_h.find("menuEntry_markPlayed"));
-        QTRY_VERIFY2(mark->isVisible(), "the played mark did not appear after the server confirmed");
+        QTRY_VERIFY2(marked(), "the played mark did not appear after the server confirmed");
         int posts = 0;
         for (const FakeRequest &request : _h.server().requests()) {
             if (request.method == "POST") {
@@ -489,6 +496,75 @@ private slots:
         for (const FakeRequest &request : _h.server().requests())
             pictures += request.path.contains(QLatin1String("/Images/")) ? 1 : 0;
         QVERIFY2(pictures <= 3 * bound, qPrintable(QStringLiteral("%1 pictures asked for").arg(pictures)));
+    }
+
+    // Wheeled from its top to its end and back, a grid passes the tiles of the cells going out to
+    // the cells coming in: the tiles of the first screen are never dropped, and every tile shows
+    // the item of the cell it is in.
+    void aScrolledGridPassesItsTilesOn()
+    {
+        QVariantList many;
+        for (int i = 0; i < 400; ++i)
+            many << map(itemJson(QStringLiteral("Item %1").arg(i), QStringLiteral("pass-%1").arg(i), "Movie"));
+        QQuickItem *grid = _h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/BigGrid.qml")),
+                                      {{"items", many}, {"serverId", _emby}});
+        QVERIFY(grid);
+        QQuickItem *view = _h.find("itemCoverGrid");
+        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
+        QList<QPointer<QQuickItem>> first;
+        const auto tilesShown = [&] {
+            first.clear();
+            for (QQuickItem *cell : view->property("contentItem").value<QQuickItem *>()->childItems()) {
+                for (QQuickItem *tile : cell->childItems())
+                    first << tile;
+            }
+            return first.size();
+        };
+        QTRY_VERIFY2(tilesShown() > 2 * grid->property("columns").toInt(), "the first rows have no tiles");
+        const auto shownRight = [&] {
+            QStringList wrong;
+            for (QQuickItem *cell : view->property("contentItem").value<QQuickItem *>()->childItems()) {
+                if (!cell->isVisible())
+                    continue;
+                for (QQuickItem *tile : cell->childItems()) {
+                    const QString index = tile->objectName().mid(QStringLiteral("itemCover_").size());
+                    const QString title = PageHarness::findIn(tile, QStringLiteral("coverTitle"))->property("text").toString();
+                    if (title != QStringLiteral("Item ") + index)
+                        wrong << tile->objectName() + QStringLiteral(" shows ") + title;
+                }
+            }
+            return wrong.join(QStringLiteral(", "));
+        };
+        // The pointer over the grid's middle; each event is ten notches.
+        const QPointF middle = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+        const auto wheel = [&](int notches) {
+            QWheelEvent event(middle, _h.window()->mapToGlobal(middle), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(_h.window(), &event);
+        };
+        const auto atEnd = [&] { return view->property("atYEnd").toBool(); };
+        const auto atStart = [&] { return view->property("atYBeginning").toBool(); };
+        for (int i = 0; i < 200 && !atEnd(); ++i) {
+            const double before = view->property("contentY").toDouble();
+            wheel(-10);
+            QTRY_VERIFY2(view->property("contentY").toDouble() > before, "the wheel does not scroll the grid");
+            QVERIFY(_h.waitForRendering());
+            const QString wrong = shownRight();
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_399")));
+        for (int i = 0; i < 200 && !atStart(); ++i) {
+            const double before = view->property("contentY").toDouble();
+            wheel(10);
+            QTRY_VERIFY2(view->property("contentY").toDouble() < before, "the wheel does not scroll the grid back");
+            QVERIFY(_h.waitForRendering());
+        }
+        QTRY_VERIFY(atStart());
+        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
+        const QString wrong = shownRight();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        for (const QPointer<QQuickItem> &tile : first)
+            QVERIFY2(tile, "a tile of the first screen was dropped on the way");
     }
 
     void rowGeometry()
@@ -594,15 +670,20 @@ private slots:
             return nullptr;
         };
         const auto child = [](QQuickItem *tile, const char *name) { return tile->findChild<QQuickItem *>(name); };
+        // Badges and bars are made only while they show.
+        const auto shown = [](QQuickItem *tile, const char *name) {
+            QQuickItem *item = tile->findChild<QQuickItem *>(name);
+            return item && item->isVisible();
+        };
         QTRY_VERIFY(tileOf(3));
         // Pies: no watched slice with all 10 unplayed, 0.9 with one left.
-        QVERIFY(child(tileOf(0), "unplayedCount")->isVisible());
+        QVERIFY(shown(tileOf(0), "unplayedCount"));
         QCOMPARE(child(tileOf(0), "unplayedCount")->property("fraction").toDouble(), 0.0);
         QCOMPARE(child(tileOf(1), "unplayedCount")->property("fraction").toDouble(), 0.9);
         // Played beats the count; rating 7.5; tags in order.
-        QVERIFY(child(tileOf(2), "playedMark")->isVisible());
-        QVERIFY(!child(tileOf(2), "unplayedCount")->isVisible());
-        QTRY_VERIFY(child(tileOf(2), "ratingBadge")->isVisible());
+        QVERIFY(shown(tileOf(2), "playedMark"));
+        QVERIFY(!shown(tileOf(2), "unplayedCount"));
+        QTRY_VERIFY(shown(tileOf(2), "ratingBadge"));
         QCOMPARE(child(tileOf(2), "ratingText")->property("text").toString(), QStringLiteral("7.5"));
         QStringList tags;
         for (QQuickItem *tag : _h.findAll("qualityTagText")) {
@@ -610,7 +691,7 @@ private slots:
                 tags << tag->property("text").toString();
         }
         QCOMPARE(tags, (QStringList{"DoVi", "60Hz", "4K", "12.3 Mbps"}));
-        QVERIFY(child(tileOf(3), "folderMark")->isVisible());
+        QVERIFY(shown(tileOf(3), "folderMark"));
         QCOMPARE(child(tileOf(0), "coverYear")->property("text").toString(), QStringLiteral("2019-Present"));
         QCOMPARE(child(tileOf(1), "coverYear")->property("text").toString(), QStringLiteral("2015-2018"));
 
@@ -631,11 +712,11 @@ private slots:
             return nullptr;
         };
         QTRY_VERIFY(episodeOf(4));
-        QVERIFY(child(episodeOf(0), "playedMark")->isVisible());
-        QVERIFY(child(episodeOf(1), "resumeBar")->isVisible());
-        QVERIFY(child(episodeOf(1), "selectionBorder")->isVisible());
-        QVERIFY(child(episodeOf(2), "loadingBar")->isVisible());
-        QVERIFY(!child(episodeOf(4), "resumeBar")->isVisible());
+        QVERIFY(shown(episodeOf(0), "playedMark"));
+        QVERIFY(shown(episodeOf(1), "resumeBar"));
+        QVERIFY(shown(episodeOf(1), "selectionBorder"));
+        QVERIFY(shown(episodeOf(2), "loadingBar"));
+        QVERIFY(!shown(episodeOf(4), "resumeBar"));
         QCOMPARE(child(episodeOf(0), "episodeSubtitle")->property("text").toString(), QStringLiteral("S1E1 - Chapter 1"));
 
         // The avatar whose icon is unreachable falls back to its logo.
@@ -677,15 +758,20 @@ private slots:
         QQuickItem *pie = nullptr;
         for (QQuickItem *tile : _h.findAll("itemCover_2"))
             if (row->isAncestorOf(tile))
-                played = tile->findChild<QQuickItem *>("playedMark");
+                played = tile;
         for (QQuickItem *tile : _h.findAll("itemCover_0"))
             if (row->isAncestorOf(tile))
-                pie = tile->findChild<QQuickItem *>("unplayedCount");
-        QVERIFY(played->isVisible() && pie->isVisible());
+                pie = tile;
+        // A mark is made only while it shows.
+        const auto shown = [](QQuickItem *tile, const char *name) {
+            QQuickItem *item = tile->findChild<QQuickItem *>(name);
+            return item && item->isVisible();
+        };
+        QVERIFY(shown(played, "playedMark") && shown(pie, "unplayedCount"));
         auto hide = AppConfigCubit::instance()->update({.hideCoverUnplayedCount = true});
-        QTRY_VERIFY2(!played->isVisible() && !pie->isVisible(), "the setting did not hide the marks at once");
+        QTRY_VERIFY2(!shown(played, "playedMark") && !shown(pie, "unplayedCount"), "the setting did not hide the marks at once");
         auto show = AppConfigCubit::instance()->update({.hideCoverUnplayedCount = false});
-        QTRY_VERIFY(played->isVisible() && pie->isVisible());
+        QTRY_VERIFY(shown(played, "playedMark") && shown(pie, "unplayedCount"));
     }
 };
 

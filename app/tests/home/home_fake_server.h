@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include "fakehttpserver.h"
 
 namespace home_test {
@@ -59,6 +61,8 @@ struct HomeFakeServer
     QList<QPair<QString, bool>> resume{{QStringLiteral("e1"), false}, {QStringLiteral("e2"), false}};
     // Paths answered with 500.
     QStringList failing;
+    // Answers the library list instead of the four libraries while set.
+    std::optional<FakeResponse> views;
 
     QString prefix() const { return jellyfin ? QString() : QStringLiteral("/emby"); }
 
@@ -88,6 +92,8 @@ struct HomeFakeServer
             return answer(r, itemsBody(items));
         });
         http.on("GET", p + "/Users/u-carol/Views", [this](const FakeRequest &r) {
+            if (views)
+                return *views;
             return answer(r, itemsBody({R"({"Id":"lib-movies","Name":"Movies","Type":"CollectionFolder","CollectionType":"movies"})",
                                         R"({"Id":"lib-tv","Name":"Shows","Type":"CollectionFolder","CollectionType":"tvshows"})",
                                         R"({"Id":"lib-box","Name":"Collections","Type":"CollectionFolder","CollectionType":"boxsets"})",

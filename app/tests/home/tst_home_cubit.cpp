@@ -8,7 +8,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include "../network/short_answer_limits.h"
 #include "../serverlist/server_test_support.h"
+#include "common/network/error_toast.h"
+#include "common/network/http_util.h"
 #include "common/network/network_context.h"
 #include "common/router/app_router.h"
 #include "common/state/item_cubit.h"
@@ -308,6 +311,83 @@ private slots:
         QVERIFY(rows.size() >= 2);
         QCOMPARE(rows.at(1).kind, HomeRow::Kind::nextUp);
         holder.dispose();
+    }
+
+    // A server listing 100,000 libraries: the list is built and sorted on a worker thread (the
+    // window goes on answering meanwhile), in display order, and the pass ends with every row.
+    void manyLibraries()
+    {
+        HomeFakeServer fake;
+        QVERIFY(fake.listen());
+        QList<QByteArray> libraries;
+        for (int i = 0; i < 100000; ++i)
+            libraries << "{\"Id\":\"l" + QByteArray::number(i) + "\",\"Name\":\"L\",\"CollectionType\":\"boxsets\"}";
+        fake.views = FakeResponse::json(itemsBody(libraries));
+        const EmbyServer ordered =
+            saved(fake).copyWith({.hideLibraryList = QStringList{"l7"}, .libraryOrderIndexList = QStringList{"l99999", "l5"}});
+        const int sortedBefore = HomeCubit::backgroundSorts();
+        Loader loader(ordered);
+        QCoro::waitFor(loader.cubit.getData());
+        QCOMPARE(loader.failures, 0);
+        const QList<UserView> &views = loader.cubit.state().views;
+        QCOMPARE(views.size(), 100000);
+        QCOMPARE(views.at(0).view.id, QStringLiteral("l99999"));
+        QCOMPARE(views.at(1).view.id, QStringLiteral("l5"));
+        QCOMPARE(views.at(2).view.id, QStringLiteral("l0"));
+        QCOMPARE(views.at(8).view.id, QStringLiteral("l7"));
+        QVERIFY(views.at(8).isHidden);
+        QCOMPARE(views.last().view.id, QStringLiteral("l99998"));
+        QCOMPARE(HomeCubit::backgroundSorts() - sortedBefore, 1);
+        QCOMPARE(fake.countTo(QStringLiteral("/Users/u-carol/Items/Latest")), 0);
+    }
+
+    // A library list that never ends or never arrives fails the pass within the (here short)
+    // limits, with a text that says so; the other lists arrive, nothing of it is cached, and the
+    // next pass fills the page.
+    void libraryListThatNeverEnds_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QStringList>("texts");   // the reported text begins with one of them
+        const QString tooLarge = QStringLiteral("The answer is larger than 1 MiB");
+        const QString silent = QStringLiteral("No data for 1 s");
+        // Given up by its size, or, where Qt's network thread keeps an endless answer to itself, by
+        // the silence; a trickle by the whole-answer limit (or the silence on a stalled machine).
+        QTest::newRow("endless")
+            << FakeResponse::endless("{\"Id\":\"x\",\"Name\":\"" + QByteArray(1000, 'n') + "\"},",
+                                     "application/json", R"({"Items":[)")
+            << QStringList{tooLarge, silent};
+        QTest::newRow("trickling") << FakeResponse::json(QByteArray(100000, ' ')).withStream(1, 50)
+                                   << QStringList{QStringLiteral("The answer did not arrive within 3 s"), silent};
+    }
+    void libraryListThatNeverEnds()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QStringList, texts);
+        const ShortAnswerLimits limits;
+        HomeFakeServer fake;
+        QVERIFY(fake.listen());
+        fake.views = answer;
+        const EmbyServer server = saved(fake);
+        HomeCubit cubit(server);
+        QStringList reported;
+        cubit.setErrorReporter([&reported](std::exception_ptr error) {
+            reported << ErrorExtension::toastText(error).value_or(QString());
+        });
+        QCoro::waitFor(cubit.getData());
+        QCOMPARE(reported.size(), 1);
+        const QString shown = reported.first();
+        QVERIFY2(std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return shown.startsWith(t); }),
+                 qPrintable(shown));
+        QVERIFY(cubit.state().views.isEmpty());
+        QCOMPARE(cubit.state().resume.size(), 2);
+        Loader cached(server);
+        QCoro::waitFor(cached.cubit.getDataFromCache());
+        QVERIFY(cached.cubit.state().views.isEmpty());
+
+        fake.views.reset();
+        QCoro::waitFor(cubit.getData());
+        QCOMPARE(reported.size(), 1);
+        QCOMPARE(cubit.state().views.size(), 4);
     }
 
     // The earliest failure of a network pass is reported once, after every load has ended; the

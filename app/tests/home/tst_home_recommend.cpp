@@ -1,9 +1,12 @@
 // The recommendation carousel's rules: the header height, endless pages, wipe, parallax and fade,
-// the arrows', dots' and click's targets, the automatic step while visible (with a shortened
-// period), and loading the carousel's pictures ahead into the image cache.
+// the arrows', dots' and click's targets, the automatic step while visible (on a clock moved by
+// hand), and loading the carousel's pictures ahead into the image cache.
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
+
+#include <chrono>
 
 #include "../serverlist/server_test_support.h"
 #include "common/cache/image_cache_manager.h"
@@ -13,6 +16,7 @@
 #include "pages/home/home_recommend.h"
 
 using namespace home_recommend;
+using namespace std::chrono_literals;
 
 class TestHomeRecommend : public QObject
 {
@@ -176,36 +180,72 @@ private slots:
         QCOMPARE(routeFor(item).value_or(QString()), route);
     }
 
-    // Steps only while visible; a visibility report keeps a running period; an arrow restarts it.
+    // Steps every 10 s while some of the carousel is in view and its window is shown, exposed and
+    // not minimised; a visibility report or the window coming back keeps a running period, an arrow
+    // restarts it; nothing steps in between, whatever the clock does.
     void autoPlay()
     {
+        ManualTimerSource clock;
+        HomeRecommendAutoPlay::setTimerSource(&clock);
         HomeRecommendAutoPlay play;
+        HomeRecommendAutoPlay::setTimerSource(nullptr);
         QSignalSpy steps(&play, &HomeRecommendAutoPlay::step);
-        QVERIFY(!play.isRunning());   // starts with the first visibility report
-        play.reportVisibility(0.3);
-        QVERIFY(play.isRunning());
-        QCOMPARE(play.periodsStarted(), 1);
+        QWindow window;
+        window.resize(400, 300);
         play.reportVisibility(1.0);
-        QCOMPARE(play.periodsStarted(), 1);
-        play.refresh();                // a dot: keeps the period
-        QCOMPARE(play.periodsStarted(), 1);
-        play.restart();                // an arrow: a new period
-        QCOMPARE(play.periodsStarted(), 2);
+        QVERIFY(!play.isRunning());    // no window: nothing can see it
+        play.setWindow(&window);
+        QVERIFY(!play.isRunning());    // not shown yet
+        window.show();
+        QTRY_VERIFY(window.isExposed());
         QVERIFY(play.isRunning());
+        QCOMPARE(play.periodsStarted(), 1);
+        clock.advance(9999ms);
+        QCOMPARE(steps.size(), 0);
+        clock.advance(1ms);
+        QCOMPARE(steps.size(), 1);     // every 10 s
+        clock.advance(10s);
+        QCOMPARE(steps.size(), 2);
+
+        play.reportVisibility(0.3);    // still in view: the period goes on
+        play.refresh();                // a dot: the same
+        QCOMPARE(play.periodsStarted(), 1);
+        clock.advance(4s);
+        play.restart();                // an arrow: a whole period from now
+        QCOMPARE(play.periodsStarted(), 2);
+        clock.advance(9s);
+        QCOMPARE(steps.size(), 2);
+        clock.advance(1s);
+        QCOMPARE(steps.size(), 3);
 
         play.reportVisibility(0);      // scrolled away or branch hidden
         QVERIFY(!play.isRunning());
         play.restart();                // arrows while hidden start nothing
         QVERIFY(!play.isRunning());
-
-        play.setIntervalMs(10);
+        clock.advance(60s);
+        QCOMPARE(steps.size(), 3);
         play.reportVisibility(0.5);    // back: a new period
         QCOMPARE(play.periodsStarted(), 3);
-        QVERIFY(steps.wait(5000));
-        play.reportVisibility(0);
-        const int seen = steps.size();
-        QTest::qWait(60);
-        QCOMPARE(steps.size(), seen);
+        QVERIFY(play.isRunning());
+
+        window.showMinimized();
+        QTRY_VERIFY2(!play.isRunning(), "the carousel steps while its window is minimised");
+        clock.advance(60s);
+        QCOMPARE(steps.size(), 3);
+        window.showNormal();
+        QTRY_VERIFY2(play.isRunning(), "the carousel does not step again when its window is restored");
+        QCOMPARE(play.periodsStarted(), 4);
+
+        window.hide();
+        QTRY_VERIFY2(!play.isRunning(), "the carousel steps while its window is hidden");
+        clock.advance(60s);
+        QCOMPARE(steps.size(), 3);
+        play.reportVisibility(1.0);    // a report while hidden starts nothing
+        QVERIFY(!play.isRunning());
+        window.show();
+        QTRY_VERIFY2(play.isRunning(), "the carousel does not step again when its window is shown");
+        clock.advance(10s);
+        QCOMPARE(steps.size(), 4);
     }
 
     // Every backdrop and logo of the list at the carousel's size goes into the image cache.
@@ -254,5 +294,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHomeRecommend)
+QTEST_MAIN(TestHomeRecommend)
 #include "tst_home_recommend.moc"

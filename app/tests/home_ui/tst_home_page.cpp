@@ -23,9 +23,13 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
+
+#include <chrono>
 
 using home_test::HomeFakeServer;
 using home_test::itemsBody;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -76,6 +80,7 @@ class TestHomePage : public QObject
     HomeFakeServer _marks;    // continue watching marked played from a tile's menu
     HomeFakeServer _chosen;   // a Jellyfin server whose home starts are counted
     HomeFakeServer _added;    // the first server added through Add Server, logging in as Emby does
+    ManualTimerSource _clock; // the carousel's automatic step
 
     qint64 addHomeServer(const QString &name, HomeFakeServer &server)
     {
@@ -201,6 +206,8 @@ class TestHomePage : public QObject
 private slots:
     void initTestCase()
     {
+        // Every carousel of the test steps on this clock, moved by hand.
+        HomeRecommendAutoPlay::setTimerSource(&_clock);
         QVERIFY(_h.setUp(QSize(1400, 900)));
         _jellyfin.jellyfin = true;
         QVERIFY(_emby.listen());
@@ -342,8 +349,9 @@ private slots:
         QCOMPARE(holder->recommendNameAt(14), QStringLiteral("Pick 4"));
     }
 
-    // The automatic step runs while any part of the carousel is on screen and stops once it is
-    // scrolled away or the page is hidden.
+    // The automatic step runs while any part of the carousel is on screen in a shown window: it
+    // stops once the carousel is scrolled away, its branch is hidden, or the window is minimised,
+    // covered by another window or hidden, and no step comes meanwhile however long the clock runs.
     void autoPlayOnlyWhileVisible()
     {
         const qint64 id = addHomeServer(QStringLiteral("Den"), _emby);
@@ -353,10 +361,15 @@ private slots:
         auto *autoPlay = carousel()->findChild<HomeRecommendAutoPlay *>();
         QVERIFY(autoPlay);
         QTRY_VERIFY(autoPlay->isRunning());
-        // A short period here; the 10 s rule itself is the auto-play's own test.
-        autoPlay->setIntervalMs(300);
-        autoPlay->restart();
-        QTRY_VERIFY2_WITH_TIMEOUT(position() >= 1.0, "the carousel does not step by itself", 5000);
+        QSignalSpy steps(autoPlay, &HomeRecommendAutoPlay::step);
+        const auto stepsOver = [&](std::chrono::milliseconds time) {
+            const qsizetype before = steps.size();
+            _clock.advance(time);
+            return steps.size() != before;
+        };
+        QVERIFY2(!stepsOver(9s), "a step before its 10 s");
+        _clock.advance(1s);
+        QTRY_VERIFY2_WITH_TIMEOUT(position() == 1.0, "the carousel does not step by itself", 5000);
 
         auto *list = qobject_cast<QQuickItem *>(_h.find(QStringLiteral("homeList")));
         QVERIFY(list);
@@ -364,18 +377,44 @@ private slots:
         const double top = list->property("originY").toDouble();
         list->setProperty("contentY", top + carousel()->height() + 50);
         QTRY_VERIFY2(!autoPlay->isRunning(), "the carousel still steps while scrolled out of view");
-        QTest::qWait(100);
-        const double stopped = position();
-        QTest::qWait(900);   // three periods: nothing moves
-        QCOMPARE(position(), stopped);
+        QVERIFY2(!stepsOver(60s), "a step while scrolled out of view");
         list->setProperty("contentY", top + carousel()->height() / 2);
         QTRY_VERIFY2(autoPlay->isRunning(), "the carousel does not step again when scrolled back");
         list->setProperty("contentY", top);
 
         _h.router()->goBranch(1);
         QTRY_VERIFY2(!autoPlay->isRunning(), "the carousel steps while its branch is hidden");
+        QVERIFY2(!stepsOver(60s), "a step while the branch is hidden");
         _h.router()->goBranch(0);
         QTRY_VERIFY(autoPlay->isRunning());
+
+        QQuickWindow *window = _h.window();
+        window->showMinimized();
+        QTRY_VERIFY2(!autoPlay->isRunning(), "the carousel steps while the window is minimised");
+        QVERIFY2(!stepsOver(60s), "a step while the window is minimised");
+        window->showNormal();
+        QTRY_VERIFY2(window->isExposed() && autoPlay->isRunning(), "the carousel does not step again in the restored window");
+
+        // Another window over the whole of it.
+        QWindow cover;
+        cover.setFlags(Qt::Window | Qt::FramelessWindowHint);
+        cover.setGeometry(window->frameGeometry().adjusted(-20, -20, 20, 20));
+        cover.show();
+        cover.raise();
+        QTRY_VERIFY2(!autoPlay->isRunning(), "the carousel steps while another window covers the window");
+        QVERIFY2(!stepsOver(60s), "a step while the window is covered");
+        cover.hide();
+        QTRY_VERIFY2(autoPlay->isRunning(), "the carousel does not step again once the window is uncovered");
+
+        window->hide();
+        QTRY_VERIFY2(!autoPlay->isRunning(), "the carousel steps while the window is hidden");
+        QVERIFY2(!stepsOver(60s), "a step while the window is hidden");
+        window->show();
+        QTRY_VERIFY2(window->isExposed() && autoPlay->isRunning(), "the carousel does not step again in the shown window");
+        QVERIFY(_h.waitForRendering());
+        const double shown = position();
+        _clock.advance(10s);
+        QTRY_VERIFY2_WITH_TIMEOUT(position() == shown + 1, "no step 10 s after the window came back", 5000);
     }
 
     // With 30 libraries only the rows within two window heights below the visible area are built,
@@ -439,13 +478,18 @@ private slots:
         scrollTo(row);
         QQuickItem *tile = nullptr;
         QTRY_VERIFY((tile = PageHarness::findIn(row, QStringLiteral("episodeCover_0"))));
-        QVERIFY(!PageHarness::findIn(tile, QStringLiteral("playedMark"))->isVisible());
+        // The mark is made only while it shows.
+        const auto marked = [tile] {
+            QQuickItem *mark = PageHarness::findIn(tile, QStringLiteral("playedMark"));
+            return mark && mark->isVisible();
+        };
+        QVERIFY(!marked());
         _h.click(tile, Qt::RightButton);
         QQuickItem *entry = nullptr;
         QTRY_VERIFY((entry = _h.find(QStringLiteral("menuEntry_markPlayed"))) && entry->isVisible());
         _h.click(entry);
 
-        QTRY_VERIFY2(PageHarness::findIn(tile, QStringLiteral("playedMark"))->isVisible(), "the tile does not show it played");
+        QTRY_VERIFY2(marked(), "the tile does not show it played");
         QTRY_COMPARE(_marks.http.heldCount(QStringLiteral("resume")), 1);
         QCOMPARE(_marks.countTo(QStringLiteral("/Users/u-carol/Items/Resume")), resumeCalls + 1);
         _marks.http.release(QStringLiteral("resume"));

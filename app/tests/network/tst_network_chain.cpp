@@ -13,11 +13,13 @@
 #include "common/cache/response_cache_manager.h"
 #include "common/network/cache_interceptor.h"
 #include "common/network/danmu_interceptor.h"
+#include "common/network/error_toast.h"
 #include "common/network/extra_keys.h"
 #include "common/network/http_util.h"
 #include "common/network/recovery_interceptors.h"
 #include "fakehttpserver.h"
 #include "network_test_support.h"
+#include "short_answer_limits.h"
 
 // Test callbacks are plain lambdas that hand back a finished task: no coroutine lambdas with
 // parameters taken by value (GCC 12 mishandles their copies).
@@ -235,6 +237,99 @@ private slots:
         // The redirected request carries no server, so its Authorization never names the token.
         QVERIFY(!r.header("Authorization").contains("secret-token-123"));
         QVERIFY(!r.rawQuery.contains("secret-token-123") || !crossOrigin);
+    }
+
+    // ---- answers that are given up
+
+    // An answer without end, one too large for any real one (announced or not) and one that
+    // trickles or stops: each ends in an error within the (here short) limits, nothing of it is
+    // stored, and the client answers the next request as before.
+    void answersThatAreGivenUp_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QStringList>("causes");   // the error's cause begins with one of them
+        const QByteArray library = "{\"Id\":\"x\",\"Name\":\"" + QByteArray(1000, 'n') + "\"},";
+        const QString tooLarge = QStringLiteral("The answer is larger than 1 MiB");
+        const QString silent = QStringLiteral("No data for 1 s");
+        const QString slow = QStringLiteral("The answer did not arrive within 3 s");
+        // Qt's network thread may keep an endless chunked answer to itself (it reads on while the
+        // socket has bytes); the silence limit then ends it.
+        QTest::newRow("endless") << FakeResponse::endless(library, "application/json", R"({"Items":[)")
+                                 << QStringList{tooLarge, silent};
+        // Handed over slowly, piece by piece: the whole-answer limit may come first.
+        QTest::newRow("endless in tiny chunks") << FakeResponse::endless(R"({"Id":"x"},)", "application/json", "[")
+                                                << QStringList{tooLarge, silent, slow};
+        QTest::newRow("announced larger") << FakeResponse::json(QByteArray(1024 * 1024 + 1, ' '))
+                                          << QStringList{tooLarge};
+        QTest::newRow("one item name of 3 MiB, chunked")
+            << FakeResponse::json("{\"Items\":[{\"Id\":\"x\",\"Name\":\"" + QByteArray(3 * 1024 * 1024, 'n')
+                                  + "\"}]}")
+                   .withChunked(64 * 1024)
+            << QStringList{tooLarge};
+        // A byte every 50 ms never lets a second of silence pass: the whole-answer limit ends it
+        // (on a machine so loaded that the fake pauses for a second, the silence limit does).
+        QTest::newRow("trickling") << FakeResponse::json(QByteArray(100000, ' ')).withStream(1, 50)
+                                   << QStringList{slow, silent};
+        QTest::newRow("head, then silence") << FakeResponse::json(QByteArray(64, ' ')).withStream(16, 600000)
+                                            << QStringList{silent};
+    }
+    void answersThatAreGivenUp()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QStringList, causes);
+        const ShortAnswerLimits limits;
+        _server.on("GET", "/emby/Users/uid-1/Views", answer);
+        _server.on("GET", "/emby/Users/uid-1/Afterwards", FakeResponse::json(R"({"Items":[],"TotalRecordCount":0})"));
+        const EmbyServer server = makeServer(newServerId(), _server.baseUrl().toString());
+        RequestOptions o = serverOptions(server);
+        o.extra.set<CacheMode>(extra_keys::cacheMode, CacheMode::networkOnlyAndUpdate);
+
+        const Outcome out = runRequest(HttpUtil::instance().get(url("/emby/Users/uid-1/Views"), ClientType::emby, o));
+        QVERIFY(errorOf(out));
+        const HttpError &error = *errorOf(out);
+        const QString cause = error.causeText();
+        QVERIFY2(std::any_of(causes.cbegin(), causes.cend(), [&](const QString &c) { return cause.startsWith(c); }),
+                 qPrintable(cause));
+        // Too large: not asked again, it would only come again; a time-out: the next address may answer.
+        QCOMPARE(error.type(), cause.contains(QLatin1String("larger than")) ? HttpErrorType::unknown
+                                                                            : HttpErrorType::receiveTimeout);
+        QVERIFY(!error.response());
+        // What the user reads is what happened, not a parser's complaint.
+        QCOMPARE(ErrorExtension::toastText(error).value_or(QString()), cause);
+        QVERIFY(!ResponseCacheManager::instance().hasEntry(CacheInterceptor::getKey(error.requestOptions())));
+        // Neither retried (it would only come again) nor left pending.
+        QCOMPARE(_server.requestsTo("/emby/Users/uid-1/Views").size(), 1);
+
+        const Outcome next =
+            runRequest(HttpUtil::instance().get(url("/emby/Users/uid-1/Afterwards"), ClientType::emby, serverOptions(server)));
+        QVERIFY2(okOf(next), errorOf(next) ? errorOf(next)->what() : "");
+    }
+
+    // What the user reads of a failed answer: a server's own message or JSON stays as it is, an
+    // error page (HTML) or a body the JSON parser refuses becomes the status and a short text.
+    void toastsOfFailedAnswers_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("toast");
+        const QByteArray page = "<!DOCTYPE html>\n<html><head><title>502 Bad Gateway</title></head><body><center>"
+                                "<h1>502 Bad Gateway</h1></center><hr><center>nginx</center></body></html>";
+        QTest::newRow("a proxy's error page") << FakeResponse::text(page, 502, "text/html") << "502: Bad Gateway";
+        QTest::newRow("an error page sent as text") << FakeResponse::text("<html><body>Down for maintenance</body></html>", 503)
+                                                    << "503: Service Unavailable";
+        QTest::newRow("a login portal's page where JSON was announced")
+            << FakeResponse::json("<html><body>Please sign in</body></html>") << "200: The answer is not valid JSON";
+        QTest::newRow("JSON cut short") << FakeResponse::json(R"({"Items":[{"Id":)") << "200: The answer is not valid JSON";
+        QTest::newRow("the server's own message") << FakeResponse::text("Server exploded", 500) << "Server exploded";
+        QTest::newRow("the server's JSON") << FakeResponse::json(R"({"error":"bad"})", 400) << R"({"error":"bad"})";
+    }
+    void toastsOfFailedAnswers()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, toast);
+        _server.on("GET", "/failing", answer);
+        const Outcome out = runRequest(HttpUtil::instance().get(url("/failing")));
+        QVERIFY(errorOf(out));
+        QCOMPARE(ErrorExtension::toastText(*errorOf(out)).value_or(QString()), toast);
     }
 
     // ---- token refresh

@@ -1,6 +1,7 @@
 // Two "launches" in one process share a folder: the first becomes the running instance, later
 // ones hand their command lines over. Malformed or oversized peers are dropped without harm.
 #include "single_instance.h"
+#include "timersource.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -145,6 +146,51 @@ private slots:
         QCOMPARE(received.size(), 0);
 
         // A proper launch still gets through afterwards.
+        SingleInstance later(_dir->path());
+        QCOMPARE(QCoro::waitFor(later.acquire({"zelvo://trakt?code=1"})), Role::HandedOver);
+        QTRY_COMPARE(received.size(), 1);
+    }
+
+    void idlePeersAreClosed_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("sends nothing") << QByteArray();
+        QTest::newRow("half a message, never its end") << QByteArray("[\"zelvo://trakt?co");
+    }
+
+    // A peer that does not hand over a whole message within the deadline is closed: idle
+    // connections do not pile up, and launches after it still get through.
+    void idlePeersAreClosed()
+    {
+        QFETCH(QByteArray, sent);
+        ManualTimerSource clock;
+        SingleInstance instance(_dir->path(), nullptr, clock);
+        QCOMPARE(QCoro::waitFor(instance.acquire({})), Role::Primary);
+        QSignalSpy received(&instance, &SingleInstance::argumentsReceived);
+
+        QList<QLocalSocket *> peers;
+        for (int i = 0; i < 3; ++i) {
+            auto *peer = new QLocalSocket(this);
+            peer->connectToServer(instance.serverName());
+            QVERIFY(peer->waitForConnected(2000));
+            if (!sent.isEmpty()) {
+                peer->write(sent);
+                peer->flush();
+            }
+            peers << peer;
+        }
+        QTRY_COMPARE(instance.openConnections(), 3);
+        clock.advance(SingleInstance::kMessageDeadline - std::chrono::milliseconds(1));
+        QTest::qWait(50);
+        for (QLocalSocket *peer : std::as_const(peers))
+            QCOMPARE(peer->state(), QLocalSocket::ConnectedState);
+        clock.advance(std::chrono::milliseconds(1));
+        for (QLocalSocket *peer : std::as_const(peers))
+            QTRY_COMPARE(peer->state(), QLocalSocket::UnconnectedState);
+        QTRY_COMPARE(instance.openConnections(), 0);
+        QCOMPARE(received.size(), 0);
+        qDeleteAll(peers);
+
         SingleInstance later(_dir->path());
         QCOMPARE(QCoro::waitFor(later.acquire({"zelvo://trakt?code=1"})), Role::HandedOver);
         QTRY_COMPARE(received.size(), 1);

@@ -10,7 +10,9 @@ class QSGTextureProvider;
 // texture) cut to a rectangle with corners rounded by `radius`, and optionally faded out towards the
 // bottom from `fadeStart` (a fraction of the height) to fully transparent at the bottom edge. Made of
 // plain textured geometry, so it needs no shader effect: it serves as `layer.effect` (the layer sets
-// `source`) or stands beside a hidden source item.
+// `source`) or stands beside a hidden source item. Beside a hidden Image it places the picture as
+// the Image would (`fillMode` Stretch, PreserveAspectFit or PreserveAspectCrop, with the Image's
+// alignments), so a rounded picture needs no offscreen layer of its own.
 //
 // The software renderer draws no custom geometry: there the texture shows as a plain picture (square
 // corners, unfaded).
@@ -21,6 +23,11 @@ class FluRoundedTexture : public QQuickItem
     Q_PROPERTY(QQuickItem *source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(qreal fadeStart READ fadeStart WRITE setFadeStart NOTIFY fadeStartChanged)
+    // Image.Stretch (0, the default: the texture fills the item), Image.PreserveAspectFit (1) or
+    // Image.PreserveAspectCrop (2); the alignments are those of Image (Qt::Alignment values).
+    Q_PROPERTY(int fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
+    Q_PROPERTY(int horizontalAlignment READ horizontalAlignment WRITE setHorizontalAlignment NOTIFY fillModeChanged)
+    Q_PROPERTY(int verticalAlignment READ verticalAlignment WRITE setVerticalAlignment NOTIFY fillModeChanged)
 
 public:
     explicit FluRoundedTexture(QQuickItem *parent = nullptr);
@@ -31,11 +38,18 @@ public:
     void setRadius(qreal radius);
     qreal fadeStart() const { return _fadeStart; }
     void setFadeStart(qreal fadeStart);
+    int fillMode() const { return _fillMode; }
+    void setFillMode(int fillMode);
+    int horizontalAlignment() const { return _horizontalAlignment; }
+    void setHorizontalAlignment(int alignment);
+    int verticalAlignment() const { return _verticalAlignment; }
+    void setVerticalAlignment(int alignment);
 
 signals:
     void sourceChanged();
     void radiusChanged();
     void fadeStartChanged();
+    void fillModeChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
@@ -50,9 +64,19 @@ private:
     QMetaObject::Connection _providerConnection;
     qreal _radius = 0;
     qreal _fadeStart = 1;
-    bool _shapeDirty = true;
+    int _fillMode = 0;
+    int _horizontalAlignment = Qt::AlignHCenter;
+    int _verticalAlignment = Qt::AlignVCenter;
 };
 
 // The outline of a rectangle of `size` with corners rounded by `radius` (clamped to half the shorter
 // side) as a triangle list around its centre, in item coordinates; `segments` points per corner arc.
 QList<QPointF> fluRoundedRectTriangles(const QSizeF &size, qreal radius, int segments);
+
+// Where a picture of `textureSize` lands in an item of `itemSize` for an Image fill mode (0 stretch,
+// 1 fit, 2 crop) and Image alignments, in item coordinates (larger than the item when cropped).
+QRectF fluPictureRect(const QSizeF &itemSize, const QSizeF &textureSize, int fillMode, int horizontalAlignment,
+                      int verticalAlignment);
+
+// The part of the convex polygon `outline` inside `rect`, as a triangle list (empty when none).
+QList<QPointF> fluClippedTriangles(const QList<QPointF> &outline, const QRectF &rect);

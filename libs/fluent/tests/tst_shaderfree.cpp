@@ -20,6 +20,7 @@ class TstShaderFree : public QObject
     QTemporaryDir _dir;
     QString _halves;   // 100 × 100: the top half red, the bottom half green
     QString _mark;     // 64 × 64: transparent with an opaque black square 16..48
+    QString _wide;     // 200 × 100: yellow bands at both ends (x < 50, x >= 150), between them the halves
 
     static bool software() { return qEnvironmentVariableIsSet("FLU_SOFTWARE"); }
 
@@ -74,6 +75,14 @@ private slots:
         QPainter(&mark).fillRect(16, 16, 32, 32, Qt::black);
         _mark = _dir.filePath(QStringLiteral("mark.png"));
         QVERIFY(mark.save(_mark));
+        QImage wide(200, 100, QImage::Format_ARGB32);
+        wide.fill(Qt::yellow);
+        QPainter painter(&wide);
+        painter.fillRect(50, 0, 100, 50, Qt::red);
+        painter.fillRect(50, 50, 100, 50, Qt::green);
+        painter.end();
+        _wide = _dir.filePath(QStringLiteral("wide.png"));
+        QVERIFY(wide.save(_wide));
     }
 
     void roundedOutline_data()
@@ -148,6 +157,62 @@ private slots:
         QTRY_VERIFY(near(window->grabWindow().pixelColor(11, 11), Qt::red));
         rounded->setRadius(20);
         QTRY_VERIFY(near(window->grabWindow().pixelColor(11, 11), software() ? Qt::red : Qt::blue));
+    }
+
+    // Beside a hidden Image it places the picture as the Image would: cropped (by its alignment) or
+    // fitted, the rounded corners those of the item; and it follows the Image to its next picture.
+    void placedPicture_data()
+    {
+        QTest::addColumn<QString>("placing");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QColor>("colour");
+        // The item is 100 × 100 at (10, 10) in a blue window; the picture is 200 × 100.
+        QTest::newRow("crop, centred: the halves fill it") << QStringLiteral("fillMode: Image.PreserveAspectCrop")
+                                                           << QPoint(14, 60) << QColor(Qt::green);
+        QTest::newRow("crop, centred: top") << QStringLiteral("fillMode: Image.PreserveAspectCrop")
+                                            << QPoint(60, 30) << QColor(Qt::red);
+        QTest::newRow("crop, centred: corner rounded") << QStringLiteral("fillMode: Image.PreserveAspectCrop")
+                                                       << QPoint(11, 11) << QColor(Qt::blue);
+        QTest::newRow("crop, left: the left band") << QStringLiteral("fillMode: Image.PreserveAspectCrop; horizontalAlignment: Image.AlignLeft")
+                                                   << QPoint(30, 60) << QColor(Qt::yellow);
+        QTest::newRow("crop, right: the right band") << QStringLiteral("fillMode: Image.PreserveAspectCrop; horizontalAlignment: Image.AlignRight")
+                                                     << QPoint(90, 60) << QColor(Qt::yellow);
+        QTest::newRow("fit: nothing above the picture") << QStringLiteral("fillMode: Image.PreserveAspectFit")
+                                                        << QPoint(60, 20) << QColor(Qt::blue);
+        QTest::newRow("fit: the band at its side") << QStringLiteral("fillMode: Image.PreserveAspectFit")
+                                                   << QPoint(14, 60) << QColor(Qt::yellow);
+        QTest::newRow("fit: its top half") << QStringLiteral("fillMode: Image.PreserveAspectFit")
+                                           << QPoint(60, 45) << QColor(Qt::red);
+        QTest::newRow("fit, top: up at the top") << QStringLiteral("fillMode: Image.PreserveAspectFit; verticalAlignment: Image.AlignTop")
+                                                 << QPoint(60, 20) << QColor(Qt::red);
+        QTest::newRow("stretch: the whole picture") << QStringLiteral("fillMode: Image.Stretch")
+                                                    << QPoint(14, 60) << QColor(Qt::yellow);
+    }
+    void placedPicture()
+    {
+        QFETCH(QString, placing);
+        QFETCH(QPoint, at);
+        QFETCH(QColor, colour);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QScopedPointer<QObject> root;
+        QQuickWindow *window = show(engine, QStringLiteral(
+            "Image { id: picture; objectName: \"picture\"; visible: false; width: 100; height: 100; source: \"file:%1\" }\n"
+            "FluRoundedTexture { x: 10; y: 10; width: 100; height: 100; radius: 20; source: picture; %2 }").arg(_wide, placing), root);
+        QVERIFY(window);
+        // The middle of the picture is red or yellow in every placing: it has been drawn.
+        QTRY_VERIFY(!near(window->grabWindow().pixelColor(60, 40), Qt::blue) || !near(window->grabWindow().pixelColor(60, 60), Qt::blue));
+        if (software() && at == QPoint(11, 11))
+            colour = Qt::red;   // square corners there: the picture's top
+        const QColor seen = window->grabWindow().pixelColor(at);
+        QVERIFY2(near(seen, colour), qPrintable(QStringLiteral("%1 at %2,%3").arg(seen.name()).arg(at.x()).arg(at.y())));
+
+        // The hidden Image's next picture is drawn in its place.
+        root->findChild<QObject *>(QStringLiteral("picture"))->setProperty("source", QUrl::fromLocalFile(_halves));
+        QTRY_VERIFY2(near(window->grabWindow().pixelColor(60, 90), Qt::green) || placing.contains(QLatin1String("Fit")),
+                     qPrintable(window->grabWindow().pixelColor(60, 90).name()));
+        QTRY_VERIFY2(!near(window->grabWindow().pixelColor(14, 60), Qt::yellow),
+                     qPrintable(window->grabWindow().pixelColor(14, 60).name()));
     }
 
     void fade()

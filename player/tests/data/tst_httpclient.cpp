@@ -67,6 +67,8 @@ private slots:
     void timeouts_data();
     void timeouts();
     void failuresBecomeResponses();
+    void answersThatAreGivenUp_data();
+    void answersThatAreGivenUp();
     void errorMessage_data();
     void errorMessage();
     void toJsonObject_data();
@@ -291,6 +293,61 @@ void TestHttpClient::failuresBecomeResponses()
     QVERIFY(QCoro::waitFor(client.get(_server.url("/created").toString())).isSuccess());
     _server.on("GET", "/moved", FakeResponse::of(304));
     QVERIFY(!QCoro::waitFor(client.get(_server.url("/moved").toString())).isSuccess());
+}
+
+void TestHttpClient::answersThatAreGivenUp_data()
+{
+    QTest::addColumn<FakeResponse>("answer");
+    QTest::addColumn<QStringList>("errors");   // the error text begins with one of them
+    const QByteArray item = "{\"Id\":\"x\",\"Name\":\"" + QByteArray(1000, 'n') + "\"},";
+    const QString tooLarge = QStringLiteral("The answer is larger than 1 MiB");
+    const QString silent = QStringLiteral("No data for 1 s");
+    // Qt's network thread may keep an endless chunked answer to itself (it reads on while the
+    // socket has bytes); the silence limit then ends it.
+    QTest::newRow("endless") << FakeResponse::endless(item, "application/json", R"({"Items":[)")
+                             << QStringList{tooLarge, silent};
+    // Handed over slowly, piece by piece: the call's time-out may come first.
+    QTest::newRow("endless in tiny chunks") << FakeResponse::endless(R"({"Id":"x"},)", "application/json", "[")
+                                            << QStringList{tooLarge, silent, QStringLiteral("Request timeout")};
+    QTest::newRow("announced larger") << FakeResponse::json(QByteArray(1024 * 1024 + 1, ' ')) << QStringList{tooLarge};
+    // A byte every 50 ms never lets a second of silence pass; the call's time-out ends it.
+    QTest::newRow("trickling") << FakeResponse::json(QByteArray(100000, ' ')).withStream(1, 50)
+                               << QStringList{QStringLiteral("Request timeout"), silent};
+    QTest::newRow("head, then silence") << FakeResponse::json(QByteArray(64, ' ')).withStream(16, 600000)
+                                        << QStringList{silent};
+}
+
+// An answer without end, one too large for any real one and one that trickles or stops: each
+// ends in a failed response within the (here short) limits, with nothing of its body, and the
+// client answers the next call as before.
+void TestHttpClient::answersThatAreGivenUp()
+{
+    QFETCH(FakeResponse, answer);
+    QFETCH(QStringList, errors);
+    HttpClient client;
+    client.setLoggingEnabled(false);
+    client.setTimeout(3000);
+    client.setAnswerLimits(std::chrono::seconds(1), 1024 * 1024);
+    _server.on("GET", "/given-up", answer);
+    _server.on("GET", "/fine", FakeResponse::json(R"({"ok":true})"));
+    const qsizetype before = _server.requestsTo("/given-up").size();
+
+    const auto r = QCoro::waitFor(client.get(_server.url("/given-up").toString()));
+    QVERIFY(!r.isSuccess());
+    QVERIFY2(std::any_of(errors.cbegin(), errors.cend(), [&](const QString &e) { return r.errorString.startsWith(e); }),
+             qPrintable(r.errorString));
+    QVERIFY(r.body.isEmpty());
+    if (r.errorString.contains(QLatin1String("larger than"))) {
+        QCOMPARE(r.networkError, int(QNetworkReply::UnknownContentError));
+    } else {
+        QCOMPARE(r.networkError, int(QNetworkReply::TimeoutError));
+        QCOMPARE(r.statusCode, 408);
+    }
+    QVERIFY2(r.errorMessage().startsWith(QLatin1String("Request failed: ")), qPrintable(r.errorMessage()));
+    QCOMPARE(_server.requestsTo("/given-up").size(), before + 1);
+
+    const auto next = QCoro::waitFor(client.get(_server.url("/fine").toString()));
+    QVERIFY2(next.isSuccess(), qPrintable(next.errorMessage()));
 }
 
 void TestHttpClient::errorMessage_data()

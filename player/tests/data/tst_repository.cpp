@@ -1,6 +1,7 @@
 // The player's server calls against loopback fakes of an Emby server and of a current Jellyfin
 // server (no "/emby" prefix; a token only from the Authorization header or "ApiKey").
 #include "fakehttpserver.h"
+#include "playbackdata.h"
 #include "repository.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,10 @@ private slots:
     void idsStayInsideTheirSegment();
     void danmakuClient();
     void instanceIsShared();
+    void redirectsKeepTheTokenAtHome_data();
+    void redirectsKeepTheTokenAtHome();
+    void headerValuesFromTheStartupFile_data();
+    void headerValuesFromTheStartupFile();
 
 private:
     std::unique_ptr<FakeHttpServer> _server;
@@ -472,6 +477,123 @@ void TestRepository::instanceIsShared()
     QCOMPARE(a->parent(), QCoreApplication::instance());
     QVERIFY(a->embyClient() != a->danmuClient());
     QVERIFY(a->baseUrl().isEmpty());
+}
+
+void TestRepository::redirectsKeepTheTokenAtHome_data()
+{
+    QTest::addColumn<QString>("call");      // "info": the playback information; "report": a progress report
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("otherHost");    // the redirect names a second server (another origin)
+    for (const QString &call : {QStringLiteral("info"), QStringLiteral("report")}) {
+        for (const int status : {301, 302, 303, 307, 308}) {
+            QTest::addRow("%s, %d to the same server", qPrintable(call), status) << call << status << false;
+            QTest::addRow("%s, %d to another host", qPrintable(call), status) << call << status << true;
+        }
+    }
+}
+
+// Only 307 and 308 are followed, with the same method and body; the token (in the Authorization
+// header and in the query) goes along only while the address stays on the media server's origin.
+void TestRepository::redirectsKeepTheTokenAtHome()
+{
+    QFETCH(QString, call);
+    QFETCH(int, status);
+    QFETCH(bool, otherHost);
+    setupFor(false);
+    FakeHttpServer other;
+    QVERIFY(other.listen());
+    FakeHttpServer &target = otherHost ? other : *_server;
+    const bool info = call == QLatin1String("info");
+    const QString path = info ? QStringLiteral("/emby/Items/i1/PlaybackInfo") : QStringLiteral("/emby/Sessions/Playing/Progress");
+    const FakeResponse landed = info ? FakeResponse::json(R"({"MediaSources":[{"Id":"moved"}],"PlaySessionId":"ps"})")
+                                     : FakeResponse::of(204);
+    target.on("*", "/landing", landed);
+    _server->on("POST", path, FakeResponse::redirect(status, target.url("/landing?keep=1").toString().toUtf8()));
+
+    bool success = false;
+    QByteArray sentBody;
+    if (info) {
+        const auto result = QCoro::waitFor(_repo->getPlaybackInfo("i1", true));
+        success = result.isSuccess();
+        if (success)
+            QCOMPARE(result.value().MediaSources.value(0).Id, QStringLiteral("moved"));
+    } else {
+        PlaybackProgressInfo progress;
+        progress.ItemId = QStringLiteral("i1");
+        const auto result = QCoro::waitFor(_repo->updatePlayStatus(QStringLiteral("Progress"), progress));
+        success = result.isSuccess();
+    }
+    sentBody = _server->requestsTo(path).value(0).body;
+
+    const bool followed = status == 307 || status == 308;
+    QCOMPARE(success, followed);
+    const QList<FakeRequest> arrived = target.requestsTo("/landing");
+    QCOMPARE(arrived.size(), followed ? 1 : 0);
+    if (followed) {
+        const FakeRequest &r = arrived.first();
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.body, sentBody);
+        QCOMPARE(r.queryItem("keep"), QStringLiteral("1"));
+        QCOMPARE(r.header("Authorization").contains(Token.toUtf8()), !otherHost);
+    }
+    // Whatever the answer, the second server never sees the token.
+    for (const FakeRequest &r : other.requests()) {
+        QVERIFY2(!r.header("Authorization").contains(Token.toUtf8()), r.header("Authorization").constData());
+        QVERIFY2(!r.target.contains(Token.toUtf8()), r.target.constData());
+        for (const auto &h : r.headers)
+            QVERIFY2(!h.second.contains(Token.toUtf8()), h.first.constData());
+    }
+}
+
+void TestRepository::headerValuesFromTheStartupFile_data()
+{
+    QTest::addColumn<QString>("userAgent");
+    QTest::addColumn<QString>("authorization");
+    QTest::addColumn<QString>("refused");   // the header refused; empty: the calls go out
+    QTest::newRow("as the app writes them") << "Zelvo Windows/1.0 (windows; x)" << Authorization << QString();
+    QTest::newRow("tab in the user agent") << "Zelvo\tWindows" << Authorization << QString();
+    QTest::newRow("CR LF in the user agent") << "Zelvo\r\nX-Injected: 1" << Authorization << "User-Agent";
+    QTest::newRow("LF in the user agent") << "Zelvo\nX-Injected: 1" << Authorization << "User-Agent";
+    QTest::newRow("CR LF in the authorisation")
+        << "Zelvo" << Authorization + QStringLiteral("\r\nX-Injected: 1") << "Authorization";
+    QTest::newRow("CR LF ending the authorisation") << "Zelvo" << Authorization + QStringLiteral("\r\n")
+                                                    << "Authorization";
+    QTest::newRow("NUL in the authorisation") << "Zelvo" << QStringLiteral("MediaBrowser") + QChar(0) + "x"
+                                              << "Authorization";
+}
+
+// The start-up file's user agent and authorisation become headers of every server call: a value
+// with a line break would add headers of its own, so no call goes out and each says why.
+void TestRepository::headerValuesFromTheStartupFile()
+{
+    QFETCH(QString, userAgent);
+    QFETCH(QString, authorization);
+    QFETCH(QString, refused);
+    installEmby(*_server);
+    const QJsonObject playbackData{{"embyServerUrl", _server->baseUrl().toString()},
+                                   {"userAgent", userAgent},
+                                   {"authorization", authorization},
+                                   {"accessToken", Token},
+                                   {"embyUserId", "u1"},
+                                   {"queryParameters", QJsonObject::fromVariantMap(startupQuery())}};
+    _repo->setup(ServerAccess::fromJson(playbackData), deviceProfile(), false);
+
+    const auto info = QCoro::waitFor(_repo->getPlaybackInfo("i1", true));
+    const auto episodes = QCoro::waitFor(_repo->getEpisodes("s1"));
+    const auto report = QCoro::waitFor(_repo->updatePlayStatus(std::nullopt, PlaybackProgressInfo()));
+    if (refused.isEmpty()) {
+        QVERIFY2(info.isSuccess(), qPrintable(info.error));
+        QVERIFY2(episodes.isSuccess(), qPrintable(episodes.error));
+        QVERIFY2(report.isSuccess(), qPrintable(report.error));
+        QCOMPARE(_server->lastRequest().header("User-Agent"), userAgent.toUtf8());
+        return;
+    }
+    QCOMPARE(_server->requestCount(), 0);
+    for (const QString &error : {info.error, episodes.error, report.error}) {
+        QVERIFY2(error.contains(QLatin1String("The value of the header ") + refused), qPrintable(error));
+        QVERIFY2(error.contains(QLatin1String("not sent")), qPrintable(error));
+        QVERIFY2(!error.contains(Token), qPrintable(error));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRepository)

@@ -907,6 +907,38 @@ private slots:
         QCOMPARE(fx.server.requestCount(), 0);
     }
 
+    void startupHeaderValuesWithLineBreaks_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("CR LF in the user agent") << "userAgent" << "Zelvo\r\nX-Injected: 1" << "User-Agent";
+        QTest::newRow("LF in the user agent") << "userAgent" << "Zelvo\nX-Injected: 1" << "User-Agent";
+        QTest::newRow("CR LF in the authorisation")
+            << "authorization" << R"(MediaBrowser Token="abc")" "\r\nX-Injected: 1" << "Authorization";
+    }
+
+    // A start-up file whose user agent or authorisation holds a line break starts nothing (no
+    // server call, no libmpv) and the window says why.
+    void startupHeaderValuesWithLineBreaks()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, header);
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {}, &error), qPrintable(error));
+        QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
+        data.insert(key, value);
+        MpvPlayer player(PlayerConfig::fromJson(fx.playerConfigJson()), QtPlaybackData::fromJson(data));
+        QVERIFY2(player.getErrorMessage().startsWith(QLatin1String("Init config failed! The value of the header ") + header),
+                 qPrintable(player.getErrorMessage()));
+        QVERIFY(!player.getErrorMessage().contains(QLatin1String("abc")));
+        QVERIFY(!player.getMpv());
+        QTest::qWait(100);
+        QCOMPARE(fx.server.requestCount(), 0);
+    }
+
     void cleanupStopsAndSignalsOnce()
     {
         Fixture fx;

@@ -1,0 +1,24 @@
+#pragma once
+// Short answer limits for the API clients while alive: a second without data, three seconds for
+// the whole answer and 1 MiB, the media-server transport rebuilt under them (and again after, as the program builds it).
+
+#include <optional>
+
+#include "common/network/http_util.h"
+
+class ShortAnswerLimits
+{
+public:
+    ShortAnswerLimits() { apply(httprules::AnswerLimits{std::chrono::seconds(1), std::chrono::seconds(3), 1024 * 1024}); }
+    ~ShortAnswerLimits() { apply(std::nullopt); }
+    ShortAnswerLimits(const ShortAnswerLimits &) = delete;
+    ShortAnswerLimits &operator=(const ShortAnswerLimits &) = delete;
+
+private:
+    static void apply(std::optional<httprules::AnswerLimits> limits)
+    {
+        HttpUtil::setAnswerLimits(limits);
+        HttpUtil::instance().getClient(ClientType::emby).setTransport(
+            HttpUtil::createHttp2ClientAdapter(std::nullopt, HttpUtil::kMediaServerIdleTimeoutMs));
+    }
+};

@@ -1,0 +1,194 @@
+#include "httprules/answerguard.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace httprules {
+
+namespace {
+
+QString duration(std::chrono::milliseconds ms)
+{
+    if (ms.count() % 1000 == 0)
+        return QStringLiteral("%1 s").arg(ms.count() / 1000);
+    return QStringLiteral("%1 ms").arg(ms.count());
+}
+
+QString size(qint64 bytes)
+{
+    constexpr qint64 mib = 1024 * 1024;
+    if (bytes % mib == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / mib);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+// What Qt's network thread holds of an answer before this side has taken it.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
+bool isHead(const QNetworkReply *reply)
+{
+    if (reply->operation() == QNetworkAccessManager::HeadOperation)
+        return true;
+    return reply->operation() == QNetworkAccessManager::CustomOperation
+        && reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray().toUpper() == "HEAD";
+}
+
+} // namespace
+
+AnswerGuard *AnswerGuard::watch(QNetworkReply *reply, AnswerLimits limits, TimerSource &timers)
+{
+    return new AnswerGuard(reply, limits, timers);
+}
+
+AnswerGuard::AnswerGuard(QNetworkReply *reply, AnswerLimits limits, TimerSource &timers)
+    : QObject(reply), _reply(reply), _limits(limits), _head(isHead(reply))
+{
+    using namespace std::chrono_literals;
+    // Qt's network thread holds what it read until this side takes it; a bounded read buffer makes
+    // it wait for that instead of reading on. (Qt 6.4 still reads a chunked answer on for as long
+    // as the socket has bytes: a server that sends small chunks faster than Qt parses them is not
+    // handed over at all, and only the silence limit ends the request.)
+    reply->setReadBufferSize(kReadBufferBytes);
+    if (_limits.silence > 0ms) {
+        _silence = timers.createTimer(true, [this] { _onSilence(); });
+        _silence->start(_limits.silence);
+    }
+    if (_limits.whole > 0ms) {
+        _whole = timers.createTimer(true, [this] { _give(Fault::slow); });
+        _whole->start(_limits.whole);
+    }
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] { _connecting = true; });
+    connect(reply, &QNetworkReply::requestSent, this, [this] {
+        ++_sent;
+        _alive();
+    });
+    connect(reply, &QNetworkReply::encrypted, this, &AnswerGuard::_alive);
+    connect(reply, &QNetworkReply::uploadProgress, this, &AnswerGuard::_alive);
+    connect(reply, &QNetworkReply::downloadProgress, this, &AnswerGuard::_alive);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        _alive();
+        _checkAnnounced();
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this] {
+        _alive();
+        _collect();
+    });
+    connect(reply, &QNetworkReply::finished, this, &AnswerGuard::_onFinished);
+}
+
+void AnswerGuard::_alive()
+{
+    _connecting = false;
+    if (_silence && _fault == Fault::none && _reply && !_reply->isFinished())
+        _silence->start(_limits.silence);
+}
+
+void AnswerGuard::_onSilence()
+{
+    if (_connecting) {
+        // Still making the connection: the caller's connect time-out is the rule for that.
+        _silence->start(_limits.silence);
+        return;
+    }
+    _give(Fault::silent);
+}
+
+void AnswerGuard::_checkAnnounced()
+{
+    if (_head || !_reply)
+        return;
+    bool ok = false;
+    const qint64 announced = _reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    if (!ok)
+        return;
+    // A compressed body arrives unpacked: its length is not the announced one.
+    const QByteArray encoding = _reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if ((encoding.isEmpty() || encoding == "identity") && status >= 200 && status != 204 && status != 304)
+        _announced = announced;
+    if (_limits.maxBytes > 0 && announced > _limits.maxBytes)
+        _give(Fault::tooLarge);
+}
+
+void AnswerGuard::_collect()
+{
+    if (_fault != Fault::none || !_reply)
+        return;
+    const QByteArray piece = _reply->readAll();
+    _received += piece.size();
+    _body += piece;
+    if (_limits.maxBytes > 0 && _body.size() > _limits.maxBytes)
+        _give(Fault::tooLarge);
+}
+
+void AnswerGuard::_onFinished()
+{
+    if (_silence)
+        _silence->stop();
+    if (_whole)
+        _whole->stop();
+    if (_fault != Fault::none || !_reply || _reply->error() != QNetworkReply::NoError)
+        return;
+    _collect();
+    // Qt takes a reset after "Connection: close" for the end of the answer, however much is missing.
+    if (_fault == Fault::none && _announced >= 0 && _received < _announced) {
+        _fault = Fault::cutShort;
+        _cutAt = _received;
+        _body = QByteArray();
+    }
+}
+
+void AnswerGuard::_give(Fault fault)
+{
+    if (_fault != Fault::none || !_reply || _reply->isFinished())
+        return;
+    _fault = fault;
+    _body = QByteArray();
+    if (_silence)
+        _silence->stop();
+    if (_whole)
+        _whole->stop();
+    emit faulted(fault);
+    // Aborting finishes the reply at once; whoever waits for it may go on from here.
+    if (_reply)
+        _reply->abort();
+}
+
+QByteArray AnswerGuard::takeBody()
+{
+    if (_fault != Fault::none)
+        return {};
+    if (_reply)
+        _body += _reply->readAll();
+    return std::exchange(_body, QByteArray());
+}
+
+QString AnswerGuard::faultText() const
+{
+    if (_fault == Fault::cutShort)
+        return QStringLiteral("The server closed or reset the connection after %1 of %2 bytes of the answer")
+            .arg(_cutAt)
+            .arg(_announced);
+    return faultText(_fault, _limits, _sent > 1);
+}
+
+QString AnswerGuard::faultText(Fault fault, const AnswerLimits &limits, bool sentAgain)
+{
+    switch (fault) {
+    case Fault::none: return {};
+    case Fault::silent:
+        // Qt sends a request again by itself when its connection broke before the answer.
+        if (sentAgain)
+            return QStringLiteral("The server closed or reset the connection, and the request sent again got no data "
+                                  "for %1")
+                .arg(duration(limits.silence));
+        return QStringLiteral("No data for %1: the server stopped answering").arg(duration(limits.silence));
+    case Fault::cutShort: return QStringLiteral("The server closed or reset the connection before the whole answer");
+    case Fault::slow: return QStringLiteral("The answer did not arrive within %1").arg(duration(limits.whole));
+    case Fault::tooLarge: return QStringLiteral("The answer is larger than %1 and was not read").arg(size(limits.maxBytes));
+    }
+    return {};
+}
+
+} // namespace httprules

@@ -1,0 +1,72 @@
+#include "httprules/redirects.h"
+
+#include <QUrlQuery>
+
+namespace httprules {
+
+bool isFollowedRedirect(int status)
+{
+    return status == 307 || status == 308;
+}
+
+QUrl redirectTarget(const QUrl &from, const QString &location)
+{
+    return from.resolved(QUrl(location, QUrl::TolerantMode));
+}
+
+bool isWebAddress(const QUrl &address)
+{
+    const QString scheme = address.scheme().toLower();
+    return address.isValid() && !address.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+bool isCrossOrigin(const QUrl &from, const QUrl &to)
+{
+    const auto port = [](const QUrl &u) {
+        return u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    return from.scheme().compare(to.scheme(), Qt::CaseInsensitive) != 0
+        || from.host().compare(to.host(), Qt::CaseInsensitive) != 0 || port(from) != port(to);
+}
+
+const QStringList &credentialQueryKeys()
+{
+    static const QStringList keys{QStringLiteral("X-Emby-Token"), QStringLiteral("api_key"), QStringLiteral("ApiKey")};
+    return keys;
+}
+
+bool isCredentialQueryKey(const QString &key)
+{
+    return credentialQueryKeys().contains(key, Qt::CaseInsensitive);
+}
+
+bool isCredentialHeader(const QString &name)
+{
+    static const QStringList names{QStringLiteral("Authorization"),        QStringLiteral("X-Emby-Token"),
+                                   QStringLiteral("X-MediaBrowser-Token"), QStringLiteral("X-Emby-Authorization"),
+                                   QStringLiteral("Cookie"),               QStringLiteral("Proxy-Authorization")};
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+QUrl withoutCredentials(const QUrl &address)
+{
+    if (!address.hasQuery())
+        return address;
+    // Work on the encoded text so that the other items reach the server exactly as they were.
+    const QString query = address.query(QUrl::FullyEncoded);
+    QStringList kept;
+    for (const QString &item : query.split(QLatin1Char('&'))) {
+        const QString key = QUrl::fromPercentEncoding(item.section(QLatin1Char('='), 0, 0).toUtf8());
+        if (!isCredentialQueryKey(key))
+            kept.append(item);
+    }
+    QUrl out = address;
+    if (kept.isEmpty())
+        out.setQuery(QString());
+    else
+        out.setQuery(kept.join(QLatin1Char('&')), QUrl::StrictMode);
+    return out;
+}
+
+} // namespace httprules

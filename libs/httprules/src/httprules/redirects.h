@@ -1,0 +1,41 @@
+#pragma once
+// Redirects: which answers are followed, and what never crosses to another origin.
+//
+// Only 307 and 308 are followed: they keep the method and the body, whereas 301, 302 and 303 turn a
+// POST (a playback report, a playback-information request) into a GET the server never asked for.
+// A redirect to another origin (scheme, host or port) carries no credential of the media server:
+// the token query items and the authorisation headers stay behind.
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace httprules {
+
+// Redirects followed for one request at most; the answer after that is an error.
+inline constexpr int kMaxRedirects = 10;
+
+// 307 or 308.
+bool isFollowedRedirect(int status);
+
+// The absolute address a Location header names, resolved against the address that answered.
+QUrl redirectTarget(const QUrl &from, const QString &location);
+
+// An http or https address with a host: the only kind a redirect is followed to (never a file).
+bool isWebAddress(const QUrl &address);
+
+// True when scheme, host or port differ (a port left out is the scheme's default one).
+bool isCrossOrigin(const QUrl &from, const QUrl &to);
+
+// Query items that carry an access token ("X-Emby-Token", "api_key", "ApiKey", any case).
+bool isCredentialQueryKey(const QString &key);
+const QStringList &credentialQueryKeys();
+
+// Headers that carry credentials ("Authorization", "X-Emby-Token", "X-MediaBrowser-Token",
+// "X-Emby-Authorization", "Cookie", "Proxy-Authorization", any case).
+bool isCredentialHeader(const QString &name);
+
+// The address with every credential query item removed (the order of the others is kept).
+QUrl withoutCredentials(const QUrl &address);
+
+} // namespace httprules

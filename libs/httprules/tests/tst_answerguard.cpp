@@ -1,0 +1,136 @@
+// The answer limits of every HTTP client, on real replies from the loopback fake server and on a
+// clock the test moves: silence and the whole answer to the millisecond, and the size by the
+// announced length and by the bytes that arrive (endless and oversized answers).
+#include "httprules/answerguard.h"
+
+#include "fakehttpserver.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using Fault = httprules::AnswerGuard::Fault;
+
+class TestAnswerGuard : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeHttpServer _server;
+    QNetworkAccessManager _nam;
+
+private slots:
+    void initTestCase() { QVERIFY(_server.listen()); }
+    void init()
+    {
+        _server.clearRoutes();
+        _server.clearRequests();
+    }
+
+    // Each limit of time ends the answer at its millisecond: silence counts from the last sign of
+    // life (the sent request, or data), the whole answer from the request.
+    void timeLimits_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<int>("silenceMs");
+        QTest::addColumn<int>("wholeMs");
+        QTest::addColumn<bool>("waitForData");   // else for the sent request
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("silent server") << FakeResponse::noAnswer() << 30000 << 0 << false << int(Fault::silent)
+                                       << "No data for 30 s: the server stopped answering";
+        QTest::newRow("head and eight bytes, then a minute of nothing")
+            << FakeResponse::of(200, QByteArray(64, 'x')).withStream(8, 60000) << 1000 << 0 << true
+            << int(Fault::silent) << "No data for 1 s: the server stopped answering";
+        // A byte every 20 ms never lets a silence limit pass; the whole-answer limit ends it.
+        QTest::newRow("trickling") << FakeResponse::json(QByteArray(100000, ' ')).withStream(1, 20) << 0 << 120000
+                                   << true << int(Fault::slow) << "The answer did not arrive within 120 s";
+    }
+    void timeLimits()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(int, silenceMs);
+        QFETCH(int, wholeMs);
+        QFETCH(bool, waitForData);
+        QFETCH(int, fault);
+        QFETCH(QString, text);
+        _server.on("GET", "/timed", answer);
+        ManualTimerSource clock;
+        QNetworkReply *reply = _nam.get(QNetworkRequest(_server.url("/timed")));
+        QSignalSpy sent(reply, &QNetworkReply::requestSent);
+        QSignalSpy arrived(reply, &QNetworkReply::readyRead);
+        httprules::AnswerGuard *guard =
+            httprules::AnswerGuard::watch(reply, {std::chrono::milliseconds(silenceMs), std::chrono::milliseconds(wholeMs), 0}, clock);
+        // From here on only the server's answer could move anything: none, or nothing for long.
+        if (waitForData)
+            QTRY_VERIFY_WITH_TIMEOUT(!arrived.isEmpty(), 10000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(_server.requestsTo("/timed").size() == 1 && !sent.isEmpty(), 10000);
+        clock.advance(std::chrono::milliseconds(std::max(silenceMs, wholeMs) - 1));
+        QVERIFY(!reply->isFinished());
+        clock.advance(1ms);
+        QVERIFY(reply->isFinished());
+        QCOMPARE(int(guard->fault()), fault);
+        QCOMPARE(guard->faultText(), text);
+        QVERIFY(guard->takeBody().isEmpty());
+        delete reply;
+    }
+
+    void sizes_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<bool>("head");
+        QTest::addColumn<QList<int>>("faults");   // what may end it
+        const QByteArray kib(1024, 'x');
+        const QList<int> tooLarge{int(Fault::tooLarge)};
+        // Qt's network thread may not hand an endless chunked answer over at all (it reads on while
+        // the socket has bytes); then the silence limit ends it.
+        const QList<int> givenUp{int(Fault::tooLarge), int(Fault::silent)};
+        QTest::newRow("announced length over the limit") << FakeResponse::json(kib + kib) << false << tooLarge;
+        QTest::newRow("chunked, no length, over the limit") << FakeResponse::json(kib + kib).withChunked(100) << false
+                                                            << tooLarge;
+        // An array of items that never closes.
+        QTest::newRow("endless") << FakeResponse::endless("{\"Name\":\"" + kib + "\"},", "application/json", "[")
+                                 << false << givenUp;
+        QTest::newRow("endless, tiny chunks") << FakeResponse::endless("{\"N\":1},", "application/json", "[") << false
+                                              << givenUp;
+        QTest::newRow("exactly the limit") << FakeResponse::json(kib) << false << QList<int>{int(Fault::none)};
+        QTest::newRow("a HEAD answer announces, it does not send")
+            << FakeResponse::of(200, kib + kib).withHeader("Content-Type", "image/png") << true
+            << QList<int>{int(Fault::none)};
+    }
+    void sizes()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(bool, head);
+        QFETCH(QList<int>, faults);
+        // A manager and a server of this row only: Qt's network thread that keeps an endless
+        // answer to itself serves nothing else until the server goes, at the end of the row.
+        QNetworkAccessManager nam;
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        server.on("*", "/sized", answer);
+        QNetworkRequest request(server.url("/sized"));
+        QNetworkReply *reply = head ? nam.head(request) : nam.get(request);
+        // The system's timers here: what ends these answers is their size, or for an endless one
+        // Qt's network thread that keeps it, a second of silence.
+        httprules::AnswerGuard *guard = httprules::AnswerGuard::watch(reply, {1s, 0ms, 1024});
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
+        QVERIFY2(faults.contains(int(guard->fault())), qPrintable(guard->faultText()));
+        const QByteArray body = guard->takeBody();
+        if (guard->fault() == Fault::none) {
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QCOMPARE(body.size(), head ? 0 : 1024);
+        } else {
+            QVERIFY(body.isEmpty());
+        }
+        if (guard->fault() == Fault::tooLarge)
+            QCOMPARE(guard->faultText(), QStringLiteral("The answer is larger than 1024 bytes and was not read"));
+        delete reply;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAnswerGuard)
+#include "tst_answerguard.moc"

@@ -1,0 +1,127 @@
+// The rules both programs' HTTP clients keep: which redirects are followed, what counts as another
+// origin and what of the credentials stays behind, and which header values are refused.
+#include "httprules/headers.h"
+#include "httprules/redirects.h"
+
+#include <QTest>
+
+class TestHttpRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void followedRedirects_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("301") << 301 << false;
+        QTest::newRow("302") << 302 << false;
+        QTest::newRow("303") << 303 << false;
+        QTest::newRow("307") << 307 << true;
+        QTest::newRow("308") << 308 << true;
+        QTest::newRow("200") << 200 << false;
+    }
+    void followedRedirects()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, followed);
+        QCOMPARE(httprules::isFollowedRedirect(status), followed);
+    }
+
+    void origins_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("crossOrigin");
+        QTest::addColumn<bool>("web");
+        QTest::newRow("relative path") << "http://media.lan:8096/a" << "/b" << false << true;
+        QTest::newRow("same origin, host in capitals") << "http://media.lan:8096/a" << "http://MEDIA.lan:8096/b"
+                                                       << false << true;
+        QTest::newRow("default port written out") << "https://media.lan/a" << "https://media.lan:443/b" << false
+                                                  << true;
+        QTest::newRow("another port") << "http://127.0.0.1:8096/a" << "http://127.0.0.1:8097/b" << true << true;
+        QTest::newRow("another loopback host") << "http://127.0.0.1:8096/a" << "http://127.0.0.2:8096/b" << true
+                                               << true;
+        QTest::newRow("down to http") << "https://media.lan/a" << "http://media.lan/b" << true << true;
+        QTest::newRow("a file is never followed") << "http://media.lan/a" << "file:///etc/passwd" << true << false;
+        QTest::newRow("no host") << "http://media.lan/a" << "http:///x" << true << false;
+    }
+    void origins()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, location);
+        QFETCH(bool, crossOrigin);
+        QFETCH(bool, web);
+        const QUrl to = httprules::redirectTarget(QUrl(from), location);
+        QCOMPARE(httprules::isCrossOrigin(QUrl(from), to), crossOrigin);
+        QCOMPARE(httprules::isWebAddress(to), web);
+    }
+
+    void credentialsLeftBehind_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("token items of both dialects")
+            << "http://cdn.lan/v?X-Emby-Token=t1&Static=true&api_key=t2&ApiKey=t3&MediaSourceId=7"
+            << "http://cdn.lan/v?Static=true&MediaSourceId=7";
+        QTest::newRow("any case, encoded key") << "http://cdn.lan/v?API_KEY=t1&X%2DEmby%2DToken=t2&a=%2B1"
+                                               << "http://cdn.lan/v?a=%2B1";
+        QTest::newRow("nothing else but the token") << "http://cdn.lan/v?api_key=t1" << "http://cdn.lan/v";
+        QTest::newRow("no query") << "http://cdn.lan/v" << "http://cdn.lan/v";
+    }
+    void credentialsLeftBehind()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, expected);
+        QCOMPARE(httprules::withoutCredentials(QUrl(address)).toString(QUrl::FullyEncoded), expected);
+    }
+
+    void credentialHeaders()
+    {
+        for (const char *name : {"Authorization", "authorization", "X-Emby-Token", "X-MediaBrowser-Token",
+                                 "X-Emby-Authorization", "Cookie", "Proxy-Authorization"})
+            QVERIFY2(httprules::isCredentialHeader(QString::fromLatin1(name)), name);
+        for (const char *name : {"User-Agent", "Accept", "Content-Type", "X-Emby-Client"})
+            QVERIFY2(!httprules::isCredentialHeader(QString::fromLatin1(name)), name);
+    }
+
+    void headerValues_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("fault");   // a part of the text; empty: the header may be sent
+        QTest::newRow("plain user agent") << QByteArray("User-Agent") << QByteArray("Zelvo Windows/1.0 (windows; x)")
+                                          << QString();
+        QTest::newRow("authorisation with quotes") << QByteArray("Authorization")
+                                                   << QByteArray(R"(MediaBrowser Client="Zelvo", Token="abc")")
+                                                   << QString();
+        QTest::newRow("tab inside") << QByteArray("User-Agent") << QByteArray("a\tb") << QString();
+        QTest::newRow("UTF-8 text") << QByteArray("X-Emby-Device-Name") << QByteArray("Wohnzimmer-PC \xc3\xa4")
+                                    << QString();
+        QTest::newRow("CR LF starts another header")
+            << QByteArray("User-Agent") << QByteArray("Zelvo\r\nX-Injected: 1") << "carriage return";
+        QTest::newRow("bare LF") << QByteArray("Authorization") << QByteArray("MediaBrowser\nX-Injected: 1")
+                                 << "line feed";
+        QTest::newRow("bare CR") << QByteArray("Authorization") << QByteArray("MediaBrowser\rX") << "carriage return";
+        QTest::newRow("CR LF at the end") << QByteArray("User-Agent") << QByteArray("Zelvo\r\n") << "carriage return";
+        QTest::newRow("NUL") << QByteArray("User-Agent") << QByteArray("Zel\0vo", 6) << "NUL";
+        QTest::newRow("escape character") << QByteArray("User-Agent") << QByteArray("a\x1b[2Jb") << "0x1b";
+        QTest::newRow("name with a colon") << QByteArray("X-A: b") << QByteArray("c") << "header name";
+        QTest::newRow("name with a line feed") << QByteArray("X-A\nX-B") << QByteArray("c") << "header name";
+        QTest::newRow("empty name") << QByteArray() << QByteArray("c") << "without a name";
+    }
+    void headerValues()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, fault);
+        const QString text = httprules::headerFault(name, value);
+        if (fault.isEmpty())
+            QVERIFY2(text.isEmpty(), qPrintable(text));
+        else
+            QVERIFY2(text.contains(fault), qPrintable(text));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpRules)
+#include "tst_httprules.moc"
