@@ -9,11 +9,14 @@
 // program reads too). Prints each round, then the medians, the ratio and the median time of each
 // start-up mark after launch; asserts nothing.
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench-bin/bench_firstframe [rounds] [videoOut]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench-bin/bench_firstframe [rounds] [videoOut...]
 //
 // BENCH_VERBOSE=1 shows what both programs write; BENCH_PLAYER=<path>[:<path>...] times other builds
 // of the player instead of this one, each once per round beside mpv (before/after figures in one run).
-// videoOut is the player's video output: "libmpv" (the video item, default) or "gpu".
+// videoOut is the player's video output, as the setting names it: "gpuNext" (the default setting,
+// libmpv drawing into the player's window), "gpu", or "libmpv" (the video item); "all" or none runs
+// the three one after the other, each against mpv with the same output ("--vo=gpu-next" for
+// gpuNext, "--vo=gpu" for the others). Xvfb has only llvmpipe: both programs are told to accept it.
 
 #include "fakehttpserver.h"
 
@@ -196,7 +199,9 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int rounds = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 5;
-    const QString videoOut = args.size() > 2 ? args.at(2) : QStringLiteral("libmpv");
+    QStringList videoOuts = args.mid(2);
+    if (videoOuts.isEmpty() || videoOuts.contains(QStringLiteral("all")))
+        videoOuts = QStringList{"gpuNext", "gpu", "libmpv"};
 
     QTemporaryDir dir;
     const QString clipPath = dir.filePath(QStringLiteral("clip.mkv"));
@@ -223,110 +228,118 @@ int main(int argc, char *argv[])
     server.onPrefix("POST", "/emby/Sessions/Playing", FakeResponse::of(204));
     server.onPrefix("GET", "/emby/", FakeResponse::json(QJsonObject{{"Items", QJsonArray{}}}));
 
-    // The player's libmpv configuration: no sound device, as for mpv below.
-    const QString configDir = dir.filePath(QStringLiteral("mpv"));
-    QDir().mkpath(configDir);
-    QFile conf(configDir + QStringLiteral("/mpv.conf"));
-    if (!conf.open(QIODevice::WriteOnly))
-        return 1;
-    conf.write(videoOut == QLatin1String("gpu") ? "ao=null\nopengl-sw=yes\n" : "ao=null\n");
-    conf.close();
+    const auto runForm = [&](const QString &videoOut) {
+        // The player's libmpv configuration: no sound device, as for mpv below.
+        const QString configDir = dir.filePath(QStringLiteral("mpv-") + videoOut);
+        QDir().mkpath(configDir);
+        QFile conf(configDir + QStringLiteral("/mpv.conf"));
+        if (!conf.open(QIODevice::WriteOnly))
+            return false;
+        conf.write(videoOut == QLatin1String("libmpv") ? "ao=null\n" : "ao=null\nopengl-sw=yes\n");
+        conf.close();
 
-    const QJsonObject config{{"videoOut", videoOut}, {"hwdec", "no"}};
-    const QJsonObject data{{"embyServerUrl", server.baseUrl().toString()},
-                           {"embyUserId", "user1"},
-                           {"accessToken", "tok123"},
-                           {"deviceId", "dev1"},
-                           {"userAgent", "ZelvoBench/1.0"},
-                           {"configDir", configDir},
-                           {"logDir", dir.filePath(QStringLiteral("logs"))},
-                           {"item", QJsonObject{{"Id", "item1"}, {"Name", "Clip"}, {"Type", "Movie"}}}};
-    const QString startFile = dir.filePath(QStringLiteral("start.json"));
-    QFile start(startFile);
-    if (!start.open(QIODevice::WriteOnly))
-        return 1;
-    start.write(QJsonDocument(QJsonObject{{"playerConfig", config}, {"playbackData", data}}).toJson());
-    start.close();
+        const QJsonObject config{{"videoOut", videoOut}, {"hwdec", "no"}};
+        const QJsonObject data{{"embyServerUrl", server.baseUrl().toString()},
+                               {"embyUserId", "user1"},
+                               {"accessToken", "tok123"},
+                               {"deviceId", "dev1"},
+                               {"userAgent", "ZelvoBench/1.0"},
+                               {"configDir", configDir},
+                               {"logDir", dir.filePath(QStringLiteral("logs"))},
+                               {"item", QJsonObject{{"Id", "item1"}, {"Name", "Clip"}, {"Type", "Movie"}}}};
+        const QString startFile = dir.filePath(QStringLiteral("start-%1.json").arg(videoOut));
+        QFile start(startFile);
+        if (!start.open(QIODevice::WriteOnly))
+            return false;
+        start.write(QJsonDocument(QJsonObject{{"playerConfig", config}, {"playbackData", data}}).toJson());
+        start.close();
 
-    const QString streamUrl = server.baseUrl().toString()
-                              + QStringLiteral("/Videos/item1/stream.mkv?Static=true&mediaSourceId=src1&deviceId=dev1&api_key=tok123&Tag=e1");
-    const QStringList playerArgs{"--playbackData", startFile, "--geometry", "960x540+100+100"};
-    const QStringList mpvArgs{"--no-config", "--vo=gpu", "--opengl-sw=yes", "--ao=null", "--msg-level=cplayer=v",
-                              "--geometry=960x540+100+100", "--keep-open=yes", streamUrl};
+        const QString streamUrl = server.baseUrl().toString()
+                                  + QStringLiteral("/Videos/item1/stream.mkv?Static=true&mediaSourceId=src1&deviceId=dev1&api_key=tok123&Tag=e1");
+        const QStringList playerArgs{"--playbackData", startFile, "--geometry", "960x540+100+100"};
+        const QString mpvVo = videoOut == QLatin1String("gpuNext") ? QStringLiteral("--vo=gpu-next") : QStringLiteral("--vo=gpu");
+        const QStringList mpvArgs{"--no-config", mpvVo, "--opengl-sw=yes", "--ao=null", "--msg-level=cplayer=v",
+                                  "--geometry=960x540+100+100", "--keep-open=yes", streamUrl};
 
-    // One or more builds of the player (BENCH_PLAYER, separated by ":"), each started once per round
-    // beside mpv, so that builds compared in one run meet the same load.
-    QStringList playerPaths = qEnvironmentVariable("BENCH_PLAYER").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (playerPaths.isEmpty())
-        playerPaths << QStringLiteral(ZELVO_PLAYER_PATH);
-    out() << "load average at start: " << loadAverage() << Qt::endl;
-    for (int i = 0; i < playerPaths.size(); ++i)
-        out() << "player " << char('A' + i) << ": " << playerPaths.at(i) << Qt::endl;
-    out() << "clip: 20 s 1280x720 h264+aac, " << clip.size() << " bytes; player video output: " << videoOut << Qt::endl;
-    out() << "round  per player (first frame, info request, stream request)  mpv(first frame, stream request)  [ms]"
-          << Qt::endl;
-    struct PlayerFigures {
-        QList<qint64> firstFrame;
-        QList<qint64> cpu;
-        QList<qint64> stream;
-        QList<qint64> info;
-        QMap<QString, QList<qint64>> marks;
-        QStringList markOrder;
-    };
-    QList<PlayerFigures> players(playerPaths.size());
-    QList<qint64> mpv;
-    QList<qint64> mpvCpu;
-    for (int i = 1; i <= rounds; ++i) {
-        out() << i << " ";
-        for (int k = 0; k < playerPaths.size(); ++k) {
-            const Round p = runOnce(server, serverClock, playerPaths.at(k), playerArgs, dir.path());
-            out() << " " << char('A' + k) << " " << ms(p.firstFrameMs) << " " << ms(p.infoRequestMs) << " "
-                  << ms(p.streamRequestMs) << " ";
-            PlayerFigures &f = players[k];
-            if (p.firstFrameMs)
-                f.firstFrame << *p.firstFrameMs;
-            if (p.cpuMs)
-                f.cpu << *p.cpuMs;
-            if (p.streamRequestMs)
-                f.stream << *p.streamRequestMs;
-            if (p.infoRequestMs)
-                f.info << *p.infoRequestMs;
-            for (const auto &[what, at] : p.marks) {
-                if (!f.markOrder.contains(what))
-                    f.markOrder << what;
-                f.marks[what] << at;
+        // One or more builds of the player (BENCH_PLAYER, separated by ":"), each started once per round
+        // beside mpv, so that builds compared in one run meet the same load.
+        QStringList playerPaths = qEnvironmentVariable("BENCH_PLAYER").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (playerPaths.isEmpty())
+            playerPaths << QStringLiteral(ZELVO_PLAYER_PATH);
+        out() << Qt::endl << "load average at start: " << loadAverage() << Qt::endl;
+        for (int i = 0; i < playerPaths.size(); ++i)
+            out() << "player " << char('A' + i) << ": " << playerPaths.at(i) << Qt::endl;
+        out() << "clip: 20 s 1280x720 h264+aac, " << clip.size() << " bytes; player video output: " << videoOut << Qt::endl;
+        out() << "round  per player (first frame, info request, stream request)  mpv(first frame, stream request)  [ms]"
+              << Qt::endl;
+        struct PlayerFigures {
+            QList<qint64> firstFrame;
+            QList<qint64> cpu;
+            QList<qint64> stream;
+            QList<qint64> info;
+            QMap<QString, QList<qint64>> marks;
+            QStringList markOrder;
+        };
+        QList<PlayerFigures> players(playerPaths.size());
+        QList<qint64> mpv;
+        QList<qint64> mpvCpu;
+        for (int i = 1; i <= rounds; ++i) {
+            out() << i << " ";
+            for (int k = 0; k < playerPaths.size(); ++k) {
+                const Round p = runOnce(server, serverClock, playerPaths.at(k), playerArgs, dir.path());
+                out() << " " << char('A' + k) << " " << ms(p.firstFrameMs) << " " << ms(p.infoRequestMs) << " "
+                      << ms(p.streamRequestMs) << " ";
+                PlayerFigures &f = players[k];
+                if (p.firstFrameMs)
+                    f.firstFrame << *p.firstFrameMs;
+                if (p.cpuMs)
+                    f.cpu << *p.cpuMs;
+                if (p.streamRequestMs)
+                    f.stream << *p.streamRequestMs;
+                if (p.infoRequestMs)
+                    f.info << *p.infoRequestMs;
+                for (const auto &[what, at] : p.marks) {
+                    if (!f.markOrder.contains(what))
+                        f.markOrder << what;
+                    f.marks[what] << at;
+                }
             }
+            const Round m = runOnce(server, serverClock, QStringLiteral("mpv"), mpvArgs, dir.path());
+            out() << "  mpv " << ms(m.firstFrameMs) << " " << ms(m.streamRequestMs) << Qt::endl;
+            if (m.firstFrameMs)
+                mpv << *m.firstFrameMs;
+            if (m.cpuMs)
+                mpvCpu << *m.cpuMs;
         }
-        const Round m = runOnce(server, serverClock, QStringLiteral("mpv"), mpvArgs, dir.path());
-        out() << "  mpv " << ms(m.firstFrameMs) << " " << ms(m.streamRequestMs) << Qt::endl;
-        if (m.firstFrameMs)
-            mpv << *m.firstFrameMs;
-        if (m.cpuMs)
-            mpvCpu << *m.cpuMs;
-    }
-    const double mpvMedian = median(mpv);
-    out() << "median launch to first frame: mpv " << mpvMedian << " ms (" << mpv.size() << " of " << rounds
-          << "), processor time until then " << median(mpvCpu) << " ms" << Qt::endl;
-    out() << "load average at the end: " << loadAverage() << Qt::endl;
-    for (int k = 0; k < players.size(); ++k) {
-        PlayerFigures &f = players[k];
-        const double playerMedian = median(f.firstFrame);
-        out() << "player " << char('A' + k) << ": median launch to first frame " << playerMedian << " ms ("
-              << f.firstFrame.size() << " of " << rounds << " rounds); to the playback information request "
-              << median(f.info) << " ms, to the stream request " << median(f.stream) << " ms" << Qt::endl;
-        // Processor time is what load on a shared machine changes least: compare builds by it too.
-        out() << "  processor time until the first frame (all threads): " << median(f.cpu) << " ms" << Qt::endl;
-        if (playerMedian > 0 && mpvMedian > 0)
-            out() << "  ratio ZelvoPlayer / mpv: " << QString::number(playerMedian / mpvMedian, 'f', 2)
-                  << " (goal <= 1.50)" << Qt::endl;
-        if (f.markOrder.isEmpty())
-            continue;
-        out() << "  start-up marks, median ms after launch (rounds):" << Qt::endl;
-        std::stable_sort(f.markOrder.begin(), f.markOrder.end(), [&f](const QString &a, const QString &b) {
-            return median(f.marks[a]) < median(f.marks[b]);
-        });
-        for (const QString &what : std::as_const(f.markOrder))
-            out() << "    " << median(f.marks[what]) << "  " << what << " (" << f.marks[what].size() << ")" << Qt::endl;
+        const double mpvMedian = median(mpv);
+        out() << "median launch to first frame: mpv " << mpvMedian << " ms (" << mpv.size() << " of " << rounds
+              << "), processor time until then " << median(mpvCpu) << " ms" << Qt::endl;
+        out() << "load average at the end: " << loadAverage() << Qt::endl;
+        for (int k = 0; k < players.size(); ++k) {
+            PlayerFigures &f = players[k];
+            const double playerMedian = median(f.firstFrame);
+            out() << "player " << char('A' + k) << ": median launch to first frame " << playerMedian << " ms ("
+                  << f.firstFrame.size() << " of " << rounds << " rounds); to the playback information request "
+                  << median(f.info) << " ms, to the stream request " << median(f.stream) << " ms" << Qt::endl;
+            // Processor time is what load on a shared machine changes least: compare builds by it too.
+            out() << "  processor time until the first frame (all threads): " << median(f.cpu) << " ms" << Qt::endl;
+            if (playerMedian > 0 && mpvMedian > 0)
+                out() << "  ratio ZelvoPlayer / mpv: " << QString::number(playerMedian / mpvMedian, 'f', 2)
+                      << " (goal <= 1.50)" << Qt::endl;
+            if (f.markOrder.isEmpty())
+                continue;
+            out() << "  start-up marks, median ms after launch (rounds):" << Qt::endl;
+            std::stable_sort(f.markOrder.begin(), f.markOrder.end(), [&f](const QString &a, const QString &b) {
+                return median(f.marks[a]) < median(f.marks[b]);
+            });
+            for (const QString &what : std::as_const(f.markOrder))
+                out() << "    " << median(f.marks[what]) << "  " << what << " (" << f.marks[what].size() << ")" << Qt::endl;
+        }
+        return true;
+    };
+    for (const QString &videoOut : std::as_const(videoOuts)) {
+        if (!runForm(videoOut))
+            return 1;
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "mpvlogredaction.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -106,10 +107,30 @@ public:
         }
         std::thread([this, work = std::move(work)] {
             work();
-            std::lock_guard<std::mutex> lock(_mutex);
-            --_running;
-            _changed.notify_all();
+            std::vector<std::function<void()>> done;
+            {
+                std::lock_guard<std::mutex> lock(_mutex);
+                if (--_running == 0)
+                    done.swap(_whenNoneRunning);
+                _changed.notify_all();
+            }
+            for (const auto &call : done)
+                call();
         }).detach();
+    }
+
+    // Runs `call` (on the thread of the shutdown that ends last) once none is running; at once,
+    // on this thread, when none is.
+    void whenNoneRunning(std::function<void()> call)
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_running > 0) {
+                _whenNoneRunning.push_back(std::move(call));
+                return;
+            }
+        }
+        call();
     }
 
     bool wait(std::chrono::milliseconds timeout)
@@ -128,6 +149,7 @@ private:
     std::mutex _mutex;
     std::condition_variable _changed;
     int _running = 0;
+    std::vector<std::function<void()>> _whenNoneRunning;
 };
 
 // Ends the use of `handle` by this client off the GUI thread (see the header). The core itself is
@@ -215,6 +237,20 @@ bool Mpv::waitForShutdowns(int timeoutMs)
 int Mpv::pendingShutdowns()
 {
     return Shutdowns::instance().running();
+}
+
+void Mpv::whenShutdownsEnd(QObject *context, std::function<void()> done)
+{
+    // The guard is made here, on the context's thread, and read there only.
+    Shutdowns::instance().whenNoneRunning([guard = QPointer<QObject>(context), done = std::move(done)] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, done] {
+                if (guard)
+                    done();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void Mpv::releaseInBackground(std::shared_ptr<mpv_handle> handle)
@@ -669,6 +705,14 @@ void Mpv::handleLogMessage(const mpv_event_log_message *message)
         _logFile->write(line.toUtf8());
         if (level == "fatal" || level == "error" || level == "warn")
             _logFile->flush();
+    }
+
+    // libmpv says only in its log that the video output it was told to use cannot start: when the
+    // file opens, or when it makes the window it draws into.
+    if ((level == "fatal" || level == "error") && prefix == QLatin1String("cplayer")
+        && (text.startsWith(QLatin1String("Error opening/initializing the selected video_out"))
+            || text.startsWith(QLatin1String("Error opening/initializing the VO window")))) {
+        emit videoOutputFailed();
     }
 
     QString record = QStringLiteral("[MPV] ") + prefix + QLatin1Char(':');

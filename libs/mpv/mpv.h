@@ -37,6 +37,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class Mpv : public MpvEngine
@@ -102,6 +103,9 @@ public:
     static bool waitForShutdowns(int timeoutMs);
     // Instances still shutting down.
     static int pendingShutdowns();
+    // Calls `done` on the GUI thread, without waiting there, once no libmpv instance whose Mpv is
+    // gone is still shutting down (soon after this call when none is); never once `context` is gone.
+    static void whenShutdownsEnd(QObject *context, std::function<void()> done);
     // Lets go of a shared reference to a handle on a background thread: when it is the last one,
     // destroying the core waits for libmpv to finish, which must never happen on the GUI or the
     // render thread (libmpv's video output may wait for that very thread while it ends).

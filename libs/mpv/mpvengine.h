@@ -49,4 +49,7 @@ signals:
     // Playback (re)starts after a load or a seek: the first frame after it is being shown.
     void playbackRestarted();
     void hookReceived(QString name);
+    // The video output could not be started (no graphics context of its kind can be made here):
+    // libmpv plays no picture with it, whatever the stream.
+    void videoOutputFailed();
 };

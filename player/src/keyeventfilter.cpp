@@ -56,17 +56,38 @@ KeyEventFilter::~KeyEventFilter()
     keyStates.clear();
 }
 
-KeyEventFilter::KeyState *KeyEventFilter::stateFor(int key)
+qint64 KeyEventFilter::physicalKey(const QKeyEvent *event)
 {
-    if (KeyState *s = keyStates.value(key))
+    // Scan codes and key codes are kept apart: a scan code goes above the 32 bits of a key code.
+    if (const quint32 scanCode = event->nativeScanCode())
+        return (qint64(1) << 32) | scanCode;
+    return event->key();
+}
+
+KeyEventFilter::KeyState *KeyEventFilter::stateFor(qint64 physical)
+{
+    if (KeyState *s = keyStates.value(physical))
         return s;
     auto *s = new KeyState;
     // The system's timers are precise: a coarse one may move the long-press boundary by several
     // milliseconds.
-    s->longPressTimer = timers.createTimer(true, [this, key] { onLongPress(key); });
-    s->repeatTimer = timers.createTimer(false, [this, key] { onRepeat(key); });
-    keyStates.insert(key, s);
+    s->longPressTimer = timers.createTimer(true, [this, physical] { onLongPress(physical); });
+    s->repeatTimer = timers.createTimer(false, [this, physical] { onRepeat(physical); });
+    keyStates.insert(physical, s);
     return s;
+}
+
+KeyEventFilter::KeyState *KeyEventFilter::heldStateOf(const QKeyEvent *event) const
+{
+    if (KeyState *s = keyStates.value(physicalKey(event)); s && s->pressed)
+        return s;
+    // A key-up made by a program for a key-down that came from the keyboard, or the other way
+    // round: the key code is all the two have in common.
+    for (KeyState *s : keyStates) {
+        if (s->pressed && s->key == event->key())
+            return s;
+    }
+    return nullptr;
 }
 
 bool KeyEventFilter::eventFilter(QObject *watched, QEvent *event)
@@ -78,15 +99,16 @@ bool KeyEventFilter::eventFilter(QObject *watched, QEvent *event)
     auto *keyEvent = static_cast<QKeyEvent *>(event);
     if (keyEvent->isAutoRepeat())
         return false;
-    const int key = keyEvent->key();
 
     if (type == QEvent::KeyPress) {
         if (modalWindowOpen())
             return false;
-        KeyState *s = stateFor(key);
+        KeyState *s = stateFor(physicalKey(keyEvent));
         // The same press is delivered to several objects of the application; only the first counts.
         if (s->pressed)
             return false;
+        const int key = keyEvent->key();
+        s->key = key;
         s->pressed = true;
         s->longPressed = false;
         emit keyPressed(key);
@@ -96,9 +118,11 @@ bool KeyEventFilter::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
 
-    KeyState *s = keyStates.value(key);
-    if (!s || !s->pressed)
+    // The key-up belongs to the held key-down whatever key code it carries now.
+    KeyState *s = heldStateOf(keyEvent);
+    if (!s)
         return false;
+    const int key = s->key;
     s->pressed = false;
     s->longPressTimer->stop();
     s->repeatTimer->stop();
@@ -116,20 +140,20 @@ bool KeyEventFilter::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void KeyEventFilter::onLongPress(int key)
+void KeyEventFilter::onLongPress(qint64 physical)
 {
-    KeyState *s = keyStates.value(key);
+    KeyState *s = keyStates.value(physical);
     if (!s || modalWindowOpen())
         return;
     s->longPressed = true;
-    emit longPressStarted(key);
-    qDebug() << "Long press started for key:" << key;
+    emit longPressStarted(s->key);
+    qDebug() << "Long press started for key:" << s->key;
 }
 
-void KeyEventFilter::onRepeat(int key)
+void KeyEventFilter::onRepeat(qint64 physical)
 {
-    KeyState *s = keyStates.value(key);
+    KeyState *s = keyStates.value(physical);
     if (!s || !s->pressed || modalWindowOpen())
         return;
-    emit keyRepeating(key);
+    emit keyRepeating(s->key);
 }

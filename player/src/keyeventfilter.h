@@ -6,9 +6,16 @@
 // -> idle (key-up). A key-up from pressed is a short press, from long-pressed the end of a long
 // press. The system's own auto-repeat is ignored. While a modal window is open a key-down registers
 // nothing and a key-up reports only keyReleased.
+//
+// A key-up is matched to its key-down by the physical key (the native scan code), not by the key
+// code: the code depends on the modifiers held at that moment, and Shift let go before ">" gives
+// the key-up of "." for the key-down of ">". Every signal of one press carries the key code of its
+// key-down. Events without a scan code (made by programs) are matched by their key code.
 
 #include <QHash>
 #include <QObject>
+
+class QKeyEvent;
 
 #include "timersource.h"
 
@@ -45,6 +52,7 @@ protected:
 
 private:
     struct KeyState {
+        int key = 0;   // the key code of the key-down being held
         bool pressed = false;
         bool longPressed = false;
         std::unique_ptr<TimerSource::Timer> longPressTimer;
@@ -54,11 +62,15 @@ private:
     KeyEventFilter(int longPressMs, TimerSource &timers);
     ~KeyEventFilter() override;
 
-    KeyState *stateFor(int key);
-    void onLongPress(int key);
-    void onRepeat(int key);
+    // The physical key of an event: its scan code, or its key code when it has none.
+    static qint64 physicalKey(const QKeyEvent *event);
+    KeyState *stateFor(qint64 physical);
+    // The state of the key that `event` lets go of; null when that key is not held.
+    KeyState *heldStateOf(const QKeyEvent *event) const;
+    void onLongPress(qint64 physical);
+    void onRepeat(qint64 physical);
 
-    QHash<int, KeyState *> keyStates;
+    QHash<qint64, KeyState *> keyStates;
     int longPressDuration;
     TimerSource &timers;
 };

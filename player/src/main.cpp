@@ -37,8 +37,6 @@ extern "C" __declspec(dllexport) int AmdPowerXpressRequestHighPerformance = 1;
 
 namespace {
 
-// The longest the interface load waits for the playback information request to leave.
-constexpr int kRequestLeaveWaitMs = 300;
 // The longest libmpv's opening waits, after the interface has loaded, for the window's render
 // thread to run.
 constexpr int kLibmpvOpenWaitMs = 500;
@@ -100,12 +98,6 @@ int main(int argc, char *argv[])
 
     // The start-up file is read once here; the playback session reads the same records later.
     const std::optional<PlayerConfig> playerConfig = StartupDataHelper::playerConfig();
-    const std::optional<QtPlaybackData> playbackData = StartupDataHelper::playbackData();
-    // The playback information is the first thing on the way to the picture: it is asked for now,
-    // and the server answers while the interface, its fonts and the danmaku page load.
-    if (playerConfig && playbackData)
-        MpvPlayer::prefetchStartupPlaybackInfo(*playerConfig, *playbackData, &app);
-    startup_trace::mark("playback information asked");
     const bool libmpvMode = playerConfig && playerConfig->videoOut == PlayerCodes::VideoOutLibmpv;
     if (libmpvMode) {
         // libmpv's render API draws with OpenGL; this must be chosen before any window exists.
@@ -114,10 +106,10 @@ int main(int argc, char *argv[])
 
     registerPlayerQmlTypes();
     // libmpv (some two hundred libraries) is opened on a worker thread while the window draws its
-    // first frame (started below, once the interface has loaded); the session's engine keeps what
-    // it is asked until then.
-    if (libmpvMode)
-        MpvPlayer::setOpensLibmpvAside(true);
+    // first frame (started below, once the interface has loaded), in either video output. The
+    // session asks the server for the start-up item once libmpv has started: a start that fails
+    // shows its error and nothing else.
+    MpvPlayer::setOpensLibmpvAside(true);
 
     int result = 0;
     {
@@ -151,16 +143,10 @@ int main(int argc, char *argv[])
                                  SIGNAL(showErrorMessage(QString,int)));
         };
 
-        // libmpv's render-API output needs the video item's render context before a file is loaded:
-        // the start-up item's playback information is let through once the window has drawn.
-        const QPointer<PlaybackInfoPrefetch> prefetch = PlaybackInfoPrefetch::pending();
-        if (prefetch && libmpvMode)
-            prefetch->hold();
-
         QObject::connect(
             &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(-1); },
             Qt::QueuedConnection);
-        const auto loadInterface = [&engine, &startupGate, prefetch, installLocalScheme] {
+        const auto loadInterface = [&engine, &startupGate, installLocalScheme] {
             startup_trace::mark("interface load begins");
             // Qt 6.5 loads by module name (loadFromModule); the compiled module sits at this address.
             engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ZelvoPlayer/qml/Main.qml")));
@@ -169,15 +155,13 @@ int main(int argc, char *argv[])
             MpvPlayer *session =
                 engine.rootObjects().isEmpty() ? nullptr : engine.rootObjects().constFirst()->findChild<MpvPlayer *>();
             if (!session) {
-                if (prefetch)
-                    prefetch->release();
                 installLocalScheme();
                 return;
             }
-            QObject::connect(&startupGate, &StartupGate::surfaceReadyChanged, session, [prefetch] {
-                if (prefetch)
-                    prefetch->release();
-            });
+            // libmpv's render-API output needs the video item's render context before a file is
+            // loaded: the session's start-up load goes once the window has drawn with libmpv.
+            QObject::connect(&startupGate, &StartupGate::surfaceReadyChanged, session,
+                             [session] { session->pictureSurfaceReady(); });
             QObject::connect(&startupGate, &StartupGate::firstFrameShownChanged, session, installLocalScheme);
             QObject::connect(session, &MpvPlayer::videoStartedChanged, &startupGate, [&startupGate, session] {
                 if (session->getVideoStarted()) {
@@ -222,21 +206,7 @@ int main(int argc, char *argv[])
             if (session->getVideoStarted())
                 startupGate.videoStarted();
         };
-        // The interface takes the thread for a while once its load begins: the playback information
-        // request leaves first (it is written to the connection), or the load begins anyway after
-        // a short wait for a server that does not take it.
-        if (prefetch && !prefetch->isSent()) {
-            auto once = std::make_shared<bool>(false);
-            const auto loadOnce = [once, loadInterface] {
-                if (std::exchange(*once, true))
-                    return;
-                loadInterface();
-            };
-            QObject::connect(prefetch.data(), &PlaybackInfoPrefetch::sent, &engine, loadOnce, Qt::QueuedConnection);
-            QTimer::singleShot(kRequestLeaveWaitMs, &engine, loadOnce);
-        } else {
-            QTimer::singleShot(0, &engine, loadInterface);
-        }
+        QTimer::singleShot(0, &engine, loadInterface);
 
         result = QGuiApplication::exec();
         KeyEventFilter::cleanup();

@@ -22,7 +22,7 @@ namespace {
 // The session window of the process, for the QML side; null while there is none.
 QPointer<MpvPlayer> g_player;
 
-// Whether render-API sessions open libmpv on a worker thread (setOpensLibmpvAside).
+// Whether sessions open libmpv on a worker thread (setOpensLibmpvAside).
 bool g_opensLibmpvAside = false;
 // libmpv opened on a worker thread: started once, from any thread (startOpeningLibmpv); open.
 std::once_flag g_openingStarted;
@@ -73,8 +73,12 @@ MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybac
     // libmpv draws into this window itself, or only through a render context (MpvVideoItem).
     PlaybackSession::EngineFactory factory = [this, renderOnly](QObject *owner, const Mpv::Options &options,
                                                                 const QList<Mpv::Observed> &observed) -> MpvEngine * {
-        if (renderOnly && g_opensLibmpvAside) {
+        if (g_opensLibmpvAside) {
             auto *pending = new PendingEngine(owner);
+            // A file loaded before the video item's render context exists plays without video:
+            // the calls wait for the window's frame that makes it (pictureSurfaceReady()).
+            if (renderOnly)
+                pending->hold();
             openEngineAside(pending, options, observed);
             return pending;
         }
@@ -179,16 +183,28 @@ void MpvPlayer::createEngineAside()
     auto mpv = std::make_unique<Mpv>();
     mpv->setObservedProperties(std::exchange(pendingObserved, {}));
     try {
-        mpv->create(std::exchange(pendingOptions, {}));
+        if (session->isLibmpvMode())
+            mpv->create(std::exchange(pendingOptions, {}));
+        else
+            mpv->create(int64_t(winId()), std::exchange(pendingOptions, {}));
     } catch (const std::exception &e) {
         qDebug() << e.what();
         mpv.reset();
     }
-    if (mpv && pendingEngine)
-        pendingEngine->attach(mpv.release());
-    else
-        session->setErrorMessage(QStringLiteral("Init mpv failed!"));
+    // The session starts playing on either, or ends with "Init mpv failed!".
+    if (pendingEngine) {
+        if (mpv)
+            pendingEngine->attach(mpv.release());
+        else
+            pendingEngine->fail();
+    }
     emit engineOpened();
+}
+
+void MpvPlayer::pictureSurfaceReady()
+{
+    if (auto *pending = qobject_cast<PendingEngine *>(session->engine()))
+        pending->release();
 }
 
 void MpvPlayer::connectSession()

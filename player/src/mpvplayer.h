@@ -67,22 +67,20 @@ public:
               SessionClock *clock = nullptr);
     ~MpvPlayer() override;
 
-    static void prefetchStartupPlaybackInfo(const PlayerConfig &config, const QtPlaybackData &data, QObject *parent)
-    {
-        PlaybackSession::prefetchStartupPlaybackInfo(config, data, parent);
-    }
-
-    // From now on, a session window whose libmpv draws through a render context opens its engine
-    // aside: the session starts at once with a PendingEngine, and the handle is created (getMpv()
-    // is null until then, engineOpened follows) once libmpv has been opened on a worker thread by
-    // startOpeningLibmpv(). The program turns this on and starts the opening once its window's
-    // render thread is running, so that libmpv loads while the window draws its first frame;
-    // without it libmpv is opened and the handle created in the constructor.
+    // From now on, a session window opens its engine aside: the session gets a PendingEngine at
+    // once, and the handle is created (getMpv() is null until then, engineOpened follows) once
+    // libmpv has been opened on a worker thread by startOpeningLibmpv(); the session starts playing
+    // then. The program turns this on and starts the opening once its window's render thread is
+    // running, so that libmpv loads while the window draws its first frame; without it libmpv is
+    // opened and the handle created in the constructor.
     static void setOpensLibmpvAside(bool on);
     // Starts opening libmpv on a worker thread; the first call counts. Any thread.
     static void startOpeningLibmpv();
     // The engine is being opened aside (see above); engineOpened follows.
     bool isEngineOpening() const { return engineOpening; }
+    // The window that draws the picture has drawn a frame with libmpv's handle, so the video item's
+    // render context exists: what the session asked libmpv meanwhile (the start-up load) goes now.
+    void pictureSurfaceReady();
 
     // The last session window built in the process; null once it is gone. The program and the
     // video item do not look the window up here: the program takes it from the interface it

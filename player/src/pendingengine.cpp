@@ -2,7 +2,7 @@
 
 void PendingEngine::commandAsync(const QStringList &arguments)
 {
-    if (_engine)
+    if (passes())
         _engine->commandAsync(arguments);
     else
         _kept.append({true, arguments, {}});
@@ -10,7 +10,7 @@ void PendingEngine::commandAsync(const QStringList &arguments)
 
 void PendingEngine::setPropertyAsync(const QString &name, const QVariant &value)
 {
-    if (_engine)
+    if (passes())
         _engine->setPropertyAsync(name, value);
     else
         _kept.append({false, {name}, value});
@@ -18,7 +18,7 @@ void PendingEngine::setPropertyAsync(const QString &name, const QVariant &value)
 
 void PendingEngine::attach(MpvEngine *engine)
 {
-    if (_engine || !engine)
+    if (_engine || _failed || !engine)
         return;
     engine->setParent(this);
     _engine = engine;
@@ -31,11 +31,42 @@ void PendingEngine::attach(MpvEngine *engine)
     connect(engine, &MpvEngine::fileLoadedReceived, this, &MpvEngine::fileLoadedReceived);
     connect(engine, &MpvEngine::playbackRestarted, this, &MpvEngine::playbackRestarted);
     connect(engine, &MpvEngine::hookReceived, this, &MpvEngine::hookReceived);
+    connect(engine, &MpvEngine::videoOutputFailed, this, &MpvEngine::videoOutputFailed);
+    if (!_held)
+        sendKept();
+    emit started();
+}
+
+void PendingEngine::fail()
+{
+    if (_engine || _failed)
+        return;
+    _failed = true;
+    _kept.clear();
+    emit failed();
+}
+
+void PendingEngine::hold()
+{
+    _held = true;
+}
+
+void PendingEngine::release()
+{
+    if (!_held)
+        return;
+    _held = false;
+    if (_engine)
+        sendKept();
+}
+
+void PendingEngine::sendKept()
+{
     const QList<Call> kept = std::exchange(_kept, {});
     for (const Call &call : kept) {
         if (call.command)
-            engine->commandAsync(call.arguments);
+            _engine->commandAsync(call.arguments);
         else
-            engine->setPropertyAsync(call.arguments.constFirst(), call.value);
+            _engine->setPropertyAsync(call.arguments.constFirst(), call.value);
     }
 }

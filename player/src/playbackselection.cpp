@@ -597,6 +597,15 @@ QString colorToMpvString(int argb)
     return QStringLiteral("#%1").arg(quint32(argb), 8, 16, QLatin1Char('0')).toUpper();
 }
 
+QString videoOutputName(int videoOut)
+{
+    switch (videoOut) {
+    case PlayerCodes::VideoOutGpu: return QStringLiteral("gpu");
+    case PlayerCodes::VideoOutLibmpv: return QStringLiteral("libmpv");
+    default: return QStringLiteral("gpu-next");
+    }
+}
+
 QMap<QString, QString> buildMpvOptions(const PlayerConfig &config, const QtPlaybackData &data, const QDateTime &now)
 {
     QMap<QString, QString> o;
@@ -606,11 +615,7 @@ QMap<QString, QString> buildMpvOptions(const PlayerConfig &config, const QtPlayb
     o.insert(mpvName(MpvProp::Speed), g6(config.lastRate));
     o.insert(mpvName(MpvProp::Volume), QString::number(config.lastVolume));
     o.insert(QStringLiteral("config-dir"), QDir::cleanPath(data.configDir));
-    switch (config.videoOut) {
-    case PlayerCodes::VideoOutGpu: o.insert(mpvName(MpvProp::VideoOutput), QStringLiteral("gpu")); break;
-    case PlayerCodes::VideoOutLibmpv: o.insert(mpvName(MpvProp::VideoOutput), QStringLiteral("libmpv")); break;
-    default: o.insert(mpvName(MpvProp::VideoOutput), QStringLiteral("gpu-next")); break;
-    }
+    o.insert(mpvName(MpvProp::VideoOutput), videoOutputName(config.videoOut));
     switch (config.hwdec) {
     case PlayerCodes::HwdecNo: o.insert(QStringLiteral("hwdec"), QStringLiteral("no")); break;
     case PlayerCodes::HwdecD3d11va: o.insert(QStringLiteral("hwdec"), QStringLiteral("d3d11va")); break;

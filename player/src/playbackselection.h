@@ -107,6 +107,8 @@ QString numericProviderId(const Item &item, const QString &key);
 
 // ---- libmpv -----------------------------------------------------------------------------------
 
+// libmpv's name of the video output setting `videoOut` (a PlayerCodes value): "gpu", "gpu-next", "libmpv".
+QString videoOutputName(int videoOut);
 // The option map libmpv is created with; `now` names the log file.
 QMap<QString, QString> buildMpvOptions(const PlayerConfig &config, const QtPlaybackData &data,
                                        const QDateTime &now);

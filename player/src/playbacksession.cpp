@@ -4,11 +4,12 @@
 #include "httprules/headers.h"
 #include "languagemanager.h"
 #include "mpv.h"
+#include "pendingengine.h"
 #include "playbackselection.h"
 #include "repository.h"
 #include "sessionclock.h"
 #include "skipintrooutromanager.h"
-#include "startupdatahelper.h"
+#include "startuptrace.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,7 +21,6 @@
 #include <QFontInfo>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
 
 #include <exception>
 #include <utility>
@@ -86,13 +86,6 @@ void PlaybackSession::releaseEngine()
     mpv = nullptr;
 }
 
-void PlaybackSession::prefetchStartupPlaybackInfo(const PlayerConfig &config, const QtPlaybackData &data, QObject *parent)
-{
-    Repository *repo = Repository::instance();
-    setupRepository(repo, config, data);
-    PlaybackInfoPrefetch::start(repo, data, parent);
-}
-
 void PlaybackSession::construct(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data,
                                 const EngineFactory &engineFactory)
 {
@@ -139,6 +132,22 @@ void PlaybackSession::construct(std::optional<PlayerConfig> config, std::optiona
     connect(loadingTimer, &SessionTimer::timeout, this, &PlaybackSession::onUpdatePlaystatusLoadingTimeout);
     connect(configTimer, &SessionTimer::timeout, this, &PlaybackSession::onUpdatePlayerConfig);
 
+    // libmpv still being opened: playback starts once it has started. A start that fails ends the
+    // session there, with nothing asked of the server and nothing loading.
+    if (auto *pending = qobject_cast<PendingEngine *>(mpv); pending && pending->isWaiting()) {
+        connect(pending, &PendingEngine::started, this, &PlaybackSession::startPlayback);
+        connect(pending, &PendingEngine::failed, this, [this, pending] {
+            mpv = nullptr;
+            pending->deleteLater();
+            setErrorMessage(QStringLiteral("Init mpv failed!"));
+        });
+        return;
+    }
+    startPlayback();
+}
+
+void PlaybackSession::startPlayback()
+{
     // "position" is in microseconds; the load wants whole seconds.
     const int start = playbackData.position ? int(*playbackData.position / 1000000) : 0;
     play(playbackData.item, playbackData.playbackInfo, start, playbackData.sourceId, std::nullopt, std::nullopt, false);
@@ -201,12 +210,8 @@ bool PlaybackSession::initMpv(const EngineFactory &engineFactory)
         connect(mpv, &MpvEngine::endFileReceived, this, &PlaybackSession::onEndFile);
         connect(mpv, &MpvEngine::fileLoadedReceived, this, &PlaybackSession::onFileLoaded);
         connect(mpv, &MpvEngine::hookReceived, this, &PlaybackSession::onHook);
-        connect(mpv, &MpvEngine::playbackRestarted, this, [this] {
-            if (videoStarted)
-                return;
-            videoStarted = true;
-            emit videoStartedChanged();
-        });
+        connect(mpv, &MpvEngine::videoOutputFailed, this, &PlaybackSession::onVideoOutputFailed);
+        connect(mpv, &MpvEngine::playbackRestarted, this, &PlaybackSession::onPlaybackRestarted);
 
         if (playerConfig.enableRememberVideoAspect)
             setVideoAspect(playerConfig.rememberVideoAspect);
@@ -251,23 +256,11 @@ QCoro::Task<> PlaybackSession::play(Item playItem, std::optional<PlaybackInfo> p
         onPlaybackInfo(token, playbackInfo, mediaSourceId, sourceIndex, sourceName, startPosition);
         co_return;
     }
-    Result<PlaybackInfo> result;
-    // The start-up item's information was asked for while the interface loaded.
-    if (QPointer<PlaybackInfoPrefetch> prefetch = PlaybackInfoPrefetch::take(playItem.Id)) {
-        prefetch->setParent(this);
-        if (!prefetch->isFinished()) {
-            PlaybackInfoPrefetch *waited = prefetch.data();
-            co_await qCoro(waited, &PlaybackInfoPrefetch::finished);
-        }
-        if (!self || !prefetch || !*token)
-            co_return;
-        result = prefetch->result();
-        prefetch->deleteLater();
-    } else {
-        Repository *repo = repository;
-        auto request = repo->getPlaybackInfo(playItem.Id, true);
-        result = co_await request;
-    }
+    Repository *repo = repository;
+    startup_trace::mark("playback information asked");
+    auto request = repo->getPlaybackInfo(playItem.Id, true);
+    const Result<PlaybackInfo> result = co_await request;
+    startup_trace::mark("playback information answered");
     if (!self || !*token)
         co_return;
     if (result.isSuccess())
@@ -553,12 +546,45 @@ void PlaybackSession::onFileLoaded()
     // would otherwise reload for ever. It is cleared once playback gets clearly past the restart.
     if (sessionPhase == Phase::Loading)
         setPhase(Phase::Playing);
-    updatePlayStatusPlaying();
+    // The start report goes once playback has started: libmpv reports the tracks it chose and the
+    // end of its first seek only after this event.
+    startReportDue = true;
     progressTimer->start(kProgressIntervalMs);
+}
+
+void PlaybackSession::onPlaybackRestarted()
+{
+    if (startReportDue) {
+        startReportDue = false;
+        // libmpv restarts playback once its first seek is over: the session no longer loads, even
+        // before libmpv's own report of it arrives.
+        onBuffering(false);
+        // libmpv reports property changes only once its queued events are out: the start report
+        // waits for those of this moment (the chosen tracks) to be handled.
+        // The position is the one of this moment: by the time those events are handled, playback
+        // may already have gone on.
+        const std::shared_ptr<bool> token = playToken;
+        const int restartedAt = position;
+        QMetaObject::invokeMethod(
+            this,
+            [this, token, restartedAt] {
+                if (*token && sessionPhase == Phase::Playing)
+                    updatePlayStatusPlaying(restartedAt);
+            },
+            Qt::QueuedConnection);
+    }
+    if (videoStarted)
+        return;
+    videoStarted = true;
+    emit videoStartedChanged();
 }
 
 void PlaybackSession::onEndFile(mpv_end_file_reason reason, int error)
 {
+    // The end of a file the session has already let go of (stopped, or ended with an error)
+    // retries nothing and moves nowhere.
+    if (sessionPhase == Phase::Stopped || sessionPhase == Phase::Failed)
+        return;
     const bool failed = (reason == MPV_END_FILE_REASON_EOF && duration > 0 && 0.9 * duration > double(position))
                         || reason == MPV_END_FILE_REASON_ERROR
                         || (reason == MPV_END_FILE_REASON_REDIRECT && error != 0);
@@ -593,6 +619,23 @@ void PlaybackSession::onEndFile(mpv_end_file_reason reason, int error)
             finishSession();
         }
     }
+}
+
+void PlaybackSession::onVideoOutputFailed()
+{
+    // The render-API output starts only once the video item has its render context: a load before
+    // that fails its video and is retried like any other.
+    if (sessionPhase == Phase::Failed || isLibmpvMode())
+        return;
+    // Not the stream's fault: loading it again would fail the same way, and what plays without a
+    // picture is of no use. The user is told which setting chooses another output.
+    const QString name = playback::videoOutputName(playerConfig.videoOut);
+    qWarning().noquote() << "The video output" << name << "could not start";
+    // An answer still on its way (the playback information, when libmpv fails before the load)
+    // loads nothing any more.
+    *playToken = false;
+    stopPlayback();
+    setErrorMessage(QCoreApplication::translate("MpvPlayer", "videoOutputFailed").arg(name));
 }
 
 void PlaybackSession::onHook(const QString &name)
@@ -817,6 +860,10 @@ void PlaybackSession::setErrorMessage(const QString &text)
     if (!text.isEmpty()) {
         setPhase(Phase::Failed);
         sleepBlocker.setActive(false);
+        // Nothing loads behind an error: the loading ring stops with it.
+        progressTimer->stop();
+        loadingTimer->stop();
+        setLoading(false);
     }
     emit errorMessageChanged();
 }
@@ -824,6 +871,7 @@ void PlaybackSession::setErrorMessage(const QString &text)
 void PlaybackSession::stopPlayback(std::function<void()> onDone)
 {
     setPhase(Phase::Stopped);
+    startReportDue = false;
     sleepBlocker.setActive(false);
     // The body is built now, so it still carries the position from before the reset below; onDone
     // runs when the report is answered, or at once when no report is due.
@@ -866,7 +914,7 @@ void PlaybackSession::cleanup()
     timer->start(kCleanupTimeoutMs);
     QPointer<PlaybackSession> self(this);
     QPointer<SessionTimer> guardTimer(timer);
-    stopPlayback([self, guardTimer, finished] {
+    const auto finish = [self, guardTimer, finished] {
         if (*finished)
             return;
         *finished = true;
@@ -876,6 +924,15 @@ void PlaybackSession::cleanup()
         }
         if (self)
             emit self->cleanupDone();
+    };
+    stopPlayback([self, finished, finish] {
+        if (*finished || !self)
+            return;
+        // Nothing more is due to the server: libmpv goes now, in the background, and the session
+        // ends once it has let go of its video output. The program then quits without libmpv
+        // still drawing into a window that is going, or still running while the process ends.
+        self->releaseEngine();
+        Mpv::whenShutdownsEnd(self, finish);
     });
     // Without waiting: taking the video output down may need the render thread, which in the
     // basic render loop is this one.

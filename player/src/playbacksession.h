@@ -21,6 +21,7 @@
 #include "track.h"
 #include "windowssleepblocker.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QObject>
@@ -110,11 +111,6 @@ public:
     PlaybackSession(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data, EngineFactory engineFactory,
                     SessionClock *clock = nullptr, QObject *parent = nullptr);
     ~PlaybackSession() override;
-
-    // Sets the server up from the start-up records and asks at once for the playback information
-    // of the start-up item (unless the records carry it), so that the answer is on its way while
-    // the interface loads; the session of that item takes it instead of asking again.
-    static void prefetchStartupPlaybackInfo(const PlayerConfig &config, const QtPlaybackData &data, QObject *parent);
 
     // One row of the session's libmpv property table (playbacksession_properties.cpp). A property is
     // either a plain mirror (its value lands in `member`, then `changed` is emitted), or has a
@@ -323,6 +319,8 @@ private:
                    const EngineFactory &engineFactory);
     bool initConfig(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data);
     bool initMpv(const EngineFactory &engineFactory);
+    // Plays the start-up item: its playback information, then the stream.
+    void startPlayback();
     void setPhase(Phase phase);
     QCoro::Task<> play(Item playItem, std::optional<PlaybackInfo> playbackInfo, std::optional<int> startPosition,
                        std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
@@ -356,7 +354,10 @@ private:
     void onBuffering(const QVariant &value);
     void onEndFile(mpv_end_file_reason reason, int error);
     void onFileLoaded();
+    void onPlaybackRestarted();
     void onHook(const QString &name);
+    // libmpv could not start the video output: the session ends with an error, without retrying.
+    void onVideoOutputFailed();
     void updateTracks();
     void selectTracks();
     void rememberTrackChoice();
@@ -367,7 +368,8 @@ private:
     void danmuClear();
 
     // Server reports and messages to the app (playbacksession_report.cpp).
-    QCoro::Task<> updatePlayStatusPlaying();
+    // `restartedAt`: the position when playback (re)started, which the report carries.
+    QCoro::Task<> updatePlayStatusPlaying(int restartedAt);
     QCoro::Task<> updatePlayStatusPaused();
     QCoro::Task<> updatePlayStatusProgress();
     QCoro::Task<> updatePlayStatusStopped(std::function<void()> onDone);
@@ -442,11 +444,15 @@ private:
     QList<Item> episodes;
     ReportStatus reportStatus = ReportStatus::None;
     double originalSpeedUp = -1.0;
+    // libmpv's names of the keys it was sent a key-down for and no key-up yet, by key code.
+    QHash<int, QString> mpvKeysDown;
     // libmpv has reported the volume at least once (before that `volume` is only the start value).
     bool volumeReported = false;
     std::optional<QString> requestedSubtitleLanguage;
     QString errorMessage;
     bool videoStarted = false;
+    // The file opened and its start report waits for playback to start.
+    bool startReportDue = false;
 
     // Where the last failed load was restarted from. The retry count only starts again once
     // playback has clearly got past it, so a stream that opens and then breaks at the same place

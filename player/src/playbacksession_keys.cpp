@@ -149,15 +149,18 @@ void PlaybackSession::onKeyPressed(int key)
     if (isHandledKey(key))
         return;
     const QString name = mpvKeyName(key);
-    if (!name.isEmpty())
-        mpv->commandAsync({QStringLiteral("keydown"), name});
+    if (name.isEmpty())
+        return;
+    // The key-up names the key as its key-down did: the modifiers may be let go of first.
+    mpvKeysDown.insert(key, name);
+    mpv->commandAsync({QStringLiteral("keydown"), name});
 }
 
 void PlaybackSession::onKeyReleased(int key)
 {
     if (!mpv || isHandledKey(key))
         return;
-    const QString name = mpvKeyName(key);
+    const QString name = mpvKeysDown.contains(key) ? mpvKeysDown.take(key) : mpvKeyName(key);
     if (!name.isEmpty())
         mpv->commandAsync({QStringLiteral("keyup"), name});
 }

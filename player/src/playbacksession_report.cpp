@@ -69,11 +69,11 @@ PlaybackProgressInfo PlaybackSession::buildProgressInfo(std::optional<QString> e
 
 // ---- reports ----------------------------------------------------------------------------------
 
-QCoro::Task<> PlaybackSession::updatePlayStatusPlaying()
+QCoro::Task<> PlaybackSession::updatePlayStatusPlaying(int restartedAt)
 {
     // The very first report of the process carries the position the first file was started at;
     // libmpv may not have reported it yet.
-    std::optional<int> at;
+    std::optional<int> at = restartedAt;
     if (reportStatus == ReportStatus::None && playbackData.position)
         at = int(*playbackData.position / 1000000);
     const PlaybackProgressInfo info = buildProgressInfo(std::nullopt, at);
@@ -111,7 +111,9 @@ QCoro::Task<> PlaybackSession::updatePlayStatusPaused()
 
 QCoro::Task<> PlaybackSession::updatePlayStatusProgress()
 {
-    if (reportStatus == ReportStatus::Stopped || duration == 0)
+    // Nothing before the start report of the file: a stream that opens and shows nothing is not
+    // being watched.
+    if (reportStatus == ReportStatus::None || reportStatus == ReportStatus::Stopped || duration == 0)
         co_return;
     reportStatus = ReportStatus::TimeUpdate;
     const PlaybackProgressInfo info = buildProgressInfo(QStringLiteral("timeupdate"), std::nullopt);

@@ -133,6 +133,13 @@
     </message>
 </context>
 <context>
+    <name>MpvPlayer</name>
+    <message>
+        <source>videoOutputFailed</source>
+        <translation>The video output &quot;%1&quot; could not start. Choose another one in Settings › Player › Video Output Driver.</translation>
+    </message>
+</context>
+<context>
     <name>SettingsButton</name>
     <message>
         <source>crop</source>

@@ -133,6 +133,13 @@
     </message>
 </context>
 <context>
+    <name>MpvPlayer</name>
+    <message>
+        <source>videoOutputFailed</source>
+        <translation>视频输出“%1”无法启动。请在 设置 › 播放器 › 视频输出驱动 中选择其他输出。</translation>
+    </message>
+</context>
+<context>
     <name>SettingsButton</name>
     <message>
         <source>crop</source>

@@ -133,6 +133,13 @@
     </message>
 </context>
 <context>
+    <name>MpvPlayer</name>
+    <message>
+        <source>videoOutputFailed</source>
+        <translation>視頻輸出「%1」無法啟動。請在 設定 › 播放器 › 視頻輸出驅動 中選擇其他輸出。</translation>
+    </message>
+</context>
+<context>
     <name>SettingsButton</name>
     <message>
         <source>crop</source>

@@ -225,7 +225,7 @@ private slots:
         // The entry is written after the answer has been handed on.
         QTRY_VERIFY_WITH_TIMEOUT(!filesUnder(cacheDir).isEmpty(), 5000);
 
-        // The server would now fail; the fresh entry answers instead.
+        // Any further request may now fail (the parent counts them); the fresh entry answers instead.
         const std::optional<ItemList> again = run(Repository::getViews(server, CacheMode::cacheFirst), &error);
         QVERIFY2(again, qPrintable(error));
         QCOMPARE(again->items.size(), 2);
@@ -315,8 +315,11 @@ private slots:
         const QByteArray views("{\"Items\":[{\"Name\":\"Movies\",\"Id\":\"v1\",\"Type\":\"CollectionFolder\"},"
                                "{\"Name\":\"Shows\",\"Id\":\"v2\",\"Type\":\"CollectionFolder\"}],"
                                "\"TotalRecordCount\":2}");
+        // Two good answers: the home page of the second start asks for the libraries on its own,
+        // before or after the child's first read; any request beyond those two would fail, so the
+        // child's repeated read shows that the cache answered it.
         _fake.onSequence("GET", "/emby/Users/u-carol/Views",
-                         {FakeResponse::json(views), FakeResponse::of(500)});
+                         {FakeResponse::json(views), FakeResponse::json(views), FakeResponse::of(500)});
         _fake.onPrefix("POST", "/collect", FakeResponse::of(204));
     }
 

@@ -120,7 +120,10 @@ struct PlayerRun
     QByteArray out;
     QByteArray err;
 
-    bool start(const QStringList &extraArgs, QString *error)
+    // `videoOut`: the setting's text ("libmpv", "gpu", "gpuNext"); `mpvConf`: libmpv's own
+    // configuration file in the session's config folder.
+    bool start(const QStringList &extraArgs, QString *error, const QString &videoOut = QStringLiteral("libmpv"),
+               const QByteArray &mpvConf = "ao=null\nkeep-open=yes\n")
     {
         if (!dir.isValid())
             return false;
@@ -136,7 +139,7 @@ struct PlayerRun
         QFile conf(configDir + "/mpv.conf");
         if (!conf.open(QIODevice::WriteOnly))
             return false;
-        conf.write("ao=null\nkeep-open=yes\n");
+        conf.write(mpvConf);
         conf.close();
 
         if (!server.listen())
@@ -149,7 +152,7 @@ struct PlayerRun
                        FakeResponse::of(200, clip).withHeader("Content-Type", "video/x-matroska"));
         server.onRegex("POST", QRegularExpression("^(/emby)?/Sessions/Playing.*$"), FakeResponse::of(204, {}));
 
-        const QJsonObject config{{"videoOut", "libmpv"}, {"hwdec", "no"},
+        const QJsonObject config{{"videoOut", videoOut}, {"hwdec", "no"},
                                  {"danmuConfig", QJsonObject{{"enable", false}}}};
         const QJsonObject data{{"embyServerUrl", server.baseUrl().toString()},
                                {"embyUserId", "user1"},
@@ -175,13 +178,23 @@ struct PlayerRun
         return process.waitForStarted();
     }
 
-    bool requested(const QString &pathPart) const
+    bool requested(const QString &pathPart) const { return requestCount(pathPart) > 0; }
+    int requestCount(const QString &pathPart) const
     {
+        int n = 0;
         for (const FakeRequest &r : server.requests()) {
             if (r.path.contains(pathPart))
-                return true;
+                ++n;
         }
-        return false;
+        return n;
+    }
+    // The server's log, for a failure message.
+    QByteArray asked() const
+    {
+        QStringList paths;
+        for (const FakeRequest &r : server.requests())
+            paths << r.method + QLatin1Char(' ') + r.path;
+        return paths.join(QStringLiteral(", ")).toUtf8();
     }
 
     QList<QJsonObject> messages(const QString &type) const
@@ -288,6 +301,74 @@ private slots:
         QVERIFY2(run.requested("/Sessions/Playing/Stopped"), run.err.right(3000).constData());
         run.out += run.process.readAllStandardOutput();
         QCOMPARE(run.messages("launchSuccess").size(), 1);
+    }
+
+    // libmpv that cannot start (here its configuration asks for a window at once from an output
+    // that does not exist) ends the session before it begins: the error window alone, nothing
+    // asked of the server. (The error window is modal: its button is the way out.)
+    void libmpvThatCannotStartAsksNothing()
+    {
+        XClient x;
+        QVERIFY(x.ok());
+        PlayerRun run;
+        QString error;
+        QVERIFY2(run.start({"--geometry", "640x360+100+100"}, &error, QStringLiteral("gpuNext"),
+                           "ao=null\nforce-window=immediate\nvo=none-such\n"),
+                 qPrintable(error));
+        QVERIFY2(waitForText(run.process, run.err, "Init mpv failed!", 60000), run.err.right(3000).constData());
+        xcb_window_t window = 0;
+        QTRY_VERIFY2_WITH_TIMEOUT((window = x.find("Zelvo Player")) != 0, "the player's window on the display", 30000);
+        // Whatever would follow a start (the playback information, the episodes, a load) would
+        // be on its way by now.
+        QTest::qWait(1500);
+        QVERIFY2(run.server.requests().isEmpty(), run.asked().constData());
+        QVERIFY2(!run.err.contains("playUrl:"), run.err.right(3000).constData());
+        QCOMPARE(run.process.state(), QProcess::Running);
+    }
+
+    // libmpv's own window output that cannot start (no GPU context: llvmpipe is all Xvfb has, and
+    // libmpv refuses a software renderer unless told) is not a broken stream: the film is loaded
+    // once at most, nothing is reported as playing and the user is told so (in the modal error
+    // window, whose button ends the program); a close before that ends the program within the
+    // clean-up's cap.
+    void videoOutputThatCannotStart_data()
+    {
+        QTest::addColumn<QString>("videoOut");
+        QTest::addColumn<bool>("closeAtOnce");   // close while the session starts, not after the message
+        QTest::newRow("gpu-next") << "gpuNext" << false;
+        QTest::newRow("gpu") << "gpu" << false;
+        QTest::newRow("gpu-next, closed while it starts") << "gpuNext" << true;
+    }
+    void videoOutputThatCannotStart()
+    {
+        QFETCH(QString, videoOut);
+        QFETCH(bool, closeAtOnce);
+        XClient x;
+        QVERIFY(x.ok());
+        PlayerRun run;
+        QString error;
+        QVERIFY2(run.start({"--geometry", "640x360+100+100"}, &error, videoOut, "ao=null\n"), qPrintable(error));
+        xcb_window_t window = 0;
+        QTRY_VERIFY2_WITH_TIMEOUT((window = x.find("Zelvo Player")) != 0, "the player's window on the display", 60000);
+        if (closeAtOnce) {
+            QTRY_VERIFY2_WITH_TIMEOUT(run.requested("/PlaybackInfo"), "the playback information request", 60000);
+        } else {
+            QVERIFY2(waitForText(run.process, run.err, "could not start", 60000), run.err.right(3000).constData());
+            // A retry would come a second after a failed load.
+            QTest::qWait(2500);
+            QVERIFY2(run.requestCount("/stream") <= 1, run.asked().constData());
+            QVERIFY2(!run.requested("/Sessions/Playing"), run.asked().constData());
+            QVERIFY2(!run.err.contains("Load Fail"), run.err.right(3000).constData());
+            QCOMPARE(run.process.state(), QProcess::Running);
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        x.requestClose(window);
+        QTRY_VERIFY2_WITH_TIMEOUT(run.process.state() == QProcess::NotRunning, "the program to end within its clean-up cap", 12000);
+        QVERIFY2(clock.elapsed() < 10500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(run.requestCount("/stream") <= 1, run.asked().constData());
     }
 
     // A player that cannot start its session still opens its window with the error and reports

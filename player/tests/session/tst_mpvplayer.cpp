@@ -236,17 +236,17 @@ private slots:
         QCOMPARE(countRequests(fx.server, "POST", "/emby/Items/ep1/PlaybackInfo"), 0);
     }
 
-    // The program's start-up: the session starts before libmpv is open (opened aside, on a worker
-    // thread). What it asks in the meantime (the start-up item's load, a volume) reaches libmpv
-    // once the engine is made, in order, and the file plays.
+    // The program's start-up: the session window exists before libmpv is open (opened aside, on a
+    // worker thread). The session asks the server for nothing and loads nothing until libmpv has
+    // started; what it is asked meanwhile (a volume) reaches libmpv once the engine is made, and
+    // the start-up item's information is asked for once.
     void engineOpenedAside()
     {
         Fixture fx;
         QString error;
         QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
         serveItems(fx, fx.clip);
-        QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
-        data.insert("playbackInfo", playbackInfo("ep1"));
+        const QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
         MpvPlayer::setOpensLibmpvAside(true);
         auto player = makePlayer(fx, fx.playerConfigJson(), data);
         MpvPlayer::setOpensLibmpvAside(false);
@@ -254,19 +254,97 @@ private slots:
         QVERIFY(!player->getMpv());
         QSignalSpy opened(player.get(), &MpvPlayer::engineOpened);
         player->setVolume(37);
-        // Nothing is made before the opening is started.
-        QTest::qWait(100);
+        // Nothing is made, asked or loaded before the opening is started.
+        QTest::qWait(200);
         QCOMPARE(opened.count(), 0);
+        QCOMPARE(fx.server.requestCount(), 0);
+        QVERIFY(!player->getLoading());
+        QVERIFY(!player->getSleepBlocker().isActive());
 
         MpvPlayer::startOpeningLibmpv();
         QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
         QVERIFY(!player->isEngineOpening());
         QVERIFY(player->getMpv() && player->getMpv()->handle());
+        // The information is asked for at once; the load waits for the video item's render
+        // context, which the window's first frame with libmpv makes.
+        QTRY_COMPARE_WITH_TIMEOUT(countRequests(fx.server, "POST", "/emby/Items/ep1/PlaybackInfo"), 1, 10000);
+        QTest::qWait(300);
+        QVERIFY(streamRequests(fx.server, "ep1").isEmpty());
+        player->pictureSurfaceReady();
         QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ep1").isEmpty(), 10000);
+        QCOMPARE(countRequests(fx.server, "POST", "/emby/Items/ep1/PlaybackInfo"), 1);
         QTRY_VERIFY_WITH_TIMEOUT(player->getDuration() > 0, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(player->getVolume(), 37, 10000);
         QCOMPARE(player->getErrorMessage(), QString());
         QCOMPARE(opened.count(), 1);
+    }
+
+    // libmpv opened aside that cannot start (its configuration asks for a window at once from an
+    // output that does not exist): the session ends there with "Init mpv failed!" and nothing
+    // else: nothing asked of the server, nothing loading, the display left to sleep, and a close
+    // that ends at once.
+    void libmpvThatCannotStartEndsTheSession()
+    {
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"force-window=immediate", "vo=none-such"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        MpvPlayer::setOpensLibmpvAside(true);
+        auto player = makePlayer(fx, fx.playerConfigJson(), fx.playbackDataJson(episode("ep1", 1)));
+        MpvPlayer::setOpensLibmpvAside(false);
+        QSignalSpy loading(player.get(), &MpvPlayer::loadingChanged);
+        MpvPlayer::startOpeningLibmpv();
+        QTRY_COMPARE_WITH_TIMEOUT(player->getErrorMessage(), QStringLiteral("Init mpv failed!"), 10000);
+        player->pictureSurfaceReady();
+        // Whatever would follow a start would be on its way by now.
+        QTest::qWait(500);
+        QVERIFY2(fx.server.requests().isEmpty(), describeSession(player.get(), fx.server).constData());
+        QVERIFY(!player->getLoading());
+        QCOMPARE(loading.count(), 0);
+        QVERIFY(!player->getSleepBlocker().isActive());
+        QVERIFY(!player->getMpv());
+        QCOMPARE(player->getErrorMessage(), QStringLiteral("Init mpv failed!"));
+        QSignalSpy done(player.get(), &MpvPlayer::cleanupDone);
+        player->cleanup();
+        QCOMPARE(done.count(), 1);
+        QVERIFY(fx.server.requests().isEmpty());
+    }
+
+    // The first start report says what plays: the tracks libmpv chose (the preferred audio
+    // language, the default subtitle) and that it is not paused, as the next progress report does.
+    void startReportCarriesTheChosenTracks()
+    {
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        fx.server.onRegex("POST", QRegularExpression("^/emby/Sessions/Playing.*$"), FakeResponse::of(204, {}));
+        auto player = makePlayer(fx, fx.playerConfigJson(), fx.playbackDataJson(episode("ep1", 1)));
+        const auto reports = [&fx](const QString &path) {
+            QList<QJsonObject> out;
+            for (const FakeRequest &r : fx.server.requests()) {
+                if (r.method == "POST" && r.path == path)
+                    out << QJsonDocument::fromJson(r.body).object();
+            }
+            return out;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(!reports(QStringLiteral("/emby/Sessions/Playing")).isEmpty(),
+                                  describeSession(player.get(), fx.server).constData(), 15000);
+        const QJsonObject start = reports(QStringLiteral("/emby/Sessions/Playing")).constFirst();
+        // The chosen entries as the session lists them (each list starts with its off entry).
+        const auto chosen = [](const QList<Track> &tracks) {
+            for (int i = 0; i < tracks.size(); ++i) {
+                if (tracks.at(i).selected)
+                    return i - 1;
+            }
+            return -2;
+        };
+        // jpn, the second audio stream
+        QTRY_COMPARE_WITH_TIMEOUT(chosen(player->getAudioTracks()), 1, 5000);
+        QCOMPARE(start.value("AudioStreamIndex").toInt(), chosen(player->getAudioTracks()));
+        QCOMPARE(start.value("SubtitleStreamIndex").toInt(), chosen(player->getSubtitleTracks()));
+        QCOMPARE(start.value("IsPaused").toBool(), false);
+        QCOMPARE(reports(QStringLiteral("/emby/Sessions/Playing")).size(), 1);
     }
 
     // A PlaybackInfo answer that cannot be played reaches the user as an error and loads nothing.
@@ -470,42 +548,6 @@ private slots:
         QVERIFY(player->getCurrentUrl().has_value());
         QVERIFY(player->getCurrentUrl()->contains("/Videos/ep3/"));
         QCOMPARE(player->getCurrentPlaybackInfo()->PlaySessionId, QStringLiteral("session-ep3"));
-        QCOMPARE(player->getErrorMessage(), QString());
-    }
-
-    // The program asks for the start-up item's playback information before the interface loads;
-    // the session of that item uses the answer, whether it came before the session or after,
-    // and asks nothing more. An answer for another item is left alone.
-    void startupPlaybackInfoAskedOnce_data()
-    {
-        QTest::addColumn<int>("answerDelayMs");
-        QTest::addColumn<bool>("sameItem");
-        QTest::newRow("answered before the session exists") << 0 << true;
-        QTest::newRow("answered while the session waits") << 800 << true;
-        QTest::newRow("prefetched for another item") << 0 << false;
-    }
-    void startupPlaybackInfoAskedOnce()
-    {
-        QFETCH(int, answerDelayMs);
-        QFETCH(bool, sameItem);
-        Fixture fx;
-        QString error;
-        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
-        serveItems(fx, fx.clip);
-        fx.server.on("POST", "/emby/Items/ep1/PlaybackInfo", FakeResponse::json(playbackInfo("ep1")).withDelay(answerDelayMs));
-        const QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
-        QObject owner;
-        QJsonObject prefetched = fx.playbackDataJson(episode(sameItem ? "ep1" : "ep9", 1));
-        MpvPlayer::prefetchStartupPlaybackInfo(PlayerConfig::fromJson(fx.playerConfigJson()),
-                                               QtPlaybackData::fromJson(prefetched), &owner);
-        const QString asked = sameItem ? "/emby/Items/ep1/PlaybackInfo" : "/emby/Items/ep9/PlaybackInfo";
-        QTRY_COMPARE_WITH_TIMEOUT(countRequests(fx.server, "POST", asked), 1, 5000);
-        if (answerDelayMs == 0)
-            QTest::qWait(200);   // the answer is in before the session starts
-        auto player = makePlayer(fx, fx.playerConfigJson(), data);
-        QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ep1").isEmpty(), 10000);
-        QCOMPARE(countRequests(fx.server, "POST", "/emby/Items/ep1/PlaybackInfo"), 1);
-        QCOMPARE(player->getCurrentPlaybackInfo()->PlaySessionId, QStringLiteral("session-ep1"));
         QCOMPARE(player->getErrorMessage(), QString());
     }
 

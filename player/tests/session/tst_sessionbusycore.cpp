@@ -326,8 +326,9 @@ private slots:
             player.reset();
         }
         QCoreApplication::processEvents();
+        // The clean-up has let libmpv go already (its shutdown gives up waiting on the held core
+        // after its bound); the core itself ends only once released.
         QVERIFY(!probe.done());
-        QCOMPARE(Mpv::pendingShutdowns(), 1);
 
         heldStream->release();
         QTRY_VERIFY_WITH_TIMEOUT(probe.done(), 15000);

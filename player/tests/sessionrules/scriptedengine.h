@@ -17,8 +17,16 @@ public:
 
     QList<QStringList> commands;
     QStringList writes;                    // "name=value", in order
+    // A list of the test that gets the commands too, for what it reads once the session has let
+    // go of this engine (it does when it ends).
+    QList<QStringList> *commandLog = nullptr;
 
-    void commandAsync(const QStringList &arguments) override { commands << arguments; }
+    void commandAsync(const QStringList &arguments) override
+    {
+        commands << arguments;
+        if (commandLog)
+            *commandLog << arguments;
+    }
     // Recorded as text the way libmpv would take it: yes/no, a number, or the text itself.
     void setPropertyAsync(const QString &name, const QVariant &value) override
     {
@@ -54,11 +62,12 @@ public:
         return {};
     }
 
-    // libmpv's order when it opens a file: the loading hook, then the file is loaded.
+    // libmpv's order when it opens a file: the loading hook, the file is loaded, playback starts.
     void openFile()
     {
         emit hookReceived(QStringLiteral("on_load"));
         emit fileLoadedReceived();
+        emit playbackRestarted();
     }
 
     // libmpv reports its track list (the whole list as text).

@@ -50,6 +50,60 @@ private slots:
         QVERIFY(other.commands.isEmpty());
     }
 
+    // Held (the video item's render context not made yet), calls are kept even once the engine is
+    // there; released, they go in order, whether the release comes before the engine or after.
+    void heldCallsWaitForTheRelease_data()
+    {
+        QTest::addColumn<bool>("releaseFirst");
+        QTest::newRow("engine first, then the release") << false;
+        QTest::newRow("release first, then the engine") << true;
+    }
+    void heldCallsWaitForTheRelease()
+    {
+        QFETCH(bool, releaseFirst);
+        PendingEngine pending;
+        QSignalSpy started(&pending, &PendingEngine::started);
+        pending.hold();
+        pending.commandAsync({"loadfile", "a.mkv"});
+        auto *real = new ScriptedEngine;
+        if (releaseFirst) {
+            pending.release();
+            pending.attach(real);
+        } else {
+            pending.attach(real);
+            QCOMPARE(started.count(), 1);
+            pending.commandAsync({"set", "pause", "no"});
+            QVERIFY(real->commands.isEmpty());
+            pending.release();
+        }
+        QCOMPARE(started.count(), 1);
+        const QList<QStringList> expected = releaseFirst ? QList<QStringList>{{"loadfile", "a.mkv"}}
+                                                         : QList<QStringList>{{"loadfile", "a.mkv"}, {"set", "pause", "no"}};
+        QCOMPARE(real->commands, expected);
+        pending.commandAsync({"stop"});
+        QCOMPARE(real->commands.last(), (QStringList{"stop"}));
+    }
+
+    // libmpv that could not start: the kept calls are dropped, failed() comes once, and an engine
+    // offered afterwards is refused.
+    void failureDropsTheKeptCalls()
+    {
+        PendingEngine pending;
+        QSignalSpy started(&pending, &PendingEngine::started);
+        QSignalSpy failed(&pending, &PendingEngine::failed);
+        pending.commandAsync({"loadfile", "a.mkv"});
+        QVERIFY(pending.isWaiting());
+        pending.fail();
+        pending.fail();
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!pending.isWaiting());
+        ScriptedEngine late;
+        pending.attach(&late);
+        QVERIFY(!pending.engine());
+        QVERIFY(late.commands.isEmpty());
+        QCOMPARE(started.count(), 0);
+    }
+
     void eventsComeOut_data()
     {
         QTest::addColumn<QByteArray>("signal");

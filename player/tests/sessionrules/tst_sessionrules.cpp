@@ -13,10 +13,12 @@
 #include "stdoutmessenger.h"
 
 #include <QBuffer>
+#include <QPointer>
 
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -33,8 +35,12 @@ void runStep(const QString &step, PlaybackSession &session, ScriptedEngine &engi
 {
     const QString verb = step.section(QLatin1Char(':'), 0, 0);
     const int arg = step.section(QLatin1Char(':'), 1, 1).toInt();
-    if (verb == QLatin1String("open"))
+    if (verb == QLatin1String("open")) {
         engine.openFile();
+        // libmpv's events of that moment (the chosen tracks) are handled before the start report,
+        // which the session queues behind them: it goes now.
+        QCoreApplication::sendPostedEvents(&session, QEvent::MetaCall);
+    }
     else if (verb == QLatin1String("eof"))
         emit engine.endFileReceived(MPV_END_FILE_REASON_EOF, 0);
     else if (verb == QLatin1String("error"))
@@ -75,7 +81,20 @@ class TestSessionRules : public QObject
 
 private:
     Fixture fx;
-    ScriptedEngine *engine = nullptr;
+    QPointer<ScriptedEngine> engine;
+    // Every command of the session's engine, kept past the engine's end.
+    QList<QStringList> commandLog;
+
+    // The loads the session's engine was sent, also once the session has let go of it.
+    QList<QStringList> loadsLogged() const
+    {
+        QList<QStringList> loads;
+        for (const QStringList &command : commandLog) {
+            if (command.first() == QLatin1String("loadfile"))
+                loads << command;
+        }
+        return loads;
+    }
 
     std::unique_ptr<PlaybackSession> start(ManualClock &clock, const QString &itemId = QStringLiteral("ep1"),
                                            const QJsonObject &config = {}, const QJsonObject &itemFields = {})
@@ -91,7 +110,9 @@ private:
         engine = nullptr;
         auto factory = [this](QObject *parent, const Mpv::Options &, const QList<Mpv::Observed> &) -> MpvEngine * {
             engine = new ScriptedEngine(parent);
-            return engine;
+            commandLog.clear();
+            engine->commandLog = &commandLog;
+            return engine.data();
         };
         auto s = std::make_unique<PlaybackSession>(PlayerConfig::fromJson(configJson), QtPlaybackData::fromJson(data),
                                                    factory, &clock);
@@ -182,7 +203,7 @@ private slots:
                 return;
         }
         QCOMPARE(s->phase(), phase);
-        const QList<QStringList> loadCommands = engine->commandsNamed(QStringLiteral("loadfile"));
+        const QList<QStringList> loadCommands = loadsLogged();
         QCOMPARE(loadCommands.size(), loads);
         QCOMPARE(s->getRetryCount(), retries);
         QCOMPARE(loadCommands.last().last(), QStringLiteral("start=%1").arg(lastStart));
@@ -280,7 +301,7 @@ private slots:
             // The window goes at once; the program quits once the stop report is answered.
             QCOMPARE(hidden.count(), 1);
             QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 10000);
-            QCOMPARE(engine->commandsNamed(QStringLiteral("loadfile")).size(), 1);
+            QCOMPARE(loadsLogged().size(), 1);
             QCOMPARE(s->phase(), Phase::Stopped);
         }
     }
@@ -391,6 +412,28 @@ private slots:
                      false);
         }
         QCOMPARE(settings, 1);
+    }
+
+    // A key passed to libmpv goes up under the name it went down with, though Shift was let go of
+    // in between (the modifiers are the application's, set through the platform here).
+    void keyUpNamesTheKeyDown()
+    {
+        ManualClock clock;
+        auto s = start(clock);
+        QVERIFY(engine);
+        QWindow window;
+        window.setGeometry(0, 0, 100, 80);
+        window.show();
+        QTest::keyPress(&window, Qt::Key_Shift, Qt::ShiftModifier);
+        QCOMPARE(QGuiApplication::keyboardModifiers(), Qt::ShiftModifier);
+        s->onKeyPressed(Qt::Key_Exclam);
+        QTest::keyRelease(&window, Qt::Key_Shift, Qt::NoModifier);
+        s->onKeyReleased(Qt::Key_Exclam);
+        QCOMPARE(engine->commandsNamed(QStringLiteral("keydown")), (QList<QStringList>{{"keydown", "Shift+!"}}));
+        QCOMPARE(engine->commandsNamed(QStringLiteral("keyup")), (QList<QStringList>{{"keyup", "Shift+!"}}));
+        // A key-up without a key-down sent names the key as it is now.
+        s->onKeyReleased(Qt::Key_Q);
+        QCOMPARE(engine->commandsNamed(QStringLiteral("keyup")).last(), (QStringList{"keyup", "q"}));
     }
 
     void trackChoiceAtTheHook_data()

@@ -164,6 +164,52 @@ private slots:
         QCOMPARE(r.events(), (QStringList{ev("pressed", Qt::Key_A), ev("short", Qt::Key_A), ev("released", Qt::Key_A)}));
     }
 
+    // What the keyboard sends for a shifted key (X11 key codes as scan codes): the key-down carries
+    // the shifted key code; when Shift is let go first, the key-up carries the plain one. Each press
+    // must still be one press of the shifted key, and the next press must count again.
+    void shiftLetGoFirst_data()
+    {
+        QTest::addColumn<int>("shifted");   // the key code with Shift held
+        QTest::addColumn<int>("plain");     // the key code of the same key without it
+        QTest::addColumn<int>("scanCode");
+        QTest::addColumn<bool>("shiftFirst");
+        QTest::newRow("> with Shift let go first") << int(Qt::Key_Greater) << int(Qt::Key_Period) << 60 << true;
+        QTest::newRow("< with Shift let go first") << int(Qt::Key_Less) << int(Qt::Key_Comma) << 59 << true;
+        QTest::newRow("! with Shift let go first") << int(Qt::Key_Exclam) << int(Qt::Key_1) << 10 << true;
+        QTest::newRow("> with the key let go first") << int(Qt::Key_Greater) << int(Qt::Key_Period) << 60 << false;
+    }
+    void shiftLetGoFirst()
+    {
+        QFETCH(int, shifted);
+        QFETCH(int, plain);
+        QFETCH(int, scanCode);
+        QFETCH(bool, shiftFirst);
+        constexpr quint32 kShiftScanCode = 50;
+        const auto send = [this](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, quint32 scanCode) {
+            QKeyEvent e(type, key, modifiers, scanCode, 0, 0);
+            QCoreApplication::sendEvent(window.get(), &e);
+        };
+        Recorder r(KeyEventFilter::instance());
+        for (int round = 0; round < 2; ++round) {
+            send(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, kShiftScanCode);
+            send(QEvent::KeyPress, shifted, Qt::ShiftModifier, scanCode);
+            clock.advance(120ms);
+            if (shiftFirst) {
+                send(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, kShiftScanCode);
+                send(QEvent::KeyRelease, plain, Qt::NoModifier, scanCode);
+            } else {
+                send(QEvent::KeyRelease, shifted, Qt::ShiftModifier, scanCode);
+                send(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, kShiftScanCode);
+            }
+        }
+        const QStringList onePress{ev("pressed", shifted), ev("short", shifted), ev("released", shifted)};
+        QCOMPARE(r.eventsOf(shifted), onePress + onePress);
+        QCOMPARE(r.eventsOf(plain), QStringList());
+        // Nothing is left held: no repeats, no long press.
+        QCOMPARE(r.count(ev("repeat", shifted)), 4);
+        QCOMPARE(clock.activeCount(), 0);
+    }
+
     void keysHeldTogetherKeepTheirOwnState()
     {
         Recorder r(KeyEventFilter::instance());

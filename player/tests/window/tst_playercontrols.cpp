@@ -81,6 +81,19 @@ private:
         QCoreApplication::sendEvent(window.get(), &e);
     }
 
+    // A shifted key as the keyboard sends it when Shift is let go first (X11 key codes as scan
+    // codes): Shift goes down through the platform (so the application knows it is held), the key
+    // goes down as `shifted` and, once Shift is up, comes up as `plain`.
+    void shiftedKeyLetGoAfterShift(int shifted, int plain, quint32 scanCode)
+    {
+        QTest::keyPress(window.get(), Qt::Key_Shift, Qt::ShiftModifier);
+        QKeyEvent down(QEvent::KeyPress, shifted, Qt::ShiftModifier, scanCode, 0, 0);
+        QCoreApplication::sendEvent(window.get(), &down);
+        QTest::keyRelease(window.get(), Qt::Key_Shift, Qt::NoModifier);
+        QKeyEvent up(QEvent::KeyRelease, plain, Qt::NoModifier, scanCode, 0, 0);
+        QCoreApplication::sendEvent(window.get(), &up);
+    }
+
     // Pauses and seeks to `seconds`, then waits until the session shows it.
     bool holdAt(int seconds)
     {
@@ -112,7 +125,7 @@ private slots:
         // A binding of libmpv's own, to see keys the session passes on.
         QFile input(fx.configDir + QStringLiteral("/input.conf"));
         QVERIFY(input.open(QIODevice::WriteOnly));
-        input.write("x set sub-scale 1.75\nCtrl+x set sub-scale 0.5\n");
+        input.write("x set sub-scale 1.75\nCtrl+x set sub-scale 0.5\nShift+! add sub-delay 1\n");
         input.close();
 
         fx.server.onRegex("GET", QRegularExpression("^/Videos/[^/]+/stream\\.mkv$"),
@@ -313,6 +326,20 @@ private slots:
         QCOMPARE(player->getSubScale(), 1.75);
     }
 
+    // A shifted key passed to libmpv gets its key-up even when Shift is let go first: libmpv runs
+    // its binding once, and does not take the key as held and repeat it.
+    void shiftedKeyReachesLibmpvOnce()
+    {
+        player->setSubDelay(0);
+        QTRY_COMPARE_WITH_TIMEOUT(player->getSubDelay(), 0.0, 3000);
+        shiftedKeyLetGoAfterShift(Qt::Key_Exclam, Qt::Key_1, 10);
+        QTRY_COMPARE_WITH_TIMEOUT(player->getSubDelay(), 1.0, 3000);
+        // libmpv repeats a held key after 200 ms: nothing more may come.
+        QTest::qWait(800);
+        QCOMPARE(player->getSubDelay(), 1.0);
+        player->setSubDelay(0);
+    }
+
     void mpvKeyNames_data()
     {
         QTest::addColumn<int>("key");
@@ -488,6 +515,18 @@ private slots:
         key(QEvent::KeyPress, Qt::Key_Greater);
         key(QEvent::KeyRelease, Qt::Key_Greater);
         QCOMPARE(player->getItem().Id, QStringLiteral("ep2"));
+    }
+
+    // "<" and ">" with Shift let go before the key, again and again: every press moves.
+    void episodeKeysWithShiftLetGoFirst()
+    {
+        QCOMPARE(player->getItem().Id, QStringLiteral("ep2"));
+        for (int round = 0; round < 2; ++round) {
+            shiftedKeyLetGoAfterShift(Qt::Key_Less, Qt::Key_Comma, 59);
+            QCOMPARE(player->getItem().Id, QStringLiteral("ep1"));
+            shiftedKeyLetGoAfterShift(Qt::Key_Greater, Qt::Key_Period, 60);
+            QCOMPARE(player->getItem().Id, QStringLiteral("ep2"));
+        }
     }
 
     void hiddenCursorStacks()
