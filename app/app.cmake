@@ -41,6 +41,33 @@ file(GLOB_RECURSE pages_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.h)
 list(FILTER pages_sources EXCLUDE REGEX "/pages/pages_import\\.cpp$")
 list(APPEND pages_sources ${CMAKE_CURRENT_SOURCE_DIR}/common/router/shell_qml.h)
+
+# The settings screen's typed face of the settings records (settings_values.h: SettingsValues and
+# one face per sub-record shown as a section), generated from the records' field lists and the list
+# of the fields the screen may write. The generator stops the build on a field it cannot show that
+# is not hidden on purpose; its output goes to the build tree only.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(settings_values_gen ${CMAKE_CURRENT_BINARY_DIR}/settings_gen)
+set(settings_values_outputs ${settings_values_gen}/settings_values.h ${settings_values_gen}/settings_values.cpp)
+set(settings_values_lists
+  ${CMAKE_CURRENT_SOURCE_DIR}/models/local/app_config.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/models/local/danmu_config.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/models/local/subtitle_style.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/common/global/app_config_cubit.h)
+add_custom_command(
+  OUTPUT ${settings_values_outputs}
+  COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/pages/settings/gen_settings_values.py
+          --record AppConfig=${CMAKE_CURRENT_SOURCE_DIR}/models/local/app_config.h:ZELVO_APP_CONFIG_FIELDS
+          --record DanmuConfig=${CMAKE_CURRENT_SOURCE_DIR}/models/local/danmu_config.h:ZELVO_DANMU_CONFIG_FIELDS
+          --record SubtitleStyle=${CMAKE_CURRENT_SOURCE_DIR}/models/local/subtitle_style.h:ZELVO_SUBTITLE_STYLE_FIELDS
+          --writable ${CMAKE_CURRENT_SOURCE_DIR}/common/global/app_config_cubit.h:ZELVO_APP_CONFIG_UPDATE_FIELDS
+          --out ${settings_values_gen}
+  # The generator leaves unchanged files alone; touch them so the rule does not run every build.
+  COMMAND ${CMAKE_COMMAND} -E touch_nocreate ${settings_values_outputs}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pages/settings/gen_settings_values.py ${settings_values_lists}
+  COMMENT "Generating the settings screen's face of the settings records"
+  VERBATIM)
+list(APPEND pages_sources ${settings_values_outputs})
 file(GLOB_RECURSE pages_qml RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/qml/*.qml
   ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.qml
@@ -58,7 +85,8 @@ qt_add_qml_module(zelvo_pages
   CLASS_NAME ZelvoAppPlugin
   QML_FILES ${pages_qml}
   RESOURCES ${pages_pictures}
-  NO_LINT)
+  DEPENDENCIES QtQuick)
+zelvo_lint_qml_module(zelvo_pages IMPORTS zelvo_fluent)
 zelvo_unity_build(zelvo_pages)   # the screens' C++ and the compiled QML, in batches
 target_include_directories(zelvo_pages PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # The pictures of the external link buttons, drawn at build time beside the blocks' QML
@@ -94,6 +122,7 @@ foreach(file IN LISTS pages_sources)
 endforeach()
 list(REMOVE_DUPLICATES pages_header_dirs)
 target_include_directories(zelvo_pages PRIVATE ${pages_header_dirs})
+target_include_directories(zelvo_pages PUBLIC ${settings_values_gen})
 target_link_libraries(zelvo_pages PUBLIC zelvo_core zelvo_fluent zelvo_mpv zelvo_sleepblock
   Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 QCoro6::Core QCoro6::Qml)
 target_sources(zelvo_pages INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/pages/pages_import.cpp)

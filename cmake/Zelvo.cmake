@@ -27,6 +27,58 @@ function(zelvo_unity_build)
   endif()
 endfunction()
 
+# What qmllint fails the build on: a name not found in scope (an id of the file read from inside a
+# delegate needs `pragma ComponentBehavior: Bound`, a delegate's model data a required property), a
+# binding to a property the type lacks or a member the type lacks (qmllint 6.4 counts both as type
+# faults), a bad signal handler, an unset required property, a broken alias or import. Where 6.4's
+# type check takes sound code for a fault (a list's `indexOf`, a url's `toString`, `Qt.callLater`,
+# members of `var` and map values) the line says `// qmllint disable type`. Assigning an id under a
+# deferred property is only reported.
+set(ZELVO_QMLLINT_LEVELS
+    --unqualified warning --property warning --signal warning --required warning --alias warning
+    --import warning --with warning --inheritance-cycle warning --deprecated warning
+    --type warning --deferred-property-id info --unused-imports disable --multiline-strings disable
+    CACHE INTERNAL "qmllint's levels of the project's QML")
+
+# zelvo_lint_qml_module(<target> [IMPORTS <module target>...])
+# qmllint over every QML file of the QML module <target>, as a step of the default build, at the
+# levels above: one warning fails the build. It runs again only when a QML file of the module or of
+# the modules it imports (IMPORTS), or the type description of one of them, changes, and it waits
+# for nothing but those type descriptions, so it runs beside the compiling.
+function(zelvo_lint_qml_module target)
+  cmake_parse_arguments(ARG "" "" "IMPORTS" ${ARGN})
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_qmllint.stamp)
+  set(inputs)
+  foreach(module IN ITEMS ${target} ${ARG_IMPORTS})
+    list(APPEND inputs "$<TARGET_PROPERTY:${module},QT_QML_LINT_FILES>"
+                       "$<TARGET_PROPERTY:${module},QT_QML_MODULE_PLUGIN_TYPES_FILE>")
+  endforeach()
+  set(files "$<TARGET_PROPERTY:${target},QT_QML_LINT_FILES>")
+  set(qrcs "$<TARGET_PROPERTY:${target},_qt_generated_qrc_files>")
+  get_target_property(type ${target} TYPE)
+  set(own_imports)
+  if(type STREQUAL "EXECUTABLE")
+    # A program's own module lies below its build folder, not below the shared QML output folder.
+    set(own_imports -I ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND $<TARGET_FILE:Qt6::qmllint> --bare ${own_imports} -I ${QT_QML_OUTPUT_DIRECTORY}
+            -I ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}
+            "$<$<BOOL:${qrcs}>:--resource$<SEMICOLON>$<JOIN:${qrcs},$<SEMICOLON>--resource$<SEMICOLON>>>"
+            ${ZELVO_QMLLINT_LEVELS} ${files}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${inputs} Qt6::qmllint
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    COMMENT "Checking the QML of ${target} with qmllint"
+    COMMAND_EXPAND_LISTS
+    VERBATIM)
+  add_custom_target(${target}_lint ALL DEPENDS ${stamp})
+  foreach(module IN ITEMS ${target} ${ARG_IMPORTS})
+    add_dependencies(${target}_lint ${module}_qmltyperegistration)
+  endforeach()
+endfunction()
+
 # Linking with gold (part of binutils, so always beside g++): a test program that links the
 # player's or `app`'s static libraries takes a fifth of the processor time of the default linker.
 include(CheckLinkerFlag)

@@ -22,7 +22,7 @@ Rectangle {
         target: FluTextStyle
         property: "family"
         value: "Microsoft YaHei"
-        when: Qt.fontFamilies().indexOf("Microsoft YaHei") >= 0
+        when: Qt.fontFamilies().indexOf("Microsoft YaHei") >= 0 // qmllint disable type
     }
 
     MyHomePage {
@@ -68,7 +68,7 @@ Rectangle {
         target: ToastBar
         function onToast(text, error) {
             if (error)
-                toasts.showError(text, ToastBar.durationMs)
+                toasts.showError(text, ToastBar.durationMs) // qmllint disable type
             else
                 toasts.showInfo(text, ToastBar.durationMs)
         }

@@ -33,7 +33,7 @@ Row {
 
     readonly property var _user: DetailFrame.userState(item)
     readonly property bool hasPlayTarget: playTarget !== null && playTarget !== undefined
-                                          && DetailFrame.userState(playTarget).hasItem
+                                          && DetailFrame.userState(playTarget).hasItem // qmllint disable type
 
     spacing: 8
 
@@ -62,7 +62,7 @@ Row {
                     anchors.centerIn: parent
                     width: 24
                     height: 24
-                    sourceSize: Qt.size(48, 48)
+                    sourceSize: Qt.size(48, 48) // qmllint disable type
                     source: Qt.resolvedUrl("assets/mpv.png")
                     fillMode: Image.PreserveAspectFit
                 }

@@ -2,6 +2,10 @@ import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The header of the detail pages (playback information, season, series): the item's backdrop
 // (Backdrop, else Thumb, else Primary) scaled to cover the frame under a fade (opaque down to 288
 // pixels, then fading out to the bottom edge), its logo 24 from the top and left edges (at most
@@ -33,7 +37,7 @@ Item {
     property string backdropName: "backdrop"
     property string logoName: "logo"
 
-    readonly property bool hasItem: item !== null && item !== undefined && DetailFrame.userState(item).hasItem
+    readonly property bool hasItem: item !== null && item !== undefined && DetailFrame.userState(item).hasItem // qmllint disable type
     readonly property real contentWidth: contentColumn.width
     readonly property bool rightColumnShown: rightSlot.visibleChildren.length > 0 && rightColumnWidth > 0
 

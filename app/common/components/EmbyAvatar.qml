@@ -16,7 +16,7 @@ Item {
     height: size
 
     readonly property url logo: Qt.resolvedUrl(isJellyfin ? "assets/jellyfin.svg" : "assets/emby.svg")
-    readonly property var _sources: [iconSource, avatarSource, logo.toString()]
+    readonly property var _sources: [iconSource, avatarSource, logo.toString()] // qmllint disable type
     // Which of the three is shown: 0 icon, 1 avatar, 2 logo.
     property int _stage: _firstFrom(0)
 
@@ -34,7 +34,7 @@ Item {
         objectName: "avatarPicture"
         anchors.fill: parent
         fillMode: Image.PreserveAspectFit
-        sourceSize: Qt.size(control.size * 2, control.size * 2)
+        sourceSize: Qt.size(control.size * 2, control.size * 2) // qmllint disable type
         source: control._sources[control._stage]
         // Rounded by drawing its layer as a rounded rectangle (clip is rectangular); the software
         // renderer shows the square picture. No layer while there is no picture to round (as in

@@ -2,6 +2,10 @@ import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The landscape (16:9) tile of an episode, a video or a continue-watching entry: its picture with the
 // played mark, the resume bar (while a position is saved), the loading bar (`isLoading`) and the
 // selection border (`isSelected`); under it the series name over "S1E3 - Pilot", the name over the

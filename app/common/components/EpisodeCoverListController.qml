@@ -9,6 +9,6 @@ QtObject {
 
     function jumpToIndex(index) {
         if (list)
-            list.jumpToIndex(index)
+            list.jumpToIndex(index) // qmllint disable type
     }
 }

@@ -66,7 +66,7 @@ FluPopup {
         _officialRatings = officialRatings ? officialRatings : []
         _values = filterValues
     }
-    onFilterValuesChanged: Qt.callLater(() => { sheet._values = sheet.filterValues })
+    onFilterValuesChanged: Qt.callLater(() => { sheet._values = sheet.filterValues }) // qmllint disable type
 
     contentItem: Item {
         Accessible.role: Accessible.Dialog
@@ -114,8 +114,8 @@ FluPopup {
                         objectName: "playStateField"
                         width: parent.width
                         label: S.playState
-                        model: ViewControllerRules.playStates().map(state => ViewControllerRules.playStateLabel(state))
-                        currentIndex: Math.max(0, ViewControllerRules.playStates().indexOf(sheet._playState))
+                        model: ViewControllerRules.playStates().map(state => ViewControllerRules.playStateLabel(state)) // qmllint disable type
+                        currentIndex: Math.max(0, ViewControllerRules.playStates().indexOf(sheet._playState)) // qmllint disable type
                         onActivated: index => {
                             const picked = ViewControllerRules.playStates()[index]
                             if (picked !== sheet._playState) {

@@ -24,7 +24,7 @@ ScaleHoverRegion {
 
     function open() {
         if (tile.chapterAction)
-            tile.chapterAction(ItemBlocks.chapterAt(tile.item, tile.chapterIndex))
+            tile.chapterAction(ItemBlocks.chapterAt(tile.item, tile.chapterIndex)) // qmllint disable type
     }
 
     MouseArea {

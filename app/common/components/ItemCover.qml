@@ -2,6 +2,10 @@ import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The poster tile of one server item: its picture (`width` wide, `width` / `aspectRatio` high) with
 // the badges over it (folder mark, played mark or unplayed-count pie, rating, quality tags), the
 // title under it (`maxLines` lines) and, with `showYear`, the year line. It grows by 1.06 while the

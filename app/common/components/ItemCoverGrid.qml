@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
@@ -67,7 +68,7 @@ Item {
             property Item tile: null
             width: grid.cellWidth
             height: grid.cellHeight
-            z: tile && tile.hovering ? 1 : 0
+            z: tile && tile.hovering ? 1 : 0 // qmllint disable type
             Component.onCompleted: {
                 tile = tiles.take(cell)
                 if (!tile)
@@ -79,7 +80,7 @@ Item {
                 if (!tile)
                     return
                 // The bindings to this cell end with it.
-                tile.item = tile.item
+                tile.item = tile.item // qmllint disable type
                 tile.objectName = ""
                 tiles.giveBack(tile)
             }

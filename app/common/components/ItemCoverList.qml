@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
@@ -26,7 +27,7 @@ Item {
     readonly property alias view: list
     readonly property real captionHeight: CoverTiles.itemCoverCaptionHeight(maxLines, showYear)
     readonly property real tileWidth: itemWidth > 0 ? itemWidth * CoverTiles.coverScale
-                                                    : CoverTiles.rowTiles(width, minItemWidth, spacing).width
+                                                    : CoverTiles.rowTiles(width, minItemWidth, spacing).width // qmllint disable type
     readonly property real tileHeight: (aspectRatio > 0 ? tileWidth / aspectRatio : tileWidth) + captionHeight
 
     implicitHeight: tileHeight

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Zelvo.Fluent
@@ -11,7 +12,7 @@ ListView {
     objectName: "itemExternalUrls"
 
     property var item
-    readonly property var links: ItemBlocks.blockValues(row.item).externalUrls || []
+    readonly property var links: ItemBlocks.blockValues(row.item).externalUrls || [] // qmllint disable type
 
     orientation: ListView.Horizontal
     leftMargin: 16

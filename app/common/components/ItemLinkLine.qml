@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
@@ -23,16 +24,17 @@ Flow {
     Repeater {
         model: line.pairs
         delegate: Row {
+            id: pair
             required property var modelData
             required property int index
             ItemLinkText {
-                objectName: line.kind + "Link_" + index
-                text: modelData.name
+                objectName: line.kind + "Link_" + pair.index
+                text: pair.modelData.name
                 color: FluTheme.fontSecondaryColor
-                onActivated: ItemBlocks.openLink(line.serverId, line.kind, modelData)
+                onActivated: ItemBlocks.openLink(line.serverId, line.kind, pair.modelData)
             }
             FluText {
-                visible: index < line.pairs.length - 1
+                visible: pair.index < line.pairs.length - 1
                 text: line.separator
                 textFormat: Text.PlainText
             }

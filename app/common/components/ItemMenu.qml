@@ -36,7 +36,7 @@ FluMenu {
             iconFilled: modelData.filled
             iconColor: modelData.critical ? "#E81123" : FluTheme.fontPrimaryColor
             Accessible.name: text
-            onTriggered: CoverTiles.runMenuEntry(menu.serverId, menu.item, modelData.entry)
+            onTriggered: CoverTiles.runMenuEntry(menu.serverId, menu.item, modelData.entry) // qmllint disable type
         }
         onObjectAdded: (index, object) => menu.insertItem(index, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)

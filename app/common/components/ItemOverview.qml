@@ -3,6 +3,10 @@ import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The overview of an item: its first tagline (strong), then the overview in at most `maxLines`
 // lines; a click opens the whole text in ItemOverviewDialog. Below, the directors as links to their
 // person pages. Empty when the item has no overview, whatever else it has.
@@ -26,7 +30,7 @@ Column {
 
     function openDialog() {
         const dialog = dialogComponent.createObject(T.Overlay.overlay, {item: control.item, serverId: control.serverId})
-        dialog.open()
+        dialog.open() // qmllint disable type
     }
 
     Component {
@@ -96,19 +100,20 @@ Column {
         Repeater {
             model: control.directors
             delegate: Row {
+                id: director
                 required property var modelData
                 required property int index
                 ItemLinkText {
-                    objectName: "directorLink_" + index
-                    text: modelData.name
+                    objectName: "directorLink_" + director.index
+                    text: director.modelData.name
                     font.family: control.textFont.family
                     font.pixelSize: control.textFont.pixelSize
                     font.underline: true
                     color: FluTheme.fontSecondaryColor
-                    onActivated: ItemBlocks.openPerson(control.serverId, modelData.id)
+                    onActivated: ItemBlocks.openPerson(control.serverId, director.modelData.id)
                 }
                 FluText {
-                    visible: index < control.directors.length - 1
+                    visible: director.index < control.directors.length - 1
                     text: ", "
                     font: control.textFont
                     color: FluTheme.fontSecondaryColor

@@ -3,6 +3,10 @@ import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The whole overview of an item in a dialog (at most 480 × 400, centred; a click outside closes
 // it): the picture (192 × 108 for an episode, else 104 × 156) beside the title (an episode: series
 // name and "S1E2-3 - Name"), then the overview, selectable, scrolling in the remaining height.

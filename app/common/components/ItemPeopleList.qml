@@ -2,6 +2,10 @@ import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The cast and crew of an item as a horizontal row of ItemPeople tiles (144 × coverScale wide,
 // pictures at 2/3, captions 48 × `textScale`), 16 of inset and 16 between tiles, eased wheel
 // scrolling and the row arrows; tiles are built as they scroll into view. An item without people
@@ -14,7 +18,7 @@ Item {
     property var serverId: Router.shellServer ? Router.shellServer.serverId : undefined
     property real textScale: 1
 
-    readonly property var people: ItemBlocks.blockValues(control.item).people || []
+    readonly property var people: ItemBlocks.blockValues(control.item).people || [] // qmllint disable type
     readonly property real tileWidth: 144 * ItemBlocks.coverScale
     readonly property real captionHeight: 48 * textScale
     readonly property alias view: list

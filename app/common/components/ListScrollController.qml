@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Zelvo.Fluent
@@ -45,7 +46,7 @@ Item {
         if (!scrollState.acceptClick())
             return
         if (nextAction) {
-            nextAction()
+            nextAction() // qmllint disable type
             return
         }
         if (flickable)
@@ -55,7 +56,7 @@ Item {
         if (!scrollState.acceptClick())
             return
         if (previousAction) {
-            previousAction()
+            previousAction() // qmllint disable type
             return
         }
         if (flickable)

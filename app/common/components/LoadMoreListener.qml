@@ -23,7 +23,7 @@ Item {
     signal refresh()
     signal load()
 
-    readonly property bool _horizontal: flickable !== null && flickable.orientation !== undefined
+    readonly property bool _horizontal: flickable !== null && flickable.orientation !== undefined // qmllint disable type
                                         && flickable.orientation === ListView.Horizontal
 
     function _offset() {
@@ -63,21 +63,21 @@ Item {
         pagedList: control.pagedList
         onRefreshRequested: control.refresh()
         onLoadRequested: control.load()
-        onPageArrived: Qt.callLater(control._checkFill)
+        onPageArrived: Qt.callLater(control._checkFill) // qmllint disable type
     }
 
     Connections {
         target: control.flickable
         function onContentYChanged() { if (!control._horizontal) control._onScroll() }
         function onContentXChanged() { if (control._horizontal) control._onScroll() }
-        function onContentHeightChanged() { Qt.callLater(control._checkFill) }
-        function onContentWidthChanged() { Qt.callLater(control._checkFill) }
-        function onHeightChanged() { Qt.callLater(control._checkFill) }
-        function onWidthChanged() { Qt.callLater(control._checkFill) }
+        function onContentHeightChanged() { Qt.callLater(control._checkFill) } // qmllint disable type
+        function onContentWidthChanged() { Qt.callLater(control._checkFill) } // qmllint disable type
+        function onHeightChanged() { Qt.callLater(control._checkFill) } // qmllint disable type
+        function onWidthChanged() { Qt.callLater(control._checkFill) } // qmllint disable type
     }
     Connections {
         target: hook
-        function onLastPageBroughtItemsChanged() { Qt.callLater(control._checkFill) }
+        function onLastPageBroughtItemsChanged() { Qt.callLater(control._checkFill) } // qmllint disable type
     }
 
     Item {

@@ -30,9 +30,9 @@ T.AbstractButton {
     text: resume ? S.resume : S.play
     Accessible.role: Accessible.Button
     Accessible.name: text
-    onClicked: if (playAction) playAction()
-    Keys.onReturnPressed: if (playAction) playAction()
-    Keys.onEnterPressed: if (playAction) playAction()
+    onClicked: if (playAction) playAction() // qmllint disable type
+    Keys.onReturnPressed: if (playAction) playAction() // qmllint disable type
+    Keys.onEnterPressed: if (playAction) playAction() // qmllint disable type
 
     background: Rectangle {
         objectName: "playButtonFill"

@@ -3,6 +3,10 @@ import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The bar above a library list: the sort menu, a flexible gap, the cover type toggle, the filter
 // button (opening FilterBottomSheet), the shuffle button and the item count. Each element shows only
 // when the page gives what it needs (its action; the filter values for the filter button). The bar
@@ -59,7 +63,7 @@ Item {
 
     function pickSort(key) {
         const next = ViewControllerRules.pickSort(_sortBy, _sortOrder, key, newKeyOrder)
-        _sortBy = next.sortBy
+        _sortBy = next.sortBy // qmllint disable type
         _sortOrder = next.sortOrder
         if (sortAction)
             sortAction(_sortBy, _sortOrder)
@@ -192,7 +196,7 @@ Item {
             iconSize: 18
             // No message key names these two buttons; their tool tips stay in English.
             text: qsTr("Cover type")
-            onClicked: if (bar.coverTypeAction) bar.coverTypeAction()
+            onClicked: if (bar.coverTypeAction) bar.coverTypeAction() // qmllint disable type
         }
         FluIconButton {
             objectName: "filterButton"
@@ -213,7 +217,7 @@ Item {
             iconSource: 0xE043
             iconSize: 24
             text: qsTr("Shuffle")
-            onClicked: if (bar.shuffleAction) bar.shuffleAction()
+            onClicked: if (bar.shuffleAction) bar.shuffleAction() // qmllint disable type
         }
         FluText {
             objectName: "totalText"

@@ -28,19 +28,6 @@ void read(const json::ObjectReader &r, std::string_view key, BackgroundStyle &ou
     }
 }
 
-const char *themeModeName(ThemeMode mode)
-{
-    switch (mode) {
-    case ThemeMode::system:
-        return "system";
-    case ThemeMode::light:
-        return "light";
-    case ThemeMode::dark:
-        return "dark";
-    }
-    return "dark";
-}
-
 void read(const json::ObjectReader &r, std::string_view key, ThemeMode &out)
 {
     const Json *v = r.raw(key);
@@ -48,20 +35,13 @@ void read(const json::ObjectReader &r, std::string_view key, ThemeMode &out)
         return;
     if (v->is_string()) {
         const std::string name = v->get<std::string>();
-        for (ThemeMode m : {ThemeMode::system, ThemeMode::light, ThemeMode::dark}) {
-            if (name == themeModeName(m)) {
-                out = m;
-                return;
-            }
+        if (auto mode = enumFromName<ThemeMode>(QString::fromStdString(name))) {
+            out = *mode;
+            return;
         }
         throw JsonError(std::string(key), "unknown name \"" + name + "\"");
     }
     throw JsonError(std::string(key), "expected a string, found " + json::typeName(*v));
-}
-
-Json write(ThemeMode mode)
-{
-    return Json(themeModeName(mode));
 }
 
 // ---- nested records -----------------------------------------------------------------------
@@ -106,6 +86,13 @@ void apply(T &field, const std::optional<Wrapped<T>> &change)
 }
 
 } // namespace
+
+const EnumMeta &enumMeta(ThemeMode)
+{
+    static const EnumMeta meta{QStringLiteral("ThemeMode"),
+                               {QStringLiteral("system"), QStringLiteral("light"), QStringLiteral("dark")}};
+    return meta;
+}
 
 AppConfig AppConfig::fromJson(const Json &json)
 {

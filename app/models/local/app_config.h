@@ -27,6 +27,8 @@
 // The brightness mode of the application theme, stored as "system", "light" or "dark".
 enum class ThemeMode { system, light, dark };
 
+const EnumMeta &enumMeta(ThemeMode);
+
 // X(type, key, default, PLAIN | WRAPPED), in declared and JSON order. WRAPPED fields are the two
 // that a copy can clear: their copy argument is a Wrapped holder.
 #define ZELVO_APP_CONFIG_FIELDS(X) \

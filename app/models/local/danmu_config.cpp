@@ -2,27 +2,6 @@
 
 #include "models/local/settings_fields.h"
 
-#define DANMU_CONFIG_FIELDS(X)                                                                      \
-    X(enable)                                                                                      \
-    X(maxScrollLines)                                                                              \
-    X(maxTopLines)                                                                                 \
-    X(maxBottomLines)                                                                              \
-    X(maximumOnScreen)                                                                             \
-    X(scrollSpeed)                                                                                 \
-    X(textScale)                                                                                   \
-    X(textTransparency)                                                                            \
-    X(textBold)                                                                                    \
-    X(rememberSelectedDanmu)                                                                       \
-    X(mergeDuplicates)                                                                             \
-    X(preventOverlap)                                                                              \
-    X(blockedWords)                                                                                \
-    X(baseUrls)                                                                                    \
-    X(urls)                                                                                        \
-    X(danmuLanguage)                                                                               \
-    X(danmuImplementationMode)                                                                     \
-    X(danmuMatchMode)                                                                              \
-    X(visible)
-
 namespace {
 
 using namespace settings_fields;
@@ -47,8 +26,8 @@ DanmuConfig DanmuConfig::fromJson(const Json &json)
 {
     const json::ObjectReader r(json);
     DanmuConfig c;
-#define READ_FIELD(name) read(r, #name, c.name);
-    DANMU_CONFIG_FIELDS(READ_FIELD)
+#define READ_FIELD(type, name, def) read(r, #name, c.name);
+    ZELVO_DANMU_CONFIG_FIELDS(READ_FIELD)
 #undef READ_FIELD
     return c;
 }
@@ -56,8 +35,8 @@ DanmuConfig DanmuConfig::fromJson(const Json &json)
 Json DanmuConfig::toJson() const
 {
     Json object = Json::object();
-#define WRITE_FIELD(name) object[#name] = write(name);
-    DANMU_CONFIG_FIELDS(WRITE_FIELD)
+#define WRITE_FIELD(type, name, def) object[#name] = write(name);
+    ZELVO_DANMU_CONFIG_FIELDS(WRITE_FIELD)
 #undef WRITE_FIELD
     return object;
 }

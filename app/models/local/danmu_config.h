@@ -18,31 +18,39 @@
 #define ZELVO_DANDANPLAY_BASE_URL "https://api.dandanplay.net"
 #endif
 
+// X(type, name, default), in declared and JSON order. textTransparency is the opacity (1.0 fully
+// opaque); blockedWords holds one entry per line ("/.../" is a regular expression); baseUrls is the
+// former plain address list, moved into `urls` at start.
+#define ZELVO_DANMU_CONFIG_FIELDS(X) \
+    X(bool, enable, true) \
+    X(qint64, maxScrollLines, 5) \
+    X(qint64, maxTopLines, 3) \
+    X(qint64, maxBottomLines, 3) \
+    X(qint64, maximumOnScreen, 100) \
+    X(double, scrollSpeed, 1.0) \
+    X(double, textScale, 1.0) \
+    X(double, textTransparency, 1.0) \
+    X(bool, textBold, false) \
+    X(bool, rememberSelectedDanmu, true) \
+    X(bool, mergeDuplicates, false) \
+    X(bool, preventOverlap, true) \
+    X(QString, blockedWords, {}) \
+    X(QStringList, baseUrls, {}) \
+    X(QList<DanmuUrl>, urls, defaultUrls()) \
+    X(DanmuLanguage, danmuLanguage, DanmuLanguage::original) \
+    X(DanmuImplementationMode, danmuImplementationMode, DanmuImplementationMode::surfaceView) \
+    X(DanmuMatchMode, danmuMatchMode, DanmuMatchMode::hashAndFileName) \
+    X(bool, visible, true)
+
 struct DanmuConfig
 {
     static QString defaultServiceName() { return QStringLiteral("弹弹Play"); }
     static QString defaultServiceUrl() { return QStringLiteral(ZELVO_DANDANPLAY_BASE_URL); }
     static QList<DanmuUrl> defaultUrls() { return {DanmuUrl{defaultServiceName(), defaultServiceUrl()}}; }
 
-    bool enable = true;
-    qint64 maxScrollLines = 5;
-    qint64 maxTopLines = 3;
-    qint64 maxBottomLines = 3;
-    qint64 maximumOnScreen = 100;
-    double scrollSpeed = 1.0;
-    double textScale = 1.0;
-    double textTransparency = 1.0; // opacity, 1.0 fully opaque
-    bool textBold = false;
-    bool rememberSelectedDanmu = true;
-    bool mergeDuplicates = false;
-    bool preventOverlap = true;
-    QString blockedWords;          // one per line; "/.../" is a regular expression
-    QStringList baseUrls;          // former plain address list, moved into `urls` at start
-    QList<DanmuUrl> urls = defaultUrls();
-    DanmuLanguage danmuLanguage = DanmuLanguage::original;
-    DanmuImplementationMode danmuImplementationMode = DanmuImplementationMode::surfaceView;
-    DanmuMatchMode danmuMatchMode = DanmuMatchMode::hashAndFileName;
-    bool visible = true;
+#define ZELVO_DANMU_CONFIG_MEMBER(type, name, def) type name = def;
+    ZELVO_DANMU_CONFIG_FIELDS(ZELVO_DANMU_CONFIG_MEMBER)
+#undef ZELVO_DANMU_CONFIG_MEMBER
 
     static DanmuConfig fromJson(const Json &json);
     Json toJson() const;

@@ -2,35 +2,14 @@
 
 #include "models/local/settings_fields.h"
 
-#define SUBTITLE_STYLE_FIELDS(X)                                                                    \
-    X(subFont)                                                                                     \
-    X(subFontSize)                                                                                 \
-    X(subPos)                                                                                      \
-    X(subBorderSize)                                                                               \
-    X(subShadowOffset)                                                                             \
-    X(subScale)                                                                                    \
-    X(subBold)                                                                                     \
-    X(subColor)                                                                                    \
-    X(subBorderColor)                                                                              \
-    X(subShadowColor)                                                                              \
-    X(subAssOverride)                                                                              \
-    X(secondarySubPos)                                                                             \
-    X(secondarySubAssOverride)                                                                     \
-    X(exoSubFontSize)                                                                              \
-    X(exoSubPos)                                                                                   \
-    X(exoSubBold)                                                                                  \
-    X(exoSubColor)                                                                                 \
-    X(exoSubBorderColor)                                                                           \
-    X(exoAssOverride)
-
 using namespace settings_fields;
 
 SubtitleStyle SubtitleStyle::fromJson(const Json &json)
 {
     const json::ObjectReader r(json);
     SubtitleStyle s;
-#define READ_FIELD(name) read(r, #name, s.name);
-    SUBTITLE_STYLE_FIELDS(READ_FIELD)
+#define READ_FIELD(type, name, def) read(r, #name, s.name);
+    ZELVO_SUBTITLE_STYLE_FIELDS(READ_FIELD)
 #undef READ_FIELD
     return s;
 }
@@ -38,8 +17,8 @@ SubtitleStyle SubtitleStyle::fromJson(const Json &json)
 Json SubtitleStyle::toJson() const
 {
     Json object = Json::object();
-#define WRITE_FIELD(name) object[#name] = write(name);
-    SUBTITLE_STYLE_FIELDS(WRITE_FIELD)
+#define WRITE_FIELD(type, name, def) object[#name] = write(name);
+    ZELVO_SUBTITLE_STYLE_FIELDS(WRITE_FIELD)
 #undef WRITE_FIELD
     return object;
 }

@@ -8,27 +8,35 @@
 
 #include <optional>
 
+// X(type, name, default), in declared and JSON order. subFont is mpv's sub-font, set only when
+// given; the defaults of the colours are opaque white (-1), opaque black (-16777216) and
+// transparent black (0).
+#define ZELVO_SUBTITLE_STYLE_FIELDS(X) \
+    X(std::optional<QString>, subFont, std::nullopt) \
+    X(qint64, subFontSize, 55) \
+    X(qint64, subPos, 100) \
+    X(qint64, subBorderSize, 3) \
+    X(qint64, subShadowOffset, 0) \
+    X(double, subScale, 1.0) \
+    X(bool, subBold, false) \
+    X(qint64, subColor, -1) \
+    X(qint64, subBorderColor, -16777216) \
+    X(qint64, subShadowColor, 0) \
+    X(QString, subAssOverride, QStringLiteral("no")) \
+    X(qint64, secondarySubPos, 0) \
+    X(QString, secondarySubAssOverride, QStringLiteral("strip")) \
+    X(qint64, exoSubFontSize, 20) \
+    X(qint64, exoSubPos, 8) \
+    X(bool, exoSubBold, false) \
+    X(qint64, exoSubColor, -1) \
+    X(qint64, exoSubBorderColor, -16777216) \
+    X(QString, exoAssOverride, QStringLiteral("no"))
+
 struct SubtitleStyle
 {
-    std::optional<QString> subFont;        // mpv sub-font, set only when given
-    qint64 subFontSize = 55;
-    qint64 subPos = 100;
-    qint64 subBorderSize = 3;
-    qint64 subShadowOffset = 0;
-    double subScale = 1.0;
-    bool subBold = false;
-    qint64 subColor = -1;                  // opaque white
-    qint64 subBorderColor = -16777216;     // opaque black
-    qint64 subShadowColor = 0;             // transparent black
-    QString subAssOverride = QStringLiteral("no");
-    qint64 secondarySubPos = 0;
-    QString secondarySubAssOverride = QStringLiteral("strip");
-    qint64 exoSubFontSize = 20;
-    qint64 exoSubPos = 8;
-    bool exoSubBold = false;
-    qint64 exoSubColor = -1;
-    qint64 exoSubBorderColor = -16777216;
-    QString exoAssOverride = QStringLiteral("no");
+#define ZELVO_SUBTITLE_STYLE_MEMBER(type, name, def) type name = def;
+    ZELVO_SUBTITLE_STYLE_FIELDS(ZELVO_SUBTITLE_STYLE_MEMBER)
+#undef ZELVO_SUBTITLE_STYLE_MEMBER
 
     static SubtitleStyle fromJson(const Json &json);
     Json toJson() const;

@@ -4,6 +4,10 @@ import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The favourites of the shell's current server (route "/favorite"): eight sections by item type,
 // each a header that opens the full filtered list and one row of the first 20 covers by name.
 // Sections without items take no space; with every list empty the empty display fills the page

@@ -3,6 +3,10 @@ import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // Federated vision (route "/federated"): continue watching, favourite movies and series, and the
 // libraries of every server not hidden from federated pages, one section per server under its
 // name. The three tabs are built and start loading at once; only the selected one is shown, the
@@ -41,7 +45,7 @@ Item {
 
         Repeater {
             model: [
-                { name: "resume", sections: holder.resumeSections },
+                { name: "resume", sections: holder.resumeSections }, // qmllint disable type
                 { name: "favorites", sections: holder.favoriteSections },
                 { name: "library", sections: holder.librarySections }
             ]

@@ -1,6 +1,10 @@
 import QtQuick
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The top of the home page: the recommendation carousel, as wide as the page and
 // H = max(400, 9/16 W) high, capped at max(400, 0.7 × window height); nothing (no height at all)
 // while there is nothing to recommend or the recommendations are switched off.

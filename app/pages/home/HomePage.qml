@@ -4,6 +4,10 @@ import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The home page of the shell's current server (route "/"): the recommendation carousel, then the
 // continue-watching, next-up and library rows (libraries first while recommendations are off),
 // then one row of latest items per library. Rows are built up to two window heights beyond the
@@ -48,7 +52,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: Math.max(0, 2 * (page.Window.height > 0 ? page.Window.height : page.height))
-        model: homeHolder.rowModel
+        model: homeHolder.rowModel // qmllint disable type
         reuseItems: false
 
         // The header grows when the recommendations arrive after the rows: a page still at its

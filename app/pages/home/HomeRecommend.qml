@@ -3,6 +3,10 @@ import QtQuick.Window
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The recommendation carousel: endless pages (page p shows item p mod n), each the item's
 // backdrop fading out towards the bottom with its logo, facts and overview; a hard-edged wipe with
 // parallax between pages; arrows, dots, Left/Right keys; a step every 10 seconds while any part of
@@ -82,7 +86,7 @@ Item {
     onPageHeightChanged: _resized()
     function _resized() {
         holder.setRecommendSize(width, pageHeight)
-        Qt.callLater(() => {
+        Qt.callLater(() => { // qmllint disable type
             pager.stop()
             carousel.position = rules.realignedPage(carousel.position)
         })
@@ -190,24 +194,25 @@ Item {
         Repeater {
             model: carousel.count
             delegate: Rectangle {
+                id: dot
                 required property int index
-                readonly property real scaleFactor: rules.dotScale(index, dots.active, carousel.count)
-                objectName: "homeRecommendDot_" + index
-                x: (index - dots.start) * 14 + (6 - width) / 2
+                readonly property real scaleFactor: rules.dotScale(dot.index, dots.active, carousel.count)
+                objectName: "homeRecommendDot_" + dot.index
+                x: (dot.index - dots.start) * 14 + (6 - width) / 2
                 anchors.verticalCenter: parent.verticalCenter
                 width: 6 * scaleFactor
                 height: width
                 radius: 16
                 visible: scaleFactor > 0
-                color: index === dots.active ? FluTheme.fontPrimaryColor : FluTheme.fontTertiaryColor
+                color: dot.index === dots.active ? FluTheme.fontPrimaryColor : FluTheme.fontTertiaryColor
                 Behavior on x { NumberAnimation { duration: 150 } }
                 MouseArea {
                     anchors.fill: parent
                     anchors.margins: -4
                     cursorShape: Qt.PointingHandCursor
                     Accessible.role: Accessible.Button
-                    Accessible.name: String(index + 1)
-                    onClicked: carousel.showDot(index)
+                    Accessible.name: String(dot.index + 1)
+                    onClicked: carousel.showDot(dot.index)
                 }
             }
         }

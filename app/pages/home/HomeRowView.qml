@@ -2,6 +2,10 @@ import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // One row of the home page: its title (18 px, bold) over a horizontal row of tiles. Continue
 // watching and next up show episode tiles; the library row and the latest rows item tiles. The
 // whole title line of a latest row opens the library.

@@ -3,6 +3,10 @@ import QtQuick.Window
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The main window shell: a title bar of our own (back button, title as the drag area, search box,
 // caption buttons) over a navigation pane (home, favourites, federated vision, the server list,
 // add server, settings) beside the current branch's navigator.
@@ -130,11 +134,11 @@ Item {
             Loader {
                 readonly property url listUrl: AppShell.componentUrl("ServerListView")
                 width: parent ? parent.width : 0
-                active: listUrl.toString() !== ""
+                active: listUrl.toString() !== "" // qmllint disable type
                 source: listUrl
                 // Icon-only rows while the pane is compact or moving between its widths.
                 onLoaded: {
-                    if (item.compact !== undefined)
+                    if (item.compact !== undefined) // qmllint disable type
                         item.compact = Qt.binding(() => !nav.paneOpen)
                     if (item.animating !== undefined)
                         item.animating = Qt.binding(() => nav.paneAnimating)
@@ -176,7 +180,7 @@ Item {
     function openServerDialog() {
         homeState.searchFocusReleased()
         const url = AppShell.componentUrl("ServerDialog")
-        if (url.toString() === "")
+        if (url.toString() === "") // qmllint disable type
             return null
         const component = Qt.createComponent(url)
         if (component.status !== Component.Ready) {

@@ -3,6 +3,10 @@ import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The copies of the page's film or episode found on the saved servers: five filter buttons
 // (resolution, video, frame rate, subtitle and audio language; the choices stay for the whole run),
 // then the listed copies, the one shown by the page with an accent border. A click on a row closes

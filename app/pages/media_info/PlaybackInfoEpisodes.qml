@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Zelvo.Fluent
@@ -20,7 +21,7 @@ Column {
 
     // Scrolls the strip so tile `index` stands in the middle (once the frame is drawn).
     function scrollTo(index) {
-        Qt.callLater(() => { if (strip) strip.jumpToIndex(index) })
+        Qt.callLater(() => { if (strip) strip.jumpToIndex(index) }) // qmllint disable type
     }
 
     readonly property bool shown: episodes.length > 0

@@ -105,7 +105,7 @@ Item {
     }
     Timer {
         id: singleClick
-        interval: Qt.styleHints.mouseDoubleClickInterval
+        interval: Qt.styleHints.mouseDoubleClickInterval // qmllint disable type
         onTriggered: listener.player.togglePaused()
     }
 }

@@ -3,6 +3,10 @@ import QtQuick.Window
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The page of the route "/player": the video of the session's mpv over the whole window and the
 // controls above it. It closes when the session asks to leave.
 Item {

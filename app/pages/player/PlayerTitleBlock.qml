@@ -3,6 +3,7 @@ import Zelvo.Fluent
 
 // What plays: an episode as its series and "S1:E2 - Name", anything else as its name and year.
 Column {
+    id: block
     required property var player
     objectName: "playerTitleBlock"
     spacing: 2
@@ -10,7 +11,7 @@ Column {
     FluText {
         objectName: "playerTitle"
         width: parent.width
-        text: player.titleLine
+        text: block.player.titleLine
         textFormat: Text.PlainText
         color: "#F8F8F8"
         font.pixelSize: 20
@@ -22,7 +23,7 @@ Column {
         objectName: "playerSecondLine"
         width: parent.width
         visible: text !== ""
-        text: player.secondLine
+        text: block.player.secondLine
         textFormat: Text.PlainText
         color: "#DEDEDE"
         font.pixelSize: 16

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQml
 import Zelvo.Fluent
@@ -20,30 +21,31 @@ PlayerIconButton {
         Instantiator {
             model: button.tracks
             delegate: FluMenuItem {
+                id: entry
                 required property var modelData
                 required property int index
                 objectName: button.objectName + "Entry_" + index
-                text: modelData.title
+                text: entry.modelData.title
                 checkable: true
-                checked: modelData.selected
+                checked: entry.modelData.selected
                 implicitHeight: Math.max(28, implicitContentHeight + topPadding + bottomPadding)
                 contentItem: Row {
                     spacing: 5
                     FluIcon {
                         width: 16
                         iconSize: 14
-                        iconSource: modelData.selected ? FluentIcons.CheckMark : 0
+                        iconSource: entry.modelData.selected ? FluentIcons.CheckMark : 0
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         FluText {
-                            text: modelData.title
+                            text: entry.modelData.title
                             textFormat: Text.PlainText
                         }
                         FluText {
                             visible: text !== ""
-                            text: modelData.detail
+                            text: entry.modelData.detail
                             textFormat: Text.PlainText
                             font.pixelSize: 12
                             color: FluTheme.fontSecondaryColor

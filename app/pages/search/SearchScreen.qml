@@ -2,6 +2,10 @@ import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The search page: it has no text box of its own, it searches the text of the shell's search box
 // (`homeState.searchText`), 500 ms after the last keystroke, at once when the box is cleared or
 // already holds text when the page opens. A sideways row of toggles (federated search, when the page
@@ -33,7 +37,7 @@ Item {
 
     function _tabNames() {
         const names = [S.all]
-        const results = holder.serverResults
+        const results = holder.serverResults // qmllint disable type
         for (let i = 0; i < results.length; ++i)
             names.push(results[i].name)
         return names
@@ -97,7 +101,7 @@ Item {
         currentIndex: holder.tabIndex
         tabIcon: Component {
             EmbyAvatar {
-                readonly property int tabIndex: parent ? parent.tabIndex : 0
+                readonly property int tabIndex: parent ? parent.tabIndex : 0 // qmllint disable type
                 readonly property var server: tabIndex > 0 && tabIndex <= holder.serverResults.length
                                               ? holder.serverResults[tabIndex - 1] : null
                 size: server ? 16 : 0
@@ -134,7 +138,7 @@ Item {
         }
 
         Repeater {
-            model: holder.serverResults
+            model: holder.serverResults // qmllint disable type
             delegate: SearchResultList {
                 required property int index
                 required property var modelData

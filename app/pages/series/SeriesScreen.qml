@@ -3,6 +3,10 @@ import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The page of one series ("/series", opened with the series or any item of it): by the page state
 // nothing, the loading indicator, the error view with its retry, or one scrolling page: the
 // series' header (backdrop, logo, the action row playing the next episode with that episode's

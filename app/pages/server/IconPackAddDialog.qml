@@ -26,7 +26,7 @@ ServerDialogFrame {
         dialog.cubit.submitAddress(urlField.text)
     }
     Connections {
-        target: dialog.cubit
+        target: dialog.cubit // qmllint disable type
         function onAddFinished(close) { if (close && dialog.opened) dialog.close() }
     }
 

@@ -4,6 +4,10 @@ import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // "Set Icon": the custom icons and the icon packs the user added, one tab each ("Custom Icons"
 // first). A click on an icon closes the dialog with its address (`finished(url)`); "Restore Default
 // Icon" in the title's menu closes it with an empty text; any other close gives null. The title's
@@ -39,7 +43,8 @@ ServerDialogFrame {
         }
     }
 
-    IconPackCubit {
+    // Held in a property: the frame's default property is typed for items, not holders.
+    readonly property IconPackCubit packsHolder: IconPackCubit {
         id: packs
         onRefreshed: (ok) => { if (ok && dialog.opened) ToastBar.toast(S.refreshSuccess, false) }
     }
@@ -88,7 +93,7 @@ ServerDialogFrame {
         id: tabMenu
         objectName: "iconTabMenu"
         property int tab: -1
-        readonly property bool packTab: !packs.tab(tab).custom
+        readonly property bool packTab: !packs.tab(tab).custom // qmllint disable type
         FluMenuItem {
             objectName: "refreshIconPackEntry"
             visible: tabMenu.packTab

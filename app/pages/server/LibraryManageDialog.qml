@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Zelvo.Fluent
@@ -19,7 +20,7 @@ ServerDialogFrame {
     confirmText: S.restoreDefault
     dialogWidth: 400
 
-    LibraryManageHolder { id: holder; serverId: dialog.serverId !== null ? dialog.serverId : -1 }
+    LibraryManageHolder { id: holder; serverId: dialog.serverId !== null ? dialog.serverId : -1 } // qmllint disable type
     Component.onCompleted: if (cubit) cubit.load()
     onConfirmed: if (cubit) cubit.restoreDefault()
 

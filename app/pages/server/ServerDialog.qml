@@ -25,7 +25,8 @@ ServerDialogFrame {
     busy: addCubit.running
     dialogWidth: 420
 
-    ServerAddCubit {
+    // Held in a property: the frame's default property is typed for items, not holders.
+    readonly property ServerAddCubit addHolder: ServerAddCubit {
         id: addCubit
         onFinished: (id) => {
             if (!dialog.opened)
@@ -35,7 +36,7 @@ ServerDialogFrame {
         }
     }
     ServerAddressEntry { id: entry }
-    ServerRecord { id: record; serverId: dialog.editing ? dialog.serverId : -1 }
+    ServerRecord { id: record; serverId: dialog.editing ? dialog.serverId : -1 } // qmllint disable type
 
     Component.onCompleted: {
         if (dialog.editing && record.found) {

@@ -3,6 +3,10 @@ import QtQuick.Layouts
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The addresses of one server: Failover, the main address and the alternative addresses, each
 // with a radio mark following the stored choice. A click chooses the address (row 0: failover);
 // rows from 1 on can be edited, rows from 2 on deleted and moved (handle, or a 500 ms hold). Every
@@ -37,12 +41,12 @@ ServerDialogFrame {
         }
     }
 
-    ServerRoutingHolder { id: holder; serverId: dialog.serverId !== null ? dialog.serverId : -1 }
+    ServerRoutingHolder { id: holder; serverId: dialog.serverId !== null ? dialog.serverId : -1 } // qmllint disable type
     Component.onCompleted: if (cubit) cubit.startPing()
     onConfirmed: dialog.editRouting(null)
 
     Connections {
-        target: dialog.cubit
+        target: dialog.cubit // qmllint disable type
         function onRoutingSaved() {
             if (!dialog.editDialog)
                 return

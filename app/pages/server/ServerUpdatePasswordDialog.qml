@@ -20,11 +20,12 @@ ServerDialogFrame {
     busy: passwordCubit.running
     busyCoversButtons: true
 
-    ServerUpdatePasswordCubit {
+    // Held in a property: the frame's default property is typed for items, not holders.
+    readonly property ServerUpdatePasswordCubit passwordHolder: ServerUpdatePasswordCubit {
         id: passwordCubit
         onSucceeded: if (dialog.opened) dialog.close()
     }
-    ServerRecord { id: record; serverId: dialog.serverId !== null ? dialog.serverId : -1 }
+    ServerRecord { id: record; serverId: dialog.serverId !== null ? dialog.serverId : -1 } // qmllint disable type
 
     Component.onCompleted: oldField.text = record.password
     onOpened: newField.forceActiveFocus()

@@ -2,6 +2,10 @@ import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The blocked danmaku words: one text, one entry per line, stored exactly as typed.
 SettingsDialog {
     id: dialog
@@ -10,7 +14,7 @@ SettingsDialog {
     objectName: "blockedWordsDialog"
     title: S.danmuBlockedWords
     dismiss: SettingsDialog.Dismiss.TwoStep
-    onPositiveClicked: settings.setDanmu("blockedWords", bodyItem ? bodyItem.text : "")
+    onPositiveClicked: settings.values.danmuConfig.setBlockedWords(bodyItem ? bodyItem.text : "") // qmllint disable type
     body: Component {
         FluMultilineTextBox {
             id: textBox
@@ -19,7 +23,7 @@ SettingsDialog {
             maximumLength: 2000
             maxHeight: 300
             placeholderText: S.danmuBlockedWords
-            Component.onCompleted: text = dialog.settings.values.danmuConfig ? dialog.settings.values.danmuConfig.blockedWords : ""
+            Component.onCompleted: text = dialog.settings.values.danmuConfig.blockedWords
         }
     }
 }

@@ -4,6 +4,10 @@ import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The danmaku service addresses in their order of priority: drag (handle or long press) to reorder,
 // edit, delete, add; each row checked for availability, unavailable rows drawn in the critical
 // colour.

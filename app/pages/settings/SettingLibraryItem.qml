@@ -3,12 +3,16 @@ import QtQuick.Layouts
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The library section: home, cover, search and detail settings, the two caches' lifetimes, their
 // sizes with "Clear Cache", and the daily recommendations filter.
 SettingsExpander {
     id: section
     required property SettingsView settings
-    readonly property var values: settings.values
+    readonly property SettingsValues values: settings.values
 
     objectName: "librarySection"
     iconSource: 0xE04A
@@ -21,21 +25,29 @@ SettingsExpander {
     readonly property var durations: [{ value: "day1", label: S.day1 }, { value: "day7", label: S.day7 },
                                       { value: "day30", label: S.day30 }, { value: "never", label: S.never }]
 
-    Repeater {
-        model: [
-            { name: "hideResume", title: S.hideResume, description: S.hideResumeDescription },
-            { name: "hideHomeRecommend", title: S.hideRecommend, description: S.hideRecommendDescription },
-            { name: "hideCoverUnplayedCount", title: S.hideCoverUnplayedCount, description: S.hideCoverUnplayedCountDescription }
-        ]
-        delegate: SwitchSettingsItem {
-            required property var modelData
-            objectName: modelData.name + "Row"
-            insetLeft: 48
-            title: modelData.title
-            description: modelData.description
-            value: section.values[modelData.name] === true
-            onChangeRequested: (value) => section.settings.set(modelData.name, value)
-        }
+    SwitchSettingsItem {
+        objectName: "hideResumeRow"
+        insetLeft: 48
+        title: S.hideResume
+        description: S.hideResumeDescription
+        value: section.values.hideResume
+        onChangeRequested: (value) => section.values.setHideResume(value)
+    }
+    SwitchSettingsItem {
+        objectName: "hideHomeRecommendRow"
+        insetLeft: 48
+        title: S.hideRecommend
+        description: S.hideRecommendDescription
+        value: section.values.hideHomeRecommend
+        onChangeRequested: (value) => section.values.setHideHomeRecommend(value)
+    }
+    SwitchSettingsItem {
+        objectName: "hideCoverUnplayedCountRow"
+        insetLeft: 48
+        title: S.hideCoverUnplayedCount
+        description: S.hideCoverUnplayedCountDescription
+        value: section.values.hideCoverUnplayedCount
+        onChangeRequested: (value) => section.values.setHideCoverUnplayedCount(value)
     }
     SimpleSettingsItem {
         objectName: "recommendFilterRow"
@@ -45,20 +57,21 @@ SettingsExpander {
         tappable: true
         onTapped: filterDialog.open()
     }
-    Repeater {
-        model: [
-            { name: "showCoverRating", title: S.showCoverRating, description: S.showCoverRatingDescription },
-            { name: "searchIncludeMediaSources", title: S.searchIncludeMediaSources, description: S.searchIncludeMediaSourcesDescription }
-        ]
-        delegate: SwitchSettingsItem {
-            required property var modelData
-            objectName: modelData.name + "Row"
-            insetLeft: 48
-            title: modelData.title
-            description: modelData.description
-            value: section.values[modelData.name] === true
-            onChangeRequested: (value) => section.settings.set(modelData.name, value)
-        }
+    SwitchSettingsItem {
+        objectName: "showCoverRatingRow"
+        insetLeft: 48
+        title: S.showCoverRating
+        description: S.showCoverRatingDescription
+        value: section.values.showCoverRating
+        onChangeRequested: (value) => section.values.setShowCoverRating(value)
+    }
+    SwitchSettingsItem {
+        objectName: "searchIncludeMediaSourcesRow"
+        insetLeft: 48
+        title: S.searchIncludeMediaSources
+        description: S.searchIncludeMediaSourcesDescription
+        value: section.values.searchIncludeMediaSources
+        onChangeRequested: (value) => section.values.setSearchIncludeMediaSources(value)
     }
     SliderSettingsItem {
         objectName: "coverScaleRow"
@@ -67,7 +80,7 @@ SettingsExpander {
         description: S.coverScaleDescription
         from: 0.7; to: 1.5; divisions: 8; fractionDigits: 1; suffix: "x"
         value: section.values.coverScale
-        onChangeRequested: (value) => section.settings.set("coverScale", value)
+        onChangeRequested: (value) => section.values.setCoverScale(value)
     }
     MenuSettingsItem {
         objectName: "coverQualityRow"
@@ -75,7 +88,7 @@ SettingsExpander {
         title: S.imageQuality
         entries: [{ value: "low", label: S.low }, { value: "medium", label: S.medium }, { value: "high", label: S.high }]
         currentValue: section.values.coverQuality
-        onChangeRequested: (value) => section.settings.set("coverQuality", value)
+        onChangeRequested: (value) => section.values.setCoverQuality(value)
     }
     MenuSettingsItem {
         objectName: "chapterTypeRow"
@@ -85,15 +98,15 @@ SettingsExpander {
                   { value: "onlyShowIfThumbnailAvailable", label: S.onlyShowIfThumbnailAvailable },
                   { value: "hide", label: S.hide }]
         currentValue: section.values.chapterType
-        onChangeRequested: (value) => section.settings.set("chapterType", value)
+        onChangeRequested: (value) => section.values.setChapterType(value)
     }
     SwitchSettingsItem {
         objectName: "enableResponseCacheRow"
         insetLeft: 48
         title: S.responseCache
         description: S.responseCacheDescription
-        value: section.values.enableResponseCache === true
-        onChangeRequested: (value) => section.settings.set("enableResponseCache", value)
+        value: section.values.enableResponseCache
+        onChangeRequested: (value) => section.values.setEnableResponseCache(value)
     }
     MenuSettingsItem {
         objectName: "responseCacheExpiredDurationRow"
@@ -101,7 +114,7 @@ SettingsExpander {
         title: S.responseCacheExpiredDuration
         entries: section.durations
         currentValue: section.values.responseCacheExpiredDuration
-        onChangeRequested: (value) => section.settings.set("responseCacheExpiredDuration", value)
+        onChangeRequested: (value) => section.values.setResponseCacheExpiredDuration(value)
     }
     MenuSettingsItem {
         objectName: "imageCacheExpiredDurationRow"
@@ -109,7 +122,7 @@ SettingsExpander {
         title: S.imageCacheExpiredDuration
         entries: section.durations
         currentValue: section.values.imageCacheExpiredDuration
-        onChangeRequested: (value) => section.settings.set("imageCacheExpiredDuration", value)
+        onChangeRequested: (value) => section.values.setImageCacheExpiredDuration(value)
     }
     SimpleSettingsItem {
         objectName: "responseCacheSizeRow"
@@ -133,7 +146,7 @@ SettingsExpander {
         objectName: "recommendFilterDialog"
         title: S.recommendFilter
         dismiss: SettingsDialog.Dismiss.ButtonsOnly
-        onPositiveClicked: section.settings.set("officialRatingFilter", bodyItem ? bodyItem.text : "")
+        onPositiveClicked: section.values.setOfficialRatingFilter(bodyItem ? bodyItem.text : "") // qmllint disable type
         body: Component {
             FluMultilineTextBox {
                 id: textBox

@@ -4,6 +4,10 @@ import QtQuick.Dialogs
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The backup section: the WebDAV target, whether settings go into backups, and backup / restore
 // through a local file or WebDAV. The WebDAV operations run under a modal loading indicator that
 // cannot be dismissed.
@@ -40,8 +44,8 @@ SettingsExpander {
         insetLeft: 48
         title: S.backupSettings
         description: S.backupSettingsDescription
-        value: section.settings.values.backupSettings === true
-        onChangeRequested: (value) => section.settings.set("backupSettings", value)
+        value: section.settings.values.backupSettings
+        onChangeRequested: (value) => section.settings.values.setBackupSettings(value)
     }
     SimpleSettingsItem {
         objectName: "backupToLocalRow"

@@ -3,13 +3,17 @@ import QtQuick.Layouts
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The danmaku section: every row writes the whole danmaku record with its one field replaced; the
 // blocked words and the service addresses have dialogs of their own.
 SettingsExpander {
     id: section
     required property SettingsView settings
     required property string zelvoIconFamily
-    readonly property var danmu: settings.values.danmuConfig
+    readonly property DanmuConfigValues danmu: settings.values.danmuConfig
 
     objectName: "danmuSection"
     iconSource: 0xE903
@@ -24,26 +28,38 @@ SettingsExpander {
         iconFamily: section.zelvoIconFamily
         title: S.danmuSwitch
         description: S.danmuSwitchDescription
-        value: section.danmu ? section.danmu.enable === true : false
-        onChangeRequested: (value) => section.settings.setDanmu("enable", value)
+        value: section.danmu.enable
+        onChangeRequested: (value) => section.danmu.setEnable(value)
     }
-    Repeater {
-        model: [
-            { field: "maxScrollLines", icon: 0xE903, title: S.scrollDanmuMaxLines },
-            { field: "maxTopLines", icon: 0xE900, title: S.topDanmuMaxLines },
-            { field: "maxBottomLines", icon: 0xE901, title: S.bottomDanmuMaxLines }
-        ]
-        delegate: SliderSettingsItem {
-            required property var modelData
-            objectName: modelData.field + "Row"
-            insetLeft: 48; insetTop: 10; insetBottom: 10
-            iconSource: modelData.icon
-            iconFamily: section.zelvoIconFamily
-            title: modelData.title
-            from: 0; to: 20; divisions: 20; fractionDigits: 0
-            value: section.danmu ? section.danmu[modelData.field] : 0
-            onChangeRequested: (value) => section.settings.setDanmu(modelData.field, Math.trunc(value))
-        }
+    SliderSettingsItem {
+        objectName: "maxScrollLinesRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        iconSource: 0xE903
+        iconFamily: section.zelvoIconFamily
+        title: S.scrollDanmuMaxLines
+        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        value: section.danmu.maxScrollLines
+        onChangeRequested: (value) => section.danmu.setMaxScrollLines(Math.trunc(value))
+    }
+    SliderSettingsItem {
+        objectName: "maxTopLinesRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        iconSource: 0xE900
+        iconFamily: section.zelvoIconFamily
+        title: S.topDanmuMaxLines
+        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        value: section.danmu.maxTopLines
+        onChangeRequested: (value) => section.danmu.setMaxTopLines(Math.trunc(value))
+    }
+    SliderSettingsItem {
+        objectName: "maxBottomLinesRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        iconSource: 0xE901
+        iconFamily: section.zelvoIconFamily
+        title: S.bottomDanmuMaxLines
+        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        value: section.danmu.maxBottomLines
+        onChangeRequested: (value) => section.danmu.setMaxBottomLines(Math.trunc(value))
     }
     SliderSettingsItem {
         objectName: "textScaleRow"
@@ -51,8 +67,8 @@ SettingsExpander {
         iconSource: 0xE245
         title: S.danmuScale
         from: 0.1; to: 3.0; divisions: 28; fractionDigits: 1; suffix: "x"
-        value: section.danmu ? section.danmu.textScale : 1
-        onChangeRequested: (value) => section.settings.setDanmu("textScale", value)
+        value: section.danmu.textScale
+        onChangeRequested: (value) => section.danmu.setTextScale(value)
     }
     SliderSettingsItem {
         objectName: "textTransparencyRow"
@@ -60,8 +76,8 @@ SettingsExpander {
         iconSource: 0xE3E9
         title: S.danmuTransparency
         from: 1; to: 100; divisions: 99; fractionDigits: 0; suffix: "%"
-        value: section.danmu ? section.danmu.textTransparency * 100 : 100
-        onChangeRequested: (value) => section.settings.setDanmu("textTransparency", value / 100)
+        value: section.danmu.textTransparency * 100
+        onChangeRequested: (value) => section.danmu.setTextTransparency(value / 100)
     }
     SliderSettingsItem {
         objectName: "scrollSpeedRow"
@@ -69,24 +85,24 @@ SettingsExpander {
         iconSource: 0xE9E4
         title: S.danmuScrollSpeed
         from: 0.1; to: 4.0; divisions: 39; fractionDigits: 1; suffix: "x"
-        value: section.danmu ? section.danmu.scrollSpeed : 1
-        onChangeRequested: (value) => section.settings.setDanmu("scrollSpeed", value)
+        value: section.danmu.scrollSpeed
+        onChangeRequested: (value) => section.danmu.setScrollSpeed(value)
     }
     SwitchSettingsItem {
         objectName: "textBoldRow"
         insetLeft: 48; insetTop: 10; insetBottom: 10
         iconSource: 0xE238
         title: S.bold
-        value: section.danmu ? section.danmu.textBold === true : false
-        onChangeRequested: (value) => section.settings.setDanmu("textBold", value)
+        value: section.danmu.textBold
+        onChangeRequested: (value) => section.danmu.setTextBold(value)
     }
     SwitchSettingsItem {
         objectName: "rememberSelectedDanmuRow"
         insetLeft: 48; insetTop: 10; insetBottom: 10
         title: S.rememberSelectedDanmu
         description: S.rememberSelectedDanmuDescription
-        value: section.danmu ? section.danmu.rememberSelectedDanmu === true : false
-        onChangeRequested: (value) => section.settings.setDanmu("rememberSelectedDanmu", value)
+        value: section.danmu.rememberSelectedDanmu
+        onChangeRequested: (value) => section.danmu.setRememberSelectedDanmu(value)
     }
     SimpleSettingsItem {
         objectName: "blockedWordsRow"
@@ -102,8 +118,8 @@ SettingsExpander {
         title: S.danmuMatchMode
         description: S.danmuMatchModeDescription
         entries: [{ value: "hashAndFileName", label: S.hashAndFileName }, { value: "fileNameOnly", label: S.fileNameOnly }]
-        currentValue: section.danmu ? section.danmu.danmuMatchMode : ""
-        onChangeRequested: (value) => section.settings.setDanmu("danmuMatchMode", value)
+        currentValue: section.danmu.danmuMatchMode
+        onChangeRequested: (value) => section.danmu.setDanmuMatchMode(value)
     }
     MenuSettingsItem {
         objectName: "danmuLanguageRow"
@@ -112,8 +128,8 @@ SettingsExpander {
         description: S.danmuLanguageConversionDescription
         entries: [{ value: "original", label: S.off }, { value: "simplifiedChinese", label: S.chineseSimplified },
                   { value: "traditionalChinese", label: S.chineseTraditional }]
-        currentValue: section.danmu ? section.danmu.danmuLanguage : ""
-        onChangeRequested: (value) => section.settings.setDanmu("danmuLanguage", value)
+        currentValue: section.danmu.danmuLanguage
+        onChangeRequested: (value) => section.danmu.setDanmuLanguage(value)
     }
     SimpleSettingsItem {
         objectName: "danmuUrlsRow"
@@ -135,6 +151,6 @@ SettingsExpander {
         sourceComponent: DanmuUrlsDialog {
             onClosed: urlsDialogLoader.active = false
         }
-        onLoaded: item.open()
+        onLoaded: item.open() // qmllint disable type
     }
 }

@@ -2,6 +2,10 @@ import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The content dialog of the settings screen: at most 368 wide, "Cancel" and "Confirm" unless told
 // otherwise, the body below the message. How a close other than by its buttons is handled:
 //   closeOnOutside  Escape or a press outside closes it;
@@ -15,7 +19,7 @@ FluContentDialog {
     property int dismiss: SettingsDialog.Dismiss.CloseOnOutside
     property Component body: null
     property real maxWidth: 368
-    readonly property Item bodyItem: _scope ? _scope.loaded : null
+    readonly property Item bodyItem: _scope ? _scope.loaded : null // qmllint disable type
     property Item _scope: null
     // Another dialog of the section is open above this one: presses outside belong to it.
     property bool covered: false
@@ -30,7 +34,7 @@ FluContentDialog {
     function attemptDismiss() {
         if (dismiss === SettingsDialog.Dismiss.ButtonsOnly)
             return
-        if (dismiss === SettingsDialog.Dismiss.TwoStep && _scope && _scope.holdsFocus()) {
+        if (dismiss === SettingsDialog.Dismiss.TwoStep && _scope && _scope.holdsFocus()) { // qmllint disable type
             _scope.dropFocus()
             return
         }
@@ -38,7 +42,7 @@ FluContentDialog {
     }
 
     onOpened: {
-        if (bodyItem && bodyItem.focusTarget)
+        if (bodyItem && bodyItem.focusTarget) // qmllint disable type
             bodyItem.focusTarget.forceActiveFocus()
         else if (_scope)
             _scope.dropFocus()
@@ -47,8 +51,8 @@ FluContentDialog {
     contentDelegate: Component {
         FocusScope {
             id: scope
-            readonly property Item loaded: loader.item
-            implicitHeight: loader.item ? loader.item.implicitHeight + 24 : 0
+            readonly property Item loaded: loader.item // qmllint disable type
+            implicitHeight: loader.item ? loader.item.implicitHeight + 24 : 0 // qmllint disable type
             focus: true
             Component.onCompleted: dialog._scope = scope
             Component.onDestruction: if (dialog._scope === scope) dialog._scope = null

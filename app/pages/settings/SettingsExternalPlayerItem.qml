@@ -8,7 +8,7 @@ SettingsExpander {
     id: section
     required property SettingsView settings
     required property SettingsPageState page
-    readonly property var storedPath: settings.values.externalMpvPath
+    readonly property string storedPath: settings.values.externalMpvPath
 
     objectName: "externalPlayerSection"
     iconSource: 0xE89E
@@ -20,8 +20,8 @@ SettingsExpander {
         insetLeft: 48; insetTop: 10; insetBottom: 10
         title: S.enableExternalMpv
         description: S.enableExternalMpvDescription
-        value: section.settings.values.enableExternalMpv === true
-        onChangeRequested: (value) => section.settings.set("enableExternalMpv", value)
+        value: section.settings.values.enableExternalMpv
+        onChangeRequested: (value) => section.settings.values.setEnableExternalMpv(value)
     }
     SimpleSettingsItem {
         objectName: "externalMpvPathRow"
@@ -31,7 +31,7 @@ SettingsExpander {
         buttonText: section.storedPath ? S.removeSelection : S.selectFile
         onButtonClicked: {
             if (section.storedPath)
-                section.settings.set("externalMpvPath", null)
+                section.settings.values.setExternalMpvPath("")
             else
                 fileDialog.open()
         }
@@ -43,7 +43,7 @@ SettingsExpander {
         onAccepted: {
             const path = section.page.localPath(selectedFile)
             if (path !== "")
-                section.settings.set("externalMpvPath", path)
+                section.settings.values.setExternalMpvPath(path)
         }
     }
 }

@@ -50,7 +50,7 @@ Item {
                     description: page.languageLabel(settings.values.language)
                     entries: page.languageEntries
                     currentValue: settings.values.language
-                    onChangeRequested: (value) => settings.set("language", value)
+                    onChangeRequested: (value) => settings.values.setLanguage(value)
                 }
                 SettingsThemeItem { settings: settings }
                 SettingLibraryItem { settings: settings }
@@ -62,8 +62,8 @@ Item {
                     iconSource: 0xE9E0
                     title: S.ignoreSSLCertificates
                     description: S.ignoreSSLCertificatesDescription
-                    value: settings.values.ignoreSSLCertificates === true
-                    onChangeRequested: (value) => settings.set("ignoreSSLCertificates", value)
+                    value: settings.values.ignoreSSLCertificates
+                    onChangeRequested: (value) => settings.values.setIgnoreSSLCertificates(value)
                 }
             }
             SettingsList {

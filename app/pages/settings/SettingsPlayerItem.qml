@@ -3,13 +3,17 @@ import QtQuick.Layouts
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The player section: the settings of both players, the subtitle style section, mpv.conf and the
 // player log.
 SettingsExpander {
     id: section
     required property SettingsView settings
     required property SettingsPageState page
-    readonly property var values: settings.values
+    readonly property SettingsValues values: settings.values
 
     objectName: "playerSection"
     iconSource: 0xE1C4
@@ -29,7 +33,7 @@ SettingsExpander {
         description: S.playerTypeDescription
         entries: [{ value: 0, label: "Player 1" }, { value: 1, label: "Player 2", struck: true }]
         currentValue: section.values.playerType
-        onChangeRequested: (value) => section.settings.set("playerType", value)
+        onChangeRequested: (value) => section.values.setPlayerType(value)
     }
     MenuSettingsItem {
         objectName: "hwdecRow"
@@ -40,7 +44,7 @@ SettingsExpander {
         entries: [{ value: "auto", label: "auto" }, { value: "no", label: "no" },
                   { value: "d3d11va", label: "d3d11va" }, { value: "d3d11vaCopy", label: "d3d11va-copy" }]
         currentValue: section.values.hwdec
-        onChangeRequested: (value) => section.settings.set("hwdec", value)
+        onChangeRequested: (value) => section.values.setHwdec(value)
     }
     MenuSettingsItem {
         objectName: "videoOutRow"
@@ -50,7 +54,7 @@ SettingsExpander {
         entries: [{ value: "libmpv", label: "libmpv" }, { value: "gpu", label: "gpu" },
                   { value: "gpuNext", label: "gpu-next" }]
         currentValue: section.values.videoOut
-        onChangeRequested: (value) => section.settings.set("videoOut", value)
+        onChangeRequested: (value) => section.values.setVideoOut(value)
     }
     SwitchSettingsItem {
         objectName: "hideWindowRow"
@@ -58,8 +62,8 @@ SettingsExpander {
         insetLeft: 48; insetTop: 10; insetBottom: 10
         title: S.hideWindowWhenPlaying
         description: S.hideWindowWhenPlayingDescription
-        value: section.values.hideWindowWhenPlaying === true
-        onChangeRequested: (value) => section.settings.set("hideWindowWhenPlaying", value)
+        value: section.values.hideWindowWhenPlaying
+        onChangeRequested: (value) => section.values.setHideWindowWhenPlaying(value)
     }
     MenuSettingsItem {
         objectName: "audioLanguageRow"
@@ -68,7 +72,7 @@ SettingsExpander {
         description: S.preferredAudioLanguageDescription
         entries: section.languages(["def", "chi", "eng", "jpn", "kor", "other"])
         currentValue: section.values.audioLanguage
-        onChangeRequested: (value) => section.settings.set("audioLanguage", value)
+        onChangeRequested: (value) => section.values.setAudioLanguage(value)
     }
     MenuSettingsItem {
         objectName: "subtitleLanguageRow"
@@ -77,15 +81,15 @@ SettingsExpander {
         description: S.preferredSubtitleLanguageDescription
         entries: section.languages(["def", "chs", "cht", "eng", "jpn", "kor", "other"])
         currentValue: section.values.subtitleLanguage
-        onChangeRequested: (value) => section.settings.set("subtitleLanguage", value)
+        onChangeRequested: (value) => section.values.setSubtitleLanguage(value)
     }
     SwitchSettingsItem {
         objectName: "secondarySubtitleRow"
         insetLeft: 48; insetTop: 10; insetBottom: 10
         title: S.secondarySubtitle
         description: S.secondarySubtitleDescription
-        value: section.values.enableSecondarySubtitle === true
-        onChangeRequested: (value) => section.settings.set("enableSecondarySubtitle", value)
+        value: section.values.enableSecondarySubtitle
+        onChangeRequested: (value) => section.values.setEnableSecondarySubtitle(value)
     }
     MenuSettingsItem {
         objectName: "secondarySubtitleLanguageRow"
@@ -94,7 +98,7 @@ SettingsExpander {
         description: S.preferredSubtitleLanguageDescription
         entries: section.languages(["off", "def", "chs", "cht", "eng", "jpn", "kor", "other"])
         currentValue: section.values.secondarySubtitleLanguage
-        onChangeRequested: (value) => section.settings.set("secondarySubtitleLanguage", value)
+        onChangeRequested: (value) => section.values.setSecondarySubtitleLanguage(value)
     }
     SimpleSettingsItem {
         objectName: "preferredVersionRow"
@@ -112,25 +116,47 @@ SettingsExpander {
         entries: [{ value: "off", label: S.off }, { value: "showSkipButton", label: S.showSkipIntroButton },
                   { value: "autoSkip", label: S.autoSkipIntro }]
         currentValue: section.values.introSkipMode
-        onChangeRequested: (value) => section.settings.set("introSkipMode", value)
+        onChangeRequested: (value) => section.values.setIntroSkipMode(value)
     }
-    Repeater {
-        model: [
-            { name: "enableRememberVideoAspect", title: S.rememberVideoAspect, description: S.rememberVideoAspectDescription },
-            { name: "tvChannelDirectLinkPlay", title: S.tvChannelDirectLinkPlay, description: S.tvChannelDirectLinkPlayDescription },
-            { name: "fastDecode", title: S.fastDecode, description: S.fastDecodeDescription },
-            { name: "forceStereo", title: S.forceStereo, description: S.forceStereoDescription },
-            { name: "stretchImageSubsToScreen", title: S.stretchImageSubsToScreen, description: S.stretchImageSubsToScreenDescription }
-        ]
-        delegate: SwitchSettingsItem {
-            required property var modelData
-            objectName: modelData.name + "Row"
-            insetLeft: 48; insetTop: 10; insetBottom: 10
-            title: modelData.title
-            description: modelData.description
-            value: section.values[modelData.name] === true
-            onChangeRequested: (value) => section.settings.set(modelData.name, value)
-        }
+    SwitchSettingsItem {
+        objectName: "enableRememberVideoAspectRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.rememberVideoAspect
+        description: S.rememberVideoAspectDescription
+        value: section.values.enableRememberVideoAspect
+        onChangeRequested: (value) => section.values.setEnableRememberVideoAspect(value)
+    }
+    SwitchSettingsItem {
+        objectName: "tvChannelDirectLinkPlayRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.tvChannelDirectLinkPlay
+        description: S.tvChannelDirectLinkPlayDescription
+        value: section.values.tvChannelDirectLinkPlay
+        onChangeRequested: (value) => section.values.setTvChannelDirectLinkPlay(value)
+    }
+    SwitchSettingsItem {
+        objectName: "fastDecodeRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.fastDecode
+        description: S.fastDecodeDescription
+        value: section.values.fastDecode
+        onChangeRequested: (value) => section.values.setFastDecode(value)
+    }
+    SwitchSettingsItem {
+        objectName: "forceStereoRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.forceStereo
+        description: S.forceStereoDescription
+        value: section.values.forceStereo
+        onChangeRequested: (value) => section.values.setForceStereo(value)
+    }
+    SwitchSettingsItem {
+        objectName: "stretchImageSubsToScreenRow"
+        insetLeft: 48; insetTop: 10; insetBottom: 10
+        title: S.stretchImageSubsToScreen
+        description: S.stretchImageSubsToScreenDescription
+        value: section.values.stretchImageSubsToScreen
+        onChangeRequested: (value) => section.values.setStretchImageSubsToScreen(value)
     }
     SliderSettingsItem {
         objectName: "bufferSizeRow"
@@ -139,7 +165,7 @@ SettingsExpander {
         description: S.maxBufferSizeDescription
         from: 50; to: 1000; divisions: 19; fractionDigits: 0
         value: section.values.bufferSize
-        onChangeRequested: (value) => section.settings.set("bufferSize", Math.trunc(value))
+        onChangeRequested: (value) => section.values.setBufferSize(Math.trunc(value))
     }
     SliderSettingsItem {
         objectName: "bufferDurationRow"
@@ -148,7 +174,7 @@ SettingsExpander {
         description: S.maxBufferDurationDescription
         from: 30; to: 1200; divisions: 39; fractionDigits: 0
         value: section.values.bufferDuration
-        onChangeRequested: (value) => section.settings.set("bufferDuration", Math.trunc(value))
+        onChangeRequested: (value) => section.values.setBufferDuration(Math.trunc(value))
     }
     SettingsSubtitleStyleItem {
         settings: section.settings
@@ -173,8 +199,8 @@ SettingsExpander {
             insetLeft: 64; insetTop: 8; insetBottom: 8
             title: S.enablePlayerLog
             description: S.enablePlayerLogDescription
-            value: section.values.enableMpvLog === true
-            onChangeRequested: (value) => section.settings.set("enableMpvLog", value)
+            value: section.values.enableMpvLog
+            onChangeRequested: (value) => section.values.setEnableMpvLog(value)
         }
         SimpleSettingsItem {
             objectName: "playerLogPathRow"
@@ -192,7 +218,7 @@ SettingsExpander {
         objectName: "preferredVersionDialog"
         title: S.preferredVersion
         dismiss: SettingsDialog.Dismiss.TwoStep
-        onPositiveClicked: section.settings.set("preferredVersion", bodyItem ? bodyItem.text : "")
+        onPositiveClicked: section.values.setPreferredVersion(bodyItem ? bodyItem.text : "") // qmllint disable type
         body: Component {
             ColumnLayout {
                 id: form

@@ -73,7 +73,7 @@ T.AbstractButton {
         ZelvoTintedPicture {
             id: pictureImage
             objectName: "rowPicture"
-            visible: row.iconSource === 0 && row.picture.toString() !== ""
+            visible: row.iconSource === 0 && row.picture.toString() !== "" // qmllint disable type
             source: row.picture
             color: row.pictureColor
             width: 20

@@ -3,12 +3,16 @@ import QtQuick.Layouts
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The subtitle style section inside the player section: every row writes the whole style record
 // with its one field replaced. Colours are stored as signed 32-bit ARGB numbers.
 SettingsExpander {
     id: section
     required property SettingsView settings
-    readonly property var style: settings.values.subtitleStyle
+    readonly property SubtitleStyleValues style: settings.values.subtitleStyle
 
     objectName: "subtitleStyleSection"
     title: S.subtitleStyle
@@ -18,24 +22,50 @@ SettingsExpander {
                                             { value: "scale", label: "Scale" }, { value: "force", label: "Force" },
                                             { value: "strip", label: "Strip" }]
 
-    Repeater {
-        model: [
-            { field: "subFontSize", icon: 0xE245, title: S.subtitleSize, from: 1, to: 100, divisions: 99 },
-            { field: "subPos", icon: 0xE011, title: S.subtitlePosition, from: 0, to: 150, divisions: 150 },
-            { field: "secondarySubPos", icon: 0xE011, title: S.secondarySubtitlePosition, from: 0, to: 150, divisions: 150 },
-            { field: "subBorderSize", icon: 0xE231, title: S.subtitleBorder, from: 0, to: 20, divisions: 20 },
-            { field: "subShadowOffset", icon: 0xE9DF, title: S.subtitleShadowOffset, from: 0, to: 20, divisions: 20 }
-        ]
-        delegate: SliderSettingsItem {
-            required property var modelData
-            objectName: modelData.field + "Row"
-            insetLeft: 80; insetTop: 10; insetBottom: 10
-            iconSource: modelData.icon
-            title: modelData.title
-            from: modelData.from; to: modelData.to; divisions: modelData.divisions; fractionDigits: 0
-            value: section.style ? section.style[modelData.field] : 0
-            onChangeRequested: (value) => section.settings.setSubtitleStyle(modelData.field, Math.trunc(value))
-        }
+    SliderSettingsItem {
+        objectName: "subFontSizeRow"
+        insetLeft: 80; insetTop: 10; insetBottom: 10
+        iconSource: 0xE245
+        title: S.subtitleSize
+        from: 1; to: 100; divisions: 99; fractionDigits: 0
+        value: section.style.subFontSize
+        onChangeRequested: (value) => section.style.setSubFontSize(Math.trunc(value))
+    }
+    SliderSettingsItem {
+        objectName: "subPosRow"
+        insetLeft: 80; insetTop: 10; insetBottom: 10
+        iconSource: 0xE011
+        title: S.subtitlePosition
+        from: 0; to: 150; divisions: 150; fractionDigits: 0
+        value: section.style.subPos
+        onChangeRequested: (value) => section.style.setSubPos(Math.trunc(value))
+    }
+    SliderSettingsItem {
+        objectName: "secondarySubPosRow"
+        insetLeft: 80; insetTop: 10; insetBottom: 10
+        iconSource: 0xE011
+        title: S.secondarySubtitlePosition
+        from: 0; to: 150; divisions: 150; fractionDigits: 0
+        value: section.style.secondarySubPos
+        onChangeRequested: (value) => section.style.setSecondarySubPos(Math.trunc(value))
+    }
+    SliderSettingsItem {
+        objectName: "subBorderSizeRow"
+        insetLeft: 80; insetTop: 10; insetBottom: 10
+        iconSource: 0xE231
+        title: S.subtitleBorder
+        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        value: section.style.subBorderSize
+        onChangeRequested: (value) => section.style.setSubBorderSize(Math.trunc(value))
+    }
+    SliderSettingsItem {
+        objectName: "subShadowOffsetRow"
+        insetLeft: 80; insetTop: 10; insetBottom: 10
+        iconSource: 0xE9DF
+        title: S.subtitleShadowOffset
+        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        value: section.style.subShadowOffset
+        onChangeRequested: (value) => section.style.setSubShadowOffset(Math.trunc(value))
     }
     SliderSettingsItem {
         objectName: "subScaleRow"
@@ -43,37 +73,43 @@ SettingsExpander {
         iconSource: 0xE8FF
         title: S.subtitleScale
         from: 0.1; to: 3.0; divisions: 29; fractionDigits: 1; suffix: "x"
-        value: section.style ? section.style.subScale : 1
-        onChangeRequested: (value) => section.settings.setSubtitleStyle("subScale", value)
+        value: section.style.subScale
+        onChangeRequested: (value) => section.style.setSubScale(value)
     }
     SwitchSettingsItem {
         objectName: "subBoldRow"
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE238
         title: S.bold
-        value: section.style ? section.style.subBold === true : false
-        onChangeRequested: (value) => section.settings.setSubtitleStyle("subBold", value)
+        value: section.style.subBold
+        onChangeRequested: (value) => section.style.setSubBold(value)
     }
-    Repeater {
-        model: [
-            { field: "subColor", icon: 0xE23C, title: S.subtitleColor },
-            { field: "subBorderColor", icon: 0xE22B, title: S.subtitleBorderColor },
-            { field: "subShadowColor", icon: 0xE23A, title: S.subtitleShadowColor }
-        ]
-        delegate: ColorSettingsItem {
-            required property var modelData
-            objectName: modelData.field + "Row"
-            insetLeft: 80; insetTop: 10; insetBottom: 10
-            iconSource: modelData.icon
-            title: modelData.title
-            color: section.settings.colorOf(section.style ? section.style[modelData.field] : 0)
-            onTapped: {
-                colorDialog.field = modelData.field
-                colorDialog.title = modelData.title
-                colorDialog.working = color
-                colorDialog.open()
-            }
-        }
+    ColorSettingsItem {
+        id: subColorRow
+        objectName: "subColorRow"
+        insetLeft: 80; insetTop: 10; insetBottom: 10
+        iconSource: 0xE23C
+        title: S.subtitleColor
+        color: section.settings.colorOf(section.style.subColor)
+        onTapped: colorDialog.edit(subColorRow)
+    }
+    ColorSettingsItem {
+        id: subBorderColorRow
+        objectName: "subBorderColorRow"
+        insetLeft: 80; insetTop: 10; insetBottom: 10
+        iconSource: 0xE22B
+        title: S.subtitleBorderColor
+        color: section.settings.colorOf(section.style.subBorderColor)
+        onTapped: colorDialog.edit(subBorderColorRow)
+    }
+    ColorSettingsItem {
+        id: subShadowColorRow
+        objectName: "subShadowColorRow"
+        insetLeft: 80; insetTop: 10; insetBottom: 10
+        iconSource: 0xE23A
+        title: S.subtitleShadowColor
+        color: section.settings.colorOf(section.style.subShadowColor)
+        onTapped: colorDialog.edit(subShadowColorRow)
     }
     MenuSettingsItem {
         objectName: "subAssOverrideRow"
@@ -81,8 +117,8 @@ SettingsExpander {
         title: S.forceOverrideASS
         description: S.forceOverrideASSDescription
         entries: section.overrideEntries
-        currentValue: section.style ? section.style.subAssOverride : ""
-        onChangeRequested: (value) => section.settings.setSubtitleStyle("subAssOverride", value)
+        currentValue: section.style.subAssOverride
+        onChangeRequested: (value) => section.style.setSubAssOverride(value)
     }
     MenuSettingsItem {
         objectName: "secondarySubAssOverrideRow"
@@ -90,8 +126,8 @@ SettingsExpander {
         title: S.secondarySubtitleForceOverrideASS
         description: S.forceOverrideASSDescription
         entries: section.overrideEntries
-        currentValue: section.style ? section.style.secondarySubAssOverride : ""
-        onChangeRequested: (value) => section.settings.setSubtitleStyle("secondarySubAssOverride", value)
+        currentValue: section.style.secondarySubAssOverride
+        onChangeRequested: (value) => section.style.setSecondarySubAssOverride(value)
     }
     SimpleSettingsItem {
         objectName: "restoreDefaultRow"
@@ -107,10 +143,26 @@ SettingsExpander {
     SettingsDialog {
         id: colorDialog
         objectName: "subtitleColorDialog"
-        property string field: ""
+        property ColorSettingsItem row: null
         property color working: "white"
+        function edit(colorRow) {
+            row = colorRow
+            title = colorRow.title
+            working = colorRow.color
+            open()
+        }
+        // Stores the working colour in the field of the row that opened the dialog.
+        function store() {
+            const stored = section.settings.storedColor(working)
+            if (row === subColorRow)
+                section.style.setSubColor(stored)
+            else if (row === subBorderColorRow)
+                section.style.setSubBorderColor(stored)
+            else if (row === subShadowColorRow)
+                section.style.setSubShadowColor(stored)
+        }
         dismiss: SettingsDialog.Dismiss.ButtonsOnly
-        onPositiveClicked: section.settings.setSubtitleStyle(field, section.settings.storedColor(working))
+        onPositiveClicked: store()
         body: Component {
             FluColorPicker {
                 objectName: "subtitleColorPicker"

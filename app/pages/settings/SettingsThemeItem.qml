@@ -3,6 +3,10 @@ import QtQuick.Layouts
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The theme section: the theme mode menu and the theme colour row with its dialog of the eight
 // accent colours.
 SettingsExpander {
@@ -26,7 +30,7 @@ SettingsExpander {
         entries: [{ value: "system", label: S.auto }, { value: "light", label: S.light },
                   { value: "dark", label: S.dark }]
         currentValue: section.settings.values.themeMode
-        onChangeRequested: (value) => section.settings.set("themeMode", value)
+        onChangeRequested: (value) => section.settings.values.setThemeMode(value)
     }
     ColorSettingsItem {
         objectName: "themeColorRow"
@@ -76,7 +80,7 @@ SettingsExpander {
                         }
                         TapHandler {
                             onTapped: {
-                                section.settings.set("desktopThemeColoIndex", tile.index)
+                                section.settings.values.setDesktopThemeColoIndex(tile.index)
                                 colorDialog.close()
                             }
                         }

@@ -20,8 +20,8 @@ SettingsExpander {
         insetLeft: 48
         picture: "qrc:/qt/qml/ZelvoApp/common/components/assets/traktSync.png"
         title: S.traktSync
-        value: section.settings.values.enableTraktSync === true
-        onChangeRequested: (value) => section.settings.set("enableTraktSync", value)
+        value: section.settings.values.enableTraktSync
+        onChangeRequested: (value) => section.settings.values.setEnableTraktSync(value)
     }
     SimpleSettingsItem {
         objectName: "traktAuthorizationRow"
@@ -40,7 +40,7 @@ SettingsExpander {
         description: S.traktWatchedThresholdDescription
         from: 30; to: 100; divisions: 0; fractionDigits: 0; suffix: "%"
         value: section.settings.values.traktWatchedThreshold * 100
-        onChangeRequested: (value) => section.settings.set("traktWatchedThreshold", value / 100)
+        onChangeRequested: (value) => section.settings.values.setTraktWatchedThreshold(value / 100)
     }
 
     SettingsDialog {

@@ -11,6 +11,6 @@ SwitchSettingsItem {
     iconSource: 0xE30C
     title: S.closeToTray
     description: S.closeToTrayDescription
-    value: settings.values.closeToTray === true
-    onChangeRequested: (value) => settings.set("closeToTray", value)
+    value: settings.values.closeToTray
+    onChangeRequested: (value) => settings.values.setCloseToTray(value)
 }

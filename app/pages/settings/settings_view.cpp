@@ -6,50 +6,15 @@
 #include "common/cache/response_cache_manager.h"
 #include "settings_slider.h"
 #include "utils/extension.h"
-#include "utils/json.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
-Q_LOGGING_CATEGORY(lcSettingsView, "zelvo.settings.view")
-
 namespace {
-
-// Values cross between QML and the settings record in the record's JSON form.
-QVariant toVariant(const Json &value)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson("[" + json::dump(value) + "]");
-    return doc.array().at(0).toVariant();
-}
-
-Json toJson(const QVariant &value)
-{
-    const QByteArray text = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
-    return json::parse(text).at(0);
-}
-
-template <class T>
-void assignField(std::optional<T> &field, const T &value)
-{
-    field = value;
-}
-
-template <class T>
-void assignField(std::optional<Wrapped<T>> &field, const T &value)
-{
-    field = Wrapped<T>{value};
-}
-
-// The WebDAV record carries a password: the backup section edits it with its own holder, and the
-// screen's properties never hold it.
-const QString backupWebDAVKey = QStringLiteral("backupWebDAV");
 
 struct CacheSizes
 {
@@ -59,22 +24,21 @@ struct CacheSizes
 
 } // namespace
 
-// ---- SettingsValues
-
-SettingsValues::SettingsValues(QObject *parent) : QQmlPropertyMap(this, parent) {}
-
-QVariant SettingsValues::updateValue(const QString &key, const QVariant &)
-{
-    qCWarning(lcSettingsView) << "settings are written through SettingsView.set, not by assigning" << key;
-    return value(key);
-}
-
 // ---- SettingsView
 
 SettingsView::SettingsView(QObject *parent) : SettingsView(AppConfigCubit::instance(), parent) {}
 
 SettingsView::SettingsView(AppConfigCubit *settings, QObject *parent)
-    : QObject(parent), _settings(settings), _values(new SettingsValues(this))
+    : QObject(parent)
+    , _settings(settings)
+    , _values(new SettingsValues(
+          [this](AppConfigUpdate changes, const QString &field) {
+              if (!_settings || _settings->isClosed())
+                  return false;
+              store(std::move(changes), field);
+              return true;
+          },
+          this))
 {
     if (_settings) {
         connect(_settings, &CubitBase::stateChanged, this, &SettingsView::_onSettingsChanged);
@@ -84,83 +48,8 @@ SettingsView::SettingsView(AppConfigCubit *settings, QObject *parent)
 
 void SettingsView::_onSettingsChanged()
 {
-    if (!_settings)
-        return;
-    const Json record = _settings->state().toJson(SecretForm::Plain);
-    for (auto it = record.begin(); it != record.end(); ++it) {
-        const QString key = QString::fromStdString(it.key());
-        Json value = it.value();
-        if (key == backupWebDAVKey && value.is_object())
-            value.erase("password");
-        // insert notifies the bindings of a key only when its value changed.
-        _values->insert(key, toVariant(value));
-    }
-}
-
-bool SettingsView::set(const QString &key, const QVariant &value)
-{
-    if (!_settings)
-        return false;
-    // Checked at once so that the caller learns of a refused write; the task then runs on.
-    static const QStringList writable = [] {
-        QStringList names;
-#define ZELVO_SETTINGS_VIEW_NAME(name) names << QStringLiteral(#name);
-        ZELVO_APP_CONFIG_UPDATE_FIELDS(ZELVO_SETTINGS_VIEW_NAME)
-#undef ZELVO_SETTINGS_VIEW_NAME
-        names.removeAll(backupWebDAVKey);
-        return names;
-    }();
-    if (!writable.contains(key)) {
-        qCWarning(lcSettingsView) << "the settings screen cannot write" << key;
-        return false;
-    }
-    write(key, value);
-    return true;
-}
-
-QCoro::Task<bool> SettingsView::write(QString key, QVariant value)
-{
-    if (!_settings || _settings->isClosed() || key == backupWebDAVKey)
-        co_return false;
-    AppConfigUpdate changes;
-    bool known = false;
-    try {
-        Json partial = Json::object();
-        partial[key.toStdString()] = toJson(value);
-        // The record's own strict reading turns the value into the field's type.
-        const AppConfig parsed = _settings->state().updateWith(partial);
-#define ZELVO_SETTINGS_VIEW_ASSIGN(name)            \
-    if (key == QLatin1String(#name)) {              \
-        assignField(changes.name, parsed.name);     \
-        known = true;                               \
-    }
-        ZELVO_APP_CONFIG_UPDATE_FIELDS(ZELVO_SETTINGS_VIEW_ASSIGN)
-#undef ZELVO_SETTINGS_VIEW_ASSIGN
-    } catch (const std::exception &error) {
-        qCWarning(lcSettingsView) << "refused value for" << key << ":" << error.what();
-        co_return false;
-    }
-    if (!known) {
-        qCWarning(lcSettingsView) << "the settings screen cannot write" << key;
-        co_return false;
-    }
-    co_return co_await _store(changes, key);
-}
-
-bool SettingsView::setSubtitleStyle(const QString &field, const QVariant &value)
-{
-    if (!_settings || !_settings->state().subtitleStyle.toJson().contains(field.toStdString()))
-        return false;
-    writeSubtitleStyle(field, value);
-    return true;
-}
-
-bool SettingsView::setDanmu(const QString &field, const QVariant &value)
-{
-    if (!_settings || !_settings->state().danmuConfig.toJson().contains(field.toStdString()))
-        return false;
-    writeDanmu(field, value);
-    return true;
+    if (_settings)
+        _values->follow(_settings->state());
 }
 
 bool SettingsView::restoreDefaultSubtitleStyle()
@@ -175,55 +64,21 @@ bool SettingsView::restoreDefaultSubtitleStyle()
     style.exoSubBorderColor = current.exoSubBorderColor;
     AppConfigUpdate changes;
     changes.subtitleStyle = style;
-    _store(std::move(changes), QStringLiteral("subtitleStyle"));
+    store(std::move(changes), QStringLiteral("subtitleStyle"));
     return true;
 }
 
-QCoro::Task<bool> SettingsView::writeSubtitleStyle(QString field, QVariant value)
+QCoro::Task<bool> SettingsView::store(AppConfigUpdate changes, QString field)
 {
     if (!_settings || _settings->isClosed())
         co_return false;
-    AppConfigUpdate changes;
-    try {
-        Json style = _settings->state().subtitleStyle.toJson();
-        if (!style.contains(field.toStdString()))
-            co_return false;
-        style[field.toStdString()] = toJson(value);
-        changes.subtitleStyle = SubtitleStyle::fromJson(style);
-    } catch (const std::exception &error) {
-        qCWarning(lcSettingsView) << "refused subtitle style value for" << field << ":" << error.what();
-        co_return false;
-    }
-    co_return co_await _store(changes, QStringLiteral("subtitleStyle"));
-}
-
-QCoro::Task<bool> SettingsView::writeDanmu(QString field, QVariant value)
-{
-    if (!_settings || _settings->isClosed())
-        co_return false;
-    AppConfigUpdate changes;
-    try {
-        Json danmu = _settings->state().danmuConfig.toJson();
-        if (!danmu.contains(field.toStdString()))
-            co_return false;
-        danmu[field.toStdString()] = toJson(value);
-        changes.danmuConfig = DanmuConfig::fromJson(danmu);
-    } catch (const std::exception &error) {
-        qCWarning(lcSettingsView) << "refused danmaku value for" << field << ":" << error.what();
-        co_return false;
-    }
-    co_return co_await _store(changes, QStringLiteral("danmuConfig"));
-}
-
-QCoro::Task<bool> SettingsView::_store(AppConfigUpdate changes, QString key)
-{
     QPointer<AppConfigCubit> settings = _settings;
     QCoro::Task<bool> updating = settings->update(std::move(changes));
     const bool stored = co_await std::move(updating);
     // A new lifetime takes effect by rebuilding its cache from the settings just written.
-    if (key == QLatin1String("responseCacheExpiredDuration") && ResponseCacheManager::hasInstance())
+    if (field == QLatin1String("responseCacheExpiredDuration") && ResponseCacheManager::hasInstance())
         ResponseCacheManager::instance().refreshConfig();
-    else if (key == QLatin1String("imageCacheExpiredDuration") && ImageCacheManager::hasInstance())
+    else if (field == QLatin1String("imageCacheExpiredDuration") && ImageCacheManager::hasInstance())
         ImageCacheManager::instance().refreshConfig();
     co_return stored;
 }

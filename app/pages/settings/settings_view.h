@@ -1,44 +1,35 @@
 #pragma once
-// What the settings screen reads and writes: every key of the settings record as a notifying
-// property of `values` (its JSON form: enumerations by name, colours as signed ARGB numbers, the
-// danmaku and subtitle records as maps), one write per key by name, the slider and colour rules the
-// rows follow, and the sizes of the caches, counted off the UI thread.
+// What the settings screen reads and writes: every shown field of the settings record as a typed,
+// notifying property of `values` (generated from the record's field list, see settings_values.h:
+// enumerations by their stored names, whole numbers and colours as numbers, the danmaku and
+// subtitle records as faces of their own), one typed write per field, the slider and colour rules
+// the rows follow, and the sizes of the caches, counted off the UI thread.
 //
 //     SettingsView { id: settings }
-//     ZelvoSwitch { checked: settings.values.hideResume; onToggled: settings.set("hideResume", checked) }
+//     ZelvoSwitch { checked: settings.values.hideResume; onToggled: settings.values.setHideResume(checked) }
 //
-// A write changes exactly its key through AppConfigCubit::update; `values` follows every record the
-// holder emits (also one written elsewhere, such as a restore), so a row always shows what is stored.
+// A write changes exactly its field through AppConfigCubit::update (a field of the danmaku or
+// subtitle record: that record whole, with the one field replaced); `values` follows every record
+// the holder emits (also one written elsewhere, such as a restore), so a row always shows what is
+// stored.
 
 #include "common/global/app_config_cubit.h"
+#include "settings_values.h"
 
 #include <QColor>
 #include <QObject>
 #include <QPointer>
-#include <QQmlPropertyMap>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
-// The settings as properties. QML reads them; a write from QML is refused (the value stays), since
-// settings change only through SettingsView::set.
-class SettingsValues : public QQmlPropertyMap
-{
-    Q_OBJECT
-public:
-    explicit SettingsValues(QObject *parent = nullptr);
-
-protected:
-    QVariant updateValue(const QString &key, const QVariant &input) override;
-};
-
 class SettingsView : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQmlPropertyMap *values READ values CONSTANT)
+    Q_PROPERTY(SettingsValues *values READ values CONSTANT)
     // Readable sizes ("0B", "1.5 KB"); empty until the first count has finished, when the view shows
     // "Calculating..." instead. A new count keeps the last sizes until its result arrives.
     Q_PROPERTY(QString responseCacheSize READ responseCacheSize NOTIFY cacheSizesChanged)
@@ -49,28 +40,20 @@ public:
     explicit SettingsView(QObject *parent = nullptr);
     explicit SettingsView(AppConfigCubit *settings, QObject *parent = nullptr);
 
-    QQmlPropertyMap *values() const { return _values; }
+    SettingsValues *values() const { return _values; }
     QString responseCacheSize() const { return _responseCacheSize; }
     QString imageCacheSize() const { return _imageCacheSize; }
     bool cacheSizesCounted() const { return _cacheSizesCounted; }
     qint64 responseCacheBytes() const { return _responseCacheBytes; }
     qint64 imageCacheBytes() const { return _imageCacheBytes; }
 
-    // Writes `value` (in the key's JSON form) to the key `key`; false when the key cannot be written
-    // from the screen or the value has the wrong form (nothing is written then). The lifetimes of the
-    // two caches rebuild their cache after the write.
-    Q_INVOKABLE bool set(const QString &key, const QVariant &value);
-    // Writes the whole subtitle style / danmaku record with the one field `field` replaced.
-    Q_INVOKABLE bool setSubtitleStyle(const QString &field, const QVariant &value);
-    Q_INVOKABLE bool setDanmu(const QString &field, const QVariant &value);
     // "Restore Default" of the subtitle style: every field at its default (no font), but the other
     // platform's size, position and colours kept, its bold off and its override "no".
     Q_INVOKABLE bool restoreDefaultSubtitleStyle();
 
-    // The same writes as tasks, with the store's success flag (false when refused).
-    QCoro::Task<bool> write(QString key, QVariant value);
-    QCoro::Task<bool> writeSubtitleStyle(QString field, QVariant value);
-    QCoro::Task<bool> writeDanmu(QString field, QVariant value);
+    // Stores the changes of one field of the settings (`field` names it, for the caches whose
+    // lifetime it is); the store's success flag, false when the holder is gone or closed.
+    QCoro::Task<bool> store(AppConfigUpdate changes, QString field);
 
     // The slider rule (settings_slider.h) for the rows.
     Q_INVOKABLE double sliderShown(double value, double minimum, double maximum) const;
@@ -96,7 +79,6 @@ signals:
 
 private:
     void _onSettingsChanged();
-    QCoro::Task<bool> _store(AppConfigUpdate changes, QString key);
 
     QPointer<AppConfigCubit> _settings;
     SettingsValues *_values = nullptr;

@@ -2,6 +2,10 @@ import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The filtered list screen: the items of one tag, genre, folder or studio, the user's favourites
 // of one kind or the works of one person, under the filter's name.
 Item {

@@ -2,6 +2,10 @@ import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // One paged list: a tab of the library screen or the body of the filtered list screen. The
 // control bar stands above the cover grid; with no items the error view (after a failed reload) or
 // the empty view (after an empty one) takes the grid's place; a reload started without items on
@@ -23,23 +27,23 @@ Item {
         objectName: "listBar"
         width: parent.width - 32
         x: 16
-        total: page.controller ? page.controller.total : 0
+        total: page.controller ? page.controller.total : 0 // qmllint disable type
         sortMenu: page.holder && page.holder.showSort ? page.holder.sortMenu : []
         sortBy: page.holder ? page.holder.sortBy : ""
         sortOrder: page.holder ? page.holder.sortOrder : "descending"
         newKeyOrder: page.holder ? page.holder.newKeyOrder : "descending"
-        playState: page.holder ? page.holder.filter.playState : "all"
-        isFavorite: page.holder ? page.holder.filter.favoritesOnly : false
-        genres: page.holder ? page.holder.filter.genres : []
-        tags: page.holder ? page.holder.filter.tags : []
-        years: page.holder ? page.holder.filter.years : []
-        studios: page.holder ? page.holder.filter.studios : []
-        officialRatings: page.holder ? page.holder.filter.officialRatings : []
+        playState: page.holder ? page.holder.filter.playState : "all" // qmllint disable type
+        isFavorite: page.holder ? page.holder.filter.favoritesOnly : false // qmllint disable type
+        genres: page.holder ? page.holder.filter.genres : [] // qmllint disable type
+        tags: page.holder ? page.holder.filter.tags : [] // qmllint disable type
+        years: page.holder ? page.holder.filter.years : [] // qmllint disable type
+        studios: page.holder ? page.holder.filter.studios : [] // qmllint disable type
+        officialRatings: page.holder ? page.holder.filter.officialRatings : [] // qmllint disable type
         showFavorites: page.holder ? page.holder.offersFavoriteSection : false
         showGenres: page.holder ? page.holder.offersGenreSection : false
         showTags: page.holder ? page.holder.offersTagSection : false
         showStudios: page.holder ? page.holder.offersStudioSection : false
-        filterValues: page.holder && page.holder.showFilter ? page.holder.filterValues.state : null
+        filterValues: page.holder && page.holder.showFilter ? page.holder.filterValues.state : null // qmllint disable type
         sortAction: page.holder && page.holder.showSort
                     ? function(sortBy, sortOrder) { page.holder.setSortByName(sortBy, sortOrder) } : null
         filterAction: page.holder && page.holder.showFilter
@@ -61,7 +65,7 @@ Item {
         visible: page.controller !== null && !page.controller.showError && !page.controller.showEmpty
         controller: paging
         pagedList: page.controller
-        flickable: grid.item ? grid.item.view : null
+        flickable: grid.item ? grid.item.view : null // qmllint disable type
 
         Loader {
             id: grid

@@ -2,6 +2,10 @@ import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The library screen: the library's name, a row of tabs and the selected tab's list. A tab's list
 // starts when the tab is first shown and stays alive (items, scroll position, choices) while the
 // screen is open. During a shuffle a full-window loading indicator covers the screen and takes its

@@ -1,7 +1,8 @@
-// The settings screen's view in a fresh home: each write changes exactly its key in the stored
+// The settings screen's view in a fresh home: each typed write changes exactly its key in the stored
 // "appConfig" (the subtitle style and danmaku records whole, with one field replaced), refused
-// writes store nothing, the properties follow every emitted record (also in QML), the slider rule
-// (clamping, rounding on release, whole numbers), the stored colour numbers, and the cache sizes.
+// writes store nothing, the typed properties follow every emitted record (also in QML), the slider
+// rule (clamping, rounding on release, whole numbers), the stored colour numbers, and the cache
+// sizes.
 #include "pages/settings/argb_color.h"
 #include "common/cache/image_cache_manager.h"
 #include "common/cache/response_cache_manager.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -44,6 +46,27 @@ QByteArray variantJson(const QVariant &value)
 {
     const QByteArray text = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
     return json::dump(json::parse(text).at(0));
+}
+
+// Calls the typed write of the field `name` of a settings face with `value`, as QML does: false
+// when the face has no write of that name or the write refused the value.
+bool writeField(QObject *face, const QString &name, const QVariant &value)
+{
+    const QByteArray setter = "set" + name.left(1).toUpper().toLatin1() + name.mid(1).toLatin1();
+    const QMetaObject *meta = face->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.name() != setter || method.parameterCount() != 1)
+            continue;
+        QVariant argument = value;
+        if (!argument.convert(method.parameterMetaType(0)))
+            return false;
+        bool taken = false;
+        method.invoke(face, Qt::DirectConnection, Q_RETURN_ARG(bool, taken),
+                      QGenericArgument(method.parameterMetaType(0).name(), argument.constData()));
+        return taken;
+    }
+    return false;
 }
 
 } // namespace
@@ -254,29 +277,31 @@ private slots:
         QFETCH(QByteArray, storedJson);
         SettingsView view(_settings);
         const Json before = stored();
-        QVERIFY(QCoro::waitFor(view.write(key, value)));
+        QVERIFY(writeField(view.values(), key, value));
         const Json after = stored();
         const Json expected = Json{{key.toStdString(), json::parse(storedJson)}};
         QCOMPARE(json::dump(changedKeys(before, after)), json::dump(expected));
         // The property follows the emitted record.
-        QCOMPARE(variantJson(view.values()->value(key)), json::dump(json::parse(storedJson)));
+        QCOMPARE(variantJson(view.values()->property(qPrintable(key))), json::dump(json::parse(storedJson)));
     }
 
     void sameValueWritesAgain()
     {
         SettingsView view(_settings);
         QSignalSpy emitted(_settings, &CubitBase::stateChanged);
-        QVERIFY(QCoro::waitFor(view.write(QStringLiteral("coverQuality"), QStringLiteral("low"))));
-        QVERIFY(QCoro::waitFor(view.write(QStringLiteral("coverQuality"), QStringLiteral("low"))));
+        QVERIFY(view.values()->setCoverQuality(QStringLiteral("low")));
+        QVERIFY(view.values()->setCoverQuality(QStringLiteral("low")));
         QCOMPARE(emitted.count(), 2);
     }
 
     void externalPathClears()
     {
         SettingsView view(_settings);
-        QVERIFY(QCoro::waitFor(view.write(QStringLiteral("externalMpvPath"), QStringLiteral("/opt/mpv"))));
+        QVERIFY(view.values()->setExternalMpvPath(QStringLiteral("/opt/mpv")));
         const Json before = stored();
-        QVERIFY(QCoro::waitFor(view.write(QStringLiteral("externalMpvPath"), QVariant())));
+        QCOMPARE(view.values()->externalMpvPath(), QStringLiteral("/opt/mpv"));
+        // The empty text is none.
+        QVERIFY(view.values()->setExternalMpvPath(QString()));
         QCOMPARE(json::dump(changedKeys(before, stored())), QByteArray(R"({"externalMpvPath":null})"));
         QVERIFY(!_settings->state().externalMpvPath.has_value());
     }
@@ -286,7 +311,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("value");
         QTest::newRow("unknown enumeration name") << "themeMode" << QVariant("purple");
-        QTest::newRow("text for a truth value") << "hideResume" << QVariant("yes");
+        QTest::newRow("not a number") << "coverScale" << QVariant(qQNaN());
+        QTest::newRow("infinite whole number") << "bufferSize" << QVariant(qInf());
         QTest::newRow("key the screen does not write") << "gpuNext" << QVariant(true);
         QTest::newRow("unknown key") << "noSuchKey" << QVariant(1);
         QTest::newRow("the WebDAV record") << "backupWebDAV" << QVariant(QVariantMap{{"url", "http://x"}});
@@ -298,7 +324,7 @@ private slots:
         SettingsView view(_settings);
         const Json before = stored();
         QSignalSpy emitted(_settings, &CubitBase::stateChanged);
-        QVERIFY(!QCoro::waitFor(view.write(key, value)));
+        QVERIFY(!writeField(view.values(), key, value));
         QCOMPARE(emitted.count(), 0);
         QCOMPARE(json::dump(stored()), json::dump(before));
     }
@@ -331,7 +357,9 @@ private slots:
         SettingsView view(_settings);
         const std::string record = subtitle ? "subtitleStyle" : "danmuConfig";
         const Json before = stored();
-        QVERIFY(QCoro::waitFor(subtitle ? view.writeSubtitleStyle(field, value) : view.writeDanmu(field, value)));
+        QObject *face = subtitle ? static_cast<QObject *>(view.values()->subtitleStyle())
+                                 : static_cast<QObject *>(view.values()->danmuConfig());
+        QVERIFY(writeField(face, field, value));
         const Json after = stored();
         const Json changed = changedKeys(before, after);
         QCOMPARE(changed.size(), std::size_t(changed.empty() ? 0 : 1));
@@ -347,9 +375,9 @@ private slots:
     {
         SettingsView view(_settings);
         const Json before = stored();
-        QVERIFY(!view.setSubtitleStyle(QStringLiteral("noSuchField"), 1));
-        QVERIFY(!view.setDanmu(QStringLiteral("noSuchField"), 1));
-        QVERIFY(!QCoro::waitFor(view.writeDanmu(QStringLiteral("danmuLanguage"), QStringLiteral("klingon"))));
+        QVERIFY(!writeField(view.values()->subtitleStyle(), QStringLiteral("noSuchField"), 1));
+        QVERIFY(!writeField(view.values()->danmuConfig(), QStringLiteral("noSuchField"), 1));
+        QVERIFY(!view.values()->danmuConfig()->setDanmuLanguage(QStringLiteral("klingon")));
         QCOMPARE(json::dump(stored()), json::dump(before));
     }
 
@@ -359,9 +387,9 @@ private slots:
         AppConfig restored = _settings->state();
         restored.coverScale = 0.9;
         QVERIFY(QCoro::waitFor(_settings->replace(restored)));
-        QCOMPARE(view.values()->value(QStringLiteral("coverScale")).toDouble(), 0.9);
+        QCOMPARE(view.values()->coverScale(), 0.9);
         // Assigning from outside does not change a setting.
-        view.values()->setProperty("coverScale", 1.4);
+        QVERIFY(!view.values()->setProperty("coverScale", 1.4));
         QCOMPARE(_settings->state().coverScale, 0.9);
     }
 
@@ -373,7 +401,7 @@ private slots:
         component.setData("import QtQml\nimport ZelvoApp\nQtObject {\n"
                           "  property SettingsView view: SettingsView {}\n"
                           "  property bool hidden: view.values.hideCoverUnplayedCount\n"
-                          "  function write() { return view.set('hideCoverUnplayedCount', !hidden) }\n}\n",
+                          "  function write() { return view.values.setHideCoverUnplayedCount(!hidden) }\n}\n",
                           QUrl());
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));

@@ -490,10 +490,10 @@ private slots:
 
     void unmatchedMenuIsEmpty()
     {
-        auto *view = new SettingsView(AppConfigCubit::instance(), this);
-        QVERIFY(QCoro::waitFor(view->writeSubtitleStyle(QStringLiteral("subAssOverride"), QStringLiteral("bogus"))));
-        QVERIFY(QCoro::waitFor(view->write(QStringLiteral("audioLanguage"), QStringLiteral("off"))));
-        delete view;
+        SubtitleStyle style = AppConfigCubit::instance()->state().subtitleStyle;
+        style.subAssOverride = QStringLiteral("bogus");
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.subtitleStyle = style})));
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.audioLanguage = StreamLanguage::off})));
         QVERIFY(openPage());
         QVERIFY(expandAll({QStringLiteral("playerSection"), QStringLiteral("subtitleStyleSection")}));
         QCOMPARE(named(QStringLiteral("subAssOverrideRowButton"))->property("text").toString(), QString());
@@ -587,9 +587,7 @@ private slots:
     // A stored value out of range is drawn at the end and not written.
     void sliderOutOfRangeDrawnAtEnd()
     {
-        auto *view = new SettingsView(AppConfigCubit::instance(), this);
-        QVERIFY(QCoro::waitFor(view->write(QStringLiteral("traktWatchedThreshold"), 0.1)));
-        delete view;
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.traktWatchedThreshold = 0.1})));
         const Json before = stored();
         QVERIFY(openPage());
         QVERIFY(expand(QStringLiteral("traktSection")));

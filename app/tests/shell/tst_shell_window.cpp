@@ -181,10 +181,11 @@ private slots:
         std::unique_ptr<QObject> probe(component.create());
         QVERIFY2(probe, qPrintable(component.errorString()));
         auto *settings = probe->property("settings").value<QObject *>();
-        const auto setTheme = [settings](const char *mode) {
+        auto *values = settings->property("values").value<QObject *>();
+        const auto setTheme = [values](const char *mode) {
             bool ok = false;
-            QMetaObject::invokeMethod(settings, "set", Q_RETURN_ARG(bool, ok), Q_ARG(QString, QStringLiteral("themeMode")),
-                                      Q_ARG(QVariant, QString::fromLatin1(mode)));
+            QMetaObject::invokeMethod(values, "setThemeMode", Q_RETURN_ARG(bool, ok),
+                                      Q_ARG(QString, QString::fromLatin1(mode)));
             return ok;
         };
         QVERIFY(setTheme("light"));

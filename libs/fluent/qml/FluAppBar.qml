@@ -80,7 +80,7 @@ Rectangle {
         enabled: control.dragEnabled
         acceptedButtons: Qt.LeftButton
         onPressed: if (control.window) control.window.startSystemMove()
-        onDoubleClicked: if (control.resizable) control.maxClickListener()
+        onDoubleClicked: if (control.resizable) control.maxClickListener() // qmllint disable type
     }
 
     FluText {
@@ -109,7 +109,7 @@ Rectangle {
             iconSize: 15
             iconColor: control.textColor
             text: FluTheme.dark ? control.lightText : control.darkText
-            onClicked: control.darkClickListener()
+            onClicked: control.darkClickListener() // qmllint disable type
         }
         FluIconButton {
             id: stayTopButton
@@ -121,7 +121,7 @@ Rectangle {
             iconSize: 14
             iconColor: control.stayTop ? FluTheme.primaryColor : control.textColor
             text: control.stayTop ? control.stayTopCancelText : control.stayTopText
-            onClicked: control.stayTopClickListener()
+            onClicked: control.stayTopClickListener() // qmllint disable type
         }
         FluIconButton {
             id: minimizeButton
@@ -136,7 +136,7 @@ Rectangle {
             hoverColor: control.minimizeHoverColor
             pressedColor: control.minimizePressColor
             text: control.minimizeText
-            onClicked: control.minClickListener()
+            onClicked: control.minClickListener() // qmllint disable type
         }
         FluIconButton {
             id: maximizeButton
@@ -151,7 +151,7 @@ Rectangle {
             hoverColor: control.maximizeHoverColor
             pressedColor: control.maximizePressColor
             text: control.isRestore ? control.restoreText : control.maximizeText
-            onClicked: control.maxClickListener()
+            onClicked: control.maxClickListener() // qmllint disable type
         }
         FluIconButton {
             id: closeButton
@@ -166,7 +166,7 @@ Rectangle {
             hoverColor: control.closeHoverColor
             pressedColor: control.closePressColor
             text: control.closeText
-            onClicked: control.closeClickListener()
+            onClicked: control.closeClickListener() // qmllint disable type
         }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Zelvo.Fluent
@@ -189,23 +190,24 @@ ColumnLayout {
                 { name: control.blueText, channel: "b" }
             ]
             delegate: ColumnLayout {
+                id: channelColumn
                 required property var modelData
                 spacing: 2
                 Layout.fillWidth: true
-                FluText { text: modelData.name; font: FluTextStyle.Caption }
+                FluText { text: channelColumn.modelData.name; font: FluTextStyle.Caption }
                 FluTextBox {
-                    objectName: "colorPickerChannel_" + modelData.channel
+                    objectName: "colorPickerChannel_" + channelColumn.modelData.channel
                     Layout.fillWidth: true
                     implicitWidth: 60
                     cleanEnabled: false
-                    placeholderText: modelData.name
+                    placeholderText: channelColumn.modelData.name
                     validator: IntValidator { bottom: 0; top: 255 }
-                    text: Math.round(control.color[modelData.channel] * 255)
+                    text: Math.round(control.color[channelColumn.modelData.channel] * 255)
                     onEditingFinished: {
                         const v = Math.max(0, Math.min(255, parseInt(text) || 0))
-                        const r = modelData.channel === "r" ? v : Math.round(control.color.r * 255)
-                        const g = modelData.channel === "g" ? v : Math.round(control.color.g * 255)
-                        const b = modelData.channel === "b" ? v : Math.round(control.color.b * 255)
+                        const r = channelColumn.modelData.channel === "r" ? v : Math.round(control.color.r * 255)
+                        const g = channelColumn.modelData.channel === "g" ? v : Math.round(control.color.g * 255)
+                        const b = channelColumn.modelData.channel === "b" ? v : Math.round(control.color.b * 255)
                         control._setRgb(r, g, b)
                     }
                 }

@@ -87,7 +87,7 @@ FluPopup {
         }
         Loader {
             Layout.fillWidth: true
-            Layout.preferredHeight: item ? item.implicitHeight : 0
+            Layout.preferredHeight: item ? item.implicitHeight : 0 // qmllint disable type
             sourceComponent: control.visible ? control.contentDelegate : null
         }
         Rectangle {

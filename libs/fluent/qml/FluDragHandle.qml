@@ -16,7 +16,7 @@ MouseArea {
     property bool hold: false
     property string text: qsTr("Drag to reorder")
     property color color: active ? FluTheme.fontSecondaryColor : FluTheme.fontTertiaryColor
-    readonly property bool active: targetList !== null && targetList.canDrag(index)
+    readonly property bool active: targetList !== null && targetList.canDrag(index) // qmllint disable type
 
     signal tapped(var mouse)
     signal contextRequested(real x, real y)
@@ -25,7 +25,7 @@ MouseArea {
     implicitHeight: 32
     enabled: hold || active
     acceptedButtons: hold ? (Qt.LeftButton | Qt.RightButton) : Qt.LeftButton
-    pressAndHoldInterval: targetList ? targetList.holdInterval : 500
+    pressAndHoldInterval: targetList ? targetList.holdInterval : 500 // qmllint disable type
     preventStealing: _dragging
     cursorShape: hold ? Qt.ArrowCursor : (active ? Qt.SizeVerCursor : Qt.ArrowCursor)
     hoverEnabled: !hold
@@ -70,7 +70,7 @@ MouseArea {
     onCanceled: {
         if (_dragging) {
             _dragging = false
-            targetList._end(false)
+            targetList._end(false) // qmllint disable type
         }
     }
 

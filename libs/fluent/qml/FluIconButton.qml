@@ -2,6 +2,10 @@ import QtQuick
 import QtQuick.Templates as T
 import Zelvo.Fluent
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // A flat button showing one glyph of FluentIcons; its text is shown as a tool tip.
 T.Button {
     id: control

@@ -3,6 +3,10 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Zelvo.Fluent
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // A navigation pane beside a content area. The pane is compact (glyphs only, 48 wide) while closed and
 // `openPaneWidth` wide while open; it holds the fixed `items` (FluPaneItem, FluPaneItemSeparator,
 // FluPaneItemHeader), then a scrolling part made from `scrollItem`, then `footerItems` at the bottom.
@@ -56,9 +60,9 @@ Item {
         readonly property bool paneItem: control._isPaneItem(entry)
         readonly property bool header: control._isHeader(entry)
         readonly property bool selected: selectable && paneItem && control._selectableIndex(entry) === control.currentIndex
-        visible: entry && entry.visible && !(header && !control.paneOpen)
+        visible: entry && entry.visible && !(header && !control.paneOpen) // qmllint disable type
         width: parent ? parent.width : 0
-        height: !visible ? 0 : paneItem ? 40 : header ? 30 + entry.spacing : 1 + 2 * entry.spacing
+        height: !visible ? 0 : paneItem ? 40 : header ? 30 + entry.spacing : 1 + 2 * entry.spacing // qmllint disable type
 
         Rectangle {
             visible: !entryRoot.paneItem && !entryRoot.header
@@ -72,7 +76,7 @@ Item {
             visible: entryRoot.header
             x: 16
             y: 8
-            text: entryRoot.header ? entryRoot.entry.title : ""
+            text: entryRoot.header ? entryRoot.entry.title : "" // qmllint disable type
             font: FluTextStyle.BodyStrong
             color: FluTheme.fontSecondaryColor
         }
@@ -86,8 +90,8 @@ Item {
             anchors.bottomMargin: 2
             focusPolicy: Qt.TabFocus
             hoverEnabled: true
-            enabled: entryRoot.paneItem && !entryRoot.entry.disabled
-            text: entryRoot.paneItem ? entryRoot.entry.title : ""
+            enabled: entryRoot.paneItem && !entryRoot.entry.disabled // qmllint disable type
+            text: entryRoot.paneItem ? entryRoot.entry.title : "" // qmllint disable type
             Accessible.role: Accessible.PageTab
             Accessible.name: text
             onClicked: control._activate(entryRoot.entry, entryRoot.selectable)
@@ -116,7 +120,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 20
                     iconSize: 16
-                    iconSource: entryRoot.paneItem ? entryRoot.entry.icon : 0
+                    iconSource: entryRoot.paneItem ? entryRoot.entry.icon : 0 // qmllint disable type
                     iconColor: FluTheme.fontPrimaryColor
                 }
                 FluText {
@@ -173,7 +177,7 @@ Item {
                 Layout.fillHeight: true
                 clip: true
                 contentWidth: width
-                contentHeight: scrollLoader.item ? scrollLoader.item.implicitHeight : 0
+                contentHeight: scrollLoader.item ? scrollLoader.item.implicitHeight : 0 // qmllint disable type
                 boundsBehavior: Flickable.StopAtBounds
                 T.ScrollBar.vertical: FluScrollBar {}
                 Loader {

@@ -78,7 +78,7 @@ ListView {
         const from = _dragIndex
         const to = _dropIndex
         if (_dragItem) {
-            _dragItem.transform = []
+            _dragItem.transform = [] // qmllint disable property
             _dragItem.z = 0
         }
         _dragItem = null

@@ -3,6 +3,10 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Zelvo.Fluent
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // A panel that slides in from an edge of its window (the right edge by default) over the content,
 // closed by a press outside it, Escape or its close button.
 T.Popup {

@@ -22,7 +22,7 @@ T.SpinBox {
     Accessible.role: Accessible.SpinBox
     Accessible.name: control.displayText
     validator: IntValidator {
-        locale: control.locale.name
+        locale: control.locale.name // qmllint disable type
         bottom: Math.min(control.from, control.to)
         top: Math.max(control.from, control.to)
     }

@@ -2,6 +2,10 @@ import QtQuick
 import QtQuick.Templates as T
 import Zelvo.Fluent
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // A row of tabs named by `model` (a list of texts); the tab at `currentIndex` is drawn strong with an
 // accent bar under it. Clicking a tab makes it current and emits `tabClicked`; Left and Right move
 // between tabs while the row has focus. The row scrolls sideways when its tabs do not fit.

@@ -2,6 +2,10 @@ import QtQuick
 import QtQuick.Templates as T
 import Zelvo.Fluent
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // A one-line text field with an optional leading glyph and a clear button while it holds text and
 // has focus. Enter and Return emit `commit` with the text.
 T.TextField {

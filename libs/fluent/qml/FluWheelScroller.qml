@@ -16,7 +16,7 @@ MouseArea {
     // Along x for a horizontal ListView, a top-to-bottom GridView or a Flickable that scrolls only
     // sideways, else along y.
     property bool horizontal: !flickable ? false
-                              : flickable.orientation !== undefined ? flickable.orientation === ListView.Horizontal
+                              : flickable.orientation !== undefined ? flickable.orientation === ListView.Horizontal // qmllint disable type
                               : flickable.flow !== undefined ? flickable.flow === GridView.FlowTopToBottom
                               : flickable.flickableDirection === Flickable.HorizontalFlick
     property real stepSize: 120

@@ -66,7 +66,7 @@ Window {
         anchors.top: parent.top
         z: 65535
         sourceComponent: FluApp.useSystemAppBar ? null : window.appBar
-        height: item ? item.height : 0
+        height: item ? item.height : 0 // qmllint disable type
     }
     Item {
         id: container
