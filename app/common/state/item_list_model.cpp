@@ -1,5 +1,7 @@
 #include "common/state/item_list_model.h"
 
+#include "common/network/server_directory.h"
+
 namespace {
 
 template <class T>
@@ -214,7 +216,16 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
     const Item &item = _items.at(index.row());
     if (role >= FirstCustomRole) {
         const size_t i = size_t(role - FirstCustomRole);
-        return i < _custom.size() && _custom[i].second ? _custom[i].second(item) : QVariant();
+        if (i >= _custom.size() || !_custom[i].second)
+            return {};
+        // A page whose server has just left the list may still be asked for its pictures while it
+        // goes (a resize as it is taken out of the window): nothing to show, and nothing may throw
+        // through the view.
+        try {
+            return _custom[i].second(item);
+        } catch (const ServerLookupError &) {
+            return {};
+        }
     }
     if (role == Qt::DisplayRole)
         return item.name;

@@ -14,6 +14,7 @@
 
 #include "common/global/storage_util.h"
 #include "common/network/error_toast.h"
+#include "common/network/server_directory.h"
 #include "common/state/holder_guard.h"
 #include "common/state/holder_qml.h"
 #include "common/state/item_cubit.h"
@@ -605,6 +606,12 @@ private slots:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{badge});
         QCOMPARE(model.index(1).data(badge).toString(), QStringLiteral("m2?"));
+
+        // A role of a server that has left the list gives nothing instead of throwing through the view.
+        const int picture = model.addRole("picture", [](const Item &) -> QVariant {
+            return ServerDirectory::serverById(424242).serverUrl();
+        });
+        QVERIFY(!first.data(picture).isValid());
     }
 
     // ---- the controller
