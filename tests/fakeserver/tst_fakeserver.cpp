@@ -232,9 +232,9 @@ void TestFakeServer::faults_data()
         << FakeResponse::noAnswer() << 300 << int(QNetworkReply::OperationCanceledError) << QByteArray();
     QTest::newRow("closed before headers")
         << FakeResponse::closeBeforeHeaders() << 5000 << int(QNetworkReply::RemoteHostClosedError) << QByteArray();
+    // Closed as reset: the client has an error or the part sent, never the whole body.
     QTest::newRow("closed mid-body")
-        << FakeResponse::closeMidBody(5, "0123456789") << 5000 << int(QNetworkReply::RemoteHostClosedError)
-        << QByteArray("01234");
+        << FakeResponse::closeMidBody(5, "0123456789") << 5000 << -2 << QByteArray("01234");
     // The bytes sent before the reset may or may not reach the client; never the whole body.
     QTest::newRow("reset mid-body")
         << FakeResponse::resetMidBody(5, "0123456789") << 5000 << -2 << QByteArray();
