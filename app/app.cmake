@@ -64,7 +64,7 @@ add_custom_command(
           --out ${settings_values_gen}
   # The generator leaves unchanged files alone; touch them so the rule does not run every build.
   COMMAND ${CMAKE_COMMAND} -E touch_nocreate ${settings_values_outputs}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pages/settings/gen_settings_values.py ${settings_values_lists}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pages/settings/gen_settings_values.py ${PROJECT_SOURCE_DIR}/cmake/gen_output.py ${settings_values_lists}
   COMMENT "Generating the settings screen's face of the settings records"
   VERBATIM)
 list(APPEND pages_sources ${settings_values_outputs})

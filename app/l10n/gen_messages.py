@@ -23,6 +23,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../..', 'cmake'))
+from gen_output import write_if_changed  # noqa: E402
+
 KINDS = {
     # kind: (C++ parameter type, QML-facing parameter type)
     'int': ('qint64', 'qint64'),
@@ -182,18 +185,6 @@ def c16(text):
 
 def table_symbol(name):
     return 'messages_' + name
-
-
-def write_if_changed(path, content):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    try:
-        with open(path, encoding='utf-8') as f:
-            if f.read() == content:
-                return
-    except OSError:
-        pass
-    with open(path, 'w', encoding='utf-8') as f:
-        f.write(content)
 
 
 HEADER_NOTE = '// Generated from app/l10n/getters.txt and the message tables by gen_messages.py: do not edit.\n'

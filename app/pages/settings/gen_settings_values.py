@@ -23,6 +23,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../..', 'cmake'))
+from gen_output import write_if_changed  # noqa: E402
+
 # C++ field type -> QML property type. Enumerations are strings (their stored names).
 QML_TYPES = {
     'bool': 'bool',
@@ -282,18 +285,6 @@ def gen_class_definition(r):
                       '    return _writer(std::move(next));']
         lines += ['}', '']
     return lines
-
-
-def write_if_changed(path, content):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    try:
-        with open(path, encoding='utf-8') as f:
-            if f.read() == content:
-                return
-    except OSError:
-        pass
-    with open(path, 'w', encoding='utf-8') as f:
-        f.write(content)
 
 
 def main():
