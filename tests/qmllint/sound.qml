@@ -1,11 +1,13 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvo.Fluent
+import ZelvoApp
 
 // The faulty files below, mended: the check passes it.
 Column {
     id: root
     property bool hideResume: false
+    width: CoverTiles.rowTiles(500, 144, 16).width
     FluButton { text: "Play"; highlighted: root.hideResume }
     Repeater {
         model: 2

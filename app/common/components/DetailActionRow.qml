@@ -33,7 +33,7 @@ Row {
 
     readonly property var _user: DetailFrame.userState(item)
     readonly property bool hasPlayTarget: playTarget !== null && playTarget !== undefined
-                                          && DetailFrame.userState(playTarget).hasItem // qmllint disable type
+                                          && DetailFrame.userState(playTarget).hasItem
 
     spacing: 8
 

@@ -37,7 +37,7 @@ Item {
     property string backdropName: "backdrop"
     property string logoName: "logo"
 
-    readonly property bool hasItem: item !== null && item !== undefined && DetailFrame.userState(item).hasItem // qmllint disable type
+    readonly property bool hasItem: item !== null && item !== undefined && DetailFrame.userState(item).hasItem
     readonly property real contentWidth: contentColumn.width
     readonly property bool rightColumnShown: rightSlot.visibleChildren.length > 0 && rightColumnWidth > 0
 

@@ -35,7 +35,7 @@ Item {
     readonly property real captionHeight: CoverTiles.episodeCaptionHeight(numberedTitle) + topPadding + bottomPadding
     readonly property real tileWidth: itemWidth > 0
                                       ? itemWidth * CoverTiles.coverScale
-                                      : CoverTiles.rowTiles(width, minItemWidth, spacing, leftPadding + rightPadding).width // qmllint disable type
+                                      : CoverTiles.rowTiles(width, minItemWidth, spacing, leftPadding + rightPadding).width
 
     implicitHeight: tileWidth * 9 / 16 + captionHeight
     height: implicitHeight

@@ -16,7 +16,7 @@ Item {
     property var chapterAction: null
     property real textScale: 1
 
-    readonly property var chapters: ItemBlocks.blockValues(control.item).chapters || [] // qmllint disable type
+    readonly property var chapters: ItemBlocks.blockValues(control.item).chapters || []
     readonly property real tileWidth: 200 * ItemBlocks.coverScale
     readonly property real captionHeight: 44 * textScale
     readonly property alias view: list

@@ -27,7 +27,7 @@ Item {
     readonly property alias view: list
     readonly property real captionHeight: CoverTiles.itemCoverCaptionHeight(maxLines, showYear)
     readonly property real tileWidth: itemWidth > 0 ? itemWidth * CoverTiles.coverScale
-                                                    : CoverTiles.rowTiles(width, minItemWidth, spacing).width // qmllint disable type
+                                                    : CoverTiles.rowTiles(width, minItemWidth, spacing).width
     readonly property real tileHeight: (aspectRatio > 0 ? tileWidth / aspectRatio : tileWidth) + captionHeight
 
     implicitHeight: tileHeight

@@ -12,7 +12,7 @@ ListView {
     objectName: "itemExternalUrls"
 
     property var item
-    readonly property var links: ItemBlocks.blockValues(row.item).externalUrls || [] // qmllint disable type
+    readonly property var links: ItemBlocks.blockValues(row.item).externalUrls || []
 
     orientation: ListView.Horizontal
     leftMargin: 16

@@ -7,7 +7,7 @@ Item {
     id: control
 
     property var item
-    readonly property string rating: ItemBlocks.blockValues(control.item).officialRating || "" // qmllint disable type
+    readonly property string rating: ItemBlocks.blockValues(control.item).officialRating || ""
 
     visible: rating !== ""
     implicitWidth: visible ? label.implicitWidth + 8 : 0

@@ -18,7 +18,7 @@ Item {
     property var serverId: Router.shellServer ? Router.shellServer.serverId : undefined
     property real textScale: 1
 
-    readonly property var people: ItemBlocks.blockValues(control.item).people || [] // qmllint disable type
+    readonly property var people: ItemBlocks.blockValues(control.item).people || []
     readonly property real tileWidth: 144 * ItemBlocks.coverScale
     readonly property real captionHeight: 48 * textScale
     readonly property alias view: list

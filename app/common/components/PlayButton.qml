@@ -15,8 +15,8 @@ T.AbstractButton {
     property var playAction: null
 
     readonly property var _state: CoverTiles.playButton(item)
-    readonly property bool resume: _state.resume === true
-    readonly property real fill: _state.fill !== undefined ? _state.fill : 0
+    readonly property bool resume: _state.resume
+    readonly property real fill: _state.fill
     readonly property color _accent: FluTheme.accentColor.normal
     readonly property color _watched: FluTheme.dark ? FluTheme.accentColor.lighter : FluTheme.accentColor.darker
     readonly property real _alpha: pressed ? 0.8 : (hovered ? 0.9 : 1)

@@ -63,10 +63,10 @@ Item {
 
     function pickSort(key) {
         const next = ViewControllerRules.pickSort(_sortBy, _sortOrder, key, newKeyOrder)
-        _sortBy = next.sortBy // qmllint disable type
+        _sortBy = next.sortBy
         _sortOrder = next.sortOrder
         if (sortAction)
-            sortAction(_sortBy, _sortOrder)
+            sortAction(_sortBy, _sortOrder) // qmllint disable type
     }
     function openFilterSheet() {
         if (_sheet || !filterValues)

@@ -143,12 +143,12 @@ QVariantMap CoverTiles::episodeValues(const QVariant &item, bool numberedTitle, 
     return values;
 }
 
-QVariantMap CoverTiles::playButton(const QVariant &item) const
+CoverPlayButton CoverTiles::playButton(const QVariant &item) const
 {
     const std::optional<Item> value = toItem(item);
     const PlayButtonValues::PlayButtonState state = value ? PlayButtonValues::playButton(*value)
                                                           : PlayButtonValues::PlayButtonState();
-    return {{QStringLiteral("resume"), state.resume}, {QStringLiteral("fill"), state.fill}};
+    return {.resume = state.resume, .fill = state.fill};
 }
 
 bool CoverTiles::isJellyfin(const QVariant &serverId) const
@@ -240,21 +240,19 @@ void CoverTiles::runMenuEntry(const QVariant &serverId, const QVariant &item, in
     }
 }
 
-QVariantMap CoverTiles::rowTiles(double availableWidth, double minItemWidth, double spacing, double insets) const
+CoverRowTiles CoverTiles::rowTiles(double availableWidth, double minItemWidth, double spacing, double insets) const
 {
     const CoverGeometry::RowTiles tiles = CoverGeometry::rowTiles(availableWidth, minItemWidth, spacing, _coverScale, insets);
-    return {{QStringLiteral("count"), tiles.count}, {QStringLiteral("width"), tiles.width}};
+    return {.count = tiles.count, .width = tiles.width};
 }
 
-QVariantMap CoverTiles::gridLayout(double crossAxisExtent, double maxCrossAxisExtent, double childAspectRatio,
-                                   double mainAxisSpacing, double crossAxisSpacing, double mainAxisExtra) const
+CoverGridLayout CoverTiles::gridLayout(double crossAxisExtent, double maxCrossAxisExtent, double childAspectRatio,
+                                       double mainAxisSpacing, double crossAxisSpacing, double mainAxisExtra) const
 {
     const CoverGeometry::SliverGridDelegate delegate{maxCrossAxisExtent, childAspectRatio, mainAxisSpacing,
                                                      crossAxisSpacing, mainAxisExtra};
     const CoverGeometry::GridLayout layout = delegate.layout(crossAxisExtent);
-    return {{QStringLiteral("columns"), layout.columns},
-            {QStringLiteral("tileWidth"), layout.tileCrossAxisExtent},
-            {QStringLiteral("tileHeight"), layout.tileMainAxisExtent}};
+    return {.columns = layout.columns, .tileWidth = layout.tileCrossAxisExtent, .tileHeight = layout.tileMainAxisExtent};
 }
 
 QVariant CoverTiles::jumpToIndexOffset(int index, int count, double tileWidth, double leftInset, double rightInset,

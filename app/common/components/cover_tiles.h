@@ -30,6 +30,54 @@ class AppConfigCubit;
 class AppRouter;
 class ItemCubit;
 
+// The play button of a tile: a position is saved (resume), and the share drawn in the other accent
+// shade (fill, 0..1).
+struct CoverPlayButton
+{
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(bool resume MEMBER resume)
+    Q_PROPERTY(double fill MEMBER fill)
+
+public:
+    bool resume = false;
+    double fill = 0;
+
+    bool operator==(const CoverPlayButton &other) const = default;
+};
+
+// A row of tiles: how many whole tiles fit (count) and the width of each (× coverScale).
+struct CoverRowTiles
+{
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(int count MEMBER count)
+    Q_PROPERTY(double width MEMBER width)
+
+public:
+    int count = 1;
+    double width = 0;
+
+    bool operator==(const CoverRowTiles &other) const = default;
+};
+
+// A grid of tiles: its columns and the size of each tile in logical pixels.
+struct CoverGridLayout
+{
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(int columns MEMBER columns)
+    Q_PROPERTY(double tileWidth MEMBER tileWidth)
+    Q_PROPERTY(double tileHeight MEMBER tileHeight)
+
+public:
+    int columns = 1;
+    double tileWidth = 0;
+    double tileHeight = 0;
+
+    bool operator==(const CoverGridLayout &other) const = default;
+};
+
 class CoverTiles : public QObject
 {
     Q_OBJECT
@@ -68,8 +116,7 @@ public:
     Q_INVOKABLE QVariantMap posterValues(const QVariant &item, bool showCoverRating, bool hideCoverUnplayedCount) const;
     Q_INVOKABLE QVariantMap episodeValues(const QVariant &item, bool numberedTitle, bool showRemoveFromResume,
                                           const QVariant &serverId) const;
-    // resume (bool), fill (0..1).
-    Q_INVOKABLE QVariantMap playButton(const QVariant &item) const;
+    Q_INVOKABLE CoverPlayButton playButton(const QVariant &item) const;
     Q_INVOKABLE bool isJellyfin(const QVariant &serverId) const;
 
     // Width and height in logical pixels, truncated to whole numbers for the address.
@@ -82,12 +129,12 @@ public:
     // Starts the entry's action on the server (not awaited; failures are shown by the item holder).
     Q_INVOKABLE void runMenuEntry(const QVariant &serverId, const QVariant &item, int entry);
 
-    // count, width (× coverScale) of a row `availableWidth` wide less `insets`.
-    Q_INVOKABLE QVariantMap rowTiles(double availableWidth, double minItemWidth, double spacing,
-                                     double insets = 32) const;
-    // columns, tileWidth, tileHeight for a grid `crossAxisExtent` wide (maxCrossAxisExtent as given:
-    // the caller multiplies by coverScale).
-    Q_INVOKABLE QVariantMap gridLayout(double crossAxisExtent, double maxCrossAxisExtent, double childAspectRatio,
+    // The row `availableWidth` wide less `insets`.
+    Q_INVOKABLE CoverRowTiles rowTiles(double availableWidth, double minItemWidth, double spacing,
+                                       double insets = 32) const;
+    // The grid `crossAxisExtent` wide (maxCrossAxisExtent as given: the caller multiplies by
+    // coverScale).
+    Q_INVOKABLE CoverGridLayout gridLayout(double crossAxisExtent, double maxCrossAxisExtent, double childAspectRatio,
                                        double mainAxisSpacing, double crossAxisSpacing, double mainAxisExtra) const;
     // The offset centring tile `index`; undefined when nothing should move.
     Q_INVOKABLE QVariant jumpToIndexOffset(int index, int count, double tileWidth, double leftInset, double rightInset,

@@ -118,19 +118,18 @@ QString DetailFrame::logoSource(const QVariant &serverId, const QVariant &item) 
     return imageSource(EmbyUrls::getLogoImageUrl(*server, *value));
 }
 
-QVariantMap DetailFrame::userState(const QVariant &item) const
+DetailUserState DetailFrame::userState(const QVariant &item) const
 {
     const std::optional<Item> value = CoverTiles::toItem(item);
     if (!value)
-        return {{QStringLiteral("hasItem"), false}, {QStringLiteral("isFavorite"), false},
-                {QStringLiteral("played"), false}, {QStringLiteral("isChannel"), false}};
+        return {};
     const UserData user = value->userData.value_or(UserData());
-    return {{QStringLiteral("hasItem"), true},
-            {QStringLiteral("id"), value->id},
-            {QStringLiteral("type"), value->type},
-            {QStringLiteral("isFavorite"), user.isFavorite},
-            {QStringLiteral("played"), user.played},
-            {QStringLiteral("isChannel"), value->type == QLatin1String("TvChannel")}};
+    return {.hasItem = true,
+            .id = value->id,
+            .type = value->type,
+            .isFavorite = user.isFavorite,
+            .played = user.played,
+            .isChannel = value->type == QLatin1String("TvChannel")};
 }
 
 bool DetailFrame::switchFavorite(const QVariant &serverId, const QVariant &item)

@@ -25,6 +25,29 @@
 
 class AppConfigCubit;
 
+// What the action row shows of an item: whether there is one, and its favourite and played marks.
+struct DetailUserState
+{
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(bool hasItem MEMBER hasItem)
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString type MEMBER type)
+    Q_PROPERTY(bool isFavorite MEMBER isFavorite)
+    Q_PROPERTY(bool played MEMBER played)
+    Q_PROPERTY(bool isChannel MEMBER isChannel)
+
+public:
+    bool hasItem = false;
+    QString id;     // empty without an item
+    QString type;   // empty without an item
+    bool isFavorite = false;
+    bool played = false;
+    bool isChannel = false;   // a TV channel, which has no played mark
+
+    bool operator==(const DetailUserState &other) const = default;
+};
+
 namespace DetailFrameRules {
 
 // The header's height in logical pixels for the available width in a window `windowHeight` high.
@@ -64,8 +87,7 @@ public:
     Q_INVOKABLE QString backdropSource(const QVariant &serverId, const QVariant &item, double maxWidth) const;
     Q_INVOKABLE QString logoSource(const QVariant &serverId, const QVariant &item) const;
 
-    // "hasItem", "id", "type", "isFavorite", "played", "isChannel" of the item.
-    Q_INVOKABLE QVariantMap userState(const QVariant &item) const;
+    Q_INVOKABLE DetailUserState userState(const QVariant &item) const;
     // The toggles of the action row on the item of server `serverId` (not awaited; the results come
     // back through ItemCubit's effects). False when the server or the item is unknown.
     Q_INVOKABLE bool switchFavorite(const QVariant &serverId, const QVariant &item);

@@ -192,7 +192,7 @@ std::optional<Item> ItemBlocks::toItem(const QVariant &given)
 
 std::optional<qint64> ItemBlocks::toServerId(const QVariant &value) { return CoverTiles::toServerId(value); }
 
-QVariantMap ItemBlocks::blockValues(const QVariant &value) const
+ItemBlockValues ItemBlocks::blockValues(const QVariant &value) const
 {
     const std::optional<Item> found = toItem(value);
     if (!found)
@@ -235,24 +235,24 @@ QVariantMap ItemBlocks::blockValues(const QVariant &value) const
     const bool hasOverview = item.overview.has_value();
     const QStringList taglines = item.taglines.value_or(QStringList{});
     return {
-        {QStringLiteral("id"), item.id},
-        {QStringLiteral("name"), item.name},
-        {QStringLiteral("type"), item.type},
-        {QStringLiteral("isEpisode"), item.type == QLatin1String("Episode")},
-        {QStringLiteral("isPerson"), item.type == QLatin1String("Person")},
-        {QStringLiteral("seriesName"), item.seriesName.value_or(QString())},
-        {QStringLiteral("episodeLine"), episodeLine(item)},
-        {QStringLiteral("hasOverview"), hasOverview},
-        {QStringLiteral("overview"), item.overview.value_or(QString())},
-        {QStringLiteral("tagline"), taglines.isEmpty() ? QString() : taglines.first()},
-        {QStringLiteral("directors"), directorList},
-        {QStringLiteral("genres"), pairList(pairs(item, LinkKind::genre))},
-        {QStringLiteral("studios"), pairList(pairs(item, LinkKind::studio))},
-        {QStringLiteral("tags"), pairList(pairs(item, LinkKind::tag))},
-        {QStringLiteral("officialRating"), item.officialRating.value_or(QString())},
-        {QStringLiteral("externalUrls"), links},
-        {QStringLiteral("people"), people},
-        {QStringLiteral("chapters"), chapters},
+        .id = item.id,
+        .name = item.name,
+        .type = item.type,
+        .isEpisode = item.type == QLatin1String("Episode"),
+        .isPerson = item.type == QLatin1String("Person"),
+        .seriesName = item.seriesName.value_or(QString()),
+        .episodeLine = episodeLine(item),
+        .hasOverview = hasOverview,
+        .overview = item.overview.value_or(QString()),
+        .tagline = taglines.isEmpty() ? QString() : taglines.first(),
+        .directors = directorList,
+        .genres = pairList(pairs(item, LinkKind::genre)),
+        .studios = pairList(pairs(item, LinkKind::studio)),
+        .tags = pairList(pairs(item, LinkKind::tag)),
+        .officialRating = item.officialRating.value_or(QString()),
+        .externalUrls = links,
+        .people = people,
+        .chapters = chapters,
     };
 }
 

@@ -62,6 +62,59 @@ std::optional<double> maximumSide(double side);
 
 } // namespace ItemBlockRules
 
+// Everything the blocks show of an item (all empty for something that is not an item). The lists
+// hold one map per entry, as the blocks' delegates read them:
+//   directors, genres, studios, tags: {id, name}
+//   externalUrls: {name, url, picture, pictureHeight} (picture as linkPicture, light theme: the view
+//                 swaps tvdb by theme with linkPictureName)
+//   people: {id, name, role, type, primaryImageTag}
+//   chapters: {index, name, time, imageTag}
+struct ItemBlockValues
+{
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString type MEMBER type)
+    Q_PROPERTY(bool isEpisode MEMBER isEpisode)
+    Q_PROPERTY(bool isPerson MEMBER isPerson)
+    Q_PROPERTY(QString seriesName MEMBER seriesName)
+    Q_PROPERTY(QString episodeLine MEMBER episodeLine)
+    Q_PROPERTY(bool hasOverview MEMBER hasOverview)
+    Q_PROPERTY(QString overview MEMBER overview)
+    Q_PROPERTY(QString tagline MEMBER tagline)
+    Q_PROPERTY(QVariantList directors MEMBER directors)
+    Q_PROPERTY(QVariantList genres MEMBER genres)
+    Q_PROPERTY(QVariantList studios MEMBER studios)
+    Q_PROPERTY(QVariantList tags MEMBER tags)
+    Q_PROPERTY(QString officialRating MEMBER officialRating)
+    Q_PROPERTY(QVariantList externalUrls MEMBER externalUrls)
+    Q_PROPERTY(QVariantList people MEMBER people)
+    Q_PROPERTY(QVariantList chapters MEMBER chapters)
+
+public:
+    QString id;
+    QString name;
+    QString type;
+    bool isEpisode = false;
+    bool isPerson = false;
+    QString seriesName;
+    QString episodeLine;
+    bool hasOverview = false;
+    QString overview;
+    QString tagline;
+    QVariantList directors;
+    QVariantList genres;
+    QVariantList studios;
+    QVariantList tags;
+    QString officialRating;
+    QVariantList externalUrls;
+    QVariantList people;
+    QVariantList chapters;
+
+    bool operator==(const ItemBlockValues &other) const = default;
+};
+
 class ItemBlocks : public QObject
 {
     Q_OBJECT
@@ -79,14 +132,7 @@ public:
     static std::optional<Item> toItem(const QVariant &value);
     static std::optional<qint64> toServerId(const QVariant &value);
 
-    // Everything the blocks show of `item` (an empty map for something that is not an item):
-    //   id, name, type, isEpisode, isPerson, seriesName, episodeLine,
-    //   hasOverview, overview, tagline, directors [{id, name}],
-    //   genres / studios / tags [{id, name}], officialRating,
-    //   externalUrls [{name, url, picture, pictureHeight}] (picture as linkPicture, light theme:
-    //   the view swaps tvdb by theme with linkPictureName),
-    //   people [{id, name, role, type, primaryImageTag}], chapters [{index, name, time, imageTag}]
-    Q_INVOKABLE QVariantMap blockValues(const QVariant &item) const;
+    Q_INVOKABLE ItemBlockValues blockValues(const QVariant &item) const;
     Q_INVOKABLE QString linkPictureName(const QString &linkName, bool dark) const;
 
     // Width and height in logical pixels; an unbounded side is sent without a maximum.

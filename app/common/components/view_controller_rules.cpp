@@ -59,8 +59,8 @@ QString ViewControllerRules::playStateLabel(const QString &playState)
 
 QStringList ViewControllerRules::playStates() { return enumMetaOf<ViewFilterPlayState>().names; }
 
-QVariantMap ViewControllerRules::pickSort(const QString &currentKey, const QString &currentOrder,
-                                          const QString &pickedKey, const QString &newKeyOrder)
+SortPick ViewControllerRules::pickSort(const QString &currentKey, const QString &currentOrder,
+                                       const QString &pickedKey, const QString &newKeyOrder)
 {
     QString order;
     if (pickedKey == currentKey)
@@ -68,7 +68,7 @@ QVariantMap ViewControllerRules::pickSort(const QString &currentKey, const QStri
                                                                : enumName(SortOrder::ascending);
     else
         order = newKeyOrder;
-    return {{QStringLiteral("sortBy"), pickedKey}, {QStringLiteral("sortOrder"), order}};
+    return {.sortBy = pickedKey, .sortOrder = order};
 }
 
 bool ViewControllerRules::isFilterActive(const QVariantMap &filter)

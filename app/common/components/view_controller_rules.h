@@ -13,6 +13,21 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+// A sort of the library: key and order by value name.
+struct SortPick
+{
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QString sortBy MEMBER sortBy)
+    Q_PROPERTY(QString sortOrder MEMBER sortOrder)
+
+public:
+    QString sortBy;
+    QString sortOrder;
+
+    bool operator==(const SortPick &other) const = default;
+};
+
 class ViewControllerRules : public QObject
 {
     Q_OBJECT
@@ -30,9 +45,9 @@ public:
     Q_INVOKABLE static QStringList playStates();
 
     // The sort after a pick in the menu: the current key flips the order, another key takes
-    // `newKeyOrder`. {"sortBy", "sortOrder"}.
-    Q_INVOKABLE static QVariantMap pickSort(const QString &currentKey, const QString &currentOrder,
-                                            const QString &pickedKey, const QString &newKeyOrder);
+    // `newKeyOrder`.
+    Q_INVOKABLE static SortPick pickSort(const QString &currentKey, const QString &currentOrder,
+                                         const QString &pickedKey, const QString &newKeyOrder);
 
     // A filter narrows the list: a play state other than all, favourites only, or an entry in any
     // list (an entry missing from the offered values counts too).

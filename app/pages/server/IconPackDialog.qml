@@ -93,7 +93,7 @@ ServerDialogFrame {
         id: tabMenu
         objectName: "iconTabMenu"
         property int tab: -1
-        readonly property bool packTab: !packs.tab(tab).custom // qmllint disable type
+        readonly property bool packTab: !packs.tab(tab).custom
         FluMenuItem {
             objectName: "refreshIconPackEntry"
             visible: tabMenu.packTab

@@ -216,23 +216,20 @@ int IconPackCubit::_packPosition(int tabIndex) const
     return position >= 0 && position < state().iconPacks.size() ? position : -1;
 }
 
-QVariantMap IconPackCubit::tab(int index) const
+IconPackTab IconPackCubit::tab(int index) const
 {
-    QVariantMap map;
-    QVariantList icons;
-    const bool custom = !state().customIcons.isEmpty() && index == 0;
-    map.insert(QStringLiteral("custom"), custom);
-    if (custom) {
+    IconPackTab tab;
+    tab.custom = !state().customIcons.isEmpty() && index == 0;
+    if (tab.custom) {
         for (const QString &url : state().customIcons)
-            icons.append(QVariantMap{{QStringLiteral("name"), QString()}, {QStringLiteral("url"), url}});
+            tab.icons.append(QVariantMap{{QStringLiteral("name"), QString()}, {QStringLiteral("url"), url}});
     } else if (const int position = _packPosition(index); position >= 0) {
         const IconPack &pack = state().iconPacks.at(position);
-        map.insert(QStringLiteral("description"), pack.description);
+        tab.description = pack.description;
         for (const IconPackData &icon : pack.icons)
-            icons.append(QVariantMap{{QStringLiteral("name"), icon.name}, {QStringLiteral("url"), icon.url}});
+            tab.icons.append(QVariantMap{{QStringLiteral("name"), icon.name}, {QStringLiteral("url"), icon.url}});
     }
-    map.insert(QStringLiteral("icons"), icons);
-    return map;
+    return tab;
 }
 
 void IconPackCubit::deleteTab(int index)

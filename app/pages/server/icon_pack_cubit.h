@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
@@ -18,6 +19,24 @@ struct IconPackState
 {
     QStringList customIcons;
     QList<IconPack> iconPacks;
+};
+
+// What a tab of the icon dialog shows: the custom icons or a pack's (its description), each icon as
+// {name, url} (custom icons have no name).
+struct IconPackTab
+{
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(bool custom MEMBER custom)
+    Q_PROPERTY(QString description MEMBER description)
+    Q_PROPERTY(QVariantList icons MEMBER icons)
+
+public:
+    bool custom = false;
+    QString description;
+    QVariantList icons;
+
+    bool operator==(const IconPackTab &other) const = default;
 };
 
 class IconPackCubit : public Cubit<IconPackState>
@@ -64,8 +83,7 @@ public:
 
     // The view's calls.
     Q_INVOKABLE void load() { init(); }
-    // What a tab shows: {custom: bool, description, icons: [{name, url}]}.
-    Q_INVOKABLE QVariantMap tab(int index) const;
+    Q_INVOKABLE IconPackTab tab(int index) const;
     // "Delete" on a tab header, keeping the selection on an existing tab.
     Q_INVOKABLE void deleteTab(int index);
     // "Refresh Icon Pack" on a pack tab; emits refreshed(true) after success ("Refresh Successful").

@@ -230,7 +230,7 @@ void ServerAddressEntry::prefill(const QString &url)
     }
 }
 
-QVariantMap ServerAddressEntry::formatEdit(const QString &oldText, int oldSelectionStart, int oldSelectionEnd,
+AddressEdit ServerAddressEntry::formatEdit(const QString &oldText, int oldSelectionStart, int oldSelectionEnd,
                                            const QString &newText, int composingStart, int composingEnd)
 {
     FieldValue oldValue{oldText, oldSelectionStart, oldSelectionEnd, -1, -1};
@@ -241,12 +241,10 @@ QVariantMap ServerAddressEntry::formatEdit(const QString &oldText, int oldSelect
         _pending = result.split;
         emit splitPendingChanged();
     }
-    QVariantMap map;
-    map.insert(QStringLiteral("text"), result.value.text);
-    map.insert(QStringLiteral("selectionStart"), result.value.selectionStart);
-    map.insert(QStringLiteral("selectionEnd"), result.value.selectionEnd);
-    map.insert(QStringLiteral("split"), result.split.has_value());
-    return map;
+    return {.text = result.value.text,
+            .selectionStart = result.value.selectionStart,
+            .selectionEnd = result.value.selectionEnd,
+            .split = result.split.has_value()};
 }
 
 bool ServerAddressEntry::applyPendingSplit()

@@ -11,7 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -76,6 +76,26 @@ QString normalizeStoredUrl(const QString &url);
 
 } // namespace server_address
 
+// The value the address field must take after one edit, and whether a split of a pasted whole
+// address is pending.
+struct AddressEdit
+{
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QString text MEMBER text)
+    Q_PROPERTY(int selectionStart MEMBER selectionStart)
+    Q_PROPERTY(int selectionEnd MEMBER selectionEnd)
+    Q_PROPERTY(bool split MEMBER split)
+
+public:
+    QString text;
+    int selectionStart = 0;
+    int selectionEnd = 0;
+    bool split = false;
+
+    bool operator==(const AddressEdit &other) const = default;
+};
+
 class ServerAddressEntry : public QObject
 {
     Q_OBJECT
@@ -107,10 +127,10 @@ public:
     // into the address field.
     Q_INVOKABLE void prefill(const QString &url);
 
-    // One edit of the address field. Returns {text, selectionStart, selectionEnd}: the value the
-    // field must take. When the edit was a paste of a whole address, the field takes its base and a
-    // split is pending; the view calls applyPendingSplit once the next frame has been drawn.
-    Q_INVOKABLE QVariantMap formatEdit(const QString &oldText, int oldSelectionStart, int oldSelectionEnd,
+    // One edit of the address field. When the edit was a paste of a whole address, the field takes
+    // its base and a split is pending; the view calls applyPendingSplit once the next frame has
+    // been drawn.
+    Q_INVOKABLE AddressEdit formatEdit(const QString &oldText, int oldSelectionStart, int oldSelectionEnd,
                                        const QString &newText, int composingStart = -1, int composingEnd = -1);
 
     // Writes the pending port and path, only while the dialog is open, and asks the view to move

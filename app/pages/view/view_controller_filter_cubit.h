@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QCoro/QCoroTask>
 
 #include <optional>
@@ -19,6 +21,7 @@
 struct ViewControllerFilterState
 {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(QVariantList genres READ genreList)
     Q_PROPERTY(QVariantList tags READ tagList)
     Q_PROPERTY(QVariantList years READ yearList)

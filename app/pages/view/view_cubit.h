@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -23,6 +25,7 @@
 struct ViewState
 {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(bool isLoading MEMBER isLoading)
     Q_PROPERTY(bool hasShuffleItem READ hasShuffleItem)
 

@@ -221,9 +221,9 @@ private slots:
         QFETCH(QString, picked);
         QFETCH(QString, newKeyOrder);
         QFETCH(QString, order);
-        const QVariantMap next = ViewControllerRules::pickSort(currentKey, currentOrder, picked, newKeyOrder);
-        QCOMPARE(next.value(QStringLiteral("sortBy")).toString(), picked);
-        QCOMPARE(next.value(QStringLiteral("sortOrder")).toString(), order);
+        const SortPick next = ViewControllerRules::pickSort(currentKey, currentOrder, picked, newKeyOrder);
+        QCOMPARE(next.sortBy, picked);
+        QCOMPARE(next.sortOrder, order);
     }
 
     void labels()

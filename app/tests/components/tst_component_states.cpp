@@ -209,17 +209,17 @@ private slots:
     {
         CoverTiles tiles(nullptr, nullptr, nullptr);
         // A row 500 wide of tiles of at least 144, 16 apart: three tiles of (468 - 32) / 3.
-        const QVariantMap row = tiles.rowTiles(500, 144, 16);
-        QCOMPARE(row.value("count").toInt(), 3);
-        QVERIFY(qAbs(row.value("width").toDouble() - 436.0 / 3) < 1e-9);
+        const CoverRowTiles row = tiles.rowTiles(500, 144, 16);
+        QCOMPARE(row.count, 3);
+        QVERIFY(qAbs(row.width - 436.0 / 3) < 1e-9);
         // Narrower than one tile plus the padding: still one tile per view width.
-        QCOMPARE(tiles.rowTiles(150, 144, 16).value("count").toInt(), 1);
-        QCOMPARE(tiles.rowTiles(150, 144, 16).value("width").toDouble(), 118.0);
+        QCOMPARE(tiles.rowTiles(150, 144, 16).count, 1);
+        QCOMPARE(tiles.rowTiles(150, 144, 16).width, 118.0);
         // A grid 1000 wide with tiles of at most 144, 16 apart: 6 columns of (1000 - 80) / 6.
-        const QVariantMap grid = tiles.gridLayout(1000, 144, 2.0 / 3, 16, 16, tiles.itemCoverGridExtra(true));
-        QCOMPARE(grid.value("columns").toInt(), 6);
-        QVERIFY(qAbs(grid.value("tileWidth").toDouble() - 920.0 / 6) < 1e-9);
-        QVERIFY(qAbs(grid.value("tileHeight").toDouble() - (920.0 / 6 * 1.5 + 76)) < 1e-9);
+        const CoverGridLayout grid = tiles.gridLayout(1000, 144, 2.0 / 3, 16, 16, tiles.itemCoverGridExtra(true));
+        QCOMPARE(grid.columns, 6);
+        QVERIFY(qAbs(grid.tileWidth - 920.0 / 6) < 1e-9);
+        QVERIFY(qAbs(grid.tileHeight - (920.0 / 6 * 1.5 + 76)) < 1e-9);
         QCOMPARE(tiles.itemCoverCaptionHeight(2, true), 76.0);
         QCOMPARE(tiles.episodeCaptionHeight(true), 28.0);
         QCOMPARE(tiles.episodeCaptionHeight(false), 44.0);

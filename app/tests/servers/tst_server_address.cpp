@@ -234,12 +234,12 @@ private slots:
         ServerAddressEntry entry;
         entry.setPath(QStringLiteral("/old"));
         QSignalSpy focus(&entry, &ServerAddressEntry::moveFocus);
-        const QVariantMap value = entry.formatEdit(QString(), 0, 0, pasted);
-        QVERIFY(value.value("split").toBool());
+        const AddressEdit value = entry.formatEdit(QString(), 0, 0, pasted);
+        QVERIFY(value.split);
         QVERIFY(entry.splitPending());
         QCOMPARE(entry.port(), QString());
         QCOMPARE(entry.path(), QStringLiteral("/old"));
-        QCOMPARE(entry.address(), value.value("text").toString());
+        QCOMPARE(entry.address(), value.text);
         QVERIFY(entry.applyPendingSplit());
         QCOMPARE(entry.port(), port);
         QCOMPARE(entry.path(), path);
