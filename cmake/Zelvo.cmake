@@ -40,13 +40,18 @@ set(ZELVO_QMLLINT_LEVELS
     --type warning --deferred-property-id info --unused-imports disable --multiline-strings disable
     CACHE INTERNAL "qmllint's levels of the project's QML")
 
-# zelvo_lint_qml_module(<target> [IMPORTS <module target>...])
+# zelvo_lint_qml_module(<target> [IMPORTS <module target>...] [IMPORT_DIRS <folder>...]
+#                       [QT_IMPORT_FAULTS <file name>...])
 # qmllint over every QML file of the QML module <target>, as a step of the default build, at the
 # levels above: one warning fails the build. It runs again only when a QML file of the module or of
 # the modules it imports (IMPORTS), or the type description of one of them, changes, and it waits
-# for nothing but those type descriptions, so it runs beside the compiling.
+# for nothing but those type descriptions, so it runs beside the compiling. IMPORT_DIRS are further
+# folders of modules, searched first (modules that exist only for the check). QT_IMPORT_FAULTS names
+# files importing a Qt module whose own type description draws a warning (QtWebChannel of Qt 6.4:
+# "Meta object revision and export version differ"), which no line of ours can silence: they are
+# checked apart, with faults of an import only reported.
 function(zelvo_lint_qml_module target)
-  cmake_parse_arguments(ARG "" "" "IMPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "IMPORTS;IMPORT_DIRS;QT_IMPORT_FAULTS" ${ARGN})
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_qmllint.stamp)
   set(inputs)
   foreach(module IN ITEMS ${target} ${ARG_IMPORTS})
@@ -54,19 +59,37 @@ function(zelvo_lint_qml_module target)
                        "$<TARGET_PROPERTY:${module},QT_QML_MODULE_PLUGIN_TYPES_FILE>")
   endforeach()
   set(files "$<TARGET_PROPERTY:${target},QT_QML_LINT_FILES>")
+  set(apart_check)
+  if(ARG_QT_IMPORT_FAULTS)
+    list(JOIN ARG_QT_IMPORT_FAULTS "|" names)
+    set(apart "$<FILTER:${files},INCLUDE,/(${names})$>")
+    set(files "$<FILTER:${files},EXCLUDE,/(${names})$>")
+    set(apart_levels ${ZELVO_QMLLINT_LEVELS})
+    list(FIND apart_levels --import at)
+    math(EXPR at "${at} + 1")
+    list(REMOVE_AT apart_levels ${at})
+    list(INSERT apart_levels ${at} info)
+  endif()
   set(qrcs "$<TARGET_PROPERTY:${target},_qt_generated_qrc_files>")
   get_target_property(type ${target} TYPE)
   set(own_imports)
+  foreach(dir IN LISTS ARG_IMPORT_DIRS)
+    list(APPEND own_imports -I ${dir})
+  endforeach()
   if(type STREQUAL "EXECUTABLE")
     # A program's own module lies below its build folder, not below the shared QML output folder.
-    set(own_imports -I ${CMAKE_CURRENT_BINARY_DIR})
+    list(APPEND own_imports -I ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  set(lint $<TARGET_FILE:Qt6::qmllint> --bare ${own_imports} -I ${QT_QML_OUTPUT_DIRECTORY}
+           -I ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}
+           "$<$<BOOL:${qrcs}>:--resource$<SEMICOLON>$<JOIN:${qrcs},$<SEMICOLON>--resource$<SEMICOLON>>>")
+  if(ARG_QT_IMPORT_FAULTS)
+    set(apart_check COMMAND ${lint} ${apart_levels} ${apart})
   endif()
   add_custom_command(
     OUTPUT ${stamp}
-    COMMAND $<TARGET_FILE:Qt6::qmllint> --bare ${own_imports} -I ${QT_QML_OUTPUT_DIRECTORY}
-            -I ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}
-            "$<$<BOOL:${qrcs}>:--resource$<SEMICOLON>$<JOIN:${qrcs},$<SEMICOLON>--resource$<SEMICOLON>>>"
-            ${ZELVO_QMLLINT_LEVELS} ${files}
+    COMMAND ${lint} ${ZELVO_QMLLINT_LEVELS} ${files}
+    ${apart_check}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${inputs} Qt6::qmllint
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

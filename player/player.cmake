@@ -17,6 +17,29 @@ qt_add_qml_module(ZelvoPlayer
   RESOURCES ${player_resource_files})
 zelvo_unity_build(ZelvoPlayer)   # the compiled QML, in batches
 
+# The C++ types the QML imports are registered by hand, each as a module of its own name
+# (src/qmlregistration.cpp), which gives qmllint nothing to read. The module ZelvoPlayerFaces
+# describes them (qmlfaces/player_qml_faces.h) and a folder per imported name points at it; both
+# exist only for the check below and are never loaded by the program.
+set(player_faces_dir ${CMAKE_CURRENT_BINARY_DIR}/qmlfaces)
+qt_extract_metatypes(zelvo_player_core)
+qt_add_library(zelvo_player_qmlfaces STATIC ${CMAKE_CURRENT_SOURCE_DIR}/qmlfaces/player_qml_faces.h)
+set_target_properties(zelvo_player_qmlfaces PROPERTIES EXCLUDE_FROM_ALL ON)
+target_link_libraries(zelvo_player_qmlfaces PRIVATE zelvo_player_core zelvo_mpv Qt6::Qml Qt6::Quick)
+qt_add_qml_module(zelvo_player_qmlfaces
+  URI ZelvoPlayerFaces
+  VERSION 1.0
+  NO_PLUGIN
+  NO_CACHEGEN
+  DEPENDENCIES QtQuick
+  OUTPUT_DIRECTORY ${player_faces_dir}/ZelvoPlayerFaces)
+foreach(uri IN ITEMS MpvPlayer MpvVideoItem WindowContainer MouseEventFilter WindowController DanmuManager
+                     InfoBarHelper SkipIntroOutroManager SkipIntroOutroStateEnum VideoAspectEnum Anime4KEnum)
+  file(CONFIGURE OUTPUT ${player_faces_dir}/${uri}/qmldir CONTENT "module ${uri}\nimport ZelvoPlayerFaces\n")
+endforeach()
+zelvo_lint_qml_module(ZelvoPlayer IMPORTS zelvo_fluent zelvo_player_qmlfaces IMPORT_DIRS ${player_faces_dir}
+                      QT_IMPORT_FAULTS DanmuView.qml)
+
 target_link_libraries(ZelvoPlayer PRIVATE
   zelvo_player_core zelvo_mpv zelvo_fluent
   Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::OpenGL Qt6::Network)

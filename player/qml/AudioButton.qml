@@ -2,6 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import Zelvo.Fluent
 
+// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
+// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
+// names of that scope are not checked.
+// qmllint disable unqualified
+
 // The audio button of the control row: a menu of the audio tracks, the off entry first. Choosing the
 // off entry switches the sound off.
 Item {

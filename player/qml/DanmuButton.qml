@@ -4,6 +4,11 @@ import QtQuick.Dialogs
 import Zelvo.Fluent
 import DanmuManager
 
+// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
+// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
+// names of that scope are not checked.
+// qmllint disable unqualified
+
 // The danmaku button of the control row. Its menu lists the loaded danmaku tracks, tells whether
 // sources are loading, failed or found nothing, and offers show/hide, search and a local file. All it
 // shows is derived from the danmaku manager.

@@ -4,6 +4,10 @@ import QtQuick.Layouts
 import Zelvo.Fluent
 import DanmuManager
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // Searches the danmaku service's catalogue by keyword, lists the hits, shows the episodes of one and
 // loads the comments of the chosen episode. The search data lives in the danmaku manager, so it
 // outlives the window.
@@ -53,7 +57,7 @@ DialogWindow {
                 text: qsTr("retry")
                 onClicked: {
                     if (views.retryHandler)
-                        views.retryHandler()
+                        views.retryHandler() // qmllint disable type
                 }
             }
         }

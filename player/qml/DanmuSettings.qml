@@ -3,6 +3,10 @@ import QtQuick.Layouts
 import Zelvo.Fluent
 import DanmuManager
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // How danmaku are shown: sync offset, line limits, size, opacity, speed and bold. Every change takes
 // effect at once; Confirm also reports the settings (all but the offset) to the application.
 DialogWindow {

@@ -13,7 +13,7 @@ Item {
     QtObject {
         id: relay
 
-        WebChannel.id: "danmakuManager"
+        WebChannel.id: "danmakuManager" // qmllint disable type
 
         signal load(string path)
         signal updateTime(int time)

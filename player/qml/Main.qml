@@ -12,6 +12,9 @@ import DanmuManager
 // window, the danmaku layer and the controls, the error window and the routes of the dialogs. It
 // also owns the window's life: start-up geometry, the single launch report, geometry reports, full
 // screen and the two-step close that lets the player clean up before the program ends.
+// Its components go to Loaders, which refuse components bound to their file (Qt 6.4), and the program
+// sets `startupGate`, `geometry`, `fullscreen` and `maximize` on the root context only when it has
+// them: the lines reading such names inside a component, or those names, are not checked.
 FluLauncher {
     id: launcher
 
@@ -123,11 +126,11 @@ FluLauncher {
                 // library being opened).
                 MpvVideoItem {
                     anchors.fill: parent
-                    visible: !player.engineOpening
+                    visible: !player.engineOpening // qmllint disable unqualified
                 }
                 Loader {
                     anchors.fill: parent
-                    sourceComponent: danmakuLayerComponent
+                    sourceComponent: danmakuLayerComponent // qmllint disable unqualified
                 }
                 // Only the video item is needed for the first picture: the controls and the title
                 // bar come once it is on screen, or when it is late ("startupGate"), made in the
@@ -139,7 +142,7 @@ FluLauncher {
                 Loader {
                     objectName: "playerControlsLoader"
                     anchors.fill: parent
-                    active: typeof startupGate === "undefined" || startupGate.controlsDue
+                    active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
                     asynchronous: typeof startupGate !== "undefined"
                     source: "PlayerControls.qml"
                 }
@@ -149,7 +152,7 @@ FluLauncher {
                     anchors.right: parent.right
                     anchors.top: parent.top
                     height: 32
-                    active: typeof startupGate === "undefined" || startupGate.controlsDue
+                    active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
                     asynchronous: typeof startupGate !== "undefined"
                     source: "TitleBarStrip.qml"
                 }
@@ -174,7 +177,7 @@ FluLauncher {
             onCleanupDone: {
                 mainWindow.cleanupDone = true
                 // The clean-up may end inside the close request itself; quit once that is over.
-                Qt.callLater(Qt.quit)
+                Qt.callLater(Qt.quit) // qmllint disable type
             }
 
             Component.onCompleted: {
@@ -202,7 +205,7 @@ FluLauncher {
 
                         Loader {
                             anchors.fill: parent
-                            sourceComponent: danmakuLayerComponent
+                            sourceComponent: danmakuLayerComponent // qmllint disable unqualified
                         }
                         Loader {
                             anchors.fill: parent
@@ -233,7 +236,7 @@ FluLauncher {
                 Loader {
                     objectName: "danmakuViewLoader"
                     anchors.fill: parent
-                    active: player.playerConfig.danmuConfig.enable
+                    active: player.playerConfig.danmuConfig.enable // qmllint disable unqualified
                             && (typeof startupGate === "undefined" ? player.videoStarted
                                                                     : startupGate.firstFrameShown)
                     asynchronous: true
@@ -247,7 +250,7 @@ FluLauncher {
             windowAgentReady = true
             registerTitleBar()
             if (typeof geometry !== "undefined") {
-                windowController.setWindowGeometry(geometry.x, geometry.y, geometry.width, geometry.height)
+                windowController.setWindowGeometry(geometry.x, geometry.y, geometry.width, geometry.height) // qmllint disable unqualified
             } else if (mainWindow.screen) {
                 mainWindow.width = Math.floor(mainWindow.screen.width / 2)
                 mainWindow.height = Math.floor(mainWindow.screen.width / 2 * 9 / 16)

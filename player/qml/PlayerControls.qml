@@ -4,6 +4,11 @@ import Zelvo.Fluent
 import InfoBarHelper
 import MouseEventFilter
 
+// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
+// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
+// names of that scope are not checked.
+// qmllint disable unqualified
+
 // The overlay over the video: title, seek bar and buttons at the bottom, the download speed at the
 // top right, the speed-up badge, the loading ring and the information bar. The controls and the
 // cursor hide when the mouse rests; a click on the picture pauses, a double click toggles full
@@ -206,7 +211,7 @@ Item {
                         iconSource: String.fromCodePoint(0xE05F)
                         visible: player.episodes.length > 1
                         onClicked: {
-                            if (playlistSheet.item && typeof playlistSheet.item.open === "function")
+                            if (playlistSheet.item && typeof playlistSheet.item.open === "function") // qmllint disable type
                                 playlistSheet.item.open()
                         }
                     }

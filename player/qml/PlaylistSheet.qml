@@ -3,6 +3,11 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zelvo.Fluent
 
+// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
+// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
+// names of that scope are not checked.
+// qmllint disable unqualified
+
 // The episodes of the playing series and season in a sheet from the right edge; a tap switches to
 // the episode. On every opening the list is scrolled to the playing episode.
 Item {

@@ -1,6 +1,11 @@
 import QtQuick
 import Zelvo.Fluent
 
+// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
+// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
+// names of that scope are not checked.
+// qmllint disable unqualified
+
 // The position row of the player controls: elapsed time, a slider with the played and the buffered
 // part and a dot per chapter, and the total time. Dragging or clicking the slider seeks on release;
 // a click on a dot jumps to its chapter. The tool tip tells the time under the pointer, the dragged

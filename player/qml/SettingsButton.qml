@@ -4,6 +4,11 @@ import Zelvo.Fluent
 import VideoAspectEnum
 import Anime4KEnum
 
+// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
+// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
+// names of that scope are not checked.
+// qmllint disable unqualified
+
 // The settings button of the control row: scaling mode, Anime4K, the doors to the skip, subtitle and
 // danmaku dialogs and the engine's statistics overlay. Each dialog flag stays true while its window
 // exists, so the control row keeps the controls hidden meanwhile.

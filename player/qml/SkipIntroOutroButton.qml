@@ -5,11 +5,13 @@ import SkipIntroOutroStateEnum
 
 // Bottom right of the player window, outside the fading controls: a skip button while the position is
 // inside an intro or outro, or a five-second countdown that skips by itself unless clicked.
+// The QML check of Qt 6.4 finds no values of SkipIntroOutroState, an enumeration of a gadget registered
+// by its meta-object: the lines naming them say so.
 Item {
     id: root
 
     readonly property int state_: SkipIntroOutroManager.skipIntroOutroState
-    readonly property bool _countdown: state_ === SkipIntroOutroState.SkipIntroCountdownButton
+    readonly property bool _countdown: state_ === SkipIntroOutroState.SkipIntroCountdownButton // qmllint disable unqualified
                                        || state_ === SkipIntroOutroState.SkipOutroCountdownButton
     property int remainingMs: 5000
     readonly property color _background: Qt.rgba(0.2, 0.2, 0.2, 0.7)
@@ -24,7 +26,7 @@ Item {
 
     function countdownText(state, remaining) {
         const seconds = Math.ceil(remaining / 1000)
-        return seconds + (state === SkipIntroOutroState.SkipIntroCountdownButton ? "s后跳过片头，点击取消"
+        return seconds + (state === SkipIntroOutroState.SkipIntroCountdownButton ? "s后跳过片头，点击取消" // qmllint disable unqualified
                                                                                   : "s后跳过片尾，点击取消")
     }
 
@@ -36,7 +38,7 @@ Item {
 
     function _onStateChanged() {
         const s = SkipIntroOutroManager.skipIntroOutroState
-        if (s === SkipIntroOutroState.SkipIntroCountdownButton || s === SkipIntroOutroState.SkipOutroCountdownButton) {
+        if (s === SkipIntroOutroState.SkipIntroCountdownButton || s === SkipIntroOutroState.SkipOutroCountdownButton) { // qmllint disable unqualified
             if (!timer.running)
                 timer.start()
         } else {
@@ -75,12 +77,12 @@ Item {
     FluButton {
         id: skipButton
         objectName: "skipButton"
-        visible: root.state_ === SkipIntroOutroState.SkipIntroButton || root.state_ === SkipIntroOutroState.SkipOutroButton
+        visible: root.state_ === SkipIntroOutroState.SkipIntroButton || root.state_ === SkipIntroOutroState.SkipOutroButton // qmllint disable unqualified
         leftPadding: 24
         rightPadding: 24
         topPadding: 8
         bottomPadding: 8
-        text: root.state_ === SkipIntroOutroState.SkipOutroButton ? "跳过片尾" : "跳过片头"
+        text: root.state_ === SkipIntroOutroState.SkipOutroButton ? "跳过片尾" : "跳过片头" // qmllint disable unqualified
         textColor: "white"
         normalColor: root._background
         hoverColor: root._hoverBackground

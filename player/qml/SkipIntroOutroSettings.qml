@@ -3,6 +3,10 @@ import QtQuick.Layouts
 import Zelvo.Fluent
 import SkipIntroOutroManager
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // Where and how intros and outros of the playing series and season are skipped. There is no cancel:
 // every close of the window saves the six values.
 DialogWindow {

@@ -1,6 +1,11 @@
 import QtQuick
 import Zelvo.Fluent
 
+// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
+// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
+// names of that scope are not checked.
+// qmllint disable unqualified
+
 // Switches to the next episode of the series. Shown for episodes only; whether there is one is
 // worked out again whenever the item or the episode list changes.
 ZelvoIconButton {

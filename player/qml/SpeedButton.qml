@@ -2,6 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import Zelvo.Fluent
 
+// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
+// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
+// names of that scope are not checked.
+// qmllint disable unqualified
+
 // The playback rate as a label; a click opens the list of rates. The label shows the actual rate, also
 // one that is not in the list (a held key's speed-up).
 Item {

@@ -3,6 +3,11 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import Zelvo.Fluent
 
+// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
+// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
+// names of that scope are not checked.
+// qmllint disable unqualified
+
 // The subtitle button of the control row: a menu of the subtitle tracks for slot 1 (primary) or slot 2
 // (secondary) and an entry that adds a subtitle file from disk. The engine's selection is the only
 // truth: the entries are rebuilt from every track list the player reports.

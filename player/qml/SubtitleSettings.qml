@@ -2,6 +2,10 @@ import QtQuick
 import QtQuick.Layouts
 import Zelvo.Fluent
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // How subtitles look and when they appear, for the primary (slot 1) or the secondary subtitle
 // (slot 2). Every change goes to the engine at once; closing the window reports the subtitle style.
 DialogWindow {

@@ -1,6 +1,11 @@
 import QtQuick
 import QtQuick.Window
 
+// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
+// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
+// names of that scope are not checked.
+// qmllint disable unqualified
+
 // The strip at the top of the player's window: the title bar, and behind it a handler that moves
 // the main window. It calls the main window and its window controller through the creating scope
 // (Main.qml), which loads it by address once the first picture is on screen.

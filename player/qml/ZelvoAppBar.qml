@@ -2,6 +2,11 @@ import QtQuick
 import QtQuick.Window
 import Zelvo.Fluent
 
+// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
+// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
+// names of that scope are not checked.
+// qmllint disable unqualified
+
 // Title bar of the player's frameless main window: stay on top, minimise, maximise or restore, and
 // close at its right end. It reflects the main window's state and calls the listeners the main window
 // gives it; it does nothing on its own. Once created it registers itself with the main window, which

@@ -2,6 +2,10 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Zelvo.Fluent
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The flat, icon-only button of the control bar, the menus and the dialogs.
 Button {
     id: control
@@ -97,8 +101,8 @@ Button {
         }
     }
     contentItem: Item {
-        implicitWidth: contentLoader.item ? contentLoader.item.implicitWidth : 0
-        implicitHeight: contentLoader.item ? contentLoader.item.implicitHeight : 0
+        implicitWidth: contentLoader.item ? contentLoader.item.implicitWidth : 0 // qmllint disable type
+        implicitHeight: contentLoader.item ? contentLoader.item.implicitHeight : 0 // qmllint disable type
         FluLoader {
             id: contentLoader
             anchors.centerIn: parent

@@ -1,6 +1,10 @@
 import QtQuick
 import Zelvo.Fluent
 
+// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
+// the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // An image with a loading panel while it loads and a reload panel when loading failed.
 Image {
     id: control

@@ -34,7 +34,7 @@ public:
 class SkipIntroOutroManager : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(SkipIntroOutro skipIntroOutro READ getSkipIntroOutro NOTIFY skipIntroOutroChanged)
+    Q_PROPERTY(zelvo::player::SkipIntroOutro skipIntroOutro READ getSkipIntroOutro NOTIFY skipIntroOutroChanged)
     Q_PROPERTY(bool hasSkipIntroOutro READ hasSkipIntroOutro NOTIFY skipIntroOutroChanged)
     Q_PROPERTY(SkipIntroOutroStateEnum::Value skipIntroOutroState READ getSkipIntroOutroState NOTIFY skipIntroOutroStateChanged)
 
