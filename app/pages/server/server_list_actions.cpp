@@ -1,6 +1,5 @@
 #include "pages/server/server_list_actions.h"
 
-#include <QVariantMap>
 
 #include "common/global/app_config_cubit.h"
 #include "common/router/app_router.h"
@@ -38,29 +37,26 @@ CurrentServerHolder *ServerListActions::_current() const
     return _router ? _router->shellServer() : nullptr;
 }
 
-QVariantList ServerListActions::rows() const
+QList<ServerListRow> ServerListActions::rows() const
 {
-    QVariantList list;
+    QList<ServerListRow> list;
     if (!_servers || !_servers->state().servers)
         return list;
     const CurrentServerHolder *current = _current();
     const std::optional<qint64> currentId = current ? current->state() : std::nullopt;
     for (const EmbyServer &server : *_servers->state().servers) {
-        QVariantMap row;
-        row.insert(QStringLiteral("id"), server.id().value_or(-1));
-        row.insert(QStringLiteral("name"), nameOf(server));
-        row.insert(QStringLiteral("remark"), server.remark());
-        row.insert(QStringLiteral("isActive"), server.isActive());
-        row.insert(QStringLiteral("strmDirectLinkPlay"), server.strmDirectLinkPlay());
-        row.insert(QStringLiteral("selected"), currentId.has_value() && server.id() == currentId);
-        QString watched;
+        ServerListRow row{.id = server.id().value_or(-1),
+                          .name = nameOf(server),
+                          .remark = server.remark(),
+                          .isActive = server.isActive(),
+                          .strmDirectLinkPlay = server.strmDirectLinkPlay(),
+                          .selected = currentId.has_value() && server.id() == currentId};
         if (server.lastWatchedDate()) {
             try {
-                watched = server.getLastWatchedDateString(S::current()).value_or(QString());
+                row.lastWatchedDate = server.getLastWatchedDateString(S::current()).value_or(QString());
             } catch (...) {
             }
         }
-        row.insert(QStringLiteral("lastWatchedDate"), watched);
         list.append(row);
     }
     return list;

@@ -4,9 +4,11 @@
 // deleting (switching away first only when the deleted server is the current one). The rows are
 // read from EmbyServerCubit on every change (`rows`).
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -16,13 +18,36 @@ class CurrentServerHolder;
 class EmbyServerCubit;
 class RefreshCubit;
 
+// One server of the list as the pane's menu reads it.
+struct ServerListRow
+{
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(qint64 id MEMBER id)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString remark MEMBER remark)
+    Q_PROPERTY(bool isActive MEMBER isActive)
+    Q_PROPERTY(bool strmDirectLinkPlay MEMBER strmDirectLinkPlay)
+    Q_PROPERTY(bool selected MEMBER selected)
+    Q_PROPERTY(QString lastWatchedDate MEMBER lastWatchedDate)
+
+public:
+    qint64 id = -1;
+    QString name;             // the display name, else the server's name
+    QString remark;
+    bool isActive = false;
+    bool strmDirectLinkPlay = false;
+    bool selected = false;    // the current server
+    QString lastWatchedDate;  // its text, empty when none
+
+    bool operator==(const ServerListRow &other) const = default;
+};
+
 class ServerListActions : public QObject
 {
     Q_OBJECT
-    // One map per server in list order: id, name (display name, else server name), remark,
-    // isActive, strmDirectLinkPlay, selected (the current server), lastWatchedDate text (empty
-    // when none).
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // One row per server in list order.
+    Q_PROPERTY(QList<ServerListRow> rows READ rows NOTIFY rowsChanged)
 
 public:
     // Null arguments take the application's own: AppRouter::instance() (and its shell server),
@@ -31,7 +56,7 @@ public:
                                AppConfigCubit *config = nullptr, EmbyServerCubit *servers = nullptr,
                                QObject *parent = nullptr);
 
-    QVariantList rows() const;
+    QList<ServerListRow> rows() const;
 
     // A click on a row (also on the current one).
     Q_INVOKABLE void selectServer(qint64 id);

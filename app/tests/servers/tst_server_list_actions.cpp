@@ -86,10 +86,10 @@ private slots:
         actions.selectServer(*b.id());
         QTRY_COMPARE(_checked, QList<QString>{QStringLiteral("http://b.invalid")});
         QTRY_VERIFY(embyServerById(*b.id()).isActive());
-        const QVariantList rows = actions.rows();
+        const QList<ServerListRow> rows = actions.rows();
         QCOMPARE(rows.size(), 2);
-        QVERIFY(!rows.at(0).toMap().value("selected").toBool());
-        QVERIFY(rows.at(1).toMap().value("selected").toBool());
+        QVERIFY(!rows.at(0).selected);
+        QVERIFY(rows.at(1).selected);
     }
 
     void strmAsksOnlyWhenTurningOn()
@@ -118,7 +118,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(rows.size(), 0);
         actions.moveServer(1, 0);
-        QTRY_COMPARE(actions.rows().first().toMap().value("id").toLongLong(), *b.id());
+        QTRY_COMPARE(actions.rows().first().id, *b.id());
         QCOMPARE(run(Repository::getServerList()).value->first().id(), b.id());
 
         router.goBranch(2);
