@@ -2,7 +2,6 @@
 #include "common/state/holder_guard.h"
 
 #include <QPointer>
-#include <QVariantMap>
 
 #include <algorithm>
 #include <vector>
@@ -86,18 +85,14 @@ QList<Item> LibraryManageCubit::ordered(const QList<Item> &libraries, const QStr
     return QList<Item>(sorted.begin(), sorted.end());
 }
 
-QVariantList LibraryManageCubit::rows() const
+QList<LibraryManageRow> LibraryManageCubit::rows() const
 {
-    QVariantList list;
+    QList<LibraryManageRow> list;
     const std::optional<EmbyServer> server = embyServerByIdMaybe(_serverId);
     if (!server)
         return list;
     for (const Item &library : ordered(state().libraries, server->libraryOrderIndexList())) {
-        QVariantMap row;
-        row.insert(QStringLiteral("id"), library.id);
-        row.insert(QStringLiteral("name"), library.name);
-        row.insert(QStringLiteral("hidden"), server->hideLibraryList().contains(library.id));
-        list.append(row);
+        list.append({.id = library.id, .name = library.name, .hidden = server->hideLibraryList().contains(library.id)});
     }
     return list;
 }

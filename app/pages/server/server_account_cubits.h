@@ -3,7 +3,9 @@
 // stored password follows only once the server accepted it), the server's libraries in the user's
 // order with their visibility, and the library counts (a cached answer first, then the network's).
 
-#include <QVariantList>
+#include <QList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
@@ -53,19 +55,36 @@ struct LibraryManageState
     bool operator==(const LibraryManageState &other) const = default;
 };
 
+// One library of the manage dialog.
+struct LibraryManageRow
+{
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(bool hidden MEMBER hidden)
+
+public:
+    QString id;
+    QString name;
+    bool hidden = false;
+
+    bool operator==(const LibraryManageRow &other) const = default;
+};
+
 class LibraryManageCubit : public Cubit<LibraryManageState>
 {
     Q_OBJECT
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
-    // The libraries as shown, in the user's order: maps of id, name, hidden. Follows the stored
-    // server (order and hidden marks change at once).
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // The libraries as shown, in the user's order. Follows the stored server (order and hidden
+    // marks change at once).
+    Q_PROPERTY(QList<LibraryManageRow> rows READ rows NOTIFY rowsChanged)
 
 public:
     explicit LibraryManageCubit(qint64 serverId, QObject *parent = nullptr);
 
     bool loading() const { return state().loading; }
-    QVariantList rows() const;
+    QList<LibraryManageRow> rows() const;
     // The shown order: the server's own when the stored order is empty; else listed ids by their
     // place, unlisted libraries after them in the server's order.
     static QList<Item> ordered(const QList<Item> &libraries, const QStringList &order);

@@ -2,7 +2,6 @@
 #include "common/state/holder_guard.h"
 
 #include <QPointer>
-#include <QVariantMap>
 
 #include <vector>
 
@@ -62,28 +61,26 @@ bool ServerRoutingCubit::measuring() const
     return false;
 }
 
-QVariantList ServerRoutingCubit::rows() const
+QList<ServerRoutingRow> ServerRoutingCubit::rows() const
 {
     const std::optional<EmbyServer> server = embyServerByIdMaybe(_serverId);
     const bool failover = server && server->enableFailover();
     const QString selected = server ? server->selectedServerRoutingId() : QString();
-    QVariantList list;
+    QList<ServerRoutingRow> list;
     const QList<ServerRoutingData> &data = state();
     for (int i = 0; i < data.size(); ++i) {
         const ServerRouting &routing = data.at(i).serverRouting;
         const QString name = routing.name.value_or(QString());
-        QVariantMap row;
-        row.insert(QStringLiteral("index"), i);
-        row.insert(QStringLiteral("id"), routing.id);
-        row.insert(QStringLiteral("name"), name);
-        row.insert(QStringLiteral("url"), routing.url);
-        row.insert(QStringLiteral("title"), name.isEmpty() ? routing.url : name);
-        row.insert(QStringLiteral("subtitle"), name.isEmpty() ? QString() : routing.url);
-        row.insert(QStringLiteral("checked"), i == 0 ? failover : (!failover && selected == routing.id));
-        row.insert(QStringLiteral("failed"), data.at(i).latency == -1);
-        row.insert(QStringLiteral("editable"), i >= 1);
-        row.insert(QStringLiteral("movable"), i >= 2);
-        list.append(row);
+        list.append({.index = i,
+                     .id = routing.id,
+                     .title = name.isEmpty() ? routing.url : name,
+                     .subtitle = name.isEmpty() ? QString() : routing.url,
+                     .name = name,
+                     .url = routing.url,
+                     .checked = i == 0 ? failover : (!failover && selected == routing.id),
+                     .failed = data.at(i).latency == -1,
+                     .editable = i >= 1,
+                     .movable = i >= 2});
     }
     return list;
 }

@@ -3,7 +3,9 @@
 // alternative addresses, each with its measured answer time, and the dialog's changes to them.
 
 #include <QElapsedTimer>
-#include <QVariantList>
+#include <QList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
@@ -14,13 +16,41 @@
 
 class EmbyServerCubit;
 
+// One row of the routing dialog.
+struct ServerRoutingRow
+{
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(int index MEMBER index)
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString subtitle MEMBER subtitle)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString url MEMBER url)
+    Q_PROPERTY(bool checked MEMBER checked)
+    Q_PROPERTY(bool failed MEMBER failed)
+    Q_PROPERTY(bool editable MEMBER editable)
+    Q_PROPERTY(bool movable MEMBER movable)
+
+public:
+    int index = 0;
+    QString id;
+    QString title;      // the name, else the url
+    QString subtitle;   // the url when there is a name, else empty
+    QString name;
+    QString url;
+    bool checked = false;    // the radio mark, following the stored fields
+    bool failed = false;     // latency -1
+    bool editable = false;   // rows 1 on
+    bool movable = false;    // rows 2 on
+
+    bool operator==(const ServerRoutingRow &other) const = default;
+};
+
 class ServerRoutingCubit : public Cubit<QList<ServerRoutingData>>
 {
     Q_OBJECT
-    // One map per row: index, id, title (the name, else the url), subtitle (the url when there is a
-    // name, the description for the failover row; else empty), name, url, checked (the radio mark,
-    // following the stored fields), failed (latency -1), editable (rows 1 on), movable (rows 2 on).
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(QList<ServerRoutingRow> rows READ rows NOTIFY rowsChanged)
     // True while any row is being measured (the title's progress ring).
     Q_PROPERTY(bool measuring READ measuring NOTIFY stateChanged)
     // True while an address from the add/edit dialog is being saved; its Confirm waits for it.
@@ -33,7 +63,7 @@ public:
     explicit ServerRoutingCubit(qint64 serverId, QObject *parent = nullptr, Clock clock = {});
 
     qint64 serverId() const { return _serverId; }
-    QVariantList rows() const;
+    QList<ServerRoutingRow> rows() const;
     bool measuring() const;
     bool saving() const { return _saving; }
 

@@ -136,12 +136,12 @@ private slots:
         LibraryManageCubit cubit(*_server.id());
         runVoid(cubit.getLibraryList());
         QCOMPARE(cubit.rows().size(), 3);
-        QCOMPARE(cubit.rows().at(0).toMap().value("id").toString(), QStringLiteral("c"));
+        QCOMPARE(cubit.rows().at(0).id, QStringLiteral("c"));
         cubit.moveLibrary(0, 2);   // c to the end of what is shown: a, b, c
         QTRY_COMPARE(embyServerById(*_server.id()).libraryOrderIndexList(),
                      (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
         cubit.toggleVisible(QStringLiteral("b"));
-        QTRY_VERIFY(cubit.rows().at(1).toMap().value("hidden").toBool());
+        QTRY_VERIFY(cubit.rows().at(1).hidden);
         QCOMPARE(cubit.rows().size(), 3);   // hidden libraries stay listed
     }
 

@@ -55,26 +55,26 @@ private slots:
     {
         const EmbyServer s = addWithRoutings(QStringLiteral("r-open"));
         ServerRoutingCubit cubit(*s.id());
-        QVariantList rows = cubit.rows();
+        QList<ServerRoutingRow> rows = cubit.rows();
         QCOMPARE(rows.size(), 4);
-        QCOMPARE(rows.at(0).toMap().value("title").toString(), QStringLiteral("Failover"));
-        QCOMPARE(rows.at(1).toMap().value("title").toString(), QStringLiteral("Main Routing"));
-        QCOMPARE(rows.at(2).toMap().value("title").toString(), _closedUrl);   // no name: the url
-        QCOMPARE(rows.at(2).toMap().value("subtitle").toString(), QString());
-        QCOMPARE(rows.at(3).toMap().value("subtitle").toString(), _http.baseUrl().toString());
-        QVERIFY(rows.at(3).toMap().value("checked").toBool());
-        QVERIFY(!rows.at(1).toMap().value("checked").toBool());
+        QCOMPARE(rows.at(0).title, QStringLiteral("Failover"));
+        QCOMPARE(rows.at(1).title, QStringLiteral("Main Routing"));
+        QCOMPARE(rows.at(2).title, _closedUrl);   // no name: the url
+        QCOMPARE(rows.at(2).subtitle, QString());
+        QCOMPARE(rows.at(3).subtitle, _http.baseUrl().toString());
+        QVERIFY(rows.at(3).checked);
+        QVERIFY(!rows.at(1).checked);
 
         // Failover on: only row 0 marked; then choosing the main address turns it off.
         cubit.selectRow(0);
         QTRY_VERIFY(embyServerById(*s.id()).enableFailover());
         rows = cubit.rows();
-        QVERIFY(rows.at(0).toMap().value("checked").toBool());
-        QVERIFY(!rows.at(3).toMap().value("checked").toBool());
+        QVERIFY(rows.at(0).checked);
+        QVERIFY(!rows.at(3).checked);
         cubit.selectRow(1);
         QTRY_VERIFY(!embyServerById(*s.id()).enableFailover());
         QCOMPARE(embyServerById(*s.id()).selectedServerRoutingId(), QString());
-        QVERIFY(cubit.rows().at(1).toMap().value("checked").toBool());
+        QVERIFY(cubit.rows().at(1).checked);
     }
 
     void measuring_data()
@@ -98,7 +98,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!cubit.measuring(), 20000);
         const auto &rows = cubit.state();
         QCOMPARE(rows.at(2).latency, qint64(-1));
-        QVERIFY(cubit.rows().at(2).toMap().value("failed").toBool());
+        QVERIFY(cubit.rows().at(2).failed);
         QVERIFY(*rows.at(1).latency >= 1);
         QVERIFY(*rows.at(3).latency >= 1);
         if (frozenClock) {

@@ -19,6 +19,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QBuffer>
+#include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTimer>
@@ -55,10 +56,20 @@ class TestServerToolsUi : public QObject
         _h.click(visible(entry));
     }
 
+    // The row a delegate shows, its members by name (the holders' rows are typed records).
     QVariantMap rowData(const QString &objectName) const
     {
         QQuickItem *item = visible(objectName);
-        return item ? item->property("modelData").toMap() : QVariantMap();
+        if (!item)
+            return {};
+        const QVariant row = item->property("modelData");
+        const QMetaObject *meta = row.metaType().metaObject();
+        if (!meta)
+            return row.toMap();
+        QVariantMap members;
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+            members.insert(QString::fromLatin1(meta->property(i).name()), meta->property(i).readOnGadget(row.constData()));
+        return members;
     }
 
     void screenshots(const QString &name)
@@ -290,7 +301,7 @@ private slots:
 
         _h.click(visible(QStringLiteral("libraryRow_l2")));
         QTRY_COMPARE(stored(id)->hideLibraryList(), QStringList{QStringLiteral("l2")});
-        QTRY_VERIFY(visible(QStringLiteral("libraryRow_l2"))->property("modelData").toMap().value(QStringLiteral("hidden")).toBool());
+        QTRY_VERIFY(rowData(QStringLiteral("libraryRow_l2")).value(QStringLiteral("hidden")).toBool());
         screenshots(QStringLiteral("libraries"));
 
         drag(visible(QStringLiteral("libraryHandle_l3")), visible(QStringLiteral("libraryRow_l1")));
