@@ -5,7 +5,6 @@
 #include "utils/extension.h"
 #include "utils/extension_choice.h"
 
-#include <QVariantMap>
 
 #include <cmath>
 
@@ -50,18 +49,15 @@ std::optional<MediaStream> defaultOrFirst(const QList<MediaStream> &streams)
     return streams.first();
 }
 
-QVariantMap entry(const QString &title, const QString &subtitle, bool enabled, bool selected)
+SelectorEntry entry(const QString &title, const QString &subtitle, bool enabled, bool selected)
 {
-    return QVariantMap{{QStringLiteral("title"), title},
-                       {QStringLiteral("subtitle"), subtitle},
-                       {QStringLiteral("enabled"), enabled},
-                       {QStringLiteral("selected"), selected}};
+    return {.title = title, .subtitle = subtitle, .enabled = enabled, .selected = selected};
 }
 
-QVariantList streamEntries(const QList<MediaStream> &streams, const std::optional<MediaStream> &chosen,
-                           const std::optional<MediaStream> &excluded)
+QList<SelectorEntry> streamEntries(const QList<MediaStream> &streams, const std::optional<MediaStream> &chosen,
+                                   const std::optional<MediaStream> &excluded)
 {
-    QVariantList result;
+    QList<SelectorEntry> result;
     if (streams.isEmpty())
         return result;
     QList<MediaStream> all{MediaSourceSelectorState::off()};
@@ -364,9 +360,9 @@ QString MediaSourceSelectorState::sourceSubtitle(const MediaSource &source)
     return parts.join(QStringLiteral(" / "));
 }
 
-QVariantList MediaSourceSelectorState::routingEntries() const
+QList<SelectorEntry> MediaSourceSelectorState::routingEntries() const
 {
-    QVariantList result;
+    QList<SelectorEntry> result;
     for (const ServerRouting &routing : _routings) {
         const bool named = routing.name && !routing.name->isEmpty();
         result << entry(named ? *routing.name : routing.url, named ? routing.url : QString(), true,
@@ -375,29 +371,29 @@ QVariantList MediaSourceSelectorState::routingEntries() const
     return result;
 }
 
-QVariantList MediaSourceSelectorState::sourceEntries() const
+QList<SelectorEntry> MediaSourceSelectorState::sourceEntries() const
 {
-    QVariantList result;
+    QList<SelectorEntry> result;
     for (const MediaSource &source : _sources)
         result << entry(source.name, sourceSubtitle(source), true, mediaSource && *mediaSource == source);
     return result;
 }
 
-QVariantList MediaSourceSelectorState::audioEntries() const
+QList<SelectorEntry> MediaSourceSelectorState::audioEntries() const
 {
     if (!mediaSource)
         return {};
     return streamEntries(mediaSource->getAudioStreams(), audioStream, std::nullopt);
 }
 
-QVariantList MediaSourceSelectorState::subtitleEntries() const
+QList<SelectorEntry> MediaSourceSelectorState::subtitleEntries() const
 {
     if (!mediaSource)
         return {};
     return streamEntries(mediaSource->getSubtitleStreams(), subtitleStream, secondarySubtitleStream);
 }
 
-QVariantList MediaSourceSelectorState::secondarySubtitleEntries() const
+QList<SelectorEntry> MediaSourceSelectorState::secondarySubtitleEntries() const
 {
     if (!mediaSource)
         return {};

@@ -21,19 +21,38 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
+
+// One entry of a selector menu.
+struct SelectorEntry
+{
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString subtitle MEMBER subtitle)
+    Q_PROPERTY(bool enabled MEMBER enabled)
+    Q_PROPERTY(bool selected MEMBER selected)
+
+public:
+    QString title;
+    QString subtitle;   // text or empty
+    bool enabled = true;
+    bool selected = false;
+
+    bool operator==(const SelectorEntry &other) const = default;
+};
 
 class MediaSourceSelectorState : public QObject
 {
     Q_OBJECT
-    // The menus: each entry a map with "title", "subtitle" (text or empty), "enabled", "selected".
-    Q_PROPERTY(QVariantList routingEntries READ routingEntries NOTIFY changed)
-    Q_PROPERTY(QVariantList sourceEntries READ sourceEntries NOTIFY changed)
-    Q_PROPERTY(QVariantList audioEntries READ audioEntries NOTIFY changed)
-    Q_PROPERTY(QVariantList subtitleEntries READ subtitleEntries NOTIFY changed)
-    Q_PROPERTY(QVariantList secondarySubtitleEntries READ secondarySubtitleEntries NOTIFY changed)
+    // The menus.
+    Q_PROPERTY(QList<SelectorEntry> routingEntries READ routingEntries NOTIFY changed)
+    Q_PROPERTY(QList<SelectorEntry> sourceEntries READ sourceEntries NOTIFY changed)
+    Q_PROPERTY(QList<SelectorEntry> audioEntries READ audioEntries NOTIFY changed)
+    Q_PROPERTY(QList<SelectorEntry> subtitleEntries READ subtitleEntries NOTIFY changed)
+    Q_PROPERTY(QList<SelectorEntry> secondarySubtitleEntries READ secondarySubtitleEntries NOTIFY changed)
     // The running time of the chosen version ("95m 7s"), empty when none or zero.
     Q_PROPERTY(qint64 sourceRunTimeTicks READ sourceRunTimeTicks NOTIFY changed)
 
@@ -99,11 +118,11 @@ public:
 
     PlayChoice playChoice(bool enableSecondarySubtitle) const;
 
-    QVariantList routingEntries() const;
-    QVariantList sourceEntries() const;
-    QVariantList audioEntries() const;
-    QVariantList subtitleEntries() const;
-    QVariantList secondarySubtitleEntries() const;
+    QList<SelectorEntry> routingEntries() const;
+    QList<SelectorEntry> sourceEntries() const;
+    QList<SelectorEntry> audioEntries() const;
+    QList<SelectorEntry> subtitleEntries() const;
+    QList<SelectorEntry> secondarySubtitleEntries() const;
     qint64 sourceRunTimeTicks() const { return mediaSource ? mediaSource->runTimeTicks : 0; }
 
     // The second line of a version entry: video title, size, bit rate and a high frame rate.

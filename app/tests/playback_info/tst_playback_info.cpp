@@ -442,10 +442,10 @@ private slots:
             QCOMPARE(selector.subtitleStream->language, std::optional<QString>("eng"));
             QVERIFY(MediaSourceSelectorState::isOff(selector.secondarySubtitleStream));
             // The menus: off first, the other row's stream not choosable.
-            const QVariantList entries = selector.secondarySubtitleEntries();
+            const QList<SelectorEntry> entries = selector.secondarySubtitleEntries();
             QCOMPARE(entries.size(), 4);
-            QVERIFY(entries.at(0).toMap().value("selected").toBool());
-            QVERIFY(!entries.at(2).toMap().value("enabled").toBool());
+            QVERIFY(entries.at(0).selected);
+            QVERIFY(!entries.at(2).enabled);
             selector.chooseSecondarySubtitle(2);   // refused: it is the subtitle
             QVERIFY(MediaSourceSelectorState::isOff(selector.secondarySubtitleStream));
         } else if (name == QLatin1String("offStays")) {
