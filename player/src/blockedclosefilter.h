@@ -9,8 +9,8 @@
 // of its own (which Qt lets through): the main window hides, the session cleans up, the program
 // ends. Requests Qt delivers itself are left to it.
 //
-// On X11 the request is the window manager's WM_DELETE_WINDOW message; elsewhere (Windows keeps a
-// blocked window disabled and sends its close to the modal window) the filter does nothing.
+// On X11 the request is the window manager's WM_DELETE_WINDOW message. Other platforms are left as
+// Qt handles them.
 
 #include <QAbstractNativeEventFilter>
 
