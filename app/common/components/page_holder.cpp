@@ -60,6 +60,7 @@ bool PageHolder::open(qint64 serverId, const QVariant &argument, AppRouter *rout
     }
     _server = server;
     _router = router;
+    _page = page;
     _cubit = createCubit(*server, argument);
     if (!_cubit->parent())
         _cubit->setParent(this);
@@ -88,6 +89,11 @@ void PageHolder::close()
 AppRouter *PageHolder::router() const
 {
     return _router;
+}
+
+RoutePage *PageHolder::routePage() const
+{
+    return _page;
 }
 
 bool PageHolder::isOpen() const

@@ -1,7 +1,7 @@
 #pragma once
 // PageHolder: the base of the holder of every page that shows one thing of a server (a series, a
-// season, a collection, a person). The base does what every such page does; a page's holder states
-// only its state holder, its loaders and its sections.
+// season, a collection, a person, a playable item). The base does what every such page does; a
+// page's holder states only its state holder, its loaders and its sections.
 //
 // The base:
 //   - opens once with the route page: the server from the page's server holder, the route's
@@ -153,6 +153,9 @@ protected:
 
     // The cache has answered (hit or miss).
     bool cacheRead() const { return _cacheRead; }
+    // The route page the page opened with (its other parts: a media source, an other-sources key);
+    // null when opened from parts.
+    RoutePage *routePage() const;
 
 private:
     QCoro::Task<void> _load();
@@ -165,6 +168,7 @@ private:
     Policy _policy;
     QPointer<AppRouter> _router;
     QPointer<CubitBase> _cubit;
+    QPointer<RoutePage> _page;
     PageReturnWatcher *_returns = nullptr;
     std::optional<EmbyServer> _server;
     std::optional<Item> _shownItem;
