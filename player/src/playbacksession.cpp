@@ -187,12 +187,12 @@ bool PlaybackSession::initMpv(const EngineFactory &engineFactory)
 {
     try {
         const Mpv::Options options = playback::buildMpvOptions(playerConfig, playbackData, QDateTime::currentDateTime());
-        if (options.contains(QStringLiteral("log-file")))
+        if (options.contains(mpvName(MpvProp::LogFile)))
             QDir().mkpath(playbackData.logDir);
         QList<Mpv::Observed> observed;
         for (const PropertyRow &row : propertyTable()) {
             if (row.observed)
-                observed.append({QString::fromLatin1(row.name), row.format});
+                observed.append({mpvName(row.property), row.format});
         }
         mpv = engineFactory ? engineFactory(this, options, observed) : nullptr;
         if (!mpv)

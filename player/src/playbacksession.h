@@ -120,7 +120,6 @@ public:
     struct PropertyRow
     {
         MpvProp property;
-        const char *name;
         Mpv::Format format;
         bool observed;
         Mirror member;

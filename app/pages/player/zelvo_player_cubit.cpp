@@ -1,4 +1,5 @@
 #include "pages/player/zelvo_player_cubit.h"
+#include "mpvproperties.h"
 #include "common/state/holder_guard.h"
 
 #include "common/global/app_config_cubit.h"
@@ -203,44 +204,44 @@ void ZelvoPlayerCubit::init(NativePlayer *player)
                 handler(value);
         };
     };
-    player->observeProperty(QStringLiteral("time-pos"), guarded([this](const QString &v) { _onTimePos(v); }));
-    player->observeProperty(QStringLiteral("demuxer-cache-time"), guarded([this](const QString &v) {
+    player->observeProperty(mpvName(MpvProp::TimePos), guarded([this](const QString &v) { _onTimePos(v); }));
+    player->observeProperty(mpvName(MpvProp::DemuxerCacheTime), guarded([this](const QString &v) {
         if (const auto t = readSeconds(v))
             _update([&](ZelvoPlayerState &s) { s.bufferPos = *t; });
     }));
-    player->observeProperty(QStringLiteral("duration"), guarded([this](const QString &v) {
+    player->observeProperty(mpvName(MpvProp::Duration), guarded([this](const QString &v) {
         if (const auto t = readSeconds(v))
             _update([&](ZelvoPlayerState &s) { s.duration = *t; });
     }));
-    player->observeProperty(QStringLiteral("speed"), guarded([this](const QString &v) {
+    player->observeProperty(mpvName(MpvProp::Speed), guarded([this](const QString &v) {
         bool ok = false;
         const double speed = v.toDouble(&ok);
         if (ok && std::isfinite(speed))
             _update([&](ZelvoPlayerState &s) { s.speed = std::round(speed * 100.0) / 100.0; });
     }));
-    player->observeProperty(QStringLiteral("volume"), guarded([this](const QString &v) {
+    player->observeProperty(mpvName(MpvProp::Volume), guarded([this](const QString &v) {
         bool ok = false;
         const double volume = v.toDouble(&ok);
         if (ok && std::isfinite(volume))
             _update([&](ZelvoPlayerState &s) { s.volume = qint64(std::trunc(volume)); });
     }));
-    player->observeProperty(QStringLiteral("pause"), guarded([this](const QString &v) {
+    player->observeProperty(mpvName(MpvProp::Pause), guarded([this](const QString &v) {
         const bool paused = v == QLatin1String("yes");
         _update([&](ZelvoPlayerState &s) { s.paused = paused; });
         _updatePlayStatusPaused(paused);
     }));
-    player->observeProperty(QStringLiteral("cache-speed"), guarded([this](const QString &v) {
+    player->observeProperty(mpvName(MpvProp::CacheSpeed), guarded([this](const QString &v) {
         bool ok = false;
         const qint64 speed = v.toLongLong(&ok);
         if (ok)
             _update([&](ZelvoPlayerState &s) { s.bufferSpeed = speed; });
     }));
-    player->observeProperty(QStringLiteral("paused-for-cache"), guarded([this](const QString &v) { _onLoadingChanged(v); }));
-    player->observeProperty(QStringLiteral("seeking"), guarded([this](const QString &v) { _onLoadingChanged(v); }));
-    player->observeProperty(QStringLiteral("track-list"), guarded([this](const QString &v) { _updateTracks(v); }));
+    player->observeProperty(mpvName(MpvProp::PausedForCache), guarded([this](const QString &v) { _onLoadingChanged(v); }));
+    player->observeProperty(mpvName(MpvProp::Seeking), guarded([this](const QString &v) { _onLoadingChanged(v); }));
+    player->observeProperty(mpvName(MpvProp::TrackList), guarded([this](const QString &v) { _updateTracks(v); }));
     // The video output, once one has started: it is made for the first file with a picture and
     // kept for the next ones.
-    player->observeProperty(QStringLiteral("current-vo"), guarded([this](const QString &v) { _videoOutput = v; }));
+    player->observeProperty(mpvName(MpvProp::CurrentVideoOutput), guarded([this](const QString &v) { _videoOutput = v; }));
 
     player->addHook(QStringLiteral("on_load"), [this] {
         if (!isClosed())
@@ -260,7 +261,7 @@ void ZelvoPlayerCubit::init(NativePlayer *player)
         // The retry count is not cleared here: a stream that opens and then always breaks at the
         // same place would be reloaded for ever. It clears once playback got past the retry.
         if (_player) {
-            const QString tracks = _player->getProperty(QStringLiteral("track-list"));
+            const QString tracks = _player->getProperty(mpvName(MpvProp::TrackList));
             if (!tracks.isEmpty())
                 _updateTracks(tracks);
         }
@@ -277,12 +278,12 @@ void ZelvoPlayerCubit::init(NativePlayer *player)
     const AppConfig config = settings ? settings->state() : AppConfig();
     _videoOutputInWindow = config.videoOut != VideoOut::libmpv;
     const qint64 bufferBytes = config.bufferSize * 1048576;
-    player->setProperty(QStringLiteral("speed"), cubitRealText(config.lastRate));
-    player->setProperty(QStringLiteral("volume"), QString::number(config.lastVolume));
-    player->setProperty(QStringLiteral("demuxer-max-bytes"), QString::number(bufferBytes));
+    player->setProperty(mpvName(MpvProp::Speed), cubitRealText(config.lastRate));
+    player->setProperty(mpvName(MpvProp::Volume), QString::number(config.lastVolume));
+    player->setProperty(mpvName(MpvProp::DemuxerMaxBytes), QString::number(bufferBytes));
     // An integer text: libmpv refuses a byte size written as a real number and keeps its default.
-    player->setProperty(QStringLiteral("demuxer-max-back-bytes"), QString::number(bufferBytes / 2));
-    player->setProperty(QStringLiteral("cache-secs"), QString::number(config.bufferDuration));
+    player->setProperty(mpvName(MpvProp::DemuxerMaxBackBytes), QString::number(bufferBytes / 2));
+    player->setProperty(mpvName(MpvProp::CacheSecs), QString::number(config.bufferDuration));
     _progressReference = state().pos;
 }
 
@@ -352,12 +353,12 @@ void ZelvoPlayerCubit::_play(const QString &itemId, const MediaSource &source, s
         exit();
         return;
     }
-    _setProperty(QStringLiteral("http-proxy"), HttpUtil::getProxyUrl(std::nullopt, QUrl(url)).value_or(QString()));
-    _setProperty(QStringLiteral("user-agent"), HttpUtil::userAgent());
+    _setProperty(mpvName(MpvProp::HttpProxy), HttpUtil::getProxyUrl(std::nullopt, QUrl(url)).value_or(QString()));
+    _setProperty(mpvName(MpvProp::UserAgent), HttpUtil::userAgent());
     const qint64 startSeconds = position ? std::chrono::duration_cast<std::chrono::seconds>(*position).count() : 0;
     _command({QStringLiteral("loadfile"), url, QStringLiteral("replace"), QStringLiteral("0"),
               QStringLiteral("start=%1").arg(startSeconds)});
-    _setProperty(QStringLiteral("title"), state().item.name);
+    _setProperty(mpvName(MpvProp::Title), state().item.name);
     unPause();
 }
 
@@ -532,9 +533,9 @@ void ZelvoPlayerCubit::setAudioTrack(const Track &track)
     if (isClosed())
         return;
     if (!isRealTrack(track))
-        _setProperty(QStringLiteral("aid"), QStringLiteral("no"));
+        _setProperty(mpvName(MpvProp::Aid), QStringLiteral("no"));
     else if (track.id != -1)
-        _setProperty(QStringLiteral("aid"), QString::number(track.id));
+        _setProperty(mpvName(MpvProp::Aid), QString::number(track.id));
 }
 
 void ZelvoPlayerCubit::setSubtitleTrack(const Track &track)
@@ -542,9 +543,9 @@ void ZelvoPlayerCubit::setSubtitleTrack(const Track &track)
     if (isClosed())
         return;
     if (!isRealTrack(track))
-        _setProperty(QStringLiteral("sid"), QStringLiteral("no"));
+        _setProperty(mpvName(MpvProp::Sid), QStringLiteral("no"));
     else if (track.id != -1)
-        _setProperty(QStringLiteral("sid"), QString::number(track.id));
+        _setProperty(mpvName(MpvProp::Sid), QString::number(track.id));
 }
 
 void ZelvoPlayerCubit::_rememberTracks()
@@ -617,7 +618,7 @@ void ZelvoPlayerCubit::_onEndFile(int reason, int error)
         if (!skipNext())
             exit();
     } else if (reason == 3) {
-        _setProperty(QStringLiteral("vo"), QStringLiteral("null"));
+        _setProperty(mpvName(MpvProp::VideoOutput), QStringLiteral("null"));
         exit();
     }
 }
@@ -643,19 +644,19 @@ void ZelvoPlayerCubit::togglePaused()
 void ZelvoPlayerCubit::pause()
 {
     if (!isClosed())
-        _setProperty(QStringLiteral("pause"), QStringLiteral("yes"));
+        _setProperty(mpvName(MpvProp::Pause), QStringLiteral("yes"));
 }
 
 void ZelvoPlayerCubit::unPause()
 {
     if (!isClosed())
-        _setProperty(QStringLiteral("pause"), QStringLiteral("no"));
+        _setProperty(mpvName(MpvProp::Pause), QStringLiteral("no"));
 }
 
 void ZelvoPlayerCubit::seekTo(Duration position)
 {
     if (!isClosed())
-        _setProperty(QStringLiteral("time-pos"),
+        _setProperty(mpvName(MpvProp::TimePos),
                      QString::number(std::chrono::duration_cast<std::chrono::seconds>(position).count()));
 }
 
@@ -683,7 +684,7 @@ void ZelvoPlayerCubit::setVolume(qint64 volume)
     if (isClosed())
         return;
     const qint64 value = std::clamp<qint64>(volume, 0, 100);
-    _setProperty(QStringLiteral("volume"), QString::number(value));
+    _setProperty(mpvName(MpvProp::Volume), QString::number(value));
     _pendingVolume = value;
     _volumeSaver->start(kVolumeSaveDelay);
 }
@@ -692,7 +693,7 @@ void ZelvoPlayerCubit::setSpeed(double speed)
 {
     if (isClosed())
         return;
-    _setProperty(QStringLiteral("speed"), QString::number(speed, 'f', 2));
+    _setProperty(mpvName(MpvProp::Speed), QString::number(speed, 'f', 2));
     if (AppConfigCubit *settings = AppConfigCubit::instance()) {
         auto saving = settings->update({.lastRate = speed});
         Q_UNUSED(saving);
