@@ -1,4 +1,5 @@
 #include "playbacksession.h"
+#include "objectguard.h"
 
 #include "danmumanager.h"
 #include "httprules/headers.h"
@@ -239,7 +240,7 @@ QCoro::Task<> PlaybackSession::play(Item playItem, std::optional<PlaybackInfo> p
     *playToken = false;
     playToken = std::make_shared<bool>(true);
     const std::shared_ptr<bool> token = playToken;
-    QPointer<PlaybackSession> self(this);
+    const ObjectGuard self(this);
 
     item = playItem;
     emit itemChanged();
@@ -353,7 +354,7 @@ QCoro::Task<> PlaybackSession::loadItemDetails()
 {
     if (seriesImdbId || seriesTmdbId || seriesTvdbId || !item.SeriesId)
         co_return;
-    QPointer<PlaybackSession> self(this);
+    const ObjectGuard self(this);
     Repository *repo = repository;
     const auto result = co_await repo->getItemInfo(playbackData.embyUserId, *item.SeriesId);
     if (!self)
@@ -373,7 +374,7 @@ QCoro::Task<> PlaybackSession::loadEpisodes(Item forItem)
 {
     if (!forItem.SeriesId)
         co_return;
-    QPointer<PlaybackSession> self(this);
+    const ObjectGuard self(this);
     Repository *repo = repository;
     const auto result = co_await repo->getEpisodes(*forItem.SeriesId);
     if (!self || !result.isSuccess())
@@ -386,7 +387,7 @@ QCoro::Task<> PlaybackSession::loadMediaSegments()
 {
     if (!repository->isJellyfin())
         co_return;
-    QPointer<PlaybackSession> self(this);
+    const ObjectGuard self(this);
     const QString itemId = item.Id;
     Repository *repo = repository;
     const auto result = co_await repo->getMediaSegments(itemId);
@@ -912,8 +913,8 @@ void PlaybackSession::cleanup()
         timer->deleteLater();
     });
     timer->start(kCleanupTimeoutMs);
-    QPointer<PlaybackSession> self(this);
-    QPointer<SessionTimer> guardTimer(timer);
+    const ObjectGuard self(this);
+    const ObjectGuard guardTimer(timer);
     const auto finish = [self, guardTimer, finished] {
         if (*finished)
             return;
@@ -932,7 +933,7 @@ void PlaybackSession::cleanup()
         // ends once it has let go of its video output. The program then quits without libmpv
         // still drawing into a window that is going, or still running while the process ends.
         self->releaseEngine();
-        Mpv::whenShutdownsEnd(self, finish);
+        Mpv::whenShutdownsEnd(self.get(), finish);
     });
     // Without waiting: taking the video output down may need the render thread, which in the
     // basic render loop is this one.

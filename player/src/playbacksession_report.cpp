@@ -6,6 +6,7 @@
 // out and is never rolled back.
 
 #include "playbacksession.h"
+#include "objectguard.h"
 
 #include "danmumanager.h"
 #include "repository.h"
@@ -258,7 +259,7 @@ void PlaybackSession::finishSession()
     // The last file has ended: the server still gets its stop report and the app any settings
     // message that is due, within the same time limit as closing the window, before the program
     // quits. The window goes at once: nothing is left to watch while the report is on its way.
-    QPointer<PlaybackSession> self(this);
+    const ObjectGuard self(this);
     auto quitOnce = std::make_shared<QMetaObject::Connection>();
     *quitOnce = connect(this, &PlaybackSession::cleanupDone, this, [self, quitOnce] {
         QObject::disconnect(*quitOnce);
