@@ -1,6 +1,7 @@
 #include "playbackselection.h"
 
 #include "httpclient.h"
+#include "episodecursor.h"
 #include "mpvproperties.h"
 
 #include <QDir>
@@ -470,34 +471,43 @@ QString placeholderTitle(const MediaStream &stream)
 
 // ---- episodes and images ----------------------------------------------------------------------
 
+namespace {
+
+EpisodeCursor episodeCursor(const QList<Item> &episodes, const Item &current)
+{
+    const auto key = [](const Item &e) {
+        return EpisodeKey{e.Id, e.ParentIndexNumber ? std::optional<qint64>(*e.ParentIndexNumber) : std::nullopt,
+                          e.IndexNumber ? std::optional<qint64>(*e.IndexNumber) : std::nullopt};
+    };
+    QList<EpisodeKey> keys;
+    keys.reserve(episodes.size());
+    for (const Item &e : episodes)
+        keys.append(key(e));
+    return EpisodeCursor(keys, key(current));
+}
+
+} // namespace
+
 std::optional<int> episodePosition(const QList<Item> &episodes, const Item &current)
 {
-    for (int i = 0; i < episodes.size(); ++i) {
-        if (episodes.at(i).Id == current.Id)
-            return i;
-    }
-    for (int i = 0; i < episodes.size(); ++i) {
-        const Item &e = episodes.at(i);
-        if (e.ParentIndexNumber == current.ParentIndexNumber && e.IndexNumber == current.IndexNumber)
-            return i;
-    }
-    return std::nullopt;
+    const std::optional<qsizetype> position = episodeCursor(episodes, current).current();
+    return position ? std::optional<int>(int(*position)) : std::nullopt;
 }
 
 std::optional<Item> nextEpisode(const QList<Item> &episodes, const Item &current)
 {
-    const auto pos = episodePosition(episodes, current);
-    if (!pos || *pos + 1 >= episodes.size())
+    const std::optional<qsizetype> next = episodeCursor(episodes, current).next();
+    if (!next)
         return std::nullopt;
-    return episodes.at(*pos + 1);
+    return episodes.at(*next);
 }
 
 std::optional<Item> previousEpisode(const QList<Item> &episodes, const Item &current)
 {
-    const auto pos = episodePosition(episodes, current);
-    if (!pos || *pos <= 0)
+    const std::optional<qsizetype> previous = episodeCursor(episodes, current).previous();
+    if (!previous)
         return std::nullopt;
-    return episodes.at(*pos - 1);
+    return episodes.at(*previous);
 }
 
 namespace {

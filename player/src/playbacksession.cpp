@@ -31,13 +31,7 @@ namespace {
 constexpr int kProgressIntervalMs = 11000;
 constexpr int kConfigDebounceMs = 300;
 constexpr int kLoadingReportDelayMs = 1000;
-constexpr int kRetryDelayMs = 1000;
 constexpr int kCleanupTimeoutMs = 10000;
-// Failed ends of one stream after which the session gives up.
-constexpr int kMaxRetries = 5;
-// How far playback must get past the place a failed load was restarted from before the stream
-// counts as healthy again and a later failure starts a new series of retries.
-constexpr int kRetryResetSeconds = 10;
 
 void setupRepository(Repository *repository, const PlayerConfig &config, const QtPlaybackData &data)
 {
@@ -110,6 +104,7 @@ void PlaybackSession::construct(std::optional<PlayerConfig> config, std::optiona
                 qOverload<>(&PlaybackSession::updateDanmuConfig));
     }
     progressTimer = clock->createTimer(this, false);
+    retries = std::make_unique<RetryPolicy>(this->clock->source());
     configTimer = clock->createTimer(this, true);
     loadingTimer = clock->createTimer(this, true);
     // The start-up file's user agent and authorisation go out as headers of every server call and
@@ -312,8 +307,7 @@ void PlaybackSession::playSource(const MediaSource &source, std::optional<int> s
         return;
     }
     // A new stream starts with a clean retry record.
-    retryCount = 0;
-    retryPosition.reset();
+    retries->reset();
     // With an automatically skipped intro that starts at 0 s, playback from the start begins at
     // the intro's end.
     if (skipIntroOutroManager && (!startPosition || *startPosition == 0)) {
@@ -480,10 +474,7 @@ void PlaybackSession::onTimePos(const QVariant &value)
     if (skipIntroOutroManager)
         skipIntroOutroManager->updatePosition(position, duration, [this] { return nextEpisode().has_value(); });
     sendTraktHistory();
-    if (retryCount > 0 && retryPosition && position >= *retryPosition + kRetryResetSeconds) {
-        retryCount = 0;
-        retryPosition.reset();
-    }
+    retries->reached(std::chrono::seconds(position));
 }
 
 void PlaybackSession::onDuration(const QVariant &value)
@@ -586,30 +577,24 @@ void PlaybackSession::onEndFile(mpv_end_file_reason reason, int error)
     // retries nothing and moves nowhere.
     if (sessionPhase == Phase::Stopped || sessionPhase == Phase::Failed)
         return;
-    const bool failed = (reason == MPV_END_FILE_REASON_EOF && duration > 0 && 0.9 * duration > double(position))
-                        || reason == MPV_END_FILE_REASON_ERROR
-                        || (reason == MPV_END_FILE_REASON_REDIRECT && error != 0);
+    const bool failed = RetryPolicy::isFailure(reason, error, std::chrono::seconds(position), std::chrono::seconds(duration));
     if (failed) {
         qDebug().noquote() << QStringLiteral("发生错误，end-file: %1, %2").arg(int(reason)).arg(error);
-        const int previous = retryCount;
-        ++retryCount;
-        if (previous >= kMaxRetries) {
+        // The reload belongs to this stream only: a switch or a stop in the meantime cancels it.
+        const std::shared_ptr<bool> token = playToken;
+        const std::optional<QString> failedUrl = currentUrl;
+        const auto reload = [this, token, failedUrl](std::chrono::milliseconds from) {
+            if (!*token || sessionPhase != Phase::Retrying || !currentUrl || currentUrl != failedUrl)
+                return;
+            loadUrl(*currentUrl, int(std::chrono::duration_cast<std::chrono::seconds>(from).count()));
+        };
+        if (!retries->failed(std::chrono::seconds(position), std::chrono::seconds(duration),
+                             std::chrono::seconds(currentStart.value_or(0)), reload)) {
             setErrorMessage(QStringLiteral("Load Fail"));
             return;
         }
         qDebug().noquote() << QStringLiteral("重试播放");
-        const std::optional<int> at = position == duration ? std::nullopt : std::optional<int>(position);
-        const int start = at ? *at : currentStart.value_or(0);
-        retryPosition = start;
         setPhase(Phase::Retrying);
-        // The reload belongs to this stream only: a switch or a stop in the meantime cancels it.
-        const std::shared_ptr<bool> token = playToken;
-        const std::optional<QString> failedUrl = currentUrl;
-        clock->singleShot(kRetryDelayMs, this, [this, token, failedUrl, start] {
-            if (!*token || sessionPhase != Phase::Retrying || !currentUrl || currentUrl != failedUrl)
-                return;
-            loadUrl(*currentUrl, start);
-        });
         return;
     }
     if (reason == MPV_END_FILE_REASON_EOF) {

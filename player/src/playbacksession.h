@@ -18,6 +18,7 @@
 #include "mpvproperties.h"
 #include "playbackdata.h"
 #include "playerconfig.h"
+#include "retrypolicy.h"
 #include "track.h"
 #include "windowssleepblocker.h"
 
@@ -176,7 +177,7 @@ public:
     {
         return sessionPhase == Phase::Loading || sessionPhase == Phase::Playing || sessionPhase == Phase::Retrying;
     }
-    int getRetryCount() const { return retryCount; }
+    int getRetryCount() const { return retries->count(); }
     const WindowsSleepBlocker &getSleepBlocker() const { return sleepBlocker; }
     ReportStatus getReportStatus() const { return reportStatus; }
 
@@ -389,7 +390,7 @@ private:
     SessionTimer *configTimer = nullptr;
     SessionTimer *loadingTimer = nullptr;
     bool loadFailed = false;
-    int retryCount = 0;
+    std::unique_ptr<RetryPolicy> retries;
     bool loading = false;
     bool paused = false;
     int position = 0;
@@ -453,9 +454,5 @@ private:
     // The file opened and its start report waits for playback to start.
     bool startReportDue = false;
 
-    // Where the last failed load was restarted from. The retry count only starts again once
-    // playback has clearly got past it, so a stream that opens and then breaks at the same place
-    // ends in an error instead of reloading for ever.
-    std::optional<int> retryPosition;
     std::function<void()> quitHandler;
 };

@@ -1,6 +1,7 @@
 #include "pages/player/zelvo_player_cubit.h"
 #include "mpvproperties.h"
 #include "common/state/holder_guard.h"
+#include "episodecursor.h"
 
 #include "common/global/app_config_cubit.h"
 #include "common/network/emby_urls.h"
@@ -23,11 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kRetryDelay = 1000ms;
 constexpr auto kVolumeSaveDelay = 300ms;
-constexpr int kMaxRetries = 5;
-// A retried stream counts as recovered once playback got this far past the retry position.
-constexpr auto kRetryRecovered = 10s;
 constexpr qint64 kTicksPerMs = 10000;
 
 std::function<void(bool)> &keepScreenAwakeLock()
@@ -117,7 +114,7 @@ bool ZelvoPlayerState::operator==(const ZelvoPlayerState &o) const
 
 ZelvoPlayerCubit::ZelvoPlayerCubit(EmbyServer server, PlaybackData data, QObject *parent, TimerSource &timers)
     : Cubit<ZelvoPlayerState>(ZelvoPlayerState{data.item}, parent), _server(std::move(server)),
-      _data(std::move(data)), _timers(timers)
+      _data(std::move(data)), _timers(timers), _retries(timers)
 {
     _audioIndex = _data.audioStreamIndex;
     _subtitleIndex = _data.subtitleStreamIndex;
@@ -129,7 +126,6 @@ ZelvoPlayerCubit::ZelvoPlayerCubit(EmbyServer server, PlaybackData data, QObject
             Q_UNUSED(saving);
         }
     });
-    _retryTimer = _timers.createTimer(true, [this] { _retryPlay(_retryFrom); });
     _keepAwake = true;
     if (keepScreenAwakeLock())
         keepScreenAwakeLock()(true);
@@ -150,7 +146,7 @@ void ZelvoPlayerCubit::onClose()
     // Closed without stop(): the report still goes out, with the position reached.
     _updatePlayStatusStopped();
     _volumeSaver->stop();
-    _retryTimer->stop();
+    _retries.cancel();
     if (_keepAwake) {
         _keepAwake = false;
         if (keepScreenAwakeLock())
@@ -296,9 +292,7 @@ QCoro::Task<void> ZelvoPlayerCubit::play(Item item, PlayOptions options)
         co_return;
     // Each file starts with its own count of retries: the failures of the one before (an episode
     // that broke off) are not held against it.
-    _retryTimer->stop();
-    _retryCount = 0;
-    _retryPosition.reset();
+    _retries.reset();
     _update([&](ZelvoPlayerState &s) {
         s.item = item;
         s.isLoading = true;
@@ -368,10 +362,7 @@ void ZelvoPlayerCubit::_onTimePos(const QString &value)
     if (!position)
         return;
     _update([&](ZelvoPlayerState &s) { s.pos = *position; });
-    if (_retryCount > 0 && _retryPosition && *position >= *_retryPosition + kRetryRecovered) {
-        _retryCount = 0;
-        _retryPosition.reset();
-    }
+    _retries.reached(*position);
     if (state().duration == Duration::zero())
         return;
     const qint64 stepSeconds = qint64(std::floor(state().speed * 10.0));
@@ -583,14 +574,13 @@ void ZelvoPlayerCubit::_rememberTracks()
 void ZelvoPlayerCubit::_onEndFile(int reason, int error)
 {
     const ZelvoPlayerState &s = state();
-    const bool failed = reason == 4 || (reason == 5 && error != 0)
-        || (reason == 0 && s.duration > Duration::zero() && double(s.pos.count()) < 0.9 * double(s.duration.count()));
+    const bool failed = RetryPolicy::isFailure(mpv_end_file_reason(reason), error, s.pos, s.duration);
     // A file with a picture ended in an error without any video output having started: the output
     // itself cannot start here (no GPU context for gpu or gpu-next, as in virtual machines and
     // remote desktops). Loading the stream again would fail the same way; the user is told which
     // setting chooses another output.
-    if (reason == 4 && _videoOutputInWindow && _loadHasVideo && _videoOutput.isEmpty()) {
-        _retryTimer->stop();
+    if (reason == MPV_END_FILE_REASON_ERROR && _videoOutputInWindow && _loadHasVideo && _videoOutput.isEmpty()) {
+        _retries.cancel();
         if (!isClosed()) {
             const S &texts = S::current();
             const QString setting = texts.settings() + QStringLiteral(" \u203A ") + texts.player()
@@ -601,23 +591,17 @@ void ZelvoPlayerCubit::_onEndFile(int reason, int error)
         return;
     }
     if (failed) {
-        const int previous = _retryCount++;
-        if (previous >= kMaxRetries) {
+        const Duration loadStart = _load ? _load->position.value_or(Duration::zero()) : Duration::zero();
+        if (!_retries.failed(s.pos, s.duration, loadStart, [this](Duration from) { _retryPlay(from); })) {
             _showToast(QStringLiteral("load fail"));
             exit();
-            return;
         }
-        const Duration from = s.pos == s.duration ? (_load ? _load->position.value_or(Duration::zero()) : Duration::zero())
-                                                  : s.pos;
-        _retryPosition = from;
-        _retryFrom = from;
-        _retryTimer->start(kRetryDelay);
         return;
     }
-    if (reason == 0) {
+    if (reason == MPV_END_FILE_REASON_EOF) {
         if (!skipNext())
             exit();
-    } else if (reason == 3) {
+    } else if (reason == MPV_END_FILE_REASON_QUIT) {
         _setProperty(mpvName(MpvProp::VideoOutput), QStringLiteral("null"));
         exit();
     }
@@ -744,39 +728,34 @@ QCoro::Task<void> ZelvoPlayerCubit::getEpisodes(Item item)
     _update([&](ZelvoPlayerState &s) { s.episodes = list.items; });
 }
 
-namespace {
-
-std::optional<qsizetype> currentEpisode(const ZelvoPlayerState &s)
+// The neighbour `step` away from the episode being played in the series' list.
+std::optional<qsizetype> ZelvoPlayerCubit::_episodeStep(int step) const
 {
+    const ZelvoPlayerState &s = state();
     if (!s.episodes)
         return std::nullopt;
-    const QList<Item> &episodes = *s.episodes;
-    for (qsizetype i = 0; i < episodes.size(); ++i)
-        if (episodes.at(i).id == s.item.id)
-            return i;
-    for (qsizetype i = 0; i < episodes.size(); ++i)
-        if (episodes.at(i).parentIndexNumber == s.item.parentIndexNumber
-            && episodes.at(i).indexNumber == s.item.indexNumber)
-            return i;
-    return std::nullopt;
+    QList<EpisodeKey> keys;
+    keys.reserve(s.episodes->size());
+    for (const Item &episode : *s.episodes)
+        keys.append({episode.id, episode.parentIndexNumber, episode.indexNumber});
+    const EpisodeCursor cursor(keys, {s.item.id, s.item.parentIndexNumber, s.item.indexNumber});
+    return step > 0 ? cursor.next() : cursor.previous();
 }
-
-} // namespace
 
 std::optional<Item> ZelvoPlayerCubit::getNextEpisode() const
 {
-    const std::optional<qsizetype> current = currentEpisode(state());
-    if (!current || *current + 1 >= state().episodes->size())
+    const std::optional<qsizetype> next = _episodeStep(1);
+    if (!next)
         return std::nullopt;
-    return state().episodes->at(*current + 1);
+    return state().episodes->at(*next);
 }
 
 std::optional<Item> ZelvoPlayerCubit::getPreviousEpisode() const
 {
-    const std::optional<qsizetype> current = currentEpisode(state());
-    if (!current || *current == 0)
+    const std::optional<qsizetype> previous = _episodeStep(-1);
+    if (!previous)
         return std::nullopt;
-    return state().episodes->at(*current - 1);
+    return state().episodes->at(*previous);
 }
 
 bool ZelvoPlayerCubit::skipNext()

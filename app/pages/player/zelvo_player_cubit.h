@@ -18,6 +18,7 @@
 #include "models/remote/playback_body.h"
 #include "models/remote/playback_info.h"
 #include "pages/player/native_player.h"
+#include "retrypolicy.h"
 #include "timersource.h"
 
 #include <QCoro/QCoroTask>
@@ -161,6 +162,7 @@ private:
     void _rememberTracks();
     void _onEndFile(int reason, int error);
     void _retryPlay(Duration position);
+    std::optional<qsizetype> _episodeStep(int step) const;
     void _onTimePos(const QString &value);
     void _onLoadingChanged(const QString &value);
     void _updatePlayStatusPlaying();
@@ -179,11 +181,9 @@ private:
     TimerSource &_timers;
     QPointer<NativePlayer> _player;
     std::unique_ptr<TimerSource::Timer> _volumeSaver;
-    std::unique_ptr<TimerSource::Timer> _retryTimer;
+    RetryPolicy _retries;
     qint64 _pendingVolume = 100;
-    Duration _retryFrom{0};
 
-    int _retryCount = 0;
     bool _loadFailed = false;
     // mpv draws into a window of its own (gpu, gpu-next) rather than through the page's scene.
     bool _videoOutputInWindow = false;
@@ -191,8 +191,6 @@ private:
     // loaded has a picture.
     QString _videoOutput;
     bool _loadHasVideo = false;
-    // Where the last retry started: the count clears only once playback got 10 s past it.
-    std::optional<Duration> _retryPosition;
 
     // The track choice carried from one file to the next.
     std::optional<qint64> _audioIndex;
