@@ -8,7 +8,6 @@
 #include "common/state/emby_server_cubit.h"
 #include "mpv.h"
 #include "mpvvideoitem.h"
-#include "pages/player/mpv_native_player.h"
 #include "utils/extension.h"
 #include "utils/json.h"
 #include "windowssleepblocker.h"
@@ -145,7 +144,6 @@ void PlayerScreenModel::_shutdown()
     // mpv goes first: no event of it may reach the session after the stop report.
     if (_cubit)
         _cubit->releasePlayer();
-    _nativePlayer.reset();
     _mpv.reset();
     retireVideoWindow(std::move(_videoWindow));
     if (_cubit)
@@ -258,6 +256,7 @@ void PlayerScreenModel::_start()
     const QMap<QString, QString> options =
         mpvOptions(_config, AppConfigCubit::configDir(), App::temporaryDirectory(), QDateTime::currentDateTime());
     auto mpv = std::make_unique<Mpv>();
+    mpv->setObservedProperties(ZelvoPlayerCubit::observedProperties());
     try {
         if (libmpvMode()) {
             mpv->create(options);
@@ -283,10 +282,9 @@ void PlayerScreenModel::_start()
         PlayerScreenModel *screen = currentScreen();
         return screen ? screen->mpv() : nullptr;
     });
-    _nativePlayer = std::make_unique<MpvNativePlayer>(_mpv.get());
     emit readyChanged();
 
-    _cubit->init(_nativePlayer.get());
+    _cubit->init(_mpv.get());
     ZelvoPlayerCubit::PlayOptions play;
     play.playbackInfo = data->playbackInfo;
     if (data->startPosition)

@@ -166,13 +166,13 @@ void ZelvoPlayerCubit::_update(const std::function<void(ZelvoPlayerState &)> &ch
 void ZelvoPlayerCubit::_setProperty(const QString &name, const QString &value)
 {
     if (_player)
-        _player->setProperty(name, value);
+        _player->setPropertyAsync(name, value);
 }
 
 void ZelvoPlayerCubit::_command(const QStringList &arguments)
 {
     if (_player)
-        _player->command(arguments);
+        _player->commandAsync(arguments);
 }
 
 void ZelvoPlayerCubit::command(const QStringList &arguments)
@@ -189,98 +189,150 @@ void ZelvoPlayerCubit::_showToast(const QString &text)
 
 // ---- start-up
 
-void ZelvoPlayerCubit::init(NativePlayer *player)
+QList<Mpv::Observed> ZelvoPlayerCubit::observedProperties()
 {
-    _player = player;
-    if (!player)
-        return;
-    auto guarded = [this](auto handler) {
-        return [this, handler](const QString &value) {
-            if (!isClosed())
-                handler(value);
-        };
-    };
-    player->observeProperty(mpvName(MpvProp::TimePos), guarded([this](const QString &v) { _onTimePos(v); }));
-    player->observeProperty(mpvName(MpvProp::DemuxerCacheTime), guarded([this](const QString &v) {
-        if (const auto t = readSeconds(v))
-            _update([&](ZelvoPlayerState &s) { s.bufferPos = *t; });
-    }));
-    player->observeProperty(mpvName(MpvProp::Duration), guarded([this](const QString &v) {
-        if (const auto t = readSeconds(v))
-            _update([&](ZelvoPlayerState &s) { s.duration = *t; });
-    }));
-    player->observeProperty(mpvName(MpvProp::Speed), guarded([this](const QString &v) {
-        bool ok = false;
-        const double speed = v.toDouble(&ok);
-        if (ok && std::isfinite(speed))
-            _update([&](ZelvoPlayerState &s) { s.speed = std::round(speed * 100.0) / 100.0; });
-    }));
-    player->observeProperty(mpvName(MpvProp::Volume), guarded([this](const QString &v) {
-        bool ok = false;
-        const double volume = v.toDouble(&ok);
-        if (ok && std::isfinite(volume))
-            _update([&](ZelvoPlayerState &s) { s.volume = qint64(std::trunc(volume)); });
-    }));
-    player->observeProperty(mpvName(MpvProp::Pause), guarded([this](const QString &v) {
-        const bool paused = v == QLatin1String("yes");
-        _update([&](ZelvoPlayerState &s) { s.paused = paused; });
-        _updatePlayStatusPaused(paused);
-    }));
-    player->observeProperty(mpvName(MpvProp::CacheSpeed), guarded([this](const QString &v) {
-        bool ok = false;
-        const qint64 speed = v.toLongLong(&ok);
-        if (ok)
-            _update([&](ZelvoPlayerState &s) { s.bufferSpeed = speed; });
-    }));
-    player->observeProperty(mpvName(MpvProp::PausedForCache), guarded([this](const QString &v) { _onLoadingChanged(v); }));
-    player->observeProperty(mpvName(MpvProp::Seeking), guarded([this](const QString &v) { _onLoadingChanged(v); }));
-    player->observeProperty(mpvName(MpvProp::TrackList), guarded([this](const QString &v) { _updateTracks(v); }));
-    // The video output, once one has started: it is made for the first file with a picture and
-    // kept for the next ones.
-    player->observeProperty(mpvName(MpvProp::CurrentVideoOutput), guarded([this](const QString &v) { _videoOutput = v; }));
+    QList<Mpv::Observed> observed;
+    for (const MpvProp property : {MpvProp::TimePos, MpvProp::DemuxerCacheTime, MpvProp::Duration, MpvProp::Speed,
+                                   MpvProp::Volume, MpvProp::Pause, MpvProp::CacheSpeed, MpvProp::PausedForCache,
+                                   MpvProp::Seeking, MpvProp::TrackList, MpvProp::CurrentVideoOutput})
+        observed.append({mpvName(property), Mpv::Format::String});
+    return observed;
+}
 
-    player->addHook(QStringLiteral("on_load"), [this] {
+void ZelvoPlayerCubit::init(MpvEngine *engine)
+{
+    _player = engine;
+    if (!engine)
+        return;
+    // Direct: the engine emits on this thread, and a hook is answered only once its handlers
+    // returned, so what they do (choosing tracks, the start report) happens before playback starts.
+    connect(engine, &MpvEngine::propertyChangedString, this, [this](const QString &name, const QString &value) {
+        if (const std::optional<MpvProp> property = mpvPropertyNamed(name); property && !isClosed())
+            _onProperty(*property, value);
+    }, Qt::DirectConnection);
+    connect(engine, &MpvEngine::hookReceived, this, [this](const QString &name) {
         if (!isClosed())
-            _loadFailed = false;
-    });
-    player->addHook(QStringLiteral("on_unload"), [this] {
-        if (!isClosed() && !_loadFailed)
-            _rememberTracks();
-    });
-    player->addHook(QStringLiteral("on_load_fail"), [this] {
+            _onHook(name);
+    }, Qt::DirectConnection);
+    connect(engine, &MpvEngine::endFileReceived, this, [this](mpv_end_file_reason reason, int error) {
         if (!isClosed())
-            _loadFailed = true;
-    });
-    player->addHook(QStringLiteral("on_preloaded"), [this] {
-        if (isClosed())
-            return;
-        // The retry count is not cleared here: a stream that opens and then always breaks at the
-        // same place would be reloaded for ever. It clears once playback got past the retry.
-        if (_player) {
-            const QString tracks = _player->getProperty(mpvName(MpvProp::TrackList));
-            if (!tracks.isEmpty())
-                _updateTracks(tracks);
-        }
-        _loadedSource = state().mediaSource;
-        _initSelectedTracks();
-        _updatePlayStatusPlaying();
-    });
-    player->setEndFileHandler([this](int reason, int error) {
-        if (!isClosed())
-            _onEndFile(reason, error);
-    });
+            _onEndFile(int(reason), error);
+    }, Qt::DirectConnection);
 
     const AppConfigCubit *settings = AppConfigCubit::instance();
     const AppConfig config = settings ? settings->state() : AppConfig();
     _videoOutputInWindow = config.videoOut != VideoOut::libmpv;
     const qint64 bufferBytes = config.bufferSize * 1048576;
-    player->setProperty(mpvName(MpvProp::Speed), cubitRealText(config.lastRate));
-    player->setProperty(mpvName(MpvProp::Volume), QString::number(config.lastVolume));
-    player->setProperty(mpvName(MpvProp::DemuxerMaxBytes), QString::number(bufferBytes));
+    _setProperty(mpvName(MpvProp::Speed), cubitRealText(config.lastRate));
+    _setProperty(mpvName(MpvProp::Volume), QString::number(config.lastVolume));
+    _setProperty(mpvName(MpvProp::DemuxerMaxBytes), QString::number(bufferBytes));
     // An integer text: libmpv refuses a byte size written as a real number and keeps its default.
-    player->setProperty(mpvName(MpvProp::DemuxerMaxBackBytes), QString::number(bufferBytes / 2));
-    player->setProperty(mpvName(MpvProp::CacheSecs), QString::number(config.bufferDuration));
+    _setProperty(mpvName(MpvProp::DemuxerMaxBackBytes), QString::number(bufferBytes / 2));
+    _setProperty(mpvName(MpvProp::CacheSecs), QString::number(config.bufferDuration));
     _progressReference = state().pos;
+}
+
+void ZelvoPlayerCubit::releasePlayer()
+{
+    if (_player)
+        disconnect(_player, nullptr, this, nullptr);
+    _player.clear();
+}
+
+void ZelvoPlayerCubit::_onProperty(MpvProp property, const QString &v)
+{
+    switch (property) {
+    case MpvProp::TimePos:
+        _onTimePos(v);
+        break;
+    case MpvProp::DemuxerCacheTime:
+        if (const auto t = readSeconds(v))
+            _update([&](ZelvoPlayerState &s) { s.bufferPos = *t; });
+        break;
+    case MpvProp::Duration:
+        if (const auto t = readSeconds(v))
+            _update([&](ZelvoPlayerState &s) { s.duration = *t; });
+        break;
+    case MpvProp::Speed: {
+        bool ok = false;
+        const double speed = v.toDouble(&ok);
+        if (ok && std::isfinite(speed))
+            _update([&](ZelvoPlayerState &s) { s.speed = std::round(speed * 100.0) / 100.0; });
+        break;
+    }
+    case MpvProp::Volume: {
+        bool ok = false;
+        const double volume = v.toDouble(&ok);
+        if (ok && std::isfinite(volume))
+            _update([&](ZelvoPlayerState &s) { s.volume = qint64(std::trunc(volume)); });
+        break;
+    }
+    case MpvProp::Pause: {
+        const bool paused = v == QLatin1String("yes");
+        _update([&](ZelvoPlayerState &s) { s.paused = paused; });
+        _updatePlayStatusPaused(paused);
+        break;
+    }
+    case MpvProp::CacheSpeed: {
+        bool ok = false;
+        const qint64 speed = v.toLongLong(&ok);
+        if (ok)
+            _update([&](ZelvoPlayerState &s) { s.bufferSpeed = speed; });
+        break;
+    }
+    case MpvProp::PausedForCache:
+    case MpvProp::Seeking:
+        _onLoadingChanged(v);
+        break;
+    case MpvProp::TrackList:
+        _trackList = v;
+        if (_updateTracks(v))
+            _tracksSinceLoad = true;
+        if (_tracksSinceLoad && _preloadPending) {
+            _preloadPending = false;
+            _onPreloaded();
+        }
+        break;
+    case MpvProp::CurrentVideoOutput:
+        // The video output, once one has started: it is made for the first file with a picture
+        // and kept for the next ones.
+        _videoOutput = v;
+        break;
+    default:
+        break;
+    }
+}
+
+void ZelvoPlayerCubit::_onHook(const QString &name)
+{
+    if (name == QLatin1String("on_load")) {
+        _loadFailed = false;
+        _tracksSinceLoad = false;
+        _preloadPending = false;
+    } else if (name == QLatin1String("on_unload")) {
+        _preloadPending = false;
+        if (!_loadFailed)
+            _rememberTracks();
+    } else if (name == QLatin1String("on_load_fail")) {
+        _loadFailed = true;
+    } else if (name == QLatin1String("on_preloaded")) {
+        if (_tracksSinceLoad)
+            _onPreloaded();
+        else
+            _preloadPending = true;
+    }
+}
+
+// The file is open: its tracks are paired with the source being played, chosen, and the start
+// is reported. The retry count is not cleared here: a stream that opens and then always breaks
+// at the same place would be reloaded for ever. It clears once playback got past the retry.
+void ZelvoPlayerCubit::_onPreloaded()
+{
+    if (!_trackList.isEmpty())
+        _updateTracks(_trackList);
+    _loadedSource = state().mediaSource;
+    _initSelectedTracks();
+    _updatePlayStatusPlaying();
 }
 
 // ---- playing
@@ -388,16 +440,16 @@ bool ZelvoPlayerCubit::isRealTrack(const Track &track)
     return !(track.id == -1 && !track.mediaStream && !track.externalFilename);
 }
 
-void ZelvoPlayerCubit::_updateTracks(const QString &text)
+bool ZelvoPlayerCubit::_updateTracks(const QString &text)
 {
     Json list;
     try {
         list = json::parse(text.toUtf8());
     } catch (...) {
-        return;
+        return false;
     }
     if (!list.is_array())
-        return;
+        return false;
     QList<Track> audio;
     QList<Track> subtitles;
     for (const Json &element : list) {
@@ -441,6 +493,7 @@ void ZelvoPlayerCubit::_updateTracks(const QString &text)
         s.audioTracks = audio;
         s.subtitleTracks = subtitles;
     });
+    return !list.empty();
 }
 
 std::optional<Track> ZelvoPlayerCubit::_findBestTrack(const QList<Track> &tracks, std::optional<qint64> position,
