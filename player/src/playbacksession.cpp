@@ -59,7 +59,7 @@ bool hasStream(const Track &t)
 
 PlaybackSession::PlaybackSession(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data,
                                  EngineFactory engineFactory, SessionClock *clock, QObject *parent)
-    : QObject(parent), clock(clock ? clock : SessionClock::system())
+    : PlaybackSessionMirrors(parent), clock(clock ? clock : SessionClock::system())
 {
     construct(std::move(config), std::move(data), engineFactory);
 }
@@ -868,7 +868,7 @@ void PlaybackSession::stopPlayback(std::function<void()> onDone)
         mpv->commandAsync({QStringLiteral("stop")});
     position = 0;
     duration = 0;
-    bufferPos = 0;
+    mirrored.bufferPos = 0;
     emit positionChanged();
     emit durationChanged();
     emit bufferPosChanged();

@@ -200,15 +200,15 @@ void PlaybackSession::updateSubtitleStyleConfig()
 {
     SubtitleStyle style = playerConfig.subtitleStyle;
     style.subFont = subFont;
-    style.subFontSize = subFontSize;
-    style.subPos = subPos;
-    style.subBorderSize = subBorderSize;
-    style.subShadowOffset = subShadowOffset;
-    style.subScale = subScale;
-    style.subBold = subBold;
-    style.subAssOverride = subAssOverride;
-    style.secondarySubPos = secondarySubPos;
-    style.secondarySubAssOverride = secondarySubAssOverride;
+    style.subFontSize = mirrored.subFontSize;
+    style.subPos = mirrored.subPos;
+    style.subBorderSize = mirrored.subBorderSize;
+    style.subShadowOffset = mirrored.subShadowOffset;
+    style.subScale = mirrored.subScale;
+    style.subBold = mirrored.subBold;
+    style.subAssOverride = mirrored.subAssOverride;
+    style.secondarySubPos = mirrored.secondarySubPos;
+    style.secondarySubAssOverride = mirrored.secondarySubAssOverride;
     UpdatePlayerConfig config;
     config.subtitleStyle = style;
     sendUpdatePlayerConfig(config);
