@@ -327,8 +327,9 @@ void Mpv::initialize(const Options &options)
 {
     mpv_handle *h = _handle.get();
 
-    // 1. The caller's options in the order of their names. libmpv would write "log-file" itself,
-    //    unmasked: the file is written here instead from the same debug-level messages.
+    // 1. The caller's options in the order of their names. libmpv would write the log file
+    //    (MpvProp::LogFile) itself, unmasked: the file is written here instead from the same
+    //    debug-level messages.
     for (auto it = options.cbegin(); it != options.cend(); ++it) {
         if (it.key() == QLatin1String(mpvNameLatin1(MpvProp::LogFile))) {
             if (!it.value().isEmpty())

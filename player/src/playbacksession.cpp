@@ -510,7 +510,7 @@ void PlaybackSession::onPause(const QVariant &value)
     progressTimer->start(kProgressIntervalMs);
 }
 
-// "paused-for-cache" and "seeking": the session is loading while either says so.
+// MpvProp::PausedForCache and MpvProp::Seeking: the session is loading while either says so.
 void PlaybackSession::onBuffering(const QVariant &value)
 {
     const bool v = value.toBool();
