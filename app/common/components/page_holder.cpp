@@ -60,12 +60,16 @@ bool PageHolder::open(qint64 serverId, const QVariant &argument, AppRouter *rout
     }
     _server = server;
     _router = router;
+    _page = page;
     _cubit = createCubit(*server, argument);
     if (!_cubit->parent())
         _cubit->setParent(this);
     connect(_cubit, &CubitBase::stateChanged, this, &PageHolder::_onState);
     // Favourite and played changes of the items shown, wherever they were made.
-    connect(&ItemCubit::instance(), &CubitBase::effect, this, &PageHolder::_onItemEffect);
+    connect(&ItemCubit::instance(), &CubitBase::effect, this, [this](const EffectPtr &effect) {
+        if (effect)
+            onItemEffect(*effect);
+    });
     if (router) {
         _returns = new PageReturnWatcher(router, page, _policy.returnPath, this);
         connect(_returns, &PageReturnWatcher::returned, this, &PageHolder::_onReturned);
@@ -88,6 +92,11 @@ void PageHolder::close()
 AppRouter *PageHolder::router() const
 {
     return _router;
+}
+
+RoutePage *PageHolder::routePage() const
+{
+    return _page;
 }
 
 bool PageHolder::isOpen() const
@@ -164,13 +173,17 @@ void PageHolder::togglePlayed()
     Q_UNUSED(switching);
 }
 
-void PageHolder::_onItemEffect(const EffectPtr &effect)
+void PageHolder::onItemEffect(const Effect &effect)
 {
-    if (!isOpen() || !effect)
-        return;
-    if (const auto *played = effect->as<UpdateItemPlayedEffect>())
+    if (isOpen())
+        applyItemEffect(effect);
+}
+
+void PageHolder::applyItemEffect(const Effect &effect)
+{
+    if (const auto *played = effect.as<UpdateItemPlayedEffect>())
         updateItemIfNeed(played->serverId, played->itemId, played->userData);
-    else if (const auto *favorite = effect->as<UpdateItemFavoriteEffect>())
+    else if (const auto *favorite = effect.as<UpdateItemFavoriteEffect>())
         updateItemIfNeed(favorite->serverId, favorite->itemId, favorite->userData);
 }
 

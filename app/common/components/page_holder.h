@@ -1,7 +1,7 @@
 #pragma once
 // PageHolder: the base of the holder of every page that shows one thing of a server (a series, a
-// season, a collection, a person). The base does what every such page does; a page's holder states
-// only its state holder, its loaders and its sections.
+// season, a collection, a person, a playable item, the server's favourites). The base does what
+// every such page does; a page's holder states only its state holder, its loaders and its sections.
 //
 // The base:
 //   - opens once with the route page: the server from the page's server holder, the route's
@@ -12,7 +12,8 @@
 //   - retries with the network (the error view's retry);
 //   - reloads when the user comes back to the page (PageReturnWatcher): quietly (Refresh) or as a
 //     retry (Reload);
-//   - applies the played and favourite changes of ItemCubit to what the page holds;
+//   - applies the item changes of ItemCubit to what the page holds (played and favourite by
+//     default);
 //   - toggles favourite and played of the page's item;
 //   - shows `status` (LoadStatus), `serverId`, `item` with `isFavorite` and `played`, each
 //     notifying only when its own value changed;
@@ -105,6 +106,9 @@ public:
     // The toggles act on the page's item.
     Q_INVOKABLE void toggleFavorite();
     Q_INVOKABLE void togglePlayed();
+    // A change of an item made anywhere (ItemCubit's effects arrive here): applied to what the
+    // page holds while it is open.
+    void onItemEffect(const Effect &effect);
 
     LoadStatus::Status status() const;
     QVariant serverIdValue() const;
@@ -147,24 +151,30 @@ protected:
     // A played or favourite change of an item, made anywhere: the state holder applies it where
     // it holds that item.
     virtual void updateItemIfNeed(qint64 serverId, const QString &itemId, const UserData &userData) = 0;
+    // An item change of ItemCubit: its played and favourite changes go to updateItemIfNeed. A page
+    // whose lists take other changes too (a resume entry removed) takes the whole effect here.
+    virtual void applyItemEffect(const Effect &effect);
     // A new state of the state holder: the page fills its sections and gives its item (none while
     // nothing is shown). Called before the base tells of a new item or status.
     virtual std::optional<Item> showState() = 0;
 
     // The cache has answered (hit or miss).
     bool cacheRead() const { return _cacheRead; }
+    // The route page the page opened with (its other parts: a media source, an other-sources key);
+    // null when opened from parts.
+    RoutePage *routePage() const;
 
 private:
     QCoro::Task<void> _load();
     void _start(QCoro::Task<void> task);
     void _onState();
-    void _onItemEffect(const EffectPtr &effect);
     void _onReturned();
     void _showStatus();
 
     Policy _policy;
     QPointer<AppRouter> _router;
     QPointer<CubitBase> _cubit;
+    QPointer<RoutePage> _page;
     PageReturnWatcher *_returns = nullptr;
     std::optional<EmbyServer> _server;
     std::optional<Item> _shownItem;

@@ -12,29 +12,26 @@ import ZelvoApp
 // each a header that opens the full filtered list and one row of the first 20 covers by name.
 // Sections without items take no space; with every list empty the empty display fills the page
 // once loading has ended.
-Item {
+PageScaffold {
     id: page
     objectName: "favoritePage"
 
-    property var routePage
+    holder: FavoritePageHolder { id: holder }
 
     // A wide window: its shorter side at least 600.
     readonly property bool wide: Math.min(page.Window.width, page.Window.height) >= 600
 
-    FavoritePageHolder { id: holder }
-
     // The loads start when the page is first shown (the shell builds every branch at once). No
-    // holder of its own: the page shows the shell's current server.
-    Component.onCompleted: _open()
-    onVisibleChanged: _open()
-    function _open() {
+    // server of its own: the page shows the shell's current server.
+    Component.onCompleted: _openServer()
+    onVisibleChanged: _openServer()
+    function _openServer() {
         if (!visible || holder.serverId !== null && holder.serverId !== undefined)
             return
         const id = Router.shellServer.serverId
         if (id !== null && id !== undefined)
             holder.openServer(id)
     }
-    Component.onDestruction: holder.dispose()
 
     Connections {
         target: holder

@@ -30,115 +30,81 @@ constexpr SectionInfo kSections[] = {
 
 } // namespace
 
-FavoritePageHolder::FavoritePageHolder(QObject *parent) : QObject(parent)
+FavoritePageHolder::FavoritePageHolder(QObject *parent)
+    : PageHolder({.returnPath = QStringLiteral("/favorite")}, parent)
 {
     for (qsizetype i = 0; i < favoriteSectionTypes().size(); ++i)
         _models << new ItemListModel(this);
-}
-
-FavoritePageHolder::~FavoritePageHolder()
-{
-    dispose();
+    // The cache pass has answered: the empty display may show.
+    connect(this, &PageHolder::statusChanged, this, &FavoritePageHolder::stateChanged);
 }
 
 bool FavoritePageHolder::openServer(qint64 serverId)
 {
-    const std::optional<EmbyServer> server = embyServerByIdMaybe(serverId);
-    if (!server)
-        return false;
-    if (_cubit)
-        return true;
-    MyAppState *shell = MyAppState::instance();
-    attach(&ItemCubit::instance(), shell ? shell->refreshCubit() : nullptr, nullptr, &EmbyServerCubit::instance());
-    open(*server);
-    // The navigation that shows the page for the first time is still being announced: the page
-    // follows the router from the next change on (its first loads are running already).
-    QMetaObject::invokeMethod(this, [this] {
-        if (_cubit && !_cubit->isClosed())
-            attach(nullptr, nullptr, AppRouter::instance(), nullptr);
-    }, Qt::QueuedConnection);
-    return true;
+    return isOpen() || open(serverId, QVariant(), AppRouter::instance());
 }
 
-void FavoritePageHolder::open(const EmbyServer &server)
+bool FavoritePageHolder::acceptsArgument(const QVariant &argument) const
 {
-    if (_cubit)
-        return;
-    _cubit = new FavoriteCubit(server, this);
-    connect(_cubit, &FavoriteCubit::stateChanged, this, &FavoritePageHolder::_syncModels);
-    emit opened();
-    _syncModels();
-    _start();
+    return !argument.isValid();
 }
 
-QCoro::Task<void> FavoritePageHolder::_start()
+CubitBase *FavoritePageHolder::createCubit(const EmbyServer &server, const QVariant &)
 {
-    QPointer<FavoriteCubit> cubit = _cubit;
-    const ObjectGuard self(this);
-    auto cachePass = cubit->getDataFromCache();
-    co_await std::move(cachePass);
-    // The full load only after the cache pass, so cached sections are painted first.
-    if (!self || !cubit || cubit->isClosed())
-        co_return;
-    _cachePassDone = true;
-    emit stateChanged();
-    auto full = cubit->getData();
-    co_await std::move(full);
+    return _cubit = new FavoriteCubit(server, this);
 }
 
-void FavoritePageHolder::attach(ItemCubit *items, RefreshCubit *refresh, AppRouter *router, EmbyServerCubit *servers)
+void FavoritePageHolder::opened()
 {
-    if (items) {
-        _subscriptions << connect(items, &CubitBase::effect, this, [this](EffectPtr effect) {
-            if (effect)
-                onItemEffect(*effect);
-        });
+    // After the base has shown the state: the flags read what it shows.
+    connect(_cubit, &CubitBase::stateChanged, this, &FavoritePageHolder::stateChanged);
+    if (MyAppState *shell = MyAppState::instance()) {
+        if (RefreshCubit *refreshes = shell->refreshCubit()) {
+            connect(refreshes, &CubitBase::effect, this, [this](const EffectPtr &effect) {
+                if (const auto *asked = effect ? effect->as<RefreshEffect>() : nullptr)
+                    onRefresh(asked->path);
+            });
+        }
     }
-    if (refresh) {
-        _subscriptions << connect(refresh, &CubitBase::effect, this, [this](EffectPtr effect) {
-            if (const auto *asked = effect ? effect->as<RefreshEffect>() : nullptr)
-                onRefresh(asked->path);
-        });
-    }
-    if (router) {
-        _router = router;
-        _subscriptions << connect(router, &AppRouter::changed, this,
-                                  [this, router] { onRouterChanged(router->currentPath()); });
-    }
-    if (servers)
-        _servers = servers;
 }
 
-void FavoritePageHolder::dispose()
+QCoro::Task<void> FavoritePageHolder::loadFromCache()
 {
-    for (const QMetaObject::Connection &subscription : std::as_const(_subscriptions))
-        disconnect(subscription);
-    _subscriptions.clear();
-    if (_cubit)
-        _cubit->close();
+    return _cubit->getDataFromCache();
 }
 
-void FavoritePageHolder::_syncModels()
+QCoro::Task<void> FavoritePageHolder::loadFromNetwork()
 {
-    if (!_cubit)
-        return;
+    return _cubit->getData();
+}
+
+QCoro::Task<void> FavoritePageHolder::refresh()
+{
+    return _cubit->refreshData();
+}
+
+LoadStatus::Status FavoritePageHolder::cubitStatus() const
+{
+    return cacheRead() ? LoadStatus::Success : LoadStatus::Idle;
+}
+
+void FavoritePageHolder::updateItemIfNeed(qint64 serverId, const QString &itemId, const UserData &userData)
+{
+    _cubit->updateItemIfNeed(serverId, itemId, userData);
+}
+
+std::optional<Item> FavoritePageHolder::showState()
+{
     const FavoriteState &state = _cubit->state();
     const QList<ItemType> &types = favoriteSectionTypes();
     for (qsizetype i = 0; i < types.size(); ++i)
         _models.at(i)->setItems(state.listOf(types.at(i)));
-    emit stateChanged();
+    return std::nullopt;
 }
 
 ItemListModel *FavoritePageHolder::sectionModel(int index) const
 {
     return index >= 0 && index < _models.size() ? _models.at(index) : nullptr;
-}
-
-QVariant FavoritePageHolder::serverIdValue() const
-{
-    if (!_cubit || !_cubit->server().id())
-        return {};
-    return QVariant(*_cubit->server().id());
 }
 
 bool FavoritePageHolder::isLoading() const
@@ -148,7 +114,7 @@ bool FavoritePageHolder::isLoading() const
 
 bool FavoritePageHolder::showEmpty() const
 {
-    return _cubit && _cachePassDone && !_cubit->state().isLoading && _cubit->state().isEmpty();
+    return _cubit && cacheRead() && !_cubit->state().isLoading && _cubit->state().isEmpty();
 }
 
 QVariantList FavoritePageHolder::portrait() const
@@ -171,19 +137,13 @@ QVariantList FavoritePageHolder::sections() const
     return list;
 }
 
-AppRouter *FavoritePageHolder::_routerOrDefault() const
-{
-    return _router ? _router.data() : AppRouter::instance();
-}
-
 bool FavoritePageHolder::openSection(int index, const QString &title)
 {
-    if (!_cubit || !_cubit->server().id() || index < 0 || index >= favoriteSectionTypes().size())
+    if (!isOpen() || !serverId() || !router() || index < 0 || index >= favoriteSectionTypes().size())
         return false;
     const ViewFilter filter = ViewFilter::favorite(title, favoriteSectionTypes().at(index));
     try {
-        _routerOrDefault()->pushViewFilter(QStringLiteral("/view/filter"), *_cubit->server().id(),
-                                           filter.toVariantMap());
+        router()->pushViewFilter(QStringLiteral("/view/filter"), *serverId(), filter.toVariantMap());
     } catch (const RouteError &error) {
         qWarning("favorites: the list cannot be opened: %s", error.what());
         return false;
@@ -191,39 +151,18 @@ bool FavoritePageHolder::openSection(int index, const QString &title)
     return true;
 }
 
-EmbyServer FavoritePageHolder::_currentServer() const
-{
-    const EmbyServer held = _cubit ? _cubit->server() : EmbyServer();
-    if (_servers && _servers->state().servers) {
-        for (const EmbyServer &server : *_servers->state().servers) {
-            if (server.id() == held.id())
-                return server;
-        }
-    }
-    return held;
-}
-
-void FavoritePageHolder::onItemEffect(const Effect &effect)
-{
-    if (_cubit && !_cubit->isClosed())
-        _cubit->applyItemEffect(effect);
-}
-
 bool FavoritePageHolder::onRefresh(const std::optional<QString> &path)
 {
-    if (!_cubit || _cubit->isClosed())
+    if (!isOpen())
         return false;
     if (path && *path != QLatin1String("/favorite"))
         return false;
     emit scrollToTopRequested(kScrollToTopMs);
     // A changed address, routing or login is used from now on.
-    _cubit->setServer(_currentServer());
-    _cubit->getData();
+    if (const std::optional<EmbyServer> current = embyServerByIdMaybe(*serverId()))
+        _cubit->setServer(*current);
+    QCoro::Task<void> loading = _cubit->getData();
+    Q_UNUSED(loading);
     return true;
 }
 
-void FavoritePageHolder::onRouterChanged(const QString &path)
-{
-    if (_cubit && !_cubit->isClosed() && path == QLatin1String("/favorite"))
-        _cubit->refreshData();
-}

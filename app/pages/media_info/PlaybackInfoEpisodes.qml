@@ -15,7 +15,7 @@ Column {
     property var holder: null
     property var serverId: Router.shellServer ? Router.shellServer.serverId : undefined
 
-    readonly property var episodes: holder ? holder.episodes : []
+    readonly property ItemListModel episodes: holder ? holder.episodes : null
     readonly property var seasonEntries: holder ? holder.seasonEntries : []
     readonly property alias strip: strip
 
@@ -24,7 +24,7 @@ Column {
         Qt.callLater(() => { if (strip) strip.jumpToIndex(index) }) // qmllint disable type
     }
 
-    readonly property bool shown: episodes.length > 0
+    readonly property bool shown: episodes !== null && episodes.count > 0
 
     objectName: "episodesSection"
     width: parent ? parent.width : 0
@@ -192,14 +192,9 @@ Column {
         itemWidth: 200
         spacing: 16
         imagePriority: ["primary", "thumb", "backdrop"]
-        selectedItem: section.holder && section.holder.currentEpisodeIndex >= 0
-                      ? section.episodes[section.holder.currentEpisodeIndex] : null
+        selectedItem: section.holder ? section.holder.currentEpisode : null
         pendingItem: section.holder ? section.holder.loadingEpisode : null
-        tapAction: (item) => {
-            const index = section.episodes.findIndex(e => CoverTiles.itemId(e) === CoverTiles.itemId(item))
-            if (index >= 0 && section.holder)
-                section.holder.changeEpisode(index)
-        }
+        tapAction: (item) => { if (section.holder) section.holder.changeEpisodeTo(item) }
     }
     // The strip's scroll bar: always shown, draggable.
     Item { width: 1; height: 4 }

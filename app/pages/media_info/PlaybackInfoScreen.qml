@@ -10,42 +10,21 @@ import ZelvoApp
 // season's episode strip, chapters, cast and crew, collections, similar items, tags, studios, links
 // and the media information of every version. Play starts the player the settings choose with the
 // page's choices; the search button opens the other-sources dialog.
-Item {
+PageScaffold {
     id: page
     objectName: "playbackInfoScreen"
 
-    property var routePage
+    holder: PlaybackInfoPageHolder { id: holder }
 
-    readonly property alias holder: holder
-
-    PlaybackInfoPageHolder { id: holder }
-
-    onRoutePageChanged: if (routePage) holder.open(routePage)
-    Component.onDestruction: holder.close()
-
-    readonly property var item: holder.item
+    readonly property var item: holder.itemTexts
     // The page's server (another server's copy is shown under that server): links open there.
     readonly property var serverId: routePage && routePage.serverHolder ? routePage.serverHolder.serverId : undefined
-    readonly property bool _success: holder.status === LoadStatus.Success
-
-    ZelvoLoading {
-        objectName: "loadingView"
-        anchors.fill: parent
-        visible: holder.status === LoadStatus.Loading
-    }
-
-    ZelvoError {
-        objectName: "errorView"
-        anchors.fill: parent
-        visible: holder.status === LoadStatus.Failure
-        onRetry: holder.retry()
-    }
+    readonly property bool _success: page.success
 
     Flickable {
         id: scroller
         objectName: "playbackInfoPage"
         anchors.fill: parent
-        visible: page._success
         contentWidth: width
         contentHeight: content.height
         boundsBehavior: Flickable.StopAtBounds
@@ -61,7 +40,7 @@ Item {
                 id: header
                 objectName: "itemInfo"
                 width: parent.width
-                item: page._success ? holder.itemValue : null
+                item: page._success ? holder.item : null
                 serverId: page.serverId
                 limitWidth: true
                 contentSpacing: 8
@@ -76,7 +55,7 @@ Item {
 
                 DetailActionRow {
                     objectName: "playRow"
-                    item: holder.itemValue
+                    item: holder.item
                     serverId: page.serverId
                     availableWidth: header.contentWidth
                     showOtherSources: true
@@ -133,16 +112,16 @@ Item {
                     FluText { objectName: "duration"; visible: text !== ""; text: holder.duration }
                     ItemGenres {
                         visible: pairs.length > 0
-                        item: holder.itemValue
+                        item: holder.item
                         serverId: page.serverId
                     }
                     ItemOfficialRating {
-                        item: holder.itemValue
+                        item: holder.item
                     }
                 }
                 ItemOverview {
                     width: header.contentWidth
-                    item: holder.itemValue
+                    item: holder.item
                     serverId: page.serverId
                     maxLines: 2
                 }
@@ -169,14 +148,14 @@ Item {
                 shown: page._success && holder.showChapters
                 ItemChapterList {
                     width: parent.width
-                    item: holder.itemValue
+                    item: holder.item
                     serverId: page.serverId
                     chapterAction: (chapter) => holder.playChapter(chapter.StartPositionTicks)
                 }
             }
 
             DetailPeopleSection {
-                item: page._success ? holder.itemValue : null
+                item: page._success ? holder.item : null
                 serverId: page.serverId
             }
             DetailCoverRowSection {
@@ -202,15 +181,15 @@ Item {
                 width: parent.width
 
                 DetailTagsSection {
-                    item: page._success ? holder.itemValue : null
+                    item: page._success ? holder.item : null
                     serverId: page.serverId
                 }
                 DetailStudiosSection {
-                    item: page._success ? holder.itemValue : null
+                    item: page._success ? holder.item : null
                     serverId: page.serverId
                 }
                 DetailExternalUrlsSection {
-                    item: page._success ? holder.itemValue : null
+                    item: page._success ? holder.item : null
                 }
             }
             PlaybackInfoMediaStreams {

@@ -65,50 +65,46 @@ QList<int> chosenPositions(int filter)
 } // namespace
 
 PlaybackInfoPageHolder::PlaybackInfoPageHolder(QObject *parent)
-    : QObject(parent),
+    : PageHolder({.returnPath = QStringLiteral("/playbackInfo")}, parent),
+      _seasons(new ItemListModel(this)),
+      _episodes(new ItemListModel(this)),
       _additionalParts(new ItemListModel(this)),
       _similar(new ItemListModel(this)),
       _boxSets(new ItemListModel(this))
 {
     if (AppConfigCubit *settings = AppConfigCubit::instance())
         connect(settings, &CubitBase::stateChanged, this, &PlaybackInfoPageHolder::settingsChanged);
-    // Favourite and played changes of the items shown, wherever they were made.
-    connect(&ItemCubit::instance(), &CubitBase::effect, this, &PlaybackInfoPageHolder::_onItemEffect);
-    // The chapter row follows the setting chapterType.
+    // The chapter row follows the setting chapterType and the item; the media information the item.
     connect(this, &PlaybackInfoPageHolder::settingsChanged, this, &PlaybackInfoPageHolder::chaptersChanged);
+    connect(this, &PageHolder::itemChanged, this, &PlaybackInfoPageHolder::chaptersChanged);
+    connect(this, &PageHolder::itemChanged, this, &PlaybackInfoPageHolder::mediaInfoChanged);
 }
 
-PlaybackInfoPageHolder::~PlaybackInfoPageHolder()
+bool PlaybackInfoPageHolder::open(qint64 serverId, const Item &item, std::optional<QString> mediaSourceId,
+                                  std::optional<qint64> otherSourcesKey, AppRouter *router, RoutePage *page)
 {
-    close();
+    _mediaSourceId = std::move(mediaSourceId);
+    _otherSourcesKey = otherSourcesKey;
+    return open(serverId, QVariant::fromValue(item), router, page);
 }
 
-void PlaybackInfoPageHolder::open(QObject *routePage)
+CubitBase *PlaybackInfoPageHolder::createCubit(const EmbyServer &server, const QVariant &argument)
 {
-    const auto *page = qobject_cast<RoutePage *>(routePage);
-    if (!page || _model)
-        return;
-    const std::optional<qint64> serverId = page->serverHolder() ? page->serverHolder()->state() : std::nullopt;
-    if (!serverId || !page->argument().canConvert<Item>())
-        return;
-    open(*serverId, page->argument().value<Item>(), page->mediaSourceId(), page->otherSourcesKey());
+    if (const RoutePage *page = routePage()) {
+        _mediaSourceId = page->mediaSourceId();
+        _otherSourcesKey = page->otherSourcesKey();
+    }
+    _model = std::make_unique<PlaybackInfoScreenModel>(server, argument.value<Item>(), _mediaSourceId,
+                                                       _otherSourcesKey, router());
+    return _model->cubit();
 }
 
-void PlaybackInfoPageHolder::open(qint64 serverId, const Item &item, std::optional<QString> mediaSourceId,
-                                  std::optional<qint64> otherSourcesKey)
+void PlaybackInfoPageHolder::opened()
 {
-    if (_model)
-        return;
-    const std::optional<EmbyServer> server = embyServerByIdMaybe(serverId);
-    if (!server)
-        return;
-    _serverId = serverId;
-    _model = std::make_unique<PlaybackInfoScreenModel>(*server, item, std::move(mediaSourceId), otherSourcesKey,
-                                                       AppRouter::instance());
     PlaybackInfoScreenModel *model = _model.get();
-    connect(model, &PlaybackInfoScreenModel::pageStateChanged, this, &PlaybackInfoPageHolder::_updateLists);
-    connect(model, &PlaybackInfoScreenModel::pageStateChanged, this, &PlaybackInfoPageHolder::stateChanged);
-    connect(model, &PlaybackInfoScreenModel::pageStateChanged, this, &PlaybackInfoPageHolder::otherSourcesChanged);
+    // After the base has shown the state: the page's own parts read what it shows.
+    connect(model->cubit(), &CubitBase::stateChanged, this, &PlaybackInfoPageHolder::stateChanged);
+    connect(model->cubit(), &CubitBase::stateChanged, this, &PlaybackInfoPageHolder::otherSourcesChanged);
     connect(model, &PlaybackInfoScreenModel::externalLoadingChanged, this,
             &PlaybackInfoPageHolder::externalLoadingChanged);
     connect(model->selector(), &MediaSourceSelectorState::changed, this, &PlaybackInfoPageHolder::selectionChanged);
@@ -117,8 +113,32 @@ void PlaybackInfoPageHolder::open(qint64 serverId, const Item &item, std::option
     emit stateChanged();
     QCoro::Task<void> reading = _readShowPath();
     Q_UNUSED(reading);
-    QCoro::Task<void> starting = model->start();
-    Q_UNUSED(starting);
+}
+
+QCoro::Task<void> PlaybackInfoPageHolder::loadFromCache()
+{
+    return _model->loadFromCache();
+}
+
+QCoro::Task<void> PlaybackInfoPageHolder::loadFromNetwork()
+{
+    return _model->loadFromNetwork();
+}
+
+QCoro::Task<void> PlaybackInfoPageHolder::refresh()
+{
+    return _model->refresh();
+}
+
+LoadStatus::Status PlaybackInfoPageHolder::cubitStatus() const
+{
+    return LoadStatus::of<PlaybackInfoIdleState, PlaybackInfoLoadingState, PlaybackInfoSuccessState, PlaybackInfoFailureState>(
+        _model->cubit()->state());
+}
+
+void PlaybackInfoPageHolder::updateItemIfNeed(qint64 serverId, const QString &itemId, const UserData &userData)
+{
+    _model->cubit()->updateItemIfNeed(serverId, itemId, userData);
 }
 
 QCoro::Task<void> PlaybackInfoPageHolder::_readShowPath()
@@ -134,18 +154,23 @@ QCoro::Task<void> PlaybackInfoPageHolder::_readShowPath()
 
 bool PlaybackInfoPageHolder::_isAdministrator() const
 {
-    if (!_serverId)
+    if (!serverId())
         return false;
-    const std::optional<EmbyServer> server = embyServerByIdMaybe(*_serverId);
+    const std::optional<EmbyServer> server = embyServerByIdMaybe(*serverId());
     if (!server)
         return false;
-    const std::optional<Policy> &policy = server->authenticate().user.policy;
+    const std::optional<::Policy> &policy = server->authenticate().user.policy;
     return policy && policy->isAdministrator;
 }
 
 int PlaybackInfoPageHolder::currentEpisodeIndex() const
 {
-    return _shownItem ? PlaybackInfoSections::episodeIndex(_episodes, *_shownItem) : -1;
+    return shownItem() ? PlaybackInfoSections::episodeIndex(_episodes->items(), *shownItem()) : -1;
+}
+
+QVariant PlaybackInfoPageHolder::currentEpisode() const
+{
+    return _episodes->itemAt(currentEpisodeIndex());
 }
 
 QVariant PlaybackInfoPageHolder::loadingEpisode() const
@@ -157,55 +182,67 @@ QVariant PlaybackInfoPageHolder::loadingEpisode() const
 QVariantList PlaybackInfoPageHolder::seasonEntries() const
 {
     QVariantList result;
-    if (!_shownItem || _seasons.size() < 2)
+    const QList<Item> &seasons = _seasons->items();
+    if (!shownItem() || seasons.size() < 2)
         return result;
-    const int selected = PlaybackInfoSections::selectedSeason(_seasons, *_shownItem);
-    for (int i = 0; i < _seasons.size(); ++i)
-        result << QVariantMap{{QStringLiteral("title"), _seasons.at(i).name}, {QStringLiteral("selected"), i == selected}};
+    const int selected = PlaybackInfoSections::selectedSeason(seasons, *shownItem());
+    for (int i = 0; i < seasons.size(); ++i)
+        result << QVariantMap{{QStringLiteral("title"), seasons.at(i).name}, {QStringLiteral("selected"), i == selected}};
     return result;
 }
 
 QString PlaybackInfoPageHolder::seasonName() const
 {
-    return _shownItem ? _shownItem->seasonName.value_or(QString()) : QString();
+    return shownItem() ? shownItem()->seasonName.value_or(QString()) : QString();
 }
 
 bool PlaybackInfoPageHolder::showChapters() const
 {
     const AppConfigCubit *settings = AppConfigCubit::instance();
-    return PlaybackInfoSections::showChapters(_shownItem, settings ? settings->state().chapterType : ChapterType::alwaysShow);
+    return PlaybackInfoSections::showChapters(shownItem(), settings ? settings->state().chapterType : ChapterType::alwaysShow);
 }
 
 QVariantList PlaybackInfoPageHolder::mediaInfo() const
 {
-    return PlaybackInfoSections::mediaInfo(_shownItem, _showPath, _isAdministrator(), S::current());
+    return PlaybackInfoSections::mediaInfo(shownItem(), _showPath, _isAdministrator(), S::current());
 }
 
 void PlaybackInfoPageHolder::openSeries()
 {
-    if (!_shownItem || !_shownItem->seriesId || !_serverId)
+    if (!shownItem() || !shownItem()->seriesId || !serverId())
         return;
-    if (AppRouter *router = AppRouter::instance())
-        router->pushRoute(QStringLiteral("/series"), QVariantList{QVariant::fromValue(*_serverId), QVariant::fromValue(*_shownItem)});
+    if (AppRouter *pages = router())
+        pages->pushRoute(QStringLiteral("/series"), QVariantList{QVariant::fromValue(*serverId()), QVariant::fromValue(*shownItem())});
 }
 
 void PlaybackInfoPageHolder::changeSeason(int index)
 {
-    if (!_model || index < 0 || index >= _seasons.size())
+    if (!_model || index < 0 || index >= _seasons->count())
         return;
-    QCoro::Task<void> changing = _model->cubit()->changeSeason(_seasons.at(index));
+    QCoro::Task<void> changing = _model->cubit()->changeSeason(_seasons->items().at(index));
     Q_UNUSED(changing);
 }
 
 void PlaybackInfoPageHolder::changeEpisode(int index)
 {
-    if (_model && index >= 0 && index < _episodes.size())
-        _model->changeEpisode(_episodes.at(index));
+    if (_model && index >= 0 && index < _episodes->count())
+        _model->changeEpisode(_episodes->items().at(index));
+}
+
+void PlaybackInfoPageHolder::changeEpisodeTo(const QVariant &episode)
+{
+    if (!episode.canConvert<Item>())
+        return;
+    const QString id = episode.value<Item>().id;
+    const QList<Item> &episodes = _episodes->items();
+    const auto found = std::find_if(episodes.begin(), episodes.end(), [&id](const Item &e) { return e.id == id; });
+    if (found != episodes.end())
+        changeEpisode(int(found - episodes.begin()));
 }
 
 int PlaybackInfoPageHolder::jump(const QString &text)
 {
-    const std::optional<int> target = PlaybackInfoSections::jumpTarget(_episodes, text.trimmed());
+    const std::optional<int> target = PlaybackInfoSections::jumpTarget(_episodes->items(), text.trimmed());
     if (!target)
         return -1;
     emit scrollStrip(*target);
@@ -217,12 +254,12 @@ void PlaybackInfoPageHolder::playChapter(const QVariant &startPositionTicks)
 {
     bool ok = false;
     const qint64 ticks = startPositionTicks.toLongLong(&ok);
-    if (!_model || !_shownItem || !ok || ticks < 0)
+    if (!isOpen() || !shownItem() || !ok || ticks < 0)
         return;
     const AppConfigCubit *settings = AppConfigCubit::instance();
     const qint64 type = settings ? settings->state().playerType : 0;
     // 1 tick = 100 ns.
-    QCoro::Task<void> playing = _model->play(*_shownItem, type, std::chrono::microseconds(ticks / 10));
+    QCoro::Task<void> playing = _model->play(*shownItem(), type, std::chrono::microseconds(ticks / 10));
     Q_UNUSED(playing);
 }
 
@@ -234,31 +271,7 @@ void PlaybackInfoPageHolder::toggleShowPath()
     Q_UNUSED(storing);
 }
 
-void PlaybackInfoPageHolder::close()
-{
-    if (_model)
-        _model->stop();
-}
-
-void PlaybackInfoPageHolder::_onItemEffect(const EffectPtr &effect)
-{
-    if (!_model || !effect)
-        return;
-    if (const auto *played = effect->as<UpdateItemPlayedEffect>())
-        _model->cubit()->updateItemIfNeed(played->serverId, played->itemId, played->userData);
-    else if (const auto *favorite = effect->as<UpdateItemFavoriteEffect>())
-        _model->cubit()->updateItemIfNeed(favorite->serverId, favorite->itemId, favorite->userData);
-}
-
-LoadStatus::Status PlaybackInfoPageHolder::status() const
-{
-    if (!_model)
-        return LoadStatus::Idle;
-    return LoadStatus::of<PlaybackInfoIdleState, PlaybackInfoLoadingState, PlaybackInfoSuccessState, PlaybackInfoFailureState>(
-        _model->cubit()->state());
-}
-
-QVariantMap PlaybackInfoPageHolder::item() const
+QVariantMap PlaybackInfoPageHolder::itemTexts() const
 {
     if (!_model)
         return {};
@@ -297,11 +310,6 @@ QVariantMap PlaybackInfoPageHolder::item() const
         {QStringLiteral("isChannel"), item.type == QLatin1String("TvChannel")}};
 }
 
-QVariant PlaybackInfoPageHolder::itemValue() const
-{
-    return _shownItem ? QVariant::fromValue(*_shownItem) : QVariant();
-}
-
 QString PlaybackInfoPageHolder::loadingEpisodeId() const
 {
     if (!_model)
@@ -310,75 +318,36 @@ QString PlaybackInfoPageHolder::loadingEpisodeId() const
     return loading ? loading->id : QString();
 }
 
-namespace {
-
-QVariantList variants(const QList<Item> &items)
+std::optional<Item> PlaybackInfoPageHolder::showState()
 {
-    QVariantList result;
-    result.reserve(items.size());
-    for (const Item &item : items)
-        result << QVariant::fromValue(item);
-    return result;
-}
-
-} // namespace
-
-void PlaybackInfoPageHolder::_updateLists()
-{
-    const auto *shown = _model ? std::get_if<PlaybackInfoSuccessState>(&_model->cubit()->state()) : nullptr;
-    const auto take = [shown](std::optional<QList<Item>> PlaybackInfoSuccessState::*field, QList<Item> &kept) {
-        QList<Item> now = shown ? (shown->*field).value_or(QList<Item>()) : QList<Item>();
-        if (now == kept)
-            return false;
-        kept = std::move(now);
-        return true;
-    };
+    const auto *shown = std::get_if<PlaybackInfoSuccessState>(&_model->cubit()->state());
     std::optional<Item> item = shown ? std::optional<Item>(shown->itemInfo) : std::nullopt;
-    const bool itemChanged = item != _shownItem;
-    if (itemChanged)
-        _shownItem = std::move(item);
-    if (take(&PlaybackInfoSuccessState::seasons, _seasons))
-        emit seasonsChanged();
-    if (take(&PlaybackInfoSuccessState::episodes, _episodes))
-        emit episodesChanged();
     // Each section's model tells its views only of its own rows' changes.
     const auto listOf = [shown](std::optional<QList<Item>> PlaybackInfoSuccessState::*field) {
         return shown ? (shown->*field).value_or(QList<Item>()) : QList<Item>();
     };
+    _seasons->setItems(listOf(&PlaybackInfoSuccessState::seasons));
+    _episodes->setItems(listOf(&PlaybackInfoSuccessState::episodes));
     _additionalParts->setItems(listOf(&PlaybackInfoSuccessState::additionalParts));
     _similar->setItems(listOf(&PlaybackInfoSuccessState::similar));
     _boxSets->setItems(listOf(&PlaybackInfoSuccessState::boxSets));
-    if (itemChanged) {
-        emit itemValueChanged();
-        emit chaptersChanged();
-        emit mediaInfoChanged();
-    }
 
     // The strip scrolls to the page item after a state of another kind, another item, another
     // episode count or another series.
     constexpr int successKind = 2;
-    const int kind = _model ? int(_model->cubit()->state().index()) : -1;
+    const int kind = int(_model->cubit()->state().index());
     const PlaybackInfoSections::StripKey key =
-        PlaybackInfoSections::stripKey(kind, shown != nullptr, _shownItem ? &*_shownItem : nullptr, _episodes);
+        PlaybackInfoSections::stripKey(kind, shown != nullptr, item ? &*item : nullptr, _episodes->items());
     const bool scrolls = PlaybackInfoSections::stripScrolls(_stripKey, _stripSuccessKey, key, successKind);
     _stripKey = key;
     if (shown)
         _stripSuccessKey = key;
-    if (scrolls) {
-        const int index = currentEpisodeIndex();
+    if (scrolls && item) {
+        const int index = PlaybackInfoSections::episodeIndex(_episodes->items(), *item);
         if (index >= 0)
             emit scrollStrip(index);
     }
-}
-
-QVariantList PlaybackInfoPageHolder::seasons() const
-{
-    return variants(_seasons);
-}
-
-QVariantList PlaybackInfoPageHolder::episodes() const
-{
-    return variants(_episodes);
+    return item;
 }
 
 QString PlaybackInfoPageHolder::duration() const
@@ -400,12 +369,6 @@ bool PlaybackInfoPageHolder::enableSecondarySubtitle() const
 {
     const AppConfigCubit *settings = AppConfigCubit::instance();
     return settings && settings->state().enableSecondarySubtitle;
-}
-
-void PlaybackInfoPageHolder::retry()
-{
-    if (_model)
-        _model->retry();
 }
 
 void PlaybackInfoPageHolder::play(int playerType)
@@ -435,26 +398,6 @@ void PlaybackInfoPageHolder::chooseOtherSource(int row)
 {
     if (_model)
         _model->chooseOtherSource(row);
-}
-
-void PlaybackInfoPageHolder::toggleFavorite()
-{
-    if (!_model)
-        return;
-    if (const std::optional<Item> shown = _model->cubit()->getSuccessItem()) {
-        QCoro::Task<void> switching = ItemCubit::instance().switchFavoriteStatus(_model->cubit()->server(), *shown);
-        Q_UNUSED(switching);
-    }
-}
-
-void PlaybackInfoPageHolder::togglePlayed()
-{
-    if (!_model)
-        return;
-    if (const std::optional<Item> shown = _model->cubit()->getSuccessItem()) {
-        QCoro::Task<void> switching = ItemCubit::instance().switchPlayedStatus(_model->cubit()->server(), *shown);
-        Q_UNUSED(switching);
-    }
 }
 
 QVariantList PlaybackInfoPageHolder::otherSourceRows() const

@@ -1,49 +1,43 @@
 #pragma once
-// The holder of the playback-information screen (PlaybackInfoScreen.qml beside it): it builds the
-// page's `PlaybackInfoScreenModel` from the route page (server, item, media source id,
-// other-sources key), starts it when the page appears and stops it when the page goes, and shows
-// the view what it draws: the page state, the shown item's texts and pictures, the source
-// selector, the other-sources dialog's rows and filters.
+// The holder of the playback-information screen (PlaybackInfoScreen.qml beside it), on the page
+// base: it builds the page's `PlaybackInfoScreenModel` from the route page (server, item, media
+// source id, other-sources key), loads through it, and shows the view what it draws: the shown
+// item's texts, its lists, the source selector, the other-sources dialog's rows and filters.
 
+#include "common/components/page_holder.h"
 #include "common/state/item_list_model.h"
-#include "common/components/load_status.h"
-#include "common/state/cubit.h"
 #include "pages/media_info/media_source_selector_state.h"
 #include "pages/media_info/playback_info_screen.h"
 #include "pages/media_info/playback_info_sections.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
-class RoutePage;
-
-class PlaybackInfoPageHolder : public QObject
+class PlaybackInfoPageHolder : public PageHolder
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(LoadStatus::Status status READ status NOTIFY stateChanged)
-    // The shown item: "id", "type", "title", "episodeLine", "rating", "premiereDate", "genres",
-    // "officialRating", "overview", "backdropSource", "logoSource", "isFavorite", "played",
-    // "playedFraction" (0..1), "resume", "isChannel", "hasSeries"; empty while nothing is shown.
-    Q_PROPERTY(QVariantMap item READ item NOTIFY stateChanged)
-    // The shown item as the shared controls take it (an Item), null while nothing is shown.
-    Q_PROPERTY(QVariant itemValue READ itemValue NOTIFY itemValueChanged)
-    // The lists of the shown page as Item values (empty while nothing is shown or a list is absent);
-    // each announces a change only when its own list changed, so a row keeps its place otherwise.
-    Q_PROPERTY(QVariantList seasons READ seasons NOTIFY seasonsChanged)
-    Q_PROPERTY(QVariantList episodes READ episodes NOTIFY episodesChanged)
+    // The shown item's texts: "id", "type", "title", "episodeLine", "rating", "premiereDate",
+    // "genres", "officialRating", "overview", "backdropSource", "logoSource", "isFavorite",
+    // "played", "playedFraction" (0..1), "resume", "isChannel", "hasSeries"; empty while nothing
+    // is shown. The item itself (an Item, for the shared controls) is the base's `item`.
+    Q_PROPERTY(QVariantMap itemTexts READ itemTexts NOTIFY stateChanged)
+    // The lists of the shown page (empty while nothing is shown or a list is absent); each model
+    // tells its views only of its own rows' changes, so a tile keeps its place otherwise.
+    Q_PROPERTY(ItemListModel *seasons READ seasons CONSTANT)
+    Q_PROPERTY(ItemListModel *episodes READ episodes CONSTANT)
     Q_PROPERTY(ItemListModel *additionalParts READ additionalParts CONSTANT)
     Q_PROPERTY(ItemListModel *similar READ similar CONSTANT)
     Q_PROPERTY(ItemListModel *boxSets READ boxSets CONSTANT)
-    // The episode strip: the page item's tile (-1 for none), the episode being loaded (an Item or
-    // null), the season menu's entries ("title", "selected"; shown with 2 seasons or more), the
-    // page item's SeasonName.
+    // The episode strip: the page item's tile (-1 for none) and its episode (an Item or null), the
+    // episode being loaded (an Item or null), the season menu's entries ("title", "selected";
+    // shown with 2 seasons or more), the page item's SeasonName.
     Q_PROPERTY(int currentEpisodeIndex READ currentEpisodeIndex NOTIFY stateChanged)
+    Q_PROPERTY(QVariant currentEpisode READ currentEpisode NOTIFY stateChanged)
     Q_PROPERTY(QVariant loadingEpisode READ loadingEpisode NOTIFY stateChanged)
     Q_PROPERTY(QVariantList seasonEntries READ seasonEntries NOTIFY stateChanged)
     Q_PROPERTY(QString seasonName READ seasonName NOTIFY stateChanged)
@@ -74,17 +68,12 @@ public:
     Q_ENUM(Filter)
 
     explicit PlaybackInfoPageHolder(QObject *parent = nullptr);
-    ~PlaybackInfoPageHolder() override;
 
-    // The page appears with its route page: the model is built and started (once).
-    Q_INVOKABLE void open(QObject *routePage);
-    // Tests and the view: the same from the parts of a route page.
-    void open(qint64 serverId, const Item &item, std::optional<QString> mediaSourceId,
-              std::optional<qint64> otherSourcesKey);
-    // The page goes.
-    Q_INVOKABLE void close();
+    using PageHolder::open;
+    // The same as a route page with these parts; `page` (optional) is the page watched for returns.
+    bool open(qint64 serverId, const Item &item, std::optional<QString> mediaSourceId,
+              std::optional<qint64> otherSourcesKey, AppRouter *router, RoutePage *page = nullptr);
 
-    Q_INVOKABLE void retry();
     // Plays the shown item: `playerType` -1 takes the setting `playerType`.
     Q_INVOKABLE void play(int playerType = -1);
     Q_INVOKABLE void showOtherSources();
@@ -95,6 +84,8 @@ public:
     Q_INVOKABLE void changeSeason(int index);
     // A tile of the strip: the page moves to episode `index`, carrying the stream choices.
     Q_INVOKABLE void changeEpisode(int index);
+    // A tile of the strip by its episode (an Item): the same as its index.
+    Q_INVOKABLE void changeEpisodeTo(const QVariant &episode);
     // The jump dialog's confirm: the episode the text names (PlaybackInfoSections::jumpTarget), -1
     // when the text is no number (the dialog stays open). The page moves there.
     Q_INVOKABLE int jump(const QString &text);
@@ -103,8 +94,6 @@ public:
     Q_INVOKABLE void playChapter(const QVariant &startPositionTicks);
     // The media information's source line: toggles and stores the show-path flag.
     Q_INVOKABLE void toggleShowPath();
-    Q_INVOKABLE void toggleFavorite();
-    Q_INVOKABLE void togglePlayed();
 
     // Filters of the dialog (Filter values): the options with "label" and "checked", the label of
     // the button ("Any" or the chosen labels), whether the button shows the filter as active, and
@@ -114,19 +103,18 @@ public:
     Q_INVOKABLE bool filterActive(int filter) const;
     Q_INVOKABLE void toggleFilterOption(int filter, int option);
 
-    LoadStatus::Status status() const;
-    QVariantMap item() const;
-    QVariant itemValue() const;
+    QVariantMap itemTexts() const;
     QString loadingEpisodeId() const;
     int currentEpisodeIndex() const;
+    QVariant currentEpisode() const;
     QVariant loadingEpisode() const;
     QVariantList seasonEntries() const;
     QString seasonName() const;
     bool showChapters() const;
     QVariantList mediaInfo() const;
     bool showPath() const { return _showPath; }
-    QVariantList seasons() const;
-    QVariantList episodes() const;
+    ItemListModel *seasons() const { return _seasons; }
+    ItemListModel *episodes() const { return _episodes; }
     ItemListModel *additionalParts() const { return _additionalParts; }
     ItemListModel *similar() const { return _similar; }
     ItemListModel *boxSets() const { return _boxSets; }
@@ -151,29 +139,35 @@ signals:
     void externalLoadingChanged();
     void settingsChanged();
     void otherSourcesChanged();
-    void itemValueChanged();
     void chaptersChanged();
     void mediaInfoChanged();
     // The strip scrolls to tile `index` (a success state of another kind, item, length or series).
     void scrollStrip(int index);
-    void seasonsChanged();
-    void episodesChanged();
+
+protected:
+    CubitBase *createCubit(const EmbyServer &server, const QVariant &argument) override;
+    void opened() override;
+    QCoro::Task<void> loadFromCache() override;
+    QCoro::Task<void> loadFromNetwork() override;
+    QCoro::Task<void> refresh() override;
+    LoadStatus::Status cubitStatus() const override;
+    void updateItemIfNeed(qint64 serverId, const QString &itemId, const UserData &userData) override;
+    // The lists of the state just published; the strip scrolls when the state says so.
+    std::optional<Item> showState() override;
 
 private:
-    // The lists of the state just published, each kept and announced when it changed.
-    void _updateLists();
-    void _onItemEffect(const EffectPtr &effect);
-
-    std::unique_ptr<PlaybackInfoScreenModel> _model;
-    std::optional<qint64> _serverId;
     QCoro::Task<void> _readShowPath();
     bool _isAdministrator() const;
 
-    std::optional<Item> _shownItem;
+    std::unique_ptr<PlaybackInfoScreenModel> _model;
+    // The parts of a route page opened without one.
+    std::optional<QString> _mediaSourceId;
+    std::optional<qint64> _otherSourcesKey;
     bool _showPath = false;
     PlaybackInfoSections::StripKey _stripKey;
     std::optional<PlaybackInfoSections::StripKey> _stripSuccessKey;
-    QList<Item> _seasons, _episodes;
+    ItemListModel *_seasons;
+    ItemListModel *_episodes;
     ItemListModel *_additionalParts;
     ItemListModel *_similar;
     ItemListModel *_boxSets;

@@ -26,7 +26,8 @@ PlaybackInfoScreenModel::PlaybackInfoScreenModel(EmbyServer server, Item item, s
       _otherSourcesKey(otherSourcesKey),
       _router(router),
       _cubit(new PlaybackInfoCubit(std::move(server), this)),
-      _selector(new MediaSourceSelectorState(std::move(mediaSourceId), this))
+      _selector(new MediaSourceSelectorState(std::move(mediaSourceId), this)),
+      _askItemInfo(!otherSourcesKey)
 {
     qRegisterMetaType<PlaybackData>("PlaybackData");
     qRegisterMetaType<Item>();
@@ -51,51 +52,36 @@ EmbyServer PlaybackInfoScreenModel::_currentServer() const
     return _server;
 }
 
-QCoro::Task<void> PlaybackInfoScreenModel::start()
+QCoro::Task<void> PlaybackInfoScreenModel::loadFromCache()
 {
-    if (_started)
-        co_return;
-    _started = true;
     const ObjectGuard self(this);
     if (_otherSourcesKey)
         _cubit->restoreOtherSources(*_otherSourcesKey);
     // The remembered choices before the selector first chooses.
     QCoro::Task<void> remembering = RememberTracksHelper::instance().load();
     co_await std::move(remembering);
-    if (!self || self->_stopped)
+    if (!self || !self->isShown())
         co_return;
-    if (self->_router) {
-        self->_page = self->_router->currentPage();
-        connect(self->_router, &AppRouter::changed, self.get(), &PlaybackInfoScreenModel::_onRouteChanged);
-    }
-    QCoro::Task<void> loading = self->_cubit->getData(self->_item, !self->_otherSourcesKey);
-    co_await std::move(loading);
+    QCoro::Task<void> cached =
+        self->_cubit->_getData(CacheMode::cacheOnly, self->_item, true, !self->_otherSourcesKey);
+    co_await std::move(cached);
+}
+
+QCoro::Task<void> PlaybackInfoScreenModel::loadFromNetwork()
+{
+    const bool askItemInfo = _askItemInfo;
+    _askItemInfo = true;
+    return _cubit->_getData(CacheMode::networkOnlyAndUpdate, _cubit->currentItem().value_or(_item), true, askItemInfo);
+}
+
+QCoro::Task<void> PlaybackInfoScreenModel::refresh()
+{
+    return _cubit->refreshData(_cubit->getSuccessItem(), false, false, false);
 }
 
 void PlaybackInfoScreenModel::stop()
 {
-    if (_stopped)
-        return;
-    _stopped = true;
-    if (_router)
-        disconnect(_router, nullptr, this, nullptr);
     _cubit->close();
-}
-
-void PlaybackInfoScreenModel::_onRouteChanged()
-{
-    if (!isShown() || !_router)
-        return;
-    // Back on this page (from the in-app player or another page pushed over it): the item, its
-    // parts and episodes again. A change of the router while the page stays on top reloads nothing.
-    const bool current = _page ? static_cast<QObject *>(_router->currentPage()) == _page.data()
-                               : _router->currentPath() == QLatin1String("/playbackInfo");
-    const bool returned = current && !_wasCurrent;
-    _wasCurrent = current;
-    if (returned) {
-        QCoro::Task<void> refreshing = _cubit->refreshData(_cubit->getSuccessItem(), false, false, false);
-        Q_UNUSED(refreshing);
-    }
 }
 
 void PlaybackInfoScreenModel::_onStateChanged()
@@ -105,12 +91,6 @@ void PlaybackInfoScreenModel::_onStateChanged()
         return;
     _drawnItem = shown;
     _selector->update(*shown, _currentServer());
-}
-
-void PlaybackInfoScreenModel::retry()
-{
-    QCoro::Task<void> refreshing = _cubit->refreshData(_cubit->currentItem());
-    Q_UNUSED(refreshing);
 }
 
 void PlaybackInfoScreenModel::changeEpisode(Item episode)

@@ -1,7 +1,7 @@
 #pragma once
 // `PlaybackInfoScreenModel`: the C++ side of one playback-information page ("/playbackInfo"). It
-// owns the page's `PlaybackInfoCubit` and `MediaSourceSelectorState`, starts and stops them with
-// the page, moves the page to another episode carrying the stream choices over, turns the choices
+// owns the page's `PlaybackInfoCubit` and `MediaSourceSelectorState`, gives the page's holder its
+// loaders, moves the page to another episode carrying the stream choices over, turns the choices
 // into a playback request for the player the settings select, and applies a copy chosen in the
 // other-sources dialog.
 //
@@ -54,13 +54,16 @@ public:
     bool externalLoading() const { return _externalLoading; }
     Services &services() { return _services; }
 
-    // The page appears: saved other sources restored, remembered choices read, then the first load
-    // (the item asked for only when the page was not opened from other sources). Listens to the
-    // router from then on.
-    QCoro::Task<void> start();
-    // The page goes: the holder closed, the router no longer listened to. Idempotent.
-    Q_INVOKABLE void stop();
-    bool isShown() const { return _started && !_stopped; }
+    // The page's loaders. The cache pass comes first: saved other sources restored, remembered
+    // choices read, then the item from the cache. The network pass: the item asked for only when
+    // the page was not opened from other sources, every later pass (the retry) asks for it.
+    QCoro::Task<void> loadFromCache();
+    QCoro::Task<void> loadFromNetwork();
+    // Back on the page: the item, its parts and episodes again.
+    QCoro::Task<void> refresh();
+    // The page goes: the holder closed. Idempotent.
+    void stop();
+    bool isShown() const { return !_cubit->isClosed(); }
 
     // Another episode of the strip or the jump dialog.
     void changeEpisode(Item episode);
@@ -74,9 +77,6 @@ public:
     // The dialog closed with a copy: after 300 ms, switched in place when it is a version of the
     // page's item on this server, else the page is replaced by the copy's page.
     QCoro::Task<void> applyOtherSource(SourceWrapper choice);
-
-    // The retry of the failure view.
-    Q_INVOKABLE void retry();
 
     // The same for the view: `item` an Item value, `startTicks` null or a chapter's start in ticks.
     Q_INVOKABLE void playItem(const QVariant &item, int playerType, const QVariant &startTicks = {});
@@ -102,7 +102,6 @@ signals:
 
 private:
     void _onStateChanged();
-    void _onRouteChanged();
     EmbyServer _currentServer() const;
 
     EmbyServer _server;
@@ -112,12 +111,8 @@ private:
     PlaybackInfoCubit *_cubit;
     MediaSourceSelectorState *_selector;
     std::optional<Item> _drawnItem;   // the item the selector was drawn for last
-    // The router's page of this screen (the current one when the page starts) and whether it was
-    // the top page at the router's last change: the page reloads when it becomes the top again.
-    QPointer<QObject> _page;
-    bool _wasCurrent = true;
     Services _services;
-    bool _started = false;
-    bool _stopped = false;
+    // The next network pass asks for the item itself.
+    bool _askItemInfo;
     bool _externalLoading = false;
 };

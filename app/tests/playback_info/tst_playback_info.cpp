@@ -21,6 +21,7 @@
 #include "generated/l10n.h"
 #include "pages/media_info/media_source_selector_state.h"
 #include "pages/media_info/other_source_dialog.h"
+#include "pages/media_info/playback_info_page_holder.h"
 #include "pages/media_info/playback_info_cubit.h"
 #include "pages/media_info/playback_info_screen.h"
 #include "pages/media_info/remember_tracks_helper.h"
@@ -120,6 +121,21 @@ class TestPlaybackInfo : public QObject
 
     // Requests to a path under the page server's root.
     int count(const QString &path) const { return int(_server.requestsTo(_root + path).size()); }
+    // The page's first load as its holder runs it: the cache pass, then the network pass.
+    static void load(PlaybackInfoScreenModel &page)
+    {
+        QCoro::waitFor(page.loadFromCache());
+        QCoro::waitFor(page.loadFromNetwork());
+    }
+    // The page's holder opened on the router's current page, once its first network pass has asked
+    // for the item.
+    bool openHolder(PlaybackInfoPageHolder &holder, AppRouter &router, const Item &item)
+    {
+        if (!holder.open(*_emby.id(), item, std::nullopt, std::nullopt, &router, router.currentPage()))
+            return false;
+        const QString path = QStringLiteral("/emby/Users/u-carol/Items/") + item.id;
+        return QTest::qWaitFor([&] { return holder.status() == LoadStatus::Success && count(path) == 1; }, 10000);
+    }
     int listCount(const QString &key) const
     {
         int n = 0;
@@ -542,7 +558,7 @@ private slots:
     {
         AppRouter router;
         PlaybackInfoScreenModel page(_emby, itemOf(episodeJson(1, 3)), std::nullopt, std::nullopt, &router);
-        QCoro::waitFor(page.start());
+        load(page);
         QTRY_VERIFY(page.cubit()->getPlaybackInfoFromCache(QStringLiteral("e1-3")).has_value());
         MediaSourceSelectorState *selector = page.selector();
         QCOMPARE(selector->mediaSource->id, QStringLiteral("e1-3-src"));
@@ -595,8 +611,9 @@ private slots:
         const Item episode = itemOf(episodeJson(1, 2));
         QVERIFY(router.pushRoute(QStringLiteral("/playbackInfo"),
                                  QVariantList{QVariant::fromValue(*_emby.id()), QVariant::fromValue(episode)}));
-        PlaybackInfoScreenModel page(_emby, episode, std::nullopt, std::nullopt, &router);
-        QCoro::waitFor(page.start());
+        PlaybackInfoPageHolder holder;
+        QVERIFY(openHolder(holder, router, episode));
+        PlaybackInfoScreenModel &page = *holder.model();
         QTRY_VERIFY(page.cubit()->getPlaybackInfoFromCache(QStringLiteral("e1-2")).has_value());
         page.selector()->chooseSubtitle(0);
         QCoro::waitFor(page.play(*page.cubit()->getSuccessItem(), 1, std::chrono::microseconds(42000000)));
@@ -626,8 +643,9 @@ private slots:
         const Item first = itemOf(episodeJson(1, 2));
         QVERIFY(router.pushRoute(QStringLiteral("/playbackInfo"),
                                  QVariantList{QVariant::fromValue(*_emby.id()), QVariant::fromValue(first)}));
-        PlaybackInfoScreenModel page(_emby, first, std::nullopt, std::nullopt, &router);
-        QCoro::waitFor(page.start());
+        PlaybackInfoPageHolder holder;
+        QVERIFY(openHolder(holder, router, first));
+        PlaybackInfoScreenModel &page = *holder.model();
         QTRY_VERIFY(page.cubit()->getPlaybackInfoFromCache(QStringLiteral("e1-2")).has_value());
         const int itemRequests = count(QStringLiteral("/emby/Users/u-carol/Items/e1-2"));
 
@@ -647,7 +665,7 @@ private slots:
     void playExternalBehindLoading()
     {
         PlaybackInfoScreenModel page(_emby, itemOf(episodeJson(1, 4)));
-        QCoro::waitFor(page.start());
+        load(page);
         std::optional<PlaybackData> handed;
         QList<bool> loading;
         connect(&page, &PlaybackInfoScreenModel::externalLoadingChanged, this,
@@ -672,7 +690,7 @@ private slots:
     void changeEpisodeCarriesChoices()
     {
         PlaybackInfoScreenModel page(_emby, itemOf(episodeJson(1, 1)));
-        QCoro::waitFor(page.start());
+        load(page);
         page.selector()->chooseAudio(0);
         page.selector()->chooseSubtitle(2);   // eng, position 1
         page.changeEpisode(itemOf(episodeJson(1, 1)));   // the shown one: nothing
@@ -720,7 +738,7 @@ private slots:
         QVERIFY(router.pushRoute(QStringLiteral("/playbackInfo"),
                                  QVariantList{QVariant::fromValue(*_emby.id()), QVariant::fromValue(movie)}));
         PlaybackInfoScreenModel page(_emby, movie, std::nullopt, std::nullopt, &router);
-        QCoro::waitFor(page.start());
+        load(page);
         PlaybackInfoCubit *cubit = page.cubit();
         QVERIFY(cubit->getSuccessItem());
         page.showOtherSources();
@@ -787,7 +805,7 @@ private slots:
         const int beforeNew = int(_server.requests().size());
         PlaybackInfoScreenModel next(serverC, replaced->argument().value<Item>(), replaced->mediaSourceId(),
                                      replaced->otherSourcesKey(), &router);
-        QCoro::waitFor(next.start());
+        load(next);
         QCOMPARE(next.selector()->mediaSource->id, QStringLiteral("m1c-src1"));
         QCOMPARE(next.cubit()->getOtherSourceResult().sources.size(), 3);
         next.showOtherSources();
