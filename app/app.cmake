@@ -123,7 +123,7 @@ endforeach()
 list(REMOVE_DUPLICATES pages_header_dirs)
 target_include_directories(zelvo_pages PRIVATE ${pages_header_dirs})
 target_include_directories(zelvo_pages PUBLIC ${settings_values_gen})
-target_link_libraries(zelvo_pages PUBLIC zelvo_core zelvo_fluent zelvo_mpv zelvo_sleepblock
+target_link_libraries(zelvo_pages PUBLIC zelvo_core zelvo_fluent zelvo_mpv zelvo_playback zelvo_sleepblock
   Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 QCoro6::Core QCoro6::Qml)
 target_sources(zelvo_pages INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/pages/pages_import.cpp)
 target_link_libraries(zelvo_pages INTERFACE zelvo_pagesplugin)

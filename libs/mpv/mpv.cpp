@@ -1,4 +1,5 @@
 #include "mpv.h"
+#include "mpvproperties.h"
 
 #include "mpvlogredaction.h"
 
@@ -28,14 +29,14 @@ using Format = Mpv::Format;
 
 // Options that changed their name between libmpv releases (both directions: older libmpv knows
 // only the first spelling of a pair, newer ones may drop it).
-constexpr const char *kRenamed[][2] = {
-    {"sub-outline-size", "sub-border-size"},
-    {"sub-border-size", "sub-outline-size"},
+constexpr MpvProp kRenamed[][2] = {
+    {MpvProp::SubOutlineSize, MpvProp::SubBorderSize},
+    {MpvProp::SubBorderSize, MpvProp::SubOutlineSize},
 };
 
 // Options that older libmpv lacks; they are observed only where the option exists.
-constexpr const char *kProbed[] = {
-    "secondary-sub-pos", "secondary-sub-ass-override", "secondary-sub-delay", "sub-outline-size",
+constexpr MpvProp kProbed[] = {
+    MpvProp::SecondarySubPos, MpvProp::SecondarySubAssOverride, MpvProp::SecondarySubDelay, MpvProp::SubOutlineSize,
 };
 
 // Commands that take a property name as their first argument.
@@ -58,8 +59,8 @@ mpv_format toMpvFormat(Format f)
 const char *renamedCounterpart(const QString &name)
 {
     for (const auto &pair : kRenamed) {
-        if (name == QLatin1String(pair[0]))
-            return pair[1];
+        if (name == QLatin1String(mpvNameLatin1(pair[0])))
+            return mpvNameLatin1(pair[1]);
     }
     return nullptr;
 }
@@ -282,15 +283,15 @@ void Mpv::create(int64_t wid, const Options &options)
     if (!h)
         throw std::runtime_error("Failed to create mpv instance");
     _handle.reset(h, [](mpv_handle *p) { mpv_terminate_destroy(p); });
-    mpv_set_option(h, "wid", MPV_FORMAT_INT64, &wid);
-    mpv_set_option_string(h, "force-window", "yes");
+    mpv_set_option(h, mpvNameLatin1(MpvProp::WindowId), MPV_FORMAT_INT64, &wid);
+    mpv_set_option_string(h, mpvNameLatin1(MpvProp::ForceWindow), "yes");
 #ifdef Q_OS_LINUX
     // Only the OpenGL contexts, unless the caller chooses (its options come later). Without any
     // usable GPU context libmpv 0.35 goes on to its Vulkan contexts, and the one for a display of
     // its own ("displayvk") closes descriptor 0 on its way out, twice per failed load: whatever
     // the program had opened there since (a network socket, say) is gone, and the program hangs
     // on it. A window of the desktop is drawn by an OpenGL context anyway.
-    mpv_set_option_string(h, "gpu-api", "opengl");
+    mpv_set_option_string(h, mpvNameLatin1(MpvProp::GpuApi), "opengl");
 #endif
     initialize(options);
 }
@@ -302,7 +303,7 @@ void Mpv::create(const Options &options)
         throw std::runtime_error("Failed to create mpv instance");
     _handle.reset(h, [](mpv_handle *p) { mpv_terminate_destroy(p); });
     int64_t offset = 0;
-    mpv_set_option(h, "video-timing-offset", MPV_FORMAT_INT64, &offset);
+    mpv_set_option(h, mpvNameLatin1(MpvProp::VideoTimingOffset), MPV_FORMAT_INT64, &offset);
     initialize(options);
 }
 
@@ -312,7 +313,7 @@ int Mpv::setOption(const QString &name, const QString &value)
     QString v = value;
     // A list of decoders for "hwdec" came with client API 2.1; older libmpv accepts the text but
     // then matches no decoder at all.
-    if (name == QLatin1String("hwdec") && v.contains(QLatin1Char(',')) && clientApiVersion() < MPV_MAKE_VERSION(2, 1))
+    if (name == QLatin1String(mpvNameLatin1(MpvProp::Hwdec)) && v.contains(QLatin1Char(',')) && clientApiVersion() < MPV_MAKE_VERSION(2, 1))
         v = QStringLiteral("auto-safe");
     int rc = mpv_set_option_string(h, name.toUtf8().constData(), v.toUtf8().constData());
     if (rc == MPV_ERROR_OPTION_NOT_FOUND) {
@@ -326,10 +327,11 @@ void Mpv::initialize(const Options &options)
 {
     mpv_handle *h = _handle.get();
 
-    // 1. The caller's options in the order of their names. libmpv would write "log-file" itself,
-    //    unmasked: the file is written here instead from the same debug-level messages.
+    // 1. The caller's options in the order of their names. libmpv would write the log file
+    //    (MpvProp::LogFile) itself, unmasked: the file is written here instead from the same
+    //    debug-level messages.
     for (auto it = options.cbegin(); it != options.cend(); ++it) {
-        if (it.key() == QLatin1String("log-file")) {
+        if (it.key() == QLatin1String(mpvNameLatin1(MpvProp::LogFile))) {
             if (!it.value().isEmpty())
                 openLogFile(it.value());
             continue;
@@ -338,15 +340,15 @@ void Mpv::initialize(const Options &options)
     }
 
     // 2. Fixed options; they replace a caller's value of the same name.
-    setOption(QStringLiteral("config"), QStringLiteral("yes"));
-    setOption(QStringLiteral("target-colorspace-hint"), QStringLiteral("auto"));
-    setOption(QStringLiteral("idle"), QStringLiteral("yes"));
-    setOption(QStringLiteral("vd-lavc-film-grain"), QStringLiteral("cpu"));
+    setOption(mpvName(MpvProp::Config), QStringLiteral("yes"));
+    setOption(mpvName(MpvProp::TargetColorspaceHint), QStringLiteral("auto"));
+    setOption(mpvName(MpvProp::Idle), QStringLiteral("yes"));
+    setOption(mpvName(MpvProp::VdLavcFilmGrain), QStringLiteral("cpu"));
 #ifdef Q_OS_WIN
-    setOption(QStringLiteral("ao"), QStringLiteral("wasapi"));
+    setOption(mpvName(MpvProp::AudioOutput), QStringLiteral("wasapi"));
 #endif
     // Never hand a failed stream address (with its access token) to an external downloader.
-    setOption(QStringLiteral("ytdl"), QStringLiteral("no"));
+    setOption(mpvName(MpvProp::Ytdl), QStringLiteral("no"));
 
     // 3. Hooks, so that the first load already waits for their handlers.
     for (const char *hook : kHooks)
@@ -369,7 +371,7 @@ void Mpv::initialize(const Options &options)
 
 bool Mpv::hasOption(const QString &name) const
 {
-    const QByteArray query = "option-info/" + name.toUtf8() + "/name";
+    const QByteArray query = QByteArray(mpvNameLatin1(MpvProp::OptionInfo)) + '/' + name.toUtf8() + "/name";
     char *value = mpv_get_property_string(_handle.get(), query.constData());
     if (!value)
         return false;
@@ -386,8 +388,8 @@ void Mpv::setObservedProperties(const QList<Observed> &properties)
 
 bool Mpv::isKnown(const QString &name) const
 {
-    for (const char *probed : kProbed) {
-        if (name == QLatin1String(probed))
+    for (const MpvProp probed : kProbed) {
+        if (name == QLatin1String(mpvNameLatin1(probed)))
             return hasOption(name) || _aliases.contains(name);
     }
     return true;
@@ -398,9 +400,9 @@ void Mpv::observeProperties()
     _aliases.clear();
     _reportedNames.clear();
     for (const auto &pair : kRenamed) {
-        const QString name = QString::fromLatin1(pair[0]);
-        if (!hasOption(name) && hasOption(QString::fromLatin1(pair[1])))
-            _aliases.insert(name, QByteArray(pair[1]));
+        const QString name = mpvName(pair[0]);
+        if (!hasOption(name) && hasOption(mpvName(pair[1])))
+            _aliases.insert(name, QByteArray(mpvNameLatin1(pair[1])));
     }
     for (const Observed &o : std::as_const(_observed))
         observeProperty(o.name, o.format);

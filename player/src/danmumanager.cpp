@@ -1,6 +1,7 @@
 // DanmuManager: settings push, clock, visibility, construction and the comment files. The loading
 // of tracks is in danmuloader.cpp, the manual search in danmusearch.cpp.
 #include "danmumanager.h"
+#include "objectguard.h"
 
 #include "infobarhelper.h"
 #include "repository.h"
@@ -317,7 +318,7 @@ QCoro::Task<std::pair<QString, int>> DanmuManager::writeComments(QList<DanmuComm
 {
     if (!hasDanmuElements(comments))
         co_return std::pair<QString, int>(QString(), 0);
-    QPointer<DanmuManager> self(this);
+    const ObjectGuard self(this);
     const QString path = _files->newFilePath();
     const DanmuFileStore::Writer writer = _files->writer();
     struct Written {

@@ -1,4 +1,5 @@
 #include "httpclient.h"
+#include "objectguard.h"
 
 #include "httprules/headers.h"
 #include "httprules/redirects.h"
@@ -172,7 +173,7 @@ QCoro::Task<HttpClient::HttpResponse> HttpClient::request(int method, QString ur
         co_return r;
     }
 
-    QPointer<HttpClient> self(this);
+    const ObjectGuard self(this);
     QElapsedTimer timer;
     timer.start();
     QUrl address(fullUrl);

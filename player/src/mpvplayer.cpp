@@ -66,7 +66,7 @@ MpvPlayer::MpvPlayer(QWindow *parent)
 
 MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data, QWindow *parent,
                      SessionClock *clock)
-    : QQuickWindow(parent)
+    : MpvPlayerMirrors(parent)
 {
     g_player = this;
     const bool renderOnly = libmpvMode(config);
@@ -209,27 +209,15 @@ void MpvPlayer::pictureSurfaceReady()
 
 void MpvPlayer::connectSession()
 {
+    connectMirrors();
     connect(session, &PlaybackSession::loadingChanged, this, &MpvPlayer::loadingChanged);
     connect(session, &PlaybackSession::pausedChanged, this, &MpvPlayer::pausedChanged);
     connect(session, &PlaybackSession::positionChanged, this, &MpvPlayer::positionChanged);
     connect(session, &PlaybackSession::durationChanged, this, &MpvPlayer::durationChanged);
-    connect(session, &PlaybackSession::bufferPosChanged, this, &MpvPlayer::bufferPosChanged);
-    connect(session, &PlaybackSession::bufferSpeedChanged, this, &MpvPlayer::bufferSpeedChanged);
     connect(session, &PlaybackSession::volumeChanged, this, &MpvPlayer::volumeChanged);
     connect(session, &PlaybackSession::seekingPositionChanged, this, &MpvPlayer::seekingPositionChanged);
     connect(session, &PlaybackSession::speedChanged, this, &MpvPlayer::speedChanged);
     connect(session, &PlaybackSession::tracksChanged, this, &MpvPlayer::tracksChanged);
-    connect(session, &PlaybackSession::subDelayChanged, this, &MpvPlayer::subDelayChanged);
-    connect(session, &PlaybackSession::secondarySubDelayChanged, this, &MpvPlayer::secondarySubDelayChanged);
-    connect(session, &PlaybackSession::subFontSizeChanged, this, &MpvPlayer::subFontSizeChanged);
-    connect(session, &PlaybackSession::subPosChanged, this, &MpvPlayer::subPosChanged);
-    connect(session, &PlaybackSession::secondarySubPosChanged, this, &MpvPlayer::secondarySubPosChanged);
-    connect(session, &PlaybackSession::subBorderSizeChanged, this, &MpvPlayer::subBorderSizeChanged);
-    connect(session, &PlaybackSession::subShadowOffsetChanged, this, &MpvPlayer::subShadowOffsetChanged);
-    connect(session, &PlaybackSession::subScaleChanged, this, &MpvPlayer::subScaleChanged);
-    connect(session, &PlaybackSession::subBoldChanged, this, &MpvPlayer::subBoldChanged);
-    connect(session, &PlaybackSession::subAssOverrideChanged, this, &MpvPlayer::subAssOverrideChanged);
-    connect(session, &PlaybackSession::secondarySubAssOverrideChanged, this, &MpvPlayer::secondarySubAssOverrideChanged);
     connect(session, &PlaybackSession::subFontChanged, this, &MpvPlayer::subFontChanged);
     connect(session, &PlaybackSession::videoAspectChanged, this, &MpvPlayer::videoAspectChanged);
     connect(session, &PlaybackSession::anime4KChanged, this, &MpvPlayer::anime4KChanged);

@@ -4,43 +4,31 @@
 // The QML main window creates exactly one. It makes the PlaybackSession, which holds every rule
 // of playback, and gives it an engine over libmpv: drawing into this window, or only through a
 // render context (MpvVideoItem). Its properties, invokables and signals are the session's,
-// forwarded; what is its own is the window: its native handle for libmpv, its geometry in the
+// forwarded (those of the mirrored libmpv values by its generated base, MpvPlayerMirrors); what is its own is the window: its native handle for libmpv, its geometry in the
 // settings message, hiding it when the last file has ended, and the keys of the key filter.
 // When libmpv draws through a render context this window is not shown: the video item lies in the
 // scene of the window it belongs to, whose geometry it reports and which it hides.
 
 #include "mpv.h"
 #include "pendingengine.h"
+#include "mpvplayer_mirrors.h"
 #include "playbacksession.h"
 
 #include <QQuickWindow>
 
 #include <memory>
 
-class MpvPlayer : public QQuickWindow {
+class MpvPlayer : public MpvPlayerMirrors {
     Q_OBJECT
     Q_PROPERTY(bool loading READ getLoading NOTIFY loadingChanged)
     Q_PROPERTY(bool paused READ getPaused NOTIFY pausedChanged)
     Q_PROPERTY(int position READ getPosition NOTIFY positionChanged)
     Q_PROPERTY(int duration READ getDuration NOTIFY durationChanged)
-    Q_PROPERTY(int bufferPos READ getBufferPos NOTIFY bufferPosChanged)
-    Q_PROPERTY(int bufferSpeed READ getBufferSpeed NOTIFY bufferSpeedChanged)
     Q_PROPERTY(int seekingPosition READ getSeekingPosition WRITE setSeekingPosition NOTIFY seekingPositionChanged)
     Q_PROPERTY(double speed READ getSpeed WRITE setSpeed NOTIFY speedChanged)
     Q_PROPERTY(int volume READ getVolume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(QList<Track> audioTracks READ getAudioTracks NOTIFY tracksChanged)
     Q_PROPERTY(QList<Track> subtitleTracks READ getSubtitleTracks NOTIFY tracksChanged)
-    Q_PROPERTY(double subDelay READ getSubDelay NOTIFY subDelayChanged)
-    Q_PROPERTY(double secondarySubDelay READ getSecondarySubDelay NOTIFY secondarySubDelayChanged)
-    Q_PROPERTY(int subFontSize READ getSubFontSize NOTIFY subFontSizeChanged)
-    Q_PROPERTY(int subPos READ getSubPos NOTIFY subPosChanged)
-    Q_PROPERTY(int secondarySubPos READ getSecondarySubPos NOTIFY secondarySubPosChanged)
-    Q_PROPERTY(int subBorderSize READ getSubBorderSize NOTIFY subBorderSizeChanged)
-    Q_PROPERTY(int subShadowOffset READ getSubShadowOffset NOTIFY subShadowOffsetChanged)
-    Q_PROPERTY(double subScale READ getSubScale NOTIFY subScaleChanged)
-    Q_PROPERTY(bool subBold READ getSubBold NOTIFY subBoldChanged)
-    Q_PROPERTY(QString subAssOverride READ getSubAssOverride NOTIFY subAssOverrideChanged)
-    Q_PROPERTY(QString secondarySubAssOverride READ getSecondarySubAssOverride NOTIFY secondarySubAssOverrideChanged)
     Q_PROPERTY(QString subFont READ getSubFont NOTIFY subFontChanged)
     Q_PROPERTY(VideoAspectEnum::Value videoAspect READ getVideoAspect WRITE setVideoAspect NOTIFY videoAspectChanged)
     Q_PROPERTY(Anime4KEnum::Value anime4k READ getAnime4K WRITE setAnime4K NOTIFY anime4KChanged)
@@ -101,24 +89,11 @@ public:
     bool getPaused() const { return session->getPaused(); }
     int getPosition() const { return session->getPosition(); }
     int getDuration() const { return session->getDuration(); }
-    int getBufferPos() const { return session->getBufferPos(); }
-    int getBufferSpeed() const { return session->getBufferSpeed(); }
     int getSeekingPosition() const { return session->getSeekingPosition(); }
     double getSpeed() const { return session->getSpeed(); }
     int getVolume() const { return session->getVolume(); }
     QList<Track> getAudioTracks() const { return session->getAudioTracks(); }
     QList<Track> getSubtitleTracks() const { return session->getSubtitleTracks(); }
-    double getSubDelay() const { return session->getSubDelay(); }
-    double getSecondarySubDelay() const { return session->getSecondarySubDelay(); }
-    int getSubFontSize() const { return session->getSubFontSize(); }
-    int getSubPos() const { return session->getSubPos(); }
-    int getSecondarySubPos() const { return session->getSecondarySubPos(); }
-    int getSubBorderSize() const { return session->getSubBorderSize(); }
-    int getSubShadowOffset() const { return session->getSubShadowOffset(); }
-    double getSubScale() const { return session->getSubScale(); }
-    bool getSubBold() const { return session->getSubBold(); }
-    QString getSubAssOverride() const { return session->getSubAssOverride(); }
-    QString getSecondarySubAssOverride() const { return session->getSecondarySubAssOverride(); }
     QString getSubFont() const { return session->getSubFont(); }
     VideoAspect getVideoAspect() const { return session->getVideoAspect(); }
     Anime4KEnum::Value getAnime4K() const { return session->getAnime4K(); }
@@ -188,17 +163,6 @@ public:
     Q_INVOKABLE void setAudioTrack(const Track &track) { session->setAudioTrack(track); }
     Q_INVOKABLE void setSubtitleTrack(const Track &track) { session->setSubtitleTrack(track); }
     Q_INVOKABLE void setSecondarySubtitleTrack(const Track &track) { session->setSecondarySubtitleTrack(track); }
-    Q_INVOKABLE void setSubDelay(double seconds) { session->setSubDelay(seconds); }
-    Q_INVOKABLE void setSecondarySubDelay(double seconds) { session->setSecondarySubDelay(seconds); }
-    Q_INVOKABLE void setSubFontSize(int value) { session->setSubFontSize(value); }
-    Q_INVOKABLE void setSubPos(int value) { session->setSubPos(value); }
-    Q_INVOKABLE void setSecondarySubPos(int value) { session->setSecondarySubPos(value); }
-    Q_INVOKABLE void setSubBorderSize(int value) { session->setSubBorderSize(value); }
-    Q_INVOKABLE void setSubShadowOffset(int value) { session->setSubShadowOffset(value); }
-    Q_INVOKABLE void setSubScale(double value) { session->setSubScale(value); }
-    Q_INVOKABLE void setSubBold(bool value) { session->setSubBold(value); }
-    Q_INVOKABLE void setSubAssOverride(const QString &value) { session->setSubAssOverride(value); }
-    Q_INVOKABLE void setSecondarySubAssOverride(const QString &value) { session->setSecondarySubAssOverride(value); }
     Q_INVOKABLE void setSubFont(const QString &value) { session->setSubFont(value); }
     Q_INVOKABLE void setAnime4K(Anime4KEnum::Value mode) { session->setAnime4K(mode); }
     Q_INVOKABLE void toggleStatsShown() { session->toggleStatsShown(); }
@@ -210,23 +174,10 @@ signals:
     void pausedChanged();
     void positionChanged();
     void durationChanged();
-    void bufferPosChanged();
-    void bufferSpeedChanged();
     void volumeChanged();
     void seekingPositionChanged();
     void speedChanged();
     void tracksChanged();
-    void subDelayChanged();
-    void secondarySubDelayChanged();
-    void subFontSizeChanged();
-    void subPosChanged();
-    void secondarySubPosChanged();
-    void subBorderSizeChanged();
-    void subShadowOffsetChanged();
-    void subScaleChanged();
-    void subBoldChanged();
-    void subAssOverrideChanged();
-    void secondarySubAssOverrideChanged();
     void subFontChanged();
     void videoAspectChanged();
     void anime4KChanged();
@@ -254,7 +205,6 @@ private:
     void openEngineAside(PendingEngine *pending, const Mpv::Options &options, const QList<Mpv::Observed> &observed);
     void createEngineAside();
 
-    PlaybackSession *session = nullptr;
     bool engineOpening = false;
     QPointer<PendingEngine> pendingEngine;
     Mpv::Options pendingOptions;

@@ -1,6 +1,7 @@
 #include "playbackselection.h"
 
 #include "httpclient.h"
+#include "episodecursor.h"
 #include "mpvproperties.h"
 
 #include <QDir>
@@ -470,34 +471,43 @@ QString placeholderTitle(const MediaStream &stream)
 
 // ---- episodes and images ----------------------------------------------------------------------
 
+namespace {
+
+EpisodeCursor episodeCursor(const QList<Item> &episodes, const Item &current)
+{
+    const auto key = [](const Item &e) {
+        return EpisodeKey{e.Id, e.ParentIndexNumber ? std::optional<qint64>(*e.ParentIndexNumber) : std::nullopt,
+                          e.IndexNumber ? std::optional<qint64>(*e.IndexNumber) : std::nullopt};
+    };
+    QList<EpisodeKey> keys;
+    keys.reserve(episodes.size());
+    for (const Item &e : episodes)
+        keys.append(key(e));
+    return EpisodeCursor(keys, key(current));
+}
+
+} // namespace
+
 std::optional<int> episodePosition(const QList<Item> &episodes, const Item &current)
 {
-    for (int i = 0; i < episodes.size(); ++i) {
-        if (episodes.at(i).Id == current.Id)
-            return i;
-    }
-    for (int i = 0; i < episodes.size(); ++i) {
-        const Item &e = episodes.at(i);
-        if (e.ParentIndexNumber == current.ParentIndexNumber && e.IndexNumber == current.IndexNumber)
-            return i;
-    }
-    return std::nullopt;
+    const std::optional<qsizetype> position = episodeCursor(episodes, current).current();
+    return position ? std::optional<int>(int(*position)) : std::nullopt;
 }
 
 std::optional<Item> nextEpisode(const QList<Item> &episodes, const Item &current)
 {
-    const auto pos = episodePosition(episodes, current);
-    if (!pos || *pos + 1 >= episodes.size())
+    const std::optional<qsizetype> next = episodeCursor(episodes, current).next();
+    if (!next)
         return std::nullopt;
-    return episodes.at(*pos + 1);
+    return episodes.at(*next);
 }
 
 std::optional<Item> previousEpisode(const QList<Item> &episodes, const Item &current)
 {
-    const auto pos = episodePosition(episodes, current);
-    if (!pos || *pos <= 0)
+    const std::optional<qsizetype> previous = episodeCursor(episodes, current).previous();
+    if (!previous)
         return std::nullopt;
-    return episodes.at(*pos - 1);
+    return episodes.at(*previous);
 }
 
 namespace {
@@ -614,44 +624,44 @@ QMap<QString, QString> buildMpvOptions(const PlayerConfig &config, const QtPlayb
 
     o.insert(mpvName(MpvProp::Speed), g6(config.lastRate));
     o.insert(mpvName(MpvProp::Volume), QString::number(config.lastVolume));
-    o.insert(QStringLiteral("config-dir"), QDir::cleanPath(data.configDir));
+    o.insert(mpvName(MpvProp::ConfigDir), QDir::cleanPath(data.configDir));
     o.insert(mpvName(MpvProp::VideoOutput), videoOutputName(config.videoOut));
     switch (config.hwdec) {
-    case PlayerCodes::HwdecNo: o.insert(QStringLiteral("hwdec"), QStringLiteral("no")); break;
-    case PlayerCodes::HwdecD3d11va: o.insert(QStringLiteral("hwdec"), QStringLiteral("d3d11va")); break;
-    case PlayerCodes::HwdecD3d11vaCopy: o.insert(QStringLiteral("hwdec"), QStringLiteral("d3d11va-copy")); break;
+    case PlayerCodes::HwdecNo: o.insert(mpvName(MpvProp::Hwdec), QStringLiteral("no")); break;
+    case PlayerCodes::HwdecD3d11va: o.insert(mpvName(MpvProp::Hwdec), QStringLiteral("d3d11va")); break;
+    case PlayerCodes::HwdecD3d11vaCopy: o.insert(mpvName(MpvProp::Hwdec), QStringLiteral("d3d11va-copy")); break;
     default:
-        o.insert(QStringLiteral("hwdec"),
+        o.insert(mpvName(MpvProp::Hwdec),
                  QStringLiteral("d3d11va,vulkan,nvdec,vaapi,d3d11va-copy,dxva2-copy,nvdec-copy,vaapi-copy"));
         break;
     }
 #ifdef Q_OS_WIN
     // Direct3D 11 is the drawing API of the window form on Windows; elsewhere libmpv picks its own.
     if (config.videoOut == PlayerCodes::VideoOutGpu || config.videoOut == PlayerCodes::VideoOutGpuNext) {
-        o.insert(QStringLiteral("gpu-context"), QStringLiteral("d3d11"));
-        o.insert(QStringLiteral("gpu-api"), QStringLiteral("d3d11"));
+        o.insert(mpvName(MpvProp::GpuContext), QStringLiteral("d3d11"));
+        o.insert(mpvName(MpvProp::GpuApi), QStringLiteral("d3d11"));
     }
 #endif
     // MiB counts: computed in 64 bits so that large caches do not wrap.
     const qint64 mib = 1048576;
-    o.insert(QStringLiteral("demuxer-max-bytes"), QString::number(qint64(config.bufferSize) * mib));
-    o.insert(QStringLiteral("demuxer-max-back-bytes"), QString::number(qint64(config.bufferSize / 2) * mib));
-    o.insert(QStringLiteral("cache-secs"), QString::number(config.bufferDuration));
+    o.insert(mpvName(MpvProp::DemuxerMaxBytes), QString::number(qint64(config.bufferSize) * mib));
+    o.insert(mpvName(MpvProp::DemuxerMaxBackBytes), QString::number(qint64(config.bufferSize / 2) * mib));
+    o.insert(mpvName(MpvProp::CacheSecs), QString::number(config.bufferDuration));
     if (config.fastDecode) {
-        o.insert(QStringLiteral("vd-lavc-fast"), QStringLiteral("yes"));
-        o.insert(QStringLiteral("vd-lavc-skiploopfilter"), QStringLiteral("nonkey"));
+        o.insert(mpvName(MpvProp::VdLavcFast), QStringLiteral("yes"));
+        o.insert(mpvName(MpvProp::VdLavcSkipLoopFilter), QStringLiteral("nonkey"));
     }
     if (config.forceStereo)
-        o.insert(QStringLiteral("audio-channels"), QStringLiteral("stereo"));
+        o.insert(mpvName(MpvProp::AudioChannels), QStringLiteral("stereo"));
     if (config.stretchImageSubsToScreen)
-        o.insert(QStringLiteral("stretch-image-subs-to-screen"), QStringLiteral("yes"));
-    o.insert(QStringLiteral("msg-level"), QStringLiteral("all=%1").arg(config.enableMpvLog ? QStringLiteral("debug")
+        o.insert(mpvName(MpvProp::StretchImageSubsToScreen), QStringLiteral("yes"));
+    o.insert(mpvName(MpvProp::MsgLevel), QStringLiteral("all=%1").arg(config.enableMpvLog ? QStringLiteral("debug")
                                                                                             : QStringLiteral("warn")));
     if (config.enableMpvLog) {
-        o.insert(QStringLiteral("log-file"),
+        o.insert(mpvName(MpvProp::LogFile),
                  QDir(data.logDir).filePath(now.toString(QStringLiteral("yy-MM-dd_HH-mm-ss")) + QStringLiteral(".log")));
     }
-    o.insert(QStringLiteral("tls-verify"), config.ignoreSSLCertificates ? QStringLiteral("no") : QStringLiteral("yes"));
+    o.insert(mpvName(MpvProp::TlsVerify), config.ignoreSSLCertificates ? QStringLiteral("no") : QStringLiteral("yes"));
 
     const SubtitleStyle &sub = config.subtitleStyle;
     if (sub.subFont && !sub.subFont->isEmpty())
@@ -662,9 +672,9 @@ QMap<QString, QString> buildMpvOptions(const PlayerConfig &config, const QtPlayb
     o.insert(mpvName(MpvProp::SubShadowOffset), QString::number(sub.subShadowOffset));
     o.insert(mpvName(MpvProp::SubScale), g6(sub.subScale));
     o.insert(mpvName(MpvProp::SubBold), yesNo(sub.subBold));
-    o.insert(QStringLiteral("sub-color"), colorToMpvString(sub.subColor));
-    o.insert(QStringLiteral("sub-border-color"), colorToMpvString(sub.subBorderColor));
-    o.insert(QStringLiteral("sub-shadow-color"), colorToMpvString(sub.subShadowColor));
+    o.insert(mpvName(MpvProp::SubColor), colorToMpvString(sub.subColor));
+    o.insert(mpvName(MpvProp::SubBorderColor), colorToMpvString(sub.subBorderColor));
+    o.insert(mpvName(MpvProp::SubShadowColor), colorToMpvString(sub.subShadowColor));
     o.insert(mpvName(MpvProp::SubAssOverride), sub.subAssOverride);
     o.insert(mpvName(MpvProp::SecondarySubPos), QString::number(sub.secondarySubPos));
     o.insert(mpvName(MpvProp::SecondarySubAssOverride), sub.secondarySubAssOverride);

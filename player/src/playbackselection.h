@@ -1,7 +1,7 @@
 #pragma once
 // The choices a playback session makes without talking to libmpv: which media source (version) to
 // play, the address libmpv gets for it, the proxy for that address, the track lists built from
-// libmpv's "track-list" and matched with the server's streams, the initial track choice, the
+// libmpv's track list and matched with the server's streams, the initial track choice, the
 // neighbours of an episode, play-list image addresses and the option map libmpv is created with.
 // Everything here is a plain function of its arguments, so the session stays thin and the rules
 // can be checked one by one.

@@ -1,4 +1,5 @@
 #include "playbacksession.h"
+#include "objectguard.h"
 
 #include "danmumanager.h"
 #include "httprules/headers.h"
@@ -30,13 +31,7 @@ namespace {
 constexpr int kProgressIntervalMs = 11000;
 constexpr int kConfigDebounceMs = 300;
 constexpr int kLoadingReportDelayMs = 1000;
-constexpr int kRetryDelayMs = 1000;
 constexpr int kCleanupTimeoutMs = 10000;
-// Failed ends of one stream after which the session gives up.
-constexpr int kMaxRetries = 5;
-// How far playback must get past the place a failed load was restarted from before the stream
-// counts as healthy again and a later failure starts a new series of retries.
-constexpr int kRetryResetSeconds = 10;
 
 void setupRepository(Repository *repository, const PlayerConfig &config, const QtPlaybackData &data)
 {
@@ -64,7 +59,7 @@ bool hasStream(const Track &t)
 
 PlaybackSession::PlaybackSession(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data,
                                  EngineFactory engineFactory, SessionClock *clock, QObject *parent)
-    : QObject(parent), clock(clock ? clock : SessionClock::system())
+    : PlaybackSessionMirrors(parent), clock(clock ? clock : SessionClock::system())
 {
     construct(std::move(config), std::move(data), engineFactory);
 }
@@ -109,6 +104,7 @@ void PlaybackSession::construct(std::optional<PlayerConfig> config, std::optiona
                 qOverload<>(&PlaybackSession::updateDanmuConfig));
     }
     progressTimer = clock->createTimer(this, false);
+    retries = std::make_unique<RetryPolicy>(this->clock->source());
     configTimer = clock->createTimer(this, true);
     loadingTimer = clock->createTimer(this, true);
     // The start-up file's user agent and authorisation go out as headers of every server call and
@@ -187,12 +183,12 @@ bool PlaybackSession::initMpv(const EngineFactory &engineFactory)
 {
     try {
         const Mpv::Options options = playback::buildMpvOptions(playerConfig, playbackData, QDateTime::currentDateTime());
-        if (options.contains(QStringLiteral("log-file")))
+        if (options.contains(mpvName(MpvProp::LogFile)))
             QDir().mkpath(playbackData.logDir);
         QList<Mpv::Observed> observed;
         for (const PropertyRow &row : propertyTable()) {
             if (row.observed)
-                observed.append({QString::fromLatin1(row.name), row.format});
+                observed.append({mpvName(row.property), row.format});
         }
         mpv = engineFactory ? engineFactory(this, options, observed) : nullptr;
         if (!mpv)
@@ -239,7 +235,7 @@ QCoro::Task<> PlaybackSession::play(Item playItem, std::optional<PlaybackInfo> p
     *playToken = false;
     playToken = std::make_shared<bool>(true);
     const std::shared_ptr<bool> token = playToken;
-    QPointer<PlaybackSession> self(this);
+    const ObjectGuard self(this);
 
     item = playItem;
     emit itemChanged();
@@ -311,8 +307,7 @@ void PlaybackSession::playSource(const MediaSource &source, std::optional<int> s
         return;
     }
     // A new stream starts with a clean retry record.
-    retryCount = 0;
-    retryPosition.reset();
+    retries->reset();
     // With an automatically skipped intro that starts at 0 s, playback from the start begins at
     // the intro's end.
     if (skipIntroOutroManager && (!startPosition || *startPosition == 0)) {
@@ -353,7 +348,7 @@ QCoro::Task<> PlaybackSession::loadItemDetails()
 {
     if (seriesImdbId || seriesTmdbId || seriesTvdbId || !item.SeriesId)
         co_return;
-    QPointer<PlaybackSession> self(this);
+    const ObjectGuard self(this);
     Repository *repo = repository;
     const auto result = co_await repo->getItemInfo(playbackData.embyUserId, *item.SeriesId);
     if (!self)
@@ -373,7 +368,7 @@ QCoro::Task<> PlaybackSession::loadEpisodes(Item forItem)
 {
     if (!forItem.SeriesId)
         co_return;
-    QPointer<PlaybackSession> self(this);
+    const ObjectGuard self(this);
     Repository *repo = repository;
     const auto result = co_await repo->getEpisodes(*forItem.SeriesId);
     if (!self || !result.isSuccess())
@@ -386,7 +381,7 @@ QCoro::Task<> PlaybackSession::loadMediaSegments()
 {
     if (!repository->isJellyfin())
         co_return;
-    QPointer<PlaybackSession> self(this);
+    const ObjectGuard self(this);
     const QString itemId = item.Id;
     Repository *repo = repository;
     const auto result = co_await repo->getMediaSegments(itemId);
@@ -479,10 +474,7 @@ void PlaybackSession::onTimePos(const QVariant &value)
     if (skipIntroOutroManager)
         skipIntroOutroManager->updatePosition(position, duration, [this] { return nextEpisode().has_value(); });
     sendTraktHistory();
-    if (retryCount > 0 && retryPosition && position >= *retryPosition + kRetryResetSeconds) {
-        retryCount = 0;
-        retryPosition.reset();
-    }
+    retries->reached(std::chrono::seconds(position));
 }
 
 void PlaybackSession::onDuration(const QVariant &value)
@@ -518,7 +510,7 @@ void PlaybackSession::onPause(const QVariant &value)
     progressTimer->start(kProgressIntervalMs);
 }
 
-// "paused-for-cache" and "seeking": the session is loading while either says so.
+// MpvProp::PausedForCache and MpvProp::Seeking: the session is loading while either says so.
 void PlaybackSession::onBuffering(const QVariant &value)
 {
     const bool v = value.toBool();
@@ -585,30 +577,24 @@ void PlaybackSession::onEndFile(mpv_end_file_reason reason, int error)
     // retries nothing and moves nowhere.
     if (sessionPhase == Phase::Stopped || sessionPhase == Phase::Failed)
         return;
-    const bool failed = (reason == MPV_END_FILE_REASON_EOF && duration > 0 && 0.9 * duration > double(position))
-                        || reason == MPV_END_FILE_REASON_ERROR
-                        || (reason == MPV_END_FILE_REASON_REDIRECT && error != 0);
+    const bool failed = RetryPolicy::isFailure(reason, error, std::chrono::seconds(position), std::chrono::seconds(duration));
     if (failed) {
         qDebug().noquote() << QStringLiteral("发生错误，end-file: %1, %2").arg(int(reason)).arg(error);
-        const int previous = retryCount;
-        ++retryCount;
-        if (previous >= kMaxRetries) {
+        // The reload belongs to this stream only: a switch or a stop in the meantime cancels it.
+        const std::shared_ptr<bool> token = playToken;
+        const std::optional<QString> failedUrl = currentUrl;
+        const auto reload = [this, token, failedUrl](std::chrono::milliseconds from) {
+            if (!*token || sessionPhase != Phase::Retrying || !currentUrl || currentUrl != failedUrl)
+                return;
+            loadUrl(*currentUrl, int(std::chrono::duration_cast<std::chrono::seconds>(from).count()));
+        };
+        if (!retries->failed(std::chrono::seconds(position), std::chrono::seconds(duration),
+                             std::chrono::seconds(currentStart.value_or(0)), reload)) {
             setErrorMessage(QStringLiteral("Load Fail"));
             return;
         }
         qDebug().noquote() << QStringLiteral("重试播放");
-        const std::optional<int> at = position == duration ? std::nullopt : std::optional<int>(position);
-        const int start = at ? *at : currentStart.value_or(0);
-        retryPosition = start;
         setPhase(Phase::Retrying);
-        // The reload belongs to this stream only: a switch or a stop in the meantime cancels it.
-        const std::shared_ptr<bool> token = playToken;
-        const std::optional<QString> failedUrl = currentUrl;
-        clock->singleShot(kRetryDelayMs, this, [this, token, failedUrl, start] {
-            if (!*token || sessionPhase != Phase::Retrying || !currentUrl || currentUrl != failedUrl)
-                return;
-            loadUrl(*currentUrl, start);
-        });
         return;
     }
     if (reason == MPV_END_FILE_REASON_EOF) {
@@ -882,7 +868,7 @@ void PlaybackSession::stopPlayback(std::function<void()> onDone)
         mpv->commandAsync({QStringLiteral("stop")});
     position = 0;
     duration = 0;
-    bufferPos = 0;
+    mirrored.bufferPos = 0;
     emit positionChanged();
     emit durationChanged();
     emit bufferPosChanged();
@@ -912,8 +898,8 @@ void PlaybackSession::cleanup()
         timer->deleteLater();
     });
     timer->start(kCleanupTimeoutMs);
-    QPointer<PlaybackSession> self(this);
-    QPointer<SessionTimer> guardTimer(timer);
+    const ObjectGuard self(this);
+    const ObjectGuard guardTimer(timer);
     const auto finish = [self, guardTimer, finished] {
         if (*finished)
             return;
@@ -932,7 +918,7 @@ void PlaybackSession::cleanup()
         // ends once it has let go of its video output. The program then quits without libmpv
         // still drawing into a window that is going, or still running while the process ends.
         self->releaseEngine();
-        Mpv::whenShutdownsEnd(self, finish);
+        Mpv::whenShutdownsEnd(self.get(), finish);
     });
     // Without waiting: taking the video output down may need the render thread, which in the
     // basic render loop is this one.

@@ -17,7 +17,9 @@
 #include "mpvengine.h"
 #include "mpvproperties.h"
 #include "playbackdata.h"
+#include "playbacksession_mirrors.h"
 #include "playerconfig.h"
+#include "retrypolicy.h"
 #include "track.h"
 #include "windowssleepblocker.h"
 
@@ -46,30 +48,17 @@ class SkipIntroOutroManager;
 class SessionClock;
 class SessionTimer;
 
-class PlaybackSession : public QObject {
+class PlaybackSession : public PlaybackSessionMirrors {
     Q_OBJECT
     Q_PROPERTY(bool loading READ getLoading NOTIFY loadingChanged)
     Q_PROPERTY(bool paused READ getPaused NOTIFY pausedChanged)
     Q_PROPERTY(int position READ getPosition NOTIFY positionChanged)
     Q_PROPERTY(int duration READ getDuration NOTIFY durationChanged)
-    Q_PROPERTY(int bufferPos READ getBufferPos NOTIFY bufferPosChanged)
-    Q_PROPERTY(int bufferSpeed READ getBufferSpeed NOTIFY bufferSpeedChanged)
     Q_PROPERTY(int seekingPosition READ getSeekingPosition WRITE setSeekingPosition NOTIFY seekingPositionChanged)
     Q_PROPERTY(double speed READ getSpeed WRITE setSpeed NOTIFY speedChanged)
     Q_PROPERTY(int volume READ getVolume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(QList<Track> audioTracks READ getAudioTracks NOTIFY tracksChanged)
     Q_PROPERTY(QList<Track> subtitleTracks READ getSubtitleTracks NOTIFY tracksChanged)
-    Q_PROPERTY(double subDelay READ getSubDelay NOTIFY subDelayChanged)
-    Q_PROPERTY(double secondarySubDelay READ getSecondarySubDelay NOTIFY secondarySubDelayChanged)
-    Q_PROPERTY(int subFontSize READ getSubFontSize NOTIFY subFontSizeChanged)
-    Q_PROPERTY(int subPos READ getSubPos NOTIFY subPosChanged)
-    Q_PROPERTY(int secondarySubPos READ getSecondarySubPos NOTIFY secondarySubPosChanged)
-    Q_PROPERTY(int subBorderSize READ getSubBorderSize NOTIFY subBorderSizeChanged)
-    Q_PROPERTY(int subShadowOffset READ getSubShadowOffset NOTIFY subShadowOffsetChanged)
-    Q_PROPERTY(double subScale READ getSubScale NOTIFY subScaleChanged)
-    Q_PROPERTY(bool subBold READ getSubBold NOTIFY subBoldChanged)
-    Q_PROPERTY(QString subAssOverride READ getSubAssOverride NOTIFY subAssOverrideChanged)
-    Q_PROPERTY(QString secondarySubAssOverride READ getSecondarySubAssOverride NOTIFY secondarySubAssOverrideChanged)
     Q_PROPERTY(QString subFont READ getSubFont NOTIFY subFontChanged)
     Q_PROPERTY(VideoAspectEnum::Value videoAspect READ getVideoAspect WRITE setVideoAspect NOTIFY videoAspectChanged)
     Q_PROPERTY(Anime4KEnum::Value anime4k READ getAnime4K WRITE setAnime4K NOTIFY anime4KChanged)
@@ -112,15 +101,15 @@ public:
                     SessionClock *clock = nullptr, QObject *parent = nullptr);
     ~PlaybackSession() override;
 
-    // One row of the session's libmpv property table (playbacksession_properties.cpp). A property is
-    // either a plain mirror (its value lands in `member`, then `changed` is emitted), or has a
+    // One row of the session's libmpv property table, generated from libs/mpv/mpvproperties.list. A
+    // property is either a plain mirror (its value lands in `member` of `mirrored`, then `changed`
+    // is emitted), or has a
     // handler with rules of its own, or is only observed or only written.
-    using Mirror = std::variant<std::monostate, int PlaybackSession::*, double PlaybackSession::*, bool PlaybackSession::*,
-                                QString PlaybackSession::*>;
+    using Mirror = std::variant<std::monostate, int MirroredState::*, double MirroredState::*, bool MirroredState::*,
+                                QString MirroredState::*>;
     struct PropertyRow
     {
         MpvProp property;
-        const char *name;
         Mpv::Format format;
         bool observed;
         Mirror member;
@@ -133,24 +122,11 @@ public:
     bool getPaused() const { return paused; }
     int getPosition() const { return position; }
     int getDuration() const { return duration; }
-    int getBufferPos() const { return bufferPos; }
-    int getBufferSpeed() const { return bufferSpeed; }
     int getSeekingPosition() const { return seekingPosition; }
     double getSpeed() const { return speed; }
     int getVolume() const { return volume; }
     QList<Track> getAudioTracks() const { return audioTracks; }
     QList<Track> getSubtitleTracks() const { return subtitleTracks; }
-    double getSubDelay() const { return subDelay; }
-    double getSecondarySubDelay() const { return secondarySubDelay; }
-    int getSubFontSize() const { return subFontSize; }
-    int getSubPos() const { return subPos; }
-    int getSecondarySubPos() const { return secondarySubPos; }
-    int getSubBorderSize() const { return subBorderSize; }
-    int getSubShadowOffset() const { return subShadowOffset; }
-    double getSubScale() const { return subScale; }
-    bool getSubBold() const { return subBold; }
-    QString getSubAssOverride() const { return subAssOverride; }
-    QString getSecondarySubAssOverride() const { return secondarySubAssOverride; }
     QString getSubFont() const { return subFont; }
     VideoAspect getVideoAspect() const { return videoAspect; }
     Anime4KEnum::Value getAnime4K() const { return anime4k; }
@@ -177,7 +153,7 @@ public:
     {
         return sessionPhase == Phase::Loading || sessionPhase == Phase::Playing || sessionPhase == Phase::Retrying;
     }
-    int getRetryCount() const { return retryCount; }
+    int getRetryCount() const { return retries->count(); }
     const WindowsSleepBlocker &getSleepBlocker() const { return sleepBlocker; }
     ReportStatus getReportStatus() const { return reportStatus; }
 
@@ -268,23 +244,10 @@ signals:
     void pausedChanged();
     void positionChanged();
     void durationChanged();
-    void bufferPosChanged();
-    void bufferSpeedChanged();
     void volumeChanged();
     void seekingPositionChanged();
     void speedChanged();
     void tracksChanged();
-    void subDelayChanged();
-    void secondarySubDelayChanged();
-    void subFontSizeChanged();
-    void subPosChanged();
-    void secondarySubPosChanged();
-    void subBorderSizeChanged();
-    void subShadowOffsetChanged();
-    void subScaleChanged();
-    void subBoldChanged();
-    void subAssOverrideChanged();
-    void secondarySubAssOverrideChanged();
     void subFontChanged();
     void videoAspectChanged();
     void anime4KChanged();
@@ -390,13 +353,11 @@ private:
     SessionTimer *configTimer = nullptr;
     SessionTimer *loadingTimer = nullptr;
     bool loadFailed = false;
-    int retryCount = 0;
+    std::unique_ptr<RetryPolicy> retries;
     bool loading = false;
     bool paused = false;
     int position = 0;
     int duration = 0;
-    int bufferPos = 0;
-    int bufferSpeed = 0;
     int seekingPosition = -1;
     double speed = 1.0;
     int volume = 0;
@@ -409,17 +370,6 @@ private:
     bool tracksSinceLoad = false;
     // The loading hook came before the opened file's track list: the choice waits for the list.
     bool trackChoicePending = false;
-    double subDelay = 0;
-    double secondarySubDelay = 0;
-    int subFontSize = 55;
-    int subPos = 100;
-    int secondarySubPos = 0;
-    int subBorderSize = 3;
-    int subShadowOffset = 0;
-    double subScale = 1.0;
-    bool subBold = false;
-    QString subAssOverride = QStringLiteral("no");
-    QString secondarySubAssOverride = QStringLiteral("strip");
     QString subFont;
     VideoAspect videoAspect = VideoAspectEnum::Fit;
     Anime4KEnum::Value anime4k = Anime4KEnum::Off;
@@ -454,9 +404,5 @@ private:
     // The file opened and its start report waits for playback to start.
     bool startReportDue = false;
 
-    // Where the last failed load was restarted from. The retry count only starts again once
-    // playback has clearly got past it, so a stream that opens and then breaks at the same place
-    // ends in an error instead of reloading for ever.
-    std::optional<int> retryPosition;
     std::function<void()> quitHandler;
 };

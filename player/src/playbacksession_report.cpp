@@ -6,6 +6,7 @@
 // out and is never rolled back.
 
 #include "playbacksession.h"
+#include "objectguard.h"
 
 #include "danmumanager.h"
 #include "repository.h"
@@ -199,15 +200,15 @@ void PlaybackSession::updateSubtitleStyleConfig()
 {
     SubtitleStyle style = playerConfig.subtitleStyle;
     style.subFont = subFont;
-    style.subFontSize = subFontSize;
-    style.subPos = subPos;
-    style.subBorderSize = subBorderSize;
-    style.subShadowOffset = subShadowOffset;
-    style.subScale = subScale;
-    style.subBold = subBold;
-    style.subAssOverride = subAssOverride;
-    style.secondarySubPos = secondarySubPos;
-    style.secondarySubAssOverride = secondarySubAssOverride;
+    style.subFontSize = mirrored.subFontSize;
+    style.subPos = mirrored.subPos;
+    style.subBorderSize = mirrored.subBorderSize;
+    style.subShadowOffset = mirrored.subShadowOffset;
+    style.subScale = mirrored.subScale;
+    style.subBold = mirrored.subBold;
+    style.subAssOverride = mirrored.subAssOverride;
+    style.secondarySubPos = mirrored.secondarySubPos;
+    style.secondarySubAssOverride = mirrored.secondarySubAssOverride;
     UpdatePlayerConfig config;
     config.subtitleStyle = style;
     sendUpdatePlayerConfig(config);
@@ -258,7 +259,7 @@ void PlaybackSession::finishSession()
     // The last file has ended: the server still gets its stop report and the app any settings
     // message that is due, within the same time limit as closing the window, before the program
     // quits. The window goes at once: nothing is left to watch while the report is on its way.
-    QPointer<PlaybackSession> self(this);
+    const ObjectGuard self(this);
     auto quitOnce = std::make_shared<QMetaObject::Connection>();
     *quitOnce = connect(this, &PlaybackSession::cleanupDone, this, [self, quitOnce] {
         QObject::disconnect(*quitOnce);

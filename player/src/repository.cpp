@@ -1,4 +1,5 @@
 #include "repository.h"
+#include "objectguard.h"
 
 #include "jsonutil.h"
 
@@ -170,7 +171,7 @@ QCoro::Task<Result<PlaybackInfo>> Repository::getPlaybackInfo(QString itemId, bo
     if (subtitleStreamIndex)
         body.insert(QString::fromUtf8("SubtitleStreamIndex"), *subtitleStreamIndex);
 
-    QPointer<Repository> self(this);
+    const ObjectGuard self(this);
     const auto response = co_await _embyClient->post(
         url(apiPath(QString::fromUtf8("/Items/") + segment(itemId) + QString::fromUtf8("/PlaybackInfo"))), QVariantMap(), queryWith(QVariantMap()),
         body, -1);

@@ -2,6 +2,7 @@
 // match), each signed with the application id and secret; the media server's danmaku plug-in; and
 // the MD5 of the first 16 MiB of the playing stream that the match uses.
 #include "danmucredentials.h"
+#include "objectguard.h"
 #include "httprules/redirects.h"
 #include "repository.h"
 
@@ -199,7 +200,7 @@ QCoro::Task<Result<QString>> Repository::fetchFileHash(QString streamUrl)
     // Streamed rather than through HttpClient::get: a server that ignores the range would send the
     // whole file, and only the first 16 MiB may be read and hashed. Redirects are followed here, so
     // that the media server's credentials go only to the media server itself.
-    QPointer<Repository> self(this);
+    const ObjectGuard self(this);
     const QVariantMap defaultHeaders = _embyClient->defaultHeaders();
     const bool ignoreSsl = _embyClient->ignoreSsl();
     const QUrl serverUrl(baseUrl());

@@ -36,34 +36,11 @@
 #include <utility>
 
 #include "common/state/cubit.h"
+#include "objectguard.h"
 
-// The guard of an object whose work may outlive it: a store, a cache, a helper, or a holder whose
-// work goes on after it was closed (a save that must still land). It says whether the object still
-// exists when a coroutine resumes or a queued call runs; holders that stop at close() use
-// HolderGuard below instead.
-//
-//     const ObjectGuard self(this);                      // before the first co_await
-//     co_await std::move(pending);
-//     if (!self)
-//         co_return;                                     // gone: touch nothing
-//     self->_apply(...);
-//
-// Copies watch the same object: hand one to a lambda or a queued call that runs later.
-template <class T>
-class ObjectGuard
-{
-public:
-    explicit ObjectGuard(T *object) : _object(object) { }
-
-    // The object still exists.
-    explicit operator bool() const { return !_object.isNull(); }
-    bool operator!() const { return _object.isNull(); }
-    T *operator->() const { return _object.data(); }
-    T *get() const { return _object.data(); }
-
-private:
-    QPointer<T> _object;
-};
+// ObjectGuard (objectguard.h): the guard of an object whose work may outlive it: a store, a cache,
+// a helper, or a holder whose work goes on after it was closed (a save that must still land).
+// Holders that stop at close() use HolderGuard below instead.
 
 // What a guarded await gives back.
 template <class T>

@@ -1,4 +1,5 @@
 #include "pages/player/player_screen_model.h"
+#include "mpvproperties.h"
 
 #include "common/app.h"
 #include "common/global/app_config_cubit.h"
@@ -7,7 +8,6 @@
 #include "common/state/emby_server_cubit.h"
 #include "mpv.h"
 #include "mpvvideoitem.h"
-#include "pages/player/mpv_native_player.h"
 #include "utils/extension.h"
 #include "utils/json.h"
 #include "windowssleepblocker.h"
@@ -144,7 +144,6 @@ void PlayerScreenModel::_shutdown()
     // mpv goes first: no event of it may reach the session after the stop report.
     if (_cubit)
         _cubit->releasePlayer();
-    _nativePlayer.reset();
     _mpv.reset();
     retireVideoWindow(std::move(_videoWindow));
     if (_cubit)
@@ -185,52 +184,52 @@ QMap<QString, QString> PlayerScreenModel::mpvOptions(const AppConfig &config, co
 {
     QMap<QString, QString> o;
     if (config.videoOut == VideoOut::libmpv) {
-        o.insert(QStringLiteral("scale"), QStringLiteral("bilinear"));
-        o.insert(QStringLiteral("cscale"), QStringLiteral("bilinear"));
-        o.insert(QStringLiteral("dscale"), QStringLiteral("bilinear"));
+        o.insert(mpvName(MpvProp::Scale), QStringLiteral("bilinear"));
+        o.insert(mpvName(MpvProp::ChromaScale), QStringLiteral("bilinear"));
+        o.insert(mpvName(MpvProp::DownScale), QStringLiteral("bilinear"));
     }
-    o.insert(QStringLiteral("target-colorspace-hint"), QStringLiteral("auto"));
-    o.insert(QStringLiteral("idle"), QStringLiteral("yes"));
-    o.insert(QStringLiteral("config"), QStringLiteral("yes"));
-    o.insert(QStringLiteral("config-dir"), configDir);
-    o.insert(QStringLiteral("cache"), QStringLiteral("yes"));
-    o.insert(QStringLiteral("gpu-shader-cache-dir"), temporaryDir);
-    o.insert(QStringLiteral("icc-cache-dir"), temporaryDir);
-    o.insert(QStringLiteral("tls-verify"), config.ignoreSSLCertificates ? QStringLiteral("no") : QStringLiteral("yes"));
-    o.insert(QStringLiteral("msg-level"), config.enableMpvLog ? QStringLiteral("all=debug") : QStringLiteral("all=warn"));
+    o.insert(mpvName(MpvProp::TargetColorspaceHint), QStringLiteral("auto"));
+    o.insert(mpvName(MpvProp::Idle), QStringLiteral("yes"));
+    o.insert(mpvName(MpvProp::Config), QStringLiteral("yes"));
+    o.insert(mpvName(MpvProp::ConfigDir), configDir);
+    o.insert(mpvName(MpvProp::Cache), QStringLiteral("yes"));
+    o.insert(mpvName(MpvProp::GpuShaderCacheDir), temporaryDir);
+    o.insert(mpvName(MpvProp::IccCacheDir), temporaryDir);
+    o.insert(mpvName(MpvProp::TlsVerify), config.ignoreSSLCertificates ? QStringLiteral("no") : QStringLiteral("yes"));
+    o.insert(mpvName(MpvProp::MsgLevel), config.enableMpvLog ? QStringLiteral("all=debug") : QStringLiteral("all=warn"));
     if (config.fastDecode) {
-        o.insert(QStringLiteral("vd-lavc-fast"), QStringLiteral("yes"));
-        o.insert(QStringLiteral("vd-lavc-skiploopfilter"), QStringLiteral("nonkey"));
+        o.insert(mpvName(MpvProp::VdLavcFast), QStringLiteral("yes"));
+        o.insert(mpvName(MpvProp::VdLavcSkipLoopFilter), QStringLiteral("nonkey"));
     }
-    o.insert(QStringLiteral("vd-lavc-film-grain"), QStringLiteral("cpu"));
-    o.insert(QStringLiteral("vd-lavc-software-fallback"), QStringLiteral("1"));
-    o.insert(QStringLiteral("osc"), QStringLiteral("yes"));
-    o.insert(QStringLiteral("input-default-bindings"), QStringLiteral("yes"));
+    o.insert(mpvName(MpvProp::VdLavcFilmGrain), QStringLiteral("cpu"));
+    o.insert(mpvName(MpvProp::VdLavcSoftwareFallback), QStringLiteral("1"));
+    o.insert(mpvName(MpvProp::Osc), QStringLiteral("yes"));
+    o.insert(mpvName(MpvProp::InputDefaultBindings), QStringLiteral("yes"));
     if (config.stretchImageSubsToScreen)
-        o.insert(QStringLiteral("stretch-image-subs-to-screen"), QStringLiteral("yes"));
+        o.insert(mpvName(MpvProp::StretchImageSubsToScreen), QStringLiteral("yes"));
     const SubtitleStyle &style = config.subtitleStyle;
     if (style.subFont && !style.subFont->isEmpty())
-        o.insert(QStringLiteral("sub-font"), *style.subFont);
-    o.insert(QStringLiteral("sub-font-size"), QString::number(style.subFontSize));
-    o.insert(QStringLiteral("sub-pos"), QString::number(style.subPos));
-    o.insert(QStringLiteral("sub-border-size"), QString::number(style.subBorderSize));
-    o.insert(QStringLiteral("sub-shadow-offset"), QString::number(style.subShadowOffset));
-    o.insert(QStringLiteral("sub-scale"), realText(style.subScale));
-    o.insert(QStringLiteral("sub-color"), colorText(style.subColor));
-    o.insert(QStringLiteral("sub-border-color"), colorText(style.subBorderColor));
-    o.insert(QStringLiteral("sub-shadow-color"), colorText(style.subShadowColor));
-    o.insert(QStringLiteral("sub-ass-override"), style.subAssOverride.isEmpty() ? QStringLiteral("no") : style.subAssOverride);
-    o.insert(QStringLiteral("secondary-sub-pos"), QString::number(style.secondarySubPos));
-    o.insert(QStringLiteral("secondary-sub-ass-override"),
+        o.insert(mpvName(MpvProp::SubFont), *style.subFont);
+    o.insert(mpvName(MpvProp::SubFontSize), QString::number(style.subFontSize));
+    o.insert(mpvName(MpvProp::SubPos), QString::number(style.subPos));
+    o.insert(mpvName(MpvProp::SubBorderSize), QString::number(style.subBorderSize));
+    o.insert(mpvName(MpvProp::SubShadowOffset), QString::number(style.subShadowOffset));
+    o.insert(mpvName(MpvProp::SubScale), realText(style.subScale));
+    o.insert(mpvName(MpvProp::SubColor), colorText(style.subColor));
+    o.insert(mpvName(MpvProp::SubBorderColor), colorText(style.subBorderColor));
+    o.insert(mpvName(MpvProp::SubShadowColor), colorText(style.subShadowColor));
+    o.insert(mpvName(MpvProp::SubAssOverride), style.subAssOverride.isEmpty() ? QStringLiteral("no") : style.subAssOverride);
+    o.insert(mpvName(MpvProp::SecondarySubPos), QString::number(style.secondarySubPos));
+    o.insert(mpvName(MpvProp::SecondarySubAssOverride),
              style.secondarySubAssOverride.isEmpty() ? QStringLiteral("strip") : style.secondarySubAssOverride);
     if (config.forceStereo)
-        o.insert(QStringLiteral("audio-channels"), QStringLiteral("stereo"));
+        o.insert(mpvName(MpvProp::AudioChannels), QStringLiteral("stereo"));
     if (config.enableMpvLog)
-        o.insert(QStringLiteral("log-file"), configDir + QStringLiteral("/Logs/")
+        o.insert(mpvName(MpvProp::LogFile), configDir + QStringLiteral("/Logs/")
                                                  + openedAt.toString(QStringLiteral("yy-MM-dd_HH-mm-ss"))
                                                  + QStringLiteral(".log"));
-    o.insert(QStringLiteral("vo"), mpvValue(config.videoOut));
-    o.insert(QStringLiteral("hwdec"), mpvValue(config.hwdec));
+    o.insert(mpvName(MpvProp::VideoOutput), mpvValue(config.videoOut));
+    o.insert(mpvName(MpvProp::Hwdec), mpvValue(config.hwdec));
     return o;
 }
 
@@ -257,6 +256,7 @@ void PlayerScreenModel::_start()
     const QMap<QString, QString> options =
         mpvOptions(_config, AppConfigCubit::configDir(), App::temporaryDirectory(), QDateTime::currentDateTime());
     auto mpv = std::make_unique<Mpv>();
+    mpv->setObservedProperties(ZelvoPlayerCubit::observedProperties());
     try {
         if (libmpvMode()) {
             mpv->create(options);
@@ -282,10 +282,9 @@ void PlayerScreenModel::_start()
         PlayerScreenModel *screen = currentScreen();
         return screen ? screen->mpv() : nullptr;
     });
-    _nativePlayer = std::make_unique<MpvNativePlayer>(_mpv.get());
     emit readyChanged();
 
-    _cubit->init(_nativePlayer.get());
+    _cubit->init(_mpv.get());
     ZelvoPlayerCubit::PlayOptions play;
     play.playbackInfo = data->playbackInfo;
     if (data->startPosition)

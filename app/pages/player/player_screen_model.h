@@ -26,7 +26,6 @@
 #include <memory>
 
 class Mpv;
-class MpvNativePlayer;
 class RoutePage;
 
 class PlayerScreenModel : public QObject
@@ -132,7 +131,6 @@ private:
     AppConfig _config;
     std::unique_ptr<QQuickWindow> _videoWindow;
     std::unique_ptr<Mpv> _mpv;
-    std::unique_ptr<MpvNativePlayer> _nativePlayer;
     std::unique_ptr<ZelvoPlayerCubit> _cubit;
     bool _closing = false;
 };

@@ -1,5 +1,7 @@
 #include "pages/player/zelvo_player_cubit.h"
+#include "mpvproperties.h"
 #include "common/state/holder_guard.h"
+#include "episodecursor.h"
 
 #include "common/global/app_config_cubit.h"
 #include "common/network/emby_urls.h"
@@ -22,11 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kRetryDelay = 1000ms;
 constexpr auto kVolumeSaveDelay = 300ms;
-constexpr int kMaxRetries = 5;
-// A retried stream counts as recovered once playback got this far past the retry position.
-constexpr auto kRetryRecovered = 10s;
 constexpr qint64 kTicksPerMs = 10000;
 
 std::function<void(bool)> &keepScreenAwakeLock()
@@ -116,7 +114,7 @@ bool ZelvoPlayerState::operator==(const ZelvoPlayerState &o) const
 
 ZelvoPlayerCubit::ZelvoPlayerCubit(EmbyServer server, PlaybackData data, QObject *parent, TimerSource &timers)
     : Cubit<ZelvoPlayerState>(ZelvoPlayerState{data.item}, parent), _server(std::move(server)),
-      _data(std::move(data)), _timers(timers)
+      _data(std::move(data)), _timers(timers), _retries(timers)
 {
     _audioIndex = _data.audioStreamIndex;
     _subtitleIndex = _data.subtitleStreamIndex;
@@ -128,7 +126,6 @@ ZelvoPlayerCubit::ZelvoPlayerCubit(EmbyServer server, PlaybackData data, QObject
             Q_UNUSED(saving);
         }
     });
-    _retryTimer = _timers.createTimer(true, [this] { _retryPlay(_retryFrom); });
     _keepAwake = true;
     if (keepScreenAwakeLock())
         keepScreenAwakeLock()(true);
@@ -149,7 +146,7 @@ void ZelvoPlayerCubit::onClose()
     // Closed without stop(): the report still goes out, with the position reached.
     _updatePlayStatusStopped();
     _volumeSaver->stop();
-    _retryTimer->stop();
+    _retries.cancel();
     if (_keepAwake) {
         _keepAwake = false;
         if (keepScreenAwakeLock())
@@ -169,13 +166,13 @@ void ZelvoPlayerCubit::_update(const std::function<void(ZelvoPlayerState &)> &ch
 void ZelvoPlayerCubit::_setProperty(const QString &name, const QString &value)
 {
     if (_player)
-        _player->setProperty(name, value);
+        _player->setPropertyAsync(name, value);
 }
 
 void ZelvoPlayerCubit::_command(const QStringList &arguments)
 {
     if (_player)
-        _player->command(arguments);
+        _player->commandAsync(arguments);
 }
 
 void ZelvoPlayerCubit::command(const QStringList &arguments)
@@ -192,98 +189,150 @@ void ZelvoPlayerCubit::_showToast(const QString &text)
 
 // ---- start-up
 
-void ZelvoPlayerCubit::init(NativePlayer *player)
+QList<Mpv::Observed> ZelvoPlayerCubit::observedProperties()
 {
-    _player = player;
-    if (!player)
-        return;
-    auto guarded = [this](auto handler) {
-        return [this, handler](const QString &value) {
-            if (!isClosed())
-                handler(value);
-        };
-    };
-    player->observeProperty(QStringLiteral("time-pos"), guarded([this](const QString &v) { _onTimePos(v); }));
-    player->observeProperty(QStringLiteral("demuxer-cache-time"), guarded([this](const QString &v) {
-        if (const auto t = readSeconds(v))
-            _update([&](ZelvoPlayerState &s) { s.bufferPos = *t; });
-    }));
-    player->observeProperty(QStringLiteral("duration"), guarded([this](const QString &v) {
-        if (const auto t = readSeconds(v))
-            _update([&](ZelvoPlayerState &s) { s.duration = *t; });
-    }));
-    player->observeProperty(QStringLiteral("speed"), guarded([this](const QString &v) {
-        bool ok = false;
-        const double speed = v.toDouble(&ok);
-        if (ok && std::isfinite(speed))
-            _update([&](ZelvoPlayerState &s) { s.speed = std::round(speed * 100.0) / 100.0; });
-    }));
-    player->observeProperty(QStringLiteral("volume"), guarded([this](const QString &v) {
-        bool ok = false;
-        const double volume = v.toDouble(&ok);
-        if (ok && std::isfinite(volume))
-            _update([&](ZelvoPlayerState &s) { s.volume = qint64(std::trunc(volume)); });
-    }));
-    player->observeProperty(QStringLiteral("pause"), guarded([this](const QString &v) {
-        const bool paused = v == QLatin1String("yes");
-        _update([&](ZelvoPlayerState &s) { s.paused = paused; });
-        _updatePlayStatusPaused(paused);
-    }));
-    player->observeProperty(QStringLiteral("cache-speed"), guarded([this](const QString &v) {
-        bool ok = false;
-        const qint64 speed = v.toLongLong(&ok);
-        if (ok)
-            _update([&](ZelvoPlayerState &s) { s.bufferSpeed = speed; });
-    }));
-    player->observeProperty(QStringLiteral("paused-for-cache"), guarded([this](const QString &v) { _onLoadingChanged(v); }));
-    player->observeProperty(QStringLiteral("seeking"), guarded([this](const QString &v) { _onLoadingChanged(v); }));
-    player->observeProperty(QStringLiteral("track-list"), guarded([this](const QString &v) { _updateTracks(v); }));
-    // The video output, once one has started: it is made for the first file with a picture and
-    // kept for the next ones.
-    player->observeProperty(QStringLiteral("current-vo"), guarded([this](const QString &v) { _videoOutput = v; }));
+    QList<Mpv::Observed> observed;
+    for (const MpvProp property : {MpvProp::TimePos, MpvProp::DemuxerCacheTime, MpvProp::Duration, MpvProp::Speed,
+                                   MpvProp::Volume, MpvProp::Pause, MpvProp::CacheSpeed, MpvProp::PausedForCache,
+                                   MpvProp::Seeking, MpvProp::TrackList, MpvProp::CurrentVideoOutput})
+        observed.append({mpvName(property), Mpv::Format::String});
+    return observed;
+}
 
-    player->addHook(QStringLiteral("on_load"), [this] {
+void ZelvoPlayerCubit::init(MpvEngine *engine)
+{
+    _player = engine;
+    if (!engine)
+        return;
+    // Direct: the engine emits on this thread, and a hook is answered only once its handlers
+    // returned, so what they do (choosing tracks, the start report) happens before playback starts.
+    connect(engine, &MpvEngine::propertyChangedString, this, [this](const QString &name, const QString &value) {
+        if (const std::optional<MpvProp> property = mpvPropertyNamed(name); property && !isClosed())
+            _onProperty(*property, value);
+    }, Qt::DirectConnection);
+    connect(engine, &MpvEngine::hookReceived, this, [this](const QString &name) {
         if (!isClosed())
-            _loadFailed = false;
-    });
-    player->addHook(QStringLiteral("on_unload"), [this] {
-        if (!isClosed() && !_loadFailed)
-            _rememberTracks();
-    });
-    player->addHook(QStringLiteral("on_load_fail"), [this] {
+            _onHook(name);
+    }, Qt::DirectConnection);
+    connect(engine, &MpvEngine::endFileReceived, this, [this](mpv_end_file_reason reason, int error) {
         if (!isClosed())
-            _loadFailed = true;
-    });
-    player->addHook(QStringLiteral("on_preloaded"), [this] {
-        if (isClosed())
-            return;
-        // The retry count is not cleared here: a stream that opens and then always breaks at the
-        // same place would be reloaded for ever. It clears once playback got past the retry.
-        if (_player) {
-            const QString tracks = _player->getProperty(QStringLiteral("track-list"));
-            if (!tracks.isEmpty())
-                _updateTracks(tracks);
-        }
-        _loadedSource = state().mediaSource;
-        _initSelectedTracks();
-        _updatePlayStatusPlaying();
-    });
-    player->setEndFileHandler([this](int reason, int error) {
-        if (!isClosed())
-            _onEndFile(reason, error);
-    });
+            _onEndFile(int(reason), error);
+    }, Qt::DirectConnection);
 
     const AppConfigCubit *settings = AppConfigCubit::instance();
     const AppConfig config = settings ? settings->state() : AppConfig();
     _videoOutputInWindow = config.videoOut != VideoOut::libmpv;
     const qint64 bufferBytes = config.bufferSize * 1048576;
-    player->setProperty(QStringLiteral("speed"), cubitRealText(config.lastRate));
-    player->setProperty(QStringLiteral("volume"), QString::number(config.lastVolume));
-    player->setProperty(QStringLiteral("demuxer-max-bytes"), QString::number(bufferBytes));
+    _setProperty(mpvName(MpvProp::Speed), cubitRealText(config.lastRate));
+    _setProperty(mpvName(MpvProp::Volume), QString::number(config.lastVolume));
+    _setProperty(mpvName(MpvProp::DemuxerMaxBytes), QString::number(bufferBytes));
     // An integer text: libmpv refuses a byte size written as a real number and keeps its default.
-    player->setProperty(QStringLiteral("demuxer-max-back-bytes"), QString::number(bufferBytes / 2));
-    player->setProperty(QStringLiteral("cache-secs"), QString::number(config.bufferDuration));
+    _setProperty(mpvName(MpvProp::DemuxerMaxBackBytes), QString::number(bufferBytes / 2));
+    _setProperty(mpvName(MpvProp::CacheSecs), QString::number(config.bufferDuration));
     _progressReference = state().pos;
+}
+
+void ZelvoPlayerCubit::releasePlayer()
+{
+    if (_player)
+        disconnect(_player, nullptr, this, nullptr);
+    _player.clear();
+}
+
+void ZelvoPlayerCubit::_onProperty(MpvProp property, const QString &v)
+{
+    switch (property) {
+    case MpvProp::TimePos:
+        _onTimePos(v);
+        break;
+    case MpvProp::DemuxerCacheTime:
+        if (const auto t = readSeconds(v))
+            _update([&](ZelvoPlayerState &s) { s.bufferPos = *t; });
+        break;
+    case MpvProp::Duration:
+        if (const auto t = readSeconds(v))
+            _update([&](ZelvoPlayerState &s) { s.duration = *t; });
+        break;
+    case MpvProp::Speed: {
+        bool ok = false;
+        const double speed = v.toDouble(&ok);
+        if (ok && std::isfinite(speed))
+            _update([&](ZelvoPlayerState &s) { s.speed = std::round(speed * 100.0) / 100.0; });
+        break;
+    }
+    case MpvProp::Volume: {
+        bool ok = false;
+        const double volume = v.toDouble(&ok);
+        if (ok && std::isfinite(volume))
+            _update([&](ZelvoPlayerState &s) { s.volume = qint64(std::trunc(volume)); });
+        break;
+    }
+    case MpvProp::Pause: {
+        const bool paused = v == QLatin1String("yes");
+        _update([&](ZelvoPlayerState &s) { s.paused = paused; });
+        _updatePlayStatusPaused(paused);
+        break;
+    }
+    case MpvProp::CacheSpeed: {
+        bool ok = false;
+        const qint64 speed = v.toLongLong(&ok);
+        if (ok)
+            _update([&](ZelvoPlayerState &s) { s.bufferSpeed = speed; });
+        break;
+    }
+    case MpvProp::PausedForCache:
+    case MpvProp::Seeking:
+        _onLoadingChanged(v);
+        break;
+    case MpvProp::TrackList:
+        _trackList = v;
+        if (_updateTracks(v))
+            _tracksSinceLoad = true;
+        if (_tracksSinceLoad && _preloadPending) {
+            _preloadPending = false;
+            _onPreloaded();
+        }
+        break;
+    case MpvProp::CurrentVideoOutput:
+        // The video output, once one has started: it is made for the first file with a picture
+        // and kept for the next ones.
+        _videoOutput = v;
+        break;
+    default:
+        break;
+    }
+}
+
+void ZelvoPlayerCubit::_onHook(const QString &name)
+{
+    if (name == QLatin1String("on_load")) {
+        _loadFailed = false;
+        _tracksSinceLoad = false;
+        _preloadPending = false;
+    } else if (name == QLatin1String("on_unload")) {
+        _preloadPending = false;
+        if (!_loadFailed)
+            _rememberTracks();
+    } else if (name == QLatin1String("on_load_fail")) {
+        _loadFailed = true;
+    } else if (name == QLatin1String("on_preloaded")) {
+        if (_tracksSinceLoad)
+            _onPreloaded();
+        else
+            _preloadPending = true;
+    }
+}
+
+// The file is open: its tracks are paired with the source being played, chosen, and the start
+// is reported. The retry count is not cleared here: a stream that opens and then always breaks
+// at the same place would be reloaded for ever. It clears once playback got past the retry.
+void ZelvoPlayerCubit::_onPreloaded()
+{
+    if (!_trackList.isEmpty())
+        _updateTracks(_trackList);
+    _loadedSource = state().mediaSource;
+    _initSelectedTracks();
+    _updatePlayStatusPlaying();
 }
 
 // ---- playing
@@ -295,9 +344,7 @@ QCoro::Task<void> ZelvoPlayerCubit::play(Item item, PlayOptions options)
         co_return;
     // Each file starts with its own count of retries: the failures of the one before (an episode
     // that broke off) are not held against it.
-    _retryTimer->stop();
-    _retryCount = 0;
-    _retryPosition.reset();
+    _retries.reset();
     _update([&](ZelvoPlayerState &s) {
         s.item = item;
         s.isLoading = true;
@@ -352,12 +399,12 @@ void ZelvoPlayerCubit::_play(const QString &itemId, const MediaSource &source, s
         exit();
         return;
     }
-    _setProperty(QStringLiteral("http-proxy"), HttpUtil::getProxyUrl(std::nullopt, QUrl(url)).value_or(QString()));
-    _setProperty(QStringLiteral("user-agent"), HttpUtil::userAgent());
+    _setProperty(mpvName(MpvProp::HttpProxy), HttpUtil::getProxyUrl(std::nullopt, QUrl(url)).value_or(QString()));
+    _setProperty(mpvName(MpvProp::UserAgent), HttpUtil::userAgent());
     const qint64 startSeconds = position ? std::chrono::duration_cast<std::chrono::seconds>(*position).count() : 0;
     _command({QStringLiteral("loadfile"), url, QStringLiteral("replace"), QStringLiteral("0"),
               QStringLiteral("start=%1").arg(startSeconds)});
-    _setProperty(QStringLiteral("title"), state().item.name);
+    _setProperty(mpvName(MpvProp::Title), state().item.name);
     unPause();
 }
 
@@ -367,10 +414,7 @@ void ZelvoPlayerCubit::_onTimePos(const QString &value)
     if (!position)
         return;
     _update([&](ZelvoPlayerState &s) { s.pos = *position; });
-    if (_retryCount > 0 && _retryPosition && *position >= *_retryPosition + kRetryRecovered) {
-        _retryCount = 0;
-        _retryPosition.reset();
-    }
+    _retries.reached(*position);
     if (state().duration == Duration::zero())
         return;
     const qint64 stepSeconds = qint64(std::floor(state().speed * 10.0));
@@ -396,16 +440,16 @@ bool ZelvoPlayerCubit::isRealTrack(const Track &track)
     return !(track.id == -1 && !track.mediaStream && !track.externalFilename);
 }
 
-void ZelvoPlayerCubit::_updateTracks(const QString &text)
+bool ZelvoPlayerCubit::_updateTracks(const QString &text)
 {
     Json list;
     try {
         list = json::parse(text.toUtf8());
     } catch (...) {
-        return;
+        return false;
     }
     if (!list.is_array())
-        return;
+        return false;
     QList<Track> audio;
     QList<Track> subtitles;
     for (const Json &element : list) {
@@ -449,6 +493,7 @@ void ZelvoPlayerCubit::_updateTracks(const QString &text)
         s.audioTracks = audio;
         s.subtitleTracks = subtitles;
     });
+    return !list.empty();
 }
 
 std::optional<Track> ZelvoPlayerCubit::_findBestTrack(const QList<Track> &tracks, std::optional<qint64> position,
@@ -532,9 +577,9 @@ void ZelvoPlayerCubit::setAudioTrack(const Track &track)
     if (isClosed())
         return;
     if (!isRealTrack(track))
-        _setProperty(QStringLiteral("aid"), QStringLiteral("no"));
+        _setProperty(mpvName(MpvProp::Aid), QStringLiteral("no"));
     else if (track.id != -1)
-        _setProperty(QStringLiteral("aid"), QString::number(track.id));
+        _setProperty(mpvName(MpvProp::Aid), QString::number(track.id));
 }
 
 void ZelvoPlayerCubit::setSubtitleTrack(const Track &track)
@@ -542,9 +587,9 @@ void ZelvoPlayerCubit::setSubtitleTrack(const Track &track)
     if (isClosed())
         return;
     if (!isRealTrack(track))
-        _setProperty(QStringLiteral("sid"), QStringLiteral("no"));
+        _setProperty(mpvName(MpvProp::Sid), QStringLiteral("no"));
     else if (track.id != -1)
-        _setProperty(QStringLiteral("sid"), QString::number(track.id));
+        _setProperty(mpvName(MpvProp::Sid), QString::number(track.id));
 }
 
 void ZelvoPlayerCubit::_rememberTracks()
@@ -582,14 +627,13 @@ void ZelvoPlayerCubit::_rememberTracks()
 void ZelvoPlayerCubit::_onEndFile(int reason, int error)
 {
     const ZelvoPlayerState &s = state();
-    const bool failed = reason == 4 || (reason == 5 && error != 0)
-        || (reason == 0 && s.duration > Duration::zero() && double(s.pos.count()) < 0.9 * double(s.duration.count()));
+    const bool failed = RetryPolicy::isFailure(mpv_end_file_reason(reason), error, s.pos, s.duration);
     // A file with a picture ended in an error without any video output having started: the output
     // itself cannot start here (no GPU context for gpu or gpu-next, as in virtual machines and
     // remote desktops). Loading the stream again would fail the same way; the user is told which
     // setting chooses another output.
-    if (reason == 4 && _videoOutputInWindow && _loadHasVideo && _videoOutput.isEmpty()) {
-        _retryTimer->stop();
+    if (reason == MPV_END_FILE_REASON_ERROR && _videoOutputInWindow && _loadHasVideo && _videoOutput.isEmpty()) {
+        _retries.cancel();
         if (!isClosed()) {
             const S &texts = S::current();
             const QString setting = texts.settings() + QStringLiteral(" \u203A ") + texts.player()
@@ -600,24 +644,18 @@ void ZelvoPlayerCubit::_onEndFile(int reason, int error)
         return;
     }
     if (failed) {
-        const int previous = _retryCount++;
-        if (previous >= kMaxRetries) {
+        const Duration loadStart = _load ? _load->position.value_or(Duration::zero()) : Duration::zero();
+        if (!_retries.failed(s.pos, s.duration, loadStart, [this](Duration from) { _retryPlay(from); })) {
             _showToast(QStringLiteral("load fail"));
             exit();
-            return;
         }
-        const Duration from = s.pos == s.duration ? (_load ? _load->position.value_or(Duration::zero()) : Duration::zero())
-                                                  : s.pos;
-        _retryPosition = from;
-        _retryFrom = from;
-        _retryTimer->start(kRetryDelay);
         return;
     }
-    if (reason == 0) {
+    if (reason == MPV_END_FILE_REASON_EOF) {
         if (!skipNext())
             exit();
-    } else if (reason == 3) {
-        _setProperty(QStringLiteral("vo"), QStringLiteral("null"));
+    } else if (reason == MPV_END_FILE_REASON_QUIT) {
+        _setProperty(mpvName(MpvProp::VideoOutput), QStringLiteral("null"));
         exit();
     }
 }
@@ -643,19 +681,19 @@ void ZelvoPlayerCubit::togglePaused()
 void ZelvoPlayerCubit::pause()
 {
     if (!isClosed())
-        _setProperty(QStringLiteral("pause"), QStringLiteral("yes"));
+        _setProperty(mpvName(MpvProp::Pause), QStringLiteral("yes"));
 }
 
 void ZelvoPlayerCubit::unPause()
 {
     if (!isClosed())
-        _setProperty(QStringLiteral("pause"), QStringLiteral("no"));
+        _setProperty(mpvName(MpvProp::Pause), QStringLiteral("no"));
 }
 
 void ZelvoPlayerCubit::seekTo(Duration position)
 {
     if (!isClosed())
-        _setProperty(QStringLiteral("time-pos"),
+        _setProperty(mpvName(MpvProp::TimePos),
                      QString::number(std::chrono::duration_cast<std::chrono::seconds>(position).count()));
 }
 
@@ -683,7 +721,7 @@ void ZelvoPlayerCubit::setVolume(qint64 volume)
     if (isClosed())
         return;
     const qint64 value = std::clamp<qint64>(volume, 0, 100);
-    _setProperty(QStringLiteral("volume"), QString::number(value));
+    _setProperty(mpvName(MpvProp::Volume), QString::number(value));
     _pendingVolume = value;
     _volumeSaver->start(kVolumeSaveDelay);
 }
@@ -692,7 +730,7 @@ void ZelvoPlayerCubit::setSpeed(double speed)
 {
     if (isClosed())
         return;
-    _setProperty(QStringLiteral("speed"), QString::number(speed, 'f', 2));
+    _setProperty(mpvName(MpvProp::Speed), QString::number(speed, 'f', 2));
     if (AppConfigCubit *settings = AppConfigCubit::instance()) {
         auto saving = settings->update({.lastRate = speed});
         Q_UNUSED(saving);
@@ -743,39 +781,34 @@ QCoro::Task<void> ZelvoPlayerCubit::getEpisodes(Item item)
     _update([&](ZelvoPlayerState &s) { s.episodes = list.items; });
 }
 
-namespace {
-
-std::optional<qsizetype> currentEpisode(const ZelvoPlayerState &s)
+// The neighbour `step` away from the episode being played in the series' list.
+std::optional<qsizetype> ZelvoPlayerCubit::_episodeStep(int step) const
 {
+    const ZelvoPlayerState &s = state();
     if (!s.episodes)
         return std::nullopt;
-    const QList<Item> &episodes = *s.episodes;
-    for (qsizetype i = 0; i < episodes.size(); ++i)
-        if (episodes.at(i).id == s.item.id)
-            return i;
-    for (qsizetype i = 0; i < episodes.size(); ++i)
-        if (episodes.at(i).parentIndexNumber == s.item.parentIndexNumber
-            && episodes.at(i).indexNumber == s.item.indexNumber)
-            return i;
-    return std::nullopt;
+    QList<EpisodeKey> keys;
+    keys.reserve(s.episodes->size());
+    for (const Item &episode : *s.episodes)
+        keys.append({episode.id, episode.parentIndexNumber, episode.indexNumber});
+    const EpisodeCursor cursor(keys, {s.item.id, s.item.parentIndexNumber, s.item.indexNumber});
+    return step > 0 ? cursor.next() : cursor.previous();
 }
-
-} // namespace
 
 std::optional<Item> ZelvoPlayerCubit::getNextEpisode() const
 {
-    const std::optional<qsizetype> current = currentEpisode(state());
-    if (!current || *current + 1 >= state().episodes->size())
+    const std::optional<qsizetype> next = _episodeStep(1);
+    if (!next)
         return std::nullopt;
-    return state().episodes->at(*current + 1);
+    return state().episodes->at(*next);
 }
 
 std::optional<Item> ZelvoPlayerCubit::getPreviousEpisode() const
 {
-    const std::optional<qsizetype> current = currentEpisode(state());
-    if (!current || *current == 0)
+    const std::optional<qsizetype> previous = _episodeStep(-1);
+    if (!previous)
         return std::nullopt;
-    return state().episodes->at(*current - 1);
+    return state().episodes->at(*previous);
 }
 
 bool ZelvoPlayerCubit::skipNext()

@@ -1,6 +1,6 @@
 #pragma once
 // `ZelvoPlayerCubit`: the state holder of the in-app player page, and the whole logic of its
-// playback session. It starts the file on the player engine (`NativePlayer`), turns the engine's
+// playback session. It starts the file on the player engine (`MpvEngine`), turns the engine's
 // property changes into state, chooses the audio and subtitle tracks, retries failed loads, moves
 // to the next or previous episode, reports the playback to the server (start, pause and unpause,
 // progress, stop), saves the speed and the volume to the settings and tells the screen when to
@@ -17,7 +17,10 @@
 #include "models/remote/media_stream.h"
 #include "models/remote/playback_body.h"
 #include "models/remote/playback_info.h"
-#include "pages/player/native_player.h"
+#include "mpv.h"
+#include "mpvengine.h"
+#include "mpvproperties.h"
+#include "retrypolicy.h"
 #include "timersource.h"
 
 #include <QCoro/QCoroTask>
@@ -76,11 +79,14 @@ public:
     // platforms without one leave it unset.
     static void setKeepScreenAwake(std::function<void(bool on)> lock);
 
-    // Observers, hooks and the start-up properties on `player`, once before the first play.
-    void init(NativePlayer *player);
+    // The properties the session follows, in text form: the engine observes them from its start.
+    static QList<Mpv::Observed> observedProperties();
+    // Follows `engine`'s changes, hooks and ends of files and writes the start-up properties,
+    // once before the first play.
+    void init(MpvEngine *engine);
     // The screen lets go of the engine before it closes the holder: from then on nothing is
-    // sent to the engine, only the stop report to the server.
-    void releasePlayer() { _player.clear(); }
+    // sent to the engine nor taken from it, only the stop report goes to the server.
+    void releasePlayer();
 
     struct PlayOptions
     {
@@ -156,11 +162,16 @@ private:
 
     void _update(const std::function<void(ZelvoPlayerState &)> &change);
     void _play(const QString &itemId, const MediaSource &source, std::optional<Duration> position);
-    void _updateTracks(const QString &text);
+    // Takes libmpv's track list; false when it holds no track.
+    bool _updateTracks(const QString &text);
     void _initSelectedTracks();
     void _rememberTracks();
+    void _onProperty(MpvProp property, const QString &value);
+    void _onHook(const QString &name);
+    void _onPreloaded();
     void _onEndFile(int reason, int error);
     void _retryPlay(Duration position);
+    std::optional<qsizetype> _episodeStep(int step) const;
     void _onTimePos(const QString &value);
     void _onLoadingChanged(const QString &value);
     void _updatePlayStatusPlaying();
@@ -177,22 +188,25 @@ private:
     EmbyServer _server;
     PlaybackData _data;
     TimerSource &_timers;
-    QPointer<NativePlayer> _player;
+    QPointer<MpvEngine> _player;
     std::unique_ptr<TimerSource::Timer> _volumeSaver;
-    std::unique_ptr<TimerSource::Timer> _retryTimer;
+    RetryPolicy _retries;
     qint64 _pendingVolume = 100;
-    Duration _retryFrom{0};
 
-    int _retryCount = 0;
     bool _loadFailed = false;
+    // libmpv's track list as it last arrived, and whether the file being loaded has sent its own
+    // (every opened file has a track; an empty list is the one of the file before it going). The
+    // list usually arrives before "on_preloaded"; should it still be on its way, what the hook
+    // does waits for it.
+    QString _trackList;
+    bool _tracksSinceLoad = false;
+    bool _preloadPending = false;
     // mpv draws into a window of its own (gpu, gpu-next) rather than through the page's scene.
     bool _videoOutputInWindow = false;
     // The video output started (mpv's name for it), empty while none has; whether the file being
     // loaded has a picture.
     QString _videoOutput;
     bool _loadHasVideo = false;
-    // Where the last retry started: the count clears only once playback got 10 s past it.
-    std::optional<Duration> _retryPosition;
 
     // The track choice carried from one file to the next.
     std::optional<qint64> _audioIndex;

@@ -23,43 +23,20 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A player engine that records what the session asks of it and lets the test play mpv's part.
-class ScriptedPlayer : public NativePlayer
+// A player engine that records what the session asks of it and lets the test play libmpv's part:
+// changes of the followed properties in text form, hooks, ends of files.
+class ScriptedPlayer : public MpvEngine
 {
 public:
     QList<QPair<QString, QString>> sets;
     QList<QStringList> commands;
-    QHash<QString, QString> values;
 
-    void setProperty(const QString &name, const QString &value) override { sets.append({name, value}); }
-    void observeProperty(const QString &name, PropertyHandler handler) override
-    {
-        observed.append(name);
-        _observers[name].append(std::move(handler));
-    }
-    QString getProperty(const QString &name) override { return values.value(name); }
-    void command(const QStringList &arguments) override { commands.append(arguments); }
-    void setEndFileHandler(EndFileHandler handler) override { _end = std::move(handler); }
-    void addHook(const QString &name, HookHandler handler) override { _hooks[name].append(std::move(handler)); }
+    void setPropertyAsync(const QString &name, const QVariant &value) override { sets.append({name, value.toString()}); }
+    void commandAsync(const QStringList &arguments) override { commands.append(arguments); }
 
-    void property(const QString &name, const QString &value)
-    {
-        values[name] = value;
-        const QList<PropertyHandler> handlers = _observers.value(name);
-        for (const PropertyHandler &h : handlers)
-            h(value);
-    }
-    void hook(const QString &name)
-    {
-        const QList<HookHandler> handlers = _hooks.value(name);
-        for (const HookHandler &h : handlers)
-            h();
-    }
-    void endFile(int reason, int error = 0)
-    {
-        if (_end)
-            _end(reason, error);
-    }
+    void property(const QString &name, const QString &value) { emit propertyChangedString(name, value); }
+    void hook(const QString &name) { emit hookReceived(name); }
+    void endFile(int reason, int error = 0) { emit endFileReceived(mpv_end_file_reason(reason), error); }
     // The last value the session gave `name`, or "<unset>".
     QString last(const QString &name) const
     {
@@ -76,13 +53,6 @@ public:
                 out.append(c);
         return out;
     }
-
-    QStringList observed;
-
-private:
-    QHash<QString, QList<PropertyHandler>> _observers;
-    QHash<QString, QList<HookHandler>> _hooks;
-    EndFileHandler _end;
 };
 
 QJsonObject stream(int index, const QString &type, const QString &language, std::optional<bool> external,
@@ -207,12 +177,15 @@ class TestPlayerSession : public QObject
 
     // Plays mpv's part of a load up to playback: tracks, preloaded, the video output started
     // (`videoOutput`, none when empty), duration, unpaused.
+    // libmpv usually reports the list before "on_preloaded"; `listFirst` false plays the list
+    // arriving after the hook.
     static void preload(ScriptedPlayer &player, const QString &tracks = trackList(), const QString &duration = "1200.0",
-                        const QString &videoOutput = QStringLiteral("gpu-next"))
+                        const QString &videoOutput = QStringLiteral("gpu-next"), bool listFirst = true)
     {
         player.property("pause", "no");
         player.hook("on_load");
-        player.values["track-list"] = tracks;
+        if (listFirst)
+            player.property("track-list", tracks);
         player.hook("on_preloaded");
         player.property("track-list", tracks);
         if (!videoOutput.isEmpty())
@@ -286,7 +259,10 @@ private slots:
         auto s = start(data);
         ScriptedPlayer &p = s->player;
 
-        QCOMPARE(p.observed, (QStringList{"time-pos", "demuxer-cache-time", "duration", "speed", "volume", "pause",
+        QStringList observed;
+        for (const Mpv::Observed &property : ZelvoPlayerCubit::observedProperties())
+            observed.append(property.name);
+        QCOMPARE(observed, (QStringList{"time-pos", "demuxer-cache-time", "duration", "speed", "volume", "pause",
                                           "cache-speed", "paused-for-cache", "seeking", "track-list", "current-vo"}));
         QCOMPARE(p.last("speed"), QStringLiteral("1.0"));
         QCOMPARE(p.last("volume"), QStringLiteral("100"));
@@ -440,6 +416,37 @@ private slots:
         QCOMPARE(t->cubit->state().pos, 0ms);
         QCOMPARE(t->cubit->state().duration, 0ms);
         QCOMPARE(t->cubit->playStatus(), PlayStatus::stop);
+    }
+
+    // The track choice and the start report wait at "on_preloaded" for the opened file's own
+    // track list, whether it came before the hook or comes after it; the list of the file before
+    // (left from an earlier load) is not taken for it.
+    void tracksBeforeOrAfterPreloaded_data()
+    {
+        QTest::addColumn<bool>("listFirst");
+        QTest::newRow("list before the hook") << true;
+        QTest::newRow("list after the hook") << false;
+    }
+    void tracksBeforeOrAfterPreloaded()
+    {
+        QFETCH(bool, listFirst);
+        PlaybackData data{item("i1")};
+        data.playbackInfo = playbackInfo();
+        auto s = start(data);
+        ScriptedPlayer &p = s->player;
+        p.property("track-list", trackList(2, 0));   // the file before
+        p.property("pause", "no");
+        p.hook("on_load");
+        if (listFirst)
+            p.property("track-list", trackList());
+        p.hook("on_preloaded");
+        QCOMPARE(p.last("aid") == QStringLiteral("<unset>"), !listFirst);
+        if (!listFirst)
+            p.property("track-list", trackList());
+        QCOMPARE(p.last("aid"), QStringLiteral("1"));
+        QCOMPARE(p.commandsNamed("sub-add").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(reports("/emby/Sessions/Playing").size(), 1, 10000);
+        QCOMPARE(reports("/emby/Sessions/Playing").first().jsonObject().value("AudioStreamIndex").toInt(), 0);
     }
 
     void trackSwitching()

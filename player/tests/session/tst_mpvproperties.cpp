@@ -1,5 +1,6 @@
-// The session's libmpv property table: one row per property and name, names and properties map
-// both ways, and the rows that mirror a value say where it lands and which signal tells.
+// The one table of libmpv names and the session's property table: one name per property, names
+// and properties map both ways, one session row per property, and the rows that mirror a value
+// say where it lands and which signal tells.
 #include "mpvplayer.h"
 #include "mpvproperties.h"
 
@@ -11,12 +12,26 @@ class TestMpvProperties : public QObject
     Q_OBJECT
 
 private slots:
-    void everyPropertyHasOneRowAndName()
+    void everyPropertyHasOneName()
+    {
+        QSet<QString> names;
+        for (const MpvPropertyName &row : mpvPropertyNames()) {
+            const QString name = QString::fromLatin1(row.name);
+            QVERIFY2(!names.contains(name), qPrintable("two properties named " + name));
+            names.insert(name);
+            QCOMPARE(mpvName(row.property), name);
+            QCOMPARE(mpvPropertyNamed(name), std::optional<MpvProp>(row.property));
+        }
+        QCOMPARE(names.size(), int(MpvProp::OptionInfo) + 1);
+        QCOMPARE(mpvPropertyNamed(u"no-such-property"), std::nullopt);
+    }
+
+    void everySessionPropertyHasOneRow()
     {
         QSet<QString> names;
         QSet<int> properties;
         for (const MpvPlayer::PropertyRow &row : MpvPlayer::propertyTable()) {
-            const QString name = QString::fromLatin1(row.name);
+            const QString name = mpvName(row.property);
             QVERIFY2(!names.contains(name), qPrintable("two rows name " + name));
             QVERIFY2(!properties.contains(int(row.property)), qPrintable("two rows for " + name));
             names.insert(name);
@@ -31,9 +46,8 @@ private slots:
             if (!row.observed)
                 QVERIFY2(!row.handler && !row.changed, qPrintable(name + " is only written"));
         }
-        // Every property of the enumeration is in the table.
+        // Every property the session follows or writes while playing is in its table.
         QCOMPARE(properties.size(), int(MpvProp::GlslShaders) + 1);
-        QCOMPARE(mpvPropertyNamed(u"no-such-property"), std::nullopt);
     }
 
     void namesAreLibmpvs_data()
