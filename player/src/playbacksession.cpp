@@ -436,6 +436,9 @@ void PlaybackSession::onTrackList(const QVariant &value)
     if (!mpvTracks.isEmpty())
         tracksSinceLoad = true;
     updateTracks();
+    if (subtitleChoiceOnItsWay
+        && std::any_of(subtitleTracks.cbegin() + 1, subtitleTracks.cend(), [](const Track &t) { return t.selected; }))
+        subtitleChoiceOnItsWay.reset();
     if (trackChoicePending && tracksSinceLoad) {
         trackChoicePending = false;
         selectTracks();
@@ -631,10 +634,12 @@ void PlaybackSession::onHook(const QString &name)
         loadFailed = false;
         tracksSinceLoad = false;
         trackChoicePending = false;
+        subtitleChoiceOnItsWay.reset();
     } else if (name == QLatin1String("on_load_fail")) {
         loadFailed = true;
     } else if (name == QLatin1String("on_unload")) {
         trackChoicePending = false;
+        subtitleChoiceOnItsWay.reset();
         if (!loadFailed)
             rememberTrackChoice();
     } else if (name == QLatin1String("on_preloaded")) {
@@ -717,6 +722,14 @@ void PlaybackSession::selectTracks()
     };
     apply(MpvProp::Aid, audioChoice);
     apply(MpvProp::Sid, subChoice);
+    // An external subtitle is selected only once libmpv has fetched it, which may be after playback
+    // started: until then the reports say the choice, not the "off" libmpv shows meanwhile.
+    subtitleChoiceOnItsWay.reset();
+    if (hasStream(subChoice) && subChoice.id < 0) {
+        const auto at = std::find(subtitleTracks.cbegin(), subtitleTracks.cend(), subChoice);
+        if (at != subtitleTracks.cend())
+            subtitleChoiceOnItsWay = int(at - subtitleTracks.cbegin());
+    }
     apply(MpvProp::SecondarySid, secondaryChoice);
 
     for (const Track &t : subs) {

@@ -370,6 +370,9 @@ private:
     bool tracksSinceLoad = false;
     // The loading hook came before the opened file's track list: the choice waits for the list.
     bool trackChoicePending = false;
+    // The subtitle chosen for the opening file is an external stream libmpv is still fetching: its
+    // place in subtitleTracks, which the reports give until libmpv lists a selected subtitle.
+    std::optional<int> subtitleChoiceOnItsWay;
     QString subFont;
     VideoAspect videoAspect = VideoAspectEnum::Fit;
     Anime4KEnum::Value anime4k = Anime4KEnum::Off;

@@ -56,6 +56,8 @@ PlaybackProgressInfo PlaybackSession::buildProgressInfo(std::optional<QString> e
     info.PositionTicks = qint64(atPosition.value_or(position)) * kTicksPerSecond;
     info.PlaybackStartTimeTicks = 0;
     info.SubtitleStreamIndex = reportedStreamIndex(subtitleTracks);
+    if (subtitleChoiceOnItsWay && info.SubtitleStreamIndex == -1)
+        info.SubtitleStreamIndex = *subtitleChoiceOnItsWay - 1;
     info.AudioStreamIndex = reportedStreamIndex(audioTracks);
     info.PlayMethod = QStringLiteral("DirectStream");
     info.PlaySessionId = currentPlaybackInfo ? currentPlaybackInfo->PlaySessionId : QString();

@@ -149,6 +149,8 @@ void PlaybackSession::setAudioTrack(const Track &track)
 
 void PlaybackSession::setSubtitleTrack(const Track &track)
 {
+    // The user's own choice replaces one still on its way.
+    subtitleChoiceOnItsWay.reset();
     setTrackProperty(MpvProp::Sid, track);
 }
 
