@@ -519,6 +519,10 @@ void PlaybackSession::onBuffering(const QVariant &value)
     const bool v = value.toBool();
     if (v == loading)
         return;
+    // libmpv may go on reporting its cache or seek after the session failed (a video output that
+    // could not start while the film was opening): nothing loads behind the error.
+    if (v && sessionPhase == Phase::Failed)
+        return;
     setLoading(v);
     if (loading)
         loadingTimer->stop();
