@@ -2,6 +2,7 @@
 //   ZelvoPlayer --playbackData <start-up file> [-g|--geometry WxH±X±Y] [--maximize] [--fullscreen]
 // Exit code: 0 after a normal quit, -1 when the root component cannot be created.
 
+#include "blockedclosefilter.h"
 #include "crashhandler.h"
 #include "infobarhelper.h"
 #include "keyeventfilter.h"
@@ -95,6 +96,8 @@ int main(int argc, char *argv[])
     QGuiApplication app(qtArgc, qtArgv.data());
     app.setApplicationName(QStringLiteral("ZelvoPlayer"));
     startup_trace::mark("application");
+    // A close from the window manager while the error window (modal) is up still ends the program.
+    BlockedCloseFilter blockedCloseFilter;
 
     // The start-up file is read once here; the playback session reads the same records later.
     const std::optional<PlayerConfig> playerConfig = StartupDataHelper::playerConfig();

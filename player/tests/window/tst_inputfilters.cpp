@@ -1,8 +1,10 @@
-// The application-wide key filter (short and long presses, its own 50 ms repeats, modal windows)
-// and the mouse filter, with real key and mouse events delivered to a window. The key filter runs on
+// The application-wide key filter (short and long presses, its own 50 ms repeats, modal windows),
+// the rule by which a window manager's close reaches a window behind a modal one, and the mouse
+// filter, with real key and mouse events delivered to a window. The key filter runs on
 // a manual clock, so the 300 ms and 50 ms rules are checked to the millisecond; one run on the
 // system's timers checks that the real timers drive it.
 
+#include "blockedclosefilter.h"
 #include "keyeventfilter.h"
 #include "mouseeventfilter.h"
 #include "timersource.h"
@@ -12,6 +14,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -251,6 +254,70 @@ private slots:
         QCOMPARE(r.count(ev("repeat", Qt::Key_M)), 0);
         QCOMPARE(r.events(), (QStringList{ev("pressed", Qt::Key_Space), ev("released", Qt::Key_Space)}));
         dialog.close();
+    }
+
+    // A window manager's close is handed to a window exactly when Qt itself drops it: when a modal
+    // window blocks that window (Qt tells a window so with a WindowBlocked event).
+    void closeBehindAModalWindow_data()
+    {
+        QTest::addColumn<int>("modality");
+        QTest::addColumn<bool>("dialogAboveMain");   // the dialog's transient parent is the main window
+        QTest::addColumn<bool>("mainBlocked");
+        QTest::addColumn<bool>("otherBlocked");      // another top-level window
+        QTest::newRow("no modal window") << int(Qt::NonModal) << true << false << false;
+        QTest::newRow("application-modal") << int(Qt::ApplicationModal) << true << true << true;
+        QTest::newRow("application-modal, alone") << int(Qt::ApplicationModal) << false << true << true;
+        QTest::newRow("window-modal above the main window") << int(Qt::WindowModal) << true << true << false;
+    }
+    void closeBehindAModalWindow()
+    {
+        QFETCH(int, modality);
+        QFETCH(bool, dialogAboveMain);
+        QFETCH(bool, mainBlocked);
+        QFETCH(bool, otherBlocked);
+        QWindow main;
+        QWindow other;
+        main.setGeometry(10, 10, 200, 150);
+        other.setGeometry(240, 10, 200, 150);
+        main.show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        // What Qt decides, as it tells the windows.
+        struct BlockedWatch : QObject
+        {
+            QSet<QObject *> blocked;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::WindowBlocked)
+                    blocked.insert(watched);
+                else if (event->type() == QEvent::WindowUnblocked)
+                    blocked.remove(watched);
+                return false;
+            }
+        } watch;
+        main.installEventFilter(&watch);
+        other.installEventFilter(&watch);
+        QWindow dialog;
+        QWindow dialogChild;   // a window the dialog opens over itself
+        dialog.setModality(Qt::WindowModality(modality));
+        if (dialogAboveMain)
+            dialog.setTransientParent(&main);
+        dialog.setGeometry(40, 40, 100, 80);
+        dialog.show();
+        dialogChild.setTransientParent(&dialog);
+        dialogChild.setGeometry(60, 60, 60, 40);
+        dialogChild.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(watch.blocked.contains(&main), mainBlocked);
+        QCOMPARE(watch.blocked.contains(&other), otherBlocked);
+        QCOMPARE(BlockedCloseFilter::isBlocked(&main), mainBlocked);
+        QCOMPARE(BlockedCloseFilter::isBlocked(&other), otherBlocked);
+        QVERIFY(!BlockedCloseFilter::isBlocked(&dialog));
+        QVERIFY(!BlockedCloseFilter::isBlocked(&dialogChild));
+        dialogChild.close();
+        dialog.close();
+        QVERIFY(!BlockedCloseFilter::isBlocked(&main));
     }
 
     // The one run on the system's timers: a key held until its long press starts repeats on the
