@@ -44,9 +44,16 @@ void PageHolder::open(QObject *routePage)
     if (!page || _cubit)
         return;
     const std::optional<qint64> serverId = page->serverHolder() ? page->serverHolder()->state() : std::nullopt;
-    if (!serverId)
+    if (!_policy.serverOptional) {
+        if (serverId)
+            open(*serverId, page->argument(), AppRouter::instance(), page);
         return;
-    open(*serverId, page->argument(), AppRouter::instance(), page);
+    }
+    std::optional<EmbyServer> current = serverId ? embyServerByIdMaybe(*serverId) : std::nullopt;
+    AppRouter *router = AppRouter::instance();
+    if (!current && router && router->shellServer())
+        current = embyServerByIdMaybe(router->shellServer()->state());
+    _open(current, page->argument(), router, page);
 }
 
 bool PageHolder::open(qint64 serverId, const QVariant &argument, AppRouter *router, RoutePage *page)
@@ -58,10 +65,23 @@ bool PageHolder::open(qint64 serverId, const QVariant &argument, AppRouter *rout
         qCWarning(lcPageHolder) << "No server" << serverId << "for the page" << metaObject()->className();
         return false;
     }
+    return _open(server, argument, router, page);
+}
+
+bool PageHolder::_open(const std::optional<EmbyServer> &server, const QVariant &argument, AppRouter *router,
+                       RoutePage *page)
+{
+    if (_cubit || !acceptsArgument(argument))
+        return false;
+    // The page's parts are known to its state holder's maker.
     _server = server;
     _router = router;
     _page = page;
-    _cubit = createCubit(*server, argument);
+    _cubit = server ? createCubit(*server, argument) : createCubitWithoutServer(argument);
+    if (!_cubit) {
+        _server.reset();
+        return false;
+    }
     if (!_cubit->parent())
         _cubit->setParent(this);
     connect(_cubit, &CubitBase::stateChanged, this, &PageHolder::_onState);
@@ -159,7 +179,7 @@ void PageHolder::_onReturned()
 
 void PageHolder::toggleFavorite()
 {
-    if (!isOpen() || !_shownItem)
+    if (!isOpen() || !_server || !_shownItem)
         return;
     QCoro::Task<void> switching = ItemCubit::instance().switchFavoriteStatus(*_server, *_shownItem);
     Q_UNUSED(switching);
@@ -167,7 +187,7 @@ void PageHolder::toggleFavorite()
 
 void PageHolder::togglePlayed()
 {
-    if (!isOpen() || !_shownItem)
+    if (!isOpen() || !_server || !_shownItem)
         return;
     QCoro::Task<void> switching = ItemCubit::instance().switchPlayedStatus(*_server, *_shownItem);
     Q_UNUSED(switching);

@@ -84,6 +84,9 @@ public:
         ReturnLoad onReturn = ReturnLoad::Refresh;
         // The route watched for returns when no route page is given (tests).
         QString returnPath;
+        // A page over every server (the search): its current server is the route page's, else the
+        // shell's, and it opens without one too (createCubitWithoutServer).
+        bool serverOptional = false;
     };
 
     ~PageHolder() override;
@@ -139,6 +142,13 @@ protected:
     // Makes the page's state holder for `server` and the route's argument. The holder keeps it
     // (parent it to the holder), shows each of its states and closes it with the page.
     virtual CubitBase *createCubit(const EmbyServer &server, const QVariant &argument) = 0;
+    // The same for a page of Policy::serverOptional opened without a current server (none: the page
+    // does not open).
+    virtual CubitBase *createCubitWithoutServer(const QVariant &argument)
+    {
+        Q_UNUSED(argument);
+        return nullptr;
+    }
     // After the state holder was made, before the first load (the page's own helpers).
     virtual void opened() { }
     virtual QCoro::Task<void> loadFromCache() = 0;
@@ -165,6 +175,7 @@ protected:
     RoutePage *routePage() const;
 
 private:
+    bool _open(const std::optional<EmbyServer> &server, const QVariant &argument, AppRouter *router, RoutePage *page);
     QCoro::Task<void> _load();
     void _start(QCoro::Task<void> task);
     void _onState();

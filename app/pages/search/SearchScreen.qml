@@ -13,17 +13,15 @@ import ZelvoApp
 // "All" (a section per server that found items) and one tab per server with its picture; otherwise
 // the current server's results show alone. Each tab keeps its list (and scroll position) while
 // another is shown.
-Item {
+PageScaffold {
     id: root
     objectName: "searchScreen"
 
-    property var routePage: null
     property var homeState: null
 
-    SearchScreenHolder {
+    holder: SearchScreenHolder {
         id: holder
         objectName: "searchHolder"
-        routePage: root.routePage
     }
 
     onHomeStateChanged: {

@@ -2,7 +2,6 @@
 
 #include "common/global/app_config_cubit.h"
 #include "common/state/emby_server_cubit.h"
-#include "common/state/item_cubit.h"
 
 #include <QSet>
 
@@ -31,48 +30,21 @@ SearchScreenHolder::SearchScreenHolder(QObject *parent)
 }
 
 SearchScreenHolder::SearchScreenHolder(EmbyServerCubit *servers, SearchCubit::Searcher searcher, QObject *parent)
-    : QObject(parent), _servers(servers), _cubit(new SearchCubit(std::move(searcher), this)),
-      _sections(new FederatedSearchSections(this))
+    : PageHolder({.returnPath = QStringLiteral("/search"), .serverOptional = true}, parent), _servers(servers),
+      _cubit(new SearchCubit(std::move(searcher), this)), _sections(new FederatedSearchSections(this))
 {
     _debounce.setSingleShot(true);
     connect(&_debounce, &QTimer::timeout, this, &SearchScreenHolder::_debounced);
-    connect(_cubit, &CubitBase::stateChanged, this, &SearchScreenHolder::_onState);
-    connect(&ItemCubit::instance(), &CubitBase::effect, this, &SearchScreenHolder::_onItemEffect);
     if (_servers)
         connect(_servers, &CubitBase::stateChanged, this, &SearchScreenHolder::_onServerList);
 }
 
-SearchScreenHolder::~SearchScreenHolder()
+void SearchScreenHolder::opened()
 {
-    // Answers still under way change nothing once the page is gone.
-    _cubit->close();
-}
-
-void SearchScreenHolder::setRoutePage(RoutePage *page)
-{
-    if (_set || !page)
-        return;
-    _routePage = page;
-    // The page's own server when it has one, else the shell's current server (the route has no
-    // arguments, so normally the latter). Settings are read once, without listening.
-    std::optional<EmbyServer> current;
-    if (page->serverHolder())
-        current = embyServerByIdMaybe(page->serverHolder()->state());
-    if (!current && AppRouter::instance() && AppRouter::instance()->shellServer())
-        current = embyServerByIdMaybe(AppRouter::instance()->shellServer()->state());
+    // Settings are read once, without listening.
+    _current = server();
     AppConfigCubit *settings = AppConfigCubit::instance();
-    const bool federated = !current || !settings || settings->state().enableFederatedSearch;
-    setUp(current, federated);
-    emit ready();
-}
-
-void SearchScreenHolder::setUp(std::optional<EmbyServer> current, bool federated)
-{
-    if (_set)
-        return;
-    _set = true;
-    _current = std::move(current);
-    _federated = federated || !_current;
+    _federated = !_current || !settings || settings->state().enableFederatedSearch;
     // Every configured server, the current one first; the others keep their order.
     if (_servers && _servers->state().servers)
         _embyServerList = *_servers->state().servers;
@@ -92,9 +64,14 @@ void SearchScreenHolder::setUp(std::optional<EmbyServer> current, bool federated
     _index = _federated ? 0 : _tabOfCurrent();
     emit serverListChanged();
     emit tabsChanged();
-    // A text handed over before the page was set up.
-    if (!_lastText.isEmpty())
-        search(_lastText);
+}
+
+QCoro::Task<void> SearchScreenHolder::loadFromNetwork()
+{
+    const QString text = keyword().isEmpty() ? _lastText : keyword();
+    if (!text.isEmpty())
+        search(text);
+    co_return;
 }
 
 int SearchScreenHolder::_tabOfCurrent() const
@@ -174,8 +151,8 @@ QList<EmbyServer> SearchScreenHolder::_serversOfTab(int index) const
 
 void SearchScreenHolder::search(const QString &keyword)
 {
-    if (!_set)
-        return;   // searched once the page is set up
+    if (!isOpen())
+        return;   // searched once the page is open
     _cubit->search(_serversOfTab(_index), _filter, includeMediaSources(), keyword);
 }
 
@@ -229,7 +206,13 @@ void SearchScreenHolder::setFederated(bool on)
     _tabChanged();
 }
 
-void SearchScreenHolder::_onState()
+std::optional<Item> SearchScreenHolder::showState()
+{
+    _showResults();
+    return std::nullopt;
+}
+
+void SearchScreenHolder::_showResults()
 {
     const SearchState &state = _cubit->state();
     QList<FederatedSearchSections::Section> shown;
@@ -274,7 +257,7 @@ void SearchScreenHolder::_onServerList()
     }
     for (SearchServerResult *result : gone)
         _cubit->removeServer(result->serverId());
-    _onState();   // sections renumbered even when no entry went
+    _showResults();   // sections renumbered even when no entry went
     emit serverListChanged();
     emit tabsChanged();
     for (SearchServerResult *result : gone)
@@ -290,12 +273,7 @@ void SearchScreenHolder::_onLoadMore(qint64 serverId)
     _cubit->loadMore(entry->server, state.filter, includeMediaSources(), state.keyword, int(entry->data.size()));
 }
 
-void SearchScreenHolder::_onItemEffect(const EffectPtr &effect)
+void SearchScreenHolder::updateItemIfNeed(qint64 serverId, const QString &itemId, const UserData &userData)
 {
-    if (!effect)
-        return;
-    if (const auto *played = effect->as<UpdateItemPlayedEffect>())
-        _cubit->updateItemIfNeed(played->serverId, played->itemId, played->userData);
-    else if (const auto *favorite = effect->as<UpdateItemFavoriteEffect>())
-        _cubit->updateItemIfNeed(favorite->serverId, favorite->itemId, favorite->userData);
+    _cubit->updateItemIfNeed(serverId, itemId, userData);
 }

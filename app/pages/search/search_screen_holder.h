@@ -13,9 +13,15 @@
 //
 // A server deleted while the page is open loses its tab and its entry at once (its covers would act
 // on a server that no longer exists); a page whose current server was deleted goes on as a page
-// without one. Favourite and played changes made anywhere update the shown items.
+// without one.
 //
-//     QML:  SearchScreenHolder { routePage: root.routePage }
+// On the page base: opening (the route page's server, else the shell's, else none), closing, the
+// error view's retry (the search shown, again), the return watcher (coming back keeps the results
+// as they are) and the favourite and played changes made anywhere come from PageHolder; the query
+// and the results are the page's own. The page shows its content once open; each tab shows its own
+// loading, empty and error views.
+//
+//     QML:  PageScaffold { holder: SearchScreenHolder { } }
 //           holder.textChanged(homeState.searchText)
 //           holder.federated / setFederated(on); holder.tabIndex / selectTab(n)
 //           holder.serverResults[n - 1] (SearchServerResult), holder.sections (the "All" tab)
@@ -31,17 +37,16 @@
 
 #include <optional>
 
-#include "common/router/app_router.h"
+#include "common/components/page_holder.h"
 #include "common/state/emby_server_cubit.h"
 #include "models/local/emby_server.h"
 #include "pages/search/search_cubit.h"
 #include "pages/search/search_results.h"
 
-class SearchScreenHolder : public QObject
+class SearchScreenHolder : public PageHolder
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(RoutePage *routePage READ routePage WRITE setRoutePage NOTIFY ready)
     Q_PROPERTY(bool hasCurrentServer READ hasCurrentServer NOTIFY tabsChanged)
     Q_PROPERTY(bool federated READ isFederated NOTIFY tabsChanged)
     Q_PROPERTY(int tabIndex READ tabIndex NOTIFY tabsChanged)
@@ -64,14 +69,6 @@ public:
     // `servers`: the server list holder to copy and follow; `searcher`: how a page is asked for
     // (none: the server API).
     SearchScreenHolder(EmbyServerCubit *servers, SearchCubit::Searcher searcher, QObject *parent = nullptr);
-    ~SearchScreenHolder() override;
-
-    RoutePage *routePage() const { return _routePage; }
-    // Reads the page's current server (the shell's when the page has none) and the setting, then
-    // sets the page up.
-    void setRoutePage(RoutePage *page);
-    // Sets the page up once: the current server (none: federated only) and the federated input.
-    void setUp(std::optional<EmbyServer> current, bool federated);
 
     bool hasCurrentServer() const { return _current.has_value(); }
     bool isFederated() const { return _federated; }
@@ -91,8 +88,6 @@ public:
     // Searches `keyword` on the servers of the selected tab with the current toggles; the empty text
     // clears the results at once.
     Q_INVOKABLE void search(const QString &keyword);
-    // The error view's retry: the search shown, again, on the selected tab's servers.
-    Q_INVOKABLE void retry() { search(keyword()); }
     // Turns a type toggle on or off and searches again; turning off the last one changes nothing.
     Q_INVOKABLE void setFilterFlag(int index, bool on);
     // Selects tab n (0: "All") and searches what it misses.
@@ -101,28 +96,44 @@ public:
     Q_INVOKABLE void setFederated(bool on);
 
 signals:
-    void ready();
     void tabsChanged();
     // The page's servers changed (set up, or a server deleted).
     void serverListChanged();
     void resultsChanged();
     void filterChanged();
 
+protected:
+    // The route has no argument; whatever is handed over is not used.
+    bool acceptsArgument(const QVariant &) const override { return true; }
+    // The search asks the servers of each search: one state holder, with or without a current server.
+    CubitBase *createCubit(const EmbyServer &, const QVariant &) override { return _cubit; }
+    CubitBase *createCubitWithoutServer(const QVariant &) override { return _cubit; }
+    // Sets the page up: the current server (none: federated only), the federated setting, the tabs.
+    void opened() override;
+    // Nothing cached.
+    QCoro::Task<void> loadFromCache() override { co_return; }
+    // A text handed over before the page opened; also the error view's retry (the search shown,
+    // again, on the selected tab's servers).
+    QCoro::Task<void> loadFromNetwork() override;
+    // Coming back keeps the results as they are.
+    QCoro::Task<void> refresh() override { co_return; }
+    // The page shows from the start; its tabs show their own states.
+    LoadStatus::Status cubitStatus() const override { return LoadStatus::Success; }
+    void updateItemIfNeed(qint64 serverId, const QString &itemId, const UserData &userData) override;
+    std::optional<Item> showState() override;
+
 private:
+    void _showResults();
     void _debounced();
     void _tabChanged();
     QList<EmbyServer> _serversOfTab(int index) const;
     int _tabOfCurrent() const;
-    void _onState();
     void _onServerList();
     void _onLoadMore(qint64 serverId);
-    void _onItemEffect(const EffectPtr &effect);
 
     QPointer<EmbyServerCubit> _servers;
-    QPointer<RoutePage> _routePage;
     SearchCubit *_cubit;
     FederatedSearchSections *_sections;
-    bool _set = false;
     std::optional<EmbyServer> _current;
     bool _federated = true;
     int _index = 0;

@@ -103,9 +103,19 @@ class TestSearchScreen : public QObject
         }
         return names;
     }
+    // The shown server's list: its empty and error views, not the page frame's.
+    QQuickItem *shownList() const
+    {
+        SearchScreenHolder *h = holder();
+        return h && h->currentResult()
+                   ? _h.find(QStringLiteral("searchResultList_%1").arg(h->currentResult()->serverId()))
+                   : nullptr;
+    }
     bool visible(const QString &name) const
     {
-        QQuickItem *item = _h.find(name);
+        QQuickItem *item = PageHarness::findIn(shownList(), name);
+        if (!item)
+            item = _h.find(name);
         return item && item->isVisible();
     }
 
@@ -235,7 +245,7 @@ private slots:
         _h.screenshot(QStringLiteral("search-error-dark"));
         _status.clear();
         _h.server().clearRequests();
-        _h.click(_h.find(QStringLiteral("retryButton")));
+        _h.click(PageHarness::findIn(shownList(), QStringLiteral("retryButton")));
         QTRY_VERIFY_WITH_TIMEOUT(_h.find(QStringLiteral("itemCover_0")) && visible(QStringLiteral("itemCover_0")), 10000);
         QVERIFY(!visible(QStringLiteral("errorView")));
         QCOMPARE(searches().size(), 1);
