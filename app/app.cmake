@@ -1,6 +1,6 @@
 # The shared library `app` (output ${ZELVO_DATA_DIR}/libapp.so), loaded at run time by the host
-# program through its one C entry `zelvo_app_main` (common/app_entry.cpp), and the static library
-# `zelvo_pages` it links: the screens (C++ and QML of pages/, common/components/ and qml/) in the
+# program through its one C entry `zelvo_app_main` (entry/app_entry.cpp), and the static library
+# `zelvo_pages` it links: the screens (C++ and QML of pages/, pages/components/ and qml/) in the
 # QML module ZelvoApp, which page tests link too.
 
 set(ZELVO_APP_VERSION "1.0.1" CACHE STRING "Version of the program shown to users and sent to servers")
@@ -10,11 +10,11 @@ set(ZELVO_GA_MEASUREMENT_ID "" CACHE STRING "GA4 measurement id of the launch ev
 set(ZELVO_GA_API_SECRET "" CACHE STRING "GA4 Measurement Protocol API secret (empty: no analytics)")
 
 # `app`'s side of the host contract, and the build's version for the application context.
-target_include_directories(zelvo_core PUBLIC ${CMAKE_SOURCE_DIR}/host/include)
-target_compile_definitions(zelvo_core PRIVATE
+target_include_directories(zelvo_common PUBLIC ${CMAKE_SOURCE_DIR}/host/include)
+target_compile_definitions(zelvo_common PRIVATE
   ZELVO_APP_VERSION="${ZELVO_APP_VERSION}" ZELVO_APP_BUILD_NUMBER="${ZELVO_APP_BUILD_NUMBER}")
 if(ZELVO_GA_MEASUREMENT_ID AND ZELVO_GA_API_SECRET)
-  target_compile_definitions(zelvo_core PRIVATE
+  target_compile_definitions(zelvo_common PRIVATE
     ZELVO_GA_MEASUREMENT_ID="${ZELVO_GA_MEASUREMENT_ID}" ZELVO_GA_API_SECRET="${ZELVO_GA_API_SECRET}")
 endif()
 
@@ -29,18 +29,18 @@ set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/common/trakt/trakt_options.cpp A
   "ZELVO_TRAKT_API_URL=\"${ZELVO_TRAKT_API_URL}\"" "ZELVO_TRAKT_SITE_URL=\"${ZELVO_TRAKT_SITE_URL}\"")
 
 # ---- zelvo_pages: the screens as a static library with the QML module ZelvoApp
-# Every screen's C++ (pages/<feature>/, common/components/, the shell's QML registration
-# common/router/shell_qml.h) and every QML file under qml/, pages/ and common/components/. New files
+# Every screen's C++ (pages/<feature>/, pages/components/, the shell's QML registration
+# pages/shell_qml.h) and every QML file under qml/, pages/ and pages/components/. New files
 # are picked up without editing this. C++ types join the module by their QML_ELEMENT /
 # QML_NAMED_ELEMENT macros; QML files by their file name. The module is a static plugin: every target
 # that links zelvo_pages compiles pages/pages_import.cpp (INTERFACE source), so `import ZelvoApp`
 # works in `app` and in tests alike without further set-up. Engines need the import path
 # "qrc:/qt/qml" (Qt 6.4 does not add it).
 file(GLOB_RECURSE pages_sources CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/common/components/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/common/components/*.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/pages/components/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/pages/components/*.h
   ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.h)
 list(FILTER pages_sources EXCLUDE REGEX "/pages/pages_import\\.cpp$")
-list(APPEND pages_sources ${CMAKE_CURRENT_SOURCE_DIR}/common/router/shell_qml.h)
+list(APPEND pages_sources ${CMAKE_CURRENT_SOURCE_DIR}/pages/shell_qml.h)
 
 # The settings screen's typed face of the settings records (settings_values.h: SettingsValues and
 # one face per sub-record shown as a section), generated from the records' field lists and the list
@@ -71,10 +71,10 @@ list(APPEND pages_sources ${settings_values_outputs})
 file(GLOB_RECURSE pages_qml RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/qml/*.qml
   ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.qml
-  ${CMAKE_CURRENT_SOURCE_DIR}/common/components/*.qml)
+  ${CMAKE_CURRENT_SOURCE_DIR}/pages/components/*.qml)
 list(SORT pages_qml)
 file(GLOB_RECURSE pages_pictures RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/common/components/assets/*.png ${CMAKE_CURRENT_SOURCE_DIR}/common/components/assets/*.svg)
+  ${CMAKE_CURRENT_SOURCE_DIR}/pages/components/assets/*.png ${CMAKE_CURRENT_SOURCE_DIR}/pages/components/assets/*.svg)
 
 qt_add_library(zelvo_pages STATIC ${pages_sources})
 qt_add_qml_module(zelvo_pages
@@ -90,7 +90,7 @@ zelvo_lint_qml_module(zelvo_pages IMPORTS zelvo_fluent)
 zelvo_unity_build(zelvo_pages)   # the screens' C++ and the compiled QML, in batches
 target_include_directories(zelvo_pages PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # The pictures of the external link buttons, drawn at build time beside the blocks' QML
-# (common/components/assets/imdb.png, tmdb.png, tvdbDark.png, tvdbLight.png, trakt.png) and the
+# (pages/components/assets/imdb.png, tmdb.png, tvdbDark.png, tvdbLight.png, trakt.png) and the
 # detail pages' mpv button (mpv.png).
 set(link_picture_dir ${CMAKE_CURRENT_BINARY_DIR}/link_pictures)
 qt_add_executable(zelvo_make_link_pictures ${CMAKE_CURRENT_SOURCE_DIR}/tools/make_link_pictures.cpp)
@@ -108,7 +108,7 @@ add_custom_command(
   VERBATIM)
 set_source_files_properties(${link_pictures} PROPERTIES GENERATED TRUE)
 qt_add_resources(zelvo_pages zelvo_link_pictures
-  PREFIX /qt/qml/ZelvoApp/common/components/assets
+  PREFIX /qt/qml/ZelvoApp/pages/components/assets
   BASE ${link_picture_dir}
   FILES ${link_pictures})
 # The generated type registration includes each header by its bare file name: every folder holding a
@@ -123,7 +123,7 @@ endforeach()
 list(REMOVE_DUPLICATES pages_header_dirs)
 target_include_directories(zelvo_pages PRIVATE ${pages_header_dirs})
 target_include_directories(zelvo_pages PUBLIC ${settings_values_gen})
-target_link_libraries(zelvo_pages PUBLIC zelvo_core zelvo_fluent zelvo_mpv zelvo_playback zelvo_sleepblock
+target_link_libraries(zelvo_pages PUBLIC zelvo_common zelvo_fluent zelvo_mpv zelvo_playback zelvo_sleepblock
   Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 QCoro6::Core QCoro6::Qml)
 target_sources(zelvo_pages INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/pages/pages_import.cpp)
 target_link_libraries(zelvo_pages INTERFACE zelvo_pagesplugin)
@@ -155,9 +155,9 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE)
   # host's entry is looked up from outside).
   target_link_options(app PRIVATE -Wl,-Bsymbolic-functions)
 endif()
-# Items a frame before the root screen's draws outside the window (common/app_entry_ui.cpp): a plain
+# Items a frame before the root screen's draws outside the window (entry/app_entry_ui.cpp): a plain
 # resource, not a file of the module, so that compiling it waits for nothing of the module.
 qt_add_resources(app zelvo_renderer_warm_up PREFIX /zelvo/startup BASE ${CMAKE_CURRENT_SOURCE_DIR}/common
-  FILES ${CMAKE_CURRENT_SOURCE_DIR}/common/app_entry_warmup.qml)
-target_link_libraries(app PRIVATE zelvo_pages zelvo_core zelvo_fluent
+  FILES ${CMAKE_CURRENT_SOURCE_DIR}/entry/app_entry_warmup.qml)
+target_link_libraries(app PRIVATE zelvo_pages zelvo_common zelvo_fluent
   Qt6::Gui Qt6::Widgets Qt6::Qml Qt6::Quick Qt6::QuickControls2 QCoro6::Core QCoro6::Network QCoro6::Qml)

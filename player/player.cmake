@@ -1,6 +1,6 @@
 # The program ZelvoPlayer and its QML module `ZelvoPlayer` (qml/), with the resources under res/.
 # Output: ${ZELVO_DATA_DIR}/player/ZelvoPlayer, which `app` starts from data/player beside the host.
-qt_add_executable(ZelvoPlayer ${CMAKE_CURRENT_SOURCE_DIR}/src/main.cpp)
+qt_add_executable(ZelvoPlayer ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
 set_target_properties(ZelvoPlayer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZELVO_DATA_DIR}/player)
 
 # Every QML file and resource below qml/ and res/ belongs to the module: adding one needs no edit here.
@@ -55,7 +55,7 @@ if(WIN32)
   target_compile_definitions(zelvo_player_core PRIVATE ZELVO_PLAYER_WEB_LINKED)
 else()
   add_library(ZelvoPlayerWeb MODULE ${CMAKE_CURRENT_SOURCE_DIR}/web/zelvoplayerweb.cpp
-              ${CMAKE_CURRENT_SOURCE_DIR}/src/localschemehandler.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/localschemehandler.h)
+              ${CMAKE_CURRENT_SOURCE_DIR}/web/localschemehandler.cpp ${CMAKE_CURRENT_SOURCE_DIR}/web/localschemehandler.h)
   set_target_properties(ZelvoPlayerWeb PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ZELVO_DATA_DIR}/player)
   target_include_directories(ZelvoPlayerWeb PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(ZelvoPlayerWeb PRIVATE Qt6::Core Qt6::Network Qt6::WebEngineCore)

@@ -16,7 +16,7 @@
 // tray icon, step 12) waits for it.
 
 #include "common/app.h"
-#include "common/app_entry_ui.h"
+#include "entry/app_entry_ui.h"
 #include "common/cache/image_cache_manager.h"
 #include "common/cache/response_cache_manager.h"
 #include "common/db/app_database.h"

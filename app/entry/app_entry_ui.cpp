@@ -1,4 +1,4 @@
-#include "common/app_entry_ui.h"
+#include "entry/app_entry_ui.h"
 
 #include "common/cache/image_provider.h"
 #include "common/global/stack_trace.h"

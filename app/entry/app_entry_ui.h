@@ -23,8 +23,8 @@ class AppUi : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr const char *rootScreenUrl = "qrc:/qt/qml/ZelvoApp/qml/MyApp.qml";
-    static constexpr const char *errorScreenUrl = "qrc:/qt/qml/ZelvoApp/qml/ErrorScreen.qml";
+    static constexpr const char *rootScreenUrl = "qrc:/qt/qml/ZelvoApp/pages/root/MyApp.qml";
+    static constexpr const char *errorScreenUrl = "qrc:/qt/qml/ZelvoApp/pages/root/ErrorScreen.qml";
     static constexpr const char *rendererWarmUpUrl = "qrc:/zelvo/startup/app_entry_warmup.qml";
 
     explicit AppUi(QQuickWindow *window, QObject *parent = nullptr);

@@ -1,4 +1,4 @@
-#include "utils/extension.h"
+#include "models/extension.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "utils/extension_choice.h"
+#include "models/extension_choice.h"
 
 #include <algorithm>
 #include <functional>

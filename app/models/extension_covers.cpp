@@ -1,10 +1,10 @@
-#include "utils/extension_covers.h"
+#include "models/extension_covers.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "models/local/item_type.h"
-#include "utils/extension.h"
+#include "models/extension.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "utils/extension_items.h"
+#include "models/extension_items.h"
 
 #include <algorithm>
 

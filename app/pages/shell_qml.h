@@ -18,7 +18,7 @@
 //
 // This header is compiled with the pages library, never with the core library.
 
-#include "common/backup/settings_backup_item_state.h"
+#include "pages/settings/settings_backup_item_state.h"
 #include "common/global/window_helper.h"
 #include "common/router/app_router.h"
 #include "common/router/app_shell.h"

@@ -1,6 +1,6 @@
 #include "models/local/source_wrapper.h"
 
-#include "utils/extension.h"
+#include "models/extension.h"
 
 QString SourceWrapper::size() const
 {

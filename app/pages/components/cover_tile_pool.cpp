@@ -1,4 +1,4 @@
-#include "common/components/cover_tile_pool.h"
+#include "pages/components/cover_tile_pool.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

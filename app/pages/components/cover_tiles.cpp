@@ -15,7 +15,7 @@
 #include "common/router/app_router.h"
 #include "common/state/item_cubit.h"
 #include "s.h"
-#include "utils/extension_covers.h"
+#include "models/extension_covers.h"
 
 Q_LOGGING_CATEGORY(lcCoverTiles, "zelvo.covers")
 

@@ -1,13 +1,13 @@
-#include "common/components/detail_frame.h"
+#include "pages/components/detail_frame.h"
 
 #include "common/cache/image_provider.h"
-#include "common/components/cover_tiles.h"
+#include "pages/components/cover_tiles.h"
 #include "common/global/app_config_cubit.h"
 #include "common/network/emby_urls.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/item_cubit.h"
 #include "common/state/item_list_model.h"
-#include "utils/extension_items.h"
+#include "models/extension_items.h"
 
 #include <QJSValue>
 #include <QUrl>

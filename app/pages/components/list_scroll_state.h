@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "utils/extension_covers.h"
+#include "models/extension_covers.h"
 
 class ListScrollState : public QObject
 {

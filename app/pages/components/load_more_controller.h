@@ -22,7 +22,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "common/state/paged_list_controller.h"
-#include "utils/extension_covers.h"
+#include "models/extension_covers.h"
 
 class LoadMoreController : public QObject
 {

@@ -1,6 +1,6 @@
-#include "common/components/page_holder.h"
+#include "pages/components/page_holder.h"
 
-#include "common/components/page_return_watcher.h"
+#include "pages/components/page_return_watcher.h"
 #include "common/router/app_router.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/holder_guard.h"

@@ -50,7 +50,7 @@
 
 #include <optional>
 
-#include "common/components/load_status.h"
+#include "pages/components/load_status.h"
 #include "common/state/cubit.h"
 #include "models/local/emby_server.h"
 #include "models/remote/item_list.h"

@@ -1,4 +1,4 @@
-#include "common/components/page_return_watcher.h"
+#include "pages/components/page_return_watcher.h"
 
 #include "common/router/app_router.h"
 

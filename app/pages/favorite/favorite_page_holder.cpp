@@ -9,7 +9,7 @@
 #include "common/state/item_cubit.h"
 #include "common/state/item_list_model.h"
 #include "models/local/view_filter.h"
-#include "utils/extension_items.h"
+#include "models/extension_items.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include <optional>
 
-#include "common/components/page_holder.h"
+#include "pages/components/page_holder.h"
 #include "pages/favorite/favorite_cubit.h"
 
 class ItemListModel;

@@ -2,7 +2,7 @@
 
 #include "common/router/app_router.h"
 #include "common/state/item_list_model.h"
-#include "utils/extension_items.h"
+#include "models/extension_items.h"
 
 FederatedSectionModel::Parts &FederatedSectionModel::_partsFor(qint64 serverId)
 {

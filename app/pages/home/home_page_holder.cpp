@@ -19,7 +19,7 @@
 #include "models/local/image_type.h"
 #include "pages/home/home_recommend.h"
 #include "pages/home/home_row_model.h"
-#include "utils/extension_items.h"
+#include "models/extension_items.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "pages/media_info/box_set_page_holder.h"
 
 #include "pages/media_info/people_page_rules.h"
-#include "utils/extension_items.h"
+#include "models/extension_items.h"
 
 BoxSetPageHolder::BoxSetPageHolder(QObject *parent)
     : PageHolder({.returnPath = QStringLiteral("/boxSet")}, parent), _members(new ItemListModel(this))

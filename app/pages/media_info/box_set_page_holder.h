@@ -5,7 +5,7 @@
 // reload whenever the page becomes the router's current page again, the item changes and the
 // favourite toggle are the base's (PageHolder).
 
-#include "common/components/page_holder.h"
+#include "pages/components/page_holder.h"
 #include "common/state/item_list_model.h"
 #include "pages/media_info/box_set_cubit.h"
 

@@ -2,8 +2,8 @@
 
 #include "common/global/app_config_cubit.h"
 #include "pages/media_info/remember_tracks_helper.h"
-#include "utils/extension.h"
-#include "utils/extension_choice.h"
+#include "models/extension.h"
+#include "models/extension_choice.h"
 
 
 #include <cmath>

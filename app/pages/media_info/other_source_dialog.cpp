@@ -1,6 +1,6 @@
 #include "pages/media_info/other_source_dialog.h"
 
-#include "utils/extension_choice.h"
+#include "models/extension_choice.h"
 
 #include <algorithm>
 

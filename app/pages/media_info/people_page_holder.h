@@ -6,7 +6,7 @@
 // fills never flashes the loading indicator; coming back to the page asks the network again.
 // Opening, the retry, the item changes and the favourite toggle are the base's (PageHolder).
 
-#include "common/components/page_holder.h"
+#include "pages/components/page_holder.h"
 #include "common/state/item_list_model.h"
 #include "pages/media_info/people_cubit.h"
 

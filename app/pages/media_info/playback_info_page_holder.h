@@ -4,7 +4,7 @@
 // source id, other-sources key), loads through it, and shows the view what it draws: the shown
 // item's texts, its lists, the source selector, the other-sources dialog's rows and filters.
 
-#include "common/components/page_holder.h"
+#include "pages/components/page_holder.h"
 #include "common/state/item_list_model.h"
 #include "pages/media_info/media_source_selector_state.h"
 #include "pages/media_info/playback_info_screen.h"

@@ -2,7 +2,7 @@
 
 #include "s.h"
 #include "utils/date_time.h"
-#include "utils/extension.h"
+#include "models/extension.h"
 
 #include <QVariantMap>
 

@@ -1,7 +1,7 @@
 #include "pages/media_info/remember_tracks_helper.h"
 
 #include "common/global/storage_util.h"
-#include "utils/extension_choice.h"
+#include "models/extension_choice.h"
 
 #include <QDebug>
 

@@ -8,7 +8,7 @@
 #include "common/state/emby_server_cubit.h"
 #include "mpv.h"
 #include "mpvvideoitem.h"
-#include "utils/extension.h"
+#include "models/extension.h"
 #include "utils/json.h"
 #include "windowssleepblocker.h"
 

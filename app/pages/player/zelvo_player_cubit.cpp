@@ -11,7 +11,7 @@
 #include "common/state/emby_server_cubit.h"
 #include "s.h"
 #include "utils/date_time.h"
-#include "utils/extension_choice.h"
+#include "models/extension_choice.h"
 #include "utils/json.h"
 
 #include <QUrl>

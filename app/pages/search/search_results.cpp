@@ -2,7 +2,7 @@
 
 #include "common/cache/image_provider.h"
 #include "common/network/emby_urls.h"
-#include "utils/extension_items.h"
+#include "models/extension_items.h"
 
 #include <QUrl>
 

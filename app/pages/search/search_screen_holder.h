@@ -37,7 +37,7 @@
 
 #include <optional>
 
-#include "common/components/page_holder.h"
+#include "pages/components/page_holder.h"
 #include "common/state/emby_server_cubit.h"
 #include "models/local/emby_server.h"
 #include "pages/search/search_cubit.h"

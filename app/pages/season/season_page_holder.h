@@ -5,7 +5,7 @@
 // from the cache and then the network, the retry, the reload on coming back, the item changes
 // and the toggles are the base's (PageHolder).
 
-#include "common/components/page_holder.h"
+#include "pages/components/page_holder.h"
 #include "common/state/item_list_model.h"
 #include "pages/season/season_cubit.h"
 #include "pages/season/season_play_operations.h"

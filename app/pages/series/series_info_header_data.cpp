@@ -1,10 +1,10 @@
 #include "series_info_header_data.h"
 
 #include "common/cache/image_provider.h"
-#include "common/components/cover_tiles.h"
+#include "pages/components/cover_tiles.h"
 #include "common/network/emby_urls.h"
 #include "common/state/emby_server_cubit.h"
-#include "common/components/detail_frame.h"
+#include "pages/components/detail_frame.h"
 #include "s.h"
 
 #include <QUrl>

@@ -8,7 +8,7 @@
 // The view reads slices that change only with their own data: `item` (the series, equal by value
 // to the last one: no signal), `playTarget` (the first next episode) and the four list models.
 
-#include "common/components/page_holder.h"
+#include "pages/components/page_holder.h"
 #include "common/state/item_list_model.h"
 #include "pages/season/season_play_operations.h"
 #include "pages/series/series_cubit.h"

@@ -18,7 +18,7 @@ SettingsExpander {
     SwitchSettingsItem {
         objectName: "traktSyncRow"
         insetLeft: 48
-        picture: "qrc:/qt/qml/ZelvoApp/common/components/assets/traktSync.png"
+        picture: "qrc:/qt/qml/ZelvoApp/pages/components/assets/traktSync.png"
         title: S.traktSync
         value: section.settings.values.enableTraktSync
         onChangeRequested: (value) => section.settings.values.setEnableTraktSync(value)

@@ -1,4 +1,4 @@
-#include "common/backup/settings_backup_cubit.h"
+#include "pages/settings/settings_backup_cubit.h"
 #include "common/state/holder_guard.h"
 
 #include <QDir>

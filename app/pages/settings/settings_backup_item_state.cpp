@@ -1,4 +1,4 @@
-#include "common/backup/settings_backup_item_state.h"
+#include "pages/settings/settings_backup_item_state.h"
 #include "common/state/holder_guard.h"
 
 #include <QUrl>

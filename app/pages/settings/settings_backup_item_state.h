@@ -25,7 +25,7 @@
 
 #include <functional>
 
-#include "common/backup/settings_backup_cubit.h"
+#include "pages/settings/settings_backup_cubit.h"
 
 class CurrentEmbyServerCubit;
 

@@ -1,7 +1,7 @@
 #include "settings_page_state.h"
 
 #include "common/app.h"
-#include "common/backup/settings_backup_item_state.h"
+#include "pages/settings/settings_backup_item_state.h"
 #include "common/global/app_config_cubit.h"
 #include "utils/msix_util.h"
 

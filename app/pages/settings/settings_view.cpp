@@ -5,7 +5,7 @@
 #include "common/cache/image_cache_manager.h"
 #include "common/cache/response_cache_manager.h"
 #include "settings_slider.h"
-#include "utils/extension.h"
+#include "models/extension.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -7,7 +7,7 @@
 #include "common/state/emby_server_cubit.h"
 #include "common/state/holder_guard.h"
 #include "common/state/item_cubit.h"
-#include "utils/extension_items.h"
+#include "models/extension_items.h"
 
 using namespace view_queries;
 

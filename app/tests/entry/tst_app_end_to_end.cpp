@@ -368,7 +368,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ZELVO_SOURCE_DIR "/app/tests/host/screens.json");
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ZELVO_SOURCE_DIR "/app/tests/entry/screens.json");
     QGuiApplication app(argc, argv);
     const QByteArray phase = qgetenv(kPhaseVariable);
     if (phase == "first") {

@@ -1,7 +1,7 @@
 // The screens `app` puts into the window: preparing the root screen makes the Fluent theme (with
 // its icon fonts) while no screen exists yet, so that making the root screen later finds it made;
 // the window is cleared in the background the theme's screens draw.
-#include "common/app_entry_ui.h"
+#include "entry/app_entry_ui.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

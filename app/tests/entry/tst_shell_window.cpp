@@ -252,7 +252,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ZELVO_SOURCE_DIR "/app/tests/host/screens.json");
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ZELVO_SOURCE_DIR "/app/tests/entry/screens.json");
     QApplication app(argc, argv);
     TestShellWindow test;
     return QTest::qExec(&test, argc, argv);

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "utils/extension_covers.h"
+#include "models/extension_covers.h"
 
 // What item tiles show and where they lead, and the arithmetic of tile rows, grids and row arrows.
 class TstCoverValues : public QObject

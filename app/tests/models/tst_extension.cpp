@@ -1,7 +1,7 @@
 // Readable sizes, ticks and durations, list helpers.
 #include <QTest>
 
-#include "utils/extension.h"
+#include "models/extension.h"
 
 using namespace std::chrono_literals;
 

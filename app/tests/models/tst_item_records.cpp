@@ -9,7 +9,7 @@
 #include "item_fixture.h"
 #include "models/local/item_type.h"
 #include "models/remote/item_list.h"
-#include "utils/extension_items.h"
+#include "models/extension_items.h"
 #include "utils/json.h"
 
 namespace {

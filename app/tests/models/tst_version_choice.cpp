@@ -9,7 +9,7 @@
 #include "models/local/preferred_version_tag.h"
 #include "models/local/source_wrapper.h"
 #include "models/local/track.h"
-#include "utils/extension_choice.h"
+#include "models/extension_choice.h"
 #include "utils/json.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "models/local/view_filter.h"
-#include "utils/extension_covers.h"
+#include "models/extension_covers.h"
 
 Q_DECLARE_METATYPE(Json)
 

@@ -27,7 +27,7 @@ void writeConfigFile(const QString &path, const QByteArray &bytes)
 
 QByteArray defaultText()
 {
-    return readConfigFile(QStringLiteral(TEST_SOURCE_DIR "/default_app_config.json")).trimmed();
+    return readConfigFile(QStringLiteral(ZELVO_SOURCE_DIR "/app/tests/models/default_app_config.json")).trimmed();
 }
 
 // A small mpv user shader of the hook kind the players load.

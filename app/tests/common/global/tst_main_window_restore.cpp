@@ -214,7 +214,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" TEST_SOURCE_DIR "/screens.json");
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ZELVO_SOURCE_DIR "/app/tests/entry/screens.json");
     QGuiApplication app(argc, argv);
     TestMainWindowRestore test;
     return QTest::qExec(&test, argc, argv);

@@ -16,8 +16,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "../backup/apache_dav.h"
-#include "../serverlist/server_test_support.h"
+#include "apache_dav.h"
+#include "server_test_support.h"
 #include "common/network/emby_urls.h"
 #include "common/network/danmu_interceptor.h"
 #include "common/network/extra_keys.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include "../serverlist/server_test_support.h"
+#include "server_test_support.h"
 #include "common/network/emby_urls.h"
 #include "common/network/server_directory.h"
 #include "fakehttpserver.h"

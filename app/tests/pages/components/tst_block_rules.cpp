@@ -3,8 +3,8 @@
 //   - link filters (kind, id as text, no parent library) and the external link pictures;
 //   - picture maximums (an unbounded side has none) and which addresses may be opened;
 //   - sort picks, the active-filter test and the multiple selector's toggling and comparison.
-#include "common/components/item_blocks.h"
-#include "common/components/view_controller_rules.h"
+#include "pages/components/item_blocks.h"
+#include "pages/components/view_controller_rules.h"
 
 #include "common/global/url_opener.h"
 #include "l10n/locale.h"

@@ -9,9 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "common/components/cover_tiles.h"
-#include "common/components/list_scroll_state.h"
-#include "common/components/load_more_controller.h"
+#include "pages/components/cover_tiles.h"
+#include "pages/components/list_scroll_state.h"
+#include "pages/components/load_more_controller.h"
 
 class TestComponentStates : public QObject
 {

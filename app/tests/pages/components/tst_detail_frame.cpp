@@ -8,7 +8,7 @@
 
 #include "page_harness.h"
 
-#include "common/components/detail_frame.h"
+#include "pages/components/detail_frame.h"
 #include "common/global/app_config_cubit.h"
 
 #include <QBuffer>

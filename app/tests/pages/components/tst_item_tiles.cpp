@@ -9,7 +9,7 @@
 //   - screenshots of the tiles and the list states in both themes.
 #include "page_harness.h"
 
-#include "common/components/cover_tiles.h"
+#include "pages/components/cover_tiles.h"
 #include "common/global/app_config_cubit.h"
 #include "common/network/repository.h"
 #include "common/network/server_directory.h"

@@ -8,8 +8,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "../network/short_answer_limits.h"
-#include "../serverlist/server_test_support.h"
+#include "short_answer_limits.h"
+#include "server_test_support.h"
 #include "common/network/error_toast.h"
 #include "common/network/http_util.h"
 #include "common/network/network_context.h"

@@ -2,7 +2,7 @@
 // answered (continue watching, next up on Jellyfin, the library row, the latest rows), the
 // recommendation carousel turns pages by its arrows, keys and dots and steps only while it can be
 // seen, clicks push the item's route, and a failed first pass offers a retry that loads the page.
-#include "../home/home_fake_server.h"
+#include "home_fake_server.h"
 #include "page_harness.h"
 
 #include "common/global/app_config_cubit.h"

@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-#include "../serverlist/server_test_support.h"
+#include "server_test_support.h"
 #include "common/cache/image_cache_manager.h"
 #include "common/network/emby_urls.h"
 #include "models/local/image_type.h"

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "../serverlist/server_test_support.h"
+#include "server_test_support.h"
 #include "common/network/error_toast.h"
 #include "fakehttpserver.h"
 #include "pages/media_info/box_set_cubit.h"

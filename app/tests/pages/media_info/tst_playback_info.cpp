@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "../serverlist/server_test_support.h"
+#include "server_test_support.h"
 #include "common/global/app_config_cubit.h"
 #include "common/network/error_toast.h"
 #include "common/router/app_router.h"

@@ -20,7 +20,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "../serverlist/server_test_support.h"
+#include "server_test_support.h"
 #include "common/state/holder_guard.h"
 #include "common/global/app_config_cubit.h"
 #include "common/network/error_toast.h"

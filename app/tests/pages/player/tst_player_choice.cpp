@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-#include "../serverlist/server_test_support.h"
+#include "server_test_support.h"
 #include "common/global/app_config_cubit.h"
 #include "pages/player/zelvo_player_cubit.h"
 

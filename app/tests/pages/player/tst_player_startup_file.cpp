@@ -25,7 +25,7 @@ class TestPlayerStartupFile : public QObject
 private slots:
     void playerReadsLauncherFile()
     {
-        QByteArray config = readFile(QStringLiteral(ZELVO_SOURCE_DIR "/app/tests/settings/default_app_config.json"));
+        QByteArray config = readFile(QStringLiteral(ZELVO_SOURCE_DIR "/app/tests/models/default_app_config.json"));
         QByteArray playback = readFile(QStringLiteral(TEST_SOURCE_DIR "/playback_data.golden.json"));
         QVERIFY(!config.isEmpty() && !playback.isEmpty());
         QVERIFY(config.contains("\"lastVolume\":100"));

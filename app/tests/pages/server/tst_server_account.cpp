@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "../serverlist/server_test_support.h"
+#include "server_test_support.h"
 #include "common/network/error_toast.h"
 #include "fakehttpserver.h"
 #include "l10n/locale.h"

@@ -8,7 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "../serverlist/server_test_support.h"
+#include "server_test_support.h"
 #include "common/network/error_toast.h"
 #include "fakehttpserver.h"
 #include "l10n/locale.h"

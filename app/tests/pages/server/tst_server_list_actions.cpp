@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "../serverlist/server_test_support.h"
+#include "server_test_support.h"
 #include "common/global/app_config_cubit.h"
 #include "common/router/app_router.h"
 #include "common/state/item_cubit.h"

@@ -239,7 +239,7 @@ private slots:
         QTRY_VERIFY(_h.find(QStringLiteral("avatarPicture")));
         QQuickItem *picture = _h.find(QStringLiteral("avatarPicture"));
         QTRY_COMPARE_WITH_TIMEOUT(picture->property("source").toUrl().toString(),
-                                  QStringLiteral("qrc:/qt/qml/ZelvoApp/common/components/assets/jellyfin.svg"), 10000);
+                                  QStringLiteral("qrc:/qt/qml/ZelvoApp/pages/components/assets/jellyfin.svg"), 10000);
         QTRY_COMPARE(picture->property("status").toInt(), 1);   // Image.Ready
     }
 

@@ -16,10 +16,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "../serverlist/server_test_support.h"
+#include "server_test_support.h"
 #include "apache_dav.h"
-#include "common/backup/settings_backup_cubit.h"
-#include "common/backup/settings_backup_item_state.h"
+#include "pages/settings/settings_backup_cubit.h"
+#include "pages/settings/settings_backup_item_state.h"
 #include "common/global/app_config_cubit.h"
 #include "common/global/storage_util.h"
 #include "common/network/error_toast.h"

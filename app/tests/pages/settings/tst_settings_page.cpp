@@ -6,8 +6,8 @@
 // apache2 when the machine has it. Screenshots of every section open, dark and light.
 #include "page_harness.h"
 
-#include "../backup/apache_dav.h"
-#include "../trakt/trakt_test_support.h"
+#include "apache_dav.h"
+#include "trakt_test_support.h"
 #include "common/global/app_config_cubit.h"
 #include "common/global/storage_util.h"
 #include "common/cache/image_cache_manager.h"

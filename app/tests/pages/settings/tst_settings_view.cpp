@@ -11,7 +11,7 @@
 #include "common/network/network_context.h"
 #include "pages/settings/settings_slider.h"
 #include "pages/settings/settings_view.h"
-#include "utils/extension.h"
+#include "models/extension.h"
 #include "utils/json.h"
 
 #include <QDir>

@@ -8,8 +8,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "../network/network_test_support.h"
-#include "common/backup/settings_backup_cubit.h"
+#include "network_test_support.h"
+#include "pages/settings/settings_backup_cubit.h"
 #include "common/network/http_util.h"
 #include "common/network/webdav_client.h"
 #include "fakehttpserver.h"

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "../serverlist/server_test_support.h"
+#include "server_test_support.h"
 #include "common/state/item_cubit.h"
 #include "media_library_fixture.h"
 #include "pages/view/view_cubit.h"

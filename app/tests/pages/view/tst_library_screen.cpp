@@ -10,7 +10,7 @@
 //     library it is the first episode of a random series;
 //   - screenshots in the dark and the light theme.
 #include "page_harness.h"
-#include "../library/media_library_fixture.h"
+#include "media_library_fixture.h"
 
 #include "common/global/app_config_cubit.h"
 #include "common/state/emby_server_cubit.h"
