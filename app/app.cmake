@@ -1,7 +1,7 @@
 # The shared library `app` (output ${ZELVO_DATA_DIR}/libapp.so), loaded at run time by the host
 # program through its one C entry `zelvo_app_main` (entry/app_entry.cpp), and the static library
-# `zelvo_pages` it links: the screens (C++ and QML of pages/, pages/components/ and qml/) in the
-# QML module ZelvoApp, which page tests link too.
+# `zelvo_pages` it links: the screens (C++ and QML of pages/) in the QML module ZelvoApp, which page
+# tests link too.
 
 set(ZELVO_APP_VERSION "1.0.1" CACHE STRING "Version of the program shown to users and sent to servers")
 set(ZELVO_APP_BUILD_NUMBER "14" CACHE STRING "Build number of the program")
@@ -29,18 +29,17 @@ set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/common/trakt/trakt_options.cpp A
   "ZELVO_TRAKT_API_URL=\"${ZELVO_TRAKT_API_URL}\"" "ZELVO_TRAKT_SITE_URL=\"${ZELVO_TRAKT_SITE_URL}\"")
 
 # ---- zelvo_pages: the screens as a static library with the QML module ZelvoApp
-# Every screen's C++ (pages/<feature>/, pages/components/, the shell's QML registration
-# pages/shell_qml.h) and every QML file under qml/, pages/ and pages/components/. New files
+# Every C++ and QML file under pages/: the screens (pages/<feature>/), their shared controls
+# (pages/components/), the root screen and page frame (pages/root/) and the shell's QML registration
+# of the core's objects (pages/shell_qml.h). New files
 # are picked up without editing this. C++ types join the module by their QML_ELEMENT /
 # QML_NAMED_ELEMENT macros; QML files by their file name. The module is a static plugin: every target
 # that links zelvo_pages compiles pages/pages_import.cpp (INTERFACE source), so `import ZelvoApp`
 # works in `app` and in tests alike without further set-up. Engines need the import path
 # "qrc:/qt/qml" (Qt 6.4 does not add it).
-file(GLOB_RECURSE pages_sources CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/pages/components/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/pages/components/*.h
-  ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.h)
-list(FILTER pages_sources EXCLUDE REGEX "/pages/pages_import\\.cpp$")
-list(APPEND pages_sources ${CMAKE_CURRENT_SOURCE_DIR}/pages/shell_qml.h)
+file(GLOB_RECURSE pages_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.h)
+# The static plugin's import is the library's interface, compiled by its users (below).
+list(REMOVE_ITEM pages_sources ${CMAKE_CURRENT_SOURCE_DIR}/pages/pages_import.cpp)
 
 # The settings screen's typed face of the settings records (settings_values.h: SettingsValues and
 # one face per sub-record shown as a section), generated from the records' field lists and the list
@@ -68,10 +67,7 @@ add_custom_command(
   COMMENT "Generating the settings screen's face of the settings records"
   VERBATIM)
 list(APPEND pages_sources ${settings_values_outputs})
-file(GLOB_RECURSE pages_qml RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/qml/*.qml
-  ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.qml
-  ${CMAKE_CURRENT_SOURCE_DIR}/pages/components/*.qml)
+file(GLOB_RECURSE pages_qml RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pages/*.qml)
 list(SORT pages_qml)
 file(GLOB_RECURSE pages_pictures RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/pages/components/assets/*.png ${CMAKE_CURRENT_SOURCE_DIR}/pages/components/assets/*.svg)
@@ -138,8 +134,7 @@ set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/pages/settings/settings_page_sta
   "ZELVO_TELEGRAM_URL=\"${ZELVO_TELEGRAM_URL}\"")
 
 # ---- app: the shared library the host loads
-file(GLOB app_sources CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/common/app_entry*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/common/app_entry*.h)
+file(GLOB app_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/entry/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/entry/*.h)
 qt_add_library(app SHARED ${app_sources})
 set_target_properties(app PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${ZELVO_DATA_DIR}
@@ -157,7 +152,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE)
 endif()
 # Items a frame before the root screen's draws outside the window (entry/app_entry_ui.cpp): a plain
 # resource, not a file of the module, so that compiling it waits for nothing of the module.
-qt_add_resources(app zelvo_renderer_warm_up PREFIX /zelvo/startup BASE ${CMAKE_CURRENT_SOURCE_DIR}/common
+qt_add_resources(app zelvo_renderer_warm_up PREFIX /zelvo/startup BASE ${CMAKE_CURRENT_SOURCE_DIR}/entry
   FILES ${CMAKE_CURRENT_SOURCE_DIR}/entry/app_entry_warmup.qml)
 target_link_libraries(app PRIVATE zelvo_pages zelvo_common zelvo_fluent
   Qt6::Gui Qt6::Widgets Qt6::Qml Qt6::Quick Qt6::QuickControls2 QCoro6::Core QCoro6::Network QCoro6::Qml)

@@ -111,20 +111,30 @@ if(ZELVO_GOLD_LINKER AND ZELVO_HAS_GOLD)
   add_link_options(-fuse-ld=gold)
 endif()
 
-# zelvo_glob_library(<name> DIRS <dir>... [EXCLUDE <regex>...] [EXTRA <file>...] [LIBS <lib>...])
-# A static library made of every .cpp below the given folders. New source files are picked up on
+# zelvo_glob_library(<name> DIRS <dir>... [EXTRA <generated file>...] [LIBS <lib>...])
+# A static library made of every .cpp below the given folders: a file belongs to the library whose
+# folder holds it, and no list moves files between libraries (EXTRA adds files generated in the
+# build tree). New source files are picked up on
 # the next build without editing any list; a library whose folders hold no source yet still exists
 # (built from a generated empty unit), so targets can link it before its code lands. A library of
 # four units or more is a unity build (ZELVO_UNITY_BUILD).
 function(zelvo_glob_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;EXTRA;LIBS" ${ARGN})
+  if(ARG_EXCLUDE OR ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "zelvo_glob_library(${name}): a file of another library belongs in that "
+                        "library's folder (no EXCLUDE)")
+  endif()
+  foreach(file IN LISTS ARG_EXTRA)
+    string(FIND "${file}" "${CMAKE_BINARY_DIR}/" at)
+    if(NOT at EQUAL 0)
+      message(FATAL_ERROR "zelvo_glob_library(${name}): EXTRA is for files generated in the build "
+                          "tree; ${file} belongs in the folder of the library that builds it")
+    endif()
+  endforeach()
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     list(APPEND sources ${found})
-  endforeach()
-  foreach(rx IN LISTS ARG_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "${rx}")
   endforeach()
   list(APPEND sources ${ARG_EXTRA})
   if(NOT sources)
@@ -171,7 +181,8 @@ set(ZELVO_TEST_GL_THREADS 2 CACHE STRING "llvmpipe threads of each OpenGL test (
 # target_include_directories, target_link_options, add_dependencies, ENABLE_EXPORTS) and for
 # `cmake --build --target <name>`. A test whose source has no QTEST_MAIN or QTEST_GUILESS_MAIN, a
 # Qt Quick test, and one given STANDALONE (needed when the folder adds sources or resources to it
-# later) is a program of its own. File-local helpers of the tests of one folder need distinct names.
+# later) is a program of its own. File-local helpers of the tests of one folder need distinct names
+# or a UNITY_GROUP each (set_source_files_properties: the bundle then batches its sources by group).
 option(ZELVO_TEST_BUNDLES "One program per folder for the tests that build alike" ON)
 
 # The moc of a test's own class. A test source that ends with `#include "<its name>.moc"` declares
@@ -480,6 +491,15 @@ function(_zelvo_make_test_bundles)
       add_dependencies(${bundle} ${depends})
     endif()
     zelvo_unity_build(${bundle})
+    # Sources given a UNITY_GROUP (a folder whose tests' file-local helpers share names) are batched
+    # by it, never with another group's.
+    foreach(source IN LISTS sources)
+      get_source_file_property(group ${source} UNITY_GROUP)
+      if(group)
+        set_target_properties(${bundle} PROPERTIES UNITY_BUILD_MODE GROUP)
+        break()
+      endif()
+    endforeach()
     foreach(test IN LISTS members)
       add_dependencies(${test} ${bundle})
       add_custom_command(TARGET ${bundle} POST_BUILD

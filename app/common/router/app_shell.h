@@ -66,7 +66,7 @@ public:
     static bool needsRebuild(const AppConfig &before, const AppConfig &after);
 
     // The file of a QML type of the module ZelvoApp, found by name wherever its screen lives
-    // (pages/<feature>/, pages/components/, qml/); empty when no such screen exists yet.
+    // (pages/<feature>/, pages/components/, pages/root/); empty when no such screen exists yet.
     Q_INVOKABLE QUrl componentUrl(const QString &typeName) const { return findComponent(typeName); }
     static QUrl findComponent(const QString &typeName);
     // The screen of a route's page; when the program has no file for it, a warning naming the
