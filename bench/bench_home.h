@@ -92,11 +92,9 @@ inline QJsonObject benchItem(const QString &id, const QString &name, const QStri
                      {QStringLiteral("ProductionYear"), 1990 + seed % 30},
                      {QStringLiteral("CommunityRating"), 6.0 + (seed % 30) / 10.0},
                      {QStringLiteral("PrimaryImageAspectRatio"), type == QLatin1String("Episode") ? 1.78 : 0.67},
-                     {QStringLiteral("ImageTags"), QJsonObject{{QStringLiteral("Primary"), QStringLiteral("p%1").arg(seed)},
-                                                               {QStringLiteral("Thumb"), QStringLiteral("t%1").arg(seed)}}},
+                     {QStringLiteral("ImageTags"), QJsonObject{{QStringLiteral("Primary"), QStringLiteral("p%1").arg(seed)}, {QStringLiteral("Thumb"), QStringLiteral("t%1").arg(seed)}}},
                      {QStringLiteral("BackdropImageTags"), QJsonArray{QStringLiteral("b%1").arg(seed)}},
-                     {QStringLiteral("UserData"), QJsonObject{{QStringLiteral("Played"), false},
-                                                              {QStringLiteral("IsFavorite"), false}}}};
+                     {QStringLiteral("UserData"), QJsonObject{{QStringLiteral("Played"), false}, {QStringLiteral("IsFavorite"), false}}}};
     return item;
 }
 
@@ -143,14 +141,8 @@ inline void serveBenchHome(FakeHttpServer &server)
     server.on("GET", user + QStringLiteral("/Items/Resume"), FakeResponse::json(itemsAnswer(episodes(QStringLiteral("e"), 20))));
     server.on("GET", user + QStringLiteral("/Views"),
               FakeResponse::json(itemsAnswer(
-                  {QJsonObject{{QStringLiteral("Id"), QStringLiteral("lib-movies")}, {QStringLiteral("Name"), QStringLiteral("Movies")},
-                               {QStringLiteral("Type"), QStringLiteral("CollectionFolder")},
-                               {QStringLiteral("CollectionType"), QStringLiteral("movies")},
-                               {QStringLiteral("ImageTags"), QJsonObject{{QStringLiteral("Primary"), QStringLiteral("v1")}}}},
-                   QJsonObject{{QStringLiteral("Id"), QStringLiteral("lib-tv")}, {QStringLiteral("Name"), QStringLiteral("Shows")},
-                               {QStringLiteral("Type"), QStringLiteral("CollectionFolder")},
-                               {QStringLiteral("CollectionType"), QStringLiteral("tvshows")},
-                               {QStringLiteral("ImageTags"), QJsonObject{{QStringLiteral("Primary"), QStringLiteral("v2")}}}}})));
+                  {QJsonObject{{QStringLiteral("Id"), QStringLiteral("lib-movies")}, {QStringLiteral("Name"), QStringLiteral("Movies")}, {QStringLiteral("Type"), QStringLiteral("CollectionFolder")}, {QStringLiteral("CollectionType"), QStringLiteral("movies")}, {QStringLiteral("ImageTags"), QJsonObject{{QStringLiteral("Primary"), QStringLiteral("v1")}}}},
+                   QJsonObject{{QStringLiteral("Id"), QStringLiteral("lib-tv")}, {QStringLiteral("Name"), QStringLiteral("Shows")}, {QStringLiteral("Type"), QStringLiteral("CollectionFolder")}, {QStringLiteral("CollectionType"), QStringLiteral("tvshows")}, {QStringLiteral("ImageTags"), QJsonObject{{QStringLiteral("Primary"), QStringLiteral("v2")}}}}})));
     server.on("GET", user + QStringLiteral("/Items/Latest"), [](const FakeRequest &request) {
         const bool movies = request.queryItem(QStringLiteral("ParentId")) == QLatin1String("lib-movies");
         QJsonArray list;
@@ -256,8 +248,8 @@ struct BenchHomeView
     QByteArray describe() const
     {
         return QByteArray("home page ") + (page ? "shown" : "not shown") + ", " + QByteArray::number(rows) + " of "
-             + QByteArray::number(kRows) + " rows, carousel " + (header ? "shown" : "missing") + ", first row's tiles "
-             + (tiles ? "made" : "missing");
+            + QByteArray::number(kRows) + " rows, carousel " + (header ? "shown" : "missing") + ", first row's tiles "
+            + (tiles ? "made" : "missing");
     }
 };
 
@@ -275,4 +267,4 @@ inline BenchHomeView benchHomeShown(QQuickWindow *window)
     return view;
 }
 
-} // namespace bench_home
+}   // namespace bench_home

@@ -55,7 +55,7 @@ QQuickWindow *pictureWindow(QObject *root, MpvPlayer *session)
     return session;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char *argv[])
 {
@@ -142,8 +142,8 @@ int main(int argc, char *argv[])
         const auto installLocalScheme = [&app] {
             QObject *localScheme = player_web::installLocalScheme(&app, QCoreApplication::applicationDirPath());
             if (localScheme)
-                QObject::connect(localScheme, SIGNAL(showErrorMessage(QString,int)), InfoBarHelper::instance(),
-                                 SIGNAL(showErrorMessage(QString,int)));
+                QObject::connect(localScheme, SIGNAL(showErrorMessage(QString, int)), InfoBarHelper::instance(),
+                                 SIGNAL(showErrorMessage(QString, int)));
         };
 
         QObject::connect(
@@ -179,20 +179,22 @@ int main(int argc, char *argv[])
                 // per-thread clean-up as it starts, which waits for any library being opened, so
                 // started earlier the opening would hold the window's first frame back instead of
                 // loading beside it. A window that does not draw does not hold libmpv back long.
-                QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window,
-                                 [] { MpvPlayer::startOpeningLibmpv(); }, Qt::DirectConnection);
+                QObject::connect(
+                    window, &QQuickWindow::sceneGraphInitialized, window,
+                    [] { MpvPlayer::startOpeningLibmpv(); }, Qt::DirectConnection);
                 QTimer::singleShot(kLibmpvOpenWaitMs, &engine, [] { MpvPlayer::startOpeningLibmpv(); });
             }
             if (startup_trace::enabled()) {
                 auto drawn = std::make_shared<QMetaObject::Connection>();
-                *drawn = QObject::connect(window, &QQuickWindow::frameSwapped, &startupGate,
-                                          [drawn] {
-                                              if (!*drawn)
-                                                  return;
-                                              QObject::disconnect(std::exchange(*drawn, {}));
-                                              startup_trace::mark("window drawn");
-                                          },
-                                          Qt::QueuedConnection);
+                *drawn = QObject::connect(
+                    window, &QQuickWindow::frameSwapped, &startupGate,
+                    [drawn] {
+                        if (!*drawn)
+                            return;
+                        QObject::disconnect(std::exchange(*drawn, {}));
+                        startup_trace::mark("window drawn");
+                    },
+                    Qt::QueuedConnection);
             }
             // The window counts as drawn for the start-up with a frame that has libmpv's handle,
             // in which the video item makes its render context: one after libmpv is open, which

@@ -48,7 +48,7 @@ QString readFirstLine(const QString &path)
 }
 #endif
 
-} // namespace
+}   // namespace
 
 QString App::defaultApplicationSupportDirectory()
 {
@@ -106,13 +106,34 @@ QCoro::Task<> App::init()
     data() = next;
 }
 
-bool App::isInitialized() { return data().initialized; }
-const PackageInfo &App::packageInfo() { return data().package; }
-const WindowsDeviceInfo &App::windowsDeviceInfo() { return data().device; }
-const QString &App::deviceId() { return data().deviceId; }
-const QString &App::temporaryDirectory() { return data().temporaryDirectory; }
-const QString &App::applicationSupportDirectory() { return data().applicationSupportDirectory; }
-QString App::getDeviceVersion() { return data().device.buildLab; }
+bool App::isInitialized()
+{
+    return data().initialized;
+}
+const PackageInfo &App::packageInfo()
+{
+    return data().package;
+}
+const WindowsDeviceInfo &App::windowsDeviceInfo()
+{
+    return data().device;
+}
+const QString &App::deviceId()
+{
+    return data().deviceId;
+}
+const QString &App::temporaryDirectory()
+{
+    return data().temporaryDirectory;
+}
+const QString &App::applicationSupportDirectory()
+{
+    return data().applicationSupportDirectory;
+}
+QString App::getDeviceVersion()
+{
+    return data().device.buildLab;
+}
 
 bool App::isTablet(const QSizeF &windowLogicalSize)
 {

@@ -12,8 +12,8 @@ struct PackageInfo
 {
     QString appName;
     QString packageName;
-    QString version;      // "1.0.1": the client version sent to the servers
-    QString buildNumber;  // "14"
+    QString version;       // "1.0.1": the client version sent to the servers
+    QString buildNumber;   // "14"
 };
 
 // The machine's device data. On Windows: the computer name, the registry's build lab text and

@@ -103,7 +103,7 @@ constexpr const char *kRootScreenPluginModules[] = {"QtQml/WorkerScript", "QtQui
 // again: neither of which could proceed while libmpv's load holds the loader.
 void preloadRootScreenPlugins()
 {
-    static QList<QPluginLoader *> loaders; // kept: the library objects stay registered by name
+    static QList<QPluginLoader *> loaders;   // kept: the library objects stay registered by name
     const QString imports = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
     for (const char *module : kRootScreenPluginModules) {
         const QString folder = imports + QLatin1Char('/') + QLatin1String(module);
@@ -189,15 +189,18 @@ void loadVideoLibraryAfterTheNextFrame(QQuickWindow *window)
         QMetaObject::Connection sync, swap;
     };
     auto frame = std::make_shared<Frame>();
-    frame->sync = QObject::connect(window, &QQuickWindow::afterSynchronizing, window,
-                                   [frame] { frame->synchronised = true; }, Qt::DirectConnection);
-    frame->swap = QObject::connect(window, &QQuickWindow::frameSwapped, window, [frame] {
-        if (!frame->synchronised)
-            return;
-        QObject::disconnect(frame->sync);
-        QObject::disconnect(frame->swap);
-        libraryWarmUp().rootScreenDrawn();
-    }, Qt::DirectConnection);
+    frame->sync = QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window,
+        [frame] { frame->synchronised = true; }, Qt::DirectConnection);
+    frame->swap = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [frame] {
+            if (!frame->synchronised)
+                return;
+            QObject::disconnect(frame->sync);
+            QObject::disconnect(frame->swap);
+            libraryWarmUp().rootScreenDrawn();
+        },
+        Qt::DirectConnection);
 }
 
 void registerStartupSteps(StartupSequence &steps, AppUi *ui)
@@ -321,7 +324,7 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
     });
 }
 
-} // namespace
+}   // namespace
 
 extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
 {
@@ -339,17 +342,20 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
     // With the start-up's debug messages on: when the window's first frames were drawn.
     if (lcStartup().isDebugEnabled()) {
         QQuickWindow *window = bridge->window();
-        QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window,
-                         [] { qCDebug(lcStartup, "scene graph initialised"); }, Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::sceneGraphInitialized, window,
+            [] { qCDebug(lcStartup, "scene graph initialised"); }, Qt::DirectConnection);
         QObject::connect(window, &QWindow::visibleChanged, window, [](bool visible) {
             if (visible)
                 qCDebug(lcStartup, "window shown");
         });
         auto frames = std::make_shared<int>(0);
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames] {
-            if (++*frames <= 4)
-                qCDebug(lcStartup, "frame %d swapped", *frames);
-        }, Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [frames] {
+                if (++*frames <= 4)
+                    qCDebug(lcStartup, "frame %d swapped", *frames);
+            },
+            Qt::DirectConnection);
     }
 
     // Step 1: the binding to the UI engine (outside the guard: without it no screen can be shown).
@@ -366,7 +372,7 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
     // at the first text. The libraries and plugins are loaded before libmpv's load begins (see
     // `LibraryWarmUp`), which holds the loader.
     QThreadPool::globalInstance()->start([] {
-        QSslSocket::supportsSsl(); // the TLS library, loaded here for step 7
+        QSslSocket::supportsSsl();   // the TLS library, loaded here for step 7
         preloadRootScreenPlugins();
         QImageReader::supportedImageFormats();
         libraryWarmUp().finish();

@@ -14,7 +14,8 @@
 #include <memory>
 #include <utility>
 
-AppUi::AppUi(QQuickWindow *window, QObject *parent) : QObject(parent), _window(window)
+AppUi::AppUi(QQuickWindow *window, QObject *parent)
+    : QObject(parent), _window(window)
 {
     _engine = new QQmlEngine(this);
     // The module is compiled into this library under /qt/qml; Qt 6.4 does not look there itself.
@@ -123,11 +124,13 @@ void AppUi::warmUpRenderer()
     };
     connect(component, &QQmlComponent::statusChanged, this, make);
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(_window, &QQuickWindow::frameSwapped, this, [connection, drawn, make] {
-        disconnect(*connection);
-        *drawn = true;
-        make();
-    }, Qt::QueuedConnection);
+    *connection = connect(
+        _window, &QQuickWindow::frameSwapped, this, [connection, drawn, make] {
+            disconnect(*connection);
+            *drawn = true;
+            make();
+        },
+        Qt::QueuedConnection);
 }
 
 void AppUi::_makeTheme()

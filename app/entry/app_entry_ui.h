@@ -14,7 +14,6 @@
 #include <QUrl>
 #include <QVariantMap>
 
-
 class QQmlComponent;
 struct StartupFailure;
 class QQmlEngine;

@@ -24,7 +24,7 @@ QString loadName(const Locale &locale)
     return locale.toString();
 }
 
-} // namespace
+}   // namespace
 
 S &S::current()
 {

@@ -34,7 +34,7 @@ bool isCLocale(QStringView name)
     return name == u"C" || name == u"POSIX" || name.startsWith(u"C.");
 }
 
-} // namespace
+}   // namespace
 
 QString Locale::toString() const
 {

@@ -166,7 +166,7 @@ Registry &registry()
     return r;
 }
 
-} // namespace
+}   // namespace
 
 std::optional<QString> defaultLocale()
 {
@@ -283,4 +283,4 @@ void notifyLoadCompleted()
         listener();
 }
 
-} // namespace l10n
+}   // namespace l10n

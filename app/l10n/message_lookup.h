@@ -27,7 +27,7 @@ struct MessagePiece
 
 struct MessageEntry
 {
-    const char *key;              // ascending order within a table (byte order)
+    const char *key;   // ascending order within a table (byte order)
     const MessagePiece *pieces;
     int pieceCount;
 };
@@ -124,4 +124,4 @@ int addLoadListener(std::function<void()> listener);
 void removeLoadListener(int id);
 void notifyLoadCompleted();
 
-} // namespace l10n
+}   // namespace l10n

@@ -36,7 +36,7 @@ QString readableSize(double value, std::optional<int> digitGroups, bool isZero, 
     return formatGroupedNumber(value / double(divisor)) + u' ' + units.at(groups);
 }
 
-} // namespace
+}   // namespace
 
 namespace FileFormatter {
 
@@ -54,13 +54,13 @@ QString readableBitRateSize(qint64 value, std::optional<int> digitGroups)
     return readableSize(double(value), digitGroups, value < 1, units);
 }
 
-} // namespace FileFormatter
+}   // namespace FileFormatter
 
 namespace DurationExtension {
 
 Duration createInTimeTicks(qint64 ticks)
 {
-    return Duration(ticks / 10); // C++ division already cuts toward zero
+    return Duration(ticks / 10);   // C++ division already cuts toward zero
 }
 
 qint64 inTimeTicks(Duration duration)
@@ -77,7 +77,7 @@ Duration clamp(Duration duration, Duration max)
     return duration;
 }
 
-} // namespace DurationExtension
+}   // namespace DurationExtension
 
 namespace DateTimeExtension {
 
@@ -86,4 +86,4 @@ qint64 inTimeTicks(const DateTime &dateTime)
     return dateTime.microsecondsSinceEpoch() * 10;
 }
 
-} // namespace DateTimeExtension
+}   // namespace DateTimeExtension

@@ -27,7 +27,7 @@ QString readableFileSize(double value, std::optional<int> digitGroups = std::nul
 // Gbps, Tbps. A value below 1 gives "0" and the unit ("0Mbps").
 QString readableBitRateSize(qint64 value, std::optional<int> digitGroups = std::nullopt);
 
-} // namespace FileFormatter
+}   // namespace FileFormatter
 
 namespace DurationExtension {
 
@@ -38,14 +38,14 @@ qint64 inTimeTicks(Duration duration);
 // Zero for a negative duration, `max` for a longer one, else the duration itself.
 Duration clamp(Duration duration, Duration max);
 
-} // namespace DurationExtension
+}   // namespace DurationExtension
 
 namespace DateTimeExtension {
 
 // Microseconds since 1970-01-01T00:00Z × 10 (the count starts in 1970, not in the year 1).
 qint64 inTimeTicks(const DateTime &dateTime);
 
-} // namespace DateTimeExtension
+}   // namespace DateTimeExtension
 
 namespace ListExtension {
 
@@ -74,4 +74,4 @@ QList<T> joinList(const QList<T> &list, const T &separator)
     return out;
 }
 
-} // namespace ListExtension
+}   // namespace ListExtension

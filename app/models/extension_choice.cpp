@@ -21,7 +21,7 @@ const MediaStream *firstVideoStream(const MediaSource &source)
 // both empty unless at least two versions count.
 template <class Counts, class Key>
 std::pair<QList<MediaSource>, QList<MediaSource>> extremeGroups(const QList<MediaSource> &versions, Counts counts,
-                                                                 Key key)
+                                                                Key key)
 {
     QList<MediaSource> counted;
     for (const MediaSource &v : versions) {
@@ -52,7 +52,7 @@ bool isSdr(const MediaSource &source)
     return video && video->videoRange && video->videoRange->toLower().contains(QLatin1StringView("sdr"));
 }
 
-} // namespace
+}   // namespace
 
 std::optional<MediaSource> getPreferredVersion(const QList<MediaSource> &versions, const QString &preferredVersion)
 {

@@ -13,9 +13,12 @@ constexpr int checkCircleIcon = 0xF0BE;
 constexpr int heartIcon = 0xE87D;
 constexpr int removeCircleIcon = 0xE15C;
 
-bool isFinite(double value) { return std::isfinite(value); }
+bool isFinite(double value)
+{
+    return std::isfinite(value);
+}
 
-} // namespace
+}   // namespace
 
 namespace CoverBadges {
 
@@ -102,7 +105,7 @@ std::optional<double> resumeProgress(const Item &item)
     return isFinite(percent) ? std::clamp(percent / 100.0, 0.0, 1.0) : 0.0;
 }
 
-} // namespace CoverBadges
+}   // namespace CoverBadges
 
 namespace CoverCaptions {
 
@@ -151,13 +154,16 @@ EpisodeCaption episodeCaption(const Item &item, bool numberedTitle)
     return {item.name, item.productionYear ? QString::number(*item.productionYear) : QString()};
 }
 
-} // namespace CoverCaptions
+}   // namespace CoverCaptions
 
 namespace CoverNavigation {
 
 namespace {
 
-CoverRoute itemRoute(const QString &path) { return {path, RouteArgument::item, {}}; }
+CoverRoute itemRoute(const QString &path)
+{
+    return {path, RouteArgument::item, {}};
+}
 
 CoverRoute filterRoute(Json filter)
 {
@@ -174,7 +180,7 @@ Json parentFilter(int type, const QString &name, const QString &id, const std::o
     return filter;
 }
 
-} // namespace
+}   // namespace
 
 Json tagViewFilter(const QString &name, const QString &id, const std::optional<QString> &parentId)
 {
@@ -287,7 +293,7 @@ MenuEntryLook menuEntryLook(MenuEntry entry, const Item &item)
     return {};
 }
 
-} // namespace CoverNavigation
+}   // namespace CoverNavigation
 
 namespace PlayButtonValues {
 
@@ -300,7 +306,7 @@ PlayButtonState playButton(const Item &item)
             isFinite(percent) ? std::clamp(percent / 100.0, 0.0, 1.0) : 0.0};
 }
 
-} // namespace PlayButtonValues
+}   // namespace PlayButtonValues
 
 namespace CoverRoles {
 
@@ -348,7 +354,7 @@ QString argumentKind(CoverNavigation::RouteArgument argument)
     return {};
 }
 
-} // namespace
+}   // namespace
 
 QVariantMap viewFilterMap(const Json &filter)
 {
@@ -396,7 +402,7 @@ QVariantMap episodeRoles(const Item &item, bool numberedTitle, bool showRemoveFr
     };
 }
 
-} // namespace CoverRoles
+}   // namespace CoverRoles
 
 namespace ServerAvatar {
 
@@ -416,7 +422,7 @@ QString logoUrl(bool isJellyfin)
     return isJellyfin ? QStringLiteral("qrc:/res/icon/jellyfin.png") : QStringLiteral("qrc:/res/icon/emby.png");
 }
 
-} // namespace ServerAvatar
+}   // namespace ServerAvatar
 
 namespace CoverGeometry {
 
@@ -508,12 +514,18 @@ std::optional<double> jumpToIndexOffset(int index, int count, double tileWidth, 
     return std::clamp(target, 0.0, limit);
 }
 
-} // namespace CoverGeometry
+}   // namespace CoverGeometry
 
 namespace RowScroll {
 
-bool canScrollPrevious(double offset, double minExtent) { return offset > minExtent + 1; }
-bool canScrollNext(double offset, double maxExtent) { return offset < maxExtent - 1; }
+bool canScrollPrevious(double offset, double minExtent)
+{
+    return offset > minExtent + 1;
+}
+bool canScrollNext(double offset, double maxExtent)
+{
+    return offset < maxExtent - 1;
+}
 
 double nextTarget(double offset, double maxExtent, double viewportWidth)
 {
@@ -540,7 +552,7 @@ bool ClickThrottle::accept(qint64 nowMs)
     return true;
 }
 
-} // namespace RowScroll
+}   // namespace RowScroll
 
 namespace LoadMore {
 
@@ -556,4 +568,4 @@ bool loadToFillView(bool canScroll, bool lastPageBroughtItems, bool isLoadingMor
     return !canScroll && lastPageBroughtItems && !isLoadingMore && !isRefreshing;
 }
 
-} // namespace LoadMore
+}   // namespace LoadMore

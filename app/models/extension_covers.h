@@ -60,7 +60,7 @@ QStringList qualityTags(const Item &item);
 // position is saved; none at position 0, even with a percentage.
 std::optional<double> resumeProgress(const Item &item);
 
-} // namespace CoverBadges
+}   // namespace CoverBadges
 
 namespace CoverCaptions {
 
@@ -84,7 +84,7 @@ struct EpisodeCaption
 // missing gives the name alone). Anything else: the name over the production year.
 EpisodeCaption episodeCaption(const Item &item, bool numberedTitle);
 
-} // namespace CoverCaptions
+}   // namespace CoverCaptions
 
 namespace CoverNavigation {
 
@@ -142,7 +142,7 @@ struct MenuEntryLook
 };
 MenuEntryLook menuEntryLook(MenuEntry entry, const Item &item);
 
-} // namespace CoverNavigation
+}   // namespace CoverNavigation
 
 namespace PlayButtonValues {
 
@@ -157,7 +157,7 @@ struct PlayButtonState
 // resume = `PlaybackPositionTicks` > 0; the fill shows `PlayedPercentage` even at position 0.
 PlayButtonState playButton(const Item &item);
 
-} // namespace PlayButtonValues
+}   // namespace PlayButtonValues
 
 namespace CoverRoles {
 
@@ -183,26 +183,28 @@ QVariantMap posterRoles(const Item &item, const CoverSettings &settings, const Q
 // kind).
 QVariantMap episodeRoles(const Item &item, bool numberedTitle, bool showRemoveFromResume, bool isJellyfin);
 
-} // namespace CoverRoles
+}   // namespace CoverRoles
 
 namespace ServerAvatar {
 
 // The pictures a server's avatar tries, in order, each taken when the one before fails: the icon
 // chosen for the server (a non-empty `iconUrl`), the user's avatar (a non-empty `avatarTag`), and
 // always last the logo of the server's kind.
-enum class Source { icon, avatar, logo };
+enum class Source { icon,
+                    avatar,
+                    logo };
 QList<Source> sources(const EmbyServer &server);
 // The logo: the Jellyfin mark for a Jellyfin server, the Emby mark otherwise.
 QString logoUrl(bool isJellyfin);
 
-} // namespace ServerAvatar
+}   // namespace ServerAvatar
 
 namespace CoverGeometry {
 
 struct RowTiles
 {
-    int count = 1;        // whole tiles in the row's width at scale 1
-    double width = 0;     // tile width, × coverScale
+    int count = 1;      // whole tiles in the row's width at scale 1
+    double width = 0;   // tile width, × coverScale
 
     bool operator==(const RowTiles &other) const = default;
 };
@@ -265,7 +267,7 @@ struct SliverGridDelegate
 std::optional<double> jumpToIndexOffset(int index, int count, double tileWidth, double leftInset,
                                         double rightInset, double spacing, double viewportWidth);
 
-} // namespace CoverGeometry
+}   // namespace CoverGeometry
 
 namespace RowScroll {
 
@@ -293,7 +295,7 @@ private:
     std::optional<qint64> _lastAcceptedMs;
 };
 
-} // namespace RowScroll
+}   // namespace RowScroll
 
 namespace LoadMore {
 
@@ -354,4 +356,4 @@ private:
     bool _loadingMore = false;
 };
 
-} // namespace LoadMore
+}   // namespace LoadMore

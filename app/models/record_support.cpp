@@ -30,7 +30,7 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
-} // namespace
+}   // namespace
 
 std::optional<DateTime> parseDateTimeLenient(QStringView text)
 {
@@ -157,22 +157,34 @@ size_t jsonHash(const Json &value, size_t seed)
 
 // ---- reading one field --------------------------------------------------------------------
 
-void readField(const json::ObjectReader &r, std::string_view key, QString &out) { out = r.getString(key); }
+void readField(const json::ObjectReader &r, std::string_view key, QString &out)
+{
+    out = r.getString(key);
+}
 void readField(const json::ObjectReader &r, std::string_view key, std::optional<QString> &out)
 {
     out = r.optString(key);
 }
-void readField(const json::ObjectReader &r, std::string_view key, qint64 &out) { out = r.getInt(key); }
+void readField(const json::ObjectReader &r, std::string_view key, qint64 &out)
+{
+    out = r.getInt(key);
+}
 void readField(const json::ObjectReader &r, std::string_view key, std::optional<qint64> &out)
 {
     out = r.optInt(key);
 }
-void readField(const json::ObjectReader &r, std::string_view key, double &out) { out = r.getDouble(key); }
+void readField(const json::ObjectReader &r, std::string_view key, double &out)
+{
+    out = r.getDouble(key);
+}
 void readField(const json::ObjectReader &r, std::string_view key, std::optional<double> &out)
 {
     out = r.optDouble(key);
 }
-void readField(const json::ObjectReader &r, std::string_view key, bool &out) { out = r.getBool(key); }
+void readField(const json::ObjectReader &r, std::string_view key, bool &out)
+{
+    out = r.getBool(key);
+}
 void readField(const json::ObjectReader &r, std::string_view key, std::optional<bool> &out)
 {
     out = r.optBool(key);
@@ -195,4 +207,4 @@ void readField(const json::ObjectReader &r, std::string_view key, std::optional<
     out = v ? std::optional<Json>(*v) : std::nullopt;
 }
 
-} // namespace records
+}   // namespace records

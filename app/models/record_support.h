@@ -83,16 +83,39 @@ void readField(const json::ObjectReader &r, std::string_view key, std::optional<
 
 // ---- writing one value --------------------------------------------------------------------
 
-inline Json toJsonValue(const QString &v) { return json::fromQString(v); }
-inline Json toJsonValue(const QStringList &v) { return json::fromStringList(v); }
-inline Json toJsonValue(qint64 v) { return Json(v); }
-inline Json toJsonValue(double v) { return Json(v); }
-inline Json toJsonValue(bool v) { return Json(v); }
-inline Json toJsonValue(const DateTime &v) { return json::fromQString(v.toIso8601String()); }
-inline Json toJsonValue(const Json &v) { return v; }
+inline Json toJsonValue(const QString &v)
+{
+    return json::fromQString(v);
+}
+inline Json toJsonValue(const QStringList &v)
+{
+    return json::fromStringList(v);
+}
+inline Json toJsonValue(qint64 v)
+{
+    return Json(v);
+}
+inline Json toJsonValue(double v)
+{
+    return Json(v);
+}
+inline Json toJsonValue(bool v)
+{
+    return Json(v);
+}
+inline Json toJsonValue(const DateTime &v)
+{
+    return json::fromQString(v.toIso8601String());
+}
+inline Json toJsonValue(const Json &v)
+{
+    return v;
+}
 template <class T>
-Json toJsonValue(const T &record)
-    requires requires { record.toJson(); }
+Json toJsonValue(const T &record) requires requires
+{
+    record.toJson();
+}
 {
     return record.toJson();
 }
@@ -125,7 +148,10 @@ inline void appendKey(Json &object, std::string_view key, Json value)
 
 // ---- equality -----------------------------------------------------------------------------
 
-inline bool fieldEquals(const Json &a, const Json &b) { return jsonEquals(a, b); }
+inline bool fieldEquals(const Json &a, const Json &b)
+{
+    return jsonEquals(a, b);
+}
 template <class T>
 bool fieldEquals(const T &a, const T &b);
 template <class T>
@@ -159,15 +185,24 @@ bool fieldEquals(const QList<T> &a, const QList<T> &b)
 
 // ---- hashing ------------------------------------------------------------------------------
 
-inline size_t combine(size_t seed, size_t h) { return QtPrivate::QHashCombine()(seed, h); }
+inline size_t combine(size_t seed, size_t h)
+{
+    return QtPrivate::QHashCombine()(seed, h);
+}
 
-inline size_t fieldHash(size_t seed, const Json &v) { return combine(seed, jsonHash(v)); }
+inline size_t fieldHash(size_t seed, const Json &v)
+{
+    return combine(seed, jsonHash(v));
+}
 inline size_t fieldHash(size_t seed, double v)
 {
     // 0.0 and -0.0 are equal, so they must hash alike.
     return combine(seed, qHash(v == 0.0 ? 0.0 : v));
 }
-inline size_t fieldHash(size_t seed, bool v) { return combine(seed, qHash(int(v))); }
+inline size_t fieldHash(size_t seed, bool v)
+{
+    return combine(seed, qHash(int(v)));
+}
 template <class T>
 size_t fieldHash(size_t seed, const T &v);
 template <class T>
@@ -194,7 +229,7 @@ size_t fieldHash(size_t seed, const QList<T> &v)
     return seed;
 }
 
-} // namespace records
+}   // namespace records
 
 // A record's field list, given once as X(member, "JsonKey") lines, drives these helpers.
 #define ZELVO_READ_FIELD(member, key) ::records::readField(r, key, result.member);

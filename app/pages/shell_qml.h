@@ -41,7 +41,7 @@ T *keepOwnedByCpp(T *object)
     return object;
 }
 
-} // namespace shell_qml
+}   // namespace shell_qml
 
 struct RouterForeign
 {

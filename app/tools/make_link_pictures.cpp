@@ -155,7 +155,7 @@ QImage mpv()
     return image;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -75,7 +75,7 @@ qint64 instantOfLocalWallTime(qint64 wallUs)
     const QDate date = QDate(1970, 1, 1).addDays(day);
     const QTime time = QTime::fromMSecsSinceStartOfDay(int(rem / 1000));
     const QDateTime local(date, time, Qt::LocalTime);
-    if (!local.isValid()) // not expected; fall back to the offset at that instant
+    if (!local.isValid())   // not expected; fall back to the offset at that instant
         return wallUs - localOffsetAt(wallUs);
     return local.toMSecsSinceEpoch() * 1000 + rem % 1000;
 }
@@ -102,7 +102,7 @@ QString threeDigits(int n)
     return QString::number(n).rightJustified(3, u'0');
 }
 
-} // namespace
+}   // namespace
 
 DateTime DateTime::fromMicrosecondsSinceEpoch(qint64 us, bool isUtc)
 {
@@ -151,7 +151,7 @@ std::optional<DateTime> DateTime::parse(QStringView text)
         return std::nullopt;
 
     auto num = [&](int group) { return m.capturedView(group).isEmpty() ? 0 : m.capturedView(group).toInt(); };
-    const int year = m.capturedView(1).toInt(); // accepts a leading sign
+    const int year = m.capturedView(1).toInt();   // accepts a leading sign
     const int month = num(2);
     const int day = num(3);
     const int hour = num(4);

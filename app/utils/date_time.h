@@ -24,7 +24,7 @@ public:
     // Fields out of range (month 13, 30 February, hour 24) give none.
     static std::optional<DateTime> fromFields(int year, int month, int day, int hour = 0, int minute = 0,
                                               int second = 0, int microsecond = 0, bool isUtc = false);
-    static DateTime now();                 // local
+    static DateTime now();   // local
     static DateTime nowUtc();
 
     // ISO-8601: a date ("2024-05-01" or "20240501"), optionally " " or "T" and a time
@@ -72,7 +72,8 @@ public:
     bool isAfter(const DateTime &other) const { return _us > other._us; }
 
 private:
-    DateTime(qint64 us, bool utc) : _us(us), _utc(utc) { }
+    DateTime(qint64 us, bool utc)
+        : _us(us), _utc(utc) {}
 
     qint64 _us = 0;
     bool _utc = true;

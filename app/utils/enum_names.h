@@ -22,12 +22,15 @@
 struct EnumMeta
 {
     QString typeName;
-    QStringList names;  // position = value
+    QStringList names;   // position = value
 };
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) {
-    { enumMeta(e) } -> std::same_as<const EnumMeta &>;
+concept NamedEnum = std::is_enum_v<E> && requires(E e)
+{
+    {
+        enumMeta(e)
+        } -> std::same_as<const EnumMeta &>;
 };
 
 template <NamedEnum E>

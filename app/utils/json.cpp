@@ -21,7 +21,7 @@ std::string compose(const std::string &path, const std::string &detail)
     return path.empty() ? detail : path + ": " + detail;
 }
 
-} // namespace
+}   // namespace
 
 JsonError::JsonError(const std::string &detail)
     : std::runtime_error(detail), _detail(detail)
@@ -240,4 +240,4 @@ Json ObjectReader::getJson(std::string_view key) const
     return v ? *v : Json();
 }
 
-} // namespace json
+}   // namespace json

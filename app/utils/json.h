@@ -184,9 +184,11 @@ class ObjectWriter
 {
 public:
     // Whether a std::nullopt value is left out (Omit) or written as JSON null (WriteNull).
-    enum class Nulls { Omit, WriteNull };
+    enum class Nulls { Omit,
+                       WriteNull };
 
-    explicit ObjectWriter(Nulls nulls = Nulls::Omit) : _nulls(nulls), _object(Json::object()) { }
+    explicit ObjectWriter(Nulls nulls = Nulls::Omit)
+        : _nulls(nulls), _object(Json::object()) {}
 
     template <class V>
     ObjectWriter &put(std::string_view key, const V &value)
@@ -244,8 +246,7 @@ public:
     static Json toJsonValue(float v) { return Json(double(v)); }
     static Json toJsonValue(const DateTime &v) { return fromQString(v.toIso8601String()); }
     template <class I>
-        requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-    static Json toJsonValue(I v)
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) static Json toJsonValue(I v)
     {
         if constexpr (std::is_unsigned_v<I> && sizeof(I) >= sizeof(qint64))
             return Json(static_cast<quint64>(v));
@@ -258,4 +259,4 @@ private:
     Json _object;
 };
 
-} // namespace json
+}   // namespace json

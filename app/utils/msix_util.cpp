@@ -54,4 +54,4 @@ std::optional<QString> getMsixPath(const QString &path)
     return msixPathFor(path, family, env("APPDATA"), env("LOCALAPPDATA"));
 }
 
-} // namespace MsixUtil
+}   // namespace MsixUtil

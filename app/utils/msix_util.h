@@ -23,4 +23,4 @@ std::optional<QString> msixPathFor(const QString &path, const std::optional<QStr
                                    const std::optional<QString> &appData,
                                    const std::optional<QString> &localAppData);
 
-} // namespace MsixUtil
+}   // namespace MsixUtil

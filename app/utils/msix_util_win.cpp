@@ -10,8 +10,8 @@ namespace msix_win {
 
 namespace {
 using GetFamilyNameFn = LONG(WINAPI *)(UINT32 *length, PWSTR name);
-constexpr LONG kAppModelErrorNoPackage = 15700L; // APPMODEL_ERROR_NO_PACKAGE
-}
+constexpr LONG kAppModelErrorNoPackage = 15700L;   // APPMODEL_ERROR_NO_PACKAGE
+}   // namespace
 
 std::optional<std::wstring> currentPackageFamilyName(std::wstring *error)
 {
@@ -46,6 +46,6 @@ std::optional<std::wstring> currentPackageFamilyName(std::wstring *error)
     return name;
 }
 
-} // namespace msix_win
+}   // namespace msix_win
 
-#endif // _WIN32
+#endif   // _WIN32

@@ -13,6 +13,6 @@ namespace msix_win {
 // not simply "not packaged".
 std::optional<std::wstring> currentPackageFamilyName(std::wstring *error = nullptr);
 
-} // namespace msix_win
+}   // namespace msix_win
 
-#endif // _WIN32
+#endif   // _WIN32

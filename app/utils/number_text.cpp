@@ -20,7 +20,7 @@ int hexDigit(QChar c)
     return -1;
 }
 
-} // namespace
+}   // namespace
 
 std::optional<qint64> parseIntText(QStringView text)
 {
@@ -71,8 +71,8 @@ QString formatReal(double value)
     const auto ePos = sci.find('e');
     std::string digits = sci.substr(0, ePos);
     digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
-    const int exp10 = std::stoi(sci.substr(ePos + 1)); // value = d.ddd * 10^exp10
-    const int n = exp10 + 1;                            // position of the decimal point
+    const int exp10 = std::stoi(sci.substr(ePos + 1));   // value = d.ddd * 10^exp10
+    const int n = exp10 + 1;                             // position of the decimal point
     const int k = int(digits.size());
 
     std::string out = value < 0 ? "-" : "";

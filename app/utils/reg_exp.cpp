@@ -11,7 +11,7 @@ bool isHex(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-} // namespace
+}   // namespace
 
 QString RegExp::translate(QStringView p, bool multiLine)
 {

@@ -18,12 +18,13 @@ public:
     struct Options
     {
         bool caseSensitive = true;
-        bool multiLine = false;  // `^` and `$` also at line breaks
-        bool dotAll = false;     // `.` also matches line breaks
+        bool multiLine = false;   // `^` and `$` also at line breaks
+        bool dotAll = false;      // `.` also matches line breaks
     };
 
     RegExp() = default;
-    explicit RegExp(QStringView pattern) : RegExp(pattern, Options{}) { }
+    explicit RegExp(QStringView pattern)
+        : RegExp(pattern, Options{}) {}
     RegExp(QStringView pattern, Options options);
 
     // A pattern written by a user: case-insensitive; an invalid pattern is kept and matches nothing.

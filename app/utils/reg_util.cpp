@@ -16,4 +16,4 @@ bool isWebDAVUrl(const QString &text)
     return rx.hasMatch(text);
 }
 
-} // namespace RegUtil
+}   // namespace RegUtil

@@ -13,4 +13,4 @@ bool isUrl(const QString &text);
 // then "://" and at least one character that is not white space. Anything may follow.
 bool isWebDAVUrl(const QString &text);
 
-} // namespace RegUtil
+}   // namespace RegUtil

@@ -35,8 +35,7 @@ Json makeItem(int i)
     item["SeriesName"] = "A Series";
     item["Genres"] = Json::array({"Drama", "Mystery", "Thriller"});
     item["ProviderIds"] = Json::object({{"Tmdb", "12345"}, {"Imdb", "tt1234567"}, {"Tvdb", "98765"}});
-    item["UserData"] = Json::object({{"PlaybackPositionTicks", 0}, {"PlayCount", 0}, {"IsFavorite", false},
-                                     {"Played", false}, {"Key", "key-" + std::to_string(i)}});
+    item["UserData"] = Json::object({{"PlaybackPositionTicks", 0}, {"PlayCount", 0}, {"IsFavorite", false}, {"Played", false}, {"Key", "key-" + std::to_string(i)}});
     item["ImageTags"] = Json::object({{"Primary", "a1b2c3d4e5f60718293a4b5c6d7e8f90"},
                                       {"Thumb", "0f9e8d7c6b5a49382716f5e4d3c2b1a0"}});
     item["BackdropImageTags"] = Json::array({"ffeeddccbbaa99887766554433221100"});
@@ -51,7 +50,7 @@ Json makePage()
     return Json::object({{"Items", items}, {"TotalRecordCount", 600}, {"StartIndex", 0}});
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -81,11 +81,11 @@
 namespace {
 
 constexpr int kDefaultComments = 50000;
-constexpr int kClockStartMs = 600000;     // the episode is resumed at 10:00
+constexpr int kClockStartMs = 600000;   // the episode is resumed at 10:00
 constexpr int kClockStepMs = 40;
-constexpr int kQuietMs = 1500;            // page ready -> request
-constexpr int kShowingMs = 7000;          // all comments in -> end of the round
-constexpr int kAfterGcMs = 1000;          // the page's garbage collected -> its memory read again
+constexpr int kQuietMs = 1500;     // page ready -> request
+constexpr int kShowingMs = 7000;   // all comments in -> end of the round
+constexpr int kAfterGcMs = 1000;   // the page's garbage collected -> its memory read again
 constexpr int kRoundTimeoutMs = 90000;
 
 QTextStream &out()
@@ -110,7 +110,8 @@ QString loadAverage()
 // comment in the file, as the episodes measured. And the control: the same answer with only the
 // comments of the minute around the part of the episode a round plays (10:00 on), so that the
 // screen shows the same; the difference in memory is what the rest of the comments cost.
-struct Answers {
+struct Answers
+{
     QByteArray full;
     QByteArray near;
     int nearCount = 0;
@@ -134,7 +135,8 @@ Answers makeAnswers(int count)
     for (int i = 0; i < count; ++i) {
         const double seconds = next(1440 * 100) / 100.0;
         const int roll = int(next(100));
-        const int mode = roll < 90 ? 1 : roll < 95 ? 5 : 4;
+        const int mode = roll < 90 ? 1 : roll < 95 ? 5
+                                                   : 4;
         const int colour = next(10) < 8 ? 16777215 : int(next(16777216));
         QString text;
         if (next(3) != 0) {
@@ -206,16 +208,19 @@ double heapInUseMiB()
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
-struct Sample {
+struct Sample
+{
     qint64 atMs;
     qint64 player;
     qint64 page;
 };
 
 // Reads the resident memory of this process and of its renderer every 10 ms.
-class MemorySampler : public QThread {
+class MemorySampler : public QThread
+{
 public:
-    explicit MemorySampler(const QElapsedTimer &clock) : _clock(clock) {}
+    explicit MemorySampler(const QElapsedTimer &clock)
+        : _clock(clock) {}
     void setRenderer(qint64 pid) { _renderer = pid; }
     void stop() { _stop = true; }
     QList<Sample> samples()
@@ -246,9 +251,10 @@ private:
     QList<Sample> _samples;
 };
 
-struct PageMessages {
+struct PageMessages
+{
     std::optional<qint64> firstEpochMs;
-    std::optional<qint64> loadedEpochMs;   // every comment of the file in the renderer's timeline
+    std::optional<qint64> loadedEpochMs;      // every comment of the file in the renderer's timeline
     QList<QPair<qint64, qint64>> longTasks;   // (epoch ms at start, duration ms)
     bool probe = false;
     QList<qint64> jsHeap;   // the page's JavaScript heap in use, bytes: before the request, at the end
@@ -490,7 +496,8 @@ int runRound(const QString &baseUrl, const QString &itemId)
     const bool shown = waitFor([&] {
         const std::optional<qint64> loaded = pageTime(g_page.loadedEpochMs);
         return pageTime(g_page.firstEpochMs) && loaded && clock.elapsed() > *loaded + kShowingMs;
-    }, kRoundTimeoutMs);
+    },
+                               kRoundTimeoutMs);
     pulse.stop();
     playback.stop();
     const qint64 end = clock.elapsed();
@@ -556,7 +563,8 @@ int runRound(const QString &baseUrl, const QString &itemId)
         return (after - base) / (1024.0 * 1024.0);
     };
     const double pageAfterGc = (memory(end + kAfterGcMs - 300, end + kAfterGcMs, true, false)
-                                - memory(*requestAt - 1000, *requestAt, true, false)) / (1024.0 * 1024.0);
+                                - memory(*requestAt - 1000, *requestAt, true, false))
+        / (1024.0 * 1024.0);
 
     qint64 pageLongest = 0;
     for (const auto &[startEpoch, duration] : std::as_const(g_page.longTasks)) {
@@ -610,7 +618,8 @@ int runRound(const QString &baseUrl, const QString &itemId)
 
 // ---- the driver ------------------------------------------------------------------------------------
 
-struct Figure {
+struct Figure
+{
     const char *key;
     const char *label;
 };
@@ -725,7 +734,8 @@ int drive(int rounds, int comments)
                 results[k][QLatin1String(f.key)].append(v);
                 out() << " " << f.label << " " << QString::number(v, 'f', 1) << ";";
             }
-            out() << Qt::endl << "     beyond the control (MiB):";
+            out() << Qt::endl
+                  << "     beyond the control (MiB):";
             for (const char *key : kBeyondControl) {
                 const double v = figures->value(QLatin1String(key)).toDouble() - control->value(QLatin1String(key)).toDouble();
                 results[k][QStringLiteral("beyond ") + QLatin1String(key)].append(v);
@@ -771,7 +781,7 @@ int drive(int rounds, int comments)
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char *argv[])
 {

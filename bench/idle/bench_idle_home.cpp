@@ -53,7 +53,7 @@ double processorMs()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
-         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
 // Counts the window's frames, split by whether the carousel (if any) stood between two pages when
@@ -72,18 +72,22 @@ public:
             std::atomic<int> stepFrames{0};
         };
         auto counts = std::make_shared<Counts>();
-        connect(window, &QQuickWindow::afterSynchronizing, window, [window, counts] {
-            QQuickItem *carousel = bench_home::findShown(window->contentItem(), QStringLiteral("homeRecommend"));
-            const double position = carousel ? carousel->property("position").toDouble() : 0;
-            counts->stepping = position != std::floor(position);
-        }, Qt::DirectConnection);
-        connect(window, &QQuickWindow::frameSwapped, window, [counts] {
-            if (!counts->counting)
-                return;
-            ++counts->frames;
-            if (counts->stepping)
-                ++counts->stepFrames;
-        }, Qt::DirectConnection);
+        connect(
+            window, &QQuickWindow::afterSynchronizing, window, [window, counts] {
+                QQuickItem *carousel = bench_home::findShown(window->contentItem(), QStringLiteral("homeRecommend"));
+                const double position = carousel ? carousel->property("position").toDouble() : 0;
+                counts->stepping = position != std::floor(position);
+            },
+            Qt::DirectConnection);
+        connect(
+            window, &QQuickWindow::frameSwapped, window, [counts] {
+                if (!counts->counting)
+                    return;
+                ++counts->frames;
+                if (counts->stepping)
+                    ++counts->stepFrames;
+            },
+            Qt::DirectConnection);
         QTimer::singleShot(settleMs, this, [this, counts, beforeMeasuring] {
             if (beforeMeasuring)
                 beforeMeasuring();
@@ -183,7 +187,7 @@ Idle runOnce(const QString &mode, const QString &home, const QUrl &server, const
     env.insert(QString::fromLatin1(kDataDirVariable), dataDir);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(qEnvironmentVariableIsSet("ZELVO_BENCH_CHILD_STDERR") ? QProcess::ForwardedErrorChannel
-                                                                                     : QProcess::SeparateChannels);
+                                                                                      : QProcess::SeparateChannels);
     child.start(QCoreApplication::applicationFilePath(), {});
     QElapsedTimer clock;
     clock.start();
@@ -228,7 +232,7 @@ QByteArray spread(const QList<Idle> &runs, F value, const char *format)
     return text(values.at(values.size() / 2)) + " (" + text(values.first()) + " to " + text(values.last()) + ")";
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -268,9 +272,9 @@ int main(int argc, char **argv)
         return 1;
     const int rounds = qEnvironmentVariableIsSet("ZELVO_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("ZELVO_BENCH_ROUNDS") : 3;
     const QStringList modes = qEnvironmentVariableIsSet("ZELVO_BENCH_MODES")
-                                  ? qEnvironmentVariable("ZELVO_BENCH_MODES").split(QLatin1Char(','))
-                                  : QStringList{QStringLiteral("bare"), QStringLiteral("shown"), QStringLiteral("minimised"),
-                                                QStringLiteral("covered")};
+        ? qEnvironmentVariable("ZELVO_BENCH_MODES").split(QLatin1Char(','))
+        : QStringList{QStringLiteral("bare"), QStringLiteral("shown"), QStringLiteral("minimised"),
+                      QStringLiteral("covered")};
     QMap<QString, QList<Idle>> runs;
     for (int i = 0; i < rounds; ++i) {
         for (const QString &m : modes) {
@@ -293,9 +297,15 @@ int main(int argc, char **argv)
     std::printf("%-18s %-28s %-28s %-28s\n", "", "processor (share of a core)", "frames per second", "of them outside steps");
     for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
         std::printf("%-18s %-28s %-28s %-28s\n", qPrintable(it.key()),
-                    spread(it.value(), [](const Idle &r) { return r.coreShare() * 100; }, "%.1f %%").constData(),
-                    spread(it.value(), [](const Idle &r) { return r.framesPerSecond(); }, "%.2f").constData(),
-                    spread(it.value(), [](const Idle &r) { return r.otherFramesPerSecond(); }, "%.2f").constData());
+                    spread(
+                        it.value(), [](const Idle &r) { return r.coreShare() * 100; }, "%.1f %%")
+                        .constData(),
+                    spread(
+                        it.value(), [](const Idle &r) { return r.framesPerSecond(); }, "%.2f")
+                        .constData(),
+                    spread(
+                        it.value(), [](const Idle &r) { return r.otherFramesPerSecond(); }, "%.2f")
+                        .constData());
     }
     return 0;
 }

@@ -72,7 +72,7 @@ int delegates(QQuickItem *grid)
     return n;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -37,7 +37,7 @@ double processorMs()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
-         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
 struct Pass
@@ -80,11 +80,13 @@ Pass flick(QQuickWindow *window, QQuickItem *view, double speed)
     };
     auto frames = std::make_shared<Frames>();
     frames->clock.start();
-    const QMetaObject::Connection swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames] {
-        QMutexLocker locker(&frames->lock);
-        if (frames->on)
-            frames->times << frames->clock.nsecsElapsed();
-    }, Qt::DirectConnection);
+    const QMetaObject::Connection swapped = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [frames] {
+            QMutexLocker locker(&frames->lock);
+            if (frames->on)
+                frames->times << frames->clock.nsecsElapsed();
+        },
+        Qt::DirectConnection);
 
     // Before each frame the view is put where the steady scroll is by the clock, so a slow frame
     // makes the next one jump further, as a user's fling does.
@@ -146,7 +148,7 @@ QByteArray loadAverage()
     return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').mid(0, 3).join(' ') : QByteArray();
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -160,7 +162,7 @@ int main(int argc, char **argv)
     QQuickItem *screen = h.showRoute(QStringLiteral("/view"), QVariantList{id, film_library::library()});
     QQuickItem *grid = nullptr;
     if (!screen || !film_library::waitUntil([&] { return (grid = PageHarness::findIn(screen, QStringLiteral("itemCoverGrid")))
-                                              && grid->property("count").toInt() > 0; }, 30000)) {
+                                                      && grid->property("count").toInt() > 0; }, 30000)) {
         std::fprintf(stderr, "the library screen showed no grid\n");
         return 1;
     }

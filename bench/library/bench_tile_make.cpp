@@ -73,7 +73,7 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -99,7 +99,7 @@ int main(int argc, char **argv)
         items << QVariant::fromValue(Item::fromJson(json::parse(QJsonDocument(object).toJson(QJsonDocument::Compact))));
     }
     auto *maker = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{QStringLiteral("serverId"), id},
-                                                                                   {QStringLiteral("items"), items}}));
+                                                                                    {QStringLiteral("items"), items}}));
     if (!maker) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return 1;

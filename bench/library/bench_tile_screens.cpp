@@ -43,13 +43,12 @@ void shoot(PageHarness &h, const QDir &folder, const QString &name, QQuickItem *
         if (zoomAround) {
             const QPointF at = zoomAround->mapToScene(QPointF(0, 0));
             const QRect part = QRect(at.toPoint() - QPoint(8, 8), QSize(320, 260)).intersected(image.rect());
-            image.copy(part).scaled(part.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                .save(folder.filePath(QStringLiteral("%1-corners-%2.png").arg(name, theme)));
+            image.copy(part).scaled(part.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(folder.filePath(QStringLiteral("%1-corners-%2.png").arg(name, theme)));
         }
     }
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -86,7 +85,7 @@ int main(int argc, char **argv)
     QQuickItem *screen = h.showRoute(QStringLiteral("/view"), QVariantList{id, film_library::library()});
     QQuickItem *grid = nullptr;
     if (!screen || !film_library::waitUntil([&] { return (grid = PageHarness::findIn(screen, QStringLiteral("itemCoverGrid")))
-                                              && grid->property("count").toInt() > 0; }, 30000)) {
+                                                      && grid->property("count").toInt() > 0; }, 30000)) {
         std::fprintf(stderr, "the library screen showed no grid\n");
         return 1;
     }

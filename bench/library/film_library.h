@@ -86,4 +86,4 @@ inline QVariantMap library()
             {QStringLiteral("CollectionType"), QStringLiteral("movies")}};
 }
 
-} // namespace film_library
+}   // namespace film_library

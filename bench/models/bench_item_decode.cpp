@@ -55,21 +55,12 @@ Json makeItem(int n)
                        "one, old friends and older rivals must decide what the town owes its dead, and what it owes "
                        "the living who kept quiet.";
     item["ProductionYear"] = 2019;
-    item["People"] = Json::array({{{"Id", "p1"}, {"Name", "Ann Carter"}, {"PrimaryImageTag", "c0ffee12"},
-                                   {"Role", "Harbour Master"}, {"Type", "Actor"}},
+    item["People"] = Json::array({{{"Id", "p1"}, {"Name", "Ann Carter"}, {"PrimaryImageTag", "c0ffee12"}, {"Role", "Harbour Master"}, {"Type", "Actor"}},
                                   {{"Id", "p2"}, {"Name", "Ben Ode"}, {"Type", "Director"}}});
-    item["ProviderIds"] = {{"Tvdb", std::to_string(7000000 + n)}, {"Imdb", "tt" + std::to_string(9000000 + n)},
-                           {"Tmdb", std::to_string(2000000 + n)}};
-    Json video = {{"Codec", "hevc"}, {"VideoRange", "HDR 10"}, {"DisplayTitle", "4K HEVC HDR"},
-                  {"BitRate", 18000000}, {"BitDepth", 10}, {"IsDefault", true}, {"Height", 2160},
-                  {"Width", 3840}, {"AverageFrameRate", 23.976}, {"Type", "Video"}, {"Index", 0},
-                  {"IsExternal", false}, {"PixelFormat", "yuv420p10le"}};
-    Json audio = {{"Codec", "eac3"}, {"Language", "eng"}, {"DisplayLanguage", "English"},
-                  {"DisplayTitle", "English EAC3 5.1 (Default)"}, {"ChannelLayout", "5.1"}, {"Channels", 6},
-                  {"SampleRate", 48000}, {"BitRate", 640000}, {"IsDefault", true}, {"Type", "Audio"}, {"Index", 1}};
-    Json subtitle = {{"Codec", "subrip"}, {"Language", "chi"}, {"DisplayLanguage", "Chinese Simplified"},
-                     {"DisplayTitle", "Chinese Simplified (SRT)"}, {"Type", "Subtitle"}, {"Index", 2},
-                     {"IsExternal", true}, {"IsTextSubtitleStream", true}};
+    item["ProviderIds"] = {{"Tvdb", std::to_string(7000000 + n)}, {"Imdb", "tt" + std::to_string(9000000 + n)}, {"Tmdb", std::to_string(2000000 + n)}};
+    Json video = {{"Codec", "hevc"}, {"VideoRange", "HDR 10"}, {"DisplayTitle", "4K HEVC HDR"}, {"BitRate", 18000000}, {"BitDepth", 10}, {"IsDefault", true}, {"Height", 2160}, {"Width", 3840}, {"AverageFrameRate", 23.976}, {"Type", "Video"}, {"Index", 0}, {"IsExternal", false}, {"PixelFormat", "yuv420p10le"}};
+    Json audio = {{"Codec", "eac3"}, {"Language", "eng"}, {"DisplayLanguage", "English"}, {"DisplayTitle", "English EAC3 5.1 (Default)"}, {"ChannelLayout", "5.1"}, {"Channels", 6}, {"SampleRate", 48000}, {"BitRate", 640000}, {"IsDefault", true}, {"Type", "Audio"}, {"Index", 1}};
+    Json subtitle = {{"Codec", "subrip"}, {"Language", "chi"}, {"DisplayLanguage", "Chinese Simplified"}, {"DisplayTitle", "Chinese Simplified (SRT)"}, {"Type", "Subtitle"}, {"Index", 2}, {"IsExternal", true}, {"IsTextSubtitleStream", true}};
     item["MediaSources"] = Json::array({{{"Protocol", "File"},
                                          {"Id", "src-" + id},
                                          {"Path", "/media/tv/Harbour Lights/Season 1/S01E" + id + ".mkv"},
@@ -107,7 +98,7 @@ double bestMilliseconds(int rounds, F &&run)
     return best;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -66,10 +66,11 @@ bool makeClip(const QString &path)
     return true;
 }
 
-struct Round {
+struct Round
+{
     std::optional<qint64> firstFrameMs;
-    std::optional<qint64> cpuMs;             // processor time of all its threads up to the first frame
-    std::optional<qint64> infoRequestMs;     // player only
+    std::optional<qint64> cpuMs;           // processor time of all its threads up to the first frame
+    std::optional<qint64> infoRequestMs;   // player only
     std::optional<qint64> streamRequestMs;
     // Player only: each start-up mark ("startup: <what> at <ms> ms") after launch, first seen.
     QList<QPair<QString, qint64>> marks;
@@ -188,7 +189,7 @@ QString ms(const std::optional<qint64> &v)
     return v ? QString::number(*v) : QStringLiteral("-");
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char *argv[])
 {
@@ -217,10 +218,7 @@ int main(int argc, char *argv[])
         return 1;
     QElapsedTimer serverClock;
     serverClock.start();
-    const QJsonObject source{{"Id", "src1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"},
-                             {"ETag", "e1"},
-                             {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}},
-                                                         QJsonObject{{"Index", 1}, {"Type", "Audio"}}}}};
+    const QJsonObject source{{"Id", "src1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"}, {"ETag", "e1"}, {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}}, QJsonObject{{"Index", 1}, {"Type", "Audio"}}}}};
     server.onRegex("POST", QRegularExpression("^(/emby)?/Items/[^/]+/PlaybackInfo$"),
                    FakeResponse::json(QJsonObject{{"PlaySessionId", "ps1"}, {"MediaSources", QJsonArray{source}}}));
     server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/[^/]+/stream(\\.mkv)?$"),
@@ -255,7 +253,7 @@ int main(int argc, char *argv[])
         start.close();
 
         const QString streamUrl = server.baseUrl().toString()
-                                  + QStringLiteral("/Videos/item1/stream.mkv?Static=true&mediaSourceId=src1&deviceId=dev1&api_key=tok123&Tag=e1");
+            + QStringLiteral("/Videos/item1/stream.mkv?Static=true&mediaSourceId=src1&deviceId=dev1&api_key=tok123&Tag=e1");
         const QStringList playerArgs{"--playbackData", startFile, "--geometry", "960x540+100+100"};
         const QString mpvVo = videoOut == QLatin1String("gpuNext") ? QStringLiteral("--vo=gpu-next") : QStringLiteral("--vo=gpu");
         const QStringList mpvArgs{"--no-config", mpvVo, "--opengl-sw=yes", "--ao=null", "--msg-level=cplayer=v",
@@ -266,13 +264,15 @@ int main(int argc, char *argv[])
         QStringList playerPaths = qEnvironmentVariable("BENCH_PLAYER").split(QLatin1Char(':'), Qt::SkipEmptyParts);
         if (playerPaths.isEmpty())
             playerPaths << QStringLiteral(ZELVO_PLAYER_PATH);
-        out() << Qt::endl << "load average at start: " << loadAverage() << Qt::endl;
+        out() << Qt::endl
+              << "load average at start: " << loadAverage() << Qt::endl;
         for (int i = 0; i < playerPaths.size(); ++i)
             out() << "player " << char('A' + i) << ": " << playerPaths.at(i) << Qt::endl;
         out() << "clip: 20 s 1280x720 h264+aac, " << clip.size() << " bytes; player video output: " << videoOut << Qt::endl;
         out() << "round  per player (first frame, info request, stream request)  mpv(first frame, stream request)  [ms]"
               << Qt::endl;
-        struct PlayerFigures {
+        struct PlayerFigures
+        {
             QList<qint64> firstFrame;
             QList<qint64> cpu;
             QList<qint64> stream;

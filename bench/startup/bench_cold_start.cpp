@@ -128,7 +128,9 @@ int runHost(int argc, char **argv)
     bool connected = false;
     // A frame counts once its scene was taken from the items while they showed what is awaited:
     // read at the end of each synchronisation, when the items stand still (this thread waits for it).
-    enum Seen { nothing, shell, home };
+    enum Seen { nothing,
+                shell,
+                home };
     auto synced = std::make_shared<std::atomic<int>>(nothing);
     auto reported = std::make_shared<std::atomic<int>>(nothing);
     QObject::connect(&watch, &QTimer::timeout, &host, [&host, &connected, synced, reported] {
@@ -136,27 +138,31 @@ int runHost(int argc, char **argv)
         if (!window || connected)
             return;
         connected = true;
-        QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [window, synced] {
-            if (*synced == home)
-                return;
-            if (bench_home::benchHomeShown(window).complete())
-                *synced = home;
-            else if (*synced == nothing && shellShown(window))
-                *synced = shell;
-        }, Qt::DirectConnection);
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [synced, reported] {
-            const int seen = *synced;
-            if (seen >= shell && *reported < shell) {
-                *reported = shell;
-                mark("shell painted");
-                std::fputs("shell\n", stdout);
-                std::fflush(stdout);
-            }
-            if (seen == home) {
-                mark("home painted");
-                report("painted");
-            }
-        }, Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::afterSynchronizing, window, [window, synced] {
+                if (*synced == home)
+                    return;
+                if (bench_home::benchHomeShown(window).complete())
+                    *synced = home;
+                else if (*synced == nothing && shellShown(window))
+                    *synced = shell;
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [synced, reported] {
+                const int seen = *synced;
+                if (seen >= shell && *reported < shell) {
+                    *reported = shell;
+                    mark("shell painted");
+                    std::fputs("shell\n", stdout);
+                    std::fflush(stdout);
+                }
+                if (seen == home) {
+                    mark("home painted");
+                    report("painted");
+                }
+            },
+            Qt::DirectConnection);
         // A home that shows no rows fails the bench, saying what it showed.
         QTimer::singleShot(30000, window, [window] {
             const QByteArray line = "no rows: " + bench_home::benchHomeShown(window).describe();
@@ -176,12 +182,15 @@ int runBare(int argc, char **argv)
     QQmlEngine engine;
     if (!bench_home::fillBareWindow(window, engine))
         return 2;
-    QObject::connect(&window, &QQuickWindow::sceneGraphInitialized, &window, [] { mark("scene graph initialised"); },
-                     Qt::DirectConnection);
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [] {
-        mark("bare painted");
-        report("painted");
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &window, &QQuickWindow::sceneGraphInitialized, &window, [] { mark("scene graph initialised"); },
+        Qt::DirectConnection);
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window, [] {
+            mark("bare painted");
+            report("painted");
+        },
+        Qt::DirectConnection);
     mark("window made");
     window.show();
     return application.exec();
@@ -207,7 +216,7 @@ Start startOnce(const QString &mode, const QString &home, const QUrl &server, co
     child.setProcessEnvironment(env);
     // ZELVO_BENCH_CHILD_STDERR=1: the children's messages (e.g. the start-up steps' times) pass through.
     child.setProcessChannelMode(qEnvironmentVariableIsSet("ZELVO_BENCH_CHILD_STDERR") ? QProcess::ForwardedErrorChannel
-                                                                                     : QProcess::SeparateChannels);
+                                                                                      : QProcess::SeparateChannels);
     QElapsedTimer clock;
     clock.start();
     child.start(QCoreApplication::applicationFilePath(), {});
@@ -260,7 +269,7 @@ QString loadAverage()
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().split(' ').mid(0, 3).join(' ')) : QString();
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -32,51 +32,54 @@ QList<QImage> programIconImages();
 QIcon programIcon(const QList<QImage> &images);
 inline constexpr int kProgramIconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
 
-class HostBridgeImpl final : public HostBridge {
- public:
-  HostBridgeImpl(QStringList arguments, QQuickWindow *window) : _arguments(std::move(arguments)), _window(window) {}
-  int version() const override { return kBridgeVersion; }
-  QStringList arguments() const override { return _arguments; }
-  QQuickWindow *window() const override { return _window.data(); }
-  MethodChannelRegistry &channels() override { return _channels; }
-  void setLinkListener(std::function<void(const QString &)> listener) override;
-  // A link from a later launch: delivered now, or kept until `app` installs its receiver.
-  void deliverLink(const QString &link);
+class HostBridgeImpl final : public HostBridge
+{
+public:
+    HostBridgeImpl(QStringList arguments, QQuickWindow *window)
+        : _arguments(std::move(arguments)), _window(window) {}
+    int version() const override { return kBridgeVersion; }
+    QStringList arguments() const override { return _arguments; }
+    QQuickWindow *window() const override { return _window.data(); }
+    MethodChannelRegistry &channels() override { return _channels; }
+    void setLinkListener(std::function<void(const QString &)> listener) override;
+    // A link from a later launch: delivered now, or kept until `app` installs its receiver.
+    void deliverLink(const QString &link);
 
- private:
-  QStringList _arguments;
-  QPointer<QQuickWindow> _window;
-  MethodChannelRegistry _channels;
-  std::function<void(const QString &)> _listener;
-  std::deque<QString> _pending;
+private:
+    QStringList _arguments;
+    QPointer<QQuickWindow> _window;
+    MethodChannelRegistry _channels;
+    std::function<void(const QString &)> _listener;
+    std::deque<QString> _pending;
 };
 
-class HostApplication : public QObject {
-  Q_OBJECT
- public:
-  // `arguments`: the command line without the program path; `dataDirectory`: where `app` lies.
-  HostApplication(QStringList arguments, QString dataDirectory, QObject *parent = nullptr);
-  ~HostApplication() override;
+class HostApplication : public QObject
+{
+    Q_OBJECT
+public:
+    // `arguments`: the command line without the program path; `dataDirectory`: where `app` lies.
+    HostApplication(QStringList arguments, QString dataDirectory, QObject *parent = nullptr);
+    ~HostApplication() override;
 
-  // Runs the start; ends the event loop with 0 after a hand-over and with 1 when `app` cannot be
-  // loaded or started. Call it from inside the event loop.
-  QCoro::Task<void> start();
-  // Releases the window before the application object goes (call after the event loop).
-  void shutdown();
+    // Runs the start; ends the event loop with 0 after a hand-over and with 1 when `app` cannot be
+    // loaded or started. Call it from inside the event loop.
+    QCoro::Task<void> start();
+    // Releases the window before the application object goes (call after the event loop).
+    void shutdown();
 
-  QQuickWindow *window() const { return _window.get(); }
+    QQuickWindow *window() const { return _window.get(); }
 
- private:
-  bool _loadApp(QString *error);
-  void _onArgumentsReceived(const QStringList &arguments);
+private:
+    bool _loadApp(QString *error);
+    void _onArgumentsReceived(const QStringList &arguments);
 
-  QStringList _arguments;
-  QString _dataDirectory;
-  SingleInstance _instance;
-  QLibrary _library;
-  AppEntry _entry = nullptr;
-  std::unique_ptr<QQuickWindow> _window;
-  std::unique_ptr<HostBridgeImpl> _bridge;
+    QStringList _arguments;
+    QString _dataDirectory;
+    SingleInstance _instance;
+    QLibrary _library;
+    AppEntry _entry = nullptr;
+    std::unique_ptr<QQuickWindow> _window;
+    std::unique_ptr<HostBridgeImpl> _bridge;
 };
 
-}  // namespace zelvo::host
+}   // namespace zelvo::host

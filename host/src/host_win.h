@@ -33,6 +33,6 @@ void applyDarkTitleBar(void *hwnd);
 // title bar follows the theme; null for any other message.
 void *colorizationChangedWindow(const void *msg);
 
-}  // namespace zelvo_win
+}   // namespace zelvo_win
 
-#endif  // _WIN32
+#endif   // _WIN32

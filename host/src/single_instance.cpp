@@ -27,160 +27,175 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString defaultDirectory() {
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (dir.isEmpty()) {
+QString defaultDirectory()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) {
 #ifdef _WIN32
-    dir = QDir::tempPath();
+        dir = QDir::tempPath();
 #else
-    dir = QDir::tempPath() + QStringLiteral("/zelvo-kivra-") + QString::number(getuid());
+        dir = QDir::tempPath() + QStringLiteral("/zelvo-kivra-") + QString::number(getuid());
 #endif
-  }
-  QDir().mkpath(dir);
-  return dir;
+    }
+    QDir().mkpath(dir);
+    return dir;
 }
 
-QString serverNameFor(const QString &directory) {
+QString serverNameFor(const QString &directory)
+{
 #ifdef _WIN32
-  // Named pipes live in their own namespace: make the name per user instead of per folder.
-  return QStringLiteral("zelvo-kivra-") + QString::fromLatin1(qgetenv("USERNAME").toHex());
+    // Named pipes live in their own namespace: make the name per user instead of per folder.
+    return QStringLiteral("zelvo-kivra-") + QString::fromLatin1(qgetenv("USERNAME").toHex());
 #else
-  return QDir(directory).filePath(QStringLiteral("zelvo-kivra.socket"));
+    return QDir(directory).filePath(QStringLiteral("zelvo-kivra.socket"));
 #endif
 }
 
-}  // namespace
+}   // namespace
 
 // The deadline of one connection; it goes with the connection.
-class ConnectionDeadline : public QObject {
- public:
-  ConnectionDeadline(QLocalSocket *socket, TimerSource &timers, std::chrono::milliseconds limit) : QObject(socket) {
-    _timer = timers.createTimer(true, [socket] {
-      qCWarning(lcInstance) << "closed a connection that sent no complete message in time";
-      socket->abort();
-    });
-    _timer->start(limit);
-  }
+class ConnectionDeadline : public QObject
+{
+public:
+    ConnectionDeadline(QLocalSocket *socket, TimerSource &timers, std::chrono::milliseconds limit)
+        : QObject(socket)
+    {
+        _timer = timers.createTimer(true, [socket] {
+            qCWarning(lcInstance) << "closed a connection that sent no complete message in time";
+            socket->abort();
+        });
+        _timer->start(limit);
+    }
 
- private:
-  std::unique_ptr<TimerSource::Timer> _timer;
+private:
+    std::unique_ptr<TimerSource::Timer> _timer;
 };
 
 SingleInstance::SingleInstance(QString directory, QObject *parent, TimerSource &timers)
-    : QObject(parent), _timers(timers) {
-  if (directory.isEmpty())
-    directory = defaultDirectory();
-  _serverName = serverNameFor(directory);
-  _lock = std::make_unique<QLockFile>(QDir(directory).filePath(QStringLiteral("zelvo-kivra.lock")));
+    : QObject(parent), _timers(timers)
+{
+    if (directory.isEmpty())
+        directory = defaultDirectory();
+    _serverName = serverNameFor(directory);
+    _lock = std::make_unique<QLockFile>(QDir(directory).filePath(QStringLiteral("zelvo-kivra.lock")));
 }
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::isListening() const { return _server && _server->isListening(); }
+bool SingleInstance::isListening() const
+{
+    return _server && _server->isListening();
+}
 
-QCoro::Task<SingleInstance::Role> SingleInstance::acquire(QStringList arguments) {
-  QPointer<SingleInstance> self(this);
-  QElapsedTimer waited;
-  waited.start();
-  for (;;) {
-    const bool handedOver = co_await _tryHandOver(arguments);
-    if (!self)
-      co_return Role::Primary;
-    if (handedOver)
-      co_return Role::HandedOver;
-    if (_lock->tryLock(0)) {
-      // A running instance that crashed may have left its socket behind.
-      QLocalServer::removeServer(_serverName);
-      _server = std::make_unique<QLocalServer>();
-      _server->setSocketOptions(QLocalServer::UserAccessOption);
-      connect(_server.get(), &QLocalServer::newConnection, this, &SingleInstance::_onNewConnection);
-      if (!_server->listen(_serverName))
-        qCWarning(lcInstance) << "cannot listen for later launches:" << _server->errorString();
-      co_return Role::Primary;
+QCoro::Task<SingleInstance::Role> SingleInstance::acquire(QStringList arguments)
+{
+    QPointer<SingleInstance> self(this);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const bool handedOver = co_await _tryHandOver(arguments);
+        if (!self)
+            co_return Role::Primary;
+        if (handedOver)
+            co_return Role::HandedOver;
+        if (_lock->tryLock(0)) {
+            // A running instance that crashed may have left its socket behind.
+            QLocalServer::removeServer(_serverName);
+            _server = std::make_unique<QLocalServer>();
+            _server->setSocketOptions(QLocalServer::UserAccessOption);
+            connect(_server.get(), &QLocalServer::newConnection, this, &SingleInstance::_onNewConnection);
+            if (!_server->listen(_serverName))
+                qCWarning(lcInstance) << "cannot listen for later launches:" << _server->errorString();
+            co_return Role::Primary;
+        }
+        // Another launch holds the lock and is about to listen: ask it again shortly.
+        if (waited.elapsed() > 5000) {
+            qCWarning(lcInstance) << "another launch holds the instance lock; running without it";
+            co_return Role::Primary;
+        }
+        co_await QCoro::sleepFor(50ms);
+        if (!self)
+            co_return Role::Primary;
     }
-    // Another launch holds the lock and is about to listen: ask it again shortly.
-    if (waited.elapsed() > 5000) {
-      qCWarning(lcInstance) << "another launch holds the instance lock; running without it";
-      co_return Role::Primary;
+}
+
+QCoro::Task<bool> SingleInstance::_tryHandOver(const QStringList &arguments)
+{
+    QLocalSocket socket;
+    // A missing or refused socket fails inside connectToServer already: only wait while the
+    // connection is still being made.
+    socket.connectToServer(_serverName, QIODevice::ReadWrite);
+    if (socket.state() == QLocalSocket::ConnectingState)
+        co_await qCoro(socket).waitForConnected(1000ms);
+    if (socket.state() != QLocalSocket::ConnectedState)
+        co_return false;
+    QJsonDocument message(QJsonArray::fromStringList(arguments));
+    socket.write(message.toJson(QJsonDocument::Compact) + '\n');
+    co_await qCoro(socket).waitForBytesWritten(1000ms);
+    // The running instance has the command line once it acknowledges; a missing acknowledgement
+    // does not matter to this process, which ends either way.
+    const QByteArray reply = co_await qCoro(socket).readLine(1024, 1000ms);
+    _received = reply.trimmed();
+    co_return true;
+}
+
+int SingleInstance::openConnections() const
+{
+    return _server ? int(_server->findChildren<QLocalSocket *>(Qt::FindDirectChildrenOnly).size()) : 0;
+}
+
+void SingleInstance::_onNewConnection()
+{
+    while (QLocalSocket *socket = _server->nextPendingConnection()) {
+        new ConnectionDeadline(socket, _timers, kMessageDeadline);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { _onReadyRead(socket); });
+        if (socket->bytesAvailable() > 0)
+            _onReadyRead(socket);
     }
-    co_await QCoro::sleepFor(50ms);
-    if (!self)
-      co_return Role::Primary;
-  }
 }
 
-QCoro::Task<bool> SingleInstance::_tryHandOver(const QStringList &arguments) {
-  QLocalSocket socket;
-  // A missing or refused socket fails inside connectToServer already: only wait while the
-  // connection is still being made.
-  socket.connectToServer(_serverName, QIODevice::ReadWrite);
-  if (socket.state() == QLocalSocket::ConnectingState)
-    co_await qCoro(socket).waitForConnected(1000ms);
-  if (socket.state() != QLocalSocket::ConnectedState)
-    co_return false;
-  QJsonDocument message(QJsonArray::fromStringList(arguments));
-  socket.write(message.toJson(QJsonDocument::Compact) + '\n');
-  co_await qCoro(socket).waitForBytesWritten(1000ms);
-  // The running instance has the command line once it acknowledges; a missing acknowledgement
-  // does not matter to this process, which ends either way.
-  const QByteArray reply = co_await qCoro(socket).readLine(1024, 1000ms);
-  _received = reply.trimmed();
-  co_return true;
-}
-
-int SingleInstance::openConnections() const {
-  return _server ? int(_server->findChildren<QLocalSocket *>(Qt::FindDirectChildrenOnly).size()) : 0;
-}
-
-void SingleInstance::_onNewConnection() {
-  while (QLocalSocket *socket = _server->nextPendingConnection()) {
-    new ConnectionDeadline(socket, _timers, kMessageDeadline);
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { _onReadyRead(socket); });
-    if (socket->bytesAvailable() > 0)
-      _onReadyRead(socket);
-  }
-}
-
-void SingleInstance::_onReadyRead(QLocalSocket *socket) {
-  if (!socket->canReadLine()) {
-    if (socket->bytesAvailable() > kMaxMessageBytes)
-      socket->abort();
-    return;
-  }
-  const QByteArray line = socket->readLine(kMaxMessageBytes + 1);
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-  bool valid = error.error == QJsonParseError::NoError && document.isArray();
-  QStringList arguments;
-  if (valid) {
-    for (const QJsonValue &value : document.array()) {
-      if (!value.isString()) {
-        valid = false;
-        break;
-      }
-      arguments.append(value.toString());
+void SingleInstance::_onReadyRead(QLocalSocket *socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaxMessageBytes)
+            socket->abort();
+        return;
     }
-  }
-  if (!valid) {
-    qCWarning(lcInstance) << "ignored a malformed hand-over message";
-    socket->abort();
-    return;
-  }
-  socket->write(_acknowledgement.isEmpty() ? QByteArray("ok\n") : QByteArray("ok ") + _acknowledgement + '\n');
-  socket->flush();
-  socket->disconnectFromServer();
-  emit argumentsReceived(arguments);
+    const QByteArray line = socket->readLine(kMaxMessageBytes + 1);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    bool valid = error.error == QJsonParseError::NoError && document.isArray();
+    QStringList arguments;
+    if (valid) {
+        for (const QJsonValue &value : document.array()) {
+            if (!value.isString()) {
+                valid = false;
+                break;
+            }
+            arguments.append(value.toString());
+        }
+    }
+    if (!valid) {
+        qCWarning(lcInstance) << "ignored a malformed hand-over message";
+        socket->abort();
+        return;
+    }
+    socket->write(_acknowledgement.isEmpty() ? QByteArray("ok\n") : QByteArray("ok ") + _acknowledgement + '\n');
+    socket->flush();
+    socket->disconnectFromServer();
+    emit argumentsReceived(arguments);
 }
 
-QStringList linksFromArguments(const QStringList &arguments) {
-  QStringList links;
-  for (const QString &argument : arguments) {
-    const QUrl url(argument, QUrl::StrictMode);
-    if (url.isValid() && !url.isRelative() && url.scheme().size() > 1)
-      links.append(argument);
-  }
-  return links;
+QStringList linksFromArguments(const QStringList &arguments)
+{
+    QStringList links;
+    for (const QString &argument : arguments) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.isValid() && !url.isRelative() && url.scheme().size() > 1)
+            links.append(argument);
+    }
+    return links;
 }
 
-}  // namespace zelvo::host
+}   // namespace zelvo::host

@@ -19,61 +19,62 @@ class QLocalSocket;
 
 namespace zelvo::host {
 
-class SingleInstance : public QObject {
-  Q_OBJECT
- public:
-  enum class Role {
-    Primary,     // this process is the running instance
-    HandedOver,  // a running instance took this process's command line
-  };
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Role {
+        Primary,      // this process is the running instance
+        HandedOver,   // a running instance took this process's command line
+    };
 
-  // `directory` holds the socket and the lock file; empty means the user's runtime folder. The
-  // time a later launch has to hand its message over runs on `timers` (the system's by default).
-  explicit SingleInstance(QString directory = {}, QObject *parent = nullptr,
-                          TimerSource &timers = TimerSource::system());
-  ~SingleInstance() override;
+    // `directory` holds the socket and the lock file; empty means the user's runtime folder. The
+    // time a later launch has to hand its message over runs on `timers` (the system's by default).
+    explicit SingleInstance(QString directory = {}, QObject *parent = nullptr,
+                            TimerSource &timers = TimerSource::system());
+    ~SingleInstance() override;
 
-  // Hands `arguments` to a running instance or becomes the running instance. Waits at most a few
-  // seconds for an instance that is still starting; after that this process runs on its own.
-  QCoro::Task<Role> acquire(QStringList arguments);
+    // Hands `arguments` to a running instance or becomes the running instance. Waits at most a few
+    // seconds for an instance that is still starting; after that this process runs on its own.
+    QCoro::Task<Role> acquire(QStringList arguments);
 
-  // Set by the running instance: the text a later launch receives with its acknowledgement
-  // (on Windows, the main window's handle, so that the later launch can bring it to the front).
-  void setAcknowledgement(QByteArray text) { _acknowledgement = std::move(text); }
-  // The acknowledgement the running instance sent back after a hand-over.
-  QByteArray receivedAcknowledgement() const { return _received; }
+    // Set by the running instance: the text a later launch receives with its acknowledgement
+    // (on Windows, the main window's handle, so that the later launch can bring it to the front).
+    void setAcknowledgement(QByteArray text) { _acknowledgement = std::move(text); }
+    // The acknowledgement the running instance sent back after a hand-over.
+    QByteArray receivedAcknowledgement() const { return _received; }
 
-  QString serverName() const { return _serverName; }
-  bool isListening() const;
+    QString serverName() const { return _serverName; }
+    bool isListening() const;
 
-  // Largest hand-over message accepted; anything longer is dropped unread.
-  static constexpr qint64 kMaxMessageBytes = 64 * 1024;
-  // A later launch sends its whole message at once; a connection that has not within this time
-  // is closed, so that idle connections cannot pile up.
-  static constexpr std::chrono::milliseconds kMessageDeadline{3000};
+    // Largest hand-over message accepted; anything longer is dropped unread.
+    static constexpr qint64 kMaxMessageBytes = 64 * 1024;
+    // A later launch sends its whole message at once; a connection that has not within this time
+    // is closed, so that idle connections cannot pile up.
+    static constexpr std::chrono::milliseconds kMessageDeadline{3000};
 
-  // Connections of later launches whose message has not been read yet.
-  int openConnections() const;
+    // Connections of later launches whose message has not been read yet.
+    int openConnections() const;
 
- signals:
-  // A later launch's command line (program path left out), in order.
-  void argumentsReceived(const QStringList &arguments);
+signals:
+    // A later launch's command line (program path left out), in order.
+    void argumentsReceived(const QStringList &arguments);
 
- private:
-  QCoro::Task<bool> _tryHandOver(const QStringList &arguments);
-  void _onNewConnection();
-  void _onReadyRead(QLocalSocket *socket);
+private:
+    QCoro::Task<bool> _tryHandOver(const QStringList &arguments);
+    void _onNewConnection();
+    void _onReadyRead(QLocalSocket *socket);
 
-  QString _serverName;
-  std::unique_ptr<QLockFile> _lock;
-  std::unique_ptr<QLocalServer> _server;
-  QByteArray _acknowledgement;
-  QByteArray _received;
-  TimerSource &_timers;
+    QString _serverName;
+    std::unique_ptr<QLockFile> _lock;
+    std::unique_ptr<QLocalServer> _server;
+    QByteArray _acknowledgement;
+    QByteArray _received;
+    TimerSource &_timers;
 };
 
 // The arguments of a command line that are links: absolute URLs whose scheme is longer than one
 // letter (so that a Windows drive path such as C:\x is not taken for a link).
 QStringList linksFromArguments(const QStringList &arguments);
 
-}  // namespace zelvo::host
+}   // namespace zelvo::host

@@ -31,4 +31,4 @@ QRect screenNativeWorkArea(const QScreen *screen);
 // The screen whose physical rectangle shares the largest area with `rect`, else the nearest one.
 QScreen *screenNearestTo(const QRect &nativeRect);
 
-}  // namespace zelvo::host
+}   // namespace zelvo::host

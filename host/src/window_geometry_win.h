@@ -12,6 +12,6 @@ bool getWindowRect(void *hwnd, int *left, int *top, int *right, int *bottom);
 // window there and sizes it; both steps bring it to the top and activate it.
 void setWindowGeometry(void *hwnd, int x, int y, int width, int height);
 
-}  // namespace zelvo_win
+}   // namespace zelvo_win
 
-#endif  // _WIN32
+#endif   // _WIN32

@@ -17,7 +17,8 @@ template <class T>
 class ObjectGuard
 {
 public:
-    explicit ObjectGuard(T *object) : _object(object) { }
+    explicit ObjectGuard(T *object)
+        : _object(object) {}
 
     // The object still exists.
     explicit operator bool() const { return !_object.isNull(); }

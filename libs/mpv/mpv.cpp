@@ -36,7 +36,10 @@ constexpr MpvProp kRenamed[][2] = {
 
 // Options that older libmpv lacks; they are observed only where the option exists.
 constexpr MpvProp kProbed[] = {
-    MpvProp::SecondarySubPos, MpvProp::SecondarySubAssOverride, MpvProp::SecondarySubDelay, MpvProp::SubOutlineSize,
+    MpvProp::SecondarySubPos,
+    MpvProp::SecondarySubAssOverride,
+    MpvProp::SecondarySubDelay,
+    MpvProp::SubOutlineSize,
 };
 
 // Commands that take a property name as their first argument.
@@ -47,11 +50,16 @@ constexpr const char *kHooks[] = {"on_load", "on_unload", "on_load_fail", "on_pr
 mpv_format toMpvFormat(Format f)
 {
     switch (f) {
-    case Format::None: return MPV_FORMAT_NONE;
-    case Format::Int: return MPV_FORMAT_INT64;
-    case Format::String: return MPV_FORMAT_STRING;
-    case Format::Double: return MPV_FORMAT_DOUBLE;
-    case Format::Flag: return MPV_FORMAT_FLAG;
+    case Format::None:
+        return MPV_FORMAT_NONE;
+    case Format::Int:
+        return MPV_FORMAT_INT64;
+    case Format::String:
+        return MPV_FORMAT_STRING;
+    case Format::Double:
+        return MPV_FORMAT_DOUBLE;
+    case Format::Flag:
+        return MPV_FORMAT_FLAG;
     }
     return MPV_FORMAT_NONE;
 }
@@ -201,9 +209,10 @@ bool isIndexArgument(const QString &text)
     return ok;
 }
 
-} // namespace
+}   // namespace
 
-Mpv::Mpv(QObject *parent) : MpvEngine(parent)
+Mpv::Mpv(QObject *parent)
+    : MpvEngine(parent)
 {
     static const int registered = [] {
         qRegisterMetaType<mpv_end_file_reason>("mpv_end_file_reason");
@@ -275,7 +284,7 @@ mpv_handle *createHandle()
     return mpv_create();
 }
 
-} // namespace
+}   // namespace
 
 void Mpv::create(int64_t wid, const Options &options)
 {

@@ -49,7 +49,11 @@ public:
 
     // The form in which an observed property's changes are reported: propertyChangedInt,
     // ...String, ...Double, ...Bool, or propertyChangedGeneric only (None: "it changed").
-    enum class Format { None, Int, String, Double, Flag };
+    enum class Format { None,
+                        Int,
+                        String,
+                        Double,
+                        Flag };
     struct Observed
     {
         QString name;

@@ -9,4 +9,4 @@ QString redact(const QString &text)
     return ::redact::secrets(text, QString::fromLatin1(::redact::kLogMask));
 }
 
-} // namespace mpvlog
+}   // namespace mpvlog

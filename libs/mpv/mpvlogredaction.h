@@ -12,4 +12,4 @@ namespace mpvlog {
 // The shared masking rules (redact::secrets) with the log's stand-in "***".
 QString redact(const QString &text);
 
-} // namespace mpvlog
+}   // namespace mpvlog

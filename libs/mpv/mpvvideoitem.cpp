@@ -20,7 +20,7 @@ MpvVideoItem::MpvSource &sourceSlot()
     return source;
 }
 
-} // namespace
+}   // namespace
 
 void mpvvideo::UpdateRelay::requestUpdate()
 {

@@ -27,7 +27,7 @@ struct UpdateRelay
     void requestUpdate();
 };
 
-} // namespace mpvvideo
+}   // namespace mpvvideo
 
 class MpvVideoItem : public QQuickFramebufferObject
 {

@@ -2,7 +2,8 @@
 
 #include <QQuickWindow>
 
-WindowContainerItem::WindowContainerItem(QQuickItem *parent) : QQuickItem(parent)
+WindowContainerItem::WindowContainerItem(QQuickItem *parent)
+    : QQuickItem(parent)
 {
     setFlag(ItemHasContents, false);
 }

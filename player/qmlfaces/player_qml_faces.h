@@ -87,36 +87,84 @@ namespace SkipIntroOutroStateFace {
 Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(SkipIntroOutroStateEnum)
 QML_NAMED_ELEMENT(SkipIntroOutroState)
-} // namespace SkipIntroOutroStateFace
+}   // namespace SkipIntroOutroStateFace
 
 namespace VideoAspectEnumFace {
 Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(VideoAspectEnum)
 QML_NAMED_ELEMENT(VideoAspectEnum)
-} // namespace VideoAspectEnumFace
+}   // namespace VideoAspectEnumFace
 
 namespace Anime4KEnumFace {
 Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(Anime4KEnum)
 QML_NAMED_ELEMENT(Anime4KEnum)
-} // namespace Anime4KEnumFace
+}   // namespace Anime4KEnumFace
 
 // The values those types hand to the QML (records, states, enumerations): their members are checked
 // too. They have no name in QML.
 
-struct DanmuTrackStateEnumFace { Q_GADGET QML_FOREIGN(DanmuTrackStateEnum) QML_ANONYMOUS };
-struct DanmuTrackFace { Q_GADGET QML_FOREIGN(DanmuTrack) QML_ANONYMOUS };
-struct DanmuAnimeFace { Q_GADGET QML_FOREIGN(DanmuAnime) QML_ANONYMOUS };
-struct DanmuEpisodeFace { Q_GADGET QML_FOREIGN(DanmuEpisode) QML_ANONYMOUS };
-struct DanmuAnimeSearchStateFace { Q_GADGET QML_FOREIGN(DanmuAnimeSearchState) QML_ANONYMOUS };
-struct DanmuAnimeDetailsStateFace { Q_GADGET QML_FOREIGN(DanmuAnimeDetailsState) QML_ANONYMOUS };
-struct UserDataFace { Q_GADGET QML_FOREIGN(zelvo::player::UserData) QML_ANONYMOUS };
-struct ChapterFace { Q_GADGET QML_FOREIGN(zelvo::player::Chapter) QML_ANONYMOUS };
-struct ItemFace { Q_GADGET QML_FOREIGN(zelvo::player::Item) QML_ANONYMOUS };
-struct TrackFace { Q_GADGET QML_FOREIGN(zelvo::player::Track) QML_ANONYMOUS };
-struct SkipIntroOutroModeEnumFace { Q_GADGET QML_FOREIGN(SkipIntroOutroModeEnum) QML_ANONYMOUS };
-struct DanmuUrlFace { Q_GADGET QML_FOREIGN(zelvo::player::DanmuUrl) QML_ANONYMOUS };
-struct SubtitleStyleFace { Q_GADGET QML_FOREIGN(zelvo::player::SubtitleStyle) QML_ANONYMOUS };
-struct DanmuConfigFace { Q_GADGET QML_FOREIGN(zelvo::player::DanmuConfig) QML_ANONYMOUS };
-struct PlayerConfigFace { Q_GADGET QML_FOREIGN(zelvo::player::PlayerConfig) QML_ANONYMOUS };
-struct SkipIntroOutroFace { Q_GADGET QML_FOREIGN(zelvo::player::SkipIntroOutro) QML_ANONYMOUS };
+struct DanmuTrackStateEnumFace
+{
+    Q_GADGET QML_FOREIGN(DanmuTrackStateEnum) QML_ANONYMOUS
+};
+struct DanmuTrackFace
+{
+    Q_GADGET QML_FOREIGN(DanmuTrack) QML_ANONYMOUS
+};
+struct DanmuAnimeFace
+{
+    Q_GADGET QML_FOREIGN(DanmuAnime) QML_ANONYMOUS
+};
+struct DanmuEpisodeFace
+{
+    Q_GADGET QML_FOREIGN(DanmuEpisode) QML_ANONYMOUS
+};
+struct DanmuAnimeSearchStateFace
+{
+    Q_GADGET QML_FOREIGN(DanmuAnimeSearchState) QML_ANONYMOUS
+};
+struct DanmuAnimeDetailsStateFace
+{
+    Q_GADGET QML_FOREIGN(DanmuAnimeDetailsState) QML_ANONYMOUS
+};
+struct UserDataFace
+{
+    Q_GADGET QML_FOREIGN(zelvo::player::UserData) QML_ANONYMOUS
+};
+struct ChapterFace
+{
+    Q_GADGET QML_FOREIGN(zelvo::player::Chapter) QML_ANONYMOUS
+};
+struct ItemFace
+{
+    Q_GADGET QML_FOREIGN(zelvo::player::Item) QML_ANONYMOUS
+};
+struct TrackFace
+{
+    Q_GADGET QML_FOREIGN(zelvo::player::Track) QML_ANONYMOUS
+};
+struct SkipIntroOutroModeEnumFace
+{
+    Q_GADGET QML_FOREIGN(SkipIntroOutroModeEnum) QML_ANONYMOUS
+};
+struct DanmuUrlFace
+{
+    Q_GADGET QML_FOREIGN(zelvo::player::DanmuUrl) QML_ANONYMOUS
+};
+struct SubtitleStyleFace
+{
+    Q_GADGET QML_FOREIGN(zelvo::player::SubtitleStyle) QML_ANONYMOUS
+};
+struct DanmuConfigFace
+{
+    Q_GADGET QML_FOREIGN(zelvo::player::DanmuConfig) QML_ANONYMOUS
+};
+struct PlayerConfigFace
+{
+    Q_GADGET QML_FOREIGN(zelvo::player::PlayerConfig) QML_ANONYMOUS
+};
+struct SkipIntroOutroFace
+{
+    Q_GADGET QML_FOREIGN(zelvo::player::SkipIntroOutro) QML_ANONYMOUS
+};

@@ -13,7 +13,7 @@ QStringList files(std::initializer_list<const char *> names)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 QStringList anime4KShaders(int mode)
 {
@@ -64,18 +64,30 @@ QString anime4KDisplayName(int mode)
     switch (mode) {
     case Anime4KEnum::Off:
         return QCoreApplication::translate("Anime4K", "Off");
-    case Anime4KEnum::ModeAHQ: return QStringLiteral("Mode A (HQ)");
-    case Anime4KEnum::ModeBHQ: return QStringLiteral("Mode B (HQ)");
-    case Anime4KEnum::ModeCHQ: return QStringLiteral("Mode C (HQ)");
-    case Anime4KEnum::ModeAAHQ: return QStringLiteral("Mode A+A (HQ)");
-    case Anime4KEnum::ModeBBHQ: return QStringLiteral("Mode B+B (HQ)");
-    case Anime4KEnum::ModeCAHQ: return QStringLiteral("Mode C+A (HQ)");
-    case Anime4KEnum::ModeAFast: return QStringLiteral("Mode A (Fast)");
-    case Anime4KEnum::ModeBFast: return QStringLiteral("Mode B (Fast)");
-    case Anime4KEnum::ModeCFast: return QStringLiteral("Mode C (Fast)");
-    case Anime4KEnum::ModeAAFast: return QStringLiteral("Mode A+A (Fast)");
-    case Anime4KEnum::ModeBBFast: return QStringLiteral("Mode B+B (Fast)");
-    case Anime4KEnum::ModeCAFast: return QStringLiteral("Mode C+A (Fast)");
+    case Anime4KEnum::ModeAHQ:
+        return QStringLiteral("Mode A (HQ)");
+    case Anime4KEnum::ModeBHQ:
+        return QStringLiteral("Mode B (HQ)");
+    case Anime4KEnum::ModeCHQ:
+        return QStringLiteral("Mode C (HQ)");
+    case Anime4KEnum::ModeAAHQ:
+        return QStringLiteral("Mode A+A (HQ)");
+    case Anime4KEnum::ModeBBHQ:
+        return QStringLiteral("Mode B+B (HQ)");
+    case Anime4KEnum::ModeCAHQ:
+        return QStringLiteral("Mode C+A (HQ)");
+    case Anime4KEnum::ModeAFast:
+        return QStringLiteral("Mode A (Fast)");
+    case Anime4KEnum::ModeBFast:
+        return QStringLiteral("Mode B (Fast)");
+    case Anime4KEnum::ModeCFast:
+        return QStringLiteral("Mode C (Fast)");
+    case Anime4KEnum::ModeAAFast:
+        return QStringLiteral("Mode A+A (Fast)");
+    case Anime4KEnum::ModeBBFast:
+        return QStringLiteral("Mode B+B (Fast)");
+    case Anime4KEnum::ModeCAFast:
+        return QStringLiteral("Mode C+A (Fast)");
     default:
         return {};
     }

@@ -25,7 +25,7 @@ enum Value {
     ModeCAFast = 12,
 };
 Q_ENUM_NS(Value)
-} // namespace Anime4KEnum
+}   // namespace Anime4KEnum
 
 // Shader files of a mode, in the order mpv runs them; empty for Off and any unknown value.
 QStringList anime4KShaders(int mode);

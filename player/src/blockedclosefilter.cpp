@@ -26,7 +26,7 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 }
 #endif
 
-} // namespace
+}   // namespace
 
 BlockedCloseFilter::BlockedCloseFilter()
 {
@@ -78,7 +78,8 @@ bool BlockedCloseFilter::nativeEventFilter(const QByteArray &eventType, void *me
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
         if (window->handle() && quint32(window->winId()) == client->window && isBlocked(window)) {
             // After Qt has dropped the request: a close of the window's own, outside this event.
-            QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                window, [window] { window->close(); }, Qt::QueuedConnection);
             break;
         }
     }

@@ -16,7 +16,7 @@ void install(const char *dumpDir)
     installCrashHandlerWin(dumpDir);
 }
 
-} // namespace crashreport
+}   // namespace crashreport
 
 #else
 
@@ -47,8 +47,12 @@ struct SignalName
 };
 
 constexpr SignalName kSignals[] = {
-    {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGFPE, "SIGFPE"},
-    {SIGILL, "SIGILL"},   {SIGABRT, "SIGABRT"}, {SIGSYS, "SIGSYS"},
+    {SIGSEGV, "SIGSEGV"},
+    {SIGBUS, "SIGBUS"},
+    {SIGFPE, "SIGFPE"},
+    {SIGILL, "SIGILL"},
+    {SIGABRT, "SIGABRT"},
+    {SIGSYS, "SIGSYS"},
 };
 
 struct Writer
@@ -186,7 +190,8 @@ void installWith(const char *dir)
     stack.ss_size = sizeof(g_alternateStack);
     sigaltstack(&stack, nullptr);
 
-    struct sigaction action{};
+    struct sigaction action
+    {};
     action.sa_sigaction = &onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
     sigemptyset(&action.sa_mask);
@@ -194,7 +199,7 @@ void installWith(const char *dir)
         sigaction(s.number, &action, nullptr);
 }
 
-} // namespace
+}   // namespace
 
 namespace crashreport {
 
@@ -223,6 +228,6 @@ void install(const char *dumpDir)
     installWith(dumpDir);
 }
 
-} // namespace crashreport
+}   // namespace crashreport
 
 #endif

@@ -15,4 +15,4 @@ void install();
 // Installs the handler with reports in `dumpDir` (created when needed).
 void install(const char *dumpDir);
 
-} // namespace crashreport
+}   // namespace crashreport

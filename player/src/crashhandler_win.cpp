@@ -55,7 +55,7 @@ void writeMiniDump(HANDLE process, DWORD processId, HANDLE file, MINIDUMP_EXCEPT
     }
 }
 
-} // namespace
+}   // namespace
 
 LONG WINAPI crashHandler(EXCEPTION_POINTERS *exceptionPointers)
 {

@@ -9,7 +9,7 @@ namespace {
 const QString LastDanmuKey = QStringLiteral("lastDanmu");
 const QString RememberArray = QStringLiteral("DanmuRemember");
 
-} // namespace
+}   // namespace
 
 LastDanmu LastDanmu::fromVariantMap(const QVariantMap &map)
 {

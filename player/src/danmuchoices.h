@@ -15,8 +15,11 @@
 class QSettings;
 
 // The kind of the track chosen last.
-struct LastDanmu {
-    enum Type { Service = 0, MediaServer = 1, Off = 2 };
+struct LastDanmu
+{
+    enum Type { Service = 0,
+                MediaServer = 1,
+                Off = 2 };
     int type = Service;
     std::optional<QString> source;   // the media-server source name (type MediaServer)
 
@@ -25,7 +28,8 @@ struct LastDanmu {
 };
 
 // One remembered service episode, for one item (itemId) or one season (seasonId + episodeIndex).
-struct RememberedDanmu {
+struct RememberedDanmu
+{
     std::optional<QString> bangumiId;
     int animeId = 0;
     qint64 episodeId = 0;
@@ -37,7 +41,8 @@ struct RememberedDanmu {
     bool operator==(const RememberedDanmu &) const = default;
 };
 
-class DanmuChoices {
+class DanmuChoices
+{
 public:
     static constexpr int MaxRemembered = 100;
 

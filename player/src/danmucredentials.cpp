@@ -19,7 +19,7 @@ std::optional<DanmuCredentials> &overrideSlot()
     return slot;
 }
 
-} // namespace
+}   // namespace
 
 DanmuCredentials DanmuCredentials::current()
 {

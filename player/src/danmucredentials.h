@@ -10,7 +10,8 @@
 #include <QVariantMap>
 #include <optional>
 
-struct DanmuCredentials {
+struct DanmuCredentials
+{
     QString appId;       // 10 lowercase letters and digits; sent as "X-AppId"
     QString appSecret;   // 32 letters and digits; never sent, only signed with
 

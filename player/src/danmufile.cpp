@@ -30,7 +30,7 @@ int parseInt(const QString &field, int fallback)
     return ok ? value : fallback;
 }
 
-} // namespace
+}   // namespace
 
 QString escapeDanmuText(const QString &text)
 {
@@ -41,11 +41,21 @@ QString escapeDanmuText(const QString &text)
         if ((u < 32 && u != 9 && u != 10 && u != 13) || u == 127)
             continue;
         switch (u) {
-        case u'&': out += QLatin1String("&amp;"); break;
-        case u'"': out += QLatin1String("&quot;"); break;
-        case u'>': out += QLatin1String("&gt;"); break;
-        case u'<': out += QLatin1String("&lt;"); break;
-        default: out += c; break;
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -100,7 +110,7 @@ namespace {
 const QLatin1String DocumentHead("<?xml version=\"1.0\" encoding=\"utf-8\"?><i>\n");
 const QLatin1String DocumentTail("\n</i>");
 
-} // namespace
+}   // namespace
 
 std::optional<QString> buildDanmuXml(const QList<DanmuComment> &comments)
 {
@@ -214,7 +224,8 @@ QStringList DanmuFileRegistry::registeredFiles() const
 
 // --- DanmuFileStore --------------------------------------------------------------------------
 
-DanmuFileStore::DanmuFileStore(const QString &folder) : _folder(folder) {}
+DanmuFileStore::DanmuFileStore(const QString &folder)
+    : _folder(folder) {}
 
 DanmuFileStore::~DanmuFileStore()
 {

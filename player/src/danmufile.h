@@ -39,7 +39,8 @@ int countDanmuComments(const QByteArray &utf8Document);
 
 // Paths the "local" scheme may serve: the comment files this run wrote and the files the user chose.
 // GUI thread only (the danmaku manager registers, the scheme handler asks).
-class DanmuFileRegistry {
+class DanmuFileRegistry
+{
 public:
     static DanmuFileRegistry &instance();
 
@@ -61,9 +62,11 @@ private:
 
 // Writes comment documents into one folder under fresh names, remembers every name it produced
 // (also of files it failed to fill) and removes those files when asked or when it is destroyed.
-class DanmuFileStore {
+class DanmuFileStore
+{
 public:
-    struct SaveResult {
+    struct SaveResult
+    {
         QString path;    // empty on failure
         QString error;   // the message for the user on failure
         bool ok() const { return !path.isEmpty(); }
@@ -86,7 +89,8 @@ public:
     // listed at once (a file whose writing is cut short also goes at the end); the writing, which
     // touches nothing of the store; and the registration of a file that was written.
     QString newFilePath();
-    class Writer {
+    class Writer
+    {
     public:
         // The message for the user on failure, empty on success. A writer whose store has gone
         // meanwhile removes the file again: nothing would remove it at the end of the run.

@@ -20,7 +20,7 @@ QString trDanmu(const char *text)
     return QCoreApplication::translate("DanmuManager", text);
 }
 
-} // namespace
+}   // namespace
 
 // ---- the track list ----------------------------------------------------------------------------
 
@@ -194,8 +194,7 @@ QCoro::Task<void> DanmuManager::loadEmbyDanmu(Flag flag)
     if (!live(flag) || !_item)
         co_return;
     const Item item = *_item;
-    replaceDanmuTrack(DanmuTrack::Emby, DanmuTrack::embyTrack(DanmuTrackStateEnum::Loading, QString(), QString(),
-                                                              false, 0, QString()));
+    replaceDanmuTrack(DanmuTrack::Emby, DanmuTrack::embyTrack(DanmuTrackStateEnum::Loading, QString(), QString(), false, 0, QString()));
     Repository *repository = _repository;
     Result<EmbyDanmuData> result;
     {
@@ -224,8 +223,7 @@ QCoro::Task<void> DanmuManager::loadEmbyDanmu(Flag flag)
     } else if (result.response.statusCode == 404) {
         replaceDanmuTracks(DanmuTrack::Emby, {});   // no danmaku plug-in on this server
     } else {
-        replaceDanmuTrack(DanmuTrack::Emby, DanmuTrack::embyTrack(DanmuTrackStateEnum::Failure, QString(),
-                                                                  QString(), false, 0, QString()));
+        replaceDanmuTrack(DanmuTrack::Emby, DanmuTrack::embyTrack(DanmuTrackStateEnum::Failure, QString(), QString(), false, 0, QString()));
     }
 }
 
@@ -386,9 +384,9 @@ QCoro::Task<void> DanmuManager::matchDandanDanmu(Flag flag, QString streamUrl, q
             // An empty name is contained in every title and so proves nothing.
             const QString series = item.SeriesName.value_or(QString());
             accepted = (!series.isEmpty() && match.animeTitle.contains(series, Qt::CaseInsensitive))
-                       || (!item.Name.isEmpty()
-                           && (match.animeTitle.contains(item.Name, Qt::CaseInsensitive)
-                               || match.episodeTitle.contains(item.Name, Qt::CaseInsensitive)));
+                || (!item.Name.isEmpty()
+                    && (match.animeTitle.contains(item.Name, Qt::CaseInsensitive)
+                        || match.episodeTitle.contains(item.Name, Qt::CaseInsensitive)));
         }
         if (!accepted)
             continue;

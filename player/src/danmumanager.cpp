@@ -35,7 +35,7 @@ void releaseFreedMemory()
 #endif
 }
 
-} // namespace
+}   // namespace
 
 DanmuManager *DanmuManager::instance(QObject *parent)
 {
@@ -321,7 +321,8 @@ QCoro::Task<std::pair<QString, int>> DanmuManager::writeComments(QList<DanmuComm
     const ObjectGuard self(this);
     const QString path = _files->newFilePath();
     const DanmuFileStore::Writer writer = _files->writer();
-    struct Written {
+    struct Written
+    {
         QString error;
         int count = 0;
     };

@@ -23,15 +23,19 @@
 #include <qcoro/qcorotask.h>
 
 class InfoBarHelper;
-namespace zelvo::player { class Repository; }
+namespace zelvo::player {
+class Repository;
+}
 using zelvo::player::Repository;
 class QSettings;
 
 // One shared "still wanted" flag per kind of request.
-class RequestGuard {
+class RequestGuard
+{
 public:
     using Flag = std::shared_ptr<bool>;
-    RequestGuard() : _flag(std::make_shared<bool>(true)) {}
+    RequestGuard()
+        : _flag(std::make_shared<bool>(true)) {}
     // Drops the current request and hands out the flag of the next one.
     Flag renew()
     {
@@ -51,7 +55,8 @@ inline bool live(const RequestGuard::Flag &flag)
     return flag && *flag;
 }
 
-class DanmuManager : public QObject {
+class DanmuManager : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(bool isJsInitialized READ isJsInitialized NOTIFY isJsInitializedChanged FINAL)
     Q_PROPERTY(QList<DanmuTrack> danmuTracks READ danmuTracks NOTIFY danmuTracksChanged FINAL)

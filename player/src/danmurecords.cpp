@@ -48,7 +48,7 @@ qint64 readId64(const QJsonObject &json, const QString &key)
     return qint64(d);
 }
 
-} // namespace
+}   // namespace
 
 DanmuTrack DanmuTrack::offTrack(bool selected)
 {

@@ -16,16 +16,21 @@
 #include <QString>
 
 // Where the loading of one track stands; QML compares the numbers.
-class DanmuTrackStateEnum {
+class DanmuTrackStateEnum
+{
     Q_GADGET
 public:
-    enum Value { Idle = 0, Loading = 1, Success = 2, Failure = 3 };
+    enum Value { Idle = 0,
+                 Loading = 1,
+                 Success = 2,
+                 Failure = 3 };
     Q_ENUM(Value)
 };
 using DanmuTrackState = DanmuTrackStateEnum::Value;
 
 // One source of danmaku for the playing item.
-struct DanmuTrack {
+struct DanmuTrack
+{
     Q_GADGET
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString filePath MEMBER filePath CONSTANT)
@@ -34,15 +39,18 @@ struct DanmuTrack {
     Q_PROPERTY(int count MEMBER count CONSTANT)
     Q_PROPERTY(DanmuTrackType type MEMBER type CONSTANT)
 public:
-    enum DanmuTrackType { Off = 0, Emby = 1, Dandan = 2, Local = 3 };
+    enum DanmuTrackType { Off = 0,
+                          Emby = 1,
+                          Dandan = 2,
+                          Local = 3 };
     Q_ENUM(DanmuTrackType)
 
     DanmuTrackState state = DanmuTrackStateEnum::Idle;
     QString title;
-    QString filePath;     // the comment file shown when selected; empty: nothing to show
+    QString filePath;   // the comment file shown when selected; empty: nothing to show
     bool selected = false;
-    int count = 0;        // comments in the file
-    QString source;       // Emby tracks: the plug-in's source name
+    int count = 0;    // comments in the file
+    QString source;   // Emby tracks: the plug-in's source name
     DanmuTrackType type = Off;
 
     static DanmuTrack offTrack(bool selected);
@@ -55,7 +63,8 @@ public:
 };
 
 // One hit of the service's anime search.
-struct DanmuAnime {
+struct DanmuAnime
+{
     Q_GADGET
     Q_PROPERTY(int animeId MEMBER animeId CONSTANT)
     Q_PROPERTY(QString bangumiId MEMBER bangumiId CONSTANT)
@@ -66,19 +75,20 @@ struct DanmuAnime {
     Q_PROPERTY(DanmuUrl danmuUrl MEMBER danmuUrl CONSTANT)
 public:
     int animeId = 0;
-    QString bangumiId;    // empty: the service offers no details for this hit
+    QString bangumiId;   // empty: the service offers no details for this hit
     QString animeTitle;
     QString imageUrl;
     int episodeCount = 0;
     QString typeDescription;
-    DanmuUrl danmuUrl;    // the service address that found it; set by the search, not read from JSON
+    DanmuUrl danmuUrl;   // the service address that found it; set by the search, not read from JSON
 
     static DanmuAnime fromJson(const QJsonObject &json);
     bool operator==(const DanmuAnime &) const = default;
 };
 
 // One episode of a bangumi.
-struct DanmuEpisode {
+struct DanmuEpisode
+{
     Q_GADGET
     Q_PROPERTY(qint64 episodeId MEMBER episodeId CONSTANT)
     Q_PROPERTY(QString episodeTitle MEMBER episodeTitle CONSTANT)
@@ -92,13 +102,17 @@ public:
     bool operator==(const DanmuEpisode &) const = default;
 };
 
-struct DanmuAnimeSearchState {
+struct DanmuAnimeSearchState
+{
     Q_GADGET
     Q_PROPERTY(QString keyword MEMBER keyword CONSTANT)
     Q_PROPERTY(StateType type MEMBER type CONSTANT)
     Q_PROPERTY(QList<DanmuAnime> data MEMBER data CONSTANT)
 public:
-    enum StateType { Idle = 0, Loading = 1, Success = 2, Failure = 3 };
+    enum StateType { Idle = 0,
+                     Loading = 1,
+                     Success = 2,
+                     Failure = 3 };
     Q_ENUM(StateType)
 
     QString keyword;
@@ -108,12 +122,16 @@ public:
     bool operator==(const DanmuAnimeSearchState &) const = default;
 };
 
-struct DanmuAnimeDetailsState {
+struct DanmuAnimeDetailsState
+{
     Q_GADGET
     Q_PROPERTY(StateType type MEMBER type CONSTANT)
     Q_PROPERTY(QList<DanmuEpisode> data MEMBER data CONSTANT)
 public:
-    enum StateType { Idle = 0, Loading = 1, Success = 2, Failure = 3 };
+    enum StateType { Idle = 0,
+                     Loading = 1,
+                     Success = 2,
+                     Failure = 3 };
     Q_ENUM(StateType)
 
     StateType type = Idle;
@@ -124,7 +142,8 @@ public:
 
 // --- Service and plug-in answers -------------------------------------------------------------
 
-struct DanmuAnimeData {
+struct DanmuAnimeData
+{
     Q_GADGET
 public:
     bool success = false;
@@ -135,7 +154,8 @@ public:
     bool operator==(const DanmuAnimeData &) const = default;
 };
 
-struct DanmuBangumi {
+struct DanmuBangumi
+{
     Q_GADGET
 public:
     QString animeTitle;
@@ -145,7 +165,8 @@ public:
     bool operator==(const DanmuBangumi &) const = default;
 };
 
-struct DanmuAnimeDetailsData {
+struct DanmuAnimeDetailsData
+{
     Q_GADGET
 public:
     bool success = false;
@@ -158,7 +179,8 @@ public:
 
 // One comment as the service and the plug-in send it: "p" the comma-separated attributes (time in
 // seconds, mode, colour; or the nine fields of the Bilibili form), "m" the text.
-struct DanmuComment {
+struct DanmuComment
+{
     QString p;
     QString m;
 
@@ -166,7 +188,8 @@ struct DanmuComment {
     bool operator==(const DanmuComment &) const = default;
 };
 
-struct DanmuData {
+struct DanmuData
+{
     int count = 0;
     QList<DanmuComment> comments;
 
@@ -174,7 +197,8 @@ struct DanmuData {
     bool operator==(const DanmuData &) const = default;
 };
 
-struct DanmuMatch {
+struct DanmuMatch
+{
     qint64 episodeId = 0;
     int animeId = 0;
     QString animeTitle;
@@ -185,7 +209,8 @@ struct DanmuMatch {
     bool operator==(const DanmuMatch &) const = default;
 };
 
-struct DanmuMatchData {
+struct DanmuMatchData
+{
     bool isMatched = false;
     bool success = false;
     QString errorMessage;
@@ -195,15 +220,17 @@ struct DanmuMatchData {
     bool operator==(const DanmuMatchData &) const = default;
 };
 
-struct EmbyDanmuSource {
-    QString source;                  // the source's name
+struct EmbyDanmuSource
+{
+    QString source;   // the source's name
     QList<DanmuComment> danmuEvents;
 
     static EmbyDanmuSource fromJson(const QJsonObject &json);
     bool operator==(const EmbyDanmuSource &) const = default;
 };
 
-struct EmbyDanmuData {
+struct EmbyDanmuData
+{
     QList<EmbyDanmuSource> data;
 
     static EmbyDanmuData fromJson(const QJsonObject &json);

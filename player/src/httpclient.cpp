@@ -36,12 +36,18 @@ QString now()
 QString methodName(int method)
 {
     switch (method) {
-    case HttpClient::Get: return QString::fromUtf8("GET");
-    case HttpClient::Post: return QString::fromUtf8("POST");
-    case HttpClient::Put: return QString::fromUtf8("PUT");
-    case HttpClient::Delete: return QString::fromUtf8("DELETE");
-    case HttpClient::Patch: return QString::fromUtf8("PATCH");
-    default: return QString::fromUtf8("UNKNOWN");
+    case HttpClient::Get:
+        return QString::fromUtf8("GET");
+    case HttpClient::Post:
+        return QString::fromUtf8("POST");
+    case HttpClient::Put:
+        return QString::fromUtf8("PUT");
+    case HttpClient::Delete:
+        return QString::fromUtf8("DELETE");
+    case HttpClient::Patch:
+        return QString::fromUtf8("PATCH");
+    default:
+        return QString::fromUtf8("UNKNOWN");
     }
 }
 
@@ -54,7 +60,7 @@ bool isSecretHeader(const QString &name)
         || name.compare(QLatin1String("X-Emby-Authorization"), Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -81,7 +87,8 @@ QJsonObject HttpClient::HttpResponse::toJsonObject() const
 
 // ---------------------------------------------------------------------------------------------
 
-HttpClient::HttpClient(QObject *parent) : QObject(parent), _manager(new QNetworkAccessManager(this))
+HttpClient::HttpClient(QObject *parent)
+    : QObject(parent), _manager(new QNetworkAccessManager(this))
 {
     qRegisterMetaType<HttpClient::HttpResponse>();
     _defaultHeaders.insert(QString::fromUtf8("Accept"), QString::fromUtf8("application/json, text/plain, */*"));
@@ -185,11 +192,21 @@ QCoro::Task<HttpClient::HttpResponse> HttpClient::request(int method, QString ur
         const QNetworkRequest req = buildRequest(address, headers, credentials);
         QNetworkReply *raw = nullptr;
         switch (method) {
-        case Get: raw = _manager->get(req); break;
-        case Post: raw = _manager->post(req, body); break;
-        case Put: raw = _manager->put(req, body); break;
-        case Delete: raw = _manager->deleteResource(req); break;
-        default: raw = _manager->sendCustomRequest(req, "PATCH", body); break;
+        case Get:
+            raw = _manager->get(req);
+            break;
+        case Post:
+            raw = _manager->post(req, body);
+            break;
+        case Put:
+            raw = _manager->put(req, body);
+            break;
+        case Delete:
+            raw = _manager->deleteResource(req);
+            break;
+        default:
+            raw = _manager->sendCustomRequest(req, "PATCH", body);
+            break;
         }
         QPointer<QNetworkReply> reply(raw);
         connect(raw, &QNetworkReply::sslErrors, this, &HttpClient::onSslErrors);
@@ -359,10 +376,18 @@ void HttpClient::log(int level, const QString &text)
     if (!_loggingEnabled || level > _logLevel)
         return;
     switch (level) {
-    case 1: qCritical().noquote() << "HttpClient:" << text; break;
-    case 2: qWarning().noquote() << "HttpClient:" << text; break;
-    case 3: qInfo().noquote() << "HttpClient:" << text; break;
-    default: qDebug().noquote() << "HttpClient:" << text; break;
+    case 1:
+        qCritical().noquote() << "HttpClient:" << text;
+        break;
+    case 2:
+        qWarning().noquote() << "HttpClient:" << text;
+        break;
+    case 3:
+        qInfo().noquote() << "HttpClient:" << text;
+        break;
+    default:
+        qDebug().noquote() << "HttpClient:" << text;
+        break;
     }
 }
 
@@ -427,4 +452,4 @@ QString HttpClient::formatBody(const QByteArray &body, const QString &contentTyp
     return QString::fromUtf8(body);
 }
 
-} // namespace zelvo::player
+}   // namespace zelvo::player

@@ -31,17 +31,23 @@ class QNetworkRequest;
 
 namespace zelvo::player {
 
-class HttpClient : public QObject {
+class HttpClient : public QObject
+{
     Q_OBJECT
 public:
-    enum Method { Get = 0, Post = 1, Put = 2, Delete = 3, Patch = 4 };
+    enum Method { Get = 0,
+                  Post = 1,
+                  Put = 2,
+                  Delete = 3,
+                  Patch = 4 };
 
-    struct HttpResponse {
-        int statusCode = 0;               // 408 on time-out, 0 when there is no HTTP status
+    struct HttpResponse
+    {
+        int statusCode = 0;   // 408 on time-out, 0 when there is no HTTP status
         QByteArray body;
-        QString errorString;              // Qt's error text (credentials masked) or the client's own
-        int networkError = 0;             // QNetworkReply::NetworkError; 0 when the transfer worked
-        QVariantMap headers;              // response headers, a later duplicate replaces an earlier one
+        QString errorString;    // Qt's error text (credentials masked) or the client's own
+        int networkError = 0;   // QNetworkReply::NetworkError; 0 when the transfer worked
+        QVariantMap headers;    // response headers, a later duplicate replaces an earlier one
         qint64 elapsedMs = 0;
 
         // Success: no network error and a 2xx status.
@@ -67,7 +73,7 @@ public:
     void setAnswerLimits(std::chrono::milliseconds silence, qint64 maxBytes, TimerSource *timers = nullptr);
     httprules::AnswerLimits answerLimits() const { return _answerLimits; }
     void setLoggingEnabled(bool on) { _loggingEnabled = on; }
-    void setLogLevel(int level) { _logLevel = level; }       // 1 critical .. 4 debug
+    void setLogLevel(int level) { _logLevel = level; }   // 1 critical .. 4 debug
     void setLogHeaders(bool on) { _logHeaders = on; }
     void setLogBody(bool on) { _logBody = on; }
     void setMaxBodyLogLength(int bytes) { _maxBodyLogLength = bytes; }
@@ -127,7 +133,7 @@ private:
     TimerSource *_timers = nullptr;
 };
 
-} // namespace zelvo::player
+}   // namespace zelvo::player
 
 // See item.h (app has an HTTP client of its own).
 using zelvo::player::HttpClient;
@@ -139,7 +145,8 @@ namespace zelvo::player {
 // The outcome of one server or service call: the value or an error text, always with the response
 // that produced it. Callers test isSuccess() before value().
 template <typename T>
-struct Result {
+struct Result
+{
     std::optional<T> data;
     QString error;
     HttpClient::HttpResponse response;
@@ -168,7 +175,8 @@ struct Result {
 };
 
 template <>
-struct Result<void> {
+struct Result<void>
+{
     QString error;
     HttpClient::HttpResponse response;
 
@@ -188,6 +196,6 @@ struct Result<void> {
     bool isSuccess() const { return error.isEmpty(); }
 };
 
-} // namespace zelvo::player
+}   // namespace zelvo::player
 
 using zelvo::player::Result;

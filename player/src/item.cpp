@@ -47,7 +47,7 @@ void putIfNotEmpty(QJsonObject &o, const QString &key, const QString &v)
         o.insert(key, v);
 }
 
-} // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -102,10 +102,18 @@ QJsonObject Chapter::toJson() const
     o.insert(QStringLiteral("StartPositionTicks"), StartPositionTicks);
     QString marker;
     switch (MarkerType) {
-    case MarkerIntroStart: marker = QStringLiteral("IntroStart"); break;
-    case MarkerIntroEnd: marker = QStringLiteral("IntroEnd"); break;
-    case MarkerCreditsStart: marker = QStringLiteral("CreditsStart"); break;
-    default: marker = QStringLiteral("Chapter"); break;
+    case MarkerIntroStart:
+        marker = QStringLiteral("IntroStart");
+        break;
+    case MarkerIntroEnd:
+        marker = QStringLiteral("IntroEnd");
+        break;
+    case MarkerCreditsStart:
+        marker = QStringLiteral("CreditsStart");
+        break;
+    default:
+        marker = QStringLiteral("Chapter");
+        break;
     }
     o.insert(QStringLiteral("MarkerType"), marker);
     putIfNotEmpty(o, QStringLiteral("ImageTag"), ImageTag);
@@ -337,8 +345,7 @@ QJsonObject Item::toJson(bool withoutMediaSources) const
     if (People) {
         QJsonArray people;
         for (const ::People &p : *People)
-            people.append(QJsonObject{{QStringLiteral("Name"), p.Name}, {QStringLiteral("Type"), p.Type},
-                                      {QStringLiteral("Role"), p.Role}});
+            people.append(QJsonObject{{QStringLiteral("Name"), p.Name}, {QStringLiteral("Type"), p.Type}, {QStringLiteral("Role"), p.Role}});
         o.insert(QStringLiteral("People"), people);
     }
     putIf(o, QStringLiteral("ServerId"), ServerId);
@@ -407,4 +414,4 @@ MediaSegment MediaSegment::fromJson(const QJsonObject &json)
     return s;
 }
 
-} // namespace zelvo::player
+}   // namespace zelvo::player

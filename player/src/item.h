@@ -18,7 +18,8 @@ inline constexpr qint64 kTicksPerSecond = 10000000;
 
 namespace zelvo::player {
 
-struct UserData {
+struct UserData
+{
     Q_GADGET
     Q_PROPERTY(double playedPercentage READ playedPercentageValue CONSTANT)
     Q_PROPERTY(bool played MEMBER Played CONSTANT)
@@ -36,7 +37,8 @@ public:
     bool operator==(const UserData &) const = default;
 };
 
-struct Chapter {
+struct Chapter
+{
     Q_GADGET
     Q_PROPERTY(int chapterIndex MEMBER ChapterIndex)
     Q_PROPERTY(QString name MEMBER Name)
@@ -44,7 +46,10 @@ struct Chapter {
     Q_PROPERTY(QString imageTag MEMBER ImageTag)
 public:
     // Marker codes of "MarkerType"; any text outside the list reads as Chapter.
-    enum Marker { MarkerChapter = 0, MarkerIntroStart = 1, MarkerIntroEnd = 2, MarkerCreditsStart = 3 };
+    enum Marker { MarkerChapter = 0,
+                  MarkerIntroStart = 1,
+                  MarkerIntroEnd = 2,
+                  MarkerCreditsStart = 3 };
 
     int ChapterIndex = 0;
     QString Name;
@@ -57,7 +62,8 @@ public:
     bool operator==(const Chapter &) const = default;
 };
 
-struct MediaStream {
+struct MediaStream
+{
     int Index = 0;
     QString Type;
     QString DisplayTitle;
@@ -82,17 +88,18 @@ struct MediaStream {
     bool operator==(const MediaStream &) const = default;
 };
 
-struct MediaSource {
+struct MediaSource
+{
     QString Protocol;
     QString Id;
     QString Path;
     QString Type;
     QString Container;
-    qint64 Size = 0;          // bytes
+    qint64 Size = 0;   // bytes
     QString Name;
-    qint64 RunTimeTicks = 0;  // 100 ns ticks
+    qint64 RunTimeTicks = 0;   // 100 ns ticks
     QList<MediaStream> MediaStreams;
-    qint64 Bitrate = 0;       // bits per second
+    qint64 Bitrate = 0;   // bits per second
     QString DirectStreamUrl;
     QString ETag;
     QString TranscodingUrl;
@@ -104,21 +111,24 @@ struct MediaSource {
     bool operator==(const MediaSource &) const = default;
 };
 
-struct ImageTags {
+struct ImageTags
+{
     QString Primary;
     QString Logo;
     QString Thumb;
     bool operator==(const ImageTags &) const = default;
 };
 
-struct People {
+struct People
+{
     QString Name;
     QString Type;
     QString Role;
     bool operator==(const People &) const = default;
 };
 
-struct Item {
+struct Item
+{
     Q_GADGET
     Q_PROPERTY(QString name MEMBER Name CONSTANT)
     Q_PROPERTY(QString id MEMBER Id CONSTANT)
@@ -203,7 +213,8 @@ public:
     Q_INVOKABLE QString getSubtitle() const;
 };
 
-struct PlaybackInfo {
+struct PlaybackInfo
+{
     QList<MediaSource> MediaSources;
     QString PlaySessionId;
 
@@ -211,7 +222,8 @@ struct PlaybackInfo {
     bool operator==(const PlaybackInfo &) const = default;
 };
 
-struct MediaSegment {
+struct MediaSegment
+{
     QString Type;            // "Intro", "Outro", ...
     qint64 StartTicks = 0;   // 100 ns ticks
     qint64 EndTicks = 0;
@@ -220,19 +232,19 @@ struct MediaSegment {
     bool operator==(const MediaSegment &) const = default;
 };
 
-} // namespace zelvo::player
+}   // namespace zelvo::player
 
 // The player's code names its records without the namespace: the namespace only keeps their linkage
 // names apart from app's records of the same names (Item, Track, ...), which a program may link too.
-using zelvo::player::UserData;
 using zelvo::player::Chapter;
-using zelvo::player::MediaStream;
-using zelvo::player::MediaSource;
 using zelvo::player::ImageTags;
-using zelvo::player::People;
 using zelvo::player::Item;
-using zelvo::player::PlaybackInfo;
 using zelvo::player::MediaSegment;
+using zelvo::player::MediaSource;
+using zelvo::player::MediaStream;
+using zelvo::player::People;
+using zelvo::player::PlaybackInfo;
+using zelvo::player::UserData;
 
 Q_DECLARE_METATYPE(UserData)
 Q_DECLARE_METATYPE(Chapter)

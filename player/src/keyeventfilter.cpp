@@ -14,7 +14,7 @@ bool modalWindowOpen()
     return QGuiApplication::modalWindow() != nullptr;
 }
 
-} // namespace
+}   // namespace
 
 void KeyEventFilter::initialize(int longPressMs, TimerSource *timers)
 {

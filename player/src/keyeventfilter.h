@@ -51,7 +51,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct KeyState {
+    struct KeyState
+    {
         int key = 0;   // the key code of the key-down being held
         bool pressed = false;
         bool longPressed = false;

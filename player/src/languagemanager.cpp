@@ -10,7 +10,7 @@ namespace {
 
 QPointer<LanguageManager> g_languageManager;
 
-} // namespace
+}   // namespace
 
 LanguageManager *LanguageManager::instance(QQmlEngine *engine)
 {

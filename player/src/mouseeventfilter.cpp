@@ -4,7 +4,8 @@
 #include <QDebug>
 #include <QMouseEvent>
 
-MouseEventFilter::MouseEventFilter(QObject *parent) : QObject(parent)
+MouseEventFilter::MouseEventFilter(QObject *parent)
+    : QObject(parent)
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(this);

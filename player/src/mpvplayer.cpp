@@ -57,7 +57,7 @@ bool libmpvMode(const std::optional<PlayerConfig> &config)
     return config && config->videoOut == PlayerCodes::VideoOutLibmpv;
 }
 
-} // namespace
+}   // namespace
 
 MpvPlayer::MpvPlayer(QWindow *parent)
     : MpvPlayer(StartupDataHelper::playerConfig(), StartupDataHelper::playbackData(), parent)
@@ -290,4 +290,3 @@ void MpvPlayer::reportWindow(UpdatePlayerConfig &config) const
         config.height = rect.height();
     }
 }
-

@@ -18,7 +18,8 @@
 
 #include <memory>
 
-class MpvPlayer : public MpvPlayerMirrors {
+class MpvPlayer : public MpvPlayerMirrors
+{
     Q_OBJECT
     Q_PROPERTY(bool loading READ getLoading NOTIFY loadingChanged)
     Q_PROPERTY(bool paused READ getPaused NOTIFY pausedChanged)

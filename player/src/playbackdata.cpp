@@ -94,4 +94,4 @@ QJsonObject PlaybackProgressInfo::toJson() const
     return o;
 }
 
-} // namespace zelvo::player
+}   // namespace zelvo::player

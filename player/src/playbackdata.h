@@ -13,25 +13,26 @@
 
 namespace zelvo::player {
 
-struct QtPlaybackData {
-    int embyServerId = 0;             // the app's id of the server record
-    QString embyServerUrl;            // base address of the media server
+struct QtPlaybackData
+{
+    int embyServerId = 0;    // the app's id of the server record
+    QString embyServerUrl;   // base address of the media server
     bool isJellyfin = false;
     QString embyUserId;
     QString accessToken;
-    Item item;                        // empty when the start-up data has none
-    QVariantMap queryParameters;      // client identification sent as query items
-    QString authorization;            // value of the "Authorization" header
+    Item item;                     // empty when the start-up data has none
+    QVariantMap queryParameters;   // client identification sent as query items
+    QString authorization;         // value of the "Authorization" header
     QString userAgent;
     QString deviceId;
-    QString configDir;                // mpv configuration folder
-    QString logDir;                   // folder of the mpv log files
-    QJsonObject deviceProfile;        // sent with every playback-information request
+    QString configDir;           // mpv configuration folder
+    QString logDir;              // folder of the mpv log files
+    QJsonObject deviceProfile;   // sent with every playback-information request
     bool strmDirectLinkPlay = false;
     std::optional<qint64> position;   // start position in microseconds
     std::optional<QString> sourceId;
-    std::optional<int> audioStreamIndex;            // -1: no stream
-    std::optional<int> subtitleStreamIndex;         // -1: no stream
+    std::optional<int> audioStreamIndex;      // -1: no stream
+    std::optional<int> subtitleStreamIndex;   // -1: no stream
     std::optional<int> secondarySubtitleStreamIndex;
     std::optional<PlaybackInfo> playbackInfo;
     std::optional<QStringList> playlists;
@@ -40,7 +41,8 @@ struct QtPlaybackData {
 };
 
 // Settings the player changed during the run; only present fields are written.
-struct UpdatePlayerConfig {
+struct UpdatePlayerConfig
+{
     std::optional<double> lastRate;
     std::optional<int> lastVolume;
     std::optional<int> x;
@@ -58,7 +60,8 @@ struct UpdatePlayerConfig {
 };
 
 // Body of the Sessions/Playing reports (start, Progress, Stopped).
-struct PlaybackProgressInfo {
+struct PlaybackProgressInfo
+{
     QString EventName;
     int VolumeLevel = 100;
     bool IsMuted = false;
@@ -84,9 +87,9 @@ struct PlaybackProgressInfo {
     bool operator==(const PlaybackProgressInfo &) const = default;
 };
 
-} // namespace zelvo::player
+}   // namespace zelvo::player
 
 // See item.h.
+using zelvo::player::PlaybackProgressInfo;
 using zelvo::player::QtPlaybackData;
 using zelvo::player::UpdatePlayerConfig;
-using zelvo::player::PlaybackProgressInfo;

@@ -45,7 +45,8 @@ bool videoRangeContains(const MediaSource &source, const QString &needle)
     return video && video->VideoRange.contains(needle, Qt::CaseInsensitive);
 }
 
-struct Groups {
+struct Groups
+{
     QList<MediaSource> high;
     QList<MediaSource> low;
 };
@@ -102,7 +103,7 @@ bool lineMatches(const QString &line, const MediaSource &source, const Groups &b
     return source.Name.contains(line, Qt::CaseInsensitive);
 }
 
-} // namespace
+}   // namespace
 
 int frameRate(const MediaSource &source)
 {
@@ -186,7 +187,7 @@ bool isHttpText(const QString &path)
     return lower.startsWith(QLatin1String("http://")) || lower.startsWith(QLatin1String("https://"));
 }
 
-} // namespace
+}   // namespace
 
 QString buildStreamUrl(const Item &item, const MediaSource &source, const StreamContext &context)
 {
@@ -265,7 +266,7 @@ std::optional<QString> optionalText(const QJsonObject &json, const QString &key)
     return v.isString() ? v.toString() : v.toVariant().toString();
 }
 
-} // namespace
+}   // namespace
 
 Track trackFromJson(const QJsonObject &json)
 {
@@ -374,7 +375,8 @@ QList<Track> realTracks(const QList<Track> &tracks)
 
 namespace {
 
-struct LanguageTexts {
+struct LanguageTexts
+{
     QString displayLanguage;
     QString code;
 };
@@ -382,17 +384,24 @@ struct LanguageTexts {
 std::optional<LanguageTexts> languageTexts(int code)
 {
     switch (code) {
-    case PlayerCodes::LangChs: return LanguageTexts{QStringLiteral("chinese simplified"), QStringLiteral("chi")};
-    case PlayerCodes::LangCht: return LanguageTexts{QStringLiteral("chinese traditional"), QStringLiteral("chi")};
-    case PlayerCodes::LangChi: return LanguageTexts{QStringLiteral("chinese simplified"), QStringLiteral("chi")};
-    case PlayerCodes::LangEng: return LanguageTexts{QStringLiteral("english"), QStringLiteral("eng")};
-    case PlayerCodes::LangJpn: return LanguageTexts{QStringLiteral("japanese"), QStringLiteral("jpn")};
-    case PlayerCodes::LangKor: return LanguageTexts{QStringLiteral("korean"), QStringLiteral("kor")};
-    default: return std::nullopt;
+    case PlayerCodes::LangChs:
+        return LanguageTexts{QStringLiteral("chinese simplified"), QStringLiteral("chi")};
+    case PlayerCodes::LangCht:
+        return LanguageTexts{QStringLiteral("chinese traditional"), QStringLiteral("chi")};
+    case PlayerCodes::LangChi:
+        return LanguageTexts{QStringLiteral("chinese simplified"), QStringLiteral("chi")};
+    case PlayerCodes::LangEng:
+        return LanguageTexts{QStringLiteral("english"), QStringLiteral("eng")};
+    case PlayerCodes::LangJpn:
+        return LanguageTexts{QStringLiteral("japanese"), QStringLiteral("jpn")};
+    case PlayerCodes::LangKor:
+        return LanguageTexts{QStringLiteral("korean"), QStringLiteral("kor")};
+    default:
+        return std::nullopt;
     }
 }
 
-} // namespace
+}   // namespace
 
 std::optional<Track> findBestTrack(const QList<Track> &tracks, const TrackRequest &request,
                                    const QList<MediaStream> &sourceStreams)
@@ -486,7 +495,7 @@ EpisodeCursor episodeCursor(const QList<Item> &episodes, const Item &current)
     return EpisodeCursor(keys, key(current));
 }
 
-} // namespace
+}   // namespace
 
 std::optional<int> episodePosition(const QList<Item> &episodes, const Item &current)
 {
@@ -522,7 +531,7 @@ QString text(const std::optional<QString> &v)
     return v.value_or(QString());
 }
 
-} // namespace
+}   // namespace
 
 QString imageUrl(const QString &server, const QString &apiPrefix, const QString &itemId, const QString &kind,
                  const QString &tag, std::optional<int> maxWidth, std::optional<int> maxHeight)
@@ -610,9 +619,12 @@ QString colorToMpvString(int argb)
 QString videoOutputName(int videoOut)
 {
     switch (videoOut) {
-    case PlayerCodes::VideoOutGpu: return QStringLiteral("gpu");
-    case PlayerCodes::VideoOutLibmpv: return QStringLiteral("libmpv");
-    default: return QStringLiteral("gpu-next");
+    case PlayerCodes::VideoOutGpu:
+        return QStringLiteral("gpu");
+    case PlayerCodes::VideoOutLibmpv:
+        return QStringLiteral("libmpv");
+    default:
+        return QStringLiteral("gpu-next");
     }
 }
 
@@ -627,9 +639,15 @@ QMap<QString, QString> buildMpvOptions(const PlayerConfig &config, const QtPlayb
     o.insert(mpvName(MpvProp::ConfigDir), QDir::cleanPath(data.configDir));
     o.insert(mpvName(MpvProp::VideoOutput), videoOutputName(config.videoOut));
     switch (config.hwdec) {
-    case PlayerCodes::HwdecNo: o.insert(mpvName(MpvProp::Hwdec), QStringLiteral("no")); break;
-    case PlayerCodes::HwdecD3d11va: o.insert(mpvName(MpvProp::Hwdec), QStringLiteral("d3d11va")); break;
-    case PlayerCodes::HwdecD3d11vaCopy: o.insert(mpvName(MpvProp::Hwdec), QStringLiteral("d3d11va-copy")); break;
+    case PlayerCodes::HwdecNo:
+        o.insert(mpvName(MpvProp::Hwdec), QStringLiteral("no"));
+        break;
+    case PlayerCodes::HwdecD3d11va:
+        o.insert(mpvName(MpvProp::Hwdec), QStringLiteral("d3d11va"));
+        break;
+    case PlayerCodes::HwdecD3d11vaCopy:
+        o.insert(mpvName(MpvProp::Hwdec), QStringLiteral("d3d11va-copy"));
+        break;
     default:
         o.insert(mpvName(MpvProp::Hwdec),
                  QStringLiteral("d3d11va,vulkan,nvdec,vaapi,d3d11va-copy,dxva2-copy,nvdec-copy,vaapi-copy"));
@@ -655,8 +673,7 @@ QMap<QString, QString> buildMpvOptions(const PlayerConfig &config, const QtPlayb
         o.insert(mpvName(MpvProp::AudioChannels), QStringLiteral("stereo"));
     if (config.stretchImageSubsToScreen)
         o.insert(mpvName(MpvProp::StretchImageSubsToScreen), QStringLiteral("yes"));
-    o.insert(mpvName(MpvProp::MsgLevel), QStringLiteral("all=%1").arg(config.enableMpvLog ? QStringLiteral("debug")
-                                                                                            : QStringLiteral("warn")));
+    o.insert(mpvName(MpvProp::MsgLevel), QStringLiteral("all=%1").arg(config.enableMpvLog ? QStringLiteral("debug") : QStringLiteral("warn")));
     if (config.enableMpvLog) {
         o.insert(mpvName(MpvProp::LogFile),
                  QDir(data.logDir).filePath(now.toString(QStringLiteral("yy-MM-dd_HH-mm-ss")) + QStringLiteral(".log")));
@@ -681,4 +698,4 @@ QMap<QString, QString> buildMpvOptions(const PlayerConfig &config, const QtPlayb
     return o;
 }
 
-} // namespace playback
+}   // namespace playback

@@ -40,8 +40,9 @@ std::optional<MediaSource> selectMediaSource(const PlaybackInfo &info, const std
 
 // ---- stream address ---------------------------------------------------------------------------
 
-struct StreamContext {
-    ServerAccess server;             // address, dialect, token and device id of the media server
+struct StreamContext
+{
+    ServerAccess server;   // address, dialect, token and device id of the media server
     bool strmDirectLinkPlay = false;
     bool tvChannelDirectLinkPlay = false;
 };
@@ -75,8 +76,9 @@ void attachMediaStreams(const QString &kind, QList<Track> &tracks, const QList<M
 // The tracks that stand for a real stream (not the off entry).
 QList<Track> realTracks(const QList<Track> &tracks);
 
-struct TrackRequest {
-    std::optional<int> position;       // among the source's streams of the kind; -1 off
+struct TrackRequest
+{
+    std::optional<int> position;   // among the source's streams of the kind; -1 off
     std::optional<QString> language;
     int preferredCode = PlayerCodes::LangDef;
 };
@@ -94,7 +96,10 @@ std::optional<int> episodePosition(const QList<Item> &episodes, const Item &curr
 std::optional<Item> nextEpisode(const QList<Item> &episodes, const Item &current);
 std::optional<Item> previousEpisode(const QList<Item> &episodes, const Item &current);
 
-enum class ImageKind { Primary = 0, Backdrop = 1, Thumb = 2, Logo = 3 };
+enum class ImageKind { Primary = 0,
+                       Backdrop = 1,
+                       Thumb = 2,
+                       Logo = 3 };
 QString imageUrl(const QString &server, const QString &apiPrefix, const QString &itemId, const QString &kind,
                  const QString &tag, std::optional<int> maxWidth, std::optional<int> maxHeight);
 QString kindImageUrl(ImageKind kind, const QString &server, const QString &apiPrefix, const Item &item,
@@ -115,4 +120,4 @@ QMap<QString, QString> buildMpvOptions(const PlayerConfig &config, const QtPlayb
 // "#AARRGGBB" from a signed ARGB value.
 QString colorToMpvString(int argb);
 
-} // namespace playback
+}   // namespace playback

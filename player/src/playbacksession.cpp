@@ -22,7 +22,6 @@
 #include <QFontInfo>
 #include <QTimer>
 
-
 #include <exception>
 #include <utility>
 
@@ -55,7 +54,7 @@ bool hasStream(const Track &t)
     return t.id != -1 || t.mediaStream.has_value() || t.externalFilename.has_value();
 }
 
-} // namespace
+}   // namespace
 
 PlaybackSession::PlaybackSession(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data,
                                  EngineFactory engineFactory, SessionClock *clock, QObject *parent)
@@ -229,8 +228,8 @@ void PlaybackSession::startLoading()
 }
 
 QCoro::Task<> PlaybackSession::play(Item playItem, std::optional<PlaybackInfo> playbackInfo, std::optional<int> startPosition,
-                              std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
-                              std::optional<QString> sourceName, bool)
+                                    std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
+                                    std::optional<QString> sourceName, bool)
 {
     *playToken = false;
     playToken = std::make_shared<bool>(true);
@@ -266,8 +265,8 @@ QCoro::Task<> PlaybackSession::play(Item playItem, std::optional<PlaybackInfo> p
 }
 
 void PlaybackSession::onPlaybackInfo(const std::shared_ptr<bool> &token, std::optional<PlaybackInfo> info,
-                               std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
-                               std::optional<QString> sourceName, std::optional<int> startPosition)
+                                     std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
+                                     std::optional<QString> sourceName, std::optional<int> startPosition)
 {
     if (!token || !*token)
         return;
@@ -998,4 +997,3 @@ void PlaybackSession::setVideoAspect(VideoAspect type)
 
 // The progress reports and the settings message to the app are in mpvplayer_report.cpp, the
 // keyboard control in mpvplayer_keys.cpp.
-

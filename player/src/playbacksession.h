@@ -41,14 +41,17 @@
 #include <qcoro/qcorotask.h>
 
 class Mpv;
-namespace zelvo::player { class Repository; }
+namespace zelvo::player {
+class Repository;
+}
 using zelvo::player::Repository;
 class DanmuManager;
 class SkipIntroOutroManager;
 class SessionClock;
 class SessionTimer;
 
-class PlaybackSession : public PlaybackSessionMirrors {
+class PlaybackSession : public PlaybackSessionMirrors
+{
     Q_OBJECT
     Q_PROPERTY(bool loading READ getLoading NOTIFY loadingChanged)
     Q_PROPERTY(bool paused READ getPaused NOTIFY pausedChanged)
@@ -76,7 +79,12 @@ public:
     using VideoAspect = VideoAspectEnum::Value;
 
     // Last server report started; written when a report starts, never rolled back.
-    enum class ReportStatus { None = 0, Playing = 1, Paused = 2, Unpaused = 3, TimeUpdate = 4, Stopped = 5 };
+    enum class ReportStatus { None = 0,
+                              Playing = 1,
+                              Paused = 2,
+                              Unpaused = 3,
+                              TimeUpdate = 4,
+                              Stopped = 5 };
 
     // Where the session stands. Exactly one at a time:
     //   Idle       nothing asked for yet, or the start-up records were unusable
@@ -86,7 +94,13 @@ public:
     //   Retrying   the stream broke; it is loaded again after a short delay
     //   Stopped    the file was stopped (a switch of episode, or the end of the session)
     //   Failed     playback ended with an error the QML shows
-    enum class Phase { Idle, Resolving, Loading, Playing, Retrying, Stopped, Failed };
+    enum class Phase { Idle,
+                       Resolving,
+                       Loading,
+                       Playing,
+                       Retrying,
+                       Stopped,
+                       Failed };
     Q_ENUM(Phase)
 
     // Makes the engine for the options and observed properties given; null (or a throw) when

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kVolumeStep = 10;
 
-} // namespace
+}   // namespace
 
 bool PlaybackSession::isHandledKey(int key)
 {
@@ -71,28 +71,70 @@ QString PlaybackSession::mpvKeyName(int key, Qt::KeyboardModifiers modifiers)
 
     QString name;
     switch (key) {
-    case Qt::Key_Space: name = QStringLiteral("SPACE"); break;
-    case Qt::Key_Escape: name = QStringLiteral("ESC"); break;
-    case Qt::Key_Tab: name = QStringLiteral("TAB"); break;
-    case Qt::Key_Backspace: name = QStringLiteral("BS"); break;
+    case Qt::Key_Space:
+        name = QStringLiteral("SPACE");
+        break;
+    case Qt::Key_Escape:
+        name = QStringLiteral("ESC");
+        break;
+    case Qt::Key_Tab:
+        name = QStringLiteral("TAB");
+        break;
+    case Qt::Key_Backspace:
+        name = QStringLiteral("BS");
+        break;
     case Qt::Key_Return:
-    case Qt::Key_Enter: name = QStringLiteral("ENTER"); break;
-    case Qt::Key_Insert: name = QStringLiteral("INS"); break;
-    case Qt::Key_Delete: name = QStringLiteral("DEL"); break;
-    case Qt::Key_Home: name = QStringLiteral("HOME"); break;
-    case Qt::Key_End: name = QStringLiteral("END"); break;
-    case Qt::Key_Left: name = QStringLiteral("LEFT"); break;
-    case Qt::Key_Up: name = QStringLiteral("UP"); break;
-    case Qt::Key_Right: name = QStringLiteral("RIGHT"); break;
-    case Qt::Key_Down: name = QStringLiteral("DOWN"); break;
-    case Qt::Key_PageUp: name = QStringLiteral("PGUP"); break;
-    case Qt::Key_PageDown: name = QStringLiteral("PGDWN"); break;
-    case Qt::Key_Menu: name = QStringLiteral("MENU"); break;
-    case Qt::Key_MediaPlay: name = QStringLiteral("PLAY"); break;
-    case Qt::Key_MediaStop: name = QStringLiteral("STOP"); break;
-    case Qt::Key_MediaPrevious: name = QStringLiteral("PREV"); break;
-    case Qt::Key_MediaNext: name = QStringLiteral("NEXT"); break;
-    case Qt::Key_MediaPause: name = QStringLiteral("PAUSE"); break;
+    case Qt::Key_Enter:
+        name = QStringLiteral("ENTER");
+        break;
+    case Qt::Key_Insert:
+        name = QStringLiteral("INS");
+        break;
+    case Qt::Key_Delete:
+        name = QStringLiteral("DEL");
+        break;
+    case Qt::Key_Home:
+        name = QStringLiteral("HOME");
+        break;
+    case Qt::Key_End:
+        name = QStringLiteral("END");
+        break;
+    case Qt::Key_Left:
+        name = QStringLiteral("LEFT");
+        break;
+    case Qt::Key_Up:
+        name = QStringLiteral("UP");
+        break;
+    case Qt::Key_Right:
+        name = QStringLiteral("RIGHT");
+        break;
+    case Qt::Key_Down:
+        name = QStringLiteral("DOWN");
+        break;
+    case Qt::Key_PageUp:
+        name = QStringLiteral("PGUP");
+        break;
+    case Qt::Key_PageDown:
+        name = QStringLiteral("PGDWN");
+        break;
+    case Qt::Key_Menu:
+        name = QStringLiteral("MENU");
+        break;
+    case Qt::Key_MediaPlay:
+        name = QStringLiteral("PLAY");
+        break;
+    case Qt::Key_MediaStop:
+        name = QStringLiteral("STOP");
+        break;
+    case Qt::Key_MediaPrevious:
+        name = QStringLiteral("PREV");
+        break;
+    case Qt::Key_MediaNext:
+        name = QStringLiteral("NEXT");
+        break;
+    case Qt::Key_MediaPause:
+        name = QStringLiteral("PAUSE");
+        break;
     default:
         if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
             name = QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);

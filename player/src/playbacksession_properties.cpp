@@ -8,7 +8,6 @@
 
 #include <QDebug>
 
-
 namespace {
 
 const PlaybackSession::PropertyRow *rowOf(MpvProp property)
@@ -20,7 +19,7 @@ const PlaybackSession::PropertyRow *rowOf(MpvProp property)
     return nullptr;
 }
 
-} // namespace
+}   // namespace
 
 void PlaybackSession::onMpvProperty(const QString &name, const QVariant &value)
 {

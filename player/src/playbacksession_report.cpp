@@ -38,7 +38,7 @@ int reportedStreamIndex(const QList<Track> &tracks)
     return -2;
 }
 
-} // namespace
+}   // namespace
 
 // ---- report bodies ----------------------------------------------------------------------------
 

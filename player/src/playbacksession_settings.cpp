@@ -28,7 +28,7 @@ int chapterStartSeconds(const Chapter &c)
     return int(c.StartPositionTicks / kTicksPerSecond);
 }
 
-} // namespace
+}   // namespace
 
 void PlaybackSession::restartConfigTimer()
 {

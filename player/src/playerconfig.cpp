@@ -62,9 +62,12 @@ VideoAspectEnum::Value videoAspectFromString(const QString &text)
 QString videoAspectToString(VideoAspectEnum::Value value)
 {
     switch (value) {
-    case VideoAspectEnum::Stretch: return QStringLiteral("stretch");
-    case VideoAspectEnum::Crop: return QStringLiteral("crop");
-    default: return QStringLiteral("fit");
+    case VideoAspectEnum::Stretch:
+        return QStringLiteral("stretch");
+    case VideoAspectEnum::Crop:
+        return QStringLiteral("crop");
+    default:
+        return QStringLiteral("fit");
     }
 }
 
@@ -80,9 +83,12 @@ static int danmuLanguageFromString(const QString &text)
 static QString danmuLanguageToString(int code)
 {
     switch (code) {
-    case PlayerCodes::DanmuSimplifiedChinese: return QStringLiteral("simplifiedChinese");
-    case PlayerCodes::DanmuTraditionalChinese: return QStringLiteral("traditionalChinese");
-    default: return QStringLiteral("original");
+    case PlayerCodes::DanmuSimplifiedChinese:
+        return QStringLiteral("simplifiedChinese");
+    case PlayerCodes::DanmuTraditionalChinese:
+        return QStringLiteral("traditionalChinese");
+    default:
+        return QStringLiteral("original");
     }
 }
 
@@ -241,4 +247,4 @@ PlayerConfig PlayerConfig::fromJson(const QJsonObject &json)
     return c;
 }
 
-} // namespace zelvo::player
+}   // namespace zelvo::player

@@ -10,29 +10,50 @@
 #include <QString>
 #include <optional>
 
-class SkipIntroOutroModeEnum {
+class SkipIntroOutroModeEnum
+{
     Q_GADGET
 public:
-    enum Value { Off = -1, ShowSkipButton = 0, AutoSkip = 1 };
+    enum Value { Off = -1,
+                 ShowSkipButton = 0,
+                 AutoSkip = 1 };
     Q_ENUM(Value)
 };
 using SkipIntroOutroMode = SkipIntroOutroModeEnum::Value;
 
-class VideoAspectEnum {
+class VideoAspectEnum
+{
     Q_GADGET
 public:
-    enum Value { Fit = 0, Stretch = 1, Crop = 2 };
+    enum Value { Fit = 0,
+                 Stretch = 1,
+                 Crop = 2 };
     Q_ENUM(Value)
 };
 
 // Codes of the choice settings.
 namespace PlayerCodes {
-enum VideoOut { VideoOutGpu = 0, VideoOutGpuNext = 1, VideoOutLibmpv = 2 };
-enum Hwdec { HwdecAuto = 0, HwdecNo = 1, HwdecD3d11va = 2, HwdecD3d11vaCopy = 3 };
-enum Language { LangOff = 0, LangDef = 1, LangChs = 2, LangCht = 3, LangChi = 4, LangEng = 5, LangJpn = 6, LangKor = 7 };
-enum DanmuLanguage { DanmuOriginal = 0, DanmuSimplifiedChinese = 1, DanmuTraditionalChinese = 2 };
-enum DanmuMatchMode { MatchHashAndFileName = 0, MatchFileNameOnly = 1 };
-} // namespace PlayerCodes
+enum VideoOut { VideoOutGpu = 0,
+                VideoOutGpuNext = 1,
+                VideoOutLibmpv = 2 };
+enum Hwdec { HwdecAuto = 0,
+             HwdecNo = 1,
+             HwdecD3d11va = 2,
+             HwdecD3d11vaCopy = 3 };
+enum Language { LangOff = 0,
+                LangDef = 1,
+                LangChs = 2,
+                LangCht = 3,
+                LangChi = 4,
+                LangEng = 5,
+                LangJpn = 6,
+                LangKor = 7 };
+enum DanmuLanguage { DanmuOriginal = 0,
+                     DanmuSimplifiedChinese = 1,
+                     DanmuTraditionalChinese = 2 };
+enum DanmuMatchMode { MatchHashAndFileName = 0,
+                      MatchFileNameOnly = 1 };
+}   // namespace PlayerCodes
 
 // Language texts of the track preferences: "off" 0, "def" 1, "chs" 2, "cht" 3, "chi" 4, "eng" 5,
 // "jpn" 6, "kor" 7; anything else is 1 (def).
@@ -49,7 +70,8 @@ extern const char *const DefaultDandanPlayApiBase;
 namespace zelvo::player {
 
 // One named base address of the danmaku service; QML reads and writes both properties.
-struct DanmuUrl {
+struct DanmuUrl
+{
     Q_GADGET
     Q_PROPERTY(QString name MEMBER name)
     Q_PROPERTY(QString url MEMBER url)
@@ -60,7 +82,8 @@ public:
 };
 
 // Colours are ARGB packed into a signed 32-bit integer (alpha in the top byte).
-struct SubtitleStyle {
+struct SubtitleStyle
+{
     Q_GADGET
 public:
     std::optional<QString> subFont;
@@ -70,8 +93,8 @@ public:
     int subShadowOffset = 0;
     double subScale = 1.0;
     bool subBold = false;
-    int subColor = -1;                 // opaque white
-    int subBorderColor = -16777216;    // opaque black
+    int subColor = -1;                // opaque white
+    int subBorderColor = -16777216;   // opaque black
     int subShadowColor = 0;
     QString subAssOverride = QStringLiteral("no");
     int secondarySubPos = 0;
@@ -82,7 +105,8 @@ public:
     bool operator==(const SubtitleStyle &) const = default;
 };
 
-struct DanmuConfig {
+struct DanmuConfig
+{
     Q_GADGET
     Q_PROPERTY(bool enable MEMBER enable CONSTANT)
 public:
@@ -113,16 +137,17 @@ public:
     bool operator==(const DanmuConfig &) const = default;
 };
 
-struct PlayerConfig {
+struct PlayerConfig
+{
     Q_GADGET
     Q_PROPERTY(int desktopThemeColoIndex MEMBER desktopThemeColoIndex CONSTANT)
     Q_PROPERTY(DanmuConfig danmuConfig MEMBER danmuConfig CONSTANT)
 public:
-    QString language;                  // "auto", "hans", "hant" or "en"
-    int fastRewindDuration = 10;       // seconds
-    int fastForwardDuration = 10;      // seconds
-    int bufferSize = 300;              // MiB
-    int bufferDuration = 300;          // seconds
+    QString language;               // "auto", "hans", "hant" or "en"
+    int fastRewindDuration = 10;    // seconds
+    int fastForwardDuration = 10;   // seconds
+    int bufferSize = 300;           // MiB
+    int bufferDuration = 300;       // seconds
     bool fastDecode = false;
     bool forceStereo = false;
     bool stretchImageSubsToScreen = false;
@@ -135,11 +160,11 @@ public:
     bool tvChannelDirectLinkPlay = false;
     int videoOut = PlayerCodes::VideoOutGpuNext;
     int hwdec = PlayerCodes::HwdecAuto;
-    int lastVolume = 100;              // 0..100
+    int lastVolume = 100;   // 0..100
     bool ignoreSSLCertificates = false;
     SubtitleStyle subtitleStyle;
     double speedUpFactor = 2.0;
-    int desktopThemeColoIndex = 4;     // the key is spelt so
+    int desktopThemeColoIndex = 4;   // the key is spelt so
     DanmuConfig danmuConfig;
     SkipIntroOutroModeEnum::Value introSkipMode = SkipIntroOutroModeEnum::ShowSkipButton;
     bool enableTraktSync = false;
@@ -152,7 +177,8 @@ public:
 };
 
 // The skip settings saved for one series and season (times in seconds).
-struct SkipIntroOutro {
+struct SkipIntroOutro
+{
     Q_GADGET
     Q_PROPERTY(QString imdb MEMBER imdb)
     Q_PROPERTY(QString tmdb MEMBER tmdb)
@@ -183,14 +209,14 @@ public:
     bool operator==(const SkipIntroOutro &) const = default;
 };
 
-} // namespace zelvo::player
+}   // namespace zelvo::player
 
 // See item.h.
-using zelvo::player::DanmuUrl;
-using zelvo::player::SubtitleStyle;
 using zelvo::player::DanmuConfig;
+using zelvo::player::DanmuUrl;
 using zelvo::player::PlayerConfig;
 using zelvo::player::SkipIntroOutro;
+using zelvo::player::SubtitleStyle;
 
 Q_DECLARE_METATYPE(DanmuUrl)
 Q_DECLARE_METATYPE(SubtitleStyle)

@@ -15,7 +15,7 @@ namespace {
 constexpr char kInstallSymbol[] = "zelvo_player_web_install_local_scheme";
 using InstallFunction = QObject *(*)(QObject *parent);
 
-} // namespace
+}   // namespace
 
 QObject *installLocalScheme(QObject *parent, const QString &directory)
 {
@@ -38,4 +38,4 @@ QObject *installLocalScheme(QObject *parent, const QString &directory)
 #endif
 }
 
-} // namespace player_web
+}   // namespace player_web

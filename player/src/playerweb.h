@@ -17,4 +17,4 @@ inline constexpr char kLibraryName[] = "ZelvoPlayerWeb";
 // Must run before the first web page or profile is made (the scheme is registered here).
 QObject *installLocalScheme(QObject *parent, const QString &directory);
 
-} // namespace player_web
+}   // namespace player_web

@@ -27,7 +27,7 @@ QJsonObject bodyObject(const HttpClient::HttpResponse &response)
     return response.toJsonObject();
 }
 
-} // namespace
+}   // namespace
 
 Repository *Repository::instance()
 {
@@ -38,7 +38,8 @@ Repository *Repository::instance()
     return repository;
 }
 
-Repository::Repository(QObject *parent) : QObject(parent)
+Repository::Repository(QObject *parent)
+    : QObject(parent)
 {
     _embyClient = new HttpClient(this);
     _danmuClient = new HttpClient(this);
@@ -158,9 +159,9 @@ QCoro::Task<Result<QList<MediaSegment>>> Repository::getMediaSegments(QString it
 }
 
 QCoro::Task<Result<PlaybackInfo>> Repository::getPlaybackInfo(QString itemId, bool isPlayback,
-                                                               std::optional<QString> mediaSourceId,
-                                                               std::optional<int> audioStreamIndex,
-                                                               std::optional<int> subtitleStreamIndex)
+                                                              std::optional<QString> mediaSourceId,
+                                                              std::optional<int> audioStreamIndex,
+                                                              std::optional<int> subtitleStreamIndex)
 {
     QJsonObject body = _deviceProfile;
     body.insert(QString::fromUtf8("IsPlayback"), isPlayback);
@@ -204,4 +205,4 @@ QCoro::Task<Result<void>> Repository::updatePlayStatus(std::optional<QString> ev
     co_return Result<void>::success(response);
 }
 
-} // namespace zelvo::player
+}   // namespace zelvo::player

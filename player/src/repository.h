@@ -21,7 +21,8 @@
 
 namespace zelvo::player {
 
-class Repository : public QObject {
+class Repository : public QObject
+{
     Q_OBJECT
 public:
     // The one repository of the player, created at the first call. It is parented to the
@@ -93,6 +94,6 @@ private:
     QJsonObject _deviceProfile;
 };
 
-} // namespace zelvo::player
+}   // namespace zelvo::player
 
 using zelvo::player::Repository;   // see item.h (app has a repository of its own)

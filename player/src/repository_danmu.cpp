@@ -30,8 +30,8 @@ namespace zelvo::player {
 
 namespace {
 
-constexpr qint64 HashBytes = 16 * 1024 * 1024;          // the part of the stream that is hashed
-constexpr qint64 ErrorBodyBytes = 64 * 1024;            // enough of an error answer for its text
+constexpr qint64 HashBytes = 16 * 1024 * 1024;   // the part of the stream that is hashed
+constexpr qint64 ErrorBodyBytes = 64 * 1024;     // enough of an error answer for its text
 constexpr int MaxRedirects = 5;
 
 HttpClient::HttpResponse credentialsMissingResponse()
@@ -104,19 +104,21 @@ QJsonObject matchBody(const QString &fileHash, const QString &fileName, qint64 f
     return body;
 }
 
-struct DeleteLater {
+struct DeleteLater
+{
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
 // What one streamed hash request has seen so far.
-struct HashTransfer {
+struct HashTransfer
+{
     QCryptographicHash md5{QCryptographicHash::Md5};
     qint64 hashed = 0;
     QByteArray errorBody;
     bool limitReached = false;
 };
 
-} // namespace
+}   // namespace
 
 QString Repository::danmuServiceUrl(const QString &baseUrl, const QString &relativePath)
 {
@@ -310,4 +312,4 @@ QCoro::Task<Result<QString>> Repository::fetchFileHash(QString streamUrl)
     co_return Result<QString>::failure(tooMany.errorMessage(), tooMany);
 }
 
-} // namespace zelvo::player
+}   // namespace zelvo::player

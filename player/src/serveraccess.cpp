@@ -27,7 +27,7 @@ QString orElse(const QString &value, const QString &fallback)
     return value.isEmpty() ? fallback : value;
 }
 
-} // namespace
+}   // namespace
 
 ServerAccess ServerAccess::fromPlaybackData(const QtPlaybackData &data)
 {

@@ -13,21 +13,23 @@
 #include <QString>
 #include <QVariantMap>
 
-enum class ServerDialect { Emby, Jellyfin };
+enum class ServerDialect { Emby,
+                           Jellyfin };
 
-struct ServerAccess {
-    QString baseUrl;                     // "embyServerUrl"
+struct ServerAccess
+{
+    QString baseUrl;   // "embyServerUrl"
     ServerDialect dialect = ServerDialect::Emby;
-    QString token;                       // the access token; empty when the record has none
+    QString token;   // the access token; empty when the record has none
     QString userId;
     // Client identity as the app announced it to the server.
     QString deviceId;
     QString deviceName;
     QString client;
     QString version;
-    QString authorization;               // the whole "Authorization" header value, token included
+    QString authorization;   // the whole "Authorization" header value, token included
     QString userAgent;
-    QVariantMap queryParameters;         // client identification query items, as the app wrote them
+    QVariantMap queryParameters;   // client identification query items, as the app wrote them
 
     bool isJellyfin() const { return dialect == ServerDialect::Jellyfin; }
     bool hasToken() const { return !token.isEmpty(); }
@@ -44,10 +46,12 @@ struct ServerAccess {
     bool operator==(const ServerAccess &) const = default;
 };
 
-class ServerApi {
+class ServerApi
+{
 public:
     ServerApi() = default;
-    explicit ServerApi(ServerAccess access) : _access(std::move(access)) {}
+    explicit ServerApi(ServerAccess access)
+        : _access(std::move(access)) {}
 
     const ServerAccess &access() const { return _access; }
     bool isJellyfin() const { return _access.isJellyfin(); }

@@ -41,7 +41,8 @@ private:
 class SessionClock
 {
 public:
-    explicit SessionClock(TimerSource &source) : _source(source) {}
+    explicit SessionClock(TimerSource &source)
+        : _source(source) {}
     virtual ~SessionClock() = default;
     SessionClock(const SessionClock &) = delete;
     SessionClock &operator=(const SessionClock &) = delete;
@@ -67,12 +68,13 @@ struct ManualSourceHolder
 {
     ManualTimerSource manual;
 };
-} // namespace detail
+}   // namespace detail
 
 class ManualClock : private detail::ManualSourceHolder, public SessionClock
 {
 public:
-    ManualClock() : SessionClock(manual) {}
+    ManualClock()
+        : SessionClock(manual) {}
 
     // Milliseconds since the clock was made.
     qint64 now() const { return qint64(manual.now().count()); }

@@ -1,6 +1,5 @@
 #include "skipintrooutromanager.h"
 
-
 #include <QDebug>
 #include <QDir>
 #include <QPointer>
@@ -32,7 +31,7 @@ bool sameId(const QString &stored, const QString &other)
     return !stored.isEmpty() && stored == other;
 }
 
-} // namespace
+}   // namespace
 
 SkipIntroOutroManager *SkipIntroOutroManager::instance(QObject *parent)
 {
@@ -116,7 +115,7 @@ void SkipIntroOutroManager::storeEntry(const SkipIntroOutro &entry)
     QList<SkipIntroOutro> kept;
     for (const SkipIntroOutro &e : readEntries()) {
         const bool same = (e.seriesId == entry.seriesId && e.seasonId == entry.seasonId) || sameId(e.imdb, entry.imdb)
-                          || sameId(e.tmdb, entry.tmdb) || sameId(e.tvdb, entry.tvdb);
+            || sameId(e.tmdb, entry.tmdb) || sameId(e.tvdb, entry.tvdb);
         if (!same)
             kept << e;
     }
@@ -198,9 +197,9 @@ void SkipIntroOutroManager::resolve(const Sources &sources)
     const QList<SkipIntroOutro> entries = readEntries();
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
         const bool match = (it->seriesId == seriesId && it->seasonId == seasonId)
-                           || (sources.imdb && sameId(*sources.imdb, it->imdb))
-                           || (sources.tmdb && sameId(*sources.tmdb, it->tmdb))
-                           || (sources.tvdb && sameId(*sources.tvdb, it->tvdb));
+            || (sources.imdb && sameId(*sources.imdb, it->imdb))
+            || (sources.tmdb && sameId(*sources.tmdb, it->tmdb))
+            || (sources.tvdb && sameId(*sources.tvdb, it->tvdb));
         if (!match)
             continue;
         skipIntroOutro = *it;

@@ -27,7 +27,11 @@ class SkipIntroOutroStateEnum
 {
     Q_GADGET
 public:
-    enum Value { Idle = 0, SkipIntroButton = 1, SkipIntroCountdownButton = 2, SkipOutroButton = 3, SkipOutroCountdownButton = 4 };
+    enum Value { Idle = 0,
+                 SkipIntroButton = 1,
+                 SkipIntroCountdownButton = 2,
+                 SkipOutroButton = 3,
+                 SkipOutroCountdownButton = 4 };
     Q_ENUM(Value)
 };
 
@@ -42,20 +46,23 @@ public:
     using Mode = SkipIntroOutroModeEnum::Value;
     using State = SkipIntroOutroStateEnum::Value;
 
-    struct IntroRange {
+    struct IntroRange
+    {
         int start = 0;   // seconds
         int end = 0;
         Mode mode = SkipIntroOutroModeEnum::Off;
         bool operator==(const IntroRange &) const = default;
     };
-    struct OutroRange {
+    struct OutroRange
+    {
         int duration = 0;   // seconds, counted back from the end of the file
         Mode mode = SkipIntroOutroModeEnum::Off;
         bool operator==(const OutroRange &) const = default;
     };
 
     // What the ranges are computed from; the playback session pushes it.
-    struct Sources {
+    struct Sources
+    {
         PlayerConfig config;
         Item item;
         std::optional<QList<MediaSegment>> segments;

@@ -2,7 +2,8 @@
 
 #include "startuptrace.h"
 
-StartupGate::StartupGate(QObject *parent) : QObject(parent)
+StartupGate::StartupGate(QObject *parent)
+    : QObject(parent)
 {
     _frameWait.setSingleShot(true);
     _frameWait.setInterval(kFrameWaitMs);
@@ -26,8 +27,9 @@ void StartupGate::watch(QQuickWindow *window)
     // that counts has been swapped by then.
     auto synced = std::make_shared<std::atomic_bool>(false);
     _counted = std::make_shared<std::atomic_bool>(false);
-    _synced = connect(window, &QQuickWindow::afterSynchronizing, window, [synced] { *synced = true; },
-                      Qt::DirectConnection);
+    _synced = connect(
+        window, &QQuickWindow::afterSynchronizing, window, [synced] { *synced = true; },
+        Qt::DirectConnection);
     _swappedMark = connect(
         window, &QQuickWindow::frameSwapped, window,
         [synced, counted = _counted] {

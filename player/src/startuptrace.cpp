@@ -20,4 +20,4 @@ bool enabled()
     return lcPlayerStartup().isDebugEnabled();
 }
 
-} // namespace startup_trace
+}   // namespace startup_trace

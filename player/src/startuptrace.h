@@ -18,4 +18,4 @@ void mark(const char *what);
 // The category is on: marks that need watching code of their own are worth setting up.
 bool enabled();
 
-} // namespace startup_trace
+}   // namespace startup_trace

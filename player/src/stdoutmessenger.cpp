@@ -35,7 +35,7 @@ QTextStream &stdoutStream()
     return stream;
 }
 
-} // namespace
+}   // namespace
 
 namespace StdoutMessenger {
 
@@ -81,4 +81,4 @@ void setDevice(QIODevice *device)
     g_device = device;
 }
 
-} // namespace StdoutMessenger
+}   // namespace StdoutMessenger

@@ -8,7 +8,9 @@
 #include <QJsonObject>
 
 class QIODevice;
-namespace zelvo::player { struct UpdatePlayerConfig; }
+namespace zelvo::player {
+struct UpdatePlayerConfig;
+}
 using zelvo::player::UpdatePlayerConfig;
 
 namespace StdoutMessenger {
@@ -25,4 +27,4 @@ void sendAddTraktHistory(int embyServerId, const QJsonObject &item);
 // standard output). The device is not owned.
 void setDevice(QIODevice *device);
 
-} // namespace StdoutMessenger
+}   // namespace StdoutMessenger

@@ -39,4 +39,4 @@ QString Track::getDisplaySubtitle() const
     return {};
 }
 
-} // namespace zelvo::player
+}   // namespace zelvo::player

@@ -11,7 +11,8 @@
 
 namespace zelvo::player {
 
-struct Track {
+struct Track
+{
     Q_GADGET
     Q_PROPERTY(QString type READ typeText CONSTANT)
     Q_PROPERTY(int id MEMBER id CONSTANT)
@@ -23,8 +24,8 @@ struct Track {
     Q_PROPERTY(QString lang READ langText CONSTANT)
     Q_PROPERTY(QString displayTitle READ getDisplayTitle CONSTANT)
 public:
-    std::optional<QString> type;      // mpv's track type ("audio", "sub", ...)
-    int id = 0;                       // mpv's track id; -1 for a pseudo-entry
+    std::optional<QString> type;   // mpv's track type ("audio", "sub", ...)
+    int id = 0;                    // mpv's track id; -1 for a pseudo-entry
     bool selected = false;
     bool secondarySelected = false;
     bool external = false;
@@ -46,7 +47,7 @@ public:
     bool operator==(const Track &) const = default;
 };
 
-} // namespace zelvo::player
+}   // namespace zelvo::player
 
 using zelvo::player::Track;   // see item.h
 

@@ -64,9 +64,10 @@ QScreen *screenNearest(const QRect &nativeRect)
 }
 #endif
 
-} // namespace
+}   // namespace
 
-WindowController::WindowController(QObject *parent) : QObject(parent) {}
+WindowController::WindowController(QObject *parent)
+    : QObject(parent) {}
 
 bool WindowController::hasNativeHandle() const
 {

@@ -17,12 +17,13 @@ Rect fromRECT(const RECT &r)
     return Rect{r.left, r.top, r.right, r.bottom};
 }
 
-} // namespace
+}   // namespace
 
 bool setTopmost(void *hwnd, bool topmost)
 {
     return SetWindowPos(asHwnd(hwnd), topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                        SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE) != 0;
+                        SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE)
+        != 0;
 }
 
 bool workAreaNearest(const Rect &rect, Rect *workArea)
@@ -91,6 +92,6 @@ bool windowRect(void *hwnd, Rect *rect)
     return true;
 }
 
-} // namespace windowcontroller_win
+}   // namespace windowcontroller_win
 
-#endif // _WIN32
+#endif   // _WIN32

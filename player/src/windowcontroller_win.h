@@ -5,14 +5,19 @@
 
 namespace windowcontroller_win {
 
-struct Rect {
+struct Rect
+{
     long left = 0;
     long top = 0;
     long right = 0;
     long bottom = 0;
 };
 
-enum class PseudoFullscreenResult { Ok, NoMonitor, SetWindowPosFailed, CreateRgnFailed, SetWindowRgnFailed };
+enum class PseudoFullscreenResult { Ok,
+                                    NoMonitor,
+                                    SetWindowPosFailed,
+                                    CreateRgnFailed,
+                                    SetWindowRgnFailed };
 
 // SetWindowPos with HWND_TOPMOST or HWND_NOTOPMOST, without moving, sizing or activating.
 bool setTopmost(void *hwnd, bool topmost);
@@ -29,6 +34,6 @@ void clearRegion(void *hwnd);
 // GetWindowRect; false when the call fails.
 bool windowRect(void *hwnd, Rect *rect);
 
-} // namespace windowcontroller_win
+}   // namespace windowcontroller_win
 
-#endif // _WIN32
+#endif   // _WIN32

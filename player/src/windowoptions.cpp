@@ -58,4 +58,4 @@ void applyWindowOptions(QQmlContext *context, const WindowOptions &options)
         context->setContextProperty(QStringLiteral("fullscreen"), true);
 }
 
-} // namespace zelvo::player
+}   // namespace zelvo::player

@@ -26,9 +26,9 @@ WindowOptions parseWindowOptions(const QStringList &arguments);
 // Sets the context properties that `options` holds.
 void applyWindowOptions(QQmlContext *context, const WindowOptions &options);
 
-} // namespace zelvo::player
+}   // namespace zelvo::player
 
 // See item.h (app has window options of its own).
-using zelvo::player::WindowOptions;
-using zelvo::player::parseWindowOptions;
 using zelvo::player::applyWindowOptions;
+using zelvo::player::parseWindowOptions;
+using zelvo::player::WindowOptions;

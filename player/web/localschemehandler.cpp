@@ -11,9 +11,10 @@ namespace {
 
 constexpr int MessageDurationMs = 5000;
 
-} // namespace
+}   // namespace
 
-LocalSchemeHandler::LocalSchemeHandler(QObject *parent) : QWebEngineUrlSchemeHandler(parent) {}
+LocalSchemeHandler::LocalSchemeHandler(QObject *parent)
+    : QWebEngineUrlSchemeHandler(parent) {}
 
 LocalSchemeHandler *LocalSchemeHandler::install(QObject *parent)
 {
@@ -94,9 +95,17 @@ void LocalSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
         job->reply(QByteArrayLiteral("text/xml"), file);
         return;
     }
-    case Resolution::InvalidScheme: job->fail(QWebEngineUrlRequestJob::UrlInvalid); return;
-    case Resolution::Denied: job->fail(QWebEngineUrlRequestJob::RequestDenied); return;
-    case Resolution::NotFound: job->fail(QWebEngineUrlRequestJob::UrlNotFound); return;
-    case Resolution::OpenFailed: job->fail(QWebEngineUrlRequestJob::RequestFailed); return;
+    case Resolution::InvalidScheme:
+        job->fail(QWebEngineUrlRequestJob::UrlInvalid);
+        return;
+    case Resolution::Denied:
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    case Resolution::NotFound:
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    case Resolution::OpenFailed:
+        job->fail(QWebEngineUrlRequestJob::RequestFailed);
+        return;
     }
 }

@@ -13,7 +13,8 @@
 
 #include <memory>
 
-class LocalSchemeHandler : public QWebEngineUrlSchemeHandler {
+class LocalSchemeHandler : public QWebEngineUrlSchemeHandler
+{
     Q_OBJECT
 public:
     explicit LocalSchemeHandler(QObject *parent = nullptr);
@@ -25,8 +26,13 @@ public:
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
     // What a request for an address amounts to, without the web engine.
-    struct Resolution {
-        enum Outcome { Serve, InvalidScheme, Denied, NotFound, OpenFailed };
+    struct Resolution
+    {
+        enum Outcome { Serve,
+                       InvalidScheme,
+                       Denied,
+                       NotFound,
+                       OpenFailed };
         Outcome outcome = Denied;
         QString path;                  // the file's path (decoded once)
         std::unique_ptr<QFile> file;   // Serve: the file, open for reading

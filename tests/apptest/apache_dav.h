@@ -25,7 +25,8 @@
 class ApacheDav
 {
 public:
-    enum class Auth { Basic, Digest };
+    enum class Auth { Basic,
+                      Digest };
 
     static constexpr const char *user = "alice";
     static constexpr const char *password = "s3cret pass";
@@ -63,8 +64,7 @@ public:
         }
 
         QProcess tool;
-        tool.start(htpasswd, {QStringLiteral("-cb"), path(QStringLiteral("htpasswd")), QString::fromLatin1(user),
-                              QString::fromLatin1(password)});
+        tool.start(htpasswd, {QStringLiteral("-cb"), path(QStringLiteral("htpasswd")), QString::fromLatin1(user), QString::fromLatin1(password)});
         if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
             return QStringLiteral("htpasswd failed: ") + QString::fromLocal8Bit(tool.readAllStandardError());
         // htdigest only reads the password from a terminal; its line is "user:realm:MD5(user:realm:password)".

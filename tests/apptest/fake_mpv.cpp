@@ -34,8 +34,14 @@ static void write(std::FILE *stream, const QByteArray &bytes)
     std::fflush(stream);
 }
 
-static void writeErr(const QByteArray &bytes) { write(stderr, bytes); }
-static void writeOut(const QByteArray &bytes) { write(stdout, bytes); }
+static void writeErr(const QByteArray &bytes)
+{
+    write(stderr, bytes);
+}
+static void writeOut(const QByteArray &bytes)
+{
+    write(stdout, bytes);
+}
 
 int main(int argc, char **argv)
 {

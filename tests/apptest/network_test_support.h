@@ -29,8 +29,14 @@ inline Outcome runRequest(QCoro::Task<HttpResponse> task)
     return QCoro::waitFor(captured(std::move(task)));
 }
 
-inline const HttpResponse *okOf(const Outcome &o) { return std::get_if<HttpResponse>(&o); }
-inline const HttpError *errorOf(const Outcome &o) { return std::get_if<HttpError>(&o); }
+inline const HttpResponse *okOf(const Outcome &o)
+{
+    return std::get_if<HttpResponse>(&o);
+}
+inline const HttpError *errorOf(const Outcome &o)
+{
+    return std::get_if<HttpError>(&o);
+}
 
 inline EmbyServer makeServer(qint64 id, const QString &url, const QList<ServerRouting> &routes = {},
                              const QString &token = QStringLiteral("secret-token-123"))

@@ -158,4 +158,4 @@ inline void removeAllServers()
     runVoid(EmbyServerCubit::instance().getServerList());
 }
 
-} // namespace server_test
+}   // namespace server_test

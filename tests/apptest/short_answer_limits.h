@@ -18,7 +18,6 @@ private:
     static void apply(std::optional<httprules::AnswerLimits> limits)
     {
         HttpUtil::setAnswerLimits(limits);
-        HttpUtil::instance().getClient(ClientType::emby).setTransport(
-            HttpUtil::createHttp2ClientAdapter(std::nullopt, HttpUtil::kMediaServerIdleTimeoutMs));
+        HttpUtil::instance().getClient(ClientType::emby).setTransport(HttpUtil::createHttp2ClientAdapter(std::nullopt, HttpUtil::kMediaServerIdleTimeoutMs));
     }
 };

@@ -66,4 +66,4 @@ inline QByteArray canonical(const QByteArray &jsonText)
     return json::dump(json::parse(jsonText));
 }
 
-} // namespace trakt_test
+}   // namespace trakt_test

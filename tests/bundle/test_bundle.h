@@ -13,19 +13,19 @@ using Runner = int (*)(int argc, char **argv);
 // Registers the test whose QTEST_*MAIN sits in `sourceFile`; returns true.
 bool add(const char *sourceFile, Runner run);
 
-} // namespace zelvo::testbundle
+}   // namespace zelvo::testbundle
 
 // What QtTest's QTEST_MAIN_WRAPPER does, in a function of its own instead of main().
-#define ZELVO_TEST_BUNDLE_ENTRY(TestObject, ...)                                                     \
-    static int zelvoRunTest_##TestObject(int argc, char *argv[])                                     \
-    {                                                                                                \
-        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                           \
-        __VA_ARGS__                                                                                  \
-        TestObject tc;                                                                               \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                   \
-        return QTest::qExec(&tc, argc, argv);                                                        \
-    }                                                                                                \
-    [[maybe_unused]] static const bool zelvoTestAdded_##TestObject =                                 \
+#define ZELVO_TEST_BUNDLE_ENTRY(TestObject, ...)                           \
+    static int zelvoRunTest_##TestObject(int argc, char *argv[])           \
+    {                                                                      \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); \
+        __VA_ARGS__                                                        \
+        TestObject tc;                                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                                         \
+        return QTest::qExec(&tc, argc, argv);                              \
+    }                                                                      \
+    [[maybe_unused]] static const bool zelvoTestAdded_##TestObject =       \
         zelvo::testbundle::add(__FILE__, &zelvoRunTest_##TestObject);
 
 #undef QTEST_MAIN

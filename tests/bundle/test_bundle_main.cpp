@@ -27,7 +27,7 @@ std::string baseName(const std::string &path)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-} // namespace
+}   // namespace
 
 bool add(const char *sourceFile, Runner run)
 {
@@ -35,7 +35,7 @@ bool add(const char *sourceFile, Runner run)
     return true;
 }
 
-} // namespace zelvo::testbundle
+}   // namespace zelvo::testbundle
 
 int main(int argc, char *argv[])
 {

@@ -235,8 +235,11 @@ FakeResponse &FakeResponse::withClose()
 // ---------------------------------------------------------------------------------------------
 // Server internals
 
-struct FakeHttpServer::Route {
-    enum Kind { Exact, Prefix, Regex } kind = Exact;
+struct FakeHttpServer::Route
+{
+    enum Kind { Exact,
+                Prefix,
+                Regex } kind = Exact;
     QByteArray method;
     QString path;
     QRegularExpression rx;
@@ -247,26 +250,32 @@ struct FakeHttpServer::Route {
         if (!method.isEmpty() && method != "*" && method != r.method)
             return false;
         switch (kind) {
-        case Exact: return r.path == path;
-        case Prefix: return r.path.startsWith(path);
-        case Regex: return rx.match(r.path).hasMatch();
+        case Exact:
+            return r.path == path;
+        case Prefix:
+            return r.path.startsWith(path);
+        case Regex:
+            return rx.match(r.path).hasMatch();
         }
         return false;
     }
 };
 
-struct FakeHttpServer::Connection {
+struct FakeHttpServer::Connection
+{
     QPointer<QTcpSocket> socket;
     int id = 0;
     QByteArray buffer;
-    bool busy = false;          // an answer is being sent (requests wait in order)
-    bool dead = false;          // never answers again (NeverAnswer) or closing
+    bool busy = false;   // an answer is being sent (requests wait in order)
+    bool dead = false;   // never answers again (NeverAnswer) or closing
     QList<FakeRequest> waiting;
 };
 
-class FakeHttpServer::Listener : public QTcpServer {
+class FakeHttpServer::Listener : public QTcpServer
+{
 public:
-    explicit Listener(FakeHttpServer *owner) : QTcpServer(owner), _owner(owner) {}
+    explicit Listener(FakeHttpServer *owner)
+        : QTcpServer(owner), _owner(owner) {}
 
 protected:
     void incomingConnection(qintptr descriptor) override { _owner->_incoming(descriptor); }
@@ -278,33 +287,60 @@ private:
 static QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 416: return "Range Not Satisfiable";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 304:
+        return "Not Modified";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 409:
+        return "Conflict";
+    case 416:
+        return "Range Not Satisfiable";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 
@@ -314,7 +350,8 @@ static QString decodeQueryPart(QByteArray part)
     return QUrl::fromPercentEncoding(part);
 }
 
-FakeHttpServer::FakeHttpServer(QObject *parent) : QObject(parent)
+FakeHttpServer::FakeHttpServer(QObject *parent)
+    : QObject(parent)
 {
     qRegisterMetaType<FakeRequest>();
     _default = FakeResponse::notFound();

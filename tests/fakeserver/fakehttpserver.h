@@ -87,20 +87,21 @@ class QTcpSocket;
 
 using FakeHeaders = QList<QPair<QByteArray, QByteArray>>;
 
-struct FakeRequest {
+struct FakeRequest
+{
     QByteArray method;
-    QByteArray target;       // request target as sent: raw path + "?" + raw query
-    QByteArray rawPath;      // percent-encoded as sent
-    QString path;            // percent-decoded
-    QByteArray rawQuery;     // without "?", as sent (empty when none)
+    QByteArray target;     // request target as sent: raw path + "?" + raw query
+    QByteArray rawPath;    // percent-encoded as sent
+    QString path;          // percent-decoded
+    QByteArray rawQuery;   // without "?", as sent (empty when none)
     bool hasQueryMark = false;
     QList<QPair<QString, QString>> queryItems;   // decoded, in order, repeats kept
-    FakeHeaders headers;     // in order, names as sent
-    QByteArray body;         // de-chunked when sent chunked
-    QByteArray httpVersion;  // "HTTP/1.1"
-    QDateTime arrivedAt;     // when the request was complete
-    qint64 elapsedMs = 0;    // ms since the server started listening
-    int connectionId = 0;    // requests on one kept-alive connection share it
+    FakeHeaders headers;                         // in order, names as sent
+    QByteArray body;                             // de-chunked when sent chunked
+    QByteArray httpVersion;                      // "HTTP/1.1"
+    QDateTime arrivedAt;                         // when the request was complete
+    qint64 elapsedMs = 0;                        // ms since the server started listening
+    int connectionId = 0;                        // requests on one kept-alive connection share it
     bool tls = false;
 
     // Header lookup is case-insensitive; header() gives the first value, or {} when absent.
@@ -109,32 +110,40 @@ struct FakeRequest {
     QList<QByteArray> headerValues(const QByteArray &name) const;
 
     bool hasQueryItem(const QString &key) const;
-    QString queryItem(const QString &key) const;          // first value
+    QString queryItem(const QString &key) const;   // first value
     QStringList queryItemValues(const QString &key) const;
-    QStringList queryKeys() const;                         // in order, repeats kept
+    QStringList queryKeys() const;   // in order, repeats kept
 
     // The body parsed as JSON; an empty object when it is not a JSON object.
     QJsonObject jsonObject() const;
 };
 Q_DECLARE_METATYPE(FakeRequest)
 
-struct FakeResponse {
-    enum class Fault { None, NeverAnswer, CloseBeforeHeaders, ResetBeforeHeaders, CloseMidBody, ResetMidBody, Endless, Raw };
+struct FakeResponse
+{
+    enum class Fault { None,
+                       NeverAnswer,
+                       CloseBeforeHeaders,
+                       ResetBeforeHeaders,
+                       CloseMidBody,
+                       ResetMidBody,
+                       Endless,
+                       Raw };
 
     int status = 200;
-    QByteArray reason;       // empty: the standard phrase of the status
+    QByteArray reason;   // empty: the standard phrase of the status
     FakeHeaders headers;
     QByteArray body;
     int delayMs = 0;
-    QString holdGate;            // non-empty: answered when release(holdGate) is called
+    QString holdGate;   // non-empty: answered when release(holdGate) is called
     Fault fault = Fault::None;
-    qint64 closeAfterBytes = 0;  // CloseMidBody, ResetMidBody: body bytes sent before closing
-    QByteArray rawBytes;         // Raw
+    qint64 closeAfterBytes = 0;   // CloseMidBody, ResetMidBody: body bytes sent before closing
+    QByteArray rawBytes;          // Raw
     bool chunked = false;
-    int chunkSize = 1024;        // body piece size for chunked or streamed bodies
-    int streamIntervalMs = 0;    // pause between pieces
+    int chunkSize = 1024;       // body piece size for chunked or streamed bodies
+    int streamIntervalMs = 0;   // pause between pieces
     bool ranges = true;
-    bool closeAfter = false;     // close the connection after this answer
+    bool closeAfter = false;   // close the connection after this answer
 
     static FakeResponse json(const QByteArray &body, int status = 200);
     static FakeResponse json(const QJsonObject &body, int status = 200);
@@ -167,10 +176,12 @@ struct FakeResponse {
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest &)>;
 
-class FakeHttpServer : public QObject {
+class FakeHttpServer : public QObject
+{
     Q_OBJECT
 public:
-    enum Mode { Http, Https };
+    enum Mode { Http,
+                Https };
 
     explicit FakeHttpServer(QObject *parent = nullptr);
     ~FakeHttpServer() override;
@@ -178,13 +189,13 @@ public:
     // Listens on 127.0.0.1 with an ephemeral port. False when that failed (or TLS material could
     // not be made); errorString() says why.
     bool listen(Mode mode = Http);
-    void close();                      // stops listening and drops every connection
+    void close();   // stops listening and drops every connection
     bool isListening() const;
     QString errorString() const { return _error; }
     Mode mode() const { return _mode; }
 
     quint16 port() const;
-    QUrl baseUrl() const;              // http(s)://127.0.0.1:<port>
+    QUrl baseUrl() const;   // http(s)://127.0.0.1:<port>
     // baseUrl() + path; pathAndQuery may carry "?query" (kept as written).
     QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
 
@@ -232,7 +243,8 @@ private:
     struct Route;
     struct Connection;
     class Listener;
-    struct Held {
+    struct Held
+    {
         QPointer<QTcpSocket> socket;
         FakeRequest request;
         FakeResponse response;

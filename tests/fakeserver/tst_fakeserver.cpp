@@ -11,7 +11,8 @@
 
 namespace {
 
-struct Fetched {
+struct Fetched
+{
     int status = 0;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QByteArray body;
@@ -61,9 +62,10 @@ QByteArray rawExchange(quint16 port, const QByteArray &bytes, int timeoutMs = 30
     return got;
 }
 
-} // namespace
+}   // namespace
 
-class TestFakeServer : public QObject {
+class TestFakeServer : public QObject
+{
     Q_OBJECT
 private slots:
     void recordsWhatTheClientSent();
@@ -139,8 +141,8 @@ void TestFakeServer::decodesChunkedRequestBodiesAndKeepsConnections()
     QVERIFY(server.listen());
     server.on("PUT", "/up", FakeResponse::text("ok"));
     const QByteArray answer = rawExchange(server.port(),
-        "PUT /up HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n5\r\npedia\r\n0\r\n\r\n"
-        "GET /second?x=1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+                                          "PUT /up HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n5\r\npedia\r\n0\r\n\r\n"
+                                          "GET /second?x=1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     QVERIFY2(answer.startsWith("HTTP/1.1 200 OK\r\n"), answer.constData());
     QVERIFY(answer.contains("HTTP/1.1 404 Not Found\r\n"));   // the pipelined second request, answered in order
     QCOMPARE(server.requestCount(), 2);

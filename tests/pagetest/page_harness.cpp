@@ -162,7 +162,7 @@ void collect(QObject *root, const QString &name, QList<QQuickItem *> *found)
     }
 }
 
-} // namespace
+}   // namespace
 
 PageHarness::PageHarness() = default;
 
@@ -174,7 +174,10 @@ PageHarness::~PageHarness()
     delete _engine;
 }
 
-AppRouter *PageHarness::router() const { return AppRouter::instance(); }
+AppRouter *PageHarness::router() const
+{
+    return AppRouter::instance();
+}
 
 bool PageHarness::setUp(QSize windowSize)
 {
@@ -281,7 +284,10 @@ void PageHarness::removeAllServers()
         HARNESS_FAIL(QStringLiteral("the server list does not load: %1").arg(error));
 }
 
-void PageHarness::setShellServer(std::optional<qint64> id) { router()->shellServer()->emitServerId(id); }
+void PageHarness::setShellServer(std::optional<qint64> id)
+{
+    router()->shellServer()->emitServerId(id);
+}
 
 QQuickItem *PageHarness::_create(const QUrl &url, const QVariantMap &properties)
 {
@@ -453,13 +459,18 @@ bool PageHarness::clickAt(QQuickItem *item, QPointF local, Qt::MouseButton butto
     const QPointF scene = item->mapToScene(local);
     if (!QRectF(QPointF(0, 0), QSizeF(_window->size())).contains(scene)) {
         HARNESS_FAIL(QStringLiteral("%1 is drawn outside the window, at (%2, %3)")
-                         .arg(describe(item)).arg(scene.x()).arg(scene.y()));
+                         .arg(describe(item))
+                         .arg(scene.x())
+                         .arg(scene.y()));
         return false;
     }
     QQuickItem *hit = pressTargetAt(scene, button);
     if (hit && hit != item && !item->isAncestorOf(hit) && !hit->isAncestorOf(item)) {
         HARNESS_FAIL(QStringLiteral("%1 is covered at (%2, %3): the press goes to %4")
-                         .arg(describe(item)).arg(scene.x()).arg(scene.y()).arg(describe(hit)));
+                         .arg(describe(item))
+                         .arg(scene.x())
+                         .arg(scene.y())
+                         .arg(describe(hit)));
         return false;
     }
     focusScene();
@@ -570,7 +581,7 @@ QAccessibleInterface *findAccessibleBelow(QAccessibleInterface *node, QAccessibl
     return nullptr;
 }
 
-} // namespace
+}   // namespace
 
 QAccessibleInterface *PageHarness::findAccessible(QWindow *window, QAccessible::Role role, const QString &name)
 {

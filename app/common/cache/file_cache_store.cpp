@@ -13,13 +13,16 @@
 namespace {
 const QString kIndexFile = QStringLiteral("index.json");
 
-QString toIso(const QDateTime &t) { return t.isValid() ? t.toUTC().toString(Qt::ISODateWithMs) : QString(); }
+QString toIso(const QDateTime &t)
+{
+    return t.isValid() ? t.toUTC().toString(Qt::ISODateWithMs) : QString();
+}
 QDateTime fromIso(const QString &s)
 {
     QDateTime t = QDateTime::fromString(s, Qt::ISODateWithMs);
     return t.isValid() ? t.toUTC() : QDateTime();
 }
-} // namespace
+}   // namespace
 
 // ---- CacheFileSystem
 
@@ -53,14 +56,20 @@ FileCacheStore::FileCacheStore(CacheFileSystem fileSystem, int stalePeriodDays, 
     cleanup();
 }
 
-FileCacheStore::~FileCacheStore() { flush(); }
+FileCacheStore::~FileCacheStore()
+{
+    flush();
+}
 
 QString FileCacheStore::newFileName(const QString &extension)
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces) + extension;
 }
 
-QString FileCacheStore::_indexPath() const { return QDir(_fs.folder()).filePath(kIndexFile); }
+QString FileCacheStore::_indexPath() const
+{
+    return QDir(_fs.folder()).filePath(kIndexFile);
+}
 
 QString FileCacheStore::filePath(const CacheObject &object) const
 {

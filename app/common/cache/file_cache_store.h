@@ -17,11 +17,11 @@ struct CacheObject
 {
     QString key;
     QString url;
-    QString fileName;     // a file directly in the store folder
-    QDateTime validTill;  // UTC
+    QString fileName;      // a file directly in the store folder
+    QDateTime validTill;   // UTC
     QString eTag;
     qint64 length = -1;
-    QDateTime touched;    // last use, UTC
+    QDateTime touched;   // last use, UTC
 };
 
 // Makes application-support/cache/<name> (and missing parents) and gives file paths in it.

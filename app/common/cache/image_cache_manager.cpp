@@ -24,7 +24,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
     return file.commit();
 }
-} // namespace
+}   // namespace
 
 // ---- helpers
 
@@ -130,9 +130,18 @@ ZelvoWebHelper::DomainPool &ZelvoWebHelper::_getPool(const QString &url)
     return *it;
 }
 
-int ZelvoWebHelper::runningFor(const QString &host) const { return _pools.value(host).running; }
-int ZelvoWebHelper::queuedFor(const QString &host) const { return int(_pools.value(host).queue.size()); }
-int ZelvoWebHelper::limitFor(const QString &host) const { return _pools.value(host).limit; }
+int ZelvoWebHelper::runningFor(const QString &host) const
+{
+    return _pools.value(host).running;
+}
+int ZelvoWebHelper::queuedFor(const QString &host) const
+{
+    return int(_pools.value(host).queue.size());
+}
+int ZelvoWebHelper::limitFor(const QString &host) const
+{
+    return _pools.value(host).limit;
+}
 
 std::shared_ptr<FileDownload> ZelvoWebHelper::downloadFile(const QString &url, const QString &key)
 {
@@ -275,7 +284,10 @@ std::optional<FileInfo> ZelvoCacheManager::getFileFromCache(const QString &key)
     return FileInfo{_store->filePath(*record), record->validTill, record->url};
 }
 
-void ZelvoCacheManager::emptyCache() { _store->emptyCache(); }
+void ZelvoCacheManager::emptyCache()
+{
+    _store->emptyCache();
+}
 
 FileStream *ZelvoCacheManager::getFileStream(const QString &url)
 {
@@ -314,7 +326,8 @@ FileStream *ZelvoCacheManager::getFileStream(const QString &url)
 
 // ---- ImageCacheManager
 
-ImageCacheManager::ImageCacheManager(QObject *parent) : QObject(parent), _service(std::make_shared<Http2FileService>())
+ImageCacheManager::ImageCacheManager(QObject *parent)
+    : QObject(parent), _service(std::make_shared<Http2FileService>())
 {
     refreshConfig();
 }
@@ -325,7 +338,10 @@ void ImageCacheManager::init()
         g_images = new ImageCacheManager(QCoreApplication::instance());
 }
 
-bool ImageCacheManager::hasInstance() { return g_images != nullptr; }
+bool ImageCacheManager::hasInstance()
+{
+    return g_images != nullptr;
+}
 
 ImageCacheManager &ImageCacheManager::instance()
 {

@@ -97,7 +97,7 @@ private:
     QString _error;
 };
 
-} // namespace
+}   // namespace
 
 QQuickImageResponse *ZelvoImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {

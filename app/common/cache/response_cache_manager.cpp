@@ -41,18 +41,21 @@ bool writeCacheFile(const QString &path, const QByteArray &bytes)
     return file.commit();
 }
 
-
-} // namespace
+}   // namespace
 
 // ---- conversions between answers and entries
 
 CacheBodyKind cacheBodyKind(ResponseType type)
 {
     switch (type) {
-    case ResponseType::json: return CacheBodyKind::json;
-    case ResponseType::stream: return CacheBodyKind::stream;
-    case ResponseType::plain: return CacheBodyKind::plain;
-    case ResponseType::bytes: return CacheBodyKind::bytes;
+    case ResponseType::json:
+        return CacheBodyKind::json;
+    case ResponseType::stream:
+        return CacheBodyKind::stream;
+    case ResponseType::plain:
+        return CacheBodyKind::plain;
+    case ResponseType::bytes:
+        return CacheBodyKind::bytes;
     }
     return CacheBodyKind::json;
 }
@@ -91,7 +94,8 @@ QCoro::Task<HttpResponse> cacheEntryToResponse(CacheResponse entry, RequestOptio
 
 // ---- the manager
 
-ResponseCacheManager::ResponseCacheManager(QObject *parent) : QObject(parent)
+ResponseCacheManager::ResponseCacheManager(QObject *parent)
+    : QObject(parent)
 {
     refreshConfig();
 }
@@ -104,7 +108,10 @@ void ResponseCacheManager::init()
         g_manager->refreshConfig();
 }
 
-bool ResponseCacheManager::hasInstance() { return g_manager != nullptr; }
+bool ResponseCacheManager::hasInstance()
+{
+    return g_manager != nullptr;
+}
 
 ResponseCacheManager &ResponseCacheManager::instance()
 {
@@ -122,7 +129,10 @@ void ResponseCacheManager::refreshConfig()
         network_context::settings().responseCacheStaleDays);
 }
 
-bool ResponseCacheManager::hasEntry(const QString &key) { return _store->get(key).has_value(); }
+bool ResponseCacheManager::hasEntry(const QString &key)
+{
+    return _store->get(key).has_value();
+}
 
 QString ResponseCacheManager::entryFilePath(const QString &key)
 {

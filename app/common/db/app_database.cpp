@@ -132,7 +132,7 @@ qint64 writeRow(SqliteConnection &connection, const EmbyServer &server)
     connection.query(sql, values);
     return hasId ? *server.id() : connection.lastInsertRowId();
 }
-} // namespace
+}   // namespace
 
 namespace {
 bool fileIsDamaged(int code)
@@ -146,7 +146,7 @@ bool fileCannotBeOpened(int code)
     const int primary = code & 0xff;
     return primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_AUTH;
 }
-} // namespace
+}   // namespace
 
 DatabaseFileError::DatabaseFileError(const SqlError &cause, QString path)
     : SqlError(QString::fromUtf8(cause.what()), cause.code()), _path(std::move(path))

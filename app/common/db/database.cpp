@@ -37,7 +37,7 @@ bool truth(const QHash<QString, QVariant> &row, const QString &name)
 {
     return column(row, name).toLongLong() != 0;
 }
-} // namespace
+}   // namespace
 
 QString fieldName(const QString &columnName)
 {
@@ -97,8 +97,8 @@ void validateInsert(const QList<EmbyServer::Column> &row)
             continue;
         if (!it.value().isValid() || it.value().isNull())
             faults << fieldName(it.key())
-                          + QStringLiteral(": This column is not nullable and doesn't have a default value. "
-                                           "Null fields thus can't be inserted.");
+                    + QStringLiteral(": This column is not nullable and doesn't have a default value. "
+                                     "Null fields thus can't be inserted.");
     }
     if (!faults.isEmpty())
         throw SqlError(QStringLiteral("Invalid data: ") + faults.join(QStringLiteral("; ")));
@@ -142,4 +142,4 @@ EmbyServer fromRow(const QHash<QString, QVariant> &row)
     return EmbyServer(std::move(f));
 }
 
-} // namespace server_rows
+}   // namespace server_rows

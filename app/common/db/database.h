@@ -65,4 +65,4 @@ EmbyServer fromRow(const QHash<QString, QVariant> &row);
 // The field name of a column ("server_name" -> "serverName").
 QString fieldName(const QString &column);
 
-} // namespace server_rows
+}   // namespace server_rows

@@ -7,9 +7,10 @@ QString lastError(sqlite3 *db)
 {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no database connection");
 }
-} // namespace
+}   // namespace
 
-SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql) : _db(db)
+SqliteStatement::SqliteStatement(sqlite3 *db, const QString &sql)
+    : _db(db)
 {
     if (!db)
         throw SqlError(QStringLiteral("no database connection"));

@@ -112,6 +112,6 @@ QCoro::Task<bool> AnalyticsSender::sendEvent(QString name)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool ok = done && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
     if (!ok && self)
-        _enabled = false; // off for the rest of the run
+        _enabled = false;   // off for the rest of the run
     co_return ok;
 }

@@ -64,7 +64,7 @@ void deleteTempCache(const QString &launchDir)
         dir.removeRecursively();
 }
 
-} // namespace
+}   // namespace
 
 AppConfig::Changes AppConfigUpdate::toChanges() const
 {
@@ -137,7 +137,7 @@ QCoro::Task<AppConfigCubit::StoredConfig> AppConfigCubit::readAppConfig()
     if (!text) {
         // First start: the defaults become the stored settings.
         AppConfig defaults;
-        putAppConfig(defaults); // not waited for
+        putAppConfig(defaults);   // not waited for
         co_return StoredConfig{defaults, false};
     }
     try {

@@ -7,7 +7,8 @@
 
 Q_LOGGING_CATEGORY(lcDeepLinks, "zelvo.deeplinks", QtInfoMsg)
 
-DeepLinks::DeepLinks(QObject *parent) : QObject(parent) {}
+DeepLinks::DeepLinks(QObject *parent)
+    : QObject(parent) {}
 
 DeepLinks *DeepLinks::instance()
 {

@@ -22,7 +22,7 @@ std::wstring readLocalMachineString(const wchar_t *key, const wchar_t *value)
     return text;
 }
 
-} // namespace
+}   // namespace
 
 std::wstring readMachineId()
 {
@@ -43,6 +43,6 @@ std::wstring computerName()
     return std::wstring(buffer, size);
 }
 
-} // namespace zelvo_win
+}   // namespace zelvo_win
 
-#endif // _WIN32
+#endif   // _WIN32

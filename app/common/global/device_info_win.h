@@ -16,6 +16,6 @@ std::wstring readBuildLab();
 // The NetBIOS name of the computer; empty when it cannot be read.
 std::wstring computerName();
 
-} // namespace zelvo_win
+}   // namespace zelvo_win
 
-#endif // _WIN32
+#endif   // _WIN32

@@ -4,9 +4,15 @@ namespace {
 zelvo::host::HostBridge *g_bridge = nullptr;
 }
 
-void HostChannels::setBridge(zelvo::host::HostBridge *bridge) { g_bridge = bridge; }
+void HostChannels::setBridge(zelvo::host::HostBridge *bridge)
+{
+    g_bridge = bridge;
+}
 
-zelvo::host::HostBridge *HostChannels::bridge() { return g_bridge; }
+zelvo::host::HostBridge *HostChannels::bridge()
+{
+    return g_bridge;
+}
 
 zelvo::host::MethodResult HostChannels::invokeMethod(const QString &channel, const QString &method,
                                                      const QVariant &arguments)

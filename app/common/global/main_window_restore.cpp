@@ -49,7 +49,7 @@ bool belowMinimum(const WindowInfo &info)
     return (info.width && !(*info.width >= kMinimumWidth)) || (info.height && !(*info.height >= kMinimumHeight));
 }
 
-} // namespace
+}   // namespace
 
 QCoro::Task<> restore(WindowManager &manager, LastWindowInfoReader read, GeometrySetter set)
 {
@@ -76,4 +76,4 @@ QCoro::Task<> restore(WindowManager &manager, LastWindowInfoReader read, Geometr
     manager.focus();
 }
 
-} // namespace main_window_restore
+}   // namespace main_window_restore

@@ -42,4 +42,4 @@ QCoro::Task<ThemeMode> readStoredThemeMode();
 QCoro::Task<> restore(WindowManager &manager, LastWindowInfoReader read = readLastWindowInfo,
                       GeometrySetter set = setWindowGeometryThroughHost);
 
-} // namespace main_window_restore
+}   // namespace main_window_restore

@@ -30,6 +30,6 @@ void setDefaultErrorMode()
     FreeLibrary(kernel);
 }
 
-} // namespace zelvo_win
+}   // namespace zelvo_win
 
-#endif // _WIN32
+#endif   // _WIN32

@@ -11,6 +11,6 @@ void setAppUserModelId(const wchar_t *id);
 // SetErrorMode(0) from kernel32.dll: the system shows its own error dialogs.
 void setDefaultErrorMode();
 
-} // namespace zelvo_win
+}   // namespace zelvo_win
 
-#endif // _WIN32
+#endif   // _WIN32

@@ -31,7 +31,7 @@ QString describe(const char *symbol)
     return QString::fromLocal8Bit(demangled.get()) + QStringLiteral(" (") + text.left(open) + QLatin1Char(')');
 }
 
-} // namespace
+}   // namespace
 #endif
 
 QString current(int skip)
@@ -53,7 +53,7 @@ QString current(int skip)
 #endif
 }
 
-} // namespace stack_trace
+}   // namespace stack_trace
 
 TracedError::TracedError(const QString &message)
     : std::runtime_error(message.toStdString()), _stackTrace(stack_trace::current(1))

@@ -13,7 +13,7 @@ namespace stack_trace {
 // listed). Empty where the platform cannot walk the stack.
 QString current(int skip = 0);
 
-} // namespace stack_trace
+}   // namespace stack_trace
 
 // An error that records the stack where it was raised, so the error screen can show where a
 // start-up step failed rather than where the failure was caught.

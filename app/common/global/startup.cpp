@@ -21,9 +21,10 @@ QString traceAt(const QString &step)
     return QStringLiteral("in start-up step \"%1\"\n").arg(step) + stack_trace::current(2);
 }
 
-} // namespace
+}   // namespace
 
-StartupSequence::StartupSequence(QObject *parent) : QObject(parent)
+StartupSequence::StartupSequence(QObject *parent)
+    : QObject(parent)
 {
     qRegisterMetaType<StartupFailure>();
 }

@@ -36,7 +36,8 @@ class StartupSequence : public QObject
 {
     Q_OBJECT
 public:
-    enum class Mode { Waited, NotWaited };
+    enum class Mode { Waited,
+                      NotWaited };
     using StepFunction = std::function<QCoro::Task<>()>;
 
     explicit StartupSequence(QObject *parent = nullptr);

@@ -26,7 +26,7 @@ namespace {
 struct OpenResult
 {
     Json entries = Json::object();
-    QString error; // empty on success
+    QString error;   // empty on success
 };
 
 QString &configuredDirectory()
@@ -73,7 +73,7 @@ OpenResult openFiles(const QString &dir)
     // Restore from the backup, then load again. No backup is taken after a restore.
     const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
     const QString asideMain = path + QStringLiteral(".unreadable-") + stamp;
-    QFile::rename(path, asideMain); // keep the damaged file instead of deleting it
+    QFile::rename(path, asideMain);   // keep the damaged file instead of deleting it
     if (QFile::exists(path))
         QFile::remove(path);
     if (QFile::exists(backup))
@@ -129,7 +129,8 @@ class Store : public QObject
     Q_OBJECT
 
 public:
-    explicit Store(QString dir) : _dir(std::move(dir))
+    explicit Store(QString dir)
+        : _dir(std::move(dir))
     {
         // One worker thread: writes reach the file in the order they were issued.
         _worker.setMaxThreadCount(1);
@@ -213,7 +214,7 @@ private:
     QThreadPool _worker;
     QFuture<bool> _lastWrite;
     QString _openError;
-    std::shared_ptr<OpenGate> _gate; // set while an open is under way
+    std::shared_ptr<OpenGate> _gate;   // set while an open is under way
     Json _entries = Json::object();
     bool _open = false;
 };
@@ -235,7 +236,7 @@ Store *store()
     return slot;
 }
 
-} // namespace
+}   // namespace
 
 void StorageUtil::setDirectory(const QString &dir)
 {

@@ -10,7 +10,7 @@ UrlOpener::Opener &installedOpener()
     return opener;
 }
 
-} // namespace
+}   // namespace
 
 bool UrlOpener::open(const QUrl &url)
 {
@@ -18,7 +18,10 @@ bool UrlOpener::open(const QUrl &url)
     return opener ? opener(url) : QDesktopServices::openUrl(url);
 }
 
-void UrlOpener::setOpener(Opener opener) { installedOpener() = std::move(opener); }
+void UrlOpener::setOpener(Opener opener)
+{
+    installedOpener() = std::move(opener);
+}
 
 bool UrlOpener::isWebAddress(const QString &address)
 {

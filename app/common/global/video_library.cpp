@@ -34,7 +34,7 @@ std::optional<QFuture<Outcome>> g_loading;
 // The file loaded, once a load has been taken; empty before.
 std::string g_loaded;
 
-} // namespace
+}   // namespace
 
 bool VideoLibrary::locate(QString *error)
 {
@@ -88,9 +88,9 @@ QCoro::Task<> VideoLibrary::ensureInitialized()
     }();
     const Outcome outcome = co_await loading;
     QMutexLocker lock(&g_mutex);
-    if (!g_loaded.empty()) // taken meanwhile by another caller waiting for the same load
+    if (!g_loaded.empty())   // taken meanwhile by another caller waiting for the same load
         co_return;
-    g_loading.reset(); // a failed load is tried again by the next call
+    g_loading.reset();   // a failed load is tried again by the next call
     if (!outcome.loaded)
         throw TracedError(QStringLiteral("Failed to load libmpv: %1").arg(QString::fromStdString(outcome.error)));
     g_loaded = outcome.file;

@@ -22,7 +22,7 @@ xcb_connection_t *x11Connection()
 }
 #endif
 
-} // namespace
+}   // namespace
 
 WindowCover *WindowCover::of(QWindow *window)
 {
@@ -33,7 +33,8 @@ WindowCover *WindowCover::of(QWindow *window)
     return new WindowCover(window);
 }
 
-WindowCover::WindowCover(QWindow *window) : QObject(window), _window(window)
+WindowCover::WindowCover(QWindow *window)
+    : QObject(window), _window(window)
 {
 #ifdef ZELVO_WINDOW_COVER_X11
     _x11 = x11Connection() != nullptr;

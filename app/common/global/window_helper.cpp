@@ -41,11 +41,15 @@ QCoro::Task<bool> storeWindowInfo(QString key, WindowInfo info)
     co_return co_await writing;
 }
 
-bool isDouble(const QVariant &value) { return value.typeId() == QMetaType::Double; }
+bool isDouble(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Double;
+}
 
-} // namespace
+}   // namespace
 
-WindowHelper::WindowHelper(QObject *parent) : QObject(parent)
+WindowHelper::WindowHelper(QObject *parent)
+    : QObject(parent)
 {
     _closeToTray = [] {
         AppConfigCubit *settings = AppConfigCubit::instance();
@@ -92,8 +96,8 @@ QCoro::Task<> WindowHelper::initTray()
 QString WindowHelper::_iconPath() const
 {
     const QString dir = _assetsDir.isEmpty()
-                            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"))
-                            : _assetsDir;
+        ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"))
+        : _assetsDir;
     return QDir(dir).filePath(QString::fromLatin1(trayIconFile));
 }
 

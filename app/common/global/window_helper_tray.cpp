@@ -102,7 +102,7 @@ private:
     QPointer<QMenu> _menu;
 };
 
-} // namespace
+}   // namespace
 
 std::unique_ptr<TrayBackend> makeSystemTrayBackend()
 {

@@ -14,7 +14,10 @@ WindowManager &WindowManager::instance()
     return manager;
 }
 
-void WindowManager::setWindow(QWindow *window) { _window = window; }
+void WindowManager::setWindow(QWindow *window)
+{
+    _window = window;
+}
 
 QCoro::Task<> WindowManager::ensureInitialized()
 {
@@ -31,7 +34,10 @@ QCoro::Task<> WindowManager::waitUntilReadyToShow(WindowOptions options, std::fu
         co_await whenReady();
 }
 
-bool WindowManager::isFullScreen() const { return _window && (_window->windowStates() & Qt::WindowFullScreen); }
+bool WindowManager::isFullScreen() const
+{
+    return _window && (_window->windowStates() & Qt::WindowFullScreen);
+}
 
 void WindowManager::setFullScreen(bool fullScreen)
 {
@@ -41,7 +47,10 @@ void WindowManager::setFullScreen(bool fullScreen)
     _window->setWindowStates(fullScreen ? (states | Qt::WindowFullScreen) : (states & ~Qt::WindowFullScreen));
 }
 
-bool WindowManager::isMaximized() const { return _window && (_window->windowStates() & Qt::WindowMaximized); }
+bool WindowManager::isMaximized() const
+{
+    return _window && (_window->windowStates() & Qt::WindowMaximized);
+}
 
 void WindowManager::unmaximize()
 {
@@ -49,7 +58,10 @@ void WindowManager::unmaximize()
         _window->setWindowStates(_window->windowStates() & ~Qt::WindowMaximized);
 }
 
-bool WindowManager::isMinimized() const { return _window && (_window->windowStates() & Qt::WindowMinimized); }
+bool WindowManager::isMinimized() const
+{
+    return _window && (_window->windowStates() & Qt::WindowMinimized);
+}
 
 void WindowManager::restore()
 {

@@ -11,8 +11,11 @@ namespace {
 // RFC 4122 name space for URLs.
 const QUuid kUrlNamespace(QStringLiteral("6ba7b811-9dad-11d1-80b4-00c04fd430c8"));
 
-bool isGet(const RequestOptions &o) { return o.method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0; }
-} // namespace
+bool isGet(const RequestOptions &o)
+{
+    return o.method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0;
+}
+}   // namespace
 
 QString CacheInterceptor::getKey(const RequestOptions &options)
 {

@@ -22,7 +22,7 @@ bool nonEmpty(const std::optional<QString> &text)
 {
     return text && !text->isEmpty();
 }
-} // namespace
+}   // namespace
 
 void EmbyUrls::setDevicePixelRatioProvider(std::function<double()> provider)
 {

@@ -10,7 +10,8 @@
 
 #include "common/network/http_types.h"
 
-enum class ToastSeverity { information, error };
+enum class ToastSeverity { information,
+                           error };
 
 class ToastUtil : public QObject
 {
@@ -33,7 +34,7 @@ private:
 namespace HttpClientExceptionExtension {
 // Readable text of a native transport failure.
 QString toastString(const NativeClientException &exception);
-} // namespace HttpClientExceptionExtension
+}   // namespace HttpClientExceptionExtension
 
 namespace ErrorExtension {
 // The text for an error (none for an absent one); never throws.
@@ -48,4 +49,4 @@ QString _findReasonPhrase(int statusCode);
 QString statusText(int statusCode, const QString &statusMessage = {});
 // An error page rather than a message: an HTML content type, or a text that starts as HTML does.
 bool looksLikeHtml(const QString &text, const QString &contentType = {});
-} // namespace ErrorExtension
+}   // namespace ErrorExtension

@@ -4,16 +4,16 @@
 #include <QString>
 
 namespace extra_keys {
-inline const QString embyServer = QStringLiteral("_embyServer");                 // EmbyServer
-inline const QString cacheMode = QStringLiteral("_cacheMode");                   // CacheMode
-inline const QString cacheExpireTime = QStringLiteral("_cacheExpireTime");       // QDateTime
-inline const QString ignoreHeaderInterceptor = QStringLiteral("_ignoreHeaderInterceptor");   // bool
+inline const QString embyServer = QStringLiteral("_embyServer");                                         // EmbyServer
+inline const QString cacheMode = QStringLiteral("_cacheMode");                                           // CacheMode
+inline const QString cacheExpireTime = QStringLiteral("_cacheExpireTime");                               // QDateTime
+inline const QString ignoreHeaderInterceptor = QStringLiteral("_ignoreHeaderInterceptor");               // bool
 inline const QString enableRefreshTokenInterceptor = QStringLiteral("_enableRefreshTokenInterceptor");   // bool
-inline const QString failoverIndex = QStringLiteral("_failoverIndex");           // int: -1 main address, n alternative n
-inline const QString redirectCount = QStringLiteral("redirectCount");            // int
-inline const QString retryAttempt = QStringLiteral("ro_attempt");                // int
-inline const QString contentLength = QStringLiteral("_contentLength");           // qint64, on responses
+inline const QString failoverIndex = QStringLiteral("_failoverIndex");                                   // int: -1 main address, n alternative n
+inline const QString redirectCount = QStringLiteral("redirectCount");                                    // int
+inline const QString retryAttempt = QStringLiteral("ro_attempt");                                        // int
+inline const QString contentLength = QStringLiteral("_contentLength");                                   // qint64, on responses
 // Set on the new request of a redirect that left the original origin (scheme, host or port):
 // steps that add credentials (the Trakt step) must not add them to it.
 inline const QString crossOriginRedirect = QStringLiteral("_crossOriginRedirect");   // bool
-} // namespace extra_keys
+}   // namespace extra_keys

@@ -46,7 +46,6 @@ public:
     QCoro::Task<HttpResponse> fetch(RequestOptions options);
 
 private:
-
     BaseOptions _base;
     std::shared_ptr<ResponseTransformer> _transformer;
     std::shared_ptr<Transport> _transport;

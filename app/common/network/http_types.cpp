@@ -5,9 +5,12 @@
 QString clientTypeName(ClientType type)
 {
     switch (type) {
-    case ClientType::emby: return QStringLiteral("ClientType.emby");
-    case ClientType::trakt: return QStringLiteral("ClientType.trakt");
-    case ClientType::danmu: return QStringLiteral("ClientType.danmu");
+    case ClientType::emby:
+        return QStringLiteral("ClientType.emby");
+    case ClientType::trakt:
+        return QStringLiteral("ClientType.trakt");
+    case ClientType::danmu:
+        return QStringLiteral("ClientType.danmu");
     }
     return {};
 }
@@ -15,11 +18,16 @@ QString clientTypeName(ClientType type)
 QString cacheModeName(CacheMode mode)
 {
     switch (mode) {
-    case CacheMode::cacheOnly: return QStringLiteral("CacheMode.cacheOnly");
-    case CacheMode::cacheFirst: return QStringLiteral("CacheMode.cacheFirst");
-    case CacheMode::cacheOnlyAndIgnoreExpireTime: return QStringLiteral("CacheMode.cacheOnlyAndIgnoreExpireTime");
-    case CacheMode::networkOnlyAndUpdate: return QStringLiteral("CacheMode.networkOnlyAndUpdate");
-    case CacheMode::networkOnly: return QStringLiteral("CacheMode.networkOnly");
+    case CacheMode::cacheOnly:
+        return QStringLiteral("CacheMode.cacheOnly");
+    case CacheMode::cacheFirst:
+        return QStringLiteral("CacheMode.cacheFirst");
+    case CacheMode::cacheOnlyAndIgnoreExpireTime:
+        return QStringLiteral("CacheMode.cacheOnlyAndIgnoreExpireTime");
+    case CacheMode::networkOnlyAndUpdate:
+        return QStringLiteral("CacheMode.networkOnlyAndUpdate");
+    case CacheMode::networkOnly:
+        return QStringLiteral("CacheMode.networkOnly");
     }
     return {};
 }
@@ -27,10 +35,14 @@ QString cacheModeName(CacheMode mode)
 QString responseTypeName(ResponseType type)
 {
     switch (type) {
-    case ResponseType::json: return QStringLiteral("ResponseType.json");
-    case ResponseType::stream: return QStringLiteral("ResponseType.stream");
-    case ResponseType::plain: return QStringLiteral("ResponseType.plain");
-    case ResponseType::bytes: return QStringLiteral("ResponseType.bytes");
+    case ResponseType::json:
+        return QStringLiteral("ResponseType.json");
+    case ResponseType::stream:
+        return QStringLiteral("ResponseType.stream");
+    case ResponseType::plain:
+        return QStringLiteral("ResponseType.plain");
+    case ResponseType::bytes:
+        return QStringLiteral("ResponseType.bytes");
     }
     return {};
 }
@@ -38,14 +50,22 @@ QString responseTypeName(ResponseType type)
 QString httpErrorTypeName(HttpErrorType type)
 {
     switch (type) {
-    case HttpErrorType::connectionTimeout: return QStringLiteral("connectionTimeout");
-    case HttpErrorType::sendTimeout: return QStringLiteral("sendTimeout");
-    case HttpErrorType::receiveTimeout: return QStringLiteral("receiveTimeout");
-    case HttpErrorType::badCertificate: return QStringLiteral("badCertificate");
-    case HttpErrorType::badResponse: return QStringLiteral("badResponse");
-    case HttpErrorType::cancel: return QStringLiteral("cancel");
-    case HttpErrorType::connectionError: return QStringLiteral("connectionError");
-    case HttpErrorType::unknown: return QStringLiteral("unknown");
+    case HttpErrorType::connectionTimeout:
+        return QStringLiteral("connectionTimeout");
+    case HttpErrorType::sendTimeout:
+        return QStringLiteral("sendTimeout");
+    case HttpErrorType::receiveTimeout:
+        return QStringLiteral("receiveTimeout");
+    case HttpErrorType::badCertificate:
+        return QStringLiteral("badCertificate");
+    case HttpErrorType::badResponse:
+        return QStringLiteral("badResponse");
+    case HttpErrorType::cancel:
+        return QStringLiteral("cancel");
+    case HttpErrorType::connectionError:
+        return QStringLiteral("connectionError");
+    case HttpErrorType::unknown:
+        return QStringLiteral("unknown");
     }
     return {};
 }
@@ -61,7 +81,10 @@ qsizetype HttpHeaders::indexOf(const QString &name) const
     return -1;
 }
 
-bool HttpHeaders::contains(const QString &name) const { return indexOf(name) >= 0; }
+bool HttpHeaders::contains(const QString &name) const
+{
+    return indexOf(name) >= 0;
+}
 
 QString HttpHeaders::value(const QString &name) const
 {
@@ -77,7 +100,10 @@ QStringList HttpHeaders::values(const QString &name) const
     return i < 0 ? QStringList{} : _entries[i].second;
 }
 
-void HttpHeaders::set(const QString &name, const QString &value) { set(name, QStringList{value}); }
+void HttpHeaders::set(const QString &name, const QString &value)
+{
+    set(name, QStringList{value});
+}
 
 void HttpHeaders::set(const QString &name, const QStringList &values)
 {

@@ -21,15 +21,24 @@
 #include "utils/json.h"
 
 // Which of the three API clients of HttpUtil sends a request.
-enum class ClientType { emby, trakt, danmu };
+enum class ClientType { emby,
+                        trakt,
+                        danmu };
 QString clientTypeName(ClientType type);   // "ClientType.emby"
 
 // How a GET request of the media-server client uses the response cache.
-enum class CacheMode { cacheOnly, cacheFirst, cacheOnlyAndIgnoreExpireTime, networkOnlyAndUpdate, networkOnly };
-QString cacheModeName(CacheMode mode);     // "CacheMode.cacheFirst"
+enum class CacheMode { cacheOnly,
+                       cacheFirst,
+                       cacheOnlyAndIgnoreExpireTime,
+                       networkOnlyAndUpdate,
+                       networkOnly };
+QString cacheModeName(CacheMode mode);   // "CacheMode.cacheFirst"
 
 // How the body of an answer is handed to the caller.
-enum class ResponseType { json, stream, plain, bytes };
+enum class ResponseType { json,
+                          stream,
+                          plain,
+                          bytes };
 QString responseTypeName(ResponseType type);   // "ResponseType.json"
 
 // Header names compare without regard to case; order and repeated values are kept.
@@ -76,7 +85,10 @@ public:
         return it != _values.constEnd() && !std::any_cast<T>(&it.value());
     }
     template <class T>
-    void set(const QString &key, T value) { _values.insert(key, std::any(std::move(value))); }
+    void set(const QString &key, T value)
+    {
+        _values.insert(key, std::any(std::move(value)));
+    }
     void remove(const QString &key) { _values.remove(key); }
     void clear() { _values.clear(); }
     QStringList keys() const { return _values.keys(); }
@@ -110,14 +122,14 @@ QString encodeQueryComponent(const QString &text);
 struct RequestOptions
 {
     QString method = QStringLiteral("GET");
-    QString path;                       // the full address; may already carry a query
-    QueryParameters queryParameters;    // appended to `path` in order
+    QString path;                      // the full address; may already carry a query
+    QueryParameters queryParameters;   // appended to `path` in order
     HttpHeaders headers;
     RequestBody data;
     Extras extra;
     ResponseType responseType = ResponseType::json;
     std::function<bool(int)> validateStatus;   // none: 200..299 are good
-    QString contentType;                // none: JSON bodies get "application/json"
+    QString contentType;                       // none: JSON bodies get "application/json"
     int connectTimeoutMs = 15000;
 
     // The address exactly as it is sent: path + "?"/"&" + encoded parameters.
@@ -144,7 +156,11 @@ struct HttpResponse
 // connection problems and unclassified failures are worth retrying; time-outs are not.
 struct NativeClientException
 {
-    enum class Kind { connection, timeout, tls, cancelled, unclassified };
+    enum class Kind { connection,
+                      timeout,
+                      tls,
+                      cancelled,
+                      unclassified };
     Kind kind = Kind::unclassified;
     QString message;   // already redacted
     QString toString() const;

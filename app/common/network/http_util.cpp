@@ -57,7 +57,7 @@ QList<QNetworkProxy> usableProxies(const QList<QNetworkProxy> &proxies)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 // ---- HttpProxy
 
@@ -111,7 +111,8 @@ HttpUtil &HttpUtil::instance()
     return *g_httpUtil;
 }
 
-HttpUtil::HttpUtil() : QObject(QCoreApplication::instance())
+HttpUtil::HttpUtil()
+    : QObject(QCoreApplication::instance())
 {
     BaseOptions base;
     base.connectTimeoutMs = 15000;
@@ -150,9 +151,12 @@ HttpUtil::~HttpUtil()
 HttpClient &HttpUtil::getClient(ClientType type)
 {
     switch (type) {
-    case ClientType::trakt: return *_traktClient;
-    case ClientType::danmu: return *_danmuClient;
-    case ClientType::emby: break;
+    case ClientType::trakt:
+        return *_traktClient;
+    case ClientType::danmu:
+        return *_danmuClient;
+    case ClientType::emby:
+        break;
     }
     return *_embyClient;
 }

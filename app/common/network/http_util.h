@@ -27,7 +27,8 @@ class DanmuInterceptor;
 class HttpProxy : public QNetworkProxyFactory
 {
 public:
-    explicit HttpProxy(QList<QNetworkProxy> proxies) : _proxies(std::move(proxies)) { }
+    explicit HttpProxy(QList<QNetworkProxy> proxies)
+        : _proxies(std::move(proxies)) {}
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override;
     const QList<QNetworkProxy> &proxies() const { return _proxies; }
 

@@ -9,7 +9,9 @@
 
 struct RequestStep
 {
-    enum class Kind { next, resolve, reject };
+    enum class Kind { next,
+                      resolve,
+                      reject };
     Kind kind = Kind::next;
     RequestOptions options;
     std::optional<HttpResponse> response;
@@ -27,7 +29,9 @@ struct RequestStep
 
 struct ResponseStep
 {
-    enum class Kind { next, resolve, reject };
+    enum class Kind { next,
+                      resolve,
+                      reject };
     Kind kind = Kind::next;
     std::optional<HttpResponse> response;
     std::optional<HttpError> error;
@@ -39,7 +43,9 @@ struct ResponseStep
 
 struct ErrorStep
 {
-    enum class Kind { next, resolve, reject };
+    enum class Kind { next,
+                      resolve,
+                      reject };
     Kind kind = Kind::next;
     std::optional<HttpError> error;
     std::optional<HttpResponse> response;

@@ -21,7 +21,7 @@ Context &context()
     static Context c;
     return c;
 }
-} // namespace
+}   // namespace
 
 namespace network_context {
 
@@ -33,14 +33,20 @@ ClientIdentity identity()
                           QSysInfo::kernelVersion()};
 }
 
-void setIdentity(const ClientIdentity &identity) { context().identity = identity; }
+void setIdentity(const ClientIdentity &identity)
+{
+    context().identity = identity;
+}
 
 NetworkSettings settings()
 {
     return context().settings ? context().settings() : NetworkSettings{};
 }
 
-void setSettingsProvider(std::function<NetworkSettings()> provider) { context().settings = std::move(provider); }
+void setSettingsProvider(std::function<NetworkSettings()> provider)
+{
+    context().settings = std::move(provider);
+}
 
 std::optional<QString> localeMessage()
 {
@@ -52,7 +58,10 @@ std::optional<QString> localeMessage()
     return std::nullopt;
 }
 
-void setLocaleProvider(std::function<std::optional<QString>()> provider) { context().locale = std::move(provider); }
+void setLocaleProvider(std::function<std::optional<QString>()> provider)
+{
+    context().locale = std::move(provider);
+}
 
 QString applicationSupportDir()
 {
@@ -61,7 +70,10 @@ QString applicationSupportDir()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-void setApplicationSupportDir(const QString &dir) { context().supportDir = dir; }
+void setApplicationSupportDir(const QString &dir)
+{
+    context().supportDir = dir;
+}
 
 QString loginExpiredText()
 {
@@ -72,6 +84,9 @@ QString loginExpiredText()
     return QStringLiteral("Login credentials have expired, please log in again");
 }
 
-void setLoginExpiredTextProvider(std::function<QString()> provider) { context().loginExpired = std::move(provider); }
+void setLoginExpiredTextProvider(std::function<QString()> provider)
+{
+    context().loginExpired = std::move(provider);
+}
 
-} // namespace network_context
+}   // namespace network_context

@@ -13,8 +13,8 @@ struct ClientIdentity
 {
     QString deviceName;   // the computer's name
     QString deviceId;
-    QString version;      // the application version
-    QString buildLab;     // the operating system's build text, for the user agent
+    QString version;    // the application version
+    QString buildLab;   // the operating system's build text, for the user agent
 };
 
 // The settings the HTTP stack reads. Stale periods are whole days (365,000 for "never").
@@ -47,4 +47,4 @@ void setApplicationSupportDir(const QString &dir);
 QString loginExpiredText();
 void setLoginExpiredTextProvider(std::function<QString()> provider);
 
-} // namespace network_context
+}   // namespace network_context

@@ -16,7 +16,7 @@ QCoro::Task<void> detachedLogin(RefreshTokenInterceptor::ReLogin reLogin, EmbySe
     } catch (...) {
     }
 }
-} // namespace
+}   // namespace
 
 // ---- token refresh
 
@@ -78,7 +78,8 @@ QCoro::Task<void> FailoverRegistry::updateSelectedServerRouting(EmbyServer serve
     co_await std::move(updating);
 }
 
-FailoverInterceptor::FailoverInterceptor() : _registry(std::make_shared<FailoverRegistry>()) { }
+FailoverInterceptor::FailoverInterceptor()
+    : _registry(std::make_shared<FailoverRegistry>()) {}
 
 bool FailoverInterceptor::_shouldFailover(const HttpError &error)
 {

@@ -9,7 +9,8 @@
 class RedirectInterceptor : public Interceptor
 {
 public:
-    explicit RedirectInterceptor(ClientType clientType) : _clientType(clientType) { }
+    explicit RedirectInterceptor(ClientType clientType)
+        : _clientType(clientType) {}
     QCoro::Task<ErrorStep> onError(HttpError error) override;
 
     static constexpr int maxRedirects = httprules::kMaxRedirects;

@@ -45,7 +45,7 @@ QString itemTypes(const QList<ItemType> &values)
         texts << ItemTypes::itemType(v);
     return texts.join(QLatin1Char(','));
 }
-} // namespace query_text
+}   // namespace query_text
 
 namespace {
 
@@ -109,7 +109,7 @@ QCoro::Task<HttpResponse> send(EmbyServer server, QString path, Query query, Cal
         options.extra.set(extra_keys::failoverIndex, *call.failoverIndex);
     const QString url = Repository::_generateUrl(current, path);
     auto request = HttpUtil::instance().request(url, call.method, std::move(call.body), std::move(options),
-        ClientType::emby, query.params());
+                                                ClientType::emby, query.params());
     co_return co_await std::move(request);
 }
 
@@ -177,7 +177,7 @@ QString joinList(const QStringList &list, QChar separator = QLatin1Char(','))
     return list.join(separator);
 }
 
-} // namespace
+}   // namespace
 
 EmbyServer Repository::listServer(const EmbyServer &server)
 {
@@ -314,7 +314,7 @@ QCoro::Task<ItemList> Repository::getFullEpisodes(EmbyServer server, qint64 seas
         .imageKeys()
         .add(QStringLiteral("Season"), seasonNumber);
     auto request = send(server, QStringLiteral("/emby/Shows/%1/Episodes").arg(seriesId),
-        query, Call{.mode = CacheMode::networkOnlyAndUpdate});
+                        query, Call{.mode = CacheMode::networkOnlyAndUpdate});
     HttpResponse response = co_await std::move(request);
     auto reading = readItemListAsync(std::move(response));
     co_return co_await std::move(reading);
@@ -325,7 +325,7 @@ QCoro::Task<ItemList> Repository::getAdditionalParts(EmbyServer server, CacheMod
     Query query;
     query.add(QStringLiteral("UserId"), server.getUserId());
     auto request = send(server, QStringLiteral("/emby/Videos/%1/AdditionalParts").arg(itemId),
-        query, Call{.mode = mode});
+                        query, Call{.mode = mode});
     HttpResponse response = co_await std::move(request);
     auto reading = readItemListAsync(std::move(response));
     co_return co_await std::move(reading);
@@ -409,7 +409,7 @@ QCoro::Task<ItemList> Repository::getResume(EmbyServer server, CacheMode mode, i
 QCoro::Task<ItemList> Repository::getViews(EmbyServer server, CacheMode mode)
 {
     auto request = send(server, QStringLiteral("/emby/Users/%1/Views").arg(server.getUserId()),
-        Query(), Call{.mode = mode});
+                        Query(), Call{.mode = mode});
     HttpResponse response = co_await std::move(request);
     auto reading = readItemListAsync(std::move(response));
     co_return co_await std::move(reading);
@@ -461,7 +461,7 @@ QCoro::Task<ItemList> Repository::getRecommend(EmbyServer server, CacheMode mode
         .add(QStringLiteral("Filters"), "IsUnplayed")
         .add(QStringLiteral("ImageTypes"), "Primary,Backdrop,Logo");
     auto request = send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query,
-            Call{.mode = mode, .cacheExpireTime = nextMidnight(QDateTime::currentDateTime())});
+                        Call{.mode = mode, .cacheExpireTime = nextMidnight(QDateTime::currentDateTime())});
     HttpResponse response = co_await std::move(request);
     auto reading = readItemListAsync(std::move(response));
     co_return co_await std::move(reading);
@@ -531,7 +531,7 @@ QCoro::Task<ItemList> filterValues(EmbyServer server, CacheMode mode, QList<Item
     auto reading = readItemListAsync(std::move(response));
     co_return co_await std::move(reading);
 }
-} // namespace
+}   // namespace
 
 QCoro::Task<ItemList> Repository::getOfficialRatings(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
                                                      std::optional<QString> parentId)
@@ -584,7 +584,7 @@ QCoro::Task<void> Repository::deleteResumeItem(EmbyServer server, QString itemId
     Query query;
     query.add(QStringLiteral("Hide"), true);
     auto request = send(server, QStringLiteral("/emby/Users/%1/Items/%2/HideFromResume").arg(server.getUserId(), itemId),
-        query, Call{.method = QStringLiteral("POST"), .body = QString(), .responseType = ResponseType::plain});
+                        query, Call{.method = QStringLiteral("POST"), .body = QString(), .responseType = ResponseType::plain});
     co_await std::move(request);
 }
 
@@ -646,7 +646,7 @@ QCoro::Task<void> Repository::updatePassword(EmbyServer server, QString currentP
     body["NewPw"] = json::fromQString(newPassword);
     body["ResetPassword"] = false;
     auto request = send(server, QStringLiteral("/emby/Users/%1/Password").arg(server.getUserId()), Query(),
-        Call{.method = QStringLiteral("POST"), .body = body, .responseType = ResponseType::plain});
+                        Call{.method = QStringLiteral("POST"), .body = body, .responseType = ResponseType::plain});
     co_await std::move(request);
 }
 
@@ -729,8 +729,7 @@ Json Repository::deviceProfile()
         }
     };
     add("External", {"vtt", "ass", "ssa", "srt", "sub", "subrip", "smi", "ttml", "webvtt", "dvdsub", "sup"});
-    add("Embed", {"dvdsub", "vobsub", "vtt", "ass", "ssa", "srt", "sub", "pgssub", "pgs", "subrip", "smi", "ttml",
-                  "webvtt", "mov_text", "dvb_teletext", "dvb_subtitle", "dvbsub", "idx", "sup"});
+    add("Embed", {"dvdsub", "vobsub", "vtt", "ass", "ssa", "srt", "sub", "pgssub", "pgs", "subrip", "smi", "ttml", "webvtt", "mov_text", "dvb_teletext", "dvb_subtitle", "dvbsub", "idx", "sup"});
     add("Hls", {"vtt", "vtt"});
     profile["SubtitleProfiles"] = subtitles;
     Json body = Json::object();
@@ -763,7 +762,7 @@ QCoro::Task<void> Repository::updatePlayStatus(EmbyServer server, PlaybackBody b
     const QString target = path ? QStringLiteral("/emby/Sessions/Playing/") + *path
                                 : QStringLiteral("/emby/Sessions/Playing");
     auto request = send(server, target, Query(),
-        Call{.method = QStringLiteral("POST"), .body = body.toJson(), .responseType = ResponseType::plain});
+                        Call{.method = QStringLiteral("POST"), .body = body.toJson(), .responseType = ResponseType::plain});
     co_await std::move(request);
 }
 
@@ -808,7 +807,7 @@ QCoro::Task<bool> Repository::checkDanmuAvailable(QString baseAddress)
     bool available = true;
     try {
         auto request = HttpUtil::instance().get(baseAddress + QStringLiteral("/api/v2/search/anime"), ClientType::danmu,
-            std::move(options), std::move(query));
+                                                std::move(options), std::move(query));
         co_await std::move(request);
     } catch (...) {
         available = false;

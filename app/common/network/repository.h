@@ -44,13 +44,13 @@ struct ItemListQuery
     std::optional<SortOrder> sortOrder;
     std::optional<QString> parentId;
     std::optional<QList<ItemType>> includeItemTypes;
-    std::optional<QStringList> filters;           // e.g. "IsFavorite", "IsPlayed"
+    std::optional<QStringList> filters;   // e.g. "IsFavorite", "IsPlayed"
     std::optional<QStringList> genreIds;
     std::optional<QStringList> tagIds;
     std::optional<QStringList> years;
-    std::optional<QString> personIds;             // sent unchanged
+    std::optional<QString> personIds;   // sent unchanged
     std::optional<QStringList> studioIds;
-    std::optional<QStringList> officialRatingIds; // joined with "|"
+    std::optional<QStringList> officialRatingIds;   // joined with "|"
     std::optional<QStringList> listItemIds;
 };
 
@@ -165,4 +165,4 @@ namespace query_text {
 QString boolean(bool value);
 QString sortBy(const QList<SortBy> &values);
 QString itemTypes(const QList<ItemType> &values);
-} // namespace query_text
+}   // namespace query_text

@@ -81,7 +81,7 @@ QString identificationFields(const ClientIdentity &id)
         + QStringLiteral("\"");
 }
 
-} // namespace
+}   // namespace
 
 QueryParameters embyIdentification(const ClientIdentity &id, const QString &language,
                                    const std::optional<QString> &token)
@@ -107,4 +107,4 @@ QString jellyfinAuthorization(const ClientIdentity &id, const std::optional<QStr
     return text;
 }
 
-} // namespace server_dialect
+}   // namespace server_dialect

@@ -46,4 +46,4 @@ QueryParameters embyIdentification(const ClientIdentity &id, const QString &lang
 // Version=...", and ", Token=..." when there is a token.
 QString jellyfinAuthorization(const ClientIdentity &id, const std::optional<QString> &token);
 
-} // namespace server_dialect
+}   // namespace server_dialect

@@ -17,7 +17,7 @@ std::optional<EmbyServer> findById(const QList<EmbyServer> &servers, qint64 id)
     }
     return std::nullopt;
 }
-} // namespace
+}   // namespace
 
 ServerDirectory *ServerDirectory::current()
 {

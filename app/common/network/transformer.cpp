@@ -24,10 +24,16 @@ DecodeResult decodeUtf8Json(const QByteArray &bytes)
         return {std::nullopt, e.what()};
     }
 }
-} // namespace
+}   // namespace
 
-int ResponseTransformer::inPlaceDecodes() { return g_inPlace.load(); }
-int ResponseTransformer::backgroundDecodes() { return g_background.load(); }
+int ResponseTransformer::inPlaceDecodes()
+{
+    return g_inPlace.load();
+}
+int ResponseTransformer::backgroundDecodes()
+{
+    return g_background.load();
+}
 
 bool isJsonContentType(const QString &contentType)
 {

@@ -201,7 +201,7 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
                         QStringLiteral("The request was cancelled."));
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply.data(),
-                                                                     [](QNetworkReply *r) { r->deleteLater(); });
+                                                                    [](QNetworkReply *r) { r->deleteLater(); });
     timer->stop();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const auto error = reply->error();

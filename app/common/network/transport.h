@@ -47,11 +47,11 @@ struct TransportCredentials
 
 struct TransportSettings
 {
-    bool http2 = true;                            // allow HTTP/2 by negotiation
-    bool ignoreSslCertificates = false;           // accept every server certificate
-    QList<QSslCertificate> extraRootCertificates; // trusted besides the system's roots
+    bool http2 = true;                              // allow HTTP/2 by negotiation
+    bool ignoreSslCertificates = false;             // accept every server certificate
+    QList<QSslCertificate> extraRootCertificates;   // trusted besides the system's roots
     QNetworkProxy proxy = QNetworkProxy(QNetworkProxy::NoProxy);
-    bool useApplicationProxy = false;             // follow the process-wide proxy rule instead
+    bool useApplicationProxy = false;   // follow the process-wide proxy rule instead
     int connectTimeoutMs = 15000;
     // How long and how large an answer may be (see httprules::AnswerGuard): by default a minute
     // without data, two minutes for the whole answer and kMaxBufferedAnswerBytes; every answer of a

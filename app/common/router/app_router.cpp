@@ -62,7 +62,10 @@ std::optional<qint64> readInteger(const QVariant &value)
     }
 }
 
-bool isText(const QVariant &value) { return value.typeId() == QMetaType::QString; }
+bool isText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString;
+}
 
 // A record in its JSON object form (as QML holds records).
 std::optional<Json> readJsonObject(const QVariant &value)
@@ -105,7 +108,7 @@ QVariant readNamedRecord(const QString &path, const QVariant &value, const char 
     throw RouteError(typeError(path, 1, typeName, value).toStdString());
 }
 
-} // namespace
+}   // namespace
 
 const QList<RouteDefinition> &routeTable()
 {
@@ -218,9 +221,15 @@ void RoutePage::readArguments(const QVariant &extra)
 
 // ---- RouteStackModel
 
-RouteStackModel::~RouteStackModel() { qDeleteAll(_pages); }
+RouteStackModel::~RouteStackModel()
+{
+    qDeleteAll(_pages);
+}
 
-int RouteStackModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(_pages.size()); }
+int RouteStackModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_pages.size());
+}
 
 QVariant RouteStackModel::data(const QModelIndex &index, int role) const
 {
@@ -298,7 +307,8 @@ void RouteStackModel::replaceAt(int row, RoutePage *page)
 
 // ---- AppRouter
 
-AppRouter::AppRouter(QObject *parent) : QObject(parent)
+AppRouter::AppRouter(QObject *parent)
+    : QObject(parent)
 {
     for (int branch = 0; branch < kShellBranchCount; ++branch)
         _branches[branch] = new RouteStackModel(this);
@@ -342,7 +352,10 @@ RouteStackModel *AppRouter::_shownStack() const
     return isFullWindow() ? _rootStack : _branches[_currentBranch];
 }
 
-RoutePage *AppRouter::currentPage() const { return _shownStack()->top(); }
+RoutePage *AppRouter::currentPage() const
+{
+    return _shownStack()->top();
+}
 
 QString AppRouter::currentPath() const
 {
@@ -458,7 +471,7 @@ const char *kindName(RouteArgument kind)
     return "?";
 }
 
-} // namespace
+}   // namespace
 
 void AppRouter::_checkKind(const QString &path, RouteArgument kind)
 {
@@ -528,7 +541,7 @@ bool AppRouter::pushItemRoute(const QString &path, const QVariant &serverId, con
 {
     QVariantList extra{serverId, item};
     const bool withSource = (mediaSourceId.isValid() && !mediaSourceId.isNull())
-                            || (otherSourcesKey.isValid() && !otherSourcesKey.isNull());
+        || (otherSourcesKey.isValid() && !otherSourcesKey.isNull());
     if (withSource) {
         const RouteDefinition *route = findRoute(path);
         if (route && !route->optionalSourceArguments) {

@@ -36,16 +36,20 @@ public:
 };
 
 // What item 1 of a route's argument list must be.
-enum class RouteArgument { none, item, text, viewFilter, playbackData };
+enum class RouteArgument { none,
+                           item,
+                           text,
+                           viewFilter,
+                           playbackData };
 
 struct RouteDefinition
 {
     QString path;
-    QString name;        // empty for the branch roots and "/settings"
-    QString page;        // the screen's QML type
-    int branch = 3;      // -1: outside the shell (full window)
+    QString name;     // empty for the branch roots and "/settings"
+    QString page;     // the screen's QML type
+    int branch = 3;   // -1: outside the shell (full window)
     RouteArgument argument = RouteArgument::none;
-    bool optionalSourceArguments = false;  // "/playbackInfo": media source id, other-sources key
+    bool optionalSourceArguments = false;   // "/playbackInfo": media source id, other-sources key
 
     bool takesArguments() const { return argument != RouteArgument::none; }
 };
@@ -140,7 +144,8 @@ class RouteStackModel : public QAbstractListModel
     Q_PROPERTY(RoutePage *top READ top NOTIFY countChanged)
 
 public:
-    enum Role { PageRole = Qt::UserRole + 1, IsTopRole };
+    enum Role { PageRole = Qt::UserRole + 1,
+                IsTopRole };
 
     using QAbstractListModel::QAbstractListModel;
     ~RouteStackModel() override;

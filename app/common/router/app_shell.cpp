@@ -20,14 +20,14 @@
 const QList<QColor> &AppTheme::colors()
 {
     static const QList<QColor> list = {
-        QColor(0xFF, 0xEB, 0x3B), // yellow
-        QColor(0xF7, 0x63, 0x0C), // orange
-        QColor(0xE8, 0x11, 0x23), // red
-        QColor(0xB4, 0x00, 0x9E), // magenta
-        QColor(0x74, 0x4D, 0xA9), // purple
-        QColor(0x00, 0x78, 0xD4), // blue
-        QColor(0x00, 0xB2, 0x94), // teal
-        QColor(0x10, 0x7C, 0x10), // green
+        QColor(0xFF, 0xEB, 0x3B),   // yellow
+        QColor(0xF7, 0x63, 0x0C),   // orange
+        QColor(0xE8, 0x11, 0x23),   // red
+        QColor(0xB4, 0x00, 0x9E),   // magenta
+        QColor(0x74, 0x4D, 0xA9),   // purple
+        QColor(0x00, 0x78, 0xD4),   // blue
+        QColor(0x00, 0xB2, 0x94),   // teal
+        QColor(0x10, 0x7C, 0x10),   // green
     };
     return list;
 }
@@ -62,8 +62,8 @@ MyAppState *MyAppState::instance()
 bool MyAppState::needsRebuild(const AppConfig &before, const AppConfig &after)
 {
     return before.language != after.language || before.themeMode != after.themeMode
-           || before.dynamicColor != after.dynamicColor
-           || before.desktopThemeColoIndex != after.desktopThemeColoIndex;
+        || before.dynamicColor != after.dynamicColor
+        || before.desktopThemeColoIndex != after.desktopThemeColoIndex;
 }
 
 int MyAppState::darkModeFor(ThemeMode mode)
@@ -136,7 +136,8 @@ QUrl MyAppState::routePageUrl(const QString &path, const QString &pageType) cons
 
 // ---- ToastBar
 
-ToastBar::ToastBar(QObject *parent) : QObject(parent)
+ToastBar::ToastBar(QObject *parent)
+    : QObject(parent)
 {
     connect(&ToastUtil::instance(), &ToastUtil::toastRequested, this,
             [this](const QString &text, ToastSeverity severity) { emit toast(text, severity == ToastSeverity::error); });

@@ -25,7 +25,6 @@
 
 class AppConfigCubit;
 
-
 namespace AppTheme {
 // Yellow, orange, red, magenta, purple, blue, teal, green (the normal shades).
 const QList<QColor> &colors();
@@ -33,7 +32,7 @@ const QList<QColor> &colors();
 // holds one) takes the default purple.
 int accentIndex(qint64 desktopThemeColoIndex);
 inline constexpr int defaultAccentIndex = 4;
-} // namespace AppTheme
+}   // namespace AppTheme
 
 class MyAppState : public QObject
 {

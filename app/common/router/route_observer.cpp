@@ -41,7 +41,10 @@ void RouteObserver::unsubscribe(ZelvoRouteAware *aware)
         it->removeAll(aware);
 }
 
-int RouteObserver::subscriberCount(const RoutePage *page) const { return int(_subscribers(page).size()); }
+int RouteObserver::subscriberCount(const RoutePage *page) const
+{
+    return int(_subscribers(page).size());
+}
 
 QList<ZelvoRouteAware *> RouteObserver::_subscribers(const RoutePage *page) const
 {

@@ -51,7 +51,7 @@ inline QCoro::Task<void> watch(std::shared_ptr<Group> group, QCoro::Task<void> t
         group->settle();
 }
 
-} // namespace await_all_detail
+}   // namespace await_all_detail
 
 // Completes when every task has completed, or throws the first failure as soon as it happens.
 inline QCoro::Task<void> awaitAll(std::vector<QCoro::Task<void>> tasks)

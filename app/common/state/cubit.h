@@ -43,7 +43,8 @@ class CubitBase : public QObject
     Q_OBJECT
 
 public:
-    explicit CubitBase(QObject *parent = nullptr) : QObject(parent)
+    explicit CubitBase(QObject *parent = nullptr)
+        : QObject(parent)
     {
         qRegisterMetaType<EffectPtr>();
     }

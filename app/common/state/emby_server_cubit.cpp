@@ -55,9 +55,10 @@ QList<Entry> upsertById(QList<Entry> list, const QString &id, Change change)
     return list;
 }
 
-} // namespace
+}   // namespace
 
-EmbyServerCubit::EmbyServerCubit() : Cubit<EmbyServerState>(EmbyServerState{})
+EmbyServerCubit::EmbyServerCubit()
+    : Cubit<EmbyServerState>(EmbyServerState{})
 {
     _userInfoFetcher = [](EmbyServer server, bool failover) { return Repository::getUserInfo(std::move(server), failover); };
     _clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -423,7 +424,7 @@ QCoro::Task<void> EmbyServerCubit::_migrationStrmDirectLinkPlay()
 }
 
 std::optional<qint64> CurrentEmbyServerCubit::shellInitialId(const std::optional<QList<EmbyServer>> &servers,
-                                                            std::optional<qint64> lastUsedLibraryId)
+                                                             std::optional<qint64> lastUsedLibraryId)
 {
     if (!servers || servers->isEmpty())
         return std::nullopt;

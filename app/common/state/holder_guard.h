@@ -46,9 +46,9 @@
 template <class T>
 struct Guarded
 {
-    std::optional<T> value;        // the task's result; none when it threw
-    std::exception_ptr error;      // its failure (already reported when `alive`)
-    bool alive = false;            // the holder exists and is open: it may be touched
+    std::optional<T> value;     // the task's result; none when it threw
+    std::exception_ptr error;   // its failure (already reported when `alive`)
+    bool alive = false;         // the holder exists and is open: it may be touched
 
     // A result the holder may use.
     bool ok() const { return alive && value.has_value(); }

@@ -18,7 +18,7 @@ ItemCubit::TraktHistoryUpdater &traktUpdater()
     static ItemCubit::TraktHistoryUpdater updater;
     return updater;
 }
-} // namespace
+}   // namespace
 
 ItemCubit &ItemCubit::instance()
 {

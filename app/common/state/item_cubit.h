@@ -52,7 +52,8 @@ public:
 class DeleteResumeItemEffect : public ItemEffect
 {
 public:
-    DeleteResumeItemEffect(qint64 serverId, Item item) : serverId(serverId), item(std::move(item)) { }
+    DeleteResumeItemEffect(qint64 serverId, Item item)
+        : serverId(serverId), item(std::move(item)) {}
     const qint64 serverId;
     const Item item;
 };
@@ -62,7 +63,8 @@ class ItemCubit : public Cubit<ItemState>
     Q_OBJECT
 
 public:
-    explicit ItemCubit(QObject *parent = nullptr) : Cubit<ItemState>(ItemState{}, parent) { }
+    explicit ItemCubit(QObject *parent = nullptr)
+        : Cubit<ItemState>(ItemState{}, parent) {}
 
     // The instance of the whole application, created at first use.
     static ItemCubit &instance();
@@ -89,7 +91,8 @@ private:
 class RefreshEffect : public Effect
 {
 public:
-    explicit RefreshEffect(std::optional<QString> path) : path(std::move(path)) { }
+    explicit RefreshEffect(std::optional<QString> path)
+        : path(std::move(path)) {}
     const std::optional<QString> path;
 
     // Whether a page at `pagePath` reloads for this effect.
@@ -106,7 +109,8 @@ class RefreshCubit : public Cubit<RefreshCubitState>
     Q_OBJECT
 
 public:
-    explicit RefreshCubit(QObject *parent = nullptr) : Cubit<RefreshCubitState>(RefreshCubitState{}, parent) { }
+    explicit RefreshCubit(QObject *parent = nullptr)
+        : Cubit<RefreshCubitState>(RefreshCubitState{}, parent) {}
     void refresh(std::optional<QString> path = std::nullopt) { emitEffect<RefreshEffect>(std::move(path)); }
 };
 

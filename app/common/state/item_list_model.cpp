@@ -56,9 +56,10 @@ const QHash<int, QByteArray> &fieldRoleNames()
     return names;
 }
 
-} // namespace
+}   // namespace
 
-ItemListModel::ItemListModel(QObject *parent) : QAbstractListModel(parent) { }
+ItemListModel::ItemListModel(QObject *parent)
+    : QAbstractListModel(parent) {}
 
 void ItemListModel::setSource(const Cubit<ItemRefreshState> *list)
 {
@@ -235,39 +236,73 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
 QVariant ItemListModel::_field(const Item &item, int role)
 {
     switch (role) {
-    case ItemRole: return QVariant::fromValue(item);
-    case IdRole: return item.id;
-    case NameRole: return item.name;
-    case TypeRole: return item.type;
-    case ServerIdRole: return optional(item.serverId);
-    case SeriesNameRole: return optional(item.seriesName);
-    case SeriesIdRole: return optional(item.seriesId);
-    case SeasonNameRole: return optional(item.seasonName);
-    case SeasonIdRole: return optional(item.seasonId);
-    case ParentIdRole: return optional(item.parentId);
-    case IndexNumberRole: return optional(item.indexNumber);
-    case ParentIndexNumberRole: return optional(item.parentIndexNumber);
-    case IndexNumberEndRole: return optional(item.indexNumberEnd);
-    case ProductionYearRole: return optional(item.productionYear);
-    case RunTimeTicksRole: return optional(item.runTimeTicks);
-    case CommunityRatingRole: return optional(item.communityRating);
-    case OfficialRatingRole: return optional(item.officialRating);
-    case OverviewRole: return optional(item.overview);
-    case IsFolderRole: return optional(item.isFolder);
-    case ChildCountRole: return optional(item.childCount);
-    case RecursiveItemCountRole: return optional(item.recursiveItemCount);
-    case CollectionTypeRole: return optional(item.collectionType);
-    case MediaTypeRole: return optional(item.mediaType);
-    case StatusRole: return optional(item.status);
-    case PrimaryImageTagRole: return optional(item.primaryImageTag);
-    case PrimaryImageAspectRatioRole: return optional(item.primaryImageAspectRatio);
-    case PremiereDateRole: return optionalDate(item.premiereDate);
-    case DateCreatedRole: return optionalDate(item.dateCreated);
-    case PlayedRole: return item.userData && item.userData->played;
-    case IsFavoriteRole: return item.userData && item.userData->isFavorite;
-    case PlayedPercentageRole: return item.userData ? optional(item.userData->playedPercentage) : QVariant();
-    case PlaybackPositionTicksRole: return item.userData ? QVariant(item.userData->playbackPositionTicks) : QVariant();
-    case UnplayedItemCountRole: return item.userData ? optional(item.userData->unplayedItemCount) : QVariant();
-    default: return {};
+    case ItemRole:
+        return QVariant::fromValue(item);
+    case IdRole:
+        return item.id;
+    case NameRole:
+        return item.name;
+    case TypeRole:
+        return item.type;
+    case ServerIdRole:
+        return optional(item.serverId);
+    case SeriesNameRole:
+        return optional(item.seriesName);
+    case SeriesIdRole:
+        return optional(item.seriesId);
+    case SeasonNameRole:
+        return optional(item.seasonName);
+    case SeasonIdRole:
+        return optional(item.seasonId);
+    case ParentIdRole:
+        return optional(item.parentId);
+    case IndexNumberRole:
+        return optional(item.indexNumber);
+    case ParentIndexNumberRole:
+        return optional(item.parentIndexNumber);
+    case IndexNumberEndRole:
+        return optional(item.indexNumberEnd);
+    case ProductionYearRole:
+        return optional(item.productionYear);
+    case RunTimeTicksRole:
+        return optional(item.runTimeTicks);
+    case CommunityRatingRole:
+        return optional(item.communityRating);
+    case OfficialRatingRole:
+        return optional(item.officialRating);
+    case OverviewRole:
+        return optional(item.overview);
+    case IsFolderRole:
+        return optional(item.isFolder);
+    case ChildCountRole:
+        return optional(item.childCount);
+    case RecursiveItemCountRole:
+        return optional(item.recursiveItemCount);
+    case CollectionTypeRole:
+        return optional(item.collectionType);
+    case MediaTypeRole:
+        return optional(item.mediaType);
+    case StatusRole:
+        return optional(item.status);
+    case PrimaryImageTagRole:
+        return optional(item.primaryImageTag);
+    case PrimaryImageAspectRatioRole:
+        return optional(item.primaryImageAspectRatio);
+    case PremiereDateRole:
+        return optionalDate(item.premiereDate);
+    case DateCreatedRole:
+        return optionalDate(item.dateCreated);
+    case PlayedRole:
+        return item.userData && item.userData->played;
+    case IsFavoriteRole:
+        return item.userData && item.userData->isFavorite;
+    case PlayedPercentageRole:
+        return item.userData ? optional(item.userData->playedPercentage) : QVariant();
+    case PlaybackPositionTicksRole:
+        return item.userData ? QVariant(item.userData->playbackPositionTicks) : QVariant();
+    case UnplayedItemCountRole:
+        return item.userData ? optional(item.userData->unplayedItemCount) : QVariant();
+    default:
+        return {};
     }
 }

@@ -54,7 +54,7 @@ public:
         ParentIndexNumberRole,
         IndexNumberEndRole,
         ProductionYearRole,
-        RunTimeTicksRole,          // ticks of 100 ns
+        RunTimeTicksRole,   // ticks of 100 ns
         CommunityRatingRole,
         OfficialRatingRole,
         OverviewRole,
@@ -70,8 +70,8 @@ public:
         DateCreatedRole,               // QDateTime
         PlayedRole,                    // user data; false when absent
         IsFavoriteRole,
-        PlayedPercentageRole,          // percent
-        PlaybackPositionTicksRole,     // ticks of 100 ns
+        PlayedPercentageRole,        // percent
+        PlaybackPositionTicksRole,   // ticks of 100 ns
         UnplayedItemCountRole,
         FirstCustomRole = Qt::UserRole + 256   // addRole numbers its roles from here
     };

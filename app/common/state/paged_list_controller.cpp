@@ -15,7 +15,7 @@ QString errorTextOf(const std::exception_ptr &error)
     return text ? ToastUtil::toastText(redact::secrets(*text)) : QString();
 }
 
-} // namespace
+}   // namespace
 
 const CubitBase *PagedListController::defaultItemChanges()
 {

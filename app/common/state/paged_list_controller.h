@@ -46,7 +46,12 @@ class PagedListController : public QObject
 
 public:
     // The kinds of ItemRefreshState, in the same order.
-    enum Status { Refreshing, Loading, RefreshSuccess, LoadSuccess, RefreshFailure, LoadFailure };
+    enum Status { Refreshing,
+                  Loading,
+                  RefreshSuccess,
+                  LoadSuccess,
+                  RefreshFailure,
+                  LoadFailure };
     Q_ENUM(Status)
 
     // Takes `list` (parented to the controller) and, unless `itemChanges` is null, applies the

@@ -18,7 +18,12 @@ template <class T>
 class RefreshState
 {
 public:
-    enum class Kind { refreshing, loading, refreshSuccess, loadSuccess, refreshFailure, loadFailure };
+    enum class Kind { refreshing,
+                      loading,
+                      refreshSuccess,
+                      loadSuccess,
+                      refreshFailure,
+                      loadFailure };
 
     static RefreshState refreshing(QList<T> items = {}, qint64 total = 0) { return {Kind::refreshing, items, total}; }
     static RefreshState loading(QList<T> items, qint64 total) { return {Kind::loading, items, total}; }

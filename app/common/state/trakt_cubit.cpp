@@ -32,7 +32,10 @@ namespace {
 // A token is renewed at start when it expires within this time.
 constexpr qint64 renewAheadMs = 7'200'000;
 
-QString keyName() { return QString::fromLatin1(TraktCubit::traktConfigKey); }
+QString keyName()
+{
+    return QString::fromLatin1(TraktCubit::traktConfigKey);
+}
 
 bool idsMatch(const TraktIds &ids, const std::optional<QString> &imdb, const std::optional<QString> &tmdb,
               const std::optional<QString> &tvdb)
@@ -80,7 +83,7 @@ public:
     }
 };
 
-} // namespace
+}   // namespace
 
 TraktCubit::TraktCubit(std::optional<TraktConfig> config, QObject *parent)
     : Cubit<TraktState>(TraktState{std::move(config), false}, parent)
@@ -326,11 +329,16 @@ std::optional<QString> TraktCubit::historyType(const Item &item)
     if (!kind)
         return std::nullopt;
     switch (*kind) {
-    case ItemType::movie: return QStringLiteral("movies");
-    case ItemType::series: return QStringLiteral("shows");
-    case ItemType::season: return QStringLiteral("seasons");
-    case ItemType::episode: return QStringLiteral("episodes");
-    default: return std::nullopt;
+    case ItemType::movie:
+        return QStringLiteral("movies");
+    case ItemType::series:
+        return QStringLiteral("shows");
+    case ItemType::season:
+        return QStringLiteral("seasons");
+    case ItemType::episode:
+        return QStringLiteral("episodes");
+    default:
+        return std::nullopt;
     }
 }
 

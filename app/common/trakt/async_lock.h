@@ -23,7 +23,8 @@
 class AsyncLock
 {
 public:
-    AsyncLock() : _state(std::make_shared<State>()) { }
+    AsyncLock()
+        : _state(std::make_shared<State>()) {}
     AsyncLock(const AsyncLock &) = delete;
     AsyncLock &operator=(const AsyncLock &) = delete;
 
@@ -67,7 +68,7 @@ private:
             return true;
         }
         void await_suspend(std::coroutine_handle<> waiter) { state->waiters.push_back(waiter); }
-        void await_resume() const noexcept { }
+        void await_resume() const noexcept {}
     };
 
     // Hands the lock straight to the next waiter (it stays locked), resumed from the event loop.
@@ -79,7 +80,8 @@ private:
         }
         const std::coroutine_handle<> next = state->waiters.front();
         state->waiters.pop_front();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
     }
 
     std::shared_ptr<State> _state;

@@ -29,7 +29,7 @@ HttpError wrapped(const std::exception &e, const RequestOptions &options)
     return HttpError(HttpErrorType::unknown, options, std::nullopt, QString::fromUtf8(e.what()));
 }
 
-} // namespace
+}   // namespace
 
 void TraktInterceptor::install()
 {

@@ -6,7 +6,7 @@ std::shared_ptr<TraktLogin> &installedLogin()
     static std::shared_ptr<TraktLogin> login;
     return login;
 }
-} // namespace
+}   // namespace
 
 std::shared_ptr<TraktLogin> TraktLogin::current()
 {

@@ -37,7 +37,7 @@ QString pick(const char *variable, const char *built)
     return QString::fromUtf8(built).trimmed();
 }
 
-} // namespace
+}   // namespace
 
 TraktOptions TraktOptions::fromBuildAndEnvironment()
 {

@@ -29,4 +29,4 @@ struct TraktOptions
 namespace trakt {
 inline constexpr const char *redirectUri = "zelvo://trakt";
 inline constexpr const char *apiVersion = "2";
-} // namespace trakt
+}   // namespace trakt

@@ -33,7 +33,7 @@ QCoro::Task<TraktToken> postToken(Json body)
     co_return TraktToken::fromJson(bodyOf(response));
 }
 
-} // namespace
+}   // namespace
 
 QString TraktRepository::apiUrl(const QString &path)
 {

@@ -17,7 +17,7 @@
 namespace trakt_extra_keys {
 inline const QString ignoreRefreshToken = QStringLiteral("_ignoreRefreshToken");   // bool: re-sent after a renewal
 inline const QString ignoreRetry = QStringLiteral("_ignoreRetry");                 // bool: re-sent after a 429 wait
-} // namespace trakt_extra_keys
+}   // namespace trakt_extra_keys
 
 class TraktRepository
 {

@@ -6,7 +6,19 @@
 
 #include "utils/enum_names.h"
 
-enum class Anime4K { off, modeAHQ, modeBHQ, modeCHQ, modeAAHQ, modeBBHQ, modeCAHQ, modeAFast, modeBFast, modeCFast, modeAAFast, modeBBFast, modeCAFast };
+enum class Anime4K { off,
+                     modeAHQ,
+                     modeBHQ,
+                     modeCHQ,
+                     modeAAHQ,
+                     modeBBHQ,
+                     modeCAHQ,
+                     modeAFast,
+                     modeBFast,
+                     modeCFast,
+                     modeAAFast,
+                     modeBBFast,
+                     modeCAFast };
 
 const EnumMeta &enumMeta(Anime4K);
 

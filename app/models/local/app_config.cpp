@@ -47,7 +47,10 @@ void read(const json::ObjectReader &r, std::string_view key, ThemeMode &out)
 // ---- nested records -----------------------------------------------------------------------
 
 template <class T>
-    requires requires(const Json &j) { T::fromJson(j); }
+requires requires(const Json &j)
+{
+    T::fromJson(j);
+}
 void read(const json::ObjectReader &r, std::string_view key, T &out)
 {
     if (auto v = r.optObject<T>(key, [](const Json &j) { return T::fromJson(j); }))
@@ -56,10 +59,19 @@ void read(const json::ObjectReader &r, std::string_view key, T &out)
         out = T{};
 }
 
-Json write(const DanmuConfig &v) { return v.toJson(); }
-Json write(const SubtitleStyle &v) { return v.toJson(); }
+Json write(const DanmuConfig &v)
+{
+    return v.toJson();
+}
+Json write(const SubtitleStyle &v)
+{
+    return v.toJson();
+}
 // Keeps the key's place; toJson fills in the form the caller asked for.
-Json write(const BackupWebDAV &) { return Json(nullptr); }
+Json write(const BackupWebDAV &)
+{
+    return Json(nullptr);
+}
 
 // ---- copy arguments -----------------------------------------------------------------------
 
@@ -85,7 +97,7 @@ void apply(T &field, const std::optional<Wrapped<T>> &change)
         field = change->value;
 }
 
-} // namespace
+}   // namespace
 
 const EnumMeta &enumMeta(ThemeMode)
 {

@@ -8,7 +8,10 @@
 #include "utils/enum_names.h"
 
 // `auto` is a C++ keyword: its value is spelt `auto_` in code and "auto" in JSON.
-enum class AppLanguage { auto_, hans, hant, en };
+enum class AppLanguage { auto_,
+                         hans,
+                         hant,
+                         en };
 
 const EnumMeta &enumMeta(AppLanguage);
 
@@ -19,7 +22,7 @@ QString displayText(AppLanguage value);
 struct AppLocale
 {
     QString languageCode;
-    QString scriptCode;  // empty when none
+    QString scriptCode;   // empty when none
     bool operator==(const AppLocale &) const = default;
     // "zh_Hans", "en".
     QString name() const { return scriptCode.isEmpty() ? languageCode : languageCode + u'_' + scriptCode; }

@@ -6,6 +6,8 @@
 
 #include "utils/enum_names.h"
 
-enum class BackgroundMode { pause, backgroundPlay, pipPlay };
+enum class BackgroundMode { pause,
+                            backgroundPlay,
+                            pipPlay };
 
 const EnumMeta &enumMeta(BackgroundMode);

@@ -6,6 +6,8 @@
 
 #include "utils/enum_names.h"
 
-enum class BackgroundStyle { defaultColor, dynamicColor, backdrop };
+enum class BackgroundStyle { defaultColor,
+                             dynamicColor,
+                             backdrop };
 
 const EnumMeta &enumMeta(BackgroundStyle);

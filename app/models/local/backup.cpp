@@ -79,7 +79,7 @@ std::optional<QString> decryptOptional(const std::optional<QString> &part, const
     }
 }
 
-} // namespace
+}   // namespace
 
 QByteArray BackupKeys::key() const
 {

@@ -47,8 +47,8 @@ struct BackupKeys
     QString keyWord = QStringLiteral(ZELVO_BACKUP_KEY_WORD);
     QString ivWord = QStringLiteral(ZELVO_BACKUP_IV_WORD);
 
-    QByteArray key() const; // 32 bytes
-    QByteArray iv() const;  // 16 bytes
+    QByteArray key() const;   // 32 bytes
+    QByteArray iv() const;    // 16 bytes
 };
 
 struct Backup

@@ -9,7 +9,8 @@
 
 #include <QString>
 
-enum class SecretForm { Protected, Plain };
+enum class SecretForm { Protected,
+                        Plain };
 
 class BackupWebDAV
 {

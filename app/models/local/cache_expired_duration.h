@@ -9,7 +9,10 @@
 
 class S;
 
-enum class CacheExpiredDuration { day1, day7, day30, never };
+enum class CacheExpiredDuration { day1,
+                                  day7,
+                                  day30,
+                                  never };
 
 const EnumMeta &enumMeta(CacheExpiredDuration);
 

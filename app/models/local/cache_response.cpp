@@ -21,7 +21,8 @@ class WorkerAwaiter
 public:
     using Result = std::invoke_result_t<F>;
 
-    explicit WorkerAwaiter(F work) : _work(std::move(work)) { }
+    explicit WorkerAwaiter(F work)
+        : _work(std::move(work)) {}
 
     bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<> handle)
@@ -116,7 +117,7 @@ QString elementText(const Json &value)
     return QString::fromUtf8(json::dump(value));
 }
 
-} // namespace
+}   // namespace
 
 std::optional<qint64> CacheResponse::getContentLength(const CacheHeaderList &headers,
                                                       std::optional<qint64> recordedLength)

@@ -25,7 +25,10 @@
 using ResponseData = std::variant<std::monostate, Json, QString, QByteArray>;
 
 // How a response body is handed over, in the order of the HTTP client's response types.
-enum class CacheBodyKind { json, stream, plain, bytes };
+enum class CacheBodyKind { json,
+                           stream,
+                           plain,
+                           bytes };
 
 // Header names with their values, in order.
 using CacheHeaderList = QList<QPair<QString, QStringList>>;
@@ -38,11 +41,11 @@ public:
 
 struct CacheResponse
 {
-    DateTime date;                        // when the entry was made, UTC
-    std::optional<DateTime> expireTime;   // UTC; none: never expires
-    std::optional<QByteArray> data;       // the serialised body
-    std::optional<QByteArray> headers;    // the header map as UTF-8 JSON text
-    std::optional<qint64> contentLength;  // decides where the body is (de)serialised
+    DateTime date;                         // when the entry was made, UTC
+    std::optional<DateTime> expireTime;    // UTC; none: never expires
+    std::optional<QByteArray> data;        // the serialised body
+    std::optional<QByteArray> headers;     // the header map as UTF-8 JSON text
+    std::optional<qint64> contentLength;   // decides where the body is (de)serialised
 
     // Bodies above this many bytes are (de)serialised on a background worker.
     static constexpr qint64 kWorkerThreshold = 51200;

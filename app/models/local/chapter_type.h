@@ -8,7 +8,9 @@
 
 class S;
 
-enum class ChapterType { alwaysShow, onlyShowIfThumbnailAvailable, hide };
+enum class ChapterType { alwaysShow,
+                         onlyShowIfThumbnailAvailable,
+                         hide };
 
 const EnumMeta &enumMeta(ChapterType);
 

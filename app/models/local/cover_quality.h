@@ -8,7 +8,9 @@
 
 class S;
 
-enum class CoverQuality { low, medium, high };
+enum class CoverQuality { low,
+                          medium,
+                          high };
 
 const EnumMeta &enumMeta(CoverQuality);
 

@@ -20,7 +20,7 @@ Json write(const QList<DanmuUrl> &urls)
     return array;
 }
 
-} // namespace
+}   // namespace
 
 DanmuConfig DanmuConfig::fromJson(const Json &json)
 {
@@ -44,8 +44,8 @@ Json DanmuConfig::toJson() const
 DanmuConfig DanmuConfig::copyWith(const Changes &changes) const
 {
     DanmuConfig c = *this;
-#define APPLY(name)                                                                                \
-    if (changes.name)                                                                              \
+#define APPLY(name)   \
+    if (changes.name) \
         c.name = *changes.name;
     APPLY(enable)
     APPLY(maxScrollLines)

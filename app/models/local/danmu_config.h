@@ -21,25 +21,25 @@
 // X(type, name, default), in declared and JSON order. textTransparency is the opacity (1.0 fully
 // opaque); blockedWords holds one entry per line ("/.../" is a regular expression); baseUrls is the
 // former plain address list, moved into `urls` at start.
-#define ZELVO_DANMU_CONFIG_FIELDS(X) \
-    X(bool, enable, true) \
-    X(qint64, maxScrollLines, 5) \
-    X(qint64, maxTopLines, 3) \
-    X(qint64, maxBottomLines, 3) \
-    X(qint64, maximumOnScreen, 100) \
-    X(double, scrollSpeed, 1.0) \
-    X(double, textScale, 1.0) \
-    X(double, textTransparency, 1.0) \
-    X(bool, textBold, false) \
-    X(bool, rememberSelectedDanmu, true) \
-    X(bool, mergeDuplicates, false) \
-    X(bool, preventOverlap, true) \
-    X(QString, blockedWords, {}) \
-    X(QStringList, baseUrls, {}) \
-    X(QList<DanmuUrl>, urls, defaultUrls()) \
-    X(DanmuLanguage, danmuLanguage, DanmuLanguage::original) \
+#define ZELVO_DANMU_CONFIG_FIELDS(X)                                                          \
+    X(bool, enable, true)                                                                     \
+    X(qint64, maxScrollLines, 5)                                                              \
+    X(qint64, maxTopLines, 3)                                                                 \
+    X(qint64, maxBottomLines, 3)                                                              \
+    X(qint64, maximumOnScreen, 100)                                                           \
+    X(double, scrollSpeed, 1.0)                                                               \
+    X(double, textScale, 1.0)                                                                 \
+    X(double, textTransparency, 1.0)                                                          \
+    X(bool, textBold, false)                                                                  \
+    X(bool, rememberSelectedDanmu, true)                                                      \
+    X(bool, mergeDuplicates, false)                                                           \
+    X(bool, preventOverlap, true)                                                             \
+    X(QString, blockedWords, {})                                                              \
+    X(QStringList, baseUrls, {})                                                              \
+    X(QList<DanmuUrl>, urls, defaultUrls())                                                   \
+    X(DanmuLanguage, danmuLanguage, DanmuLanguage::original)                                  \
     X(DanmuImplementationMode, danmuImplementationMode, DanmuImplementationMode::surfaceView) \
-    X(DanmuMatchMode, danmuMatchMode, DanmuMatchMode::hashAndFileName) \
+    X(DanmuMatchMode, danmuMatchMode, DanmuMatchMode::hashAndFileName)                        \
     X(bool, visible, true)
 
 struct DanmuConfig

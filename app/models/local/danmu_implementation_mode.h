@@ -6,6 +6,7 @@
 
 #include "utils/enum_names.h"
 
-enum class DanmuImplementationMode { view, surfaceView };
+enum class DanmuImplementationMode { view,
+                                     surfaceView };
 
 const EnumMeta &enumMeta(DanmuImplementationMode);

@@ -8,7 +8,9 @@
 
 class S;
 
-enum class DanmuLanguage { original, simplifiedChinese, traditionalChinese };
+enum class DanmuLanguage { original,
+                           simplifiedChinese,
+                           traditionalChinese };
 
 const EnumMeta &enumMeta(DanmuLanguage);
 

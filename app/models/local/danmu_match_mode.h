@@ -8,7 +8,8 @@
 
 class S;
 
-enum class DanmuMatchMode { hashAndFileName, fileNameOnly };
+enum class DanmuMatchMode { hashAndFileName,
+                            fileNameOnly };
 
 const EnumMeta &enumMeta(DanmuMatchMode);
 

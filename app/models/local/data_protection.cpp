@@ -60,7 +60,10 @@ QString keyPath()
 // What is found where the key belongs.
 struct KeyFile
 {
-    enum class State { Key, Missing, Damaged, Unreadable };
+    enum class State { Key,
+                       Missing,
+                       Damaged,
+                       Unreadable };
     State state = State::Missing;
     QByteArray key;
 };
@@ -185,7 +188,8 @@ QByteArray seal(const QByteArray &key, const QByteArray &plain)
         || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1
         || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, k, n) != 1
         || EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char *>(out.data()), &len,
-                             reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size())) != 1)
+                             reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size()))
+            != 1)
         throw DataProtectionError("protection failed");
     total = len;
     if (EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char *>(out.data()) + total, &len) != 1)
@@ -215,7 +219,8 @@ bool open(const QByteArray &key, const QByteArray &sealed, QByteArray &plain)
         || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1
         || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, k, n) != 1
         || EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char *>(out.data()), &len,
-                             reinterpret_cast<const unsigned char *>(body.constData()), int(body.size())) != 1)
+                             reinterpret_cast<const unsigned char *>(body.constData()), int(body.size()))
+            != 1)
         return false;
     total = len;
     if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, tagSize, const_cast<char *>(tag.constData())) != 1)
@@ -237,7 +242,7 @@ QByteArray decodeBase64Strict(const QString &text, bool &ok)
     return ok ? *decoded : QByteArray();
 }
 
-} // namespace
+}   // namespace
 
 bool isProtected(const QString &stored)
 {
@@ -328,4 +333,4 @@ QString keyFilePath()
     return keyDirectory() + QStringLiteral("/data_protection.key");
 }
 
-} // namespace DataProtection
+}   // namespace DataProtection

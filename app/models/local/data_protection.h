@@ -28,7 +28,9 @@ public:
 
 struct UnprotectResult
 {
-    enum class Status { Plain, Legacy, Unreadable };
+    enum class Status { Plain,
+                        Legacy,
+                        Unreadable };
 
     Status status = Status::Plain;
     QString value;
@@ -64,4 +66,4 @@ void setKeyDirectory(const QString &dir);
 QString keyDirectory();
 QString keyFilePath();
 
-} // namespace DataProtection
+}   // namespace DataProtection

@@ -26,7 +26,7 @@ bool run(bool encrypt, const std::string &in, std::string &out)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 bool protect(const std::string &plain, std::string &blob)
 {
@@ -38,6 +38,6 @@ bool unprotect(const std::string &blob, std::string &plain)
     return run(false, blob, plain);
 }
 
-} // namespace DataProtectionWin
+}   // namespace DataProtectionWin
 
 #endif

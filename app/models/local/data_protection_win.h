@@ -10,6 +10,6 @@ namespace DataProtectionWin {
 bool protect(const std::string &plain, std::string &blob);
 bool unprotect(const std::string &blob, std::string &plain);
 
-} // namespace DataProtectionWin
+}   // namespace DataProtectionWin
 
 #endif

@@ -7,7 +7,10 @@
 #include "utils/enum_names.h"
 
 // `auto` is a C++ keyword: its value is spelt `auto_` in code and "auto" in JSON.
-enum class DecodingType { auto_, hwPlus, hw, sw };
+enum class DecodingType { auto_,
+                          hwPlus,
+                          hw,
+                          sw };
 
 const EnumMeta &enumMeta(DecodingType);
 

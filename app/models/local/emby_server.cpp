@@ -39,19 +39,18 @@ QVariant optionalText(const std::optional<QString> &v)
     return v ? QVariant(*v) : QVariant();
 }
 
-} // namespace
+}   // namespace
 
 EmbyServer::EmbyServer(Fields fields)
-    : _fields(std::move(fields))
-    , _authenticate(decodeAuthenticate(_fields.authenticateJson))
+    : _fields(std::move(fields)), _authenticate(decodeAuthenticate(_fields.authenticateJson))
 {
 }
 
 EmbyServer EmbyServer::copyWith(const Changes &c) const
 {
     Fields f = _fields;
-#define APPLY(field)                                                                                \
-    if (c.field)                                                                                   \
+#define APPLY(field) \
+    if (c.field)     \
         f.field = *c.field;
     APPLY(authenticateJson)
     APPLY(avatarTag)
@@ -249,19 +248,34 @@ QStringList EmbyServer::stringListFromText(const QString &text)
     }
 }
 
-QString EmbyServer::viewSortListToText(const QList<ViewSortData> &list) { return listToText(list); }
-QList<ViewSortData> EmbyServer::viewSortListFromText(const QString &text) { return listFromText<ViewSortData>(text); }
-QString EmbyServer::viewFilterListToText(const QList<ViewFilterData> &list) { return listToText(list); }
+QString EmbyServer::viewSortListToText(const QList<ViewSortData> &list)
+{
+    return listToText(list);
+}
+QList<ViewSortData> EmbyServer::viewSortListFromText(const QString &text)
+{
+    return listFromText<ViewSortData>(text);
+}
+QString EmbyServer::viewFilterListToText(const QList<ViewFilterData> &list)
+{
+    return listToText(list);
+}
 QList<ViewFilterData> EmbyServer::viewFilterListFromText(const QString &text)
 {
     return listFromText<ViewFilterData>(text);
 }
-QString EmbyServer::serverRoutingListToText(const QList<ServerRouting> &list) { return listToText(list); }
+QString EmbyServer::serverRoutingListToText(const QList<ServerRouting> &list)
+{
+    return listToText(list);
+}
 QList<ServerRouting> EmbyServer::serverRoutingListFromText(const QString &text)
 {
     return listFromText<ServerRouting>(text);
 }
-QString EmbyServer::viewCoverTypeListToText(const QList<ViewCoverTypeData> &list) { return listToText(list); }
+QString EmbyServer::viewCoverTypeListToText(const QList<ViewCoverTypeData> &list)
+{
+    return listToText(list);
+}
 QList<ViewCoverTypeData> EmbyServer::viewCoverTypeListFromText(const QString &text)
 {
     return listFromText<ViewCoverTypeData>(text);

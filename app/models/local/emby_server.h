@@ -26,33 +26,33 @@
 class S;
 
 // X(type, field, JSON key and column name), in declared order.
-#define ZELVO_EMBY_SERVER_FIELDS(X)                                                                 \
-    X(std::optional<qint64>, id, "id", "id")                                                       \
-    X(std::optional<QString>, displayName, "displayName", "display_name")                          \
-    X(QString, serverName, "serverName", "server_name")                                            \
-    X(QString, serverUrl, "serverUrl", "server_url")                                               \
-    X(QString, username, "username", "username")                                                   \
-    X(QString, password, "password", "password")                                                   \
-    X(QString, authenticateJson, "authenticateJson", "authenticate_json")                          \
-    X(qint64, orderIndex, "orderIndex", "order_index")                                             \
-    X(bool, hideUsername, "hideUsername", "hide_username")                                         \
-    X(std::optional<QString>, iconUrl, "iconUrl", "icon_url")                                      \
-    X(QStringList, hideLibraryList, "hideLibraryList", "hide_library_list")                        \
-    X(QStringList, libraryOrderIndexList, "libraryOrderIndexList", "library_order_index_list")     \
-    X(std::optional<QString>, avatarTag, "avatarTag", "avatar_tag")                                \
-    X(QList<ViewSortData>, viewSortList, "viewSortList", "view_sort_list")                         \
-    X(QList<ViewFilterData>, viewFilterList, "viewFilterList", "view_filter_list")                 \
-    X(QString, selectedServerRoutingId, "selectedServerRoutingId", "selected_server_routing_id")   \
-    X(QList<ServerRouting>, serverRoutingList, "serverRoutingList", "server_routing_list")         \
-    X(bool, hideFederated, "hideFederated", "hide_federated")                                      \
-    X(bool, isJellyfin, "isJellyfin", "is_jellyfin")                                               \
-    X(std::optional<DateTime>, lastWatchedDate, "lastWatchedDate", "last_watched_date")            \
-    X(QString, mainRoutingName, "mainRoutingName", "main_routing_name")                            \
-    X(bool, isActive, "isActive", "is_active")                                                     \
-    X(bool, isPrivate, "isPrivate", "is_private")                                                  \
-    X(QString, remark, "remark", "remark")                                                         \
-    X(QList<ViewCoverTypeData>, viewCoverTypeList, "viewCoverTypeList", "view_cover_type_list")    \
-    X(bool, strmDirectLinkPlay, "strmDirectLinkPlay", "strm_direct_link_play")                     \
+#define ZELVO_EMBY_SERVER_FIELDS(X)                                                              \
+    X(std::optional<qint64>, id, "id", "id")                                                     \
+    X(std::optional<QString>, displayName, "displayName", "display_name")                        \
+    X(QString, serverName, "serverName", "server_name")                                          \
+    X(QString, serverUrl, "serverUrl", "server_url")                                             \
+    X(QString, username, "username", "username")                                                 \
+    X(QString, password, "password", "password")                                                 \
+    X(QString, authenticateJson, "authenticateJson", "authenticate_json")                        \
+    X(qint64, orderIndex, "orderIndex", "order_index")                                           \
+    X(bool, hideUsername, "hideUsername", "hide_username")                                       \
+    X(std::optional<QString>, iconUrl, "iconUrl", "icon_url")                                    \
+    X(QStringList, hideLibraryList, "hideLibraryList", "hide_library_list")                      \
+    X(QStringList, libraryOrderIndexList, "libraryOrderIndexList", "library_order_index_list")   \
+    X(std::optional<QString>, avatarTag, "avatarTag", "avatar_tag")                              \
+    X(QList<ViewSortData>, viewSortList, "viewSortList", "view_sort_list")                       \
+    X(QList<ViewFilterData>, viewFilterList, "viewFilterList", "view_filter_list")               \
+    X(QString, selectedServerRoutingId, "selectedServerRoutingId", "selected_server_routing_id") \
+    X(QList<ServerRouting>, serverRoutingList, "serverRoutingList", "server_routing_list")       \
+    X(bool, hideFederated, "hideFederated", "hide_federated")                                    \
+    X(bool, isJellyfin, "isJellyfin", "is_jellyfin")                                             \
+    X(std::optional<DateTime>, lastWatchedDate, "lastWatchedDate", "last_watched_date")          \
+    X(QString, mainRoutingName, "mainRoutingName", "main_routing_name")                          \
+    X(bool, isActive, "isActive", "is_active")                                                   \
+    X(bool, isPrivate, "isPrivate", "is_private")                                                \
+    X(QString, remark, "remark", "remark")                                                       \
+    X(QList<ViewCoverTypeData>, viewCoverTypeList, "viewCoverTypeList", "view_cover_type_list")  \
+    X(bool, strmDirectLinkPlay, "strmDirectLinkPlay", "strm_direct_link_play")                   \
     X(bool, enableFailover, "enableFailover", "enable_failover")
 
 class EmbyServer
@@ -63,29 +63,29 @@ public:
     // (avatarTag and displayName may be none); the others default as below.
     struct Fields
     {
-        std::optional<qint64> id;                   // row key; none until first stored
-        std::optional<QString> displayName;         // where none or empty, screens show serverName
+        std::optional<qint64> id;             // row key; none until first stored
+        std::optional<QString> displayName;   // where none or empty, screens show serverName
         QString serverName;
-        QString serverUrl;                          // main base address
+        QString serverUrl;   // main base address
         QString username;
         QString password;
-        QString authenticateJson;                   // the login result (Authenticate) as JSON text
-        qint64 orderIndex = 0;                      // position in the server list, from 0
-        bool hideUsername = false;                  // carried unchanged
+        QString authenticateJson;    // the login result (Authenticate) as JSON text
+        qint64 orderIndex = 0;       // position in the server list, from 0
+        bool hideUsername = false;   // carried unchanged
         std::optional<QString> iconUrl;
-        QStringList hideLibraryList;                // ids of hidden libraries
-        QStringList libraryOrderIndexList;          // library ids in the user's order
+        QStringList hideLibraryList;         // ids of hidden libraries
+        QStringList libraryOrderIndexList;   // library ids in the user's order
         std::optional<QString> avatarTag;
         QList<ViewSortData> viewSortList;
         QList<ViewFilterData> viewFilterList;
-        QString selectedServerRoutingId;            // empty: the main address
+        QString selectedServerRoutingId;   // empty: the main address
         QList<ServerRouting> serverRoutingList;
         bool hideFederated = false;
         bool isJellyfin = false;
-        std::optional<DateTime> lastWatchedDate;    // local time
+        std::optional<DateTime> lastWatchedDate;   // local time
         QString mainRoutingName;
-        bool isActive = true;                       // the last login check succeeded
-        bool isPrivate = false;                     // carried unchanged
+        bool isActive = true;     // the last login check succeeded
+        bool isPrivate = false;   // carried unchanged
         QString remark;
         QList<ViewCoverTypeData> viewCoverTypeList;
         bool strmDirectLinkPlay = false;
@@ -128,19 +128,29 @@ public:
     // A column name with its stored value.
     using Column = QPair<QString, QVariant>;
 
-    EmbyServer() : EmbyServer(Fields{}) { }
+    EmbyServer()
+        : EmbyServer(Fields{}) {}
     explicit EmbyServer(Fields fields);
 
 #define ZELVO_EMBY_SERVER_GETTER(type, field, key, column) \
-    const type &field() const { return _fields.field; }
+    const type &field() const                              \
+    {                                                      \
+        return _fields.field;                              \
+    }
     ZELVO_EMBY_SERVER_FIELDS(ZELVO_EMBY_SERVER_GETTER)
 #undef ZELVO_EMBY_SERVER_GETTER
 
-    const Fields &fields() const { return _fields; }
+    const Fields &fields() const
+    {
+        return _fields;
+    }
 
     // The login result decoded from authenticateJson; the empty login when that text does not
     // decode. Derived: not stored, not written, not compared.
-    const Authenticate &authenticate() const { return _authenticate; }
+    const Authenticate &authenticate() const
+    {
+        return _authenticate;
+    }
 
     EmbyServer copyWith(const Changes &changes) const;
 
@@ -150,7 +160,10 @@ public:
     QString getServerUrl(const QSet<qint64> &finishFailoverServers) const;
 
     // The user id of the login; the empty text when the login does not decode.
-    QString getUserId() const { return _authenticate.user.id; }
+    QString getUserId() const
+    {
+        return _authenticate.user.id;
+    }
 
     // "Watched today", "Watched yesterday" or "Watched N days ago" (localised), by calendar days
     // in local time between the last watched date and `now`; none without a last watched date.
@@ -171,7 +184,10 @@ public:
     static EmbyServer fromJson(const Json &json);
 
     // All 27 fields, lists by value.
-    bool operator==(const EmbyServer &other) const { return _fields == other._fields; }
+    bool operator==(const EmbyServer &other) const
+    {
+        return _fields == other._fields;
+    }
 
     // Converters of the list columns; a text that does not decode to the right elements gives
     // the empty list.

@@ -7,9 +7,9 @@
 
 struct EmbyServerPublicInfo
 {
-    QString serverName;   // "ServerName"
-    QString version;      // "Version"; a Jellyfin server's begins with "10."
-    QString productName;  // "ProductName" ("Jellyfin Server"); the empty text when not sent
+    QString serverName;    // "ServerName"
+    QString version;       // "Version"; a Jellyfin server's begins with "10."
+    QString productName;   // "ProductName" ("Jellyfin Server"); the empty text when not sent
 
     // A Jellyfin server: its version begins with "10.", or (newer releases, whose version no
     // longer does) its product name says so.

@@ -7,7 +7,10 @@
 #include "utils/enum_names.h"
 
 // `auto` is a C++ keyword: its value is spelt `auto_` in code and "auto" in JSON.
-enum class Hwdec { auto_, no, d3d11va, d3d11vaCopy };
+enum class Hwdec { auto_,
+                   no,
+                   d3d11va,
+                   d3d11vaCopy };
 
 const EnumMeta &enumMeta(Hwdec);
 

@@ -8,7 +8,9 @@
 
 class S;
 
-enum class IntroSkipMode { off, showSkipButton, autoSkip };
+enum class IntroSkipMode { off,
+                           showSkipButton,
+                           autoSkip };
 
 const EnumMeta &enumMeta(IntroSkipMode);
 

@@ -7,11 +7,28 @@
 namespace {
 
 constexpr std::array<const char *, 19> kTypeStrings = {
-    "Series", "Season", "Episode", "Movie", "Folder", "BoxSet", "Playlist", "MusicAlbum", "Audio", "Video",
-    "Photo",  "Game",   "TvChannel", "Tag", "Genre", "Person", "Studio", "CollectionFolder", "MusicVideo",
+    "Series",
+    "Season",
+    "Episode",
+    "Movie",
+    "Folder",
+    "BoxSet",
+    "Playlist",
+    "MusicAlbum",
+    "Audio",
+    "Video",
+    "Photo",
+    "Game",
+    "TvChannel",
+    "Tag",
+    "Genre",
+    "Person",
+    "Studio",
+    "CollectionFolder",
+    "MusicVideo",
 };
 
-} // namespace
+}   // namespace
 
 namespace ItemTypes {
 
@@ -48,4 +65,4 @@ QString join(const QList<ItemType> &types)
     return parts.join(QLatin1Char(','));
 }
 
-} // namespace ItemTypes
+}   // namespace ItemTypes

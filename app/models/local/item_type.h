@@ -39,4 +39,4 @@ std::optional<ItemType> formType(const QString &type);
 // Type strings joined with "," as the item-type query keys of the server API take them.
 QString join(const QList<ItemType> &types);
 
-} // namespace ItemTypes
+}   // namespace ItemTypes

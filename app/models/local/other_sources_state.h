@@ -10,7 +10,9 @@
 #include "models/remote/item_list.h"
 #include "utils/json.h"
 
-enum class OtherSourcesStatus { loading, success, failure };
+enum class OtherSourcesStatus { loading,
+                                success,
+                                failure };
 
 // "loading", "success", "failure".
 std::string_view otherSourcesStatusJsonText(OtherSourcesStatus status);
@@ -20,9 +22,9 @@ struct OtherSourcesState
     std::optional<QString> imdb;   // the ids searched for
     std::optional<QString> tvdb;
     std::optional<QString> tmdb;
-    qint64 embyServerId = 0;       // id of the server searched
+    qint64 embyServerId = 0;   // id of the server searched
     OtherSourcesStatus status = OtherSourcesStatus::loading;
-    QList<Item> data;              // the items found; empty while loading
+    QList<Item> data;   // the items found; empty while loading
 
     struct Changes
     {

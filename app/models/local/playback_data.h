@@ -18,12 +18,12 @@ struct PlaybackData
     Item item;
     std::optional<std::chrono::microseconds> startPosition;   // none: the player's own rule
     std::optional<QString> sourceId;
-    std::optional<qint64> audioStreamIndex;                   // -1 off, none no choice
+    std::optional<qint64> audioStreamIndex;   // -1 off, none no choice
     std::optional<qint64> subtitleStreamIndex;
     std::optional<qint64> secondarySubtitleStreamIndex;
     std::optional<PlaybackInfo> playbackInfo;
-    std::optional<ServerRouting> serverRouting;               // none: the server's current address
-    std::optional<QList<Item>> episodes;                      // the season's episodes, external mpv only
+    std::optional<ServerRouting> serverRouting;   // none: the server's current address
+    std::optional<QList<Item>> episodes;          // the season's episodes, external mpv only
 };
 
 Q_DECLARE_METATYPE(PlaybackData)

@@ -6,6 +6,11 @@
 
 #include "utils/enum_names.h"
 
-enum class PlayerOrientation { landscape, sensorLandscape, portrait, sensorPortrait, sensor, video };
+enum class PlayerOrientation { landscape,
+                               sensorLandscape,
+                               portrait,
+                               sensorPortrait,
+                               sensor,
+                               video };
 
 const EnumMeta &enumMeta(PlayerOrientation);

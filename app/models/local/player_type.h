@@ -6,6 +6,7 @@
 
 #include "utils/enum_names.h"
 
-enum class PlayerType { exo, mpv };
+enum class PlayerType { exo,
+                        mpv };
 
 const EnumMeta &enumMeta(PlayerType);

@@ -7,18 +7,28 @@
 namespace {
 
 constexpr std::array<const char *, 7> kTexts = {
-    "%DolbyVision%", "%HDR%", "%SDR%", "%HighBitrate%", "%LowBitrate%", "%HighFrameRate%", "%LowFrameRate%",
+    "%DolbyVision%",
+    "%HDR%",
+    "%SDR%",
+    "%HighBitrate%",
+    "%LowBitrate%",
+    "%HighFrameRate%",
+    "%LowFrameRate%",
 };
 
-} // namespace
+}   // namespace
 
 namespace PreferredVersionTags {
 
 const QList<PreferredVersionTag> &values()
 {
     static const QList<PreferredVersionTag> all = {
-        PreferredVersionTag::dolbyVision, PreferredVersionTag::hdr,           PreferredVersionTag::sdr,
-        PreferredVersionTag::highBitrate, PreferredVersionTag::lowBitrate,    PreferredVersionTag::highFrameRate,
+        PreferredVersionTag::dolbyVision,
+        PreferredVersionTag::hdr,
+        PreferredVersionTag::sdr,
+        PreferredVersionTag::highBitrate,
+        PreferredVersionTag::lowBitrate,
+        PreferredVersionTag::highFrameRate,
         PreferredVersionTag::lowFrameRate,
     };
     return all;
@@ -64,4 +74,4 @@ QString getDisplayName(PreferredVersionTag tag)
     return getDisplayName(tag, S::current());
 }
 
-} // namespace PreferredVersionTags
+}   // namespace PreferredVersionTags

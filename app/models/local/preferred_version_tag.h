@@ -9,7 +9,13 @@
 
 class S;
 
-enum class PreferredVersionTag { dolbyVision, hdr, sdr, highBitrate, lowBitrate, highFrameRate, lowFrameRate };
+enum class PreferredVersionTag { dolbyVision,
+                                 hdr,
+                                 sdr,
+                                 highBitrate,
+                                 lowBitrate,
+                                 highFrameRate,
+                                 lowFrameRate };
 
 namespace PreferredVersionTags {
 
@@ -22,4 +28,4 @@ std::optional<PreferredVersionTag> fromText(const QString &line);
 QString getDisplayName(PreferredVersionTag tag, const S &s);
 QString getDisplayName(PreferredVersionTag tag);
 
-} // namespace PreferredVersionTags
+}   // namespace PreferredVersionTags

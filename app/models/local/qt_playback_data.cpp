@@ -13,7 +13,7 @@ Json orNull(const std::optional<T> &value)
         return *value;
 }
 
-} // namespace
+}   // namespace
 
 Json QtPlaybackData::toJson() const
 {

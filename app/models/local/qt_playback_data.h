@@ -18,20 +18,20 @@
 
 struct QtPlaybackData
 {
-    qint64 embyServerId = 0;                 // id of the server record; the player echoes it back
-    QString embyServerUrl;                   // the address the player uses
+    qint64 embyServerId = 0;   // id of the server record; the player echoes it back
+    QString embyServerUrl;     // the address the player uses
     bool isJellyfin = false;
     QString embyUserId;
     QString accessToken;
     Item item;
     QList<QPair<QString, QString>> queryParameters;   // client identification, "UserId" included
-    QString authorization;                   // value of the Authorization header, token included
+    QString authorization;                            // value of the Authorization header, token included
     QString userAgent;
     QString deviceId;
-    Json deviceProfile = Json::object();     // {"DeviceProfile": {...}}
-    QString configDir;                       // mpv configuration folder
-    QString logDir;                          // mpv log folder
-    std::optional<qint64> position;          // microseconds
+    Json deviceProfile = Json::object();   // {"DeviceProfile": {...}}
+    QString configDir;                     // mpv configuration folder
+    QString logDir;                        // mpv log folder
+    std::optional<qint64> position;        // microseconds
     std::optional<QString> sourceId;
     std::optional<qint64> audioStreamIndex;
     std::optional<qint64> subtitleStreamIndex;
@@ -45,7 +45,7 @@ struct QtPlaybackData
 
 struct PlayerData
 {
-    Json playerConfig = Json::object();      // the whole settings record as it is stored
+    Json playerConfig = Json::object();   // the whole settings record as it is stored
     QtPlaybackData playbackData;
 
     // {"playerConfig": ..., "playbackData": ...}, in this order.

@@ -2,11 +2,12 @@
 
 #include "models/record_support.h"
 
-#define FIELDS(X)                                                                                   \
-    X(serverId, "serverId") X(itemId, "itemId") X(sourceId, "sourceId") X(sourceName, "sourceName")    \
-    X(audioIndex, "audioIndex") X(audioLang, "audioLang") X(subtitleIndex, "subtitleIndex")            \
-    X(subtitleLang, "subtitleLang") X(secondarySubtitleIndex, "secondarySubtitleIndex")                \
-    X(secondarySubtitleLang, "secondarySubtitleLang")
+#define FIELDS(X)                                                                               \
+    X(serverId, "serverId")                                                                     \
+    X(itemId, "itemId") X(sourceId, "sourceId") X(sourceName, "sourceName")                     \
+        X(audioIndex, "audioIndex") X(audioLang, "audioLang") X(subtitleIndex, "subtitleIndex") \
+            X(subtitleLang, "subtitleLang") X(secondarySubtitleIndex, "secondarySubtitleIndex") \
+                X(secondarySubtitleLang, "secondarySubtitleLang")
 
 Json RememberTrack::toJson() const
 {

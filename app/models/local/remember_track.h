@@ -13,7 +13,7 @@ struct RememberTrack
     QString itemId;     // SeasonId of the item, or its Id when it has no season
     QString sourceId;
     QString sourceName;
-    std::optional<qint64> audioIndex;      // position among the version's audio streams
+    std::optional<qint64> audioIndex;   // position among the version's audio streams
     std::optional<QString> audioLang;
     std::optional<qint64> subtitleIndex;   // position among the version's subtitle streams
     std::optional<QString> subtitleLang;

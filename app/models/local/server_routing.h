@@ -10,8 +10,8 @@
 
 struct ServerRouting
 {
-    QString id;                  // a UUID text given when the address is added
-    QString url;                 // the alternative base address
+    QString id;    // a UUID text given when the address is added
+    QString url;   // the alternative base address
     std::optional<QString> name;
 
     // Fails unless "id" and "url" are texts; "name" may be missing or null.

@@ -6,6 +6,7 @@
 
 #include "utils/enum_names.h"
 
-enum class ServersSortBy { orderIndex, lastWatchedDate };
+enum class ServersSortBy { orderIndex,
+                           lastWatchedDate };
 
 const EnumMeta &enumMeta(ServersSortBy);

@@ -77,15 +77,30 @@ Json write(E value)
 {
     return enumToJson(value);
 }
-inline Json write(bool v) { return Json(v); }
-inline Json write(qint64 v) { return Json(v); }
-inline Json write(double v) { return Json(v); }
-inline Json write(const QString &v) { return json::fromQString(v); }
-inline Json write(const QStringList &v) { return json::fromStringList(v); }
+inline Json write(bool v)
+{
+    return Json(v);
+}
+inline Json write(qint64 v)
+{
+    return Json(v);
+}
+inline Json write(double v)
+{
+    return Json(v);
+}
+inline Json write(const QString &v)
+{
+    return json::fromQString(v);
+}
+inline Json write(const QStringList &v)
+{
+    return json::fromStringList(v);
+}
 template <class T>
 Json write(const std::optional<T> &v)
 {
     return v ? write(*v) : Json(nullptr);
 }
 
-} // namespace settings_fields
+}   // namespace settings_fields

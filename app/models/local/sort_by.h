@@ -8,7 +8,24 @@
 
 class S;
 
-enum class SortBy { dateCreated, sortName, communityRating, criticRating, productionYear, premiereDate, officialRating, datePlayed, runtime, totalBitrate, size, fileName, dateLastContentAdded, isFavoriteOrLiked, random, isFolder, defaultChannelOrder, channelNumber };
+enum class SortBy { dateCreated,
+                    sortName,
+                    communityRating,
+                    criticRating,
+                    productionYear,
+                    premiereDate,
+                    officialRating,
+                    datePlayed,
+                    runtime,
+                    totalBitrate,
+                    size,
+                    fileName,
+                    dateLastContentAdded,
+                    isFavoriteOrLiked,
+                    random,
+                    isFolder,
+                    defaultChannelOrder,
+                    channelNumber };
 
 const EnumMeta &enumMeta(SortBy);
 

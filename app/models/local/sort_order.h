@@ -6,7 +6,8 @@
 
 #include "utils/enum_names.h"
 
-enum class SortOrder { ascending, descending };
+enum class SortOrder { ascending,
+                       descending };
 
 const EnumMeta &enumMeta(SortOrder);
 

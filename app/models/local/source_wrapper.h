@@ -12,10 +12,10 @@
 
 struct SourceWrapper
 {
-    EmbyServer server;                   // the server that has it
-    Item item;                           // the item on that server
-    MediaSource source;                  // the version
-    std::optional<qint64> episodeCount;  // for an episode: items the search found there
+    EmbyServer server;                    // the server that has it
+    Item item;                            // the item on that server
+    MediaSource source;                   // the version
+    std::optional<qint64> episodeCount;   // for an episode: items the search found there
 
     bool isHDR() const { return source.isHDR(); }
     bool isDolbyVision() const { return source.isDolbyVision(); }

@@ -6,6 +6,8 @@
 
 #include "utils/enum_names.h"
 
-enum class StartupMode { none, federatedVision, lastServer };
+enum class StartupMode { none,
+                         federatedVision,
+                         lastServer };
 
 const EnumMeta &enumMeta(StartupMode);

@@ -8,7 +8,15 @@
 
 class S;
 
-enum class StreamLanguage { off, def, chs, cht, chi, eng, jpn, kor, other };
+enum class StreamLanguage { off,
+                            def,
+                            chs,
+                            cht,
+                            chi,
+                            eng,
+                            jpn,
+                            kor,
+                            other };
 
 const EnumMeta &enumMeta(StreamLanguage);
 

@@ -26,8 +26,8 @@ Json SubtitleStyle::toJson() const
 SubtitleStyle SubtitleStyle::copyWith(const Changes &changes) const
 {
     SubtitleStyle s = *this;
-#define APPLY(name)                                                                                \
-    if (changes.name)                                                                              \
+#define APPLY(name)   \
+    if (changes.name) \
         s.name = *changes.name;
     APPLY(subFontSize)
     APPLY(subPos)

@@ -11,25 +11,25 @@
 // X(type, name, default), in declared and JSON order. subFont is mpv's sub-font, set only when
 // given; the defaults of the colours are opaque white (-1), opaque black (-16777216) and
 // transparent black (0).
-#define ZELVO_SUBTITLE_STYLE_FIELDS(X) \
-    X(std::optional<QString>, subFont, std::nullopt) \
-    X(qint64, subFontSize, 55) \
-    X(qint64, subPos, 100) \
-    X(qint64, subBorderSize, 3) \
-    X(qint64, subShadowOffset, 0) \
-    X(double, subScale, 1.0) \
-    X(bool, subBold, false) \
-    X(qint64, subColor, -1) \
-    X(qint64, subBorderColor, -16777216) \
-    X(qint64, subShadowColor, 0) \
-    X(QString, subAssOverride, QStringLiteral("no")) \
-    X(qint64, secondarySubPos, 0) \
+#define ZELVO_SUBTITLE_STYLE_FIELDS(X)                           \
+    X(std::optional<QString>, subFont, std::nullopt)             \
+    X(qint64, subFontSize, 55)                                   \
+    X(qint64, subPos, 100)                                       \
+    X(qint64, subBorderSize, 3)                                  \
+    X(qint64, subShadowOffset, 0)                                \
+    X(double, subScale, 1.0)                                     \
+    X(bool, subBold, false)                                      \
+    X(qint64, subColor, -1)                                      \
+    X(qint64, subBorderColor, -16777216)                         \
+    X(qint64, subShadowColor, 0)                                 \
+    X(QString, subAssOverride, QStringLiteral("no"))             \
+    X(qint64, secondarySubPos, 0)                                \
     X(QString, secondarySubAssOverride, QStringLiteral("strip")) \
-    X(qint64, exoSubFontSize, 20) \
-    X(qint64, exoSubPos, 8) \
-    X(bool, exoSubBold, false) \
-    X(qint64, exoSubColor, -1) \
-    X(qint64, exoSubBorderColor, -16777216) \
+    X(qint64, exoSubFontSize, 20)                                \
+    X(qint64, exoSubPos, 8)                                      \
+    X(bool, exoSubBold, false)                                   \
+    X(qint64, exoSubColor, -1)                                   \
+    X(qint64, exoSubBorderColor, -16777216)                      \
     X(QString, exoAssOverride, QStringLiteral("no"))
 
 struct SubtitleStyle

@@ -12,15 +12,15 @@ class S;
 
 struct Track
 {
-    qint64 id = -1;                   // the engine's track id; -1 is the "none" entry
-    std::optional<QString> type;      // "audio", "sub", ...
+    qint64 id = -1;                // the engine's track id; -1 is the "none" entry
+    std::optional<QString> type;   // "audio", "sub", ...
     std::optional<QString> title;
     std::optional<QString> lang;
     bool selected = false;
     bool secondarySelected = false;
-    std::optional<qint64> mainSelection;          // "main-selection"
+    std::optional<qint64> mainSelection;   // "main-selection"
     bool external = false;
-    std::optional<QString> externalFilename;      // "external-filename"
+    std::optional<QString> externalFilename;   // "external-filename"
     // The server stream this track stands for; set by the in-app player, not part of the JSON.
     std::optional<MediaStream> mediaStream;
 

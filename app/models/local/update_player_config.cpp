@@ -4,8 +4,9 @@
 
 using namespace settings_fields;
 
-#define UPDATE_PLAYER_CONFIG_SCALARS(X)                                                             \
-    X(lastRate) X(lastVolume) X(x) X(y) X(width) X(height) X(isMaximized) X(isFullscreen)
+#define UPDATE_PLAYER_CONFIG_SCALARS(X) \
+    X(lastRate)                         \
+    X(lastVolume) X(x) X(y) X(width) X(height) X(isMaximized) X(isFullscreen)
 
 namespace {
 
@@ -14,7 +15,7 @@ void read(const json::ObjectReader &r, std::string_view key, std::optional<bool>
     out = r.optBool(key);
 }
 
-} // namespace
+}   // namespace
 
 UpdatePlayerConfig UpdatePlayerConfig::fromJson(const Json &json)
 {

@@ -13,11 +13,11 @@
 struct UpdatePlayerConfig
 {
     std::optional<double> lastRate;
-    std::optional<qint64> lastVolume;      // 0 to 100
+    std::optional<qint64> lastVolume;   // 0 to 100
     std::optional<SubtitleStyle> subtitleStyle;
     std::optional<DanmuConfig> danmuConfig;
     std::optional<VideoAspect> rememberVideoAspect;
-    std::optional<qint64> x;               // player window, screen pixels
+    std::optional<qint64> x;   // player window, screen pixels
     std::optional<qint64> y;
     std::optional<qint64> width;
     std::optional<qint64> height;

@@ -6,6 +6,8 @@
 
 #include "utils/enum_names.h"
 
-enum class VideoAspect { fit, stretch, crop };
+enum class VideoAspect { fit,
+                         stretch,
+                         crop };
 
 const EnumMeta &enumMeta(VideoAspect);

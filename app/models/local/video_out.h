@@ -6,7 +6,9 @@
 
 #include "utils/enum_names.h"
 
-enum class VideoOut { libmpv, gpu, gpuNext };
+enum class VideoOut { libmpv,
+                      gpu,
+                      gpuNext };
 
 const EnumMeta &enumMeta(VideoOut);
 

@@ -6,6 +6,7 @@
 
 #include "utils/enum_names.h"
 
-enum class ViewCoverType { primary, backdrop };
+enum class ViewCoverType { primary,
+                           backdrop };
 
 const EnumMeta &enumMeta(ViewCoverType);

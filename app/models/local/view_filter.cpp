@@ -5,7 +5,10 @@
 
 namespace {
 
-std::string text(const QString &value) { return value.toStdString(); }
+std::string text(const QString &value)
+{
+    return value.toStdString();
+}
 
 ItemType readItemType(const json::ObjectReader &r)
 {
@@ -26,7 +29,7 @@ QString readRequired(const json::ObjectReader &r, std::string_view key)
     return *value;
 }
 
-} // namespace
+}   // namespace
 
 QString itemTypeValueName(ItemType type)
 {
@@ -180,4 +183,4 @@ QString ViewFilter::getControllerId() const
 namespace {
 // The router finds the type by name ("ViewFilter") when a screen passes a filter itself.
 const int registeredViewFilter = qRegisterMetaType<ViewFilter>("ViewFilter");
-} // namespace
+}   // namespace

@@ -23,7 +23,12 @@
 class ViewFilter
 {
 public:
-    enum class Kind { tag = 1, genre = 2, folder = 3, favorite = 4, people = 5, studio = 6 };
+    enum class Kind { tag = 1,
+                      genre = 2,
+                      folder = 3,
+                      favorite = 4,
+                      people = 5,
+                      studio = 6 };
 
     ViewFilter() = default;
 

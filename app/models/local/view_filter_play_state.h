@@ -8,7 +8,10 @@
 
 class S;
 
-enum class ViewFilterPlayState { all, isPlayed, isUnplayed, isResumable };
+enum class ViewFilterPlayState { all,
+                                 isPlayed,
+                                 isUnplayed,
+                                 isResumable };
 
 const EnumMeta &enumMeta(ViewFilterPlayState);
 

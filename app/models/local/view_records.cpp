@@ -35,8 +35,7 @@ TabMap<V> readTabMap(const json::ObjectReader &r, std::string_view key, F &&read
         for (auto it = v->begin(); it != v->end(); ++it) {
             const auto tab = enumFromName<ViewTab>(QString::fromStdString(it.key()));
             if (!tab)
-                throw JsonError(it.key(), "`" + it.key() + "` is not one of the supported values: "
-                                              + enumMetaOf<ViewTab>().names.join(QStringLiteral(", ")).toStdString());
+                throw JsonError(it.key(), "`" + it.key() + "` is not one of the supported values: " + enumMetaOf<ViewTab>().names.join(QStringLiteral(", ")).toStdString());
             map = map.with(*tab, json::within(it.key(), [&] { return read(it.value()); }));
         }
         return map;
@@ -52,7 +51,7 @@ Json writeTabMap(const TabMap<V> &map, F &&write)
     return object;
 }
 
-} // namespace
+}   // namespace
 
 SortData SortData::fromJson(const Json &json)
 {
@@ -104,8 +103,9 @@ Json ViewCoverTypeData::toJson() const
     return object;
 }
 
-#define VIEW_FILTER_LISTS(X)                                                                        \
-    X(genres, "genres") X(tags, "tags") X(years, "years") X(studios, "studios")                    \
+#define VIEW_FILTER_LISTS(X)                                \
+    X(genres, "genres")                                     \
+    X(tags, "tags") X(years, "years") X(studios, "studios") \
         X(officialRatings, "officialRatings")
 
 ViewFilterData ViewFilterData::fromJson(const Json &json)

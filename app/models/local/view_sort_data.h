@@ -27,8 +27,8 @@ inline size_t qHash(const SortData &value, size_t seed = 0)
 
 struct ViewSortData
 {
-    QString id;                    // id of the library, or the key of a filtered list
-    TabMap<SortData> sortData;     // a tab without an entry has no saved choice
+    QString id;                  // id of the library, or the key of a filtered list
+    TabMap<SortData> sortData;   // a tab without an entry has no saved choice
 
     // Needs "id" as text and "sortData" as an object whose keys are tab names.
     static ViewSortData fromJson(const Json &json);

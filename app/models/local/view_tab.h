@@ -8,7 +8,14 @@
 
 class S;
 
-enum class ViewTab { all, resume, genre, tag, favorite, boxSet, folder, studio };
+enum class ViewTab { all,
+                     resume,
+                     genre,
+                     tag,
+                     favorite,
+                     boxSet,
+                     folder,
+                     studio };
 
 const EnumMeta &enumMeta(ViewTab);
 

@@ -7,8 +7,8 @@
 
 struct WindowInfo
 {
-    std::optional<double> x;       // left edge, screen pixels
-    std::optional<double> y;       // top edge
+    std::optional<double> x;   // left edge, screen pixels
+    std::optional<double> y;   // top edge
     std::optional<double> width;
     std::optional<double> height;
     bool isMaximized = false;

@@ -6,7 +6,8 @@ Authenticate Authenticate::fromJson(const Json &json)
 {
     const json::ObjectReader r(json);
     Authenticate result;
-    result.user = r.getObject<User>("User", [](const Json &v) { return User::fromJson(v); }, User());
+    result.user = r.getObject<User>(
+        "User", [](const Json &v) { return User::fromJson(v); }, User());
     result.accessToken = r.getString("AccessToken");
     return result;
 }

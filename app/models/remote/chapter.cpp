@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kMarkerTexts = {"Chapter", "IntroStart", "IntroEnd", "CreditsStart"};
 
-} // namespace
+}   // namespace
 
 std::string_view markerTypeJsonText(MarkerType type)
 {
@@ -52,13 +52,13 @@ static size_t fieldHash(size_t seed, MarkerType type)
     return combine(seed, size_t(type));
 }
 
-} // namespace records
+}   // namespace records
 
-#define CHAPTER_FIELDS(X)                                                                           \
-    X(chapterIndex, "ChapterIndex")                                                                \
-    X(name, "Name")                                                                                \
-    X(startPositionTicks, "StartPositionTicks")                                                    \
-    X(markerType, "MarkerType")                                                                    \
+#define CHAPTER_FIELDS(X)                       \
+    X(chapterIndex, "ChapterIndex")             \
+    X(name, "Name")                             \
+    X(startPositionTicks, "StartPositionTicks") \
+    X(markerType, "MarkerType")                 \
     X(imageTag, "ImageTag")
 
 Chapter Chapter::fromJson(const Json &json)

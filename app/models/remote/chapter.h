@@ -8,7 +8,10 @@
 
 #include "utils/json.h"
 
-enum class MarkerType { chapter, introStart, introEnd, creditsStart };
+enum class MarkerType { chapter,
+                        introStart,
+                        introEnd,
+                        creditsStart };
 
 // "Chapter", "IntroStart", "IntroEnd", "CreditsStart".
 std::string_view markerTypeJsonText(MarkerType type);

@@ -2,8 +2,9 @@
 
 #include "models/record_support.h"
 
-#define FIELDS(X) \
-    X(name, "Name") X(url, "Url")
+#define FIELDS(X)   \
+    X(name, "Name") \
+    X(url, "Url")
 
 ExternalUrl ExternalUrl::fromJson(const Json &json)
 {

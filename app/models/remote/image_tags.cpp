@@ -2,8 +2,9 @@
 
 #include "models/record_support.h"
 
-#define FIELDS(X) \
-    X(primary, "Primary") X(logo, "Logo") X(thumb, "Thumb")
+#define FIELDS(X)         \
+    X(primary, "Primary") \
+    X(logo, "Logo") X(thumb, "Thumb")
 
 ImageTags ImageTags::fromJson(const Json &json)
 {

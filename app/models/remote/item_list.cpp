@@ -3,63 +3,63 @@
 #include "models/record_support.h"
 #include "utils/number_text.h"
 
-#define ITEM_FIELDS(X)                                                                              \
-    X(name, "Name")                                                                                \
-    X(serverId, "ServerId")                                                                        \
-    X(id, "Id")                                                                                    \
-    X(runTimeTicks, "RunTimeTicks")                                                                \
-    X(indexNumber, "IndexNumber")                                                                  \
-    X(parentIndexNumber, "ParentIndexNumber")                                                      \
-    X(isFolder, "IsFolder")                                                                        \
-    X(type, "Type")                                                                                \
-    X(parentLogoItemId, "ParentLogoItemId")                                                        \
-    X(parentBackdropItemId, "ParentBackdropItemId")                                                \
-    X(parentBackdropImageTags, "ParentBackdropImageTags")                                          \
-    X(userData, "UserData")                                                                        \
-    X(seriesName, "SeriesName")                                                                    \
-    X(seriesId, "SeriesId")                                                                        \
-    X(seasonId, "SeasonId")                                                                        \
-    X(seriesPrimaryImageTag, "SeriesPrimaryImageTag")                                              \
-    X(seasonName, "SeasonName")                                                                    \
-    X(imageTags, "ImageTags")                                                                      \
-    X(backdropImageTags, "BackdropImageTags")                                                      \
-    X(parentLogoImageTag, "ParentLogoImageTag")                                                    \
-    X(mediaType, "MediaType")                                                                      \
-    X(dateCreated, "DateCreated")                                                                  \
-    X(canDelete, "CanDelete")                                                                      \
-    X(canDownload, "CanDownload")                                                                  \
-    X(externalUrls, "ExternalUrls")                                                                \
-    X(path, "Path")                                                                                \
-    X(fileName, "FileName")                                                                        \
-    X(parentId, "ParentId")                                                                        \
-    X(childCount, "ChildCount")                                                                    \
-    X(primaryImageAspectRatio, "PrimaryImageAspectRatio")                                          \
-    X(collectionType, "CollectionType")                                                            \
-    X(communityRating, "CommunityRating")                                                          \
-    X(premiereDate, "PremiereDate")                                                                \
-    X(endDate, "EndDate")                                                                          \
-    X(officialRating, "OfficialRating")                                                            \
-    X(genres, "Genres")                                                                            \
-    X(overview, "Overview")                                                                        \
-    X(mediaSources, "MediaSources")                                                                \
-    X(productionYear, "ProductionYear")                                                            \
-    X(parentThumbItemId, "ParentThumbItemId")                                                      \
-    X(parentThumbImageTag, "ParentThumbImageTag")                                                  \
-    X(recursiveItemCount, "RecursiveItemCount")                                                    \
-    X(primaryImageItemId, "PrimaryImageItemId")                                                    \
-    X(primaryImageTag, "PrimaryImageTag")                                                          \
-    X(genreItems, "GenreItems")                                                                    \
-    X(people, "People")                                                                            \
-    X(studios, "Studios")                                                                          \
-    X(tagItems, "TagItems")                                                                        \
-    X(status, "Status")                                                                            \
-    X(chapters, "Chapters")                                                                        \
-    X(partCount, "PartCount")                                                                      \
-    X(width, "Width")                                                                              \
-    X(height, "Height")                                                                            \
-    X(providerIds, "ProviderIds")                                                                  \
-    X(taglines, "Taglines")                                                                        \
-    X(productionLocations, "ProductionLocations")                                                  \
+#define ITEM_FIELDS(X)                                    \
+    X(name, "Name")                                       \
+    X(serverId, "ServerId")                               \
+    X(id, "Id")                                           \
+    X(runTimeTicks, "RunTimeTicks")                       \
+    X(indexNumber, "IndexNumber")                         \
+    X(parentIndexNumber, "ParentIndexNumber")             \
+    X(isFolder, "IsFolder")                               \
+    X(type, "Type")                                       \
+    X(parentLogoItemId, "ParentLogoItemId")               \
+    X(parentBackdropItemId, "ParentBackdropItemId")       \
+    X(parentBackdropImageTags, "ParentBackdropImageTags") \
+    X(userData, "UserData")                               \
+    X(seriesName, "SeriesName")                           \
+    X(seriesId, "SeriesId")                               \
+    X(seasonId, "SeasonId")                               \
+    X(seriesPrimaryImageTag, "SeriesPrimaryImageTag")     \
+    X(seasonName, "SeasonName")                           \
+    X(imageTags, "ImageTags")                             \
+    X(backdropImageTags, "BackdropImageTags")             \
+    X(parentLogoImageTag, "ParentLogoImageTag")           \
+    X(mediaType, "MediaType")                             \
+    X(dateCreated, "DateCreated")                         \
+    X(canDelete, "CanDelete")                             \
+    X(canDownload, "CanDownload")                         \
+    X(externalUrls, "ExternalUrls")                       \
+    X(path, "Path")                                       \
+    X(fileName, "FileName")                               \
+    X(parentId, "ParentId")                               \
+    X(childCount, "ChildCount")                           \
+    X(primaryImageAspectRatio, "PrimaryImageAspectRatio") \
+    X(collectionType, "CollectionType")                   \
+    X(communityRating, "CommunityRating")                 \
+    X(premiereDate, "PremiereDate")                       \
+    X(endDate, "EndDate")                                 \
+    X(officialRating, "OfficialRating")                   \
+    X(genres, "Genres")                                   \
+    X(overview, "Overview")                               \
+    X(mediaSources, "MediaSources")                       \
+    X(productionYear, "ProductionYear")                   \
+    X(parentThumbItemId, "ParentThumbItemId")             \
+    X(parentThumbImageTag, "ParentThumbImageTag")         \
+    X(recursiveItemCount, "RecursiveItemCount")           \
+    X(primaryImageItemId, "PrimaryImageItemId")           \
+    X(primaryImageTag, "PrimaryImageTag")                 \
+    X(genreItems, "GenreItems")                           \
+    X(people, "People")                                   \
+    X(studios, "Studios")                                 \
+    X(tagItems, "TagItems")                               \
+    X(status, "Status")                                   \
+    X(chapters, "Chapters")                               \
+    X(partCount, "PartCount")                             \
+    X(width, "Width")                                     \
+    X(height, "Height")                                   \
+    X(providerIds, "ProviderIds")                         \
+    X(taglines, "Taglines")                               \
+    X(productionLocations, "ProductionLocations")         \
     X(indexNumberEnd, "IndexNumberEnd")
 
 Item Item::fromJson(const Json &json)
@@ -118,7 +118,7 @@ std::optional<qint64> providerIntId(const std::optional<Json> &providerIds, std:
     return std::nullopt;
 }
 
-} // namespace
+}   // namespace
 
 std::optional<qint64> Item::getTmdb() const
 {

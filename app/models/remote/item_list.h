@@ -30,7 +30,7 @@ struct Item
     std::optional<qint64> indexNumber;         // episode number of an episode, season number of a season
     std::optional<qint64> parentIndexNumber;   // season number of an episode
     std::optional<bool> isFolder;
-    QString type;                              // the server's kind; ItemType::formType reads it
+    QString type;   // the server's kind; ItemType::formType reads it
     std::optional<QString> parentLogoItemId;
     std::optional<QString> parentBackdropItemId;
     std::optional<QStringList> parentBackdropImageTags;
@@ -71,15 +71,15 @@ struct Item
     std::optional<QList<People>> people;
     std::optional<QList<NameIdPair>> studios;
     std::optional<QList<NameIdPair>> tagItems;
-    std::optional<QString> status;                   // "Continuing" for a running series
+    std::optional<QString> status;   // "Continuing" for a running series
     std::optional<QList<Chapter>> chapters;
     std::optional<qint64> partCount;
-    std::optional<qint64> width;                     // pixels
-    std::optional<qint64> height;                    // pixels
-    std::optional<Json> providerIds;                 // any JSON, written back unchanged
+    std::optional<qint64> width;       // pixels
+    std::optional<qint64> height;      // pixels
+    std::optional<Json> providerIds;   // any JSON, written back unchanged
     std::optional<QStringList> taglines;
     std::optional<QStringList> productionLocations;
-    std::optional<qint64> indexNumberEnd;            // last episode of a multi-episode file
+    std::optional<qint64> indexNumberEnd;   // last episode of a multi-episode file
 
     // Throws JsonError when a value has the wrong form anywhere inside.
     static Item fromJson(const Json &json);

@@ -2,8 +2,9 @@
 
 #include "models/record_support.h"
 
-#define FIELDS(X) \
-    X(movieCount, "MovieCount") X(seriesCount, "SeriesCount") X(episodeCount, "EpisodeCount")
+#define FIELDS(X)               \
+    X(movieCount, "MovieCount") \
+    X(seriesCount, "SeriesCount") X(episodeCount, "EpisodeCount")
 
 LibraryCounts LibraryCounts::fromJson(const Json &json)
 {

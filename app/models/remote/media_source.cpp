@@ -4,21 +4,21 @@
 
 #include <cmath>
 
-#define MEDIA_SOURCE_FIELDS(X)                                                                      \
-    X(protocol, "Protocol")                                                                        \
-    X(id, "Id")                                                                                    \
-    X(path, "Path")                                                                                \
-    X(type, "Type")                                                                                \
-    X(container, "Container")                                                                      \
-    X(size, "Size")                                                                                \
-    X(name, "Name")                                                                                \
-    X(runTimeTicks, "RunTimeTicks")                                                                \
-    X(mediaStreams, "MediaStreams")                                                                \
-    X(bitrate, "Bitrate")                                                                          \
-    X(directStreamUrl, "DirectStreamUrl")                                                          \
-    X(eTag, "ETag")                                                                                \
-    X(transcodingUrl, "TranscodingUrl")                                                            \
-    X(supportsDirectStream, "SupportsDirectStream")                                                \
+#define MEDIA_SOURCE_FIELDS(X)                      \
+    X(protocol, "Protocol")                         \
+    X(id, "Id")                                     \
+    X(path, "Path")                                 \
+    X(type, "Type")                                 \
+    X(container, "Container")                       \
+    X(size, "Size")                                 \
+    X(name, "Name")                                 \
+    X(runTimeTicks, "RunTimeTicks")                 \
+    X(mediaStreams, "MediaStreams")                 \
+    X(bitrate, "Bitrate")                           \
+    X(directStreamUrl, "DirectStreamUrl")           \
+    X(eTag, "ETag")                                 \
+    X(transcodingUrl, "TranscodingUrl")             \
+    X(supportsDirectStream, "SupportsDirectStream") \
     X(supportsTranscoding, "SupportsTranscoding")
 
 MediaSource MediaSource::fromJson(const Json &json)
@@ -88,7 +88,7 @@ Resolution resolutionOf(const QList<MediaStream> &streams)
     return {video->width.value_or(0), video->height.value_or(0)};
 }
 
-} // namespace
+}   // namespace
 
 QList<MediaStream> MediaSource::getVideoStreams() const
 {

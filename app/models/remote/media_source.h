@@ -16,11 +16,11 @@ struct MediaSource
     QString path;
     QString type;
     QString container;
-    qint64 size = 0;             // bytes
-    QString name;                // shown to the user; the version rules match it
-    qint64 runTimeTicks = 0;     // ticks of 100 ns
+    qint64 size = 0;           // bytes
+    QString name;              // shown to the user; the version rules match it
+    qint64 runTimeTicks = 0;   // ticks of 100 ns
     QList<MediaStream> mediaStreams;
-    qint64 bitrate = 0;          // bits per second (key "Bitrate", unlike a stream's "BitRate")
+    qint64 bitrate = 0;   // bits per second (key "Bitrate", unlike a stream's "BitRate")
     std::optional<QString> directStreamUrl;
     std::optional<QString> eTag;
     std::optional<QString> transcodingUrl;

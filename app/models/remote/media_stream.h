@@ -13,24 +13,24 @@ struct MediaStream
 {
     std::optional<QString> codec;
     std::optional<QString> timeBase;
-    std::optional<QString> videoRange;          // the HDR, Dolby Vision and SDR tests look inside it
+    std::optional<QString> videoRange;   // the HDR, Dolby Vision and SDR tests look inside it
     std::optional<QString> displayTitle;
     std::optional<QString> title;
     std::optional<QString> nalLengthSize;
     std::optional<bool> isInterlaced;
-    std::optional<qint64> bitRate;              // bits per second
+    std::optional<qint64> bitRate;   // bits per second
     std::optional<qint64> bitDepth;
     std::optional<qint64> refFrames;
     std::optional<bool> isDefault;
     std::optional<bool> isForced;
-    std::optional<qint64> height;               // pixels
-    std::optional<qint64> width;                // pixels
-    std::optional<double> averageFrameRate;     // frames per second
-    std::optional<double> realFrameRate;        // frames per second
+    std::optional<qint64> height;             // pixels
+    std::optional<qint64> width;              // pixels
+    std::optional<double> averageFrameRate;   // frames per second
+    std::optional<double> realFrameRate;      // frames per second
     std::optional<QString> profile;
-    std::optional<QString> type;                // "Video", "Audio", "Subtitle", ...
+    std::optional<QString> type;   // "Video", "Audio", "Subtitle", ...
     std::optional<QString> aspectRatio;
-    std::optional<qint64> index;                // the server's index within its source
+    std::optional<qint64> index;   // the server's index within its source
     std::optional<bool> isExternal;
     std::optional<bool> isTextSubtitleStream;
     std::optional<bool> supportsExternalStream;
@@ -43,9 +43,9 @@ struct MediaStream
     std::optional<QString> displayLanguage;
     std::optional<QString> channelLayout;
     std::optional<qint64> channels;
-    std::optional<qint64> sampleRate;           // samples per second
+    std::optional<qint64> sampleRate;   // samples per second
     std::optional<QString> deliveryMethod;
-    std::optional<QString> deliveryUrl;         // server path of the delivered stream
+    std::optional<QString> deliveryUrl;   // server path of the delivered stream
     std::optional<bool> isExternalUrl;
     std::optional<QString> subtitleLocationType;
     std::optional<QString> path;

@@ -3,7 +3,8 @@
 #include "models/record_support.h"
 
 #define FIELDS(X) \
-    X(id, "Id") X(name, "Name") X(primaryImageTag, "PrimaryImageTag") X(role, "Role") X(type, "Type")
+    X(id, "Id")   \
+    X(name, "Name") X(primaryImageTag, "PrimaryImageTag") X(role, "Role") X(type, "Type")
 
 People People::fromJson(const Json &json)
 {

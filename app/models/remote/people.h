@@ -13,7 +13,7 @@ struct People
     QString name;
     QString primaryImageTag;   // the empty text when the server gives none
     std::optional<QString> role;
-    QString type;              // kind of participation as the server names it
+    QString type;   // kind of participation as the server names it
 
     static People fromJson(const Json &json);
     Json toJson() const;

@@ -8,7 +8,9 @@
 
 #include "utils/json.h"
 
-enum class EventName { timeUpdate, pause, unpause };
+enum class EventName { timeUpdate,
+                       pause,
+                       unpause };
 
 // "TimeUpdate", "Pause", "Unpause".
 std::string_view eventNameJsonText(EventName name);

@@ -2,8 +2,9 @@
 
 #include "models/record_support.h"
 
-#define FIELDS(X) \
-    X(mediaSources, "MediaSources") X(playSessionId, "PlaySessionId")
+#define FIELDS(X)                   \
+    X(mediaSources, "MediaSources") \
+    X(playSessionId, "PlaySessionId")
 
 PlaybackInfo PlaybackInfo::fromJson(const Json &json)
 {

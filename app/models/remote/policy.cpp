@@ -2,11 +2,12 @@
 
 #include "models/record_support.h"
 
-#define FIELDS(X) \
-    X(isAdministrator, "IsAdministrator") X(enableContentDeletion, "EnableContentDeletion") \
-    X(enableContentDeletionFromFolders, "EnableContentDeletionFromFolders") \
-    X(enableContentDownloading, "EnableContentDownloading") X(enableSubtitleDownloading, "EnableSubtitleDownloading") \
-    X(enableSubtitleManagement, "EnableSubtitleManagement")
+#define FIELDS(X)                                                                                                             \
+    X(isAdministrator, "IsAdministrator")                                                                                     \
+    X(enableContentDeletion, "EnableContentDeletion")                                                                         \
+        X(enableContentDeletionFromFolders, "EnableContentDeletionFromFolders")                                               \
+            X(enableContentDownloading, "EnableContentDownloading") X(enableSubtitleDownloading, "EnableSubtitleDownloading") \
+                X(enableSubtitleManagement, "EnableSubtitleManagement")
 
 Policy Policy::fromJson(const Json &json)
 {

@@ -15,7 +15,7 @@ T requiredObject(const json::ObjectReader &r, std::string_view key)
     return records::required(r.optObject<T>(key, [](const Json &j) { return T::fromJson(j); }), key);
 }
 
-} // namespace
+}   // namespace
 
 TraktToken TraktToken::fromJson(const Json &json)
 {

@@ -10,10 +10,10 @@
 
 struct TraktToken
 {
-    QString accessToken;           // "access_token", required
-    QString refreshToken;          // "refresh_token", required
-    qint64 expiresIn = 86400;      // "expires_in", seconds of validity
-    qint64 createdAt = 0;          // "created_at", seconds since 1970-01-01 UTC
+    QString accessToken;        // "access_token", required
+    QString refreshToken;       // "refresh_token", required
+    qint64 expiresIn = 86400;   // "expires_in", seconds of validity
+    qint64 createdAt = 0;       // "created_at", seconds since 1970-01-01 UTC
 
     // Seconds since 1970-01-01 UTC at which the token stops being valid.
     qint64 expiresAt() const { return createdAt + expiresIn; }

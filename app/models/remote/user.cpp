@@ -2,8 +2,9 @@
 
 #include "models/record_support.h"
 
-#define FIELDS(X) \
-    X(name, "Name") X(id, "Id") X(primaryImageTag, "PrimaryImageTag") X(policy, "Policy") X(serverId, "ServerId")
+#define FIELDS(X)   \
+    X(name, "Name") \
+    X(id, "Id") X(primaryImageTag, "PrimaryImageTag") X(policy, "Policy") X(serverId, "ServerId")
 
 User User::fromJson(const Json &json)
 {

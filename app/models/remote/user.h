@@ -11,8 +11,8 @@
 struct User
 {
     QString name;
-    QString id;                                // every user path of the server API contains it
-    std::optional<QString> primaryImageTag;    // the user's picture, shown as the server's avatar
+    QString id;                               // every user path of the server API contains it
+    std::optional<QString> primaryImageTag;   // the user's picture, shown as the server's avatar
     std::optional<Policy> policy;
     std::optional<QString> serverId;
 

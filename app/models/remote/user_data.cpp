@@ -2,12 +2,12 @@
 
 #include "models/record_support.h"
 
-#define USER_DATA_FIELDS(X)                                                                         \
-    X(playedPercentage, "PlayedPercentage")                                                        \
-    X(playbackPositionTicks, "PlaybackPositionTicks")                                              \
-    X(isFavorite, "IsFavorite")                                                                    \
-    X(lastPlayedDate, "LastPlayedDate")                                                            \
-    X(played, "Played")                                                                            \
+#define USER_DATA_FIELDS(X)                           \
+    X(playedPercentage, "PlayedPercentage")           \
+    X(playbackPositionTicks, "PlaybackPositionTicks") \
+    X(isFavorite, "IsFavorite")                       \
+    X(lastPlayedDate, "LastPlayedDate")               \
+    X(played, "Played")                               \
     X(unplayedItemCount, "UnplayedItemCount")
 
 UserData UserData::fromJson(const Json &json)

@@ -10,8 +10,8 @@
 
 struct UserData
 {
-    std::optional<double> playedPercentage;    // percent of the item played
-    qint64 playbackPositionTicks = 0;          // resume position, ticks of 100 ns
+    std::optional<double> playedPercentage;   // percent of the item played
+    qint64 playbackPositionTicks = 0;         // resume position, ticks of 100 ns
     bool isFavorite = false;
     std::optional<DateTime> lastPlayedDate;
     bool played = false;

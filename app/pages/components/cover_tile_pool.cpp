@@ -3,7 +3,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 
-CoverTilePool::CoverTilePool(QObject *parent) : QObject(parent) { }
+CoverTilePool::CoverTilePool(QObject *parent)
+    : QObject(parent) {}
 
 CoverTilePool::~CoverTilePool() = default;
 

@@ -30,7 +30,7 @@ QString presentText()
     }
 }
 
-} // namespace
+}   // namespace
 
 CoverTiles::CoverTiles(QObject *parent)
     : CoverTiles(AppConfigCubit::instance(), AppRouter::instance(), &ItemCubit::instance(), parent)
@@ -268,7 +268,10 @@ double CoverTiles::itemCoverCaptionHeight(int maxLines, bool showYear) const
     return CoverGeometry::itemCoverCaptionHeight(maxLines, showYear);
 }
 
-double CoverTiles::itemCoverGridExtra(bool showYear) const { return CoverGeometry::itemCoverGridExtra(showYear); }
+double CoverTiles::itemCoverGridExtra(bool showYear) const
+{
+    return CoverGeometry::itemCoverGridExtra(showYear);
+}
 
 double CoverTiles::episodeCaptionHeight(bool numberedTitle) const
 {

@@ -89,7 +89,9 @@ class CoverTiles : public QObject
 
 public:
     // Entries of a tile's menu, as runMenuEntry takes them (CoverNavigation::MenuEntry).
-    enum Entry { DeleteResume, Favorite, Played };
+    enum Entry { DeleteResume,
+                 Favorite,
+                 Played };
     Q_ENUM(Entry)
 
     // The application's settings, router and item holder.
@@ -135,7 +137,7 @@ public:
     // The grid `crossAxisExtent` wide (maxCrossAxisExtent as given: the caller multiplies by
     // coverScale).
     Q_INVOKABLE CoverGridLayout gridLayout(double crossAxisExtent, double maxCrossAxisExtent, double childAspectRatio,
-                                       double mainAxisSpacing, double crossAxisSpacing, double mainAxisExtra) const;
+                                           double mainAxisSpacing, double crossAxisSpacing, double mainAxisExtra) const;
     // The offset centring tile `index`; undefined when nothing should move.
     Q_INVOKABLE QVariant jumpToIndexOffset(int index, int count, double tileWidth, double leftInset, double rightInset,
                                            double spacing, double viewportWidth) const;

@@ -23,7 +23,7 @@ std::optional<EmbyServer> serverOf(const QVariant &serverId)
     return id ? embyServerByIdMaybe(*id) : std::nullopt;
 }
 
-} // namespace
+}   // namespace
 
 namespace DetailFrameRules {
 
@@ -57,11 +57,13 @@ QList<Item> toItems(const QVariant &items)
     return result;
 }
 
-} // namespace DetailFrameRules
+}   // namespace DetailFrameRules
 
-DetailFrame::DetailFrame(QObject *parent) : DetailFrame(AppConfigCubit::instance(), parent) { }
+DetailFrame::DetailFrame(QObject *parent)
+    : DetailFrame(AppConfigCubit::instance(), parent) {}
 
-DetailFrame::DetailFrame(AppConfigCubit *settings, QObject *parent) : QObject(parent), _settings(settings)
+DetailFrame::DetailFrame(AppConfigCubit *settings, QObject *parent)
+    : QObject(parent), _settings(settings)
 {
     if (_settings)
         connect(_settings, &CubitBase::stateChanged, this, &DetailFrame::settingsChanged);

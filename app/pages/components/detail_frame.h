@@ -58,7 +58,7 @@ QList<Item> toItems(const QVariant &items);
 // The fade's stop: opaque down to 288 pixels of a frame `height` high, as a fraction (0..1).
 double fadeStop(double height);
 
-} // namespace DetailFrameRules
+}   // namespace DetailFrameRules
 
 class DetailFrame : public QObject
 {

@@ -75,9 +75,9 @@ QString episodeLine(const Item &item)
 
 QList<NameIdPair> pairs(const Item &item, LinkKind kind)
 {
-    const std::optional<QList<NameIdPair>> &list = kind == LinkKind::genre    ? item.genreItems
-                                                  : kind == LinkKind::studio ? item.studios
-                                                                             : item.tagItems;
+    const std::optional<QList<NameIdPair>> &list = kind == LinkKind::genre ? item.genreItems
+        : kind == LinkKind::studio                                         ? item.studios
+                                                                           : item.tagItems;
     return list.value_or(QList<NameIdPair>{});
 }
 
@@ -129,7 +129,7 @@ std::optional<double> maximumSide(double side)
     return std::trunc(side);
 }
 
-} // namespace ItemBlockRules
+}   // namespace ItemBlockRules
 
 namespace {
 
@@ -157,7 +157,7 @@ const S *texts()
     }
 }
 
-} // namespace
+}   // namespace
 
 ItemBlocks::ItemBlocks(QObject *parent)
     : ItemBlocks(AppConfigCubit::instance(), AppRouter::instance(), parent)
@@ -190,7 +190,10 @@ std::optional<Item> ItemBlocks::toItem(const QVariant &given)
     return CoverTiles::toItem(given);
 }
 
-std::optional<qint64> ItemBlocks::toServerId(const QVariant &value) { return CoverTiles::toServerId(value); }
+std::optional<qint64> ItemBlocks::toServerId(const QVariant &value)
+{
+    return CoverTiles::toServerId(value);
+}
 
 ItemBlockValues ItemBlocks::blockValues(const QVariant &value) const
 {
@@ -268,7 +271,7 @@ QString ItemBlocks::imageSource(const QVariant &serverId, const QVariant &item, 
     if (!value || !server)
         return {};
     return ::imageSource(EmbyUrls::getImageUrl(*server, *value, {ImageType::primary, ImageType::backdrop, ImageType::thumb},
-                                              maximumSide(width), maximumSide(height)));
+                                               maximumSide(width), maximumSide(height)));
 }
 
 QString ItemBlocks::peopleImageSource(const QVariant &serverId, const QVariantMap &person, double width,

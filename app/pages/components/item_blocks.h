@@ -32,7 +32,9 @@ class S;
 // The rules behind the blocks, without QML.
 namespace ItemBlockRules {
 
-enum class LinkKind { genre, studio, tag };
+enum class LinkKind { genre,
+                      studio,
+                      tag };
 
 // "05:07" below an hour, "01:02:03" from an hour on (hours at least two digits: "100:00:00").
 QString chapterTime(qint64 startPositionTicks);
@@ -60,7 +62,7 @@ LinkPicture linkPicture(const QString &linkName, bool dark);
 // A picture's maximum side: none for an unbounded side (infinite, not a number, 0 or less).
 std::optional<double> maximumSide(double side);
 
-} // namespace ItemBlockRules
+}   // namespace ItemBlockRules
 
 // Everything the blocks show of an item (all empty for something that is not an item). The lists
 // hold one map per entry, as the blocks' delegates read them:

@@ -34,7 +34,7 @@ bool LoadMoreHook::lastPageBroughtItems() const
     // A failed page is not asked for again by itself: only a page that arrived with more to come.
     const auto status = _pagedList->status();
     return (status == PagedListController::RefreshSuccess || status == PagedListController::LoadSuccess)
-           && _pagedList->hasMore();
+        && _pagedList->hasMore();
 }
 
 void LoadMoreHook::setLastPageBroughtItems(bool value)

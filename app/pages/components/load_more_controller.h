@@ -32,7 +32,8 @@ class LoadMoreController : public QObject
     Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY changed)
 
 public:
-    explicit LoadMoreController(QObject *parent = nullptr) : QObject(parent) { }
+    explicit LoadMoreController(QObject *parent = nullptr)
+        : QObject(parent) {}
 
     bool isRefreshing() const { return _flags.isRefreshing(); }
     bool isLoadingMore() const { return _flags.isLoadingMore(); }
@@ -65,7 +66,8 @@ class LoadMoreHook : public QObject
                    lastPageBroughtItemsChanged)
 
 public:
-    explicit LoadMoreHook(QObject *parent = nullptr) : QObject(parent) { }
+    explicit LoadMoreHook(QObject *parent = nullptr)
+        : QObject(parent) {}
 
     LoadMoreController *controller() const { return _controller; }
     void setController(LoadMoreController *controller);

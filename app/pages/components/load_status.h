@@ -18,7 +18,10 @@ namespace LoadStatus {
 Q_NAMESPACE
 QML_ELEMENT
 
-enum Status { Idle, Loading, Success, Failure };
+enum Status { Idle,
+              Loading,
+              Success,
+              Failure };
 Q_ENUM_NS(Status)
 
 // The status of a holder state that is one of the four kinds (each a type of the variant).
@@ -34,4 +37,4 @@ Status of(const std::variant<Kinds...> &state)
     static_assert((std::is_same_v<IdleState, Kinds> || ...), "the idle kind must be one of the state's kinds");
     return Idle;
 }
-} // namespace LoadStatus
+}   // namespace LoadStatus

@@ -24,9 +24,10 @@ void logFailure(std::exception_ptr error)
     }
 }
 
-} // namespace
+}   // namespace
 
-PageHolder::PageHolder(Policy policy, QObject *parent) : QObject(parent), _policy(std::move(policy)) { }
+PageHolder::PageHolder(Policy policy, QObject *parent)
+    : QObject(parent), _policy(std::move(policy)) {}
 
 PageHolder::~PageHolder()
 {

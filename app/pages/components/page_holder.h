@@ -74,9 +74,11 @@ class PageHolder : public QObject
 
 public:
     // How the page loads when it opens.
-    enum class OpenLoad { CacheThenNetwork, CacheBesideNetwork };
+    enum class OpenLoad { CacheThenNetwork,
+                          CacheBesideNetwork };
     // What coming back to the page does: the page's quiet refresh, or the network as a retry.
-    enum class ReturnLoad { Refresh, Reload };
+    enum class ReturnLoad { Refresh,
+                            Reload };
 
     struct Policy
     {
@@ -150,7 +152,7 @@ protected:
         return nullptr;
     }
     // After the state holder was made, before the first load (the page's own helpers).
-    virtual void opened() { }
+    virtual void opened() {}
     virtual QCoro::Task<void> loadFromCache() = 0;
     // Also the retry.
     virtual QCoro::Task<void> loadFromNetwork() = 0;

@@ -33,7 +33,7 @@ int indexIn(const QVariantList &list, const QVariant &entry)
     return -1;
 }
 
-} // namespace
+}   // namespace
 
 QString ViewControllerRules::sortLabel(const QString &sortBy)
 {
@@ -57,7 +57,10 @@ QString ViewControllerRules::playStateLabel(const QString &playState)
     }
 }
 
-QStringList ViewControllerRules::playStates() { return enumMetaOf<ViewFilterPlayState>().names; }
+QStringList ViewControllerRules::playStates()
+{
+    return enumMetaOf<ViewFilterPlayState>().names;
+}
 
 SortPick ViewControllerRules::pickSort(const QString &currentKey, const QString &currentOrder,
                                        const QString &pickedKey, const QString &newKeyOrder)

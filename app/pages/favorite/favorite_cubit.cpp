@@ -26,7 +26,7 @@ QCoro::Task<void> settleFavorites(QCoro::Task<void> load, std::shared_ptr<std::e
     }
 }
 
-} // namespace
+}   // namespace
 
 QList<Item> &FavoriteState::listOf(ItemType type)
 {
@@ -66,8 +66,8 @@ bool FavoriteState::isEmpty() const
 
 const QList<ItemType> &favoriteSectionTypes()
 {
-    static const QList<ItemType> types{ItemType::movie,  ItemType::series, ItemType::season, ItemType::episode,
-                                       ItemType::video,  ItemType::boxSet, ItemType::person, ItemType::tvChannel};
+    static const QList<ItemType> types{ItemType::movie, ItemType::series, ItemType::season, ItemType::episode,
+                                       ItemType::video, ItemType::boxSet, ItemType::person, ItemType::tvChannel};
     return types;
 }
 

@@ -23,12 +23,17 @@ struct SectionInfo
 
 // In the order of favoriteSectionTypes().
 constexpr SectionInfo kSections[] = {
-    {"movies", "favoriteMovies"},   {"series", "favoriteSeries"},   {"seasons", "favoriteSeasons"},
-    {"episodes", "favoriteEpisodes"}, {"videos", "favoriteVideos"}, {"boxSets", "favoriteBoxSets"},
-    {"peoples", "favoritePerson"},  {"tvChannels", "favoriteTvChannel"},
+    {"movies", "favoriteMovies"},
+    {"series", "favoriteSeries"},
+    {"seasons", "favoriteSeasons"},
+    {"episodes", "favoriteEpisodes"},
+    {"videos", "favoriteVideos"},
+    {"boxSets", "favoriteBoxSets"},
+    {"peoples", "favoritePerson"},
+    {"tvChannels", "favoriteTvChannel"},
 };
 
-} // namespace
+}   // namespace
 
 FavoritePageHolder::FavoritePageHolder(QObject *parent)
     : PageHolder({.returnPath = QStringLiteral("/favorite")}, parent)
@@ -165,4 +170,3 @@ bool FavoritePageHolder::onRefresh(const std::optional<QString> &path)
     Q_UNUSED(loading);
     return true;
 }
-

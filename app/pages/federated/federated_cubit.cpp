@@ -29,7 +29,7 @@ void patch(QList<Item> &items, const QString &itemId, const UserData &userData)
     }
 }
 
-} // namespace
+}   // namespace
 
 std::optional<QList<EmbyServer>> federatedApplicationServers()
 {

@@ -28,7 +28,9 @@
 #include "models/remote/item_list.h"
 #include "models/remote/user_data.h"
 
-enum class FederatedStatus { loading, success, failure };
+enum class FederatedStatus { loading,
+                             success,
+                             failure };
 
 template <class Data>
 struct FederatedResult

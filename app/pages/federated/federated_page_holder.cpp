@@ -33,9 +33,10 @@ kept(const FederatedState<Data> &state, const QList<qint64> &available, const QL
     return list;
 }
 
-} // namespace
+}   // namespace
 
-FederatedPageHolder::FederatedPageHolder(QObject *parent) : QObject(parent)
+FederatedPageHolder::FederatedPageHolder(QObject *parent)
+    : QObject(parent)
 {
     _resume = new FederatedResumeCubit(this);
     _favorite = new FederatedFavoriteCubit(this);

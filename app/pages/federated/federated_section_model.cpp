@@ -129,9 +129,5 @@ QVariant FederatedSectionModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> FederatedSectionModel::roleNames() const
 {
-    return {{ServerIdRole, "serverId"},     {TitleRole, "title"},
-            {ServerHolderRole, "serverHolder"}, {ItemsRole, "items"},
-            {SecondRole, "second"},         {PortraitRole, "portrait"},
-            {SecondPortraitRole, "secondPortrait"}, {ItemCountRole, "itemCount"},
-            {SecondCountRole, "secondCount"}};
+    return {{ServerIdRole, "serverId"}, {TitleRole, "title"}, {ServerHolderRole, "serverHolder"}, {ItemsRole, "items"}, {SecondRole, "second"}, {PortraitRole, "portrait"}, {SecondPortraitRole, "secondPortrait"}, {ItemCountRole, "itemCount"}, {SecondCountRole, "secondCount"}};
 }

@@ -58,7 +58,7 @@ bool equalsIgnoringCase(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
+}   // namespace
 
 // The rows of one library list still to load, shared by the loads running them.
 struct HomeCubit::RowQueue

@@ -31,10 +31,10 @@
 
 struct HomeState
 {
-    QList<Item> recommend;     // at most 10, shown by the carousel
-    QList<Item> resume;        // continue watching, at most 50
-    QList<UserView> views;     // the libraries in display order
-    QList<Item> nextUp;        // always empty for an Emby server
+    QList<Item> recommend;   // at most 10, shown by the carousel
+    QList<Item> resume;      // continue watching, at most 50
+    QList<UserView> views;   // the libraries in display order
+    QList<Item> nextUp;      // always empty for an Emby server
 
     // Replaces the lists given and keeps the others.
     HomeState copyWith(std::optional<QList<Item>> newRecommend = std::nullopt,
@@ -128,7 +128,7 @@ private:
 
     EmbyServer _server;
     std::shared_ptr<SharedCompletion> _pending;
-    QStringList _serverOrder;   // library ids as the server last listed them
+    QStringList _serverOrder;                   // library ids as the server last listed them
     QHash<QString, QList<Item>> _pendingRows;   // rows ended but not yet published
     bool _flushScheduled = false;
     ErrorReporter _report;

@@ -42,8 +42,7 @@ HomeRow episodeRow(HomeRow::Kind kind, double coverScale)
     return row;
 }
 
-
-} // namespace
+}   // namespace
 
 QList<HomeRow> homeRows(const HomeState &state, bool hideHomeRecommend, bool hideResume, double coverScale)
 {
@@ -108,7 +107,8 @@ bool HomeServerListFilter::passes(const std::optional<QList<EmbyServer>> &server
 
 // ---- holder
 
-HomePageHolder::HomePageHolder(QObject *parent) : QObject(parent)
+HomePageHolder::HomePageHolder(QObject *parent)
+    : QObject(parent)
 {
     _rowModel = new HomeRowListModel(this);
     _recommendModel = new ItemListModel(this);

@@ -32,18 +32,21 @@ class RefreshCubit;
 // One row of the home page below the header.
 struct HomeRow
 {
-    enum class Kind { resume, nextUp, library, latest };
+    enum class Kind { resume,
+                      nextUp,
+                      library,
+                      latest };
 
     Kind kind = Kind::resume;
-    QString libraryId;            // latest: the library whose items the row shows
-    int viewIndex = -1;           // latest: its index in HomeState::views
-    double tileWidth = 0;         // logical pixels, cover scale applied
+    QString libraryId;                 // latest: the library whose items the row shows
+    int viewIndex = -1;                // latest: its index in HomeState::views
+    double tileWidth = 0;              // logical pixels, cover scale applied
     double aspectRatio = 16.0 / 9.0;   // width / height of a tile
-    bool thumbFirst = false;      // picture priority thumb, backdrop, primary (episode rows)
+    bool thumbFirst = false;           // picture priority thumb, backdrop, primary (episode rows)
     int titleLines = 1;
     bool yearLine = false;
     bool showRemoveFromResume = false;
-    QString titleRoute;           // where a click on the title line goes (empty: not clickable)
+    QString titleRoute;   // where a click on the title line goes (empty: not clickable)
 
     bool operator==(const HomeRow &other) const = default;
 };
@@ -66,7 +69,8 @@ bool homeShowsHeader(const HomeState &state, bool hideHomeRecommend);
 class HomeServerListFilter
 {
 public:
-    explicit HomeServerListFilter(qint64 serverId) : _serverId(serverId) { }
+    explicit HomeServerListFilter(qint64 serverId)
+        : _serverId(serverId) {}
     bool passes(const std::optional<QList<EmbyServer>> &servers);
 
 private:

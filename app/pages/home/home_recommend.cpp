@@ -152,7 +152,7 @@ QStringList preloadUrls(const EmbyServer &server, const QList<Item> &items, doub
     return urls;
 }
 
-} // namespace home_recommend
+}   // namespace home_recommend
 
 namespace {
 
@@ -162,14 +162,15 @@ TimerSource *&autoPlayTimerSource()
     return source;
 }
 
-} // namespace
+}   // namespace
 
 void HomeRecommendAutoPlay::setTimerSource(TimerSource *source)
 {
     autoPlayTimerSource() = source;
 }
 
-HomeRecommendAutoPlay::HomeRecommendAutoPlay(QObject *parent) : QObject(parent)
+HomeRecommendAutoPlay::HomeRecommendAutoPlay(QObject *parent)
+    : QObject(parent)
 {
     TimerSource &source = autoPlayTimerSource() ? *autoPlayTimerSource() : TimerSource::system();
     _timer = source.createTimer(false, [this] { emit step(); });

@@ -83,7 +83,7 @@ std::optional<QString> routeFor(const Item &item);
 // for items with a logo, the logo at half the width and a quarter of the height.
 QStringList preloadUrls(const EmbyServer &server, const QList<Item> &items, double width, double height);
 
-} // namespace home_recommend
+}   // namespace home_recommend
 
 // The 10-second automatic step. It runs while the carousel can be seen: some of it inside the
 // page's viewport (every visibility report sets that flag from the share shown) and its window

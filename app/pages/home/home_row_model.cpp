@@ -9,7 +9,7 @@ QString titleOf(const HomeRow &row, const HomeState &state)
     return state.views.at(row.viewIndex).view.name;
 }
 
-} // namespace
+}   // namespace
 
 QString HomeRowListModel::keyOf(const HomeRow &row)
 {

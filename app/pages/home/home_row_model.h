@@ -21,17 +21,17 @@ class HomeRowListModel : public QAbstractListModel
 public:
     enum Role {
         KeyRole = Qt::UserRole + 1,
-        KindRole,           // "resume", "nextUp", "library", "latest"
-        TitleRole,          // latest rows: the library's name (the others take their title from the texts)
+        KindRole,    // "resume", "nextUp", "library", "latest"
+        TitleRole,   // latest rows: the library's name (the others take their title from the texts)
         LibraryIdRole,
-        TileWidthRole,      // logical pixels, cover scale applied
-        AspectRatioRole,    // width / height
+        TileWidthRole,     // logical pixels, cover scale applied
+        AspectRatioRole,   // width / height
         ThumbFirstRole,
         TitleLinesRole,
         YearLineRole,
         ShowRemoveFromResumeRole,
         TitleRouteRole,
-        ItemsRole,          // the row's ItemListModel
+        ItemsRole,   // the row's ItemListModel
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -76,8 +76,7 @@ void MyHomePageState::pressFixedItem(int branch)
         if (_refresh)
             _refresh->refresh(path);
         emit refreshRequested(path);
-    }
-    else
+    } else
         _router->goBranch(branch);
 }
 

@@ -80,4 +80,3 @@ private:
     bool _refreshPending = false;
     QPointer<RefreshCubit> _refresh;
 };
-

@@ -26,8 +26,8 @@ struct BoxSetLoadingState
 };
 struct BoxSetSuccessState
 {
-    Item item;            // the collection
-    QList<Item> items;    // its children in the server's order, at most 100
+    Item item;           // the collection
+    QList<Item> items;   // its children in the server's order, at most 100
     bool operator==(const BoxSetSuccessState &) const = default;
 };
 struct BoxSetFailureState
@@ -65,7 +65,9 @@ private:
     QCoro::Task<void> _getData(CacheMode mode, QString id);
     QCoro::Task<Item> _getItemInfo(CacheMode mode, QString id);
     QCoro::Task<ItemList> _getBoxSet(CacheMode mode, QString id);
-    enum class OnError { silent, failureState, failureStateAndToast };
+    enum class OnError { silent,
+                         failureState,
+                         failureStateAndToast };
     QCoro::Task<void> _load(CacheMode mode, QString id, OnError onError);
 
     EmbyServer _server;

@@ -5,7 +5,6 @@
 #include "models/extension.h"
 #include "models/extension_choice.h"
 
-
 #include <cmath>
 
 namespace {
@@ -70,7 +69,7 @@ QList<SelectorEntry> streamEntries(const QList<MediaStream> &streams, const std:
     return result;
 }
 
-} // namespace
+}   // namespace
 
 MediaSourceSelectorState::Settings MediaSourceSelectorState::Settings::current()
 {

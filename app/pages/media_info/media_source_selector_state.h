@@ -147,6 +147,6 @@ signals:
     void changed();
 
 private:
-    QList<MediaSource> _sources;        // of the item drawn last
-    QList<ServerRouting> _routings;     // of the server drawn last
+    QList<MediaSource> _sources;      // of the item drawn last
+    QList<ServerRouting> _routings;   // of the server drawn last
 };

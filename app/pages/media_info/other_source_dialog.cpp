@@ -33,7 +33,7 @@ bool streamMatches(const MediaStream &stream, StreamLanguage language)
     const QString display = displayLanguageText(language);
     const QString code = languageCode(language);
     return (stream.displayLanguage && !display.isEmpty() && stream.displayLanguage->toLower() == display)
-           || (stream.language && !code.isEmpty() && stream.language->toLower() == code);
+        || (stream.language && !code.isEmpty() && stream.language->toLower() == code);
 }
 
 bool languagePasses(const QList<MediaStream> &streams, const QList<StreamLanguage> &chosen,
@@ -58,7 +58,7 @@ bool languagePasses(const QList<MediaStream> &streams, const QList<StreamLanguag
     return false;
 }
 
-} // namespace
+}   // namespace
 
 bool OtherSourceDialog::passes(const SourceWrapper &candidate, const OtherSourceFilters &filters)
 {
@@ -66,18 +66,18 @@ bool OtherSourceDialog::passes(const SourceWrapper &candidate, const OtherSource
     using R = OtherSourceResolutionFilter;
     if (!filters.resolution.isEmpty() && filters.resolution.size() != OtherSourceFilters::resolutionOptions.size()) {
         const bool ok = (filters.resolution.contains(R::_8k) && source.is8K())
-                        || (filters.resolution.contains(R::_4k) && source.is4K())
-                        || (filters.resolution.contains(R::_1080p) && source.is1080p())
-                        || (filters.resolution.contains(R::other) && !source.is8K() && !source.is4K()
-                            && !source.is1080p());
+            || (filters.resolution.contains(R::_4k) && source.is4K())
+            || (filters.resolution.contains(R::_1080p) && source.is1080p())
+            || (filters.resolution.contains(R::other) && !source.is8K() && !source.is4K()
+                && !source.is1080p());
         if (!ok)
             return false;
     }
     using V = OtherSourceVideoFilter;
     if (!filters.video.isEmpty() && filters.video.size() != OtherSourceFilters::videoOptions.size()) {
         const bool ok = (filters.video.contains(V::dolby) && source.isDolbyVision())
-                        || (filters.video.contains(V::hdr) && source.isHDR())
-                        || (filters.video.contains(V::sdr) && !source.isHDR() && !source.isDolbyVision());
+            || (filters.video.contains(V::hdr) && source.isHDR())
+            || (filters.video.contains(V::sdr) && !source.isHDR() && !source.isDolbyVision());
         if (!ok)
             return false;
     }
@@ -126,7 +126,7 @@ QList<OtherSourceRow> OtherSourceDialog::rows(const QList<SourceWrapper> &candid
         }
         row.preferredVersion = isPreferred(candidate);
         row.current = selectedSourceId && candidate.source.id == *selectedSourceId
-                      && pageServerId && candidate.server.id() == pageServerId;
+            && pageServerId && candidate.server.id() == pageServerId;
         result << row;
     }
     return result;

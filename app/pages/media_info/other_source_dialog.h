@@ -11,8 +11,13 @@
 
 #include <optional>
 
-enum class OtherSourceResolutionFilter { _8k, _4k, _1080p, other };
-enum class OtherSourceVideoFilter { dolby, hdr, sdr };
+enum class OtherSourceResolutionFilter { _8k,
+                                         _4k,
+                                         _1080p,
+                                         other };
+enum class OtherSourceVideoFilter { dolby,
+                                    hdr,
+                                    sdr };
 enum class OtherSourceFrameRateFilter { highFrameRate };
 
 struct OtherSourceFilters
@@ -39,7 +44,7 @@ struct OtherSourceRow
     SourceWrapper candidate;
     bool highestBitrate = false;   // exactly one row
     bool preferredVersion = false;
-    bool current = false;          // the copy the page shows (accent border)
+    bool current = false;   // the copy the page shows (accent border)
 };
 
 namespace OtherSourceDialog {
@@ -51,4 +56,4 @@ QList<OtherSourceRow> rows(const QList<SourceWrapper> &candidates, const OtherSo
                            const QString &preferredVersion, const std::optional<QString> &selectedSourceId,
                            std::optional<qint64> pageServerId);
 
-} // namespace OtherSourceDialog
+}   // namespace OtherSourceDialog

@@ -18,7 +18,7 @@ void applyUserData(QList<Item> &items, const QString &itemId, const UserData &us
             item = item.copyWith(std::nullopt, userData);
 }
 
-} // namespace
+}   // namespace
 
 PeopleSuccessState PeopleSuccessState::copyWith(const std::optional<Item> &newItem,
                                                 const std::optional<QList<Item>> &newMovies,

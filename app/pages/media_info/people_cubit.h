@@ -24,8 +24,8 @@ struct PeopleLoadingState
 };
 struct PeopleSuccessState
 {
-    Item item;                               // the person
-    std::optional<QList<Item>> movies;       // none until loaded
+    Item item;                           // the person
+    std::optional<QList<Item>> movies;   // none until loaded
     std::optional<QList<Item>> series;
     std::optional<QList<Item>> episodes;
 
@@ -68,7 +68,9 @@ private:
     QCoro::Task<void> _getMovie(CacheMode mode, QString personId);
     QCoro::Task<void> _getSeries(CacheMode mode, QString personId);
     QCoro::Task<void> _getEpisode(CacheMode mode, QString personId);
-    enum class List { movies, series, episodes };
+    enum class List { movies,
+                      series,
+                      episodes };
     QCoro::Task<void> _getList(CacheMode mode, QString personId, ItemType type, List list);
 
     EmbyServer _server;

@@ -10,8 +10,7 @@
 Q_LOGGING_CATEGORY(lcPeoplePage, "zelvo.pages.people")
 
 PeoplePageHolder::PeoplePageHolder(QObject *parent)
-    : PageHolder({.open = OpenLoad::CacheBesideNetwork, .onReturn = ReturnLoad::Reload,
-                  .returnPath = QStringLiteral("/people")},
+    : PageHolder({.open = OpenLoad::CacheBesideNetwork, .onReturn = ReturnLoad::Reload, .returnPath = QStringLiteral("/people")},
                  parent),
       _movies(new ItemListModel(this)),
       _series(new ItemListModel(this)),
@@ -74,9 +73,9 @@ bool PeoplePageHolder::openSection(int section)
 {
     if (!shownItem() || !isOpen() || !router() || section < MoviesSection || section > EpisodesSection)
         return false;
-    const ItemType type = section == MoviesSection   ? ItemType::movie
-                          : section == SeriesSection ? ItemType::series
-                                                     : ItemType::episode;
+    const ItemType type = section == MoviesSection ? ItemType::movie
+        : section == SeriesSection                 ? ItemType::series
+                                                   : ItemType::episode;
     try {
         router()->pushViewFilter(QStringLiteral("/view/filter"), *serverId(),
                                  ViewFilter::people(shownItem()->name, type, shownItem()->id).toVariantMap());

@@ -31,7 +31,9 @@ class PeoplePageHolder : public PageHolder
 
 public:
     // The sections of the person's works, in page order.
-    enum Section { MoviesSection, SeriesSection, EpisodesSection };
+    enum Section { MoviesSection,
+                   SeriesSection,
+                   EpisodesSection };
     Q_ENUM(Section)
 
     explicit PeoplePageHolder(QObject *parent = nullptr);

@@ -42,4 +42,4 @@ QString bornLine(const Item &person, const S &texts)
     return texts.personBorn(calendarDate(*person.premiereDate), places);
 }
 
-} // namespace PeoplePageRules
+}   // namespace PeoplePageRules

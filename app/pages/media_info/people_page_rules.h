@@ -32,4 +32,4 @@ QString calendarDate(const DateTime &day);
 // empty when there are none); empty without a birth date.
 QString bornLine(const Item &person, const S &texts);
 
-} // namespace PeoplePageRules
+}   // namespace PeoplePageRules

@@ -55,7 +55,7 @@ void replaceUserData(std::optional<QList<Item>> &items, const QString &itemId, c
         replaceUserData(*items, itemId, userData);
 }
 
-} // namespace
+}   // namespace
 
 PlaybackInfoCubit::PlaybackInfoCubit(EmbyServer server, QObject *parent)
     : Cubit<PlaybackInfoState>(PlaybackInfoIdleState{}, parent), _server(std::move(server))
@@ -472,8 +472,7 @@ QCoro::Task<void> PlaybackInfoCubit::_getSeasonOtherSources(Item episode, QList<
         co_return;
     QList<OtherSourcesState> records;
     for (const EmbyServer &server : servers)
-        records << OtherSourcesState{std::nullopt, std::nullopt, std::nullopt, *server.id(),
-                                     OtherSourcesStatus::loading, {}};
+        records << OtherSourcesState{std::nullopt, std::nullopt, std::nullopt, *server.id(), OtherSourcesStatus::loading, {}};
     _updateOtherSources(records);
 
     std::optional<Item> series;
@@ -555,8 +554,8 @@ OtherSourceResult PlaybackInfoCubit::getOtherSourceResult() const
             if (item.indexNumber != (page ? page->indexNumber : std::nullopt))
                 continue;
             const std::optional<qint64> episodeCount = item.type == QLatin1String("Episode")
-                                                           ? std::optional<qint64>(record.data.size())
-                                                           : std::nullopt;
+                ? std::optional<qint64>(record.data.size())
+                : std::nullopt;
             for (const MediaSource &source : item.mediaSources.value_or(QList<MediaSource>()))
                 result.sources << SourceWrapper{*server, item, source, episodeCount};
         }

@@ -37,14 +37,14 @@ struct PlaybackInfoLoadingState
 };
 struct PlaybackInfoSuccessState
 {
-    Item itemInfo;                                     // the item shown
+    Item itemInfo;   // the item shown
     std::optional<QList<Item>> seasons;
     std::optional<QList<Item>> episodes;
     std::optional<QList<Item>> additionalParts;
     std::optional<QList<Item>> similar;
     std::optional<QList<Item>> boxSets;
     std::optional<QList<OtherSourcesState>> otherSources;
-    std::optional<Item> loadingEpisode;                // another item whose network load runs
+    std::optional<Item> loadingEpisode;   // another item whose network load runs
     bool operator==(const PlaybackInfoSuccessState &) const = default;
 };
 struct PlaybackInfoFailureState
@@ -106,7 +106,11 @@ public:
     QCoro::Task<std::optional<PlaybackInfo>> _getPlaybackInfo(QString itemId);
 
 private:
-    enum class ListKind { additionalParts, episodes, seasons, similar, boxSets };
+    enum class ListKind { additionalParts,
+                          episodes,
+                          seasons,
+                          similar,
+                          boxSets };
     QCoro::Task<void> _loadList(CacheMode mode, ListKind kind, Item item);
     QCoro::Task<void> _seasonStep(CacheMode mode, Item season);
     void _publishLists();

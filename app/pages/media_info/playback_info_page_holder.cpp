@@ -62,7 +62,7 @@ QList<int> chosenPositions(int filter)
     }
 }
 
-} // namespace
+}   // namespace
 
 PlaybackInfoPageHolder::PlaybackInfoPageHolder(QObject *parent)
     : PageHolder({.returnPath = QStringLiteral("/playbackInfo")}, parent),

@@ -64,7 +64,11 @@ class PlaybackInfoPageHolder : public PageHolder
 
 public:
     // The dialog's filters, in the order of its buttons.
-    enum Filter { ResolutionFilter, VideoFilter, FrameRateFilter, SubtitleFilter, AudioFilter };
+    enum Filter { ResolutionFilter,
+                  VideoFilter,
+                  FrameRateFilter,
+                  SubtitleFilter,
+                  AudioFilter };
     Q_ENUM(Filter)
 
     explicit PlaybackInfoPageHolder(QObject *parent = nullptr);

@@ -113,9 +113,9 @@ PlaybackData PlaybackInfoScreenModel::playbackData(const Item &item,
     data.item = item;
     // Never none: a chapter's start, else the resume point (0 without one).
     data.startPosition = startPosition
-                             ? *startPosition
-                             : std::chrono::microseconds(
-                                   (item.userData ? item.userData->playbackPositionTicks : 0) / 10);
+        ? *startPosition
+        : std::chrono::microseconds(
+            (item.userData ? item.userData->playbackPositionTicks : 0) / 10);
     data.sourceId = choice.sourceId;
     data.audioStreamIndex = choice.audioIndex;
     data.subtitleStreamIndex = choice.subtitleIndex;

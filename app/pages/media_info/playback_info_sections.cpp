@@ -68,7 +68,7 @@ bool stripScrolls(const StripKey &previous, const std::optional<StripKey> &previ
     if (previous.stateKind != successKind || !previousSuccess)
         return true;
     return previousSuccess->itemId != next.itemId || previousSuccess->episodeCount != next.episodeCount
-           || previousSuccess->firstSeriesId != next.firstSeriesId;
+        || previousSuccess->firstSeriesId != next.firstSeriesId;
 }
 
 std::optional<int> jumpTarget(const QList<Item> &episodes, const QString &text)
@@ -207,4 +207,4 @@ QVariantList mediaInfo(const std::optional<Item> &item, bool showPath, bool isAd
     return result;
 }
 
-} // namespace PlaybackInfoSections
+}   // namespace PlaybackInfoSections

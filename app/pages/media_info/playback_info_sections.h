@@ -30,10 +30,10 @@ int episodeIndex(const QList<Item> &episodes, const Item &page);
 // What the strip's scroll rule compares between two published states.
 struct StripKey
 {
-    int stateKind = -1;                       // the state's kind (success or another)
-    QString itemId;                           // the page item's Id (success only)
+    int stateKind = -1;   // the state's kind (success or another)
+    QString itemId;       // the page item's Id (success only)
     qsizetype episodeCount = 0;
-    std::optional<QString> firstSeriesId;     // SeriesId of the first episode
+    std::optional<QString> firstSeriesId;   // SeriesId of the first episode
     bool operator==(const StripKey &) const = default;
 };
 // The key of a state: `success` with its item and episodes, else only the kind.
@@ -67,4 +67,4 @@ QVariantList mediaInfo(const std::optional<Item> &item, bool showPath, bool isAd
 // The detail lines of one stream card, each ending in a line break.
 QString streamText(const MediaStream &stream, const S &s);
 
-} // namespace PlaybackInfoSections
+}   // namespace PlaybackInfoSections

@@ -29,7 +29,7 @@ std::optional<MediaStream> sameStream(const QList<MediaStream> &streams, std::op
     return stream;
 }
 
-} // namespace
+}   // namespace
 
 RememberTracksHelper &RememberTracksHelper::instance()
 {

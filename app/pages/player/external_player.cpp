@@ -161,7 +161,7 @@ QString episodeNumberText(const std::optional<qint64> &number)
     return number ? QString::number(*number) : QStringLiteral("?");
 }
 
-} // namespace
+}   // namespace
 
 QList<Item> ExternalPlayer::_getPlayItemList(const PlaybackData &data)
 {
@@ -193,7 +193,7 @@ QString ExternalPlayer::_getTitle(const Item &item)
         if (item.premiereDate)
             title += QStringLiteral(" (") + QString::number(item.premiereDate->fields().year) + QLatin1Char(')');
         return title + QStringLiteral(" S") + episodeNumberText(item.parentIndexNumber) + QLatin1Char('E')
-               + episodeNumberText(item.indexNumber) + QStringLiteral(" - ") + item.name;
+            + episodeNumberText(item.indexNumber) + QStringLiteral(" - ") + item.name;
     }
     if (item.productionYear)
         return item.name + QStringLiteral(" (") + QString::number(*item.productionYear) + QLatin1Char(')');
@@ -323,7 +323,10 @@ QString ExternalPlayer::program()
     return QStringLiteral("mpv");
 }
 
-int ExternalPlayer::runningCount() { return running(); }
+int ExternalPlayer::runningCount()
+{
+    return running();
+}
 
 QCoro::Task<void> ExternalPlayer::play(EmbyServer server, PlaybackData data)
 {

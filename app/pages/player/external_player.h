@@ -38,10 +38,10 @@ public:
     // What the command line carries for one play-list item.
     struct PlayEntry
     {
-        QString url;                                 // the play address (absolute http or https)
+        QString url;   // the play address (absolute http or https)
         QString title;
-        QList<MediaStream> subtitleStreams;          // the source's subtitle streams, in the server's order
-        QList<std::optional<QString>> subtitleFiles; // per subtitle stream: its address when external
+        QList<MediaStream> subtitleStreams;            // the source's subtitle streams, in the server's order
+        QList<std::optional<QString>> subtitleFiles;   // per subtitle stream: its address when external
 
         // The external subtitle addresses, in stream order: the --sub-file arguments.
         QStringList subtitleUrls() const;

@@ -117,9 +117,10 @@ void retireVideoWindow(std::unique_ptr<QQuickWindow> window)
     poll->start();
 }
 
-} // namespace
+}   // namespace
 
-PlayerScreenModel::PlayerScreenModel(QObject *parent) : QObject(parent)
+PlayerScreenModel::PlayerScreenModel(QObject *parent)
+    : QObject(parent)
 {
     // The display stays awake while a session of the in-app player exists.
     static const bool lockInstalled = [] {
@@ -225,9 +226,7 @@ QMap<QString, QString> PlayerScreenModel::mpvOptions(const AppConfig &config, co
     if (config.forceStereo)
         o.insert(mpvName(MpvProp::AudioChannels), QStringLiteral("stereo"));
     if (config.enableMpvLog)
-        o.insert(mpvName(MpvProp::LogFile), configDir + QStringLiteral("/Logs/")
-                                                 + openedAt.toString(QStringLiteral("yy-MM-dd_HH-mm-ss"))
-                                                 + QStringLiteral(".log"));
+        o.insert(mpvName(MpvProp::LogFile), configDir + QStringLiteral("/Logs/") + openedAt.toString(QStringLiteral("yy-MM-dd_HH-mm-ss")) + QStringLiteral(".log"));
     o.insert(mpvName(MpvProp::VideoOutput), mpvValue(config.videoOut));
     o.insert(mpvName(MpvProp::Hwdec), mpvValue(config.hwdec));
     return o;
@@ -309,21 +308,42 @@ void PlayerScreenModel::_onState()
 
 // ---- state
 
-double PlayerScreenModel::pos() const { return _cubit ? seconds(_cubit->state().pos) : 0; }
-double PlayerScreenModel::duration() const { return _cubit ? seconds(_cubit->state().duration) : 0; }
+double PlayerScreenModel::pos() const
+{
+    return _cubit ? seconds(_cubit->state().pos) : 0;
+}
+double PlayerScreenModel::duration() const
+{
+    return _cubit ? seconds(_cubit->state().duration) : 0;
+}
 double PlayerScreenModel::seekingPos() const
 {
     return _cubit && _cubit->state().seekingPos ? seconds(*_cubit->state().seekingPos) : -1;
 }
-double PlayerScreenModel::bufferPos() const { return _cubit ? seconds(_cubit->state().bufferPos) : 0; }
+double PlayerScreenModel::bufferPos() const
+{
+    return _cubit ? seconds(_cubit->state().bufferPos) : 0;
+}
 QString PlayerScreenModel::bufferSpeedText() const
 {
     return FileFormatter::readableFileSize(_cubit ? double(_cubit->state().bufferSpeed) : 0.0) + QStringLiteral("/s");
 }
-bool PlayerScreenModel::paused() const { return _cubit && _cubit->state().paused; }
-bool PlayerScreenModel::isLoading() const { return _cubit && _cubit->state().isLoading; }
-double PlayerScreenModel::speed() const { return _cubit ? _cubit->state().speed : 1.0; }
-int PlayerScreenModel::volume() const { return _cubit ? int(_cubit->state().volume) : 100; }
+bool PlayerScreenModel::paused() const
+{
+    return _cubit && _cubit->state().paused;
+}
+bool PlayerScreenModel::isLoading() const
+{
+    return _cubit && _cubit->state().isLoading;
+}
+double PlayerScreenModel::speed() const
+{
+    return _cubit ? _cubit->state().speed : 1.0;
+}
+int PlayerScreenModel::volume() const
+{
+    return _cubit ? int(_cubit->state().volume) : 100;
+}
 
 QString PlayerScreenModel::titleLine() const
 {
@@ -345,10 +365,22 @@ QString PlayerScreenModel::secondLine() const
     return item.productionYear ? QString::number(*item.productionYear) : QString();
 }
 
-bool PlayerScreenModel::hasSeries() const { return _cubit && _cubit->state().item.seriesId.has_value(); }
-bool PlayerScreenModel::hasNext() const { return _cubit && _cubit->getNextEpisode().has_value(); }
-bool PlayerScreenModel::hasPrevious() const { return _cubit && _cubit->getPreviousEpisode().has_value(); }
-QVariantList PlayerScreenModel::audioTracks() const { return _cubit ? trackEntries(_cubit->state().audioTracks) : QVariantList(); }
+bool PlayerScreenModel::hasSeries() const
+{
+    return _cubit && _cubit->state().item.seriesId.has_value();
+}
+bool PlayerScreenModel::hasNext() const
+{
+    return _cubit && _cubit->getNextEpisode().has_value();
+}
+bool PlayerScreenModel::hasPrevious() const
+{
+    return _cubit && _cubit->getPreviousEpisode().has_value();
+}
+QVariantList PlayerScreenModel::audioTracks() const
+{
+    return _cubit ? trackEntries(_cubit->state().audioTracks) : QVariantList();
+}
 QVariantList PlayerScreenModel::subtitleTracks() const
 {
     return _cubit ? trackEntries(_cubit->state().subtitleTracks) : QVariantList();
@@ -356,16 +388,36 @@ QVariantList PlayerScreenModel::subtitleTracks() const
 
 // ---- actions
 
-void PlayerScreenModel::togglePaused() { if (_cubit) _cubit->togglePaused(); }
-void PlayerScreenModel::pause() { if (_cubit) _cubit->pause(); }
-void PlayerScreenModel::unPause() { if (_cubit) _cubit->unPause(); }
+void PlayerScreenModel::togglePaused()
+{
+    if (_cubit)
+        _cubit->togglePaused();
+}
+void PlayerScreenModel::pause()
+{
+    if (_cubit)
+        _cubit->pause();
+}
+void PlayerScreenModel::unPause()
+{
+    if (_cubit)
+        _cubit->unPause();
+}
 void PlayerScreenModel::seekTo(double s)
 {
     if (_cubit)
         _cubit->seekTo(std::chrono::milliseconds(qint64(std::trunc(s)) * 1000));
 }
-void PlayerScreenModel::forward() { if (_cubit) _cubit->forward(); }
-void PlayerScreenModel::rewind() { if (_cubit) _cubit->rewind(); }
+void PlayerScreenModel::forward()
+{
+    if (_cubit)
+        _cubit->forward();
+}
+void PlayerScreenModel::rewind()
+{
+    if (_cubit)
+        _cubit->rewind();
+}
 void PlayerScreenModel::setSeekingPos(double s)
 {
     if (!_cubit)
@@ -375,8 +427,16 @@ void PlayerScreenModel::setSeekingPos(double s)
     else
         _cubit->setSeekingPos(std::chrono::milliseconds(qint64(std::trunc(s)) * 1000));
 }
-void PlayerScreenModel::setVolume(int volume) { if (_cubit) _cubit->setVolume(volume); }
-void PlayerScreenModel::setSpeed(double speed) { if (_cubit) _cubit->setSpeed(speed); }
+void PlayerScreenModel::setVolume(int volume)
+{
+    if (_cubit)
+        _cubit->setVolume(volume);
+}
+void PlayerScreenModel::setSpeed(double speed)
+{
+    if (_cubit)
+        _cubit->setSpeed(speed);
+}
 void PlayerScreenModel::setAudioTrack(int index)
 {
     if (_cubit && index >= 0 && index < _cubit->state().audioTracks.size())
@@ -387,8 +447,14 @@ void PlayerScreenModel::setSubtitleTrack(int index)
     if (_cubit && index >= 0 && index < _cubit->state().subtitleTracks.size())
         _cubit->setSubtitleTrack(_cubit->state().subtitleTracks.at(index));
 }
-bool PlayerScreenModel::skipNext() { return _cubit && _cubit->skipNext(); }
-bool PlayerScreenModel::skipPrevious() { return _cubit && _cubit->skipPrevious(); }
+bool PlayerScreenModel::skipNext()
+{
+    return _cubit && _cubit->skipNext();
+}
+bool PlayerScreenModel::skipPrevious()
+{
+    return _cubit && _cubit->skipPrevious();
+}
 void PlayerScreenModel::toggleStats()
 {
     if (_cubit)

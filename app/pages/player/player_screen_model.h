@@ -37,7 +37,7 @@ class PlayerScreenModel : public QObject
     Q_PROPERTY(bool libmpvMode READ libmpvMode CONSTANT)
     Q_PROPERTY(QQuickWindow *videoWindow READ videoWindow NOTIFY readyChanged)
 
-    Q_PROPERTY(double pos READ pos NOTIFY stateChanged)                 // seconds
+    Q_PROPERTY(double pos READ pos NOTIFY stateChanged)   // seconds
     Q_PROPERTY(double duration READ duration NOTIFY stateChanged)
     Q_PROPERTY(double seekingPos READ seekingPos NOTIFY stateChanged)   // -1 while not dragged
     Q_PROPERTY(double bufferPos READ bufferPos NOTIFY stateChanged)

@@ -10,14 +10,15 @@ TimerSource *&timerSource()
     return source;
 }
 
-} // namespace
+}   // namespace
 
 void PlayerTimer::setTimerSource(TimerSource *source)
 {
     timerSource() = source;
 }
 
-PlayerTimer::PlayerTimer(QObject *parent) : QObject(parent)
+PlayerTimer::PlayerTimer(QObject *parent)
+    : QObject(parent)
 {
     TimerSource &source = timerSource() ? *timerSource() : TimerSource::system();
     // One timer of each kind: whether it repeats is read at each start. A single shot is no

@@ -96,7 +96,10 @@ QString signedInt(qint64 value)
     return (value >= 0 ? QStringLiteral("+") : QString()) + QString::number(value);
 }
 
-QWindow *mainWindow() { return WindowManager::instance().window(); }
+QWindow *mainWindow()
+{
+    return WindowManager::instance().window();
+}
 
 ZelvoPlayerServices defaultServices()
 {
@@ -143,7 +146,8 @@ ZelvoPlayerServices defaultServices()
 class PlayerRun : public QObject
 {
 public:
-    PlayerRun(bool hideFlag) : hideFlag(hideFlag)
+    PlayerRun(bool hideFlag)
+        : hideFlag(hideFlag)
     {
         process.setProcessChannelMode(QProcess::SeparateChannels);
         // Standard error is never shown: it goes nowhere.
@@ -333,7 +337,7 @@ void bringBackWindow()
         s.focusWindow();
 }
 
-} // namespace
+}   // namespace
 
 ZelvoPlayerServices &ZelvoPlayer::services()
 {
@@ -353,13 +357,16 @@ QString ZelvoPlayer::programPath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
 
-void ZelvoPlayer::setProgramPath(const QString &path) { programOverride() = path; }
+void ZelvoPlayer::setProgramPath(const QString &path)
+{
+    programOverride() = path;
+}
 
 QString ZelvoPlayer::geometryText(double x, double y, double width, double height)
 {
     const auto cut = [](double v) { return qint64(std::trunc(v)); };
     return QString::number(cut(width)) + QLatin1Char('x') + QString::number(cut(height)) + signedInt(cut(x))
-           + signedInt(cut(y));
+        + signedInt(cut(y));
 }
 
 QStringList ZelvoPlayer::arguments(const QString &startupFile, const std::optional<QRectF> &geometry, bool maximize,
@@ -402,8 +409,8 @@ QtPlaybackData ZelvoPlayer::createPlaybackData(const EmbyServer &server, const P
     data.subtitleStreamIndex = choices.subtitleStreamIndex;
     const AppConfigCubit *settings = AppConfigCubit::instance();
     data.secondarySubtitleStreamIndex = settings && settings->state().enableSecondarySubtitle
-                                            ? choices.secondarySubtitleStreamIndex
-                                            : std::optional<qint64>(-1);
+        ? choices.secondarySubtitleStreamIndex
+        : std::optional<qint64>(-1);
     data.playbackInfo = choices.playbackInfo;
     data.strmDirectLinkPlay = server.strmDirectLinkPlay();
     return data;
@@ -415,8 +422,8 @@ QCoro::Task<bool> ZelvoPlayer::play(QtPlaybackData data)
     const AppConfig config = settings ? settings->state() : AppConfig();
     const bool hideFlag = config.hideWindowWhenPlaying;
     const QString launchDir = AppConfigCubit::qtLaunchCacheDir().isEmpty()
-                                  ? QDir(App::applicationSupportDirectory()).filePath(QStringLiteral("cache/player"))
-                                  : AppConfigCubit::qtLaunchCacheDir();
+        ? QDir(App::applicationSupportDirectory()).filePath(QStringLiteral("cache/player"))
+        : AppConfigCubit::qtLaunchCacheDir();
 
     QPointer<PlayerRun> run = new PlayerRun(hideFlag);
     QString startupFile;

@@ -101,7 +101,7 @@ std::optional<qint64> streamPosition(const QList<MediaStream> &streams, const Me
     return std::nullopt;
 }
 
-} // namespace
+}   // namespace
 
 bool ZelvoPlayerState::operator==(const ZelvoPlayerState &o) const
 {
@@ -206,18 +206,24 @@ void ZelvoPlayerCubit::init(MpvEngine *engine)
         return;
     // Direct: the engine emits on this thread, and a hook is answered only once its handlers
     // returned, so what they do (choosing tracks, the start report) happens before playback starts.
-    connect(engine, &MpvEngine::propertyChangedString, this, [this](const QString &name, const QString &value) {
-        if (const std::optional<MpvProp> property = mpvPropertyNamed(name); property && !isClosed())
-            _onProperty(*property, value);
-    }, Qt::DirectConnection);
-    connect(engine, &MpvEngine::hookReceived, this, [this](const QString &name) {
-        if (!isClosed())
-            _onHook(name);
-    }, Qt::DirectConnection);
-    connect(engine, &MpvEngine::endFileReceived, this, [this](mpv_end_file_reason reason, int error) {
-        if (!isClosed())
-            _onEndFile(int(reason), error);
-    }, Qt::DirectConnection);
+    connect(
+        engine, &MpvEngine::propertyChangedString, this, [this](const QString &name, const QString &value) {
+            if (const std::optional<MpvProp> property = mpvPropertyNamed(name); property && !isClosed())
+                _onProperty(*property, value);
+        },
+        Qt::DirectConnection);
+    connect(
+        engine, &MpvEngine::hookReceived, this, [this](const QString &name) {
+            if (!isClosed())
+                _onHook(name);
+        },
+        Qt::DirectConnection);
+    connect(
+        engine, &MpvEngine::endFileReceived, this, [this](mpv_end_file_reason reason, int error) {
+            if (!isClosed())
+                _onEndFile(int(reason), error);
+        },
+        Qt::DirectConnection);
 
     const AppConfigCubit *settings = AppConfigCubit::instance();
     const AppConfig config = settings ? settings->state() : AppConfig();

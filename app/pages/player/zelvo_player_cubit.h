@@ -47,12 +47,12 @@ struct ZelvoPlayerState
     Duration duration{0};                 // zero until the engine reports it
     std::optional<Duration> seekingPos;   // while the seek slider is dragged
     Duration bufferPos{0};
-    qint64 bufferSpeed = 0;               // bytes per second
+    qint64 bufferSpeed = 0;   // bytes per second
     bool paused = false;
     double speed = 1.0;
     qint64 volume = 100;
-    QList<Track> subtitleTracks;          // the "none" entry first
-    QList<Track> audioTracks;             // the "none" entry first
+    QList<Track> subtitleTracks;   // the "none" entry first
+    QList<Track> audioTracks;      // the "none" entry first
     bool exit = false;
 
     bool operator==(const ZelvoPlayerState &other) const;

@@ -9,13 +9,21 @@ namespace {
 
 // The type each toggle adds, in toggle order.
 constexpr ItemType kToggleTypes[SearchCubit::typeCount] = {
-    ItemType::movie, ItemType::series, ItemType::episode, ItemType::video,
-    ItemType::tvChannel, ItemType::boxSet, ItemType::person,
+    ItemType::movie,
+    ItemType::series,
+    ItemType::episode,
+    ItemType::video,
+    ItemType::tvChannel,
+    ItemType::boxSet,
+    ItemType::person,
 };
 
-qint64 idOf(const EmbyServer &server) { return server.id().value_or(-1); }
+qint64 idOf(const EmbyServer &server)
+{
+    return server.id().value_or(-1);
+}
 
-} // namespace
+}   // namespace
 
 const SearchResult *SearchState::resultOf(qint64 serverId) const
 {

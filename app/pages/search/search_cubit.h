@@ -28,9 +28,14 @@
 #include "models/remote/user_data.h"
 
 // The first page of a server's entry.
-enum class SearchStatus { loading, success, failure };
+enum class SearchStatus { loading,
+                          success,
+                          failure };
 // The further pages of a server's entry.
-enum class SearchLoadMoreStatus { idle, loading, success, failure };
+enum class SearchLoadMoreStatus { idle,
+                                  loading,
+                                  success,
+                                  failure };
 
 // One server's results: every item loaded so far, first page then further pages in order.
 struct SearchResult

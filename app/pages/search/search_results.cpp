@@ -38,7 +38,7 @@ QString loadMoreText(SearchLoadMoreStatus status)
     return QStringLiteral("idle");
 }
 
-} // namespace
+}   // namespace
 
 SearchServerResult::SearchServerResult(EmbyServer server, QObject *parent)
     : QObject(parent), _server(std::move(server)), _model(new ItemListModel(this))
@@ -51,7 +51,10 @@ QString SearchServerResult::name() const
     return display && !display->isEmpty() ? *display : _server.serverName();
 }
 
-QString SearchServerResult::iconSource() const { return imageSource(_server.iconUrl()); }
+QString SearchServerResult::iconSource() const
+{
+    return imageSource(_server.iconUrl());
+}
 
 QString SearchServerResult::avatarSource() const
 {
@@ -59,7 +62,10 @@ QString SearchServerResult::avatarSource() const
     return tag && !tag->isEmpty() ? imageSource(EmbyUrls::getAvatarUrl(_server, tag)) : QString();
 }
 
-bool SearchServerResult::isPortrait() const { return isVerticalImage(_model->items()); }
+bool SearchServerResult::isPortrait() const
+{
+    return isVerticalImage(_model->items());
+}
 
 void SearchServerResult::apply(const SearchResult *entry)
 {

@@ -89,9 +89,13 @@ class FederatedSearchSections : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { ServerIdRole = Qt::UserRole + 1, NameRole, TabRole, ResultRole };
+    enum Role { ServerIdRole = Qt::UserRole + 1,
+                NameRole,
+                TabRole,
+                ResultRole };
 
-    explicit FederatedSearchSections(QObject *parent = nullptr) : QAbstractListModel(parent) { }
+    explicit FederatedSearchSections(QObject *parent = nullptr)
+        : QAbstractListModel(parent) {}
 
     struct Section
     {

@@ -11,7 +11,13 @@ namespace {
 
 // The toggles' label keys, in toggle order (SearchCubit::parseIncludeItemTypes gives their types).
 constexpr const char *kToggleKeys[SearchCubit::typeCount] = {
-    "movies", "series", "episodes", "video", "channel", "boxSets", "castAndCrew",
+    "movies",
+    "series",
+    "episodes",
+    "video",
+    "channel",
+    "boxSets",
+    "castAndCrew",
 };
 
 bool includeMediaSources()
@@ -20,9 +26,12 @@ bool includeMediaSources()
     return settings ? settings->state().searchIncludeMediaSources : true;
 }
 
-qint64 serverIdOf(const EmbyServer &server) { return server.id().value_or(-1); }
+qint64 serverIdOf(const EmbyServer &server)
+{
+    return server.id().value_or(-1);
+}
 
-} // namespace
+}   // namespace
 
 SearchScreenHolder::SearchScreenHolder(QObject *parent)
     : SearchScreenHolder(&EmbyServerCubit::instance(), {}, parent)

@@ -20,7 +20,7 @@ void replaceSeasonUserData(QList<Item> &items, const QString &itemId, const User
             item = item.copyWith(std::nullopt, userData);
 }
 
-} // namespace
+}   // namespace
 
 SeasonCubit::SeasonCubit(EmbyServer server, QObject *parent)
     : Cubit<SeasonState>(SeasonIdleState{}, parent), _server(std::move(server))

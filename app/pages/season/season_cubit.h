@@ -32,8 +32,8 @@ struct SeasonFailureState
 };
 struct SeasonSuccessState
 {
-    Item itemInfo;                     // the season
-    std::optional<QList<Item>> items;  // its episodes in the server's order; none until loaded
+    Item itemInfo;                      // the season
+    std::optional<QList<Item>> items;   // its episodes in the server's order; none until loaded
 
     // A copy with the episode list replaced and, when given, the season item.
     SeasonSuccessState copyWith(std::optional<QList<Item>> newItems,

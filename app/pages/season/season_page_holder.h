@@ -66,6 +66,6 @@ private:
     SeasonCubit *_cubit = nullptr;
     SeasonPlayOperations *_play = nullptr;
     ItemListModel *_episodes;
-    Item _season;                          // the route's item: its ids drive the loads
-    std::optional<Item> _shownTarget;      // the first episode as last drawn
+    Item _season;                       // the route's item: its ids drive the loads
+    std::optional<Item> _shownTarget;   // the first episode as last drawn
 };

@@ -23,7 +23,7 @@ void replaceSeriesUserData(std::optional<QList<Item>> &items, const QString &ite
             item = item.copyWith(std::nullopt, userData);
 }
 
-} // namespace
+}   // namespace
 
 SeriesCubit::SeriesCubit(EmbyServer server, QObject *parent)
     : Cubit<SeriesState>(SeriesIdleState{}, parent), _server(std::move(server))

@@ -33,8 +33,8 @@ struct SeriesFailureState
 };
 struct SeriesSuccessState
 {
-    Item itemInfo;                       // the series
-    std::optional<QList<Item>> seasons;  // each list none until loaded
+    Item itemInfo;                        // the series
+    std::optional<QList<Item>> seasons;   // each list none until loaded
     std::optional<QList<Item>> similar;
     std::optional<QList<Item>> boxSets;
     std::optional<QList<Item>> nextUp;
@@ -73,7 +73,10 @@ public:
     static QString seriesIdOf(const Item &item) { return item.seriesId.value_or(item.id); }
 
 private:
-    enum class List { seasons, similar, boxSets, nextUp };
+    enum class List { seasons,
+                      similar,
+                      boxSets,
+                      nextUp };
     QCoro::Task<void> _getItemInfo(CacheMode mode, QString seriesId);
     QCoro::Task<void> _getSeasons(CacheMode mode, QString seriesId);
     QCoro::Task<void> _getSimilar(CacheMode mode, QString seriesId);

@@ -11,9 +11,10 @@
 
 namespace {
 
-} // namespace
+}   // namespace
 
-SeriesInfoHeaderData::SeriesInfoHeaderData(QObject *parent) : QObject(parent) { }
+SeriesInfoHeaderData::SeriesInfoHeaderData(QObject *parent)
+    : QObject(parent) {}
 
 void SeriesInfoHeaderData::setServerId(const QVariant &id)
 {

@@ -53,7 +53,8 @@ public:
     static constexpr const char *iconPacksKey = "iconPacks";
     static constexpr const char *customIconsKey = "customIcons";
 
-    explicit IconPackCubit(QObject *parent = nullptr) : Cubit<IconPackState>({}, parent) {}
+    explicit IconPackCubit(QObject *parent = nullptr)
+        : Cubit<IconPackState>({}, parent) {}
 
     // The lists from their JSON text; an unreadable or missing text gives the empty list.
     static QList<IconPack> parseIconPacks(const std::optional<QString> &text);

@@ -25,7 +25,8 @@ class ServerUpdatePasswordCubit : public Cubit<bool>
     Q_PROPERTY(QString mismatchError READ mismatchError NOTIFY mismatchErrorChanged)
 
 public:
-    explicit ServerUpdatePasswordCubit(QObject *parent = nullptr) : Cubit<bool>(false, parent) {}
+    explicit ServerUpdatePasswordCubit(QObject *parent = nullptr)
+        : Cubit<bool>(false, parent) {}
 
     bool running() const { return state(); }
     QString mismatchError() const { return _mismatchError; }
@@ -130,7 +131,6 @@ public:
     QCoro::Task<void> _getLibraryCounts(EmbyServer server, CacheMode mode);
 
 private:
-
     qint64 _serverId;
     bool _networkShown = false;
 };

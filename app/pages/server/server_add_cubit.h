@@ -18,7 +18,8 @@ class ServerAddCubit : public Cubit<bool>
     Q_PROPERTY(bool running READ running NOTIFY stateChanged)
 
 public:
-    explicit ServerAddCubit(QObject *parent = nullptr) : Cubit<bool>(false, parent) {}
+    explicit ServerAddCubit(QObject *parent = nullptr)
+        : Cubit<bool>(false, parent) {}
 
     bool running() const { return state(); }
 

@@ -19,7 +19,7 @@ int defaultPort(const QString &scheme)
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 std::optional<SplitUrl> splitUrl(const QString &text)
 {
@@ -173,11 +173,12 @@ QString normalizeStoredUrl(const QString &url)
     return url.left(schemeEnd).toLower() + QStringLiteral("://") + host + url.mid(authorityEnd);
 }
 
-} // namespace server_address
+}   // namespace server_address
 
 using namespace server_address;
 
-ServerAddressEntry::ServerAddressEntry(QObject *parent) : QObject(parent) {}
+ServerAddressEntry::ServerAddressEntry(QObject *parent)
+    : QObject(parent) {}
 
 void ServerAddressEntry::setAddress(const QString &text)
 {

@@ -53,7 +53,9 @@ struct FormatResult
 };
 FormatResult formatEditUpdate(const FieldValue &oldValue, const FieldValue &newValue);
 
-enum class AddressError { none, empty, format };
+enum class AddressError { none,
+                          empty,
+                          format };
 AddressError validateAddress(const QString &address, const QString &port);
 // The localised text of an error; the empty text for none.
 QString addressErrorText(AddressError error);
@@ -74,7 +76,7 @@ QString filterPort(const QString &text);
 // (a proxy's path such as "/Emby", a query) exactly as typed, since requests were made with it.
 QString normalizeStoredUrl(const QString &url);
 
-} // namespace server_address
+}   // namespace server_address
 
 // The value the address field must take after one edit, and whether a split of a pasted whole
 // address is pending.

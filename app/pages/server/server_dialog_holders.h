@@ -97,7 +97,8 @@ class ServerRecord : public QObject
     Q_PROPERTY(QString remark READ remark NOTIFY changed)
 
 public:
-    explicit ServerRecord(QObject *parent = nullptr) : QObject(parent) {}
+    explicit ServerRecord(QObject *parent = nullptr)
+        : QObject(parent) {}
 
     qint64 serverId() const { return _serverId; }
     void setServerId(qint64 id);
@@ -147,7 +148,8 @@ class ServerRoutingHolder : public QObject, private ServerBoundHolder<ServerRout
     Q_PROPERTY(ServerRoutingCubit *cubit READ cubit NOTIFY serverIdChanged)
 
 public:
-    explicit ServerRoutingHolder(QObject *parent = nullptr) : QObject(parent) {}
+    explicit ServerRoutingHolder(QObject *parent = nullptr)
+        : QObject(parent) {}
     ~ServerRoutingHolder() override { _release(); }
 
     qint64 serverId() const { return _serverId; }
@@ -169,7 +171,8 @@ class LibraryManageHolder : public QObject, private ServerBoundHolder<LibraryMan
     Q_PROPERTY(LibraryManageCubit *cubit READ cubit NOTIFY serverIdChanged)
 
 public:
-    explicit LibraryManageHolder(QObject *parent = nullptr) : QObject(parent) {}
+    explicit LibraryManageHolder(QObject *parent = nullptr)
+        : QObject(parent) {}
     ~LibraryManageHolder() override { _release(); }
 
     qint64 serverId() const { return _serverId; }
@@ -191,7 +194,8 @@ class LibraryStatisticsHolder : public QObject, private ServerBoundHolder<Librar
     Q_PROPERTY(LibraryStatisticsCubit *cubit READ cubit NOTIFY serverIdChanged)
 
 public:
-    explicit LibraryStatisticsHolder(QObject *parent = nullptr) : QObject(parent) {}
+    explicit LibraryStatisticsHolder(QObject *parent = nullptr)
+        : QObject(parent) {}
     ~LibraryStatisticsHolder() override { _release(); }
 
     qint64 serverId() const { return _serverId; }

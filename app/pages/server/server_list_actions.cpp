@@ -1,6 +1,5 @@
 #include "pages/server/server_list_actions.h"
 
-
 #include "common/global/app_config_cubit.h"
 #include "common/router/app_router.h"
 #include "common/router/app_shell.h"
@@ -16,7 +15,7 @@ QString nameOf(const EmbyServer &server)
     return display.isEmpty() ? server.serverName() : display;
 }
 
-} // namespace
+}   // namespace
 
 ServerListActions::ServerListActions(AppRouter *router, RefreshCubit *refresh, AppConfigCubit *config,
                                      EmbyServerCubit *servers, QObject *parent)

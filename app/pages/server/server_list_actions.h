@@ -33,12 +33,12 @@ struct ServerListRow
 
 public:
     qint64 id = -1;
-    QString name;             // the display name, else the server's name
+    QString name;   // the display name, else the server's name
     QString remark;
     bool isActive = false;
     bool strmDirectLinkPlay = false;
-    bool selected = false;    // the current server
-    QString lastWatchedDate;  // its text, empty when none
+    bool selected = false;     // the current server
+    QString lastWatchedDate;   // its text, empty when none
 
     bool operator==(const ServerListRow &other) const = default;
 };

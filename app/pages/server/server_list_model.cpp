@@ -17,7 +17,7 @@ QString listedNameOf(const EmbyServer &server)
     return display && !display->isEmpty() ? *display : server.serverName();
 }
 
-} // namespace
+}   // namespace
 
 ServerListModel::ServerListModel(QObject *parent)
     : ServerListModel(&EmbyServerCubit::instance(), AppRouter::instance(), parent)
@@ -35,7 +35,10 @@ ServerListModel::ServerListModel(EmbyServerCubit *servers, AppRouter *router, QO
 
 ServerListModel::~ServerListModel() = default;
 
-int ServerListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(_rows.size()); }
+int ServerListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_rows.size());
+}
 
 QVariant ServerListModel::data(const QModelIndex &index, int role) const
 {
@@ -71,11 +74,7 @@ QVariant ServerListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ServerListModel::roleNames() const
 {
-    return {{ServerIdRole, "serverId"},       {NameRole, "name"},
-            {RemarkRole, "remark"},           {LastWatchedRole, "lastWatched"},
-            {IsActiveRole, "isActive"},       {IsJellyfinRole, "isJellyfin"},
-            {IconSourceRole, "iconSource"},   {AvatarSourceRole, "avatarSource"},
-            {SelectedRole, "selected"}};
+    return {{ServerIdRole, "serverId"}, {NameRole, "name"}, {RemarkRole, "remark"}, {LastWatchedRole, "lastWatched"}, {IsActiveRole, "isActive"}, {IsJellyfinRole, "isJellyfin"}, {IconSourceRole, "iconSource"}, {AvatarSourceRole, "avatarSource"}, {SelectedRole, "selected"}};
 }
 
 int ServerListModel::_rowOf(std::optional<qint64> id) const
@@ -89,7 +88,10 @@ int ServerListModel::_rowOf(std::optional<qint64> id) const
     return -1;
 }
 
-int ServerListModel::currentRow() const { return _rowOf(_currentId); }
+int ServerListModel::currentRow() const
+{
+    return _rowOf(_currentId);
+}
 
 void ServerListModel::setCurrentServer(CurrentServerHolder *holder)
 {

@@ -21,7 +21,7 @@ QString text(QString (S::*getter)() const, const char *fallback)
     }
 }
 
-} // namespace
+}   // namespace
 
 ServerRoutingCubit::ServerRoutingCubit(qint64 serverId, QObject *parent, Clock clock)
     : Cubit<QList<ServerRoutingData>>({}, parent), _serverId(serverId), _clock(std::move(clock))

@@ -12,4 +12,4 @@ QColor fromStored(qint64 stored)
     return QColor::fromRgba(QRgb(quint32(quint64(stored) & 0xffffffffu)));
 }
 
-} // namespace ArgbColor
+}   // namespace ArgbColor

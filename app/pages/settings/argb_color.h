@@ -14,4 +14,4 @@ qint64 toStored(const QColor &color);
 // The colour of a stored number; only its low 32 bits count.
 QColor fromStored(qint64 stored);
 
-} // namespace ArgbColor
+}   // namespace ArgbColor

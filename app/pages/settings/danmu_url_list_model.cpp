@@ -5,7 +5,8 @@
 #include "s.h"
 #include "utils/reg_util.h"
 
-DanmuUrlListModel::DanmuUrlListModel(QObject *parent) : DanmuUrlListModel(AppConfigCubit::instance(), parent) {}
+DanmuUrlListModel::DanmuUrlListModel(QObject *parent)
+    : DanmuUrlListModel(AppConfigCubit::instance(), parent) {}
 
 DanmuUrlListModel::DanmuUrlListModel(AppConfigCubit *settings, QObject *parent)
     : QAbstractListModel(parent), _settings(settings)
@@ -44,8 +45,7 @@ QVariant DanmuUrlListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> DanmuUrlListModel::roleNames() const
 {
-    return {{NameRole, "name"}, {UrlRole, "url"}, {TitleRole, "title"}, {AvailabilityRole, "availability"},
-            {RowIdRole, "rowId"}};
+    return {{NameRole, "name"}, {UrlRole, "url"}, {TitleRole, "title"}, {AvailabilityRole, "availability"}, {RowIdRole, "rowId"}};
 }
 
 QList<DanmuUrl> DanmuUrlListModel::urls() const

@@ -24,9 +24,15 @@ class DanmuUrlListModel : public QAbstractListModel
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
-    enum Availability { Unknown = 0, Available = 1, Unavailable = 2 };
+    enum Availability { Unknown = 0,
+                        Available = 1,
+                        Unavailable = 2 };
     Q_ENUM(Availability)
-    enum Role { NameRole = Qt::UserRole + 1, UrlRole, TitleRole, AvailabilityRole, RowIdRole };
+    enum Role { NameRole = Qt::UserRole + 1,
+                UrlRole,
+                TitleRole,
+                AvailabilityRole,
+                RowIdRole };
 
     explicit DanmuUrlListModel(QObject *parent = nullptr);
     explicit DanmuUrlListModel(AppConfigCubit *settings, QObject *parent = nullptr);

@@ -155,7 +155,7 @@ QString partName(const QString &key)
     return key;
 }
 
-} // namespace
+}   // namespace
 
 SettingsBackupCubit::SettingsBackupCubit(QObject *parent)
     : Cubit<SettingsBackupState>(SettingsBackupState{}, parent), _clock([] { return QDateTime::currentDateTime(); }),
@@ -257,7 +257,7 @@ QCoro::Task<void> SettingsBackupCubit::backupToLocal()
             return;
         }
         if (!answer.path || answer.path->isEmpty())
-            return;   // cancelled: nothing more happens
+            return;                       // cancelled: nothing more happens
         _saveLocal(*answer.path, text);   // runs on; reports by toasts
     });
 }

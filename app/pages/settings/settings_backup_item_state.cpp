@@ -18,7 +18,7 @@ AppConfig currentSettings()
     return holder ? holder->state() : AppConfig{};
 }
 
-} // namespace
+}   // namespace
 
 SettingsBackupItemState::SettingsBackupItemState(QObject *parent)
     : QObject(parent), _cubit(new SettingsBackupCubit(this)),

@@ -12,4 +12,4 @@ bool refuse(const char *field, const QVariant &value)
     return false;
 }
 
-} // namespace settings_face
+}   // namespace settings_face

@@ -109,4 +109,4 @@ void assign(std::optional<Wrapped<T>> &change, T value)
 // Logs a refused value of `field`; false, the answer of the refused write.
 bool refuse(const char *field, const QVariant &value);
 
-} // namespace settings_face
+}   // namespace settings_face

@@ -21,7 +21,8 @@
 #define ZELVO_TELEGRAM_URL ""
 #endif
 
-SettingsPageState::SettingsPageState(QObject *parent) : QObject(parent)
+SettingsPageState::SettingsPageState(QObject *parent)
+    : QObject(parent)
 {
     _logPath = AppConfigCubit::logDir();
     refreshLogPath();

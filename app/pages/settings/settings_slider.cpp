@@ -41,4 +41,4 @@ qint64 whole(double reported)
     return qint64(std::trunc(reported));
 }
 
-} // namespace SettingsSlider
+}   // namespace SettingsSlider

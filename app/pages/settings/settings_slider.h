@@ -28,4 +28,4 @@ double released(double value, int fractionDigits);
 // The whole number a key of whole numbers stores for a reported value: truncated toward zero.
 qint64 whole(double reported);
 
-} // namespace SettingsSlider
+}   // namespace SettingsSlider

@@ -1,8 +1,10 @@
 #include "settings_trakt_state.h"
 
-SettingsTraktState::SettingsTraktState(QObject *parent) : SettingsTraktState(TraktCubit::attached(), parent) {}
+SettingsTraktState::SettingsTraktState(QObject *parent)
+    : SettingsTraktState(TraktCubit::attached(), parent) {}
 
-SettingsTraktState::SettingsTraktState(TraktCubit *trakt, QObject *parent) : QObject(parent), _trakt(trakt)
+SettingsTraktState::SettingsTraktState(TraktCubit *trakt, QObject *parent)
+    : QObject(parent), _trakt(trakt)
 {
     if (_trakt) {
         connect(_trakt, &CubitBase::stateChanged, this, &SettingsTraktState::_onTraktChanged);

@@ -22,23 +22,22 @@ struct CacheSizes
     qint64 image = 0;
 };
 
-} // namespace
+}   // namespace
 
 // ---- SettingsView
 
-SettingsView::SettingsView(QObject *parent) : SettingsView(AppConfigCubit::instance(), parent) {}
+SettingsView::SettingsView(QObject *parent)
+    : SettingsView(AppConfigCubit::instance(), parent) {}
 
 SettingsView::SettingsView(AppConfigCubit *settings, QObject *parent)
-    : QObject(parent)
-    , _settings(settings)
-    , _values(new SettingsValues(
-          [this](AppConfigUpdate changes, const QString &field) {
-              if (!_settings || _settings->isClosed())
-                  return false;
-              store(std::move(changes), field);
-              return true;
-          },
-          this))
+    : QObject(parent), _settings(settings), _values(new SettingsValues(
+                                                [this](AppConfigUpdate changes, const QString &field) {
+                                                    if (!_settings || _settings->isClosed())
+                                                        return false;
+                                                    store(std::move(changes), field);
+                                                    return true;
+                                                },
+                                                this))
 {
     if (_settings) {
         connect(_settings, &CubitBase::stateChanged, this, &SettingsView::_onSettingsChanged);

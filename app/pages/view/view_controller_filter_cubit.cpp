@@ -38,7 +38,7 @@ ViewControllerFilterCubit::ViewControllerFilterCubit(EmbyServer server, QObject 
 QCoro::Task<void> ViewControllerFilterCubit::_fetch(Which which, QCoro::Task<ItemList> request)
 {
     // Failures are silent: the list keeps what it had.
-    HolderGuard guard(this, [](std::exception_ptr) { });
+    HolderGuard guard(this, [](std::exception_ptr) {});
     auto guarded = guard(std::move(request));
     const Guarded<ItemList> answer = co_await std::move(guarded);
     if (!answer.ok())

@@ -65,7 +65,11 @@ public:
                                     bool getStudios = true);
 
 private:
-    enum class Which { genres, tags, years, studios, officialRatings };
+    enum class Which { genres,
+                       tags,
+                       years,
+                       studios,
+                       officialRatings };
     QCoro::Task<void> _fetch(Which which, QCoro::Task<ItemList> request);
 
     EmbyServer _server;

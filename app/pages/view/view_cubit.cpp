@@ -59,12 +59,12 @@ QCoro::Task<void> ViewCubit::shuffle(QString libraryId)
 void ViewCubit::play(const Item &item)
 {
     const qint64 playerType = _player.playerType ? _player.playerType()
-                              : AppConfigCubit::instance() ? AppConfigCubit::instance()->state().playerType
-                                                           : 0;
+        : AppConfigCubit::instance()             ? AppConfigCubit::instance()->state().playerType
+                                                 : 0;
     const bool secondary = _player.enableSecondarySubtitle ? _player.enableSecondarySubtitle()
-                           : AppConfigCubit::instance()
-                               ? AppConfigCubit::instance()->state().enableSecondarySubtitle
-                               : false;
+        : AppConfigCubit::instance()
+        ? AppConfigCubit::instance()->state().enableSecondarySubtitle
+        : false;
     PlaybackData data;
     data.item = item;
     if (!secondary)

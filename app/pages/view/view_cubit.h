@@ -40,10 +40,10 @@ public:
 // How a drawn item starts: the player program (playerType 0) or the in-app player page.
 struct ShufflePlayer
 {
-    std::function<void(QtPlaybackData)> playProgram;             // default: ZelvoPlayer::play
-    std::function<void(QString path, QVariant extra)> pushRoute;  // default: the application's router
-    std::function<qint64()> playerType;                           // default: the settings
-    std::function<bool()> enableSecondarySubtitle;                // default: the settings
+    std::function<void(QtPlaybackData)> playProgram;               // default: ZelvoPlayer::play
+    std::function<void(QString path, QVariant extra)> pushRoute;   // default: the application's router
+    std::function<qint64()> playerType;                            // default: the settings
+    std::function<bool()> enableSecondarySubtitle;                 // default: the settings
 };
 
 class ViewCubit : public Cubit<ViewState>

@@ -89,7 +89,7 @@ QCoro::Task<void> drainStores(std::shared_ptr<ViewStoreQueue> queue, EmbyServer 
     queue->running = false;
 }
 
-} // namespace
+}   // namespace
 
 // ---- ViewListCubit
 
@@ -97,7 +97,7 @@ QCoro::Task<void> ViewListCubit::loadCached()
 {
     if (!_cacheLoader || isClosed())
         co_return;
-    HolderGuard guard(this, [](std::exception_ptr) { });   // a miss is silent
+    HolderGuard guard(this, [](std::exception_ptr) {});   // a miss is silent
     auto reading = guard(_cacheLoader(0, CacheMode::cacheOnly));
     const Guarded<ItemList> page = co_await std::move(reading);
     if (!page.ok())
@@ -200,9 +200,18 @@ QStringList ViewListHolder::sortMenuLabels() const
     return labels;
 }
 
-QString ViewListHolder::sortByName() const { return enumName(_spec.sortBy); }
-QString ViewListHolder::sortOrderName() const { return enumName(_spec.sortOrder); }
-QString ViewListHolder::coverTypeName() const { return enumName(_coverType); }
+QString ViewListHolder::sortByName() const
+{
+    return enumName(_spec.sortBy);
+}
+QString ViewListHolder::sortOrderName() const
+{
+    return enumName(_spec.sortOrder);
+}
+QString ViewListHolder::coverTypeName() const
+{
+    return enumName(_coverType);
+}
 
 bool ViewListHolder::isPortrait() const
 {
@@ -247,8 +256,8 @@ QCoro::Task<void> ViewListHolder::start()
     const std::optional<QString> parent =
         _spec.kind == ListKind::filtered ? std::nullopt : std::optional<QString>(_spec.libraryId);
     const QList<ItemType> valueTypes = _spec.kind == ListKind::filtered
-                                           ? QList<ItemType>{ItemType::movie, ItemType::series, ItemType::musicVideo}
-                                           : libraryItemTypes(_spec.collectionType);
+        ? QList<ItemType>{ItemType::movie, ItemType::series, ItemType::musicVideo}
+        : libraryItemTypes(_spec.collectionType);
     const bool studios = _spec.kind != ListKind::filtered;
     if (withFilter)
         _filterValues->getFilterData(CacheMode::cacheOnly, parent, valueTypes, studios);
@@ -311,8 +320,8 @@ void ViewListHolder::setFilter(const ViewFilterData &filter)
     _reload(_spec.kind != ListKind::all);
     _store([next](EmbyServer record) {
         return EmbyServerCubit::instance().updateViewFilter(record, next.id, next.playState, next.isFavorite,
-                                                             next.genres, next.tags, next.years, next.studios,
-                                                             next.officialRatings);
+                                                            next.genres, next.tags, next.years, next.studios,
+                                                            next.officialRatings);
     });
 }
 
@@ -354,14 +363,22 @@ void ViewListHolder::toggleCoverType()
 QString ViewListHolder::kindName() const
 {
     switch (_spec.kind) {
-    case ListKind::all: return QStringLiteral("all");
-    case ListKind::resume: return QStringLiteral("resume");
-    case ListKind::genre: return QStringLiteral("genre");
-    case ListKind::tag: return QStringLiteral("tag");
-    case ListKind::favorite: return QStringLiteral("favorite");
-    case ListKind::boxSet: return QStringLiteral("boxSet");
-    case ListKind::folder: return QStringLiteral("folder");
-    case ListKind::filtered: return QStringLiteral("filtered");
+    case ListKind::all:
+        return QStringLiteral("all");
+    case ListKind::resume:
+        return QStringLiteral("resume");
+    case ListKind::genre:
+        return QStringLiteral("genre");
+    case ListKind::tag:
+        return QStringLiteral("tag");
+    case ListKind::favorite:
+        return QStringLiteral("favorite");
+    case ListKind::boxSet:
+        return QStringLiteral("boxSet");
+    case ListKind::folder:
+        return QStringLiteral("folder");
+    case ListKind::filtered:
+        return QStringLiteral("filtered");
     }
     return {};
 }
@@ -374,7 +391,7 @@ bool ViewListHolder::episodeGrid() const
         return false;
     const ViewFilter::Kind type = _spec.filter->type();
     return (type == ViewFilter::Kind::favorite || type == ViewFilter::Kind::people)
-           && _spec.filter->itemType() == ItemType::episode;
+        && _spec.filter->itemType() == ItemType::episode;
 }
 
 bool ViewListHolder::showYear() const

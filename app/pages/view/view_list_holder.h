@@ -110,7 +110,8 @@ public:
     bool isPortrait() const;
     // Genre and tag tiles are square, 144 wide; episode tiles landscape.
     int itemWidth() const { return isSquare() || isPortrait() ? 144 : 184; }
-    double aspectRatio() const { return isSquare() ? 1.0 : isPortrait() ? 2.0 / 3.0 : 16.0 / 9.0; }
+    double aspectRatio() const { return isSquare() ? 1.0 : isPortrait() ? 2.0 / 3.0
+                                                                        : 16.0 / 9.0; }
     bool fullPageRefresh() const { return _fullPageRefresh; }
 
     // "all", "resume", "genre", "tag", "favorite", "boxSet", "folder" or "filtered".

@@ -22,16 +22,16 @@ QStringList names(const QList<Item> &items)
 
 const QList<SortBy> &fullMenu()
 {
-    static const QList<SortBy> menu = {SortBy::dateCreated,    SortBy::dateLastContentAdded, SortBy::sortName,
-                                       SortBy::communityRating, SortBy::criticRating,         SortBy::productionYear,
-                                       SortBy::premiereDate,   SortBy::officialRating,       SortBy::datePlayed,
-                                       SortBy::runtime,        SortBy::totalBitrate,         SortBy::size};
+    static const QList<SortBy> menu = {SortBy::dateCreated, SortBy::dateLastContentAdded, SortBy::sortName,
+                                       SortBy::communityRating, SortBy::criticRating, SortBy::productionYear,
+                                       SortBy::premiereDate, SortBy::officialRating, SortBy::datePlayed,
+                                       SortBy::runtime, SortBy::totalBitrate, SortBy::size};
     return menu;
 }
 
 const QList<SortBy> &movieMenu()
 {
-    static const QList<SortBy> menu = {SortBy::dateCreated,  SortBy::sortName,     SortBy::communityRating,
+    static const QList<SortBy> menu = {SortBy::dateCreated, SortBy::sortName, SortBy::communityRating,
                                        SortBy::criticRating, SortBy::productionYear, SortBy::premiereDate,
                                        SortBy::officialRating, SortBy::datePlayed, SortBy::runtime,
                                        SortBy::totalBitrate, SortBy::size};
@@ -40,26 +40,26 @@ const QList<SortBy> &movieMenu()
 
 const QList<SortBy> &seriesMenu()
 {
-    static const QList<SortBy> menu = {SortBy::dateLastContentAdded, SortBy::dateCreated,    SortBy::sortName,
-                                       SortBy::communityRating,      SortBy::criticRating,   SortBy::productionYear,
-                                       SortBy::premiereDate,         SortBy::officialRating, SortBy::datePlayed,
+    static const QList<SortBy> menu = {SortBy::dateLastContentAdded, SortBy::dateCreated, SortBy::sortName,
+                                       SortBy::communityRating, SortBy::criticRating, SortBy::productionYear,
+                                       SortBy::premiereDate, SortBy::officialRating, SortBy::datePlayed,
                                        SortBy::runtime};
     return menu;
 }
 
 const QList<SortBy> &folderMenu()
 {
-    static const QList<SortBy> menu = {SortBy::fileName,       SortBy::dateCreated,  SortBy::sortName,
+    static const QList<SortBy> menu = {SortBy::fileName, SortBy::dateCreated, SortBy::sortName,
                                        SortBy::communityRating, SortBy::criticRating, SortBy::productionYear,
-                                       SortBy::premiereDate,   SortBy::officialRating, SortBy::datePlayed,
-                                       SortBy::runtime,        SortBy::totalBitrate, SortBy::size};
+                                       SortBy::premiereDate, SortBy::officialRating, SortBy::datePlayed,
+                                       SortBy::runtime, SortBy::totalBitrate, SortBy::size};
     return menu;
 }
 
 const QList<SortBy> &boxSetMenu()
 {
-    static const QList<SortBy> menu = {SortBy::dateLastContentAdded, SortBy::sortName,       SortBy::communityRating,
-                                       SortBy::criticRating,         SortBy::productionYear, SortBy::officialRating};
+    static const QList<SortBy> menu = {SortBy::dateLastContentAdded, SortBy::sortName, SortBy::communityRating,
+                                       SortBy::criticRating, SortBy::productionYear, SortBy::officialRating};
     return menu;
 }
 
@@ -69,14 +69,17 @@ const QList<SortBy> &channelMenu()
     return menu;
 }
 
-ItemType filterItemType(const ListSpec &spec) { return spec.filter->itemType().value_or(ItemType::movie); }
+ItemType filterItemType(const ListSpec &spec)
+{
+    return spec.filter->itemType().value_or(ItemType::movie);
+}
 
 bool isKind(const ListSpec &spec, ViewFilter::Kind kind)
 {
     return spec.kind == ListKind::filtered && spec.filter && spec.filter->type() == kind;
 }
 
-} // namespace
+}   // namespace
 
 QList<ViewTab> libraryTabs(const QString &collectionType)
 {
@@ -86,7 +89,10 @@ QList<ViewTab> libraryTabs(const QString &collectionType)
             ViewTab::folder};
 }
 
-bool hasFilterAndShuffle(const QString &collectionType) { return collectionType != QLatin1String("livetv"); }
+bool hasFilterAndShuffle(const QString &collectionType)
+{
+    return collectionType != QLatin1String("livetv");
+}
 
 QList<ItemType> libraryItemTypes(const QString &collectionType)
 {
@@ -233,8 +239,7 @@ bool hasCoverType(const ListSpec &spec)
     case ListKind::folder:
         return true;
     case ListKind::filtered:
-        if (spec.filter && (spec.filter->type() == ViewFilter::Kind::favorite
-                            || spec.filter->type() == ViewFilter::Kind::people))
+        if (spec.filter && (spec.filter->type() == ViewFilter::Kind::favorite || spec.filter->type() == ViewFilter::Kind::people))
             return filterItemType(spec) != ItemType::person && filterItemType(spec) != ItemType::episode;
         return true;
     default:
@@ -242,10 +247,22 @@ bool hasCoverType(const ListSpec &spec)
     }
 }
 
-bool offersFavoriteSection(const ListSpec &spec) { return !isKind(spec, ViewFilter::Kind::favorite); }
-bool offersGenreSection(const ListSpec &spec) { return !isKind(spec, ViewFilter::Kind::genre); }
-bool offersTagSection(const ListSpec &spec) { return !isKind(spec, ViewFilter::Kind::tag); }
-bool offersStudioSection(const ListSpec &spec) { return !isKind(spec, ViewFilter::Kind::studio); }
+bool offersFavoriteSection(const ListSpec &spec)
+{
+    return !isKind(spec, ViewFilter::Kind::favorite);
+}
+bool offersGenreSection(const ListSpec &spec)
+{
+    return !isKind(spec, ViewFilter::Kind::genre);
+}
+bool offersTagSection(const ListSpec &spec)
+{
+    return !isKind(spec, ViewFilter::Kind::tag);
+}
+bool offersStudioSection(const ListSpec &spec)
+{
+    return !isKind(spec, ViewFilter::Kind::studio);
+}
 
 bool isJellyfinFavoritePeople(const ListSpec &spec, bool isJellyfin)
 {
@@ -286,9 +303,9 @@ ItemListQuery itemListQuery(const ListSpec &spec)
         // The favourites of the library: "IsFavorite" alone, whatever the user's filter.
         q.parentId = spec.libraryId;
         q.includeItemTypes = spec.collectionType == QLatin1String("livetv")
-                                 ? QList<ItemType>{ItemType::tvChannel}
-                                 : QList<ItemType>{ItemType::movie, ItemType::series, ItemType::musicVideo,
-                                                   ItemType::video};
+            ? QList<ItemType>{ItemType::tvChannel}
+            : QList<ItemType>{ItemType::movie, ItemType::series, ItemType::musicVideo,
+                              ItemType::video};
         q.sortBy = QList<SortBy>{spec.sortBy, SortBy::sortName};
         q.sortOrder = spec.sortOrder;
         q.filters = QStringList{QStringLiteral("IsFavorite")};
@@ -340,4 +357,4 @@ ItemListQuery itemListQuery(const ListSpec &spec)
     return q;
 }
 
-} // namespace view_queries
+}   // namespace view_queries

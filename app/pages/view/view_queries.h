@@ -30,20 +30,27 @@ void applyFilter(ItemListQuery &query, const ViewFilterData &filter);
 
 struct SortMenu
 {
-    QList<SortBy> keys;        // empty: no sort menu
+    QList<SortBy> keys;   // empty: no sort menu
     SortBy defaultKey = SortBy::sortName;
     SortOrder defaultOrder = SortOrder::descending;   // also the order of a newly picked key
 };
 
 // The lists a page can show.
-enum class ListKind { all, resume, genre, tag, favorite, boxSet, folder, filtered };
+enum class ListKind { all,
+                      resume,
+                      genre,
+                      tag,
+                      favorite,
+                      boxSet,
+                      folder,
+                      filtered };
 
 // One list: what it is, its sort and filter now.
 struct ListSpec
 {
     ListKind kind = ListKind::all;
-    QString libraryId;            // library tabs
-    QString collectionType;       // library tabs
+    QString libraryId;                  // library tabs
+    QString collectionType;             // library tabs
     std::optional<ViewFilter> filter;   // filtered lists
     SortBy sortBy = SortBy::dateCreated;
     SortOrder sortOrder = SortOrder::descending;
@@ -70,4 +77,4 @@ inline constexpr int favoritePeoplePageSize = 500;
 // The query of getItemList for the list (not for resume or genre, which have calls of their own).
 ItemListQuery itemListQuery(const ListSpec &spec);
 
-} // namespace view_queries
+}   // namespace view_queries

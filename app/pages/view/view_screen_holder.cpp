@@ -12,14 +12,22 @@ namespace {
 std::optional<ListKind> listKindOf(ViewTab tab)
 {
     switch (tab) {
-    case ViewTab::all: return ListKind::all;
-    case ViewTab::resume: return ListKind::resume;
-    case ViewTab::genre: return ListKind::genre;
-    case ViewTab::tag: return ListKind::tag;
-    case ViewTab::favorite: return ListKind::favorite;
-    case ViewTab::boxSet: return ListKind::boxSet;
-    case ViewTab::folder: return ListKind::folder;
-    case ViewTab::studio: return std::nullopt;   // no library screen lists studios
+    case ViewTab::all:
+        return ListKind::all;
+    case ViewTab::resume:
+        return ListKind::resume;
+    case ViewTab::genre:
+        return ListKind::genre;
+    case ViewTab::tag:
+        return ListKind::tag;
+    case ViewTab::favorite:
+        return ListKind::favorite;
+    case ViewTab::boxSet:
+        return ListKind::boxSet;
+    case ViewTab::folder:
+        return ListKind::folder;
+    case ViewTab::studio:
+        return std::nullopt;   // no library screen lists studios
     }
     return std::nullopt;
 }
@@ -32,11 +40,12 @@ std::optional<EmbyServer> serverOfPage(RoutePage *page)
     return embyServerByIdMaybe(page->serverHolder()->state());
 }
 
-} // namespace
+}   // namespace
 
 // ---- ViewScreenHolder
 
-ViewScreenHolder::ViewScreenHolder(QObject *parent) : QObject(parent) { }
+ViewScreenHolder::ViewScreenHolder(QObject *parent)
+    : QObject(parent) {}
 
 ViewScreenHolder::~ViewScreenHolder()
 {
@@ -117,7 +126,8 @@ void ViewScreenHolder::shuffle()
 
 // ---- ViewFilterScreenHolder
 
-ViewFilterScreenHolder::ViewFilterScreenHolder(QObject *parent) : QObject(parent) { }
+ViewFilterScreenHolder::ViewFilterScreenHolder(QObject *parent)
+    : QObject(parent) {}
 
 void ViewFilterScreenHolder::setRoutePage(RoutePage *page)
 {

@@ -65,7 +65,10 @@ std::optional<T> run(QCoro::Task<T> task, QString *error)
     return QCoro::waitFor(capture(std::move(task), error));
 }
 
-QString serverAddress() { return qEnvironmentVariable(kServerVariable); }
+QString serverAddress()
+{
+    return qEnvironmentVariable(kServerVariable);
+}
 
 // The start every child makes: the host's bridge and window channel around a plain window, then
 // the entry, as the host program does it.
@@ -100,7 +103,7 @@ QStringList filesUnder(const QString &dir)
     return files;
 }
 
-} // namespace
+}   // namespace
 
 // Child, first start in an empty home.
 class FirstStart : public QObject
@@ -122,8 +125,7 @@ private slots:
         QCOMPARE(id.deviceId, App::deviceId());
         QCOMPARE(id.deviceName, App::windowsDeviceInfo().computerName);
         QCOMPARE(id.version, App::packageInfo().version);
-        QCOMPARE(HttpUtil::userAgent(), QStringLiteral("Zelvo Windows/%1 (windows; %2)")
-                                            .arg(App::packageInfo().version, App::getDeviceVersion()));
+        QCOMPARE(HttpUtil::userAgent(), QStringLiteral("Zelvo Windows/%1 (windows; %2)").arg(App::packageInfo().version, App::getDeviceVersion()));
         QCOMPARE(network_context::applicationSupportDir(), App::applicationSupportDirectory());
     }
 
@@ -177,7 +179,9 @@ private slots:
                     QCoro::Task<void> loading = cubit.getServerList();
                     co_await loading;
                     co_return true;
-                }(), &error)).value_or(false));
+                }(),
+                                       &error))
+                    .value_or(false));
         QVERIFY(cubit.state().servers);
         QCOMPARE(cubit.state().servers->size(), 1);
         QCOMPARE(cubit.state().servers->first().serverName(), QStringLiteral("Fake Emby"));

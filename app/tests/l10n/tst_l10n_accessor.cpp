@@ -38,7 +38,7 @@ const MessageLookup &testTable()
     return table;
 }
 
-} // namespace
+}   // namespace
 
 class TestAccessor : public QObject
 {
@@ -68,11 +68,20 @@ private slots:
         QTest::addColumn<QString>("marker");
         QTest::addColumn<QString>("home");
 
-        QTest::newRow("English") << Locale::english() << "en" << "en" << "Home";
-        QTest::newRow("Simplified Chinese") << Locale::simplifiedChinese() << "zh_Hans" << "hans" << "首页";
-        QTest::newRow("Traditional Chinese") << Locale::traditionalChinese() << "zh_Hant" << "hant" << "首頁";
-        QTest::newRow("back to Simplified") << Locale::simplifiedChinese() << "zh_Hans" << "hans" << "首页";
-        QTest::newRow("an empty country is left out") << Locale(QStringLiteral("en"), std::nullopt, QString()) << "en" << "en"
+        QTest::newRow("English") << Locale::english() << "en"
+                                 << "en"
+                                 << "Home";
+        QTest::newRow("Simplified Chinese") << Locale::simplifiedChinese() << "zh_Hans"
+                                            << "hans"
+                                            << "首页";
+        QTest::newRow("Traditional Chinese") << Locale::traditionalChinese() << "zh_Hant"
+                                             << "hant"
+                                             << "首頁";
+        QTest::newRow("back to Simplified") << Locale::simplifiedChinese() << "zh_Hans"
+                                            << "hans"
+                                            << "首页";
+        QTest::newRow("an empty country is left out") << Locale(QStringLiteral("en"), std::nullopt, QString()) << "en"
+                                                      << "en"
                                                       << "Home";
     }
 
@@ -129,18 +138,36 @@ private slots:
     void findersAndFallbackNames_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("exact");      // table found by exact name, "" for none
-        QTest::addColumn<QString>("generated");  // table found with the fallback forms, "" for none
+        QTest::addColumn<QString>("exact");       // table found by exact name, "" for none
+        QTest::addColumn<QString>("generated");   // table found with the fallback forms, "" for none
 
-        QTest::newRow("en") << "en" << "en" << "en";
-        QTest::newRow("zh_Hans") << "zh_Hans" << "zh_Hans" << "zh_Hans";
-        QTest::newRow("zh_Hant") << "zh_Hant" << "zh_Hant" << "zh_Hant";
-        QTest::newRow("en_US falls back to its language") << "en_US" << "" << "en";
-        QTest::newRow("en-us canonicalises") << "en-us" << "" << "en";
-        QTest::newRow("bare zh has no table") << "zh" << "" << "";
-        QTest::newRow("zh_Hans_CN has no table") << "zh_Hans_CN" << "" << "";
-        QTest::newRow("case matters") << "ZH_HANS" << "" << "";
-        QTest::newRow("de") << "de" << "" << "";
+        QTest::newRow("en") << "en"
+                            << "en"
+                            << "en";
+        QTest::newRow("zh_Hans") << "zh_Hans"
+                                 << "zh_Hans"
+                                 << "zh_Hans";
+        QTest::newRow("zh_Hant") << "zh_Hant"
+                                 << "zh_Hant"
+                                 << "zh_Hant";
+        QTest::newRow("en_US falls back to its language") << "en_US"
+                                                          << ""
+                                                          << "en";
+        QTest::newRow("en-us canonicalises") << "en-us"
+                                             << ""
+                                             << "en";
+        QTest::newRow("bare zh has no table") << "zh"
+                                              << ""
+                                              << "";
+        QTest::newRow("zh_Hans_CN has no table") << "zh_Hans_CN"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("case matters") << "ZH_HANS"
+                                      << ""
+                                      << "";
+        QTest::newRow("de") << "de"
+                            << ""
+                            << "";
     }
 
     void findersAndFallbackNames()
@@ -159,10 +186,14 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("canonical");
-        QTest::newRow("supported names stay") << "zh_Hans" << "zh_Hans";
-        QTest::newRow("hyphen and lower-case region") << "en-us" << "en_US";
-        QTest::newRow("short names stay") << "en" << "en";
-        QTest::newRow("C") << "C" << "en_ISO";
+        QTest::newRow("supported names stay") << "zh_Hans"
+                                              << "zh_Hans";
+        QTest::newRow("hyphen and lower-case region") << "en-us"
+                                                      << "en_US";
+        QTest::newRow("short names stay") << "en"
+                                          << "en";
+        QTest::newRow("C") << "C"
+                           << "en_ISO";
     }
 
     void canonicalNames()
@@ -203,12 +234,18 @@ private slots:
         QTest::addColumn<QString>("duration");
         QTest::addColumn<QString>("deleteEmpty");
 
-        QTest::newRow("English") << Locale::english() << "Frame Rate: 23.976\n" << "Default: true\n" << "125m 7s"
+        QTest::newRow("English") << Locale::english() << "Frame Rate: 23.976\n"
+                                 << "Default: true\n"
+                                 << "125m 7s"
                                  << "Are you sure you want to delete  ?";
-        QTest::newRow("Simplified Chinese") << Locale::simplifiedChinese() << "帧率：23.976\n" << "默认：true\n"
-                                            << "125分7秒" << "确定删除  ？";
-        QTest::newRow("Traditional Chinese") << Locale::traditionalChinese() << "幀率：23.976\n" << "預設：true\n"
-                                             << "125分7秒" << "確定要刪除  ？";
+        QTest::newRow("Simplified Chinese") << Locale::simplifiedChinese() << "帧率：23.976\n"
+                                            << "默认：true\n"
+                                            << "125分7秒"
+                                            << "确定删除  ？";
+        QTest::newRow("Traditional Chinese") << Locale::traditionalChinese() << "幀率：23.976\n"
+                                             << "預設：true\n"
+                                             << "125分7秒"
+                                             << "確定要刪除  ？";
     }
 
     // Arguments keep the getter's order, reals keep their fraction, truth values are never

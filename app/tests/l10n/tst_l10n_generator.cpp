@@ -50,7 +50,7 @@ Run generate(const QByteArray &english, const QByteArray &other, const QString &
 
 const QByteArray goodEnglish = json("{'alpha': 'A', 'beta': '{count} items', 'gamma': '{first} and {second}'}");
 
-} // namespace
+}   // namespace
 
 class TestGenerator : public QObject
 {

@@ -27,7 +27,7 @@ QString describe(const std::optional<Locale> &locale)
     return locale ? locale->toString() : QStringLiteral("<none>");
 }
 
-} // namespace
+}   // namespace
 
 class TestLocale : public QObject
 {
@@ -39,20 +39,34 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");   // locale name, or "<none>"
 
-        QTest::newRow("gettext form with encoding") << "zh_CN.UTF-8" << "zh_CN";
-        QTest::newRow("BCP 47 with script and country") << "zh-Hans-SG" << "zh_Hans_SG";
-        QTest::newRow("lower-case script and country") << "zh-hant-tw" << "zh_Hant_TW";
-        QTest::newRow("bare language") << "zh" << "zh";
-        QTest::newRow("modifier dropped") << "en_US@euro" << "en_US";
-        QTest::newRow("encoding and modifier dropped") << "sr_RS.UTF-8@latin" << "sr_RS";
-        QTest::newRow("numeric region") << "es-419" << "es_419";
-        QTest::newRow("upper-case language") << "DE_de" << "de_DE";
-        QTest::newRow("variant after country ignored") << "ca_ES_valencia" << "ca_ES";
-        QTest::newRow("C locale has no language") << "C" << "<none>";
-        QTest::newRow("C.UTF-8 has no language") << "C.UTF-8" << "<none>";
-        QTest::newRow("POSIX has no language") << "POSIX" << "<none>";
-        QTest::newRow("empty") << "" << "<none>";
-        QTest::newRow("garbage") << "1234" << "<none>";
+        QTest::newRow("gettext form with encoding") << "zh_CN.UTF-8"
+                                                    << "zh_CN";
+        QTest::newRow("BCP 47 with script and country") << "zh-Hans-SG"
+                                                        << "zh_Hans_SG";
+        QTest::newRow("lower-case script and country") << "zh-hant-tw"
+                                                       << "zh_Hant_TW";
+        QTest::newRow("bare language") << "zh"
+                                       << "zh";
+        QTest::newRow("modifier dropped") << "en_US@euro"
+                                          << "en_US";
+        QTest::newRow("encoding and modifier dropped") << "sr_RS.UTF-8@latin"
+                                                       << "sr_RS";
+        QTest::newRow("numeric region") << "es-419"
+                                        << "es_419";
+        QTest::newRow("upper-case language") << "DE_de"
+                                             << "de_DE";
+        QTest::newRow("variant after country ignored") << "ca_ES_valencia"
+                                                       << "ca_ES";
+        QTest::newRow("C locale has no language") << "C"
+                                                  << "<none>";
+        QTest::newRow("C.UTF-8 has no language") << "C.UTF-8"
+                                                 << "<none>";
+        QTest::newRow("POSIX has no language") << "POSIX"
+                                               << "<none>";
+        QTest::newRow("empty") << ""
+                               << "<none>";
+        QTest::newRow("garbage") << "1234"
+                                 << "<none>";
     }
 
     void parse()
@@ -64,22 +78,35 @@ private slots:
 
     void resolveFromSystem_data()
     {
-        QTest::addColumn<QString>("system");     // the system locale as the environment names it
+        QTest::addColumn<QString>("system");   // the system locale as the environment names it
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("zh_CN is Simplified") << "zh_CN.UTF-8" << "zh_Hans";
-        QTest::newRow("zh-Hans-SG is Simplified") << "zh-Hans-SG" << "zh_Hans";
-        QTest::newRow("zh_SG is Traditional") << "zh_SG.UTF-8" << "zh_Hant";
-        QTest::newRow("bare zh is Traditional") << "zh" << "zh_Hant";
-        QTest::newRow("zh_TW is Traditional") << "zh_TW.UTF-8" << "zh_Hant";
-        QTest::newRow("zh_HK is Traditional") << "zh_HK.UTF-8" << "zh_Hant";
-        QTest::newRow("zh-Hant-TW is Traditional") << "zh-Hant-TW" << "zh_Hant";
-        QTest::newRow("en_GB is English") << "en_GB.UTF-8" << "en";
-        QTest::newRow("en_US is English") << "en_US.UTF-8" << "en";
-        QTest::newRow("de_DE falls back to English") << "de_DE.UTF-8" << "en";
-        QTest::newRow("fr_FR falls back to English") << "fr_FR.UTF-8" << "en";
-        QTest::newRow("ja_JP falls back to English") << "ja_JP.UTF-8" << "en";
-        QTest::newRow("C locale is English") << "C.UTF-8" << "en";
+        QTest::newRow("zh_CN is Simplified") << "zh_CN.UTF-8"
+                                             << "zh_Hans";
+        QTest::newRow("zh-Hans-SG is Simplified") << "zh-Hans-SG"
+                                                  << "zh_Hans";
+        QTest::newRow("zh_SG is Traditional") << "zh_SG.UTF-8"
+                                              << "zh_Hant";
+        QTest::newRow("bare zh is Traditional") << "zh"
+                                                << "zh_Hant";
+        QTest::newRow("zh_TW is Traditional") << "zh_TW.UTF-8"
+                                              << "zh_Hant";
+        QTest::newRow("zh_HK is Traditional") << "zh_HK.UTF-8"
+                                              << "zh_Hant";
+        QTest::newRow("zh-Hant-TW is Traditional") << "zh-Hant-TW"
+                                                   << "zh_Hant";
+        QTest::newRow("en_GB is English") << "en_GB.UTF-8"
+                                          << "en";
+        QTest::newRow("en_US is English") << "en_US.UTF-8"
+                                          << "en";
+        QTest::newRow("de_DE falls back to English") << "de_DE.UTF-8"
+                                                     << "en";
+        QTest::newRow("fr_FR falls back to English") << "fr_FR.UTF-8"
+                                                     << "en";
+        QTest::newRow("ja_JP falls back to English") << "ja_JP.UTF-8"
+                                                     << "en";
+        QTest::newRow("C locale is English") << "C.UTF-8"
+                                             << "en";
     }
 
     void resolveFromSystem()
@@ -98,12 +125,36 @@ private slots:
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("LC_ALL wins over LANG") << "" << "zh_CN.UTF-8" << "" << "en_US.UTF-8" << "zh_Hans";
-        QTest::newRow("LC_MESSAGES wins over LANG") << "" << "" << "zh_TW.UTF-8" << "en_US.UTF-8" << "zh_Hant";
-        QTest::newRow("LANGUAGE list goes first") << "zh_CN:en" << "" << "" << "en_US.UTF-8" << "zh_Hans";
-        QTest::newRow("unsupported LANGUAGE entries are skipped") << "de:fr:zh_TW" << "" << "" << "en_US.UTF-8" << "zh_Hant";
-        QTest::newRow("LANGUAGE ignored under the C locale") << "zh_CN" << "C" << "" << "" << "en";
-        QTest::newRow("no variables at all: English") << "" << "" << "" << "" << "en";
+        QTest::newRow("LC_ALL wins over LANG") << ""
+                                               << "zh_CN.UTF-8"
+                                               << ""
+                                               << "en_US.UTF-8"
+                                               << "zh_Hans";
+        QTest::newRow("LC_MESSAGES wins over LANG") << ""
+                                                    << ""
+                                                    << "zh_TW.UTF-8"
+                                                    << "en_US.UTF-8"
+                                                    << "zh_Hant";
+        QTest::newRow("LANGUAGE list goes first") << "zh_CN:en"
+                                                  << ""
+                                                  << ""
+                                                  << "en_US.UTF-8"
+                                                  << "zh_Hans";
+        QTest::newRow("unsupported LANGUAGE entries are skipped") << "de:fr:zh_TW"
+                                                                  << ""
+                                                                  << ""
+                                                                  << "en_US.UTF-8"
+                                                                  << "zh_Hant";
+        QTest::newRow("LANGUAGE ignored under the C locale") << "zh_CN"
+                                                             << "C"
+                                                             << ""
+                                                             << ""
+                                                             << "en";
+        QTest::newRow("no variables at all: English") << ""
+                                                      << ""
+                                                      << ""
+                                                      << ""
+                                                      << "en";
     }
 
     void environmentPrecedence()

@@ -74,7 +74,7 @@ const MessageLookup &table(const QString &name)
     return *findExact(name);
 }
 
-} // namespace
+}   // namespace
 
 class TestTables : public QObject
 {
@@ -112,8 +112,8 @@ private slots:
         QFETCH(QVariantList, args);
         QFETCH(QString, expected);
         const Locale locale = language == u"en" ? Locale::english()
-                            : language == u"zh_Hans" ? Locale::simplifiedChinese()
-                                                       : Locale::traditionalChinese();
+            : language == u"zh_Hans"            ? Locale::simplifiedChinese()
+                                                : Locale::traditionalChinese();
         S::load(locale);
         QCOMPARE(callGetter(key, args), expected);
     }

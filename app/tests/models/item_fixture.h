@@ -11,16 +11,20 @@ inline QByteArray fullItemJson(int n = 0)
 {
     const QByteArray id = QByteArray::number(100000 + n);
     return QByteArray(R"({
-  "Name": "The Long Voyage )") + id + R"(",
+  "Name": "The Long Voyage )")
+        + id + R"(",
   "ServerId": "6f1c0b3e9a7d4c21b5e8f0a2d3c4b5a6",
-  "Id": ")" + id + R"(",
+  "Id": ")"
+        + id + R"(",
   "RunTimeTicks": 85500000000,
   "IndexNumber": 3,
   "ParentIndexNumber": 1,
   "IsFolder": false,
   "Type": "Movie",
-  "ParentLogoItemId": "logo-)" + id + R"(",
-  "ParentBackdropItemId": "backdrop-)" + id + R"(",
+  "ParentLogoItemId": "logo-)"
+        + id + R"(",
+  "ParentBackdropItemId": "backdrop-)"
+        + id + R"(",
   "ParentBackdropImageTags": ["b1c2d3e4f5", "a9b8c7d6e5"],
   "UserData": {"PlayedPercentage": 42.5, "PlaybackPositionTicks": 36000000000, "IsFavorite": true,
                "LastPlayedDate": "2024-05-01T10:20:30.1234567Z", "Played": false, "UnplayedItemCount": 0},
@@ -51,7 +55,8 @@ inline QByteArray fullItemJson(int n = 0)
   "Genres": ["Drama", "Crime"],
   "Overview": "Two travellers cross a sea of stars and find, in the long hours between ports, that the voyage matters more than the harbour. A quiet story of friendship, patience and hope told over many years.",
   "MediaSources": [
-    {"Protocol": "File", "Id": "src-a-)" + id + R"(", "Path": "/media/films/The Long Voyage/The Long Voyage.mkv",
+    {"Protocol": "File", "Id": "src-a-)"
+        + id + R"(", "Path": "/media/films/The Long Voyage/The Long Voyage.mkv",
      "Type": "Default", "Container": "mkv", "Size": 21474836480, "Name": "2160p HDR Remux", "RunTimeTicks": 85500000000,
      "MediaStreams": [
        {"Codec": "hevc", "TimeBase": "1/1000", "VideoRange": "HDR 10", "DisplayTitle": "4K HEVC HDR",
@@ -65,12 +70,16 @@ inline QByteArray fullItemJson(int n = 0)
         "Type": "Audio", "Index": 1, "IsExternal": false},
        {"Codec": "subrip", "Language": "chi", "DisplayLanguage": "Chinese Simplified", "DisplayTitle": "Chinese Simplified - SRT",
         "Type": "Subtitle", "Index": 2, "IsExternal": true, "IsTextSubtitleStream": true, "SupportsExternalStream": true,
-        "DeliveryMethod": "External", "DeliveryUrl": "/Videos/)" + id + R"(/src-a/Subtitles/2/Stream.srt", "IsExternalUrl": false,
+        "DeliveryMethod": "External", "DeliveryUrl": "/Videos/)"
+        + id + R"(/src-a/Subtitles/2/Stream.srt", "IsExternalUrl": false,
         "Path": "/media/films/The Long Voyage/The Long Voyage.chs.srt"}
      ],
-     "Bitrate": 63000000, "DirectStreamUrl": "/Videos/)" + id + R"(/stream.mkv?Static=true", "ETag": "etag1",
-     "TranscodingUrl": "/Videos/)" + id + R"(/master.m3u8", "SupportsDirectStream": true, "SupportsTranscoding": true},
-    {"Protocol": "File", "Id": "src-b-)" + id + R"(", "Path": "/media/films/The Long Voyage/The Long Voyage 1080p.mkv",
+     "Bitrate": 63000000, "DirectStreamUrl": "/Videos/)"
+        + id + R"(/stream.mkv?Static=true", "ETag": "etag1",
+     "TranscodingUrl": "/Videos/)"
+        + id + R"(/master.m3u8", "SupportsDirectStream": true, "SupportsTranscoding": true},
+    {"Protocol": "File", "Id": "src-b-)"
+        + id + R"(", "Path": "/media/films/The Long Voyage/The Long Voyage 1080p.mkv",
      "Type": "Default", "Container": "mkv", "Size": 8589934592, "Name": "1080p", "RunTimeTicks": 85500000000,
      "MediaStreams": [
        {"Codec": "h264", "VideoRange": "SDR", "DisplayTitle": "1080p H264 SDR", "BitRate": 8000000, "Height": 1080,
@@ -79,10 +88,12 @@ inline QByteArray fullItemJson(int n = 0)
      "Bitrate": 8500000}
   ],
   "ProductionYear": 1994,
-  "ParentThumbItemId": "thumb-)" + id + R"(",
+  "ParentThumbItemId": "thumb-)"
+        + id + R"(",
   "ParentThumbImageTag": "ptit",
   "RecursiveItemCount": 1,
-  "PrimaryImageItemId": ")" + id + R"(",
+  "PrimaryImageItemId": ")"
+        + id + R"(",
   "PrimaryImageTag": "pit",
   "GenreItems": [{"Name": "Drama", "Id": "g1"}, {"Name": "Crime", "Id": 42}],
   "People": [{"Id": "p1", "Name": "Ann Carter", "PrimaryImageTag": "pp1", "Role": "Captain", "Type": "Actor"},
@@ -104,4 +115,4 @@ inline QByteArray fullItemJson(int n = 0)
 })";
 }
 
-} // namespace fixture
+}   // namespace fixture

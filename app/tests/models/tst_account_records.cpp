@@ -28,7 +28,7 @@ QStringList keysOf(const Json &object)
     return keys;
 }
 
-} // namespace
+}   // namespace
 
 class TestAccountRecords : public QObject
 {
@@ -111,8 +111,8 @@ private slots:
 
     void playbackBodies_data()
     {
-        QTest::addColumn<int>("event");  // -1: none
-        QTest::addColumn<QString>("written");  // empty: null
+        QTest::addColumn<int>("event");         // -1: none
+        QTest::addColumn<QString>("written");   // empty: null
         QTest::newRow("progress") << int(EventName::timeUpdate) << "TimeUpdate";
         QTest::newRow("pause") << int(EventName::pause) << "Pause";
         QTest::newRow("unpause") << int(EventName::unpause) << "Unpause";
@@ -192,7 +192,7 @@ private slots:
         const TraktToken token = TraktToken::fromJson(parseJson(R"({"access_token": "a", "refresh_token": "r"})"));
         QCOMPARE(token.expiresIn, qint64(86400));
         QCOMPARE(token.createdAt, qint64(0));
-        QCOMPARE(token.expiresAt(), qint64(86400)); // long expired
+        QCOMPARE(token.expiresAt(), qint64(86400));   // long expired
         QCOMPARE(json::dump(token.toJson()),
                  QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":86400,"created_at":0})"));
         QVERIFY_THROWS_EXCEPTION(JsonError, TraktToken::fromJson(parseJson(R"({"access_token": "a"})")));

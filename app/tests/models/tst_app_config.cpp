@@ -26,7 +26,7 @@ AppConfig read(const QByteArray &text)
     return AppConfig::fromJson(json::parse(text));
 }
 
-} // namespace
+}   // namespace
 
 class TestAppConfig : public QObject
 {

@@ -47,7 +47,7 @@ QByteArray withPart(const QByteArray &text, const char *key, const Json &value)
     return json::dump(object);
 }
 
-} // namespace
+}   // namespace
 
 class TestBackup : public QObject
 {
@@ -99,9 +99,7 @@ private slots:
         const Json object = parse(backup.toBackupJson());
         const BackupKeys keys;
         QProcess process;
-        process.start(openssl, {QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-base64"),
-                                QStringLiteral("-A"), QStringLiteral("-K"), QString::fromLatin1(keys.key().toHex()),
-                                QStringLiteral("-iv"), QString::fromLatin1(keys.iv().toHex())});
+        process.start(openssl, {QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-base64"), QStringLiteral("-A"), QStringLiteral("-K"), QString::fromLatin1(keys.key().toHex()), QStringLiteral("-iv"), QString::fromLatin1(keys.iv().toHex())});
         QVERIFY(process.waitForStarted());
         process.write(QByteArray::fromStdString(object["data"].get<std::string>()));
         process.closeWriteChannel();
@@ -116,7 +114,7 @@ private slots:
     void settingsOffAndEmptyPartsAreNull()
     {
         Backup backup;
-        backup.mpvConf = QString(); // an empty mpv.conf is no part at all
+        backup.mpvConf = QString();   // an empty mpv.conf is no part at all
         const QByteArray text = backup.toBackupJson();
         const Json object = parse(text);
         for (const char *key : {"settings", "mpvConf", "iconPacks", "customIcons"})

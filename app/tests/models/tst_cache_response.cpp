@@ -57,9 +57,9 @@ private slots:
 
     void contentLength_data()
     {
-        QTest::addColumn<QString>("header");   // empty: no header
-        QTest::addColumn<qint64>("recorded");  // -1: none
-        QTest::addColumn<qint64>("expected");  // -1: none
+        QTest::addColumn<QString>("header");    // empty: no header
+        QTest::addColumn<qint64>("recorded");   // -1: none
+        QTest::addColumn<qint64>("expected");   // -1: none
         QTest::newRow("header") << "1234" << qint64(-1) << qint64(1234);
         QTest::newRow("header wins over recorded") << "10" << qint64(99) << qint64(10);
         QTest::newRow("recorded when no header") << "" << qint64(51201) << qint64(51201);

@@ -15,8 +15,7 @@ class TstCoverValues : public QObject
     // A media source of one video stream: width × height, frame rate, video range, bit rate.
     static QByteArray source(int width, int height, double frameRate, const char *range, qint64 bitrate)
     {
-        Json stream = {{"Type", "Video"}, {"Index", 0}, {"Width", width}, {"Height", height},
-                       {"AverageFrameRate", frameRate}, {"VideoRange", range}};
+        Json stream = {{"Type", "Video"}, {"Index", 0}, {"Width", width}, {"Height", height}, {"AverageFrameRate", frameRate}, {"VideoRange", range}};
         const Json source = {{"Id", "s"}, {"Bitrate", bitrate}, {"MediaStreams", Json::array({stream})}};
         return QByteArray::fromStdString(source.dump());
     }
@@ -139,8 +138,10 @@ private slots:
     {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("line");   // empty: no year line
-        QTest::newRow("no production year") << R"({"Name":"A","Id":"1","Type":"Series","Status":"Continuing"})" << "";
-        QTest::newRow("no status") << R"({"Name":"A","Id":"1","Type":"Movie","ProductionYear":2019})" << "2019";
+        QTest::newRow("no production year") << R"({"Name":"A","Id":"1","Type":"Series","Status":"Continuing"})"
+                                            << "";
+        QTest::newRow("no status") << R"({"Name":"A","Id":"1","Type":"Movie","ProductionYear":2019})"
+                                   << "2019";
         QTest::newRow("ends the same year")
             << R"({"Name":"A","Id":"1","Type":"Series","ProductionYear":2019,"Status":"Ended","EndDate":"2019-11-02T00:00:00.0000000Z"})"
             << "2019";
@@ -150,7 +151,8 @@ private slots:
             << R"({"Name":"A","Id":"1","Type":"Series","ProductionYear":2019,"Status":"Ended","EndDate":"2023-05-20T00:00:00.0000000Z"})"
             << "2019-2023";
         QTest::newRow("ended without end date: the year alone")
-            << R"({"Name":"A","Id":"1","Type":"Series","ProductionYear":2019,"Status":"Ended"})" << "2019";
+            << R"({"Name":"A","Id":"1","Type":"Series","ProductionYear":2019,"Status":"Ended"})"
+            << "2019";
     }
     void yearLine()
     {
@@ -167,26 +169,36 @@ private slots:
         QTest::addColumn<bool>("numbered");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("numbered") << R"({"Name":"Pilot","Id":"1","Type":"Episode","IndexNumber":3})" << true << "3.Pilot" << "";
+        QTest::newRow("numbered") << R"({"Name":"Pilot","Id":"1","Type":"Episode","IndexNumber":3})" << true << "3.Pilot"
+                                  << "";
         QTest::newRow("numbered double")
-            << R"({"Name":"Pilot","Id":"1","Type":"Episode","IndexNumber":3,"IndexNumberEnd":4})" << true << "3-4.Pilot" << "";
-        QTest::newRow("numbered without number") << R"({"Name":"Pilot","Id":"1","Type":"Episode"})" << true << "Pilot" << "";
+            << R"({"Name":"Pilot","Id":"1","Type":"Episode","IndexNumber":3,"IndexNumberEnd":4})" << true << "3-4.Pilot"
+            << "";
+        QTest::newRow("numbered without number") << R"({"Name":"Pilot","Id":"1","Type":"Episode"})" << true << "Pilot"
+                                                 << "";
         QTest::newRow("episode")
             << R"({"Name":"Pilot","Id":"1","Type":"Episode","SeriesName":"Voyages","ParentIndexNumber":1,"IndexNumber":3})"
-            << false << "Voyages" << "S1E3 - Pilot";
+            << false << "Voyages"
+            << "S1E3 - Pilot";
         QTest::newRow("double episode")
             << R"({"Name":"Pilot","Id":"1","Type":"Episode","SeriesName":"Voyages","ParentIndexNumber":1,"IndexNumber":3,"IndexNumberEnd":4})"
-            << false << "Voyages" << "S1E3-4 - Pilot";
+            << false << "Voyages"
+            << "S1E3-4 - Pilot";
         QTest::newRow("episode without series name")
             << R"({"Name":"Pilot","Id":"1","Type":"Episode","ParentIndexNumber":1,"IndexNumber":3})" << false << "Pilot"
             << "S1E3 - Pilot";
         QTest::newRow("no episode number")
-            << R"({"Name":"Pilot","Id":"1","Type":"Episode","SeriesName":"V","ParentIndexNumber":1})" << false << "V" << "S1 - Pilot";
+            << R"({"Name":"Pilot","Id":"1","Type":"Episode","SeriesName":"V","ParentIndexNumber":1})" << false << "V"
+            << "S1 - Pilot";
         QTest::newRow("no season number")
-            << R"({"Name":"Pilot","Id":"1","Type":"Episode","SeriesName":"V","IndexNumber":3})" << false << "V" << "E3 - Pilot";
-        QTest::newRow("no numbers") << R"({"Name":"Pilot","Id":"1","Type":"Episode","SeriesName":"V"})" << false << "V" << "Pilot";
-        QTest::newRow("movie with year") << R"({"Name":"Film","Id":"1","Type":"Movie","ProductionYear":2001})" << false << "Film" << "2001";
-        QTest::newRow("movie without year") << R"({"Name":"Film","Id":"1","Type":"Movie"})" << false << "Film" << "";
+            << R"({"Name":"Pilot","Id":"1","Type":"Episode","SeriesName":"V","IndexNumber":3})" << false << "V"
+            << "E3 - Pilot";
+        QTest::newRow("no numbers") << R"({"Name":"Pilot","Id":"1","Type":"Episode","SeriesName":"V"})" << false << "V"
+                                    << "Pilot";
+        QTest::newRow("movie with year") << R"({"Name":"Film","Id":"1","Type":"Movie","ProductionYear":2001})" << false << "Film"
+                                         << "2001";
+        QTest::newRow("movie without year") << R"({"Name":"Film","Id":"1","Type":"Movie"})" << false << "Film"
+                                            << "";
     }
     void episodeCaption()
     {
@@ -205,7 +217,7 @@ private slots:
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("path");   // empty: nothing
         QTest::addColumn<int>("argument");
-        QTest::addColumn<QString>("filter"); // the filter's JSON text for /view/filter
+        QTest::addColumn<QString>("filter");   // the filter's JSON text for /view/filter
         const int item = int(CoverNavigation::RouteArgument::item);
         const int none = int(CoverNavigation::RouteArgument::none);
         const int text = int(CoverNavigation::RouteArgument::itemId);
@@ -222,17 +234,21 @@ private slots:
         QTest::newRow("tag") << row("Tag") << "/view/filter" << filter << R"({"type":1,"name":"N","id":"7","parentId":"lib"})";
         QTest::newRow("genre") << row("Genre") << "/view/filter" << filter << R"({"type":2,"name":"N","id":"7","parentId":"lib"})";
         QTest::newRow("genre without parent")
-            << R"({"Name":"N","Id":"7","Type":"Genre"})" << "/view/filter" << filter
+            << R"({"Name":"N","Id":"7","Type":"Genre"})"
+            << "/view/filter" << filter
             << R"({"type":2,"name":"N","id":"7","parentId":null})";
         QTest::newRow("person: by id") << row("Person") << "/people" << text << "";
         QTest::newRow("library: library screen") << row("CollectionFolder") << "/view" << item << "";
         for (const char *type : {"Playlist", "MusicAlbum", "Audio", "Photo", "Game", "Studio"})
             QTest::addRow("%s: nothing", type) << row(type) << "" << none << "";
         QTest::newRow("live tv user view")
-            << R"({"Name":"TV","Id":"7","Type":"UserView","CollectionType":"livetv"})" << "/view" << item << "";
-        QTest::newRow("other kind: nothing") << R"({"Name":"X","Id":"7","Type":"UserView","CollectionType":"movies"})" << "" << none << "";
+            << R"({"Name":"TV","Id":"7","Type":"UserView","CollectionType":"livetv"})"
+            << "/view" << item << "";
+        QTest::newRow("other kind: nothing") << R"({"Name":"X","Id":"7","Type":"UserView","CollectionType":"movies"})"
+                                             << "" << none << "";
         QTest::newRow("studio with livetv stays nothing")
-            << R"({"Name":"X","Id":"7","Type":"Studio","CollectionType":"livetv"})" << "" << none << "";
+            << R"({"Name":"X","Id":"7","Type":"Studio","CollectionType":"livetv"})"
+            << "" << none << "";
     }
     void navigation()
     {
@@ -432,8 +448,8 @@ private slots:
         QTest::addColumn<double>("extra");
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("columns");
-        QTest::addColumn<double>("cross");         // tile cross extent
-        QTest::addColumn<double>("main");          // tile main extent
+        QTest::addColumn<double>("cross");   // tile cross extent
+        QTest::addColumn<double>("main");    // tile main extent
         QTest::addColumn<double>("scrollOffset");
         QTest::addColumn<double>("crossOffset");
         // Spacing 16 main, 24 cross in every row.
@@ -679,11 +695,16 @@ private slots:
         const int icon = int(ServerAvatar::Source::icon);
         const int avatar = int(ServerAvatar::Source::avatar);
         const int logo = int(ServerAvatar::Source::logo);
-        QTest::newRow("icon, then avatar, then logo") << "http://icons/a.png" << "tag1" << QList<int>{icon, avatar, logo};
-        QTest::newRow("unreachable icon, no avatar: logo") << "http://unreachable/a.png" << "-" << QList<int>{icon, logo};
-        QTest::newRow("empty icon address is none") << "" << "tag1" << QList<int>{avatar, logo};
-        QTest::newRow("empty avatar tag is none") << "-" << "" << QList<int>{logo};
-        QTest::newRow("nothing: logo") << "-" << "-" << QList<int>{logo};
+        QTest::newRow("icon, then avatar, then logo") << "http://icons/a.png"
+                                                      << "tag1" << QList<int>{icon, avatar, logo};
+        QTest::newRow("unreachable icon, no avatar: logo") << "http://unreachable/a.png"
+                                                           << "-" << QList<int>{icon, logo};
+        QTest::newRow("empty icon address is none") << ""
+                                                    << "tag1" << QList<int>{avatar, logo};
+        QTest::newRow("empty avatar tag is none") << "-"
+                                                  << "" << QList<int>{logo};
+        QTest::newRow("nothing: logo") << "-"
+                                       << "-" << QList<int>{logo};
     }
     void avatarSources()
     {

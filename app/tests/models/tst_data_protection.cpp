@@ -76,8 +76,7 @@ private slots:
         const QFileInfo info(DataProtection::keyFilePath());
         QVERIFY(info.exists());
         QCOMPARE(info.size(), qint64(32));
-        QCOMPARE(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-                                       | QFileDevice::WriteOther),
+        QCOMPARE(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
                  QFileDevice::Permissions());
     }
 

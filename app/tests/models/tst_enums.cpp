@@ -22,7 +22,7 @@ bool namesRoundTrip()
         if (enumFromName<E>(enumName(v)) != v || enumFromJson<E>(enumToJson(v)) != v)
             return false;
         if (enumFromName<E>(enumName(v).toUpper()) == v && enumName(v) != enumName(v).toUpper())
-            return false; // case must count
+            return false;   // case must count
     }
     return !enumFromName<E>(u"noSuchValue") && !enumFromName<E>(u"");
 }
@@ -33,7 +33,7 @@ void addRow(const char *type, const QStringList &expected)
     QTest::newRow(type) << enumMetaOf<E>().typeName << enumMetaOf<E>().names << expected << namesRoundTrip<E>();
 }
 
-} // namespace
+}   // namespace
 
 class TestEnums : public QObject
 {
@@ -65,10 +65,7 @@ void TestEnums::names_data()
     addRow<StreamLanguage>("StreamLanguage", {"off", "def", "chs", "cht", "chi", "eng", "jpn", "kor", "other"});
     addRow<VideoAspect>("VideoAspect", {"fit", "stretch", "crop"});
     addRow<VideoOut>("VideoOut", {"libmpv", "gpu", "gpuNext"});
-    addRow<SortBy>("SortBy", {"dateCreated", "sortName", "communityRating", "criticRating", "productionYear",
-                              "premiereDate", "officialRating", "datePlayed", "runtime", "totalBitrate", "size",
-                              "fileName", "dateLastContentAdded", "isFavoriteOrLiked", "random", "isFolder",
-                              "defaultChannelOrder", "channelNumber"});
+    addRow<SortBy>("SortBy", {"dateCreated", "sortName", "communityRating", "criticRating", "productionYear", "premiereDate", "officialRating", "datePlayed", "runtime", "totalBitrate", "size", "fileName", "dateLastContentAdded", "isFavoriteOrLiked", "random", "isFolder", "defaultChannelOrder", "channelNumber"});
     addRow<SortOrder>("SortOrder", {"ascending", "descending"});
     addRow<ViewTab>("ViewTab", {"all", "resume", "genre", "tag", "favorite", "boxSet", "folder", "studio"});
     addRow<ViewCoverType>("ViewCoverType", {"primary", "backdrop"});

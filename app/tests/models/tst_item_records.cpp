@@ -50,7 +50,7 @@ QList<qint64> everyFiveMinutes(int count)
     return starts;
 }
 
-} // namespace
+}   // namespace
 
 Q_DECLARE_METATYPE(Item)
 Q_DECLARE_METATYPE(MarkerType)
@@ -81,7 +81,7 @@ private slots:
         QVERIFY(!userData.playedPercentage && !userData.lastPlayedDate && !userData.unplayedItemCount);
 
         const People person = People::fromJson(parse(R"({"Name": "Ann"})"));
-        QCOMPARE(person.primaryImageTag, QString()); // the empty text, not none
+        QCOMPARE(person.primaryImageTag, QString());   // the empty text, not none
         QVERIFY(!person.role);
 
         const Chapter chapter = Chapter::fromJson(parse("{}"));
@@ -256,15 +256,23 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("written");
         QTest::newRow("seven fraction digits")
-            << "2024-05-01T10:20:30.1234567Z" << "2024-05-01T10:20:30.123456Z";
-        QTest::newRow("no fraction") << "2024-05-01T10:20:30Z" << "2024-05-01T10:20:30.000Z";
-        QTest::newRow("offset becomes UTC") << "2024-05-01T12:20:30+02:00" << "2024-05-01T10:20:30.000Z";
-        QTest::newRow("space before the time") << "2024-05-01 10:20:30Z" << "2024-05-01T10:20:30.000Z";
+            << "2024-05-01T10:20:30.1234567Z"
+            << "2024-05-01T10:20:30.123456Z";
+        QTest::newRow("no fraction") << "2024-05-01T10:20:30Z"
+                                     << "2024-05-01T10:20:30.000Z";
+        QTest::newRow("offset becomes UTC") << "2024-05-01T12:20:30+02:00"
+                                            << "2024-05-01T10:20:30.000Z";
+        QTest::newRow("space before the time") << "2024-05-01 10:20:30Z"
+                                               << "2024-05-01T10:20:30.000Z";
         // An odd calendar field rolls over instead of failing the page.
-        QTest::newRow("day 42 of May") << "2024-05-42T00:00:00Z" << "2024-06-11T00:00:00.000Z";
-        QTest::newRow("hour 24") << "2024-12-31T24:30:00Z" << "2025-01-01T00:30:00.000Z";
-        QTest::newRow("month 13") << "2024-13-01T00:00:00.5Z" << "2025-01-01T00:00:00.500Z";
-        QTest::newRow("day 0") << "2024-03-00T00:00:00Z" << "2024-02-29T00:00:00.000Z";
+        QTest::newRow("day 42 of May") << "2024-05-42T00:00:00Z"
+                                       << "2024-06-11T00:00:00.000Z";
+        QTest::newRow("hour 24") << "2024-12-31T24:30:00Z"
+                                 << "2025-01-01T00:30:00.000Z";
+        QTest::newRow("month 13") << "2024-13-01T00:00:00.5Z"
+                                  << "2025-01-01T00:00:00.500Z";
+        QTest::newRow("day 0") << "2024-03-00T00:00:00Z"
+                               << "2024-02-29T00:00:00.000Z";
     }
     void datesOfServerTexts()
     {
@@ -353,9 +361,9 @@ private slots:
     void providerIds_data()
     {
         QTest::addColumn<QByteArray>("ids");
-        QTest::addColumn<qint64>("tmdb");   // -1: none
-        QTest::addColumn<qint64>("tvdb");   // -1: none
-        QTest::addColumn<QString>("imdb");  // empty: none
+        QTest::addColumn<qint64>("tmdb");    // -1: none
+        QTest::addColumn<qint64>("tvdb");    // -1: none
+        QTest::addColumn<QString>("imdb");   // empty: none
 
         QTest::newRow("usual keys") << QByteArray(R"({"Tmdb": "1234", "Imdb": "tt1234567"})") << qint64(1234)
                                     << qint64(-1) << "tt1234567";
@@ -427,7 +435,7 @@ private slots:
     void itemTypes_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("type");  // -1: none
+        QTest::addColumn<int>("type");   // -1: none
         QTest::newRow("Series") << "Series" << int(ItemType::series);
         QTest::newRow("lower case is not a type") << "series" << -1;
         QTest::newRow("BoxSet") << "BoxSet" << int(ItemType::boxSet);
@@ -448,8 +456,8 @@ private slots:
 
     void coverOrientationVote_data()
     {
-        QTest::addColumn<QList<double>>("ratios");  // 0: the item has no ratio
-        QTest::addColumn<qint64>("limit");          // -1: none
+        QTest::addColumn<QList<double>>("ratios");   // 0: the item has no ratio
+        QTest::addColumn<qint64>("limit");           // -1: none
         QTest::addColumn<bool>("upright");
         QTest::newRow("two wide, two upright: a tie") << QList<double>{1.78, 0.67, 1.78, 0.67} << qint64(-1) << true;
         QTest::newRow("three wide, one without ratio") << QList<double>{1.78, 1.78, 0, 1.78} << qint64(-1) << false;

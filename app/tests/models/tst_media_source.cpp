@@ -33,7 +33,7 @@ MediaSource sourceWith(const QList<MediaStream> &streams)
     return s;
 }
 
-} // namespace
+}   // namespace
 
 Q_DECLARE_METATYPE(MediaSource)
 Q_DECLARE_METATYPE(MediaStream)
@@ -165,7 +165,7 @@ private slots:
     {
         QTest::addColumn<qint64>("width");
         QTest::addColumn<qint64>("height");
-        QTest::addColumn<QString>("expected");  // "1080p", "4K", "8K" or ""
+        QTest::addColumn<QString>("expected");   // "1080p", "4K", "8K" or ""
         QTest::newRow("1920x800 wide film") << qint64(1920) << qint64(800) << "1080p";
         QTest::newRow("1899x1080") << qint64(1899) << qint64(1080) << "";
         QTest::newRow("3840x1600") << qint64(3840) << qint64(1600) << "4K";
@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(a, b);
         QVERIFY(a.isEmpty());
         b.isForced = false;
-        QVERIFY(!(a == b)); // none is not false
+        QVERIFY(!(a == b));   // none is not false
         QVERIFY(!b.isEmpty());
         a.isForced = false;
         QCOMPARE(a, b);

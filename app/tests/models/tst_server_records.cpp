@@ -56,8 +56,7 @@ EmbyServer fullServer()
     f.isActive = false;
     f.isPrivate = true;
     f.remark = QStringLiteral("the living-room box");
-    f.viewCoverTypeList = {ViewCoverTypeData{QStringLiteral("lib-1"), TabMap<ViewCoverType>{{ViewTab::genre,
-                                                                                              ViewCoverType::backdrop}}}};
+    f.viewCoverTypeList = {ViewCoverTypeData{QStringLiteral("lib-1"), TabMap<ViewCoverType>{{ViewTab::genre, ViewCoverType::backdrop}}}};
     f.strmDirectLinkPlay = true;
     f.enableFailover = true;
     return EmbyServer(f);
@@ -76,7 +75,7 @@ DateTime local(int y, int mo, int d, int h, int mi)
     return *DateTime::fromFields(y, mo, d, h, mi, 0, 0, false);
 }
 
-} // namespace
+}   // namespace
 
 Q_DECLARE_METATYPE(DateTime)
 
@@ -92,11 +91,20 @@ private slots:
         QTest::addColumn<QString>("authenticateJson");
         QTest::addColumn<QString>("userId");
         QTest::addColumn<QString>("token");
-        QTest::newRow("login result") << QString::fromUtf8(kLogin) << "user-1" << "tok";
-        QTest::newRow("empty object") << "{}" << "" << "";
-        QTest::newRow("not JSON") << "not json at all" << "" << "";
-        QTest::newRow("JSON of another form") << R"({"User": "ann"})" << "" << "";
-        QTest::newRow("array") << "[1]" << "" << "";
+        QTest::newRow("login result") << QString::fromUtf8(kLogin) << "user-1"
+                                      << "tok";
+        QTest::newRow("empty object") << "{}"
+                                      << ""
+                                      << "";
+        QTest::newRow("not JSON") << "not json at all"
+                                  << ""
+                                  << "";
+        QTest::newRow("JSON of another form") << R"({"User": "ann"})"
+                                              << ""
+                                              << "";
+        QTest::newRow("array") << "[1]"
+                               << ""
+                               << "";
     }
     void loginIsDecodedFromItsText()
     {
@@ -308,13 +316,7 @@ private slots:
         QStringList names;
         for (const auto &c : columns)
             names.append(c.first);
-        QCOMPARE(names, QStringList({"id", "display_name", "server_name", "server_url", "authenticate_json",
-                                     "username", "password", "order_index", "hide_username", "icon_url",
-                                     "hide_library_list", "library_order_index_list", "avatar_tag", "view_sort_list",
-                                     "view_filter_list", "selected_server_routing_id", "server_routing_list",
-                                     "hide_federated", "is_jellyfin", "last_watched_date", "main_routing_name",
-                                     "is_active", "is_private", "remark", "view_cover_type_list",
-                                     "strm_direct_link_play", "enable_failover"}));
+        QCOMPARE(names, QStringList({"id", "display_name", "server_name", "server_url", "authenticate_json", "username", "password", "order_index", "hide_username", "icon_url", "hide_library_list", "library_order_index_list", "avatar_tag", "view_sort_list", "view_filter_list", "selected_server_routing_id", "server_routing_list", "hide_federated", "is_jellyfin", "last_watched_date", "main_routing_name", "is_active", "is_private", "remark", "view_cover_type_list", "strm_direct_link_play", "enable_failover"}));
         auto value = [&](const EmbyServer &s, const QString &name) {
             for (const auto &c : s.toColumns()) {
                 if (c.first == name)
@@ -387,7 +389,7 @@ private slots:
     void viewRecordFailures_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<int>("record");  // 0 sort, 1 cover, 2 filter
+        QTest::addColumn<int>("record");   // 0 sort, 1 cover, 2 filter
         QTest::newRow("tab that is not a tab") << QByteArray(R"({"id":"l","sortData":{"movies":)"
                                                              R"({"sortBy":"sortName","sortOrder":"ascending"}}})")
                                                << 0;

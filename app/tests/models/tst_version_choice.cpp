@@ -45,7 +45,7 @@ MediaStream audio(const QString &language, const QString &displayLanguage, bool 
     return s;
 }
 
-} // namespace
+}   // namespace
 
 Q_DECLARE_METATYPE(QList<MediaSource>)
 Q_DECLARE_METATYPE(QList<MediaStream>)
@@ -62,57 +62,83 @@ private slots:
     {
         QTest::addColumn<QList<MediaSource>>("versions");
         QTest::addColumn<QString>("rules");
-        QTest::addColumn<QString>("chosen");  // name of the chosen version; empty: none
+        QTest::addColumn<QString>("chosen");   // name of the chosen version; empty: none
 
         const QList<MediaSource> hdrAnd1080 = {version("4K HDR", 0, QStringLiteral("HDR 10")),
                                                version("1080p", 0, QStringLiteral("SDR"))};
-        QTest::newRow("HDR tag picks the HDR version") << hdrAnd1080 << "%HDR%" << "4K HDR";
-        QTest::newRow("SDR tag") << hdrAnd1080 << "%SDR%" << "1080p";
-        QTest::newRow("tags count case: %hdr% is a name test") << hdrAnd1080 << "%hdr%" << "";
+        QTest::newRow("HDR tag picks the HDR version") << hdrAnd1080 << "%HDR%"
+                                                       << "4K HDR";
+        QTest::newRow("SDR tag") << hdrAnd1080 << "%SDR%"
+                                 << "1080p";
+        QTest::newRow("tags count case: %hdr% is a name test") << hdrAnd1080 << "%hdr%"
+                                                               << "";
 
         const QList<MediaSource> bitrates = {version("HDR A", 20000000, QStringLiteral("HDR")),
                                              version("HDR B", 40000000, QStringLiteral("HDR")),
                                              version("SDR C", 60000000, QStringLiteral("SDR"))};
         QTest::newRow("bit rate groups are over all versions")
-            << bitrates << "%HDR%\n%HighBitrate%" << "HDR A";
-        QTest::newRow("low bit rate") << bitrates << "%LowBitrate%" << "HDR A";
-        QTest::newRow("high bit rate alone") << bitrates << "%HighBitrate%" << "SDR C";
+            << bitrates << "%HDR%\n%HighBitrate%"
+            << "HDR A";
+        QTest::newRow("low bit rate") << bitrates << "%LowBitrate%"
+                                      << "HDR A";
+        QTest::newRow("high bit rate alone") << bitrates << "%HighBitrate%"
+                                             << "SDR C";
 
         const QList<MediaSource> remux = {version("Remux 2160p"), version("Remux 1080p"), version("WEB 720p")};
-        QTest::newRow("several match, first wins") << remux << "remux" << "Remux 2160p";
-        QTest::newRow("a later line narrows") << remux << "remux\n1080" << "Remux 1080p";
-        QTest::newRow("a line that matches nothing is ignored") << remux << "bluray\nweb" << "WEB 720p";
-        QTest::newRow("blank lines only") << remux << "\n   \n\t" << "";
-        QTest::newRow("nothing matches") << remux << "bluray\nhevc" << "";
-        QTest::newRow("white space around the whole text") << remux << "  \n 720p \n" << "WEB 720p";
-        QTest::newRow("inner spaces are kept") << remux << "remux  1080p" << "";
+        QTest::newRow("several match, first wins") << remux << "remux"
+                                                   << "Remux 2160p";
+        QTest::newRow("a later line narrows") << remux << "remux\n1080"
+                                              << "Remux 1080p";
+        QTest::newRow("a line that matches nothing is ignored") << remux << "bluray\nweb"
+                                                                << "WEB 720p";
+        QTest::newRow("blank lines only") << remux << "\n   \n\t"
+                                          << "";
+        QTest::newRow("nothing matches") << remux << "bluray\nhevc"
+                                         << "";
+        QTest::newRow("white space around the whole text") << remux << "  \n 720p \n"
+                                                           << "WEB 720p";
+        QTest::newRow("inner spaces are kept") << remux << "remux  1080p"
+                                               << "";
 
         const QList<MediaSource> web = {version("WEBDL 1080p"), version("BluRay")};
-        QTest::newRow("pattern ignores case") << web << "/^web-?dl/" << "WEBDL 1080p";
+        QTest::newRow("pattern ignores case") << web << "/^web-?dl/"
+                                              << "WEBDL 1080p";
         QTest::newRow("invalid pattern is ignored, next line applies")
-            << QList<MediaSource>{version("720p"), version("1080p")} << "/(/\n1080" << "1080p";
-        QTest::newRow("empty pattern matches all") << web << "//\nbluray" << "BluRay";
-        QTest::newRow("a single slash matches nothing") << web << "/" << "";
-        QTest::newRow("dollar is the end of the name") << web << "/1080p$/" << "WEBDL 1080p";
+            << QList<MediaSource>{version("720p"), version("1080p")} << "/(/\n1080"
+            << "1080p";
+        QTest::newRow("empty pattern matches all") << web << "//\nbluray"
+                                                   << "BluRay";
+        QTest::newRow("a single slash matches nothing") << web << "/"
+                                                        << "";
+        QTest::newRow("dollar is the end of the name") << web << "/1080p$/"
+                                                       << "WEBDL 1080p";
 
         const QList<MediaSource> single = {version("Only")};
-        QTest::newRow("single version, matching rule") << single << "only" << "Only";
-        QTest::newRow("single version, no match") << single << "other" << "";
-        QTest::newRow("no versions") << QList<MediaSource>() << "x" << "";
-        QTest::newRow("empty rules") << remux << "" << "";
+        QTest::newRow("single version, matching rule") << single << "only"
+                                                       << "Only";
+        QTest::newRow("single version, no match") << single << "other"
+                                                  << "";
+        QTest::newRow("no versions") << QList<MediaSource>() << "x"
+                                     << "";
+        QTest::newRow("empty rules") << remux << ""
+                                     << "";
 
         const QList<MediaSource> oneKnownBitrate = {version("A", 0), version("B high", 5000000)};
         QTest::newRow("one known bit rate: tag falls to the name test")
-            << oneKnownBitrate << "%HighBitrate%" << "";
+            << oneKnownBitrate << "%HighBitrate%"
+            << "";
 
         const QList<MediaSource> rates = {version("24", 0, std::nullopt, 23.976), version("60", 0, std::nullopt, 59.94),
                                           version("60b", 0, std::nullopt, 60.0), version("none")};
-        QTest::newRow("high frame rate by rounded rate") << rates << "%HighFrameRate%" << "60";
-        QTest::newRow("low frame rate") << rates << "%LowFrameRate%" << "24";
+        QTest::newRow("high frame rate by rounded rate") << rates << "%HighFrameRate%"
+                                                         << "60";
+        QTest::newRow("low frame rate") << rates << "%LowFrameRate%"
+                                        << "24";
 
         const QList<MediaSource> dv = {version("DV", 0, QStringLiteral("DolbyVision")),
                                        version("DV spaced", 0, QStringLiteral("Dolby Vision"))};
-        QTest::newRow("dolby vision in one word") << dv << "%DolbyVision%" << "DV";
+        QTest::newRow("dolby vision in one word") << dv << "%DolbyVision%"
+                                                  << "DV";
     }
     void preferredVersion()
     {
@@ -127,7 +153,7 @@ private slots:
     {
         QTest::addColumn<QList<MediaStream>>("streams");
         QTest::addColumn<StreamLanguage>("language");
-        QTest::addColumn<int>("chosen");  // index in streams; -1: none
+        QTest::addColumn<int>("chosen");   // index in streams; -1: none
 
         const QList<MediaStream> mixed = {audio("eng", "English", true), audio("jpn", "Japanese", false),
                                           audio("chi", "Chinese Simplified", false)};
@@ -172,12 +198,18 @@ private slots:
         QTest::addColumn<QString>("other");
         QTest::addColumn<bool>("noOther");
         QTest::addColumn<bool>("equal");
-        QTest::newRow("episode marks removed") << "S01E01 1080p" << "S01E02 1080p" << false << true;
-        QTest::newRow("only E and two digits go") << "E100" << "E200" << false << true;
-        QTest::newRow("case ignored") << "Remux e05" << "REMUX E06" << false << true;
-        QTest::newRow("different quality") << "S01E01 1080p" << "S01E01 720p" << false << false;
-        QTest::newRow("no other name") << "1080p" << "" << true << false;
-        QTest::newRow("empty names") << "" << "" << false << true;
+        QTest::newRow("episode marks removed") << "S01E01 1080p"
+                                               << "S01E02 1080p" << false << true;
+        QTest::newRow("only E and two digits go") << "E100"
+                                                  << "E200" << false << true;
+        QTest::newRow("case ignored") << "Remux e05"
+                                      << "REMUX E06" << false << true;
+        QTest::newRow("different quality") << "S01E01 1080p"
+                                           << "S01E01 720p" << false << false;
+        QTest::newRow("no other name") << "1080p"
+                                       << "" << true << false;
+        QTest::newRow("empty names") << ""
+                                     << "" << false << true;
     }
     void versionNames()
     {

@@ -27,10 +27,10 @@ void TestDateTime::initTestCase()
 void TestDateTime::parseUtc_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<qint64>("us");       // microseconds since the epoch
+    QTest::addColumn<qint64>("us");   // microseconds since the epoch
     QTest::addColumn<QString>("written");
 
-    const qint64 base = 1714558830LL * 1000000; // 2024-05-01T10:20:30Z
+    const qint64 base = 1714558830LL * 1000000;   // 2024-05-01T10:20:30Z
     QTest::newRow("Z, no fraction") << "2024-05-01T10:20:30Z" << base << "2024-05-01T10:20:30.000Z";
     QTest::newRow("milliseconds") << "2024-05-01T10:20:30.5Z" << base + 500000 << "2024-05-01T10:20:30.500Z";
     QTest::newRow("microseconds kept") << "2024-05-01T10:20:30.000001Z" << base + 1 << "2024-05-01T10:20:30.000001Z";

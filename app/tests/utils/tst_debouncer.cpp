@@ -104,7 +104,7 @@ void TestDebouncer::cancelAndDestructionDropThePendingAction()
         QVERIFY(!debouncer.isPending());
         clock.advance(60ms);
         debouncer.run([&] { ++runs; });
-    } // destroyed while pending
+    }   // destroyed while pending
     QCOMPARE(clock.activeCount(), 0);
     clock.advance(60ms);
     QCOMPARE(runs, 0);

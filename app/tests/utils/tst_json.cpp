@@ -74,7 +74,7 @@ struct Source
     }
 };
 
-} // namespace
+}   // namespace
 
 class TestJson : public QObject
 {

@@ -25,7 +25,8 @@ void TestNumberText::parseInt_data()
     using O = std::optional<qint64>;
 
     QTest::newRow("plain") << "1234" << O(1234);
-    QTest::newRow("white space around") << " \t42\n" << O(42);
+    QTest::newRow("white space around") << " \t42\n"
+                                        << O(42);
     QTest::newRow("leading zero is decimal, not octal") << "0123" << O(123);
     QTest::newRow("plus sign") << "+7" << O(7);
     QTest::newRow("minus sign") << "-7" << O(-7);

@@ -28,7 +28,8 @@ void TestRegExp::isUrl_data()
     QTest::newRow("rtsp") << "rtsp://cam/stream" << true;
     QTest::newRow("nothing after the scheme") << "http://" << false;
     QTest::newRow("space after the host") << "http://host x" << false;
-    QTest::newRow("final line feed") << "http://a\n" << false;
+    QTest::newRow("final line feed") << "http://a\n"
+                                     << false;
     QTest::newRow("no-break space inside") << QString::fromUtf8("http://a\u00a0b") << false;
     QTest::newRow("ideographic space at the end") << QString::fromUtf8("http://a\u3000") << false;
     QTest::newRow("smb scheme") << "smb://nas/share" << false;
@@ -68,19 +69,28 @@ void TestRegExp::semantics_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("subject");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("$ not before a final line feed") << "^a$" << "a\n" << false;
-    QTest::newRow("$ at the end") << "^a$" << "a" << true;
+    QTest::newRow("$ not before a final line feed") << "^a$"
+                                                    << "a\n"
+                                                    << false;
+    QTest::newRow("$ at the end") << "^a$"
+                                  << "a" << true;
     QTest::newRow("\\s matches no-break space") << "^\\s$" << QString::fromUtf8("\u00a0") << true;
     QTest::newRow("\\s inside a class is Unicode") << "^[^\\s]+$" << QString::fromUtf8("a\u2003b") << false;
     QTest::newRow("\\d is ASCII only") << "^\\d$" << QString::fromUtf8("\u0663") << false;
     QTest::newRow("\\w is ASCII only") << "^\\w$" << QString::fromUtf8("é") << false;
     QTest::newRow("\\b between ASCII word and é") << "a\\b" << QString::fromUtf8("aé") << true;
-    QTest::newRow("[^] matches a line feed") << "^a[^]b$" << "a\nb" << true;
-    QTest::newRow("[] matches nothing") << "a[]" << "a" << false;
-    QTest::newRow("\\u escape") << "^\\u0041$" << "A" << true;
-    QTest::newRow("$ literal inside a class") << "^[$]$" << "$" << true;
-    QTest::newRow("escaped $ stays literal") << "^\\$5$" << "$5" << true;
-    QTest::newRow("[E e] episode marks") << "[Ee]\\d{1,2}" << "S01E02" << true;
+    QTest::newRow("[^] matches a line feed") << "^a[^]b$"
+                                             << "a\nb" << true;
+    QTest::newRow("[] matches nothing") << "a[]"
+                                        << "a" << false;
+    QTest::newRow("\\u escape") << "^\\u0041$"
+                                << "A" << true;
+    QTest::newRow("$ literal inside a class") << "^[$]$"
+                                              << "$" << true;
+    QTest::newRow("escaped $ stays literal") << "^\\$5$"
+                                             << "$5" << true;
+    QTest::newRow("[E e] episode marks") << "[Ee]\\d{1,2}"
+                                         << "S01E02" << true;
 }
 
 void TestRegExp::semantics()

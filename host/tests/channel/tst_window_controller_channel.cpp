@@ -23,7 +23,7 @@ QRect rectOf(const MethodResult &result)
                  int(map.value("height").toDouble()));
 }
 
-} // namespace
+}   // namespace
 
 class TestWindowControllerChannel : public QObject
 {
@@ -74,20 +74,20 @@ private slots:
         QTest::newRow("inside: kept") << geometry(100.0, 20.0, 800.0, 600.0) << QRect(100, 20, 800, 600);
         QTest::newRow("left edge out: pushed right") << geometry(-50.0, 20.0, 800.0, 600.0) << QRect(0, 20, 800, 600);
         QTest::newRow("wider than work area: shrunk, x 0") << geometry(100.0, 20.0, 3000.0, 600.0)
-                                                            << QRect(0, 20, 1920, 600);
+                                                           << QRect(0, 20, 1920, 600);
         QTest::newRow("taller than work area: shrunk, y 0") << geometry(100.0, 100.0, 800.0, 2000.0)
-                                                             << QRect(100, 0, 800, 1040);
+                                                            << QRect(100, 0, 800, 1040);
         QTest::newRow("right edge out: meets the right edge") << geometry(1500.0, 20.0, 800.0, 600.0)
-                                                               << QRect(1120, 20, 800, 600);
+                                                              << QRect(1120, 20, 800, 600);
         QTest::newRow("bottom edge out: meets the work area bottom")
             << geometry(100.0, 900.0, 800.0, 600.0) << QRect(100, 440, 800, 600);
         QTest::newRow("fractions truncated") << geometry(10.9, 20.5, 800.7, 600.2) << QRect(10, 20, 800, 600);
         QTest::newRow("second screen: its own work area") << geometry(-1800.0, 900.0, 800.0, 600.0)
-                                                           << QRect(-1800, 480, 800, 600);
+                                                          << QRect(-1800, 480, 800, 600);
         QTest::newRow("negative fraction truncated toward zero") << geometry(-810.9, 100.0, 800.0, 600.0)
-                                                                  << QRect(-810, 100, 800, 600);
+                                                                 << QRect(-810, 100, 800, 600);
         QTest::newRow("off every screen: nearest one") << geometry(3000.0, 100.0, 800.0, 600.0)
-                                                        << QRect(1120, 100, 800, 600);
+                                                       << QRect(1120, 100, 800, 600);
     }
 
     void setWindowGeometryFitsIntoTheNearestWorkArea()

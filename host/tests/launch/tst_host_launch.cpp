@@ -22,7 +22,7 @@ QProcessEnvironment environmentIn(const QString &home)
     return env;
 }
 
-} // namespace
+}   // namespace
 
 class TestHostLaunch : public QObject
 {

@@ -52,7 +52,7 @@ QList<QImage> netWmIcons(xcb_window_t window)
     return icons;
 }
 
-} // namespace
+}   // namespace
 
 class TestHostWindowIcon : public QObject
 {

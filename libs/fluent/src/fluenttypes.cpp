@@ -14,9 +14,10 @@ QColor mix(const QColor &a, const QColor &b, qreal t)
                             a.blueF() + (b.blueF() - a.blueF()) * t);
 }
 
-} // namespace
+}   // namespace
 
-FluAccentColor::FluAccentColor(QColor normal, QObject *parent) : QObject(parent)
+FluAccentColor::FluAccentColor(QColor normal, QObject *parent)
+    : QObject(parent)
 {
     const QColor black(0, 0, 0);
     const QColor white(255, 255, 255);
@@ -55,7 +56,8 @@ FluAccentColor *FluColors::createAccentColor(QColor normal)
     return new FluAccentColor(normal, this);
 }
 
-FluTextStyle::FluTextStyle(QObject *parent) : QObject(parent) {}
+FluTextStyle::FluTextStyle(QObject *parent)
+    : QObject(parent) {}
 
 void FluTextStyle::setFamily(const QString &family)
 {
@@ -75,7 +77,8 @@ QFont FluTextStyle::_font(int pixelSize, QFont::Weight weight) const
     return font;
 }
 
-FluSystemTheme::FluSystemTheme(QObject *parent) : QObject(parent)
+FluSystemTheme::FluSystemTheme(QObject *parent)
+    : QObject(parent)
 {
     _refresh();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)

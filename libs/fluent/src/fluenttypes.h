@@ -16,33 +16,33 @@ class FluentIcons : public QObject
 
 public:
     enum Icon {
-        ChromeMinimize = 0xE15B,   // remove
-        ChromeMaximize = 0xE3C6,   // crop_square
-        ChromeRestore = 0xE3E0,    // filter_none
-        ChromeClose = 0xE5CD,      // close
-        ChevronDown = 0xE5CF,      // expand_more
-        ChevronUp = 0xE5CE,        // expand_less
-        ChevronRight = 0xE5CC,     // chevron_right
-        ChevronLeft = 0xE5CB,      // chevron_left
-        FullCircleMask = 0xEF4A,   // circle
-        Pinned = 0xF10D,           // push_pin
-        Back = 0xE5C4,             // arrow_back
-        Search = 0xE8B6,           // search
-        Cancel = 0xE5CD,           // close
-        GlobalNavButton = 0xE5D2,  // menu
-        Home = 0xE88A,             // home
-        Heart = 0xE87D,            // favorite
-        Add = 0xE145,              // add
-        Remove = 0xE15B,           // remove
-        Settings = 0xE8B8,         // settings
-        CheckMark = 0xE5CA,        // check
-        Info = 0xE88E,             // info
-        Warning = 0xE002,          // warning
-        ErrorBadge = 0xE000,       // error
-        Completed = 0xE86C,        // check_circle
-        Sync = 0xE627,             // sync
-        Globe = 0xE80B,            // public
-        Contrast = 0xEB37,         // contrast
+        ChromeMinimize = 0xE15B,    // remove
+        ChromeMaximize = 0xE3C6,    // crop_square
+        ChromeRestore = 0xE3E0,     // filter_none
+        ChromeClose = 0xE5CD,       // close
+        ChevronDown = 0xE5CF,       // expand_more
+        ChevronUp = 0xE5CE,         // expand_less
+        ChevronRight = 0xE5CC,      // chevron_right
+        ChevronLeft = 0xE5CB,       // chevron_left
+        FullCircleMask = 0xEF4A,    // circle
+        Pinned = 0xF10D,            // push_pin
+        Back = 0xE5C4,              // arrow_back
+        Search = 0xE8B6,            // search
+        Cancel = 0xE5CD,            // close
+        GlobalNavButton = 0xE5D2,   // menu
+        Home = 0xE88A,              // home
+        Heart = 0xE87D,             // favorite
+        Add = 0xE145,               // add
+        Remove = 0xE15B,            // remove
+        Settings = 0xE8B8,          // settings
+        CheckMark = 0xE5CA,         // check
+        Info = 0xE88E,              // info
+        Warning = 0xE002,           // warning
+        ErrorBadge = 0xE000,        // error
+        Completed = 0xE86C,         // check_circle
+        Sync = 0xE627,              // sync
+        Globe = 0xE80B,             // public
+        Contrast = 0xEB37,          // contrast
     };
     Q_ENUM(Icon)
 };
@@ -55,7 +55,9 @@ class FluContentDialogType : public QObject
     QML_UNCREATABLE("FluContentDialogType only holds flags")
 
 public:
-    enum ButtonFlag { NeutralButton = 0x0001, NegativeButton = 0x0002, PositiveButton = 0x0004 };
+    enum ButtonFlag { NeutralButton = 0x0001,
+                      NegativeButton = 0x0002,
+                      PositiveButton = 0x0004 };
     Q_ENUM(ButtonFlag)
 };
 
@@ -68,9 +70,9 @@ class FluWindowType : public QObject
 
 public:
     enum LaunchMode {
-        Standard = 0,        // a new window every time
-        SingleTask = 1,      // the open window is raised and gets the new argument
-        SingleInstance = 2,  // the open window is closed and a new one created
+        Standard = 0,         // a new window every time
+        SingleTask = 1,       // the open window is raised and gets the new argument
+        SingleInstance = 2,   // the open window is closed and a new one created
     };
     Q_ENUM(LaunchMode)
 };
@@ -82,7 +84,9 @@ class FluThemeType : public QObject
     QML_UNCREATABLE("FluThemeType only holds theme modes")
 
 public:
-    enum DarkMode { Light = 0, Dark = 1, System = 2 };
+    enum DarkMode { Light = 0,
+                    Dark = 1,
+                    System = 2 };
     Q_ENUM(DarkMode)
 };
 
@@ -100,7 +104,8 @@ class FluAccentColor : public QObject
     Q_PROPERTY(QColor lightest READ lightest CONSTANT)
 
 public:
-    explicit FluAccentColor(QObject *parent = nullptr) : FluAccentColor(QColor(0x00, 0x78, 0xD4), parent) {}
+    explicit FluAccentColor(QObject *parent = nullptr)
+        : FluAccentColor(QColor(0x00, 0x78, 0xD4), parent) {}
     FluAccentColor(QColor normal, QObject *parent);
 
     QColor darkest() const { return _shades[0]; }

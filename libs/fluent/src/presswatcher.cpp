@@ -4,7 +4,8 @@
 #include <QPointerEvent>
 #include <QQuickWindow>
 
-FluPressWatcher::FluPressWatcher(QObject *parent) : QObject(parent) { }
+FluPressWatcher::FluPressWatcher(QObject *parent)
+    : QObject(parent) {}
 
 FluPressWatcher::~FluPressWatcher()
 {

@@ -91,7 +91,7 @@ QList<QPointF> fanTriangles(const QList<QPointF> &outline, const QPointF &centre
     return triangles;
 }
 
-} // namespace
+}   // namespace
 
 QList<QPointF> fluRoundedRectTriangles(const QSizeF &size, qreal radius, int segments)
 {
@@ -113,8 +113,10 @@ QRectF fluPictureRect(const QSizeF &itemSize, const QSizeF &textureSize, int fil
     const QSizeF size = textureSize * scale;
     const qreal spareX = itemSize.width() - size.width();
     const qreal spareY = itemSize.height() - size.height();
-    const qreal x = (horizontalAlignment & Qt::AlignLeft) ? 0 : (horizontalAlignment & Qt::AlignRight) ? spareX : spareX / 2;
-    const qreal y = (verticalAlignment & Qt::AlignTop) ? 0 : (verticalAlignment & Qt::AlignBottom) ? spareY : spareY / 2;
+    const qreal x = (horizontalAlignment & Qt::AlignLeft) ? 0 : (horizontalAlignment & Qt::AlignRight) ? spareX
+                                                                                                       : spareX / 2;
+    const qreal y = (verticalAlignment & Qt::AlignTop) ? 0 : (verticalAlignment & Qt::AlignBottom) ? spareY
+                                                                                                   : spareY / 2;
     return QRectF(QPointF(x, y), size);
 }
 
@@ -239,8 +241,9 @@ void FluRoundedTexture::watchProvider(QSGTextureProvider *provider)
     _provider = provider;
     if (provider) {
         // Emitted on the render thread: the item repaints on its own thread.
-        _providerConnection = connect(provider, &QSGTextureProvider::textureChanged, this,
-                                      [this] { update(); }, Qt::QueuedConnection);
+        _providerConnection = connect(
+            provider, &QSGTextureProvider::textureChanged, this,
+            [this] { update(); }, Qt::QueuedConnection);
     }
 }
 

@@ -22,7 +22,7 @@ QString localPath(const QUrl &url)
     return {};
 }
 
-} // namespace
+}   // namespace
 
 FluTintedImage::FluTintedImage(QQuickItem *parent)
     : QQuickPaintedItem(parent)

@@ -20,7 +20,10 @@ class FluTintedImage : public QQuickPaintedItem
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
 
 public:
-    enum Status { Null, Ready, Loading, Error };
+    enum Status { Null,
+                  Ready,
+                  Loading,
+                  Error };
     Q_ENUM(Status)
 
     explicit FluTintedImage(QQuickItem *parent = nullptr);
@@ -52,6 +55,6 @@ private:
     QColor _color = Qt::black;
     Status _status = Null;
     quint64 _request = 0;
-    QImage _image;        // as read
-    QImage _scaled;       // tinted, at the size last painted
+    QImage _image;    // as read
+    QImage _scaled;   // tinted, at the size last painted
 };

@@ -3,7 +3,8 @@
 #include <QCursor>
 #include <QMouseEvent>
 
-WindowAgent::WindowAgent(QObject *parent) : QObject(parent) {}
+WindowAgent::WindowAgent(QObject *parent)
+    : QObject(parent) {}
 
 WindowAgent::~WindowAgent()
 {

@@ -21,11 +21,19 @@ class WindowAgent : public QObject
     Q_PROPERTY(QQuickItem *titleBar READ titleBar NOTIFY titleBarChanged)
 
 public:
-    enum SystemButton { Unknown = 0, WindowIcon, Help, Minimize, Maximize, Close };
+    enum SystemButton { Unknown = 0,
+                        WindowIcon,
+                        Help,
+                        Minimize,
+                        Maximize,
+                        Close };
     Q_ENUM(SystemButton)
 
     // What a point of the window is for the agent.
-    enum HitArea { Client = 0, Caption, SystemButtonArea, ResizeBorder };
+    enum HitArea { Client = 0,
+                   Caption,
+                   SystemButtonArea,
+                   ResizeBorder };
     Q_ENUM(HitArea)
 
     explicit WindowAgent(QObject *parent = nullptr);

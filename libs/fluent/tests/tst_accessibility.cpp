@@ -80,10 +80,11 @@ private slots:
 
         QList<Found> found;
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
-            found.clear();
-            walk(QAccessible::queryAccessibleInterface(&window), found);
-            return std::any_of(found.begin(), found.end(), [](const Found &f) { return f.name == QLatin1String("Close"); });
-        }()), 5000);
+                                     found.clear();
+                                     walk(QAccessible::queryAccessibleInterface(&window), found);
+                                     return std::any_of(found.begin(), found.end(), [](const Found &f) { return f.name == QLatin1String("Close"); });
+                                 }()),
+                                 5000);
 
         QStringList nameless;
         QSet<QString> names;
@@ -125,18 +126,19 @@ private slots:
         QStringList alerts;
         QStringList texts;
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
-            QList<Found> found;
-            walk(QAccessible::queryAccessibleInterface(&window), found);
-            alerts.clear();
-            texts.clear();
-            for (const Found &f : found) {
-                if (f.role == QAccessible::AlertMessage)
-                    alerts << f.name;
-                else if (f.name == QLatin1String("Cannot connect") || f.name == QLatin1String("Saved"))
-                    texts << f.name;
-            }
-            return alerts.contains(QLatin1String("Cannot connect")) && alerts.contains(QLatin1String("Saved"));
-        }()), 5000);
+                                     QList<Found> found;
+                                     walk(QAccessible::queryAccessibleInterface(&window), found);
+                                     alerts.clear();
+                                     texts.clear();
+                                     for (const Found &f : found) {
+                                         if (f.role == QAccessible::AlertMessage)
+                                             alerts << f.name;
+                                         else if (f.name == QLatin1String("Cannot connect") || f.name == QLatin1String("Saved"))
+                                             texts << f.name;
+                                     }
+                                     return alerts.contains(QLatin1String("Cannot connect")) && alerts.contains(QLatin1String("Saved"));
+                                 }()),
+                                 5000);
         QVERIFY2(texts.isEmpty(), qPrintable(QStringLiteral("read twice: ") + texts.join(QStringLiteral(", "))));
     }
 };

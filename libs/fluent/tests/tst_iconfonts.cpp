@@ -88,15 +88,12 @@ private slots:
     {
         QTest::addColumn<uint>("codePoint");
         QTest::addColumn<QString>("glyphName");
-        const struct { uint cp; const char *name; } used[] = {
-            {0xE011, "align_vertical_center"}, {0xE01C, "closed_caption"}, {0xE01F, "fast_forward"},
-            {0xE02C, "movie"}, {0xE034, "pause"}, {0xE037, "play_arrow"}, {0xE044, "skip_next"},
-            {0xE045, "skip_previous"}, {0xE04F, "volume_off"}, {0xE050, "volume_up"}, {0xE05F, "playlist_play"},
-            {0xE0C8, "place"}, {0xE145, "add"}, {0xE167, "font_download"}, {0xE231, "border_style"},
-            {0xE238, "format_bold"}, {0xE245, "format_size"}, {0xE3E9, "gradient"}, {0xE405, "music_note"},
-            {0xE5D0, "fullscreen"}, {0xE5D1, "fullscreen_exit"}, {0xE86C, "check_circle"}, {0xE88E, "info"},
-            {0xE8B5, "schedule"}, {0xE8B8, "settings"}, {0xE8FF, "zoom_in"}, {0xE9DF, "shadow"},
-            {0xE9E4, "speed"}, {0xF355, "subtitles_gear"}};
+        const struct
+        {
+            uint cp;
+            const char *name;
+        } used[] = {
+            {0xE011, "align_vertical_center"}, {0xE01C, "closed_caption"}, {0xE01F, "fast_forward"}, {0xE02C, "movie"}, {0xE034, "pause"}, {0xE037, "play_arrow"}, {0xE044, "skip_next"}, {0xE045, "skip_previous"}, {0xE04F, "volume_off"}, {0xE050, "volume_up"}, {0xE05F, "playlist_play"}, {0xE0C8, "place"}, {0xE145, "add"}, {0xE167, "font_download"}, {0xE231, "border_style"}, {0xE238, "format_bold"}, {0xE245, "format_size"}, {0xE3E9, "gradient"}, {0xE405, "music_note"}, {0xE5D0, "fullscreen"}, {0xE5D1, "fullscreen_exit"}, {0xE86C, "check_circle"}, {0xE88E, "info"}, {0xE8B5, "schedule"}, {0xE8B8, "settings"}, {0xE8FF, "zoom_in"}, {0xE9DF, "shadow"}, {0xE9E4, "speed"}, {0xF355, "subtitles_gear"}};
         for (const auto &row : used)
             QTest::addRow("U+%04X %s", row.cp, row.name) << row.cp << QString::fromLatin1(row.name);
     }
@@ -134,14 +131,33 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("glyphName");
         const char *rows[][2] = {
-            {"ChromeMinimize", "remove"}, {"ChromeMaximize", "crop_square"}, {"ChromeRestore", "filter_none"},
-            {"ChromeClose", "close"}, {"ChevronDown", "expand_more"}, {"ChevronUp", "expand_less"},
-            {"ChevronRight", "chevron_right"}, {"ChevronLeft", "chevron_left"}, {"FullCircleMask", "circle"},
-            {"Pinned", "push_pin"}, {"Back", "arrow_back"}, {"Search", "search"}, {"Cancel", "close"},
-            {"GlobalNavButton", "menu"}, {"Home", "home"}, {"Heart", "favorite"}, {"Add", "add"},
-            {"Remove", "remove"}, {"Settings", "settings"}, {"CheckMark", "check"}, {"Info", "info"},
-            {"Warning", "warning"}, {"ErrorBadge", "error"}, {"Completed", "check_circle"}, {"Sync", "sync"},
-            {"Globe", "public"}, {"Contrast", "contrast"},
+            {"ChromeMinimize", "remove"},
+            {"ChromeMaximize", "crop_square"},
+            {"ChromeRestore", "filter_none"},
+            {"ChromeClose", "close"},
+            {"ChevronDown", "expand_more"},
+            {"ChevronUp", "expand_less"},
+            {"ChevronRight", "chevron_right"},
+            {"ChevronLeft", "chevron_left"},
+            {"FullCircleMask", "circle"},
+            {"Pinned", "push_pin"},
+            {"Back", "arrow_back"},
+            {"Search", "search"},
+            {"Cancel", "close"},
+            {"GlobalNavButton", "menu"},
+            {"Home", "home"},
+            {"Heart", "favorite"},
+            {"Add", "add"},
+            {"Remove", "remove"},
+            {"Settings", "settings"},
+            {"CheckMark", "check"},
+            {"Info", "info"},
+            {"Warning", "warning"},
+            {"ErrorBadge", "error"},
+            {"Completed", "check_circle"},
+            {"Sync", "sync"},
+            {"Globe", "public"},
+            {"Contrast", "contrast"},
         };
         for (const auto &row : rows)
             QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
@@ -218,7 +234,7 @@ private slots:
         const qreal scale = 48.0 / 1024.0;
         const QPointF frameCentre(512 * scale, -448 * scale);
         QVERIFY2(!path.contains(frameCentre), "the frame is hollow in the middle");
-        QVERIFY(path.contains(QPointF(128 * scale + 1, -448 * scale))); // the frame's left side
+        QVERIFY(path.contains(QPointF(128 * scale + 1, -448 * scale)));   // the frame's left side
         QCOMPARE(path.contains(QPointF(600 * scale, -640 * scale)), upperBar);
         QCOMPARE(path.contains(QPointF(600 * scale, -256 * scale)), lowerBar);
     }

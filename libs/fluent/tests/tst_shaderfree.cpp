@@ -196,9 +196,10 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QScopedPointer<QObject> root;
-        QQuickWindow *window = show(engine, QStringLiteral(
-            "Image { id: picture; objectName: \"picture\"; visible: false; width: 100; height: 100; source: \"file:%1\" }\n"
-            "FluRoundedTexture { x: 10; y: 10; width: 100; height: 100; radius: 20; source: picture; %2 }").arg(_wide, placing), root);
+        QQuickWindow *window = show(engine, QStringLiteral("Image { id: picture; objectName: \"picture\"; visible: false; width: 100; height: 100; source: \"file:%1\" }\n"
+                                                           "FluRoundedTexture { x: 10; y: 10; width: 100; height: 100; radius: 20; source: picture; %2 }")
+                                                .arg(_wide, placing),
+                                    root);
         QVERIFY(window);
         // The middle of the picture is red or yellow in every placing: it has been drawn.
         QTRY_VERIFY(!near(window->grabWindow().pixelColor(60, 40), Qt::blue) || !near(window->grabWindow().pixelColor(60, 60), Qt::blue));
@@ -220,14 +221,14 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QScopedPointer<QObject> root;
-        QQuickWindow *window = show(engine, QStringLiteral(
-            "Rectangle { x: 10; y: 10; width: 100; height: 100; color: \"red\";"
-            " layer.enabled: true; layer.effect: FluRoundedTexture { fadeStart: 0.5 } }"), root);
+        QQuickWindow *window = show(engine, QStringLiteral("Rectangle { x: 10; y: 10; width: 100; height: 100; color: \"red\";"
+                                                           " layer.enabled: true; layer.effect: FluRoundedTexture { fadeStart: 0.5 } }"),
+                                    root);
         QVERIFY(window);
         QTRY_VERIFY(near(window->grabWindow().pixelColor(60, 20), Qt::red));
         const QImage image = window->grabWindow();
         QVERIFY(near(image.pixelColor(60, 55), Qt::red));   // still opaque down to the fade's start
-        const QColor middle = image.pixelColor(60, 85);      // half way down the fade
+        const QColor middle = image.pixelColor(60, 85);     // half way down the fade
         const QColor bottom = image.pixelColor(60, 109);
         if (software()) {
             QVERIFY(near(middle, Qt::red));
@@ -243,10 +244,11 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QScopedPointer<QObject> root;
-        QQuickWindow *window = show(engine, QStringLiteral(
-            "FluTintedImage { objectName: \"tinted\"; x: 10; y: 10; width: 64; height: 64; color: \"#00ff00\";"
-            " source: \"file:%1\" }\n"
-            "FluTintedImage { objectName: \"missing\"; source: \"file:%2\" }").arg(_mark, _dir.filePath(QStringLiteral("none.png"))), root);
+        QQuickWindow *window = show(engine, QStringLiteral("FluTintedImage { objectName: \"tinted\"; x: 10; y: 10; width: 64; height: 64; color: \"#00ff00\";"
+                                                           " source: \"file:%1\" }\n"
+                                                           "FluTintedImage { objectName: \"missing\"; source: \"file:%2\" }")
+                                                .arg(_mark, _dir.filePath(QStringLiteral("none.png"))),
+                                    root);
         QVERIFY(window);
         auto *tinted = window->findChild<FluTintedImage *>(QStringLiteral("tinted"));
         auto *missing = window->findChild<FluTintedImage *>(QStringLiteral("missing"));
@@ -286,9 +288,10 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QScopedPointer<QObject> root;
-        QQuickWindow *window = show(engine, QStringLiteral(
-            "FluTintedImage { objectName: \"tinted\"; x: 10; y: 10; width: 64; height: 64; color: \"#00ff00\";"
-            " source: \"file:%1\"; Component.onCompleted: { %2 } }").arg(_mark, change), root);
+        QQuickWindow *window = show(engine, QStringLiteral("FluTintedImage { objectName: \"tinted\"; x: 10; y: 10; width: 64; height: 64; color: \"#00ff00\";"
+                                                           " source: \"file:%1\"; Component.onCompleted: { %2 } }")
+                                                .arg(_mark, change),
+                                    root);
         QVERIFY(window);
         auto *tinted = window->findChild<FluTintedImage *>(QStringLiteral("tinted"));
         QVERIFY(tinted);

@@ -49,7 +49,10 @@ QImage danmaku()
     QPainterPath card;
     card.addRoundedRect(QRectF(40, 72, 432, 368), 64, 64);
     // Bars are cut out of the card, so they show whatever lies behind the icon.
-    const struct { qreal x, w; } rows[3][2] = {{{96, 80}, {200, 216}}, {{96, 200}, {320, 96}}, {{96, 128}, {248, 168}}};
+    const struct
+    {
+        qreal x, w;
+    } rows[3][2] = {{{96, 80}, {200, 216}}, {{96, 200}, {320, 96}}, {{96, 128}, {248, 168}}};
     QPainterPath bars;
     for (int r = 0; r < 3; ++r) {
         const qreal y = 144 + r * 88;
@@ -73,8 +76,8 @@ QImage empty()
     p.drawPolyline(QPolygonF{fl, fl2, fr2, fr, fl});
     p.drawPolyline(QPolygonF{fr, br, br2, fr2});
     p.drawPolyline(QPolygonF{fl, bl, br});
-    p.drawPolyline(QPolygonF{fl, QPointF(72, 296), QPointF(272, 296), fr});   // front flap, folded down
-    p.drawPolyline(QPolygonF{bl, QPointF(176, 104), QPointF(376, 104), br});  // back flap, standing up
+    p.drawPolyline(QPolygonF{fl, QPointF(72, 296), QPointF(272, 296), fr});    // front flap, folded down
+    p.drawPolyline(QPolygonF{bl, QPointF(176, 104), QPointF(376, 104), br});   // back flap, standing up
     return image;
 }
 
@@ -241,8 +244,8 @@ QByteArray icoFile(const QList<int> &sizes)
     for (int size : sizes)
         images.append(pngBytes(programIcon(size)));
     QByteArray out;
-    putLe16(out, 0);                 // reserved
-    putLe16(out, 1);                 // type: icon
+    putLe16(out, 0);   // reserved
+    putLe16(out, 1);   // type: icon
     putLe16(out, int(sizes.size()));
     quint32 offset = 6 + 16 * quint32(sizes.size());
     for (int i = 0; i < sizes.size(); ++i) {
@@ -279,7 +282,7 @@ int writeProgramIcon(const QDir &out)
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char *argv[])
 {
@@ -296,9 +299,12 @@ int main(int argc, char *argv[])
     }
     if (programIconMode)
         return writeProgramIcon(out);
-    const struct { const char *name; QImage image; } pictures[] = {
-        {"danmaku.png", danmaku()}, {"empty.png", empty()}, {"error.png", error()},
-        {"emby.png", emby()}, {"jellyfin.png", jellyfin()}};
+    const struct
+    {
+        const char *name;
+        QImage image;
+    } pictures[] = {
+        {"danmaku.png", danmaku()}, {"empty.png", empty()}, {"error.png", error()}, {"emby.png", emby()}, {"jellyfin.png", jellyfin()}};
     for (const auto &picture : pictures) {
         const QString path = out.filePath(QString::fromLatin1(picture.name));
         if (!picture.image.save(path, "PNG")) {

@@ -34,17 +34,25 @@ private slots:
         QTest::addColumn<QString>("location");
         QTest::addColumn<bool>("crossOrigin");
         QTest::addColumn<bool>("web");
-        QTest::newRow("relative path") << "http://media.lan:8096/a" << "/b" << false << true;
-        QTest::newRow("same origin, host in capitals") << "http://media.lan:8096/a" << "http://MEDIA.lan:8096/b"
+        QTest::newRow("relative path") << "http://media.lan:8096/a"
+                                       << "/b" << false << true;
+        QTest::newRow("same origin, host in capitals") << "http://media.lan:8096/a"
+                                                       << "http://MEDIA.lan:8096/b"
                                                        << false << true;
-        QTest::newRow("default port written out") << "https://media.lan/a" << "https://media.lan:443/b" << false
+        QTest::newRow("default port written out") << "https://media.lan/a"
+                                                  << "https://media.lan:443/b" << false
                                                   << true;
-        QTest::newRow("another port") << "http://127.0.0.1:8096/a" << "http://127.0.0.1:8097/b" << true << true;
-        QTest::newRow("another loopback host") << "http://127.0.0.1:8096/a" << "http://127.0.0.2:8096/b" << true
+        QTest::newRow("another port") << "http://127.0.0.1:8096/a"
+                                      << "http://127.0.0.1:8097/b" << true << true;
+        QTest::newRow("another loopback host") << "http://127.0.0.1:8096/a"
+                                               << "http://127.0.0.2:8096/b" << true
                                                << true;
-        QTest::newRow("down to http") << "https://media.lan/a" << "http://media.lan/b" << true << true;
-        QTest::newRow("a file is never followed") << "http://media.lan/a" << "file:///etc/passwd" << true << false;
-        QTest::newRow("no host") << "http://media.lan/a" << "http:///x" << true << false;
+        QTest::newRow("down to http") << "https://media.lan/a"
+                                      << "http://media.lan/b" << true << true;
+        QTest::newRow("a file is never followed") << "http://media.lan/a"
+                                                  << "file:///etc/passwd" << true << false;
+        QTest::newRow("no host") << "http://media.lan/a"
+                                 << "http:///x" << true << false;
     }
     void origins()
     {
@@ -66,8 +74,10 @@ private slots:
             << "http://cdn.lan/v?Static=true&MediaSourceId=7";
         QTest::newRow("any case, encoded key") << "http://cdn.lan/v?API_KEY=t1&X%2DEmby%2DToken=t2&a=%2B1"
                                                << "http://cdn.lan/v?a=%2B1";
-        QTest::newRow("nothing else but the token") << "http://cdn.lan/v?api_key=t1" << "http://cdn.lan/v";
-        QTest::newRow("no query") << "http://cdn.lan/v" << "http://cdn.lan/v";
+        QTest::newRow("nothing else but the token") << "http://cdn.lan/v?api_key=t1"
+                                                    << "http://cdn.lan/v";
+        QTest::newRow("no query") << "http://cdn.lan/v"
+                                  << "http://cdn.lan/v";
     }
     void credentialsLeftBehind()
     {

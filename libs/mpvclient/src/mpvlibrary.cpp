@@ -34,7 +34,10 @@ void close(void *library)
         dlclose(library);
 }
 
-void *symbol(void *library, const char *name) { return library ? dlsym(library, name) : nullptr; }
+void *symbol(void *library, const char *name)
+{
+    return library ? dlsym(library, name) : nullptr;
+}
 
 namespace {
 
@@ -54,7 +57,7 @@ constexpr char kMultiarch[] = "aarch64-linux-gnu";
 constexpr int kMachine = EM_386;
 constexpr char kMultiarch[] = "i386-linux-gnu";
 #else
-constexpr int kMachine = EM_NONE; // not checked
+constexpr int kMachine = EM_NONE;   // not checked
 constexpr char kMultiarch[] = "";
 #endif
 
@@ -69,7 +72,8 @@ public:
             _error = std::strerror(errno);
             return;
         }
-        struct stat info {};
+        struct stat info
+        {};
         if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
             _error = "not a regular file";
         } else {
@@ -103,7 +107,10 @@ private:
     std::string _error;
 };
 
-enum class Verdict { Libmpv, OtherMachine, NotLibmpv, Unreadable };
+enum class Verdict { Libmpv,
+                     OtherMachine,
+                     NotLibmpv,
+                     Unreadable };
 
 // What `path` is to this program: libmpv (a shared object of this machine whose dynamic symbols
 // define mpv_client_api_version), a shared object for another machine (the loader passes over
@@ -131,7 +138,7 @@ Verdict inspect(const std::string &path, std::string *why)
     }
     const auto *sections = reinterpret_cast<const ElfW(Shdr) *>(file.data() + header->e_shoff);
     const bool sectionsHeld = header->e_shentsize == sizeof(ElfW(Shdr))
-                              && file.holds(header->e_shoff, uint64_t(header->e_shnum) * sizeof(ElfW(Shdr)));
+        && file.holds(header->e_shoff, uint64_t(header->e_shnum) * sizeof(ElfW(Shdr)));
     for (unsigned i = 0; sectionsHeld && i < header->e_shnum; ++i) {
         const ElfW(Shdr) &symbols = sections[i];
         if (symbols.sh_type != SHT_DYNSYM || symbols.sh_link >= header->e_shnum)
@@ -230,7 +237,7 @@ std::vector<std::string> searchPaths(const std::string &name)
     return paths;
 }
 
-} // namespace
+}   // namespace
 
 bool locate(const std::vector<std::string> &candidates, std::string *foundFile, std::string *error)
 {
@@ -248,7 +255,7 @@ bool locate(const std::vector<std::string> &candidates, std::string *foundFile, 
                 *foundFile = path;
                 return true;
             case Verdict::OtherMachine:
-                continue; // the loader goes on to the next folder
+                continue;   // the loader goes on to the next folder
             case Verdict::NotLibmpv:
             case Verdict::Unreadable:
                 decided = true;
@@ -264,5 +271,5 @@ bool locate(const std::vector<std::string> &candidates, std::string *foundFile, 
     return false;
 }
 
-} // namespace mpvlibrary
+}   // namespace mpvlibrary
 #endif

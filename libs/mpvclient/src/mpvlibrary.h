@@ -50,4 +50,4 @@ void close(void *library);
 // The address of `name` in an opened library, null when it has none.
 void *symbol(void *library, const char *name);
 
-} // namespace mpvlibrary
+}   // namespace mpvlibrary

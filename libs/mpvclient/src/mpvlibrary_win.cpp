@@ -56,5 +56,5 @@ bool locate(const std::vector<std::string> &candidates, std::string *foundFile, 
     return false;
 }
 
-} // namespace mpvlibrary
+}   // namespace mpvlibrary
 #endif

@@ -17,7 +17,10 @@ std::vector<std::string> candidates(const char *environmentPath)
 #endif
 }
 
-std::vector<std::string> candidates() { return candidates(std::getenv(kEnvironmentVariable)); }
+std::vector<std::string> candidates()
+{
+    return candidates(std::getenv(kEnvironmentVariable));
+}
 
 void *openFirst(const std::vector<std::string> &candidates, std::string *openedFile, std::string *error)
 {
@@ -42,4 +45,4 @@ void *openFirst(const std::vector<std::string> &candidates, std::string *openedF
     return nullptr;
 }
 
-} // namespace mpvlibrary
+}   // namespace mpvlibrary

@@ -73,7 +73,7 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     return path;
 }
 
-} // namespace
+}   // namespace
 
 class TestMpvClient : public QObject
 {
@@ -90,9 +90,9 @@ private slots:
         QTest::newRow("unset: the system's names, newest first") << QByteArray() << true << system;
         QTest::newRow("empty counts as unset") << QByteArray("") << false << system;
         QTest::newRow("a path: that file alone") << QByteArray("/opt/mpv/libmpv.so.2") << false
-                                                  << QStringList{"/opt/mpv/libmpv.so.2"};
+                                                 << QStringList{"/opt/mpv/libmpv.so.2"};
         QTest::newRow("a bare name: that name alone") << QByteArray("libmpv-custom.so") << false
-                                                       << QStringList{"libmpv-custom.so"};
+                                                      << QStringList{"libmpv-custom.so"};
     }
     void candidates()
     {

@@ -1,6 +1,7 @@
 #include "episodecursor.h"
 
-EpisodeCursor::EpisodeCursor(const QList<EpisodeKey> &episodes, const EpisodeKey &current) : _size(episodes.size())
+EpisodeCursor::EpisodeCursor(const QList<EpisodeKey> &episodes, const EpisodeKey &current)
+    : _size(episodes.size())
 {
     for (qsizetype i = 0; i < episodes.size(); ++i) {
         if (episodes.at(i).id == current.id) {

@@ -84,7 +84,7 @@ private slots:
     {
         ManualTimerSource clock;
         RetryPolicy retries(clock);
-        QVERIFY(retries.failed(20s, 100s, 0s, [](Ms) { }));
+        QVERIFY(retries.failed(20s, 100s, 0s, [](Ms) {}));
         clock.advance(RetryPolicy::kDelay);
         retries.reached(29'999ms);
         QCOMPARE(retries.count(), 1);

@@ -28,8 +28,10 @@ void TestRedact::masks_data()
         << "Opening http://10.0.0.2:8096/emby/Videos/1/stream.mkv?Static=true&api_key=***&MediaSourceId=7";
     QTest::newRow("api_key in a request line") << "GET /Videos/1/stream?api_key=k3y999&Static=true"
                                                << "GET /Videos/1/stream?api_key=***&Static=true";
-    QTest::newRow("ApiKey upper case") << "url=http://h/x?APIKEY=Zz9&y=1" << "url=http://h/x?APIKEY=***&y=1";
-    QTest::newRow("ApiKey lower case") << "http://h/x?apikey=AbC777" << "http://h/x?apikey=***";
+    QTest::newRow("ApiKey upper case") << "url=http://h/x?APIKEY=Zz9&y=1"
+                                       << "url=http://h/x?APIKEY=***&y=1";
+    QTest::newRow("ApiKey lower case") << "http://h/x?apikey=AbC777"
+                                       << "http://h/x?apikey=***";
     QTest::newRow("X-Emby-Token query") << "http://h/Videos/2/stream?X-Emby-Token=tok-42 opened"
                                         << "http://h/Videos/2/stream?X-Emby-Token=*** opened";
     QTest::newRow("X-Emby-Token among client items")
@@ -37,15 +39,20 @@ void TestRedact::masks_data()
            "server replied: Not Found"
         << "Error transferring http://127.0.0.1:8096/emby/Items?X-Emby-Client=Zelvo&X-Emby-Token=***&Limit=60 - "
            "server replied: Not Found";
-    QTest::newRow("percent-encoded token key") << "x?X%2DEmby%2DToken%3Dqq77&z" << "x?X%2DEmby%2DToken%3D***&z";
+    QTest::newRow("percent-encoded token key") << "x?X%2DEmby%2DToken%3Dqq77&z"
+                                               << "x?X%2DEmby%2DToken%3D***&z";
     QTest::newRow("X-MediaBrowser-Token query") << "/Items?X-MediaBrowser-Token=mb55&Limit=1"
                                                 << "/Items?X-MediaBrowser-Token=***&Limit=1";
-    QTest::newRow("access_token query") << "/cb?access_token=oa77#frag" << "/cb?access_token=***#frag";
-    QTest::newRow("value ends at a quote") << "url='http://h/x?api_key=q1' done" << "url='http://h/x?api_key=***' done";
+    QTest::newRow("access_token query") << "/cb?access_token=oa77#frag"
+                                        << "/cb?access_token=***#frag";
+    QTest::newRow("value ends at a quote") << "url='http://h/x?api_key=q1' done"
+                                           << "url='http://h/x?api_key=***' done";
 
     // Header forms.
-    QTest::newRow("header line") << "X-Emby-Token: hdrtok77" << "X-Emby-Token: ***";
-    QTest::newRow("header line in a list") << "{X-Emby-Token: abcdef, Accept: */*}" << "{X-Emby-Token: ***, Accept: */*}";
+    QTest::newRow("header line") << "X-Emby-Token: hdrtok77"
+                                 << "X-Emby-Token: ***";
+    QTest::newRow("header line in a list") << "{X-Emby-Token: abcdef, Accept: */*}"
+                                           << "{X-Emby-Token: ***, Accept: */*}";
     QTest::newRow("authorisation token")
         << R"(MediaBrowser Client="Zelvo Windows", Token="t0ken42")"
         << R"(MediaBrowser Client="Zelvo Windows", Token="***")";
@@ -57,18 +64,24 @@ void TestRedact::masks_data()
     QTest::newRow("percent-encoded authorisation token")
         << "?X-Emby-Authorization=MediaBrowser%20Token%3D%22SECRET-F%22&UserId=u"
         << "?X-Emby-Authorization=MediaBrowser%20Token%3D%22***%22&UserId=u";
-    QTest::newRow("encoded equals, plain quotes") << "Token%3D\"pq1\"" << "Token%3D\"***\"";
-    QTest::newRow("bearer") << "Authorization: Bearer eyJhbGciOi.abc" << "Authorization: Bearer ***";
-    QTest::newRow("bearer alone") << "token Bearer abc.def-1 sent" << "token Bearer *** sent";
-    QTest::newRow("basic credentials") << "Authorization: Basic dXNlcjpwYXNz" << "Authorization: Basic ***";
+    QTest::newRow("encoded equals, plain quotes") << "Token%3D\"pq1\""
+                                                  << "Token%3D\"***\"";
+    QTest::newRow("bearer") << "Authorization: Bearer eyJhbGciOi.abc"
+                            << "Authorization: Bearer ***";
+    QTest::newRow("bearer alone") << "token Bearer abc.def-1 sent"
+                                  << "token Bearer *** sent";
+    QTest::newRow("basic credentials") << "Authorization: Basic dXNlcjpwYXNz"
+                                       << "Authorization: Basic ***";
 
     // JSON answers.
-    QTest::newRow("login answer") << R"({"User":{},"AccessToken":"acc55"})" << R"({"User":{},"AccessToken":"***"})";
+    QTest::newRow("login answer") << R"({"User":{},"AccessToken":"acc55"})"
+                                  << R"({"User":{},"AccessToken":"***"})";
     QTest::newRow("OAuth answer") << R"({"access_token": "a1", "refresh_token": "r2", "expires_in": 7})"
                                   << R"({"access_token": "***", "refresh_token": "***", "expires_in": 7})";
 
     // Passwords in addresses.
-    QTest::newRow("proxy password") << "http://bob:pa55word@127.0.0.1:3128" << "http://bob:***@127.0.0.1:3128";
+    QTest::newRow("proxy password") << "http://bob:pa55word@127.0.0.1:3128"
+                                    << "http://bob:***@127.0.0.1:3128";
     QTest::newRow("proxy option in the mpv log") << "Setting option 'http-proxy' = 'http://bob:hunter2@127.0.0.1:3128'"
                                                  << "Setting option 'http-proxy' = 'http://bob:***@127.0.0.1:3128'";
 

@@ -17,9 +17,10 @@ QDBusMessage call(const QString &method)
                                           QLatin1String(ScreenSaverInhibitor::Interface), method);
 }
 
-} // namespace
+}   // namespace
 
-ScreenSaverInhibitor::ScreenSaverInhibitor(QObject *parent) : QObject(parent) {}
+ScreenSaverInhibitor::ScreenSaverInhibitor(QObject *parent)
+    : QObject(parent) {}
 
 ScreenSaverInhibitor::~ScreenSaverInhibitor()
 {
@@ -63,7 +64,7 @@ void ScreenSaverInhibitor::sendInhibit()
 {
     QDBusMessage m = call(QStringLiteral("Inhibit"));
     const QString app = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("ZelvoPlayer")
-                                                                     : QCoreApplication::applicationName();
+                                                                      : QCoreApplication::applicationName();
     m << app << QStringLiteral("Playing video");
     pending = true;
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(m), this);

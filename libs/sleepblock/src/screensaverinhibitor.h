@@ -13,7 +13,8 @@
 #include <QString>
 #include <optional>
 
-class ScreenSaverInhibitor : public QObject {
+class ScreenSaverInhibitor : public QObject
+{
     Q_OBJECT
 public:
     static constexpr const char *Service = "org.freedesktop.ScreenSaver";

@@ -15,7 +15,7 @@ void warnFailed(bool active)
     qWarning() << "WindowsSleepBlocker: SetThreadExecutionState failed, active =" << active;
 }
 
-} // namespace
+}   // namespace
 
 WindowsSleepBlocker::WindowsSleepBlocker() = default;
 

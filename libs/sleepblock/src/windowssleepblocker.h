@@ -12,7 +12,8 @@
 
 class ScreenSaverInhibitor;
 
-class WindowsSleepBlocker {
+class WindowsSleepBlocker
+{
 public:
     WindowsSleepBlocker();
     ~WindowsSleepBlocker();

@@ -11,5 +11,5 @@ bool setExecutionState(bool active)
     return SetThreadExecutionState(flags) != 0;
 }
 
-} // namespace windowssleepblocker_win
+}   // namespace windowssleepblocker_win
 #endif

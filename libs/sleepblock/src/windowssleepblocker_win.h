@@ -8,6 +8,6 @@ namespace windowssleepblocker_win {
 // sleep again; false when the call failed.
 bool setExecutionState(bool active);
 
-} // namespace windowssleepblocker_win
+}   // namespace windowssleepblocker_win
 
 #endif

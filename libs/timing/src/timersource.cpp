@@ -35,7 +35,7 @@ public:
     }
 };
 
-} // namespace
+}   // namespace
 
 TimerSource &TimerSource::system()
 {
@@ -47,7 +47,8 @@ TimerSource &TimerSource::system()
 
 class ManualSourceTimer;
 
-struct ManualTimerSource::State {
+struct ManualTimerSource::State
+{
     std::chrono::milliseconds now{0};
     quint64 startSequence = 0;
     std::vector<ManualSourceTimer *> timers;
@@ -85,7 +86,8 @@ public:
     quint64 order = 0;
 };
 
-ManualTimerSource::ManualTimerSource() : _state(std::make_shared<State>()) {}
+ManualTimerSource::ManualTimerSource()
+    : _state(std::make_shared<State>()) {}
 
 ManualTimerSource::~ManualTimerSource() = default;
 

@@ -92,7 +92,7 @@ void TestTimerSource::dueTimesFireInOrder()
     auto second = clock.createTimer(true, [&] { log << QStringLiteral("second@%1").arg(clock.now().count()); });
     late->start(500ms);
     second->start(200ms);
-    first->start(200ms);    // equal due times: in the order started
+    first->start(200ms);   // equal due times: in the order started
     second->start(200ms);
     clock.advance(1s);
     QCOMPARE(log, (QStringList{"first@200", "second@200", "late@500"}));

@@ -29,9 +29,10 @@ Item episode(const QString &id, const std::optional<QString> &seasonId, std::opt
     return item;
 }
 
-} // namespace
+}   // namespace
 
-class TestDanmuChoices : public QObject {
+class TestDanmuChoices : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -90,8 +91,8 @@ void TestDanmuChoices::lastDanmu()
 
 void TestDanmuChoices::rememberAndFind_data()
 {
-    QTest::addColumn<Item>("stored");     // the item playing when the choice was made
-    QTest::addColumn<Item>("playing");    // the item playing when it is looked up
+    QTest::addColumn<Item>("stored");    // the item playing when the choice was made
+    QTest::addColumn<Item>("playing");   // the item playing when it is looked up
     QTest::addColumn<QStringList>("configured");
     QTest::addColumn<bool>("remember");
     QTest::addColumn<bool>("found");

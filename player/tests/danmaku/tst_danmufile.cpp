@@ -25,9 +25,10 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-} // namespace
+}   // namespace
 
-class TestDanmuFile : public QObject {
+class TestDanmuFile : public QObject
+{
     Q_OBJECT
 private slots:
     void escape_data();
@@ -54,12 +55,16 @@ void TestDanmuFile::escape_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("escaped");
-    QTest::newRow("markup characters") << "a<b>&\"c\"" << "a&lt;b&gt;&amp;&quot;c&quot;";
-    QTest::newRow("an entity is escaped again, not kept") << "&amp;" << "&amp;amp;";
-    QTest::newRow("apostrophe stays") << "it's" << "it's";
+    QTest::newRow("markup characters") << "a<b>&\"c\""
+                                       << "a&lt;b&gt;&amp;&quot;c&quot;";
+    QTest::newRow("an entity is escaped again, not kept") << "&amp;"
+                                                          << "&amp;amp;";
+    QTest::newRow("apostrophe stays") << "it's"
+                                      << "it's";
     QTest::newRow("control characters go, tab/LF/CR stay") << QString::fromUtf8("a\x01\tb\nc\rd\x1f\x7f") << "a\tb\nc\rd";
     QTest::newRow("non-ASCII stays") << QString::fromUtf8("弹幕 😀 é\u00a0") << QString::fromUtf8("弹幕 😀 é\u00a0");
-    QTest::newRow("placeholder text stays literal") << "%1 %9" << "%1 %9";
+    QTest::newRow("placeholder text stays literal") << "%1 %9"
+                                                    << "%1 %9";
 }
 
 void TestDanmuFile::escape()
@@ -76,26 +81,53 @@ void TestDanmuFile::commentElement_data()
     QTest::addColumn<QString>("element");   // empty: no element
 
     QTest::newRow("service form with an unused fourth field")
-        << "12.5,1,16777215,abc" << "Hi & bye" << "<d p=\"12.5,1,25,16777215,0,0,0,0\">Hi &amp; bye</d>";
-    QTest::newRow("nine-field Bilibili form") << "1.5,5,36,255,1234,0,abc,1,10" << "x"
+        << "12.5,1,16777215,abc"
+        << "Hi & bye"
+        << "<d p=\"12.5,1,25,16777215,0,0,0,0\">Hi &amp; bye</d>";
+    QTest::newRow("nine-field Bilibili form") << "1.5,5,36,255,1234,0,abc,1,10"
+                                              << "x"
                                               << "<d p=\"1.5,5,36,255,0,0,0,0\">x</d>";
-    QTest::newRow("a time alone") << "7" << "x" << "<d p=\"7,1,25,16777215,0,0,0,0\">x</d>";
-    QTest::newRow("nothing parses") << "x,y,z" << "x" << "<d p=\"0,1,25,16777215,0,0,0,0\">x</d>";
-    QTest::newRow("black is written as white") << "1,1,0" << "x" << "<d p=\"1,1,25,16777215,0,0,0,0\">x</d>";
-    QTest::newRow("-1 is written as white") << "1,1,-1" << "x" << "<d p=\"1,1,25,16777215,0,0,0,0\">x</d>";
-    QTest::newRow("six significant digits") << "3725.456,1,255" << "x" << "<d p=\"3725.46,1,25,255,0,0,0,0\">x</d>";
-    QTest::newRow("tiny times in exponent form") << "0.00001,1,255" << "x" << "<d p=\"1e-05,1,25,255,0,0,0,0\">x</d>";
-    QTest::newRow("spaces around fields") << " 2.5 , 4 , 65280 " << "x" << "<d p=\"2.5,4,25,65280,0,0,0,0\">x</d>";
-    QTest::newRow("colour past 32 bits takes the default") << "1,1,4294967296" << "x"
+    QTest::newRow("a time alone") << "7"
+                                  << "x"
+                                  << "<d p=\"7,1,25,16777215,0,0,0,0\">x</d>";
+    QTest::newRow("nothing parses") << "x,y,z"
+                                    << "x"
+                                    << "<d p=\"0,1,25,16777215,0,0,0,0\">x</d>";
+    QTest::newRow("black is written as white") << "1,1,0"
+                                               << "x"
+                                               << "<d p=\"1,1,25,16777215,0,0,0,0\">x</d>";
+    QTest::newRow("-1 is written as white") << "1,1,-1"
+                                            << "x"
+                                            << "<d p=\"1,1,25,16777215,0,0,0,0\">x</d>";
+    QTest::newRow("six significant digits") << "3725.456,1,255"
+                                            << "x"
+                                            << "<d p=\"3725.46,1,25,255,0,0,0,0\">x</d>";
+    QTest::newRow("tiny times in exponent form") << "0.00001,1,255"
+                                                 << "x"
+                                                 << "<d p=\"1e-05,1,25,255,0,0,0,0\">x</d>";
+    QTest::newRow("spaces around fields") << " 2.5 , 4 , 65280 "
+                                          << "x"
+                                          << "<d p=\"2.5,4,25,65280,0,0,0,0\">x</d>";
+    QTest::newRow("colour past 32 bits takes the default") << "1,1,4294967296"
+                                                           << "x"
                                                            << "<d p=\"1,1,25,16777215,0,0,0,0\">x</d>";
-    QTest::newRow("hexadecimal colour takes the default") << "1,1,0xFF0000" << "x"
+    QTest::newRow("hexadecimal colour takes the default") << "1,1,0xFF0000"
+                                                          << "x"
                                                           << "<d p=\"1,1,25,16777215,0,0,0,0\">x</d>";
-    QTest::newRow("infinite time takes the default") << "inf,1,255" << "x" << "<d p=\"0,1,25,255,0,0,0,0\">x</d>";
-    QTest::newRow("nine fields with an empty size") << "1,1,,255,0,0,0,0,0" << "x" << "<d p=\"1,1,25,255,0,0,0,0\">x</d>";
+    QTest::newRow("infinite time takes the default") << "inf,1,255"
+                                                     << "x"
+                                                     << "<d p=\"0,1,25,255,0,0,0,0\">x</d>";
+    QTest::newRow("nine fields with an empty size") << "1,1,,255,0,0,0,0,0"
+                                                    << "x"
+                                                    << "<d p=\"1,1,25,255,0,0,0,0\">x</d>";
     QTest::newRow("only control characters still give an element") << "1,1,255" << QString::fromUtf8("\x01\x02")
-                                                                    << "<d p=\"1,1,25,255,0,0,0,0\"></d>";
-    QTest::newRow("empty attributes") << "" << "x" << "";
-    QTest::newRow("empty text") << "1,1,255" << "" << "";
+                                                                   << "<d p=\"1,1,25,255,0,0,0,0\"></d>";
+    QTest::newRow("empty attributes") << ""
+                                      << "x"
+                                      << "";
+    QTest::newRow("empty text") << "1,1,255"
+                                << ""
+                                << "";
 }
 
 void TestDanmuFile::commentElement()
@@ -151,14 +183,12 @@ void TestDanmuFile::utf8Documents_data()
     QTest::addColumn<QList<DanmuComment>>("comments");
 
     QTest::newRow("the golden cases") << QList<DanmuComment>{
-        {"12.5,1,16777215,abc", "Hi & bye"}, {"", "no attributes"}, {"1.5,5,36,255,1234,0,abc,1,10", "nine"},
-        {" , , ", QString::fromUtf8("\x01\x02\x1f\x7f")}, {"0.00001,1,-1", "<b>\"quoted\"</b> it's %1 &amp;"},
-        {"1,1,1", ""}, {" 10800.1 , 1 , 65280 ", QString::fromUtf8("弹幕 😀 tab\there\x0b")}};
+        {"12.5,1,16777215,abc", "Hi & bye"}, {"", "no attributes"}, {"1.5,5,36,255,1234,0,abc,1,10", "nine"}, {" , , ", QString::fromUtf8("\x01\x02\x1f\x7f")}, {"0.00001,1,-1", "<b>\"quoted\"</b> it's %1 &amp;"}, {"1,1,1", ""}, {" 10800.1 , 1 , 65280 ", QString::fromUtf8("弹幕 😀 tab\there\x0b")}};
     // Texts no well-formed UTF-16 or XML would hold still give the bytes the whole text gives.
     QTest::newRow("odd code units") << QList<DanmuComment>{
-        {"1", QString(QChar(0xd83d))},                                   // a high surrogate alone at the end
-        {"2", QString(QChar(0xde00)) + QStringLiteral("x")},             // a low surrogate alone
-        {"3", QString(QChar(0xffff)) + QString(QChar(0xfffe))},         // not characters
+        {"1", QString(QChar(0xd83d))},                            // a high surrogate alone at the end
+        {"2", QString(QChar(0xde00)) + QStringLiteral("x")},      // a low surrogate alone
+        {"3", QString(QChar(0xffff)) + QString(QChar(0xfffe))},   // not characters
         {"4", QString(QChar(0)) + QStringLiteral("after nul")}};
     QTest::newRow("only empty ones") << QList<DanmuComment>{{"1,1,1", ""}, {"", "text"}};
     QTest::newRow("none") << QList<DanmuComment>{};
@@ -277,25 +307,34 @@ void TestDanmuFile::pathFromUrl()
 
 void TestDanmuFile::requests_data()
 {
-    QTest::addColumn<QString>("fileName");     // below the test folder; "" for the address as given
-    QTest::addColumn<QString>("address");      // used when fileName is empty
+    QTest::addColumn<QString>("fileName");   // below the test folder; "" for the address as given
+    QTest::addColumn<QString>("address");    // used when fileName is empty
     QTest::addColumn<bool>("registered");
     QTest::addColumn<QUrl>("initiator");
     QTest::addColumn<int>("outcome");
     using R = LocalSchemeHandler::Resolution;
     const QUrl page("qrc:///res/danmaku/danmaku.html");
 
-    QTest::newRow("registered file from the danmaku page") << "a.xml" << "" << true << page << int(R::Serve);
-    QTest::newRow("registered file, program navigation") << "a.xml" << "" << true << QUrl() << int(R::Serve);
-    QTest::newRow("name with spaces and a literal %20") << "my file%20x.xml" << "" << true << page << int(R::Serve);
-    QTest::newRow("unregistered file beside a registered one") << "b.xml" << "" << false << page << int(R::Denied);
-    QTest::newRow("system file") << "" << "local:///etc/passwd" << false << page << int(R::Denied);
-    QTest::newRow("dot segments do not escape the registry") << "" << "local:///tmp/../etc/passwd" << false << page
+    QTest::newRow("registered file from the danmaku page") << "a.xml"
+                                                           << "" << true << page << int(R::Serve);
+    QTest::newRow("registered file, program navigation") << "a.xml"
+                                                         << "" << true << QUrl() << int(R::Serve);
+    QTest::newRow("name with spaces and a literal %20") << "my file%20x.xml"
+                                                        << "" << true << page << int(R::Serve);
+    QTest::newRow("unregistered file beside a registered one") << "b.xml"
+                                                               << "" << false << page << int(R::Denied);
+    QTest::newRow("system file") << ""
+                                 << "local:///etc/passwd" << false << page << int(R::Denied);
+    QTest::newRow("dot segments do not escape the registry") << ""
+                                                             << "local:///tmp/../etc/passwd" << false << page
                                                              << int(R::Denied);
-    QTest::newRow("registered file asked by a web page") << "a.xml" << "" << true << QUrl("http://127.0.0.1:8/")
+    QTest::newRow("registered file asked by a web page") << "a.xml"
+                                                         << "" << true << QUrl("http://127.0.0.1:8/")
                                                          << int(R::Denied);
-    QTest::newRow("registered folder is no regular file") << "folder" << "" << true << page << int(R::OpenFailed);
-    QTest::newRow("another scheme") << "" << "file:///etc/passwd" << false << page << int(R::InvalidScheme);
+    QTest::newRow("registered folder is no regular file") << "folder"
+                                                          << "" << true << page << int(R::OpenFailed);
+    QTest::newRow("another scheme") << ""
+                                    << "file:///etc/passwd" << false << page << int(R::InvalidScheme);
 }
 
 void TestDanmuFile::requests()

@@ -8,7 +8,8 @@
 #include <QQmlEngine>
 #include <QTest>
 
-class TestDanmuRecords : public QObject {
+class TestDanmuRecords : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { registerDanmuMetaTypes(); }

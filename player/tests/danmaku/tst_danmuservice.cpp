@@ -47,11 +47,15 @@ QString md5Hex(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 
-enum Call { Search, Bangumi, Comments, Match };
+enum Call { Search,
+            Bangumi,
+            Comments,
+            Match };
 
-} // namespace
+}   // namespace
 
-class TestDanmuService : public QObject {
+class TestDanmuService : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -153,10 +157,18 @@ void TestDanmuService::signedPaths()
     const QString address = base(basePath);
     QString error;
     switch (call) {
-    case Search: error = QCoro::waitFor(_repository->fetchDanmuAnime(DanmuUrl{"n", address}, "kw")).error; break;
-    case Bangumi: error = QCoro::waitFor(_repository->fetchDanmuBangumi(address, "A%20B/%E5%AD%97")).error; break;
-    case Comments: error = QCoro::waitFor(_repository->fetchDanmuComments(address, 5000000001LL, 0)).error; break;
-    case Match: error = QCoro::waitFor(_repository->fetchDanmuMatch(address, "", "a.mkv", 1, 2)).error; break;
+    case Search:
+        error = QCoro::waitFor(_repository->fetchDanmuAnime(DanmuUrl{"n", address}, "kw")).error;
+        break;
+    case Bangumi:
+        error = QCoro::waitFor(_repository->fetchDanmuBangumi(address, "A%20B/%E5%AD%97")).error;
+        break;
+    case Comments:
+        error = QCoro::waitFor(_repository->fetchDanmuComments(address, 5000000001LL, 0)).error;
+        break;
+    case Match:
+        error = QCoro::waitFor(_repository->fetchDanmuMatch(address, "", "a.mkv", 1, 2)).error;
+        break;
     }
     QVERIFY2(error.isEmpty(), qPrintable(error));   // the fake accepted the signature
     QCOMPARE(_server->lastRequest().path, signedPath);
@@ -228,7 +240,8 @@ void TestDanmuService::matchBody_data()
     QTest::addColumn<QString>("hash");
     QTest::addColumn<QString>("sentHash");
     QTest::addColumn<QString>("mode");
-    QTest::newRow("with a hash") << "0123456789abcdef0123456789abcdef" << "0123456789abcdef0123456789abcdef"
+    QTest::newRow("with a hash") << "0123456789abcdef0123456789abcdef"
+                                 << "0123456789abcdef0123456789abcdef"
                                  << "hashAndFileName";
     QTest::newRow("without a hash") << "" << QString(32, '0') << "fileNameOnly";
 }
@@ -428,8 +441,8 @@ void TestDanmuService::hashSurvivesTheRepositoryGoing()
 
 void TestDanmuService::certificates_data()
 {
-    QTest::addColumn<bool>("service");   // the service client, else the media server's hash request
-    QTest::addColumn<bool>("ignoreSsl");  // the player's setting for the media server
+    QTest::addColumn<bool>("service");     // the service client, else the media server's hash request
+    QTest::addColumn<bool>("ignoreSsl");   // the player's setting for the media server
     QTest::addColumn<bool>("ok");
     QTest::newRow("service refuses an unknown certificate") << true << false << false;
     QTest::newRow("service refuses it whatever the setting says") << true << true << false;

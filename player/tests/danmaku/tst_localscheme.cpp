@@ -15,7 +15,8 @@
 #include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
-class TestLocalScheme : public QObject {
+class TestLocalScheme : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();

@@ -16,7 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class TestPlayerWeb : public QObject {
+class TestPlayerWeb : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -69,8 +70,10 @@ void TestPlayerWeb::pageReads_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("registered by the program") << "registered.xml" << "ok:<i>registered.xml</i>";
-    QTest::newRow("not registered") << "secret.xml" << "error";
+    QTest::newRow("registered by the program") << "registered.xml"
+                                               << "ok:<i>registered.xml</i>";
+    QTest::newRow("not registered") << "secret.xml"
+                                    << "error";
 }
 
 void TestPlayerWeb::pageReads()
@@ -85,7 +88,7 @@ void TestPlayerWeb::messagesReachTheProgram()
     // The program connects to the handler by the signal's signature (it does not link its class).
     const QString gone = _dir->filePath("gone.xml");
     DanmuFileRegistry::instance().registerFile(gone);
-    QSignalSpy messages(_handler, SIGNAL(showErrorMessage(QString,int)));
+    QSignalSpy messages(_handler, SIGNAL(showErrorMessage(QString, int)));
     QVERIFY(messages.isValid());
     QCOMPARE(fetch(gone), QStringLiteral("error"));
     QCOMPARE(messages.size(), 1);

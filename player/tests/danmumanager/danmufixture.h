@@ -54,8 +54,7 @@ inline FakeResponse commentAnswer(int n)
 inline FakeResponse matchAnswer(bool isMatched, int animeId, qint64 episodeId, const QString &animeTitle,
                                 const QString &episodeTitle)
 {
-    const QJsonObject match{{"animeId", animeId}, {"episodeId", episodeId}, {"animeTitle", animeTitle},
-                            {"episodeTitle", episodeTitle}};
+    const QJsonObject match{{"animeId", animeId}, {"episodeId", episodeId}, {"animeTitle", animeTitle}, {"episodeTitle", episodeTitle}};
     return FakeResponse::json(QJsonObject{{"success", true}, {"isMatched", isMatched}, {"matches", QJsonArray{match}}});
 }
 
@@ -98,7 +97,8 @@ inline MediaSource source(qint64 size = 4096, qint64 seconds = 1440)
 }
 
 // Records the names of the signals of one object in emission order.
-class SignalRecorder : public QObject {
+class SignalRecorder : public QObject
+{
     Q_OBJECT
 public:
     explicit SignalRecorder(QObject *target)
@@ -120,4 +120,4 @@ public slots:
     }
 };
 
-} // namespace danmutest
+}   // namespace danmutest

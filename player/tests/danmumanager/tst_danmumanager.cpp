@@ -62,9 +62,11 @@ QByteArray readFile(const QString &path)
 }
 
 // Keeps every thread of the global pool busy until released: work handed to the pool waits.
-class PoolHold {
+class PoolHold
+{
 public:
-    PoolHold() : _threads(QThreadPool::globalInstance()->maxThreadCount()) {}
+    PoolHold()
+        : _threads(QThreadPool::globalInstance()->maxThreadCount()) {}
     ~PoolHold() { release(); }
     bool hold()
     {
@@ -89,9 +91,10 @@ private:
     QSemaphore _gate;
 };
 
-} // namespace
+}   // namespace
 
-class TestDanmuManager : public QObject {
+class TestDanmuManager : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -452,10 +455,10 @@ void TestDanmuManager::matchOutcomes_data()
 {
     QTest::addColumn<FakeResponse>("first");
     QTest::addColumn<FakeResponse>("second");
-    QTest::addColumn<FakeResponse>("comments");      // for every episode id
-    QTest::addColumn<int>("dandanState");            // -1: no service entry
-    QTest::addColumn<QString>("commentsFrom");       // the address whose comments were loaded
-    QTest::addColumn<QString>("warning");            // the start of the one warning; empty: none
+    QTest::addColumn<FakeResponse>("comments");   // for every episode id
+    QTest::addColumn<int>("dandanState");         // -1: no service entry
+    QTest::addColumn<QString>("commentsFrom");    // the address whose comments were loaded
+    QTest::addColumn<QString>("warning");         // the start of the one warning; empty: none
 
     const FakeResponse unrelated = matchAnswer(false, 5, 501, "Another Story", "Chapter 1");
     const FakeResponse otherCase = matchAnswer(false, 5, 501, "the SHOW: season one", "Chapter 1");
@@ -465,17 +468,21 @@ void TestDanmuManager::matchOutcomes_data()
         << FakeResponse::text("overloaded", 503) << noMatchAnswer() << commentAnswer(1)
         << int(DanmuTrackStateEnum::Failure) << "" << QStringLiteral("匹配弹幕失败：overloaded");
     QTest::newRow("nobody matches, nothing failed: no entry")
-        << noMatchAnswer() << noMatchAnswer() << commentAnswer(1) << -1 << "" << "";
+        << noMatchAnswer() << noMatchAnswer() << commentAnswer(1) << -1 << ""
+        << "";
     QTest::newRow("series name in other letter case is accepted")
-        << otherCase << exact << commentAnswer(2) << int(DanmuTrackStateEnum::Success) << "dm1" << "";
+        << otherCase << exact << commentAnswer(2) << int(DanmuTrackStateEnum::Success) << "dm1"
+        << "";
     QTest::newRow("unrelated title: the next address is asked")
-        << unrelated << exact << commentAnswer(2) << int(DanmuTrackStateEnum::Success) << "dm2" << "";
+        << unrelated << exact << commentAnswer(2) << int(DanmuTrackStateEnum::Success) << "dm2"
+        << "";
     QTest::newRow("comments fail everywhere: warning, then the entry goes")
         << exact << exact << FakeResponse::text("comment store down", 500) << -1 << ""
         << QStringLiteral("加载弹幕失败：comment store down");
     QTest::newRow("comments missing at the first address: the second loads")
         << exact << matchAnswer(true, 6, 602, "Show", "Pilot") << commentAnswer(2)
-        << int(DanmuTrackStateEnum::Success) << "dm2" << "";
+        << int(DanmuTrackStateEnum::Success) << "dm2"
+        << "";
 }
 
 void TestDanmuManager::matchOutcomes()
@@ -534,7 +541,7 @@ void TestDanmuManager::embyOutcomes_data()
     QTest::newRow("plug-in fails") << FakeResponse::text("boom", 500) << "0/2* 1/3";
     QTest::newRow("plug-in without sources") << embyAnswer({}) << "0/2*";
     QTest::newRow("a source without comments is listed, never chosen") << embyAnswer({{"bili", 0}})
-                                                                         << "0/2* 1/2";
+                                                                       << "0/2* 1/2";
 }
 
 void TestDanmuManager::embyOutcomes()
@@ -571,8 +578,7 @@ void TestDanmuManager::rememberedSeasonEpisode()
     _server->on("GET", "/dm1/api/v2/bangumi/B42",
                 signedService(FakeResponse::json(QJsonObject{
                     {"success", true},
-                    {"bangumi", QJsonObject{{"animeTitle", "Anime"},
-                                            {"episodes", QJsonArray{QJsonObject{{"episodeId", 1003}, {"episodeTitle", "Ep 3"}}}}}}})));
+                    {"bangumi", QJsonObject{{"animeTitle", "Anime"}, {"episodes", QJsonArray{QJsonObject{{"episodeId", 1003}, {"episodeTitle", "Ep 3"}}}}}}})));
     _server->on("GET", "/dm1/api/v2/comment/1003", signedService(commentAnswer(5)));
 
     auto m = makeManager(config());
@@ -600,9 +606,9 @@ void TestDanmuManager::rememberedSeasonEpisode()
 void TestDanmuManager::rememberedChoiceUse_data()
 {
     QTest::addColumn<bool>("rememberSelected");
-    QTest::addColumn<QString>("recordItem");       // the item the record was made for
-    QTest::addColumn<int>("recordAddress");        // 1: a configured address, 9: one no longer configured
-    QTest::addColumn<FakeResponse>("comments");    // of the remembered episode
+    QTest::addColumn<QString>("recordItem");      // the item the record was made for
+    QTest::addColumn<int>("recordAddress");       // 1: a configured address, 9: one no longer configured
+    QTest::addColumn<FakeResponse>("comments");   // of the remembered episode
     QTest::addColumn<bool>("rememberedAsked");
     QTest::addColumn<bool>("matchAsked");
 
@@ -691,10 +697,10 @@ void TestDanmuManager::supersededRunDropsLateAnswers()
     _server->on("GET", "/emby/api/danmu/itemA", embyAnswer({{"old", 9}}).withHold(firstRun));
     _server->on("GET", "/emby/api/danmu/itemB", embyAnswer({{"new", 2}}));
     _server->on("POST", "/dm1/api/v2/match", signedService([firstRun](const FakeRequest &r) {
-        const bool first = r.body.contains("First");
-        FakeResponse answer = matchAnswer(true, first ? 1 : 2, first ? 101 : 202, first ? "First" : "Second", "Ep");
-        return first ? answer.withHold(firstRun) : answer;
-    }));
+                    const bool first = r.body.contains("First");
+                    FakeResponse answer = matchAnswer(true, first ? 1 : 2, first ? 101 : 202, first ? "First" : "Second", "Ep");
+                    return first ? answer.withHold(firstRun) : answer;
+                }));
     _server->onPrefix("GET", "/dm1/api/v2/comment/", signedService(commentAnswer(1)));
 
     auto m = makeManager(config());
@@ -751,15 +757,15 @@ void TestDanmuManager::search_data()
     const FakeResponse down = FakeResponse::text("search down", 502);
 
     QTest::newRow("first fails, second has hits") << "Show" << down << hits({"Show"})
-        << int(DanmuAnimeSearchState::Success) << QStringList{"Show"} << QStringList{"Show"} << "";
+                                                  << int(DanmuAnimeSearchState::Success) << QStringList{"Show"} << QStringList{"Show"} << "";
     QTest::newRow("hits of both joined in address order") << "Show" << hits({"A", "B"}) << hits({"C"})
-        << int(DanmuAnimeSearchState::Success) << QStringList{"A", "B", "C"} << QStringList{"A", "B"} << "";
+                                                          << int(DanmuAnimeSearchState::Success) << QStringList{"A", "B", "C"} << QStringList{"A", "B"} << "";
     QTest::newRow("everything fails") << "Show" << down << down
-        << int(DanmuAnimeSearchState::Failure) << QStringList{} << QStringList{} << "search down";
+                                      << int(DanmuAnimeSearchState::Failure) << QStringList{} << QStringList{} << "search down";
     QTest::newRow("no hits, nothing failed") << "Show" << none << none
-        << int(DanmuAnimeSearchState::Success) << QStringList{} << QStringList{} << "";
+                                             << int(DanmuAnimeSearchState::Success) << QStringList{} << QStringList{} << "";
     QTest::newRow("one letter with spaces") << " a " << hits({"a1"}) << none
-        << int(DanmuAnimeSearchState::Success) << QStringList{"a1"} << QStringList{"a1"} << "";
+                                            << int(DanmuAnimeSearchState::Success) << QStringList{"a1"} << QStringList{"a1"} << "";
 }
 
 void TestDanmuManager::search()
@@ -844,9 +850,7 @@ void TestDanmuManager::details_data()
 
     const FakeResponse two = FakeResponse::json(QJsonObject{
         {"success", true},
-        {"bangumi", QJsonObject{{"animeTitle", "A"},
-                                {"episodes", QJsonArray{QJsonObject{{"episodeId", 1}, {"episodeTitle", "E1"}},
-                                                        QJsonObject{{"episodeId", 2}, {"episodeTitle", "E2"}}}}}}});
+        {"bangumi", QJsonObject{{"animeTitle", "A"}, {"episodes", QJsonArray{QJsonObject{{"episodeId", 1}, {"episodeTitle", "E1"}}, QJsonObject{{"episodeId", 2}, {"episodeTitle", "E2"}}}}}}});
     QTest::newRow("episodes") << "b1" << two << int(DanmuAnimeDetailsState::Success) << 2 << 0;
     QTest::newRow("service says no") << "b1" << FakeResponse::json(R"({"success":false})")
                                      << int(DanmuAnimeDetailsState::Failure) << 0 << 0;
@@ -1029,22 +1033,17 @@ void TestDanmuManager::answersConvertAsBefore_data()
 
     QJsonArray large;
     for (int i = 0; i < 50000; ++i) {
-        large.append(QJsonObject{{"p", QStringLiteral("%1.%2,%3,%4,u%5").arg(i % 1440).arg(i % 97).arg(i % 7 ? 1 : 5)
-                                           .arg(i * 7919 % 16777216).arg(i)},
-                                 {"m", i % 3 ? QStringLiteral("comment <%1> & \"more\"").arg(i)
-                                             : QString::fromUtf8("弹幕 %1 😀\t").arg(i)}});
+        large.append(QJsonObject{{"p", QStringLiteral("%1.%2,%3,%4,u%5").arg(i % 1440).arg(i % 97).arg(i % 7 ? 1 : 5).arg(i * 7919 % 16777216).arg(i)},
+                                 {"m", i % 3 ? QStringLiteral("comment <%1> & \"more\"").arg(i) : QString::fromUtf8("弹幕 %1 😀\t").arg(i)}});
     }
     const auto answer = [](const QJsonArray &sources) {
         return QJsonDocument(QJsonObject{{"data", sources}}).toJson(QJsonDocument::Compact);
     };
     QTest::newRow("50,000 comments")
-        << answer({QJsonObject{{"source", "big"}, {"danmuEvents", large}}, QJsonObject{{"source", "small"},
-                                                                                       {"danmuEvents", comments(3)}}});
+        << answer({QJsonObject{{"source", "big"}, {"danmuEvents", large}}, QJsonObject{{"source", "small"}, {"danmuEvents", comments(3)}}});
     QTest::newRow("comments of odd kinds") << answer({QJsonObject{
         {"source", "odd"},
-        {"danmuEvents", QJsonArray{QJsonObject{{"p", 1}, {"m", "number p"}}, QJsonObject{{"p", "1,1,1"}, {"m", 5}},
-                                   "not an object", QJsonObject{{"p", "2,1,0"}, {"m", QString::fromUtf8("\x01<i>\x7f")}},
-                                   QJsonObject{{"p", "x"}, {"m", "only this"}}}}}});
+        {"danmuEvents", QJsonArray{QJsonObject{{"p", 1}, {"m", "number p"}}, QJsonObject{{"p", "1,1,1"}, {"m", 5}}, "not an object", QJsonObject{{"p", "2,1,0"}, {"m", QString::fromUtf8("\x01<i>\x7f")}}, QJsonObject{{"p", "x"}, {"m", "only this"}}}}}});
     QTest::newRow("a source that is not an object") << answer({7, QJsonObject{{"source", "s"}}});
     QTest::newRow("no text anywhere") << answer({QJsonObject{{"source", "empty"},
                                                              {"danmuEvents", QJsonArray{QJsonObject{{"p", "1,1,1"}}}}}});
@@ -1085,8 +1084,7 @@ void TestDanmuManager::answersConvertAsBefore()
         if (document)
             QCOMPARE(readFile(tracks[i].filePath), document->toUtf8());
     }
-    QCOMPARE(m->danmuFiles().size(), qsizetype(std::count_if(
-        expected.data.cbegin(), expected.data.cend(), [](const EmbyDanmuSource &s) { return hasDanmuElements(s.danmuEvents); })));
+    QCOMPARE(m->danmuFiles().size(), qsizetype(std::count_if(expected.data.cbegin(), expected.data.cend(), [](const EmbyDanmuSource &s) { return hasDanmuElements(s.danmuEvents); })));
 }
 
 void TestDanmuManager::managerGoneDuringConversion_data()
@@ -1129,8 +1127,8 @@ void TestDanmuManager::managerGoneDuringConversion()
             second.acquire();
         });
         first.release();
-        QVERIFY(started.tryAcquire(1, 10000));   // the answer has been read
-        QTRY_COMPARE(m->danmuFiles().size(), 1);  // its file waits for the worker
+        QVERIFY(started.tryAcquire(1, 10000));     // the answer has been read
+        QTRY_COMPARE(m->danmuFiles().size(), 1);   // its file waits for the worker
         m.reset();
         second.release();
     } else {

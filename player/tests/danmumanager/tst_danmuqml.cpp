@@ -10,7 +10,8 @@
 #include <QtQml/qqml.h>
 #include <QTest>
 
-class TestDanmuQml : public QObject {
+class TestDanmuQml : public QObject
+{
     Q_OBJECT
 private slots:
     void tracksAndSettingsFromQml();

@@ -10,7 +10,8 @@
 
 using namespace session;
 
-class TestDanmuSession : public QObject {
+class TestDanmuSession : public QObject
+{
     Q_OBJECT
 private slots:
     void sessionDrivesTheManager();
@@ -38,10 +39,7 @@ void TestDanmuSession::sessionDrivesTheManager()
     QSignalSpy loads(manager, &DanmuManager::load);
 
     QJsonObject config = fx.playerConfigJson();
-    config.insert("danmuConfig", QJsonObject{{"enable", true},
-                                             {"maxScrollLines", 9},
-                                             {"urls", QJsonArray{QJsonObject{{"name", "fake"},
-                                                                             {"url", fx.serverUrl() + "/dm/"}}}}});
+    config.insert("danmuConfig", QJsonObject{{"enable", true}, {"maxScrollLines", 9}, {"urls", QJsonArray{QJsonObject{{"name", "fake"}, {"url", fx.serverUrl() + "/dm/"}}}}});
     QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
     data.insert("playbackInfo", playbackInfo("ep1"));
     auto player = std::make_unique<MpvPlayer>(PlayerConfig::fromJson(config), QtPlaybackData::fromJson(data));

@@ -11,7 +11,8 @@
 
 namespace {
 
-struct LogLine {
+struct LogLine
+{
     QtMsgType type;
     QString text;
 };
@@ -25,7 +26,8 @@ void captureMessages(QtMsgType type, const QMessageLogContext &, const QString &
 }
 
 // Collects the message log while alive.
-class LogCapture {
+class LogCapture
+{
 public:
     LogCapture()
     {
@@ -50,9 +52,10 @@ private:
     QtMessageHandler _previous = nullptr;
 };
 
-} // namespace
+}   // namespace
 
-class TestHttpClient : public QObject {
+class TestHttpClient : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -363,7 +366,8 @@ void TestHttpClient::errorMessage_data()
     QTest::newRow("error text with an encoded slash keeps it")
         << 404 << QByteArray() << "Error transferring http://h/a%2Fb - server replied: Not Found"
         << "Request failed: Error transferring http://h/a%2Fb - server replied: Not Found (Status: 404)";
-    QTest::newRow("body of a success is still its text") << 200 << QByteArray("ok") << "Unknown error" << "ok";
+    QTest::newRow("body of a success is still its text") << 200 << QByteArray("ok") << "Unknown error"
+                                                         << "ok";
 }
 
 void TestHttpClient::errorMessage()
@@ -476,7 +480,8 @@ void TestHttpClient::logFormats()
         QCOMPARE(log.lines[0].text, "HttpClient: " + eq46 + "RequestStart" + eq59);
         QCOMPARE(log.lines[0].type, QtDebugMsg);
         QVERIFY(QRegularExpression("^HttpClient: \\[\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] -> HTTP Request: POST ")
-                    .match(log.lines[1].text).hasMatch());
+                    .match(log.lines[1].text)
+                    .hasMatch());
         QVERIFY(log.lines[1].text.contains(
             "\n    [H] Headers: {Accept: application/json, text/plain, */*, Content-Type: application/json, User-Agent: "));
         QVERIFY(log.lines[1].text.endsWith("\n    [B] Body: {\"k\":\"v\"}"));
@@ -485,7 +490,8 @@ void TestHttpClient::logFormats()
         QCOMPARE(log.lines[4].type, QtInfoMsg);
         QVERIFY2(QRegularExpression("^HttpClient: \\[[0-9:.]{12}\\] \\[OK\\] HTTP Response: POST \\S+/fmt - Status: 200 \\(\\d+ms\\)"
                                     "\n    \\[H\\] Response Headers: \\{")
-                     .match(log.lines[4].text).hasMatch(),
+                     .match(log.lines[4].text)
+                     .hasMatch(),
                  qPrintable(log.lines[4].text));
         QVERIFY(log.lines[4].text.endsWith("\n    [B] Response Body (8 bytes): {\"a\":1}"));
         QCOMPARE(log.lines[5].text, "HttpClient: " + eq46 + "ResponseEnd" + eq59);

@@ -24,9 +24,10 @@ QByteArray text(const QJsonObject &o)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-} // namespace
+}   // namespace
 
-class TestPlayerRecords : public QObject {
+class TestPlayerRecords : public QObject
+{
     Q_OBJECT
 private slots:
     void numberReadingRules_data();
@@ -214,7 +215,7 @@ void TestPlayerRecords::invalidChapters_data()
 {
     QTest::addColumn<qint64>("runTimeTicks");   // -1: absent
     QTest::addColumn<QList<qint64>>("startTicks");
-    QTest::addColumn<int>("taggedChapter");     // -1: none has an image tag
+    QTest::addColumn<int>("taggedChapter");   // -1: none has an image tag
     QTest::addColumn<bool>("chaptersPresent");
     QTest::addColumn<bool>("invalid");
 
@@ -267,13 +268,16 @@ void TestPlayerRecords::titles_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("subtitle");
     QTest::newRow("episode") << QByteArray(R"({"Name":"Pilot","SeriesName":"Show","ParentIndexNumber":2,"IndexNumber":5})")
-                             << "Show" << "S2:E5 - Pilot";
+                             << "Show"
+                             << "S2:E5 - Pilot";
     QTest::newRow("episode without numbers") << QByteArray(R"({"Name":"Pilot","SeriesName":"Show"})") << "Show"
                                              << "S0:E0 - Pilot";
     QTest::newRow("empty series name still counts") << QByteArray(R"({"Name":"Pilot","SeriesName":""})") << ""
                                                     << "S0:E0 - Pilot";
-    QTest::newRow("film with a year") << QByteArray(R"({"Name":"Film","ProductionYear":1999})") << "Film" << "1999";
-    QTest::newRow("nothing else") << QByteArray(R"({"Name":"Clip"})") << "Clip" << "";
+    QTest::newRow("film with a year") << QByteArray(R"({"Name":"Film","ProductionYear":1999})") << "Film"
+                                      << "1999";
+    QTest::newRow("nothing else") << QByteArray(R"({"Name":"Clip"})") << "Clip"
+                                  << "";
     QTest::newRow("name with placeholders stays as it is")
         << QByteArray(R"({"Name":"100%1 %2","SeriesName":"S","ParentIndexNumber":1,"IndexNumber":3})") << "S"
         << "S1:E3 - 100%1 %2";
@@ -609,12 +613,14 @@ void TestPlayerRecords::trackTexts_data()
 
     Track off;
     off.id = -1;
-    QTest::newRow("off entry") << off << true << false << "Off" << "";
+    QTest::newRow("off entry") << off << true << false << "Off"
+                               << "";
 
     Track externalFile = off;
     externalFile.externalFilename = QStringLiteral("/subs/a.srt");
     externalFile.title = QStringLiteral("a.srt");
-    QTest::newRow("pseudo entry with a file name") << externalFile << false << false << "a.srt" << "";
+    QTest::newRow("pseudo entry with a file name") << externalFile << false << false << "a.srt"
+                                                   << "";
 
     MediaStream langOnly;
     langOnly.DisplayLanguage = QStringLiteral("Japanese");
@@ -624,14 +630,16 @@ void TestPlayerRecords::trackTexts_data()
     matched.title = QStringLiteral("mpv title");
     matched.lang = QStringLiteral("jpn");
     matched.mediaStream = langOnly;
-    QTest::newRow("server stream without display title") << matched << false << false << "Commentary" << "jpn";
+    QTest::newRow("server stream without display title") << matched << false << false << "Commentary"
+                                                         << "jpn";
 
     MediaStream onlyDisplayLanguage;
     onlyDisplayLanguage.DisplayLanguage = QStringLiteral("Japanese");
     Track matchedNoMpvTexts;
     matchedNoMpvTexts.id = 2;
     matchedNoMpvTexts.mediaStream = onlyDisplayLanguage;
-    QTest::newRow("display language only, mpv gave nothing") << matchedNoMpvTexts << false << false << "Japanese" << "";
+    QTest::newRow("display language only, mpv gave nothing") << matchedNoMpvTexts << false << false << "Japanese"
+                                                             << "";
 
     MediaStream withDisplayTitle;
     withDisplayTitle.DisplayTitle = QStringLiteral("English - AAC - Stereo");
@@ -642,26 +650,31 @@ void TestPlayerRecords::trackTexts_data()
     display.lang = QStringLiteral("eng");
     display.mediaStream = withDisplayTitle;
     QTest::newRow("display title wins, its title below even when empty") << display << false << false
-                                                                         << "English - AAC - Stereo" << "";
+                                                                         << "English - AAC - Stereo"
+                                                                         << "";
 
     Track emptyStream;
     emptyStream.id = 3;
     emptyStream.mediaStream = MediaStream();
-    QTest::newRow("stream with no texts") << emptyStream << false << false << "und" << "";
+    QTest::newRow("stream with no texts") << emptyStream << false << false << "und"
+                                          << "";
 
     Track emptyTitle;
     emptyTitle.id = 4;
     emptyTitle.title = QString();
-    QTest::newRow("mpv title present but empty") << emptyTitle << false << false << "" << "";
+    QTest::newRow("mpv title present but empty") << emptyTitle << false << false << ""
+                                                 << "";
 
     Track langOnlyTrack;
     langOnlyTrack.id = 5;
     langOnlyTrack.lang = QStringLiteral("kor");
-    QTest::newRow("mpv language only") << langOnlyTrack << false << false << "kor" << "";
+    QTest::newRow("mpv language only") << langOnlyTrack << false << false << "kor"
+                                       << "";
 
     Track nothing;
     nothing.id = 6;
-    QTest::newRow("nothing known") << nothing << false << false << "und" << "";
+    QTest::newRow("nothing known") << nothing << false << false << "und"
+                                   << "";
 
     Track placeholder;
     placeholder.id = -1;
@@ -670,7 +683,8 @@ void TestPlayerRecords::trackTexts_data()
     externalStream.DisplayTitle = QStringLiteral("Chinese (External)");
     externalStream.Title = QStringLiteral("chs");
     placeholder.mediaStream = externalStream;
-    QTest::newRow("server's external stream not loaded") << placeholder << false << true << "Chinese (External)" << "chs";
+    QTest::newRow("server's external stream not loaded") << placeholder << false << true << "Chinese (External)"
+                                                         << "chs";
 }
 
 void TestPlayerRecords::trackTexts()

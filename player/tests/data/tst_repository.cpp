@@ -80,9 +80,10 @@ void installJellyfin(FakeHttpServer &server)
     });
 }
 
-} // namespace
+}   // namespace
 
-class TestRepository : public QObject {
+class TestRepository : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -228,7 +229,9 @@ void TestRepository::callsAgainstBothServers()
 
     // The start-up query goes with every call; on Jellyfin its token item travels as "ApiKey".
     QStringList expectedKeys = callKeys;
-    expectedKeys << "UserId" << "X-Emby-Client" << "X-Emby-Device-Id" << (jellyfin ? "ApiKey" : "X-Emby-Token");
+    expectedKeys << "UserId"
+                 << "X-Emby-Client"
+                 << "X-Emby-Device-Id" << (jellyfin ? "ApiKey" : "X-Emby-Token");
     QStringList keys = r.queryKeys();
     keys.sort();
     expectedKeys.sort();
@@ -353,9 +356,12 @@ void TestRepository::reports_data()
 {
     QTest::addColumn<QString>("event");   // empty: none
     QTest::addColumn<QString>("path");
-    QTest::newRow("start") << "" << "/emby/Sessions/Playing";
-    QTest::newRow("progress") << "Progress" << "/emby/Sessions/Playing/Progress";
-    QTest::newRow("stopped") << "Stopped" << "/emby/Sessions/Playing/Stopped";
+    QTest::newRow("start") << ""
+                           << "/emby/Sessions/Playing";
+    QTest::newRow("progress") << "Progress"
+                              << "/emby/Sessions/Playing/Progress";
+    QTest::newRow("stopped") << "Stopped"
+                             << "/emby/Sessions/Playing/Stopped";
 }
 
 void TestRepository::reports()
@@ -481,9 +487,9 @@ void TestRepository::instanceIsShared()
 
 void TestRepository::redirectsKeepTheTokenAtHome_data()
 {
-    QTest::addColumn<QString>("call");      // "info": the playback information; "report": a progress report
+    QTest::addColumn<QString>("call");   // "info": the playback information; "report": a progress report
     QTest::addColumn<int>("status");
-    QTest::addColumn<bool>("otherHost");    // the redirect names a second server (another origin)
+    QTest::addColumn<bool>("otherHost");   // the redirect names a second server (another origin)
     for (const QString &call : {QStringLiteral("info"), QStringLiteral("report")}) {
         for (const int status : {301, 302, 303, 307, 308}) {
             QTest::addRow("%s, %d to the same server", qPrintable(call), status) << call << status << false;

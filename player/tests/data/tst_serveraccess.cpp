@@ -33,7 +33,7 @@ QJsonObject record(bool jellyfin)
     };
 }
 
-} // namespace
+}   // namespace
 
 class TestServerAccess : public QObject
 {
@@ -70,21 +70,29 @@ private slots:
     // come from the other places the record carries them, and a record without any token says so.
     void tokenFallbacks_data()
     {
-        QTest::addColumn<QStringList>("removed");           // keys of the record taken out
-        QTest::addColumn<QStringList>("removedQuery");      // query items taken out
+        QTest::addColumn<QStringList>("removed");        // keys of the record taken out
+        QTest::addColumn<QStringList>("removedQuery");   // query items taken out
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("deviceId");
         QTest::addColumn<QString>("userId");
         QTest::newRow("no accessToken: the query item") << QStringList{"accessToken"} << QStringList{} << "tok-9"
-                                                        << "dev-7" << "user-1";
+                                                        << "dev-7"
+                                                        << "user-1";
         QTest::newRow("no accessToken, no query token: the header")
-            << QStringList{"accessToken"} << QStringList{"X-Emby-Token"} << "tok-9" << "dev-7" << "user-1";
+            << QStringList{"accessToken"} << QStringList{"X-Emby-Token"} << "tok-9"
+            << "dev-7"
+            << "user-1";
         QTest::newRow("no token anywhere") << QStringList{"accessToken", "authorization"} << QStringList{"X-Emby-Token"}
-                                           << "" << "dev-7" << "user-1";
+                                           << ""
+                                           << "dev-7"
+                                           << "user-1";
         QTest::newRow("identity from the query") << QStringList{"deviceId", "embyUserId"} << QStringList{} << "tok-9"
-                                                 << "dev-7" << "user-1";
+                                                 << "dev-7"
+                                                 << "user-1";
         QTest::newRow("identity from the header") << QStringList{"deviceId", "embyUserId"}
-                                                  << QStringList{"X-Emby-Device-Id", "UserId"} << "tok-9" << "dev-7" << "";
+                                                  << QStringList{"X-Emby-Device-Id", "UserId"} << "tok-9"
+                                                  << "dev-7"
+                                                  << "";
     }
     void tokenFallbacks()
     {
@@ -123,11 +131,15 @@ private slots:
         QTest::addColumn<QString>("tokenKey");
         QTest::addColumn<QString>("directStream");
         QTest::addColumn<QString>("staticStream");
-        QTest::newRow("Emby") << false << "/emby" << "http://10.0.0.5:8096/emby/Items/i1" << "api_key"
+        QTest::newRow("Emby") << false << "/emby"
+                              << "http://10.0.0.5:8096/emby/Items/i1"
+                              << "api_key"
                               << "http://10.0.0.5:8096/emby/Videos/i1/stream?Static=true"
                               << "http://10.0.0.5:8096/Videos/i1/stream.mkv?Static=true&mediaSourceId=s1&deviceId=dev-7"
                                  "&api_key=tok-9&Tag=e1";
-        QTest::newRow("Jellyfin") << true << "" << "http://10.0.0.5:8096/Items/i1" << "ApiKey"
+        QTest::newRow("Jellyfin") << true << ""
+                                  << "http://10.0.0.5:8096/Items/i1"
+                                  << "ApiKey"
                                   << "http://10.0.0.5:8096/Videos/i1/stream?Static=true"
                                   << "http://10.0.0.5:8096/Videos/i1/stream.mkv?Static=true&mediaSourceId=s1&deviceId=dev-7"
                                      "&ApiKey=tok-9&Tag=e1";

@@ -70,4 +70,4 @@ inline QString makeHalvesClip(const QDir &dir, QString *error = nullptr)
     return runFfmpeg(args, error) ? out : QString();
 }
 
-} // namespace clips
+}   // namespace clips

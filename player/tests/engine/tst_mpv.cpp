@@ -19,13 +19,13 @@ namespace {
 // Everything one Mpv reports, in arrival order.
 struct Recorder : QObject
 {
-    QStringList order;                       // "hook:<name>", "loaded", "end:<reason>"
+    QStringList order;   // "hook:<name>", "loaded", "end:<reason>"
     QMultiHash<QString, qint64> ints;
     QMultiHash<QString, double> doubles;
     QMultiHash<QString, QString> strings;
     QMultiHash<QString, bool> flags;
     QStringList generic;
-    QList<QPair<int, int>> ends;             // reason, error
+    QList<QPair<int, int>> ends;   // reason, error
     int loaded = 0;
 
     explicit Recorder(Mpv *mpv)
@@ -65,7 +65,7 @@ void captureHandler(QtMsgType type, const QMessageLogContext &ctx, const QString
         g_previousHandler(type, ctx, msg);
 }
 
-} // namespace
+}   // namespace
 
 class TestMpv : public QObject
 {
@@ -78,8 +78,12 @@ private:
     Mpv::Options baseOptions() const
     {
         return {
-            {"vo", "null"}, {"ao", "null"}, {"untimed", "yes"}, {"ao-null-untimed", "yes"},
-            {"config-dir", _dir.filePath("mpvconfig")}, {"terminal", "no"},
+            {"vo", "null"},
+            {"ao", "null"},
+            {"untimed", "yes"},
+            {"ao-null-untimed", "yes"},
+            {"config-dir", _dir.filePath("mpvconfig")},
+            {"terminal", "no"},
         };
     }
 
@@ -91,10 +95,7 @@ private:
             options.insert(it.key(), it.value());
         // What a playback session follows, in each of the forms changes can arrive in.
         using F = Mpv::Format;
-        mpv->setObservedProperties({{"track-list", F::None}, {"time-pos", F::Int}, {"duration", F::Int},
-                                    {"volume", F::Int}, {"sub-outline-size", F::Int}, {"secondary-sub-pos", F::Int},
-                                    {"aid", F::String}, {"time-pos/full", F::Double}, {"speed", F::Double},
-                                    {"pause", F::Flag}});
+        mpv->setObservedProperties({{"track-list", F::None}, {"time-pos", F::Int}, {"duration", F::Int}, {"volume", F::Int}, {"sub-outline-size", F::Int}, {"secondary-sub-pos", F::Int}, {"aid", F::String}, {"time-pos/full", F::Double}, {"speed", F::Double}, {"pause", F::Flag}});
         mpv->create(options);
         return mpv;
     }
@@ -307,20 +308,35 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("idle stays on") << "idle" << "no" << "yes";
-        QTest::newRow("external downloader stays off") << "ytdl" << "yes" << "no";
-        QTest::newRow("film grain on the CPU") << "vd-lavc-film-grain" << "gpu" << "cpu";
+        QTest::newRow("idle stays on") << "idle"
+                                       << "no"
+                                       << "yes";
+        QTest::newRow("external downloader stays off") << "ytdl"
+                                                       << "yes"
+                                                       << "no";
+        QTest::newRow("film grain on the CPU") << "vd-lavc-film-grain"
+                                               << "gpu"
+                                               << "cpu";
         QTest::newRow("caller's config folder kept") << "config-dir" << QString() << QString();
-        QTest::newRow("caller's cache size kept") << "demuxer-max-bytes" << "52428800" << "52428800";
+        QTest::newRow("caller's cache size kept") << "demuxer-max-bytes"
+                                                  << "52428800"
+                                                  << "52428800";
         // A list of decoders is understood from client API 2.1 on; older libmpv gets its safe
         // automatic choice instead of a list that would match nothing.
-        QTest::newRow("decoder list") << "hwdec" << "vaapi,auto-safe"
+        QTest::newRow("decoder list") << "hwdec"
+                                      << "vaapi,auto-safe"
                                       << (Mpv::clientApiVersion() >= MPV_MAKE_VERSION(2, 1) ? "vaapi,auto-safe" : "auto-safe");
-        QTest::newRow("single decoder kept") << "hwdec" << "no" << "no";
+        QTest::newRow("single decoder kept") << "hwdec"
+                                             << "no"
+                                             << "no";
 #ifdef Q_OS_WIN
-        QTest::newRow("audio output is WASAPI") << "ao" << "null" << "wasapi";
+        QTest::newRow("audio output is WASAPI") << "ao"
+                                                << "null"
+                                                << "wasapi";
 #else
-        QTest::newRow("caller's audio output kept") << "ao" << "null" << "null";
+        QTest::newRow("caller's audio output kept") << "ao"
+                                                    << "null"
+                                                    << "null";
 #endif
     }
 
@@ -372,7 +388,7 @@ private slots:
         bool ok = true;
         QVERIFY(idle.getPropertyString("pause", &ok).isEmpty());
         QVERIFY2(ok, "without a handle ok stays untouched");
-        idle.setPropertyInt("volume", 10);        // nothing happens, nothing crashes
+        idle.setPropertyInt("volume", 10);   // nothing happens, nothing crashes
         idle.commandAsync({"loadfile", _clip});
 
         auto mpv = started();
@@ -444,8 +460,7 @@ private slots:
     void logNeverCarriesSecrets()
     {
         const QString logFile = _dir.filePath("Logs/test.log");
-        auto mpv = started({{"log-file", logFile}, {"http-proxy", "http://bob:hunter2@127.0.0.1:9"},
-                            {"http-header-fields", "Authorization: Emby Token=\"tokHeader\""}});
+        auto mpv = started({{"log-file", logFile}, {"http-proxy", "http://bob:hunter2@127.0.0.1:9"}, {"http-header-fields", "Authorization: Emby Token=\"tokHeader\""}});
         Recorder rec(mpv.get());
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));

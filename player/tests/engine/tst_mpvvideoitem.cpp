@@ -19,7 +19,7 @@ namespace {
 using clips::describe;
 using clips::near;
 
-} // namespace
+}   // namespace
 
 class TestMpvVideoItem : public QObject
 {
@@ -33,8 +33,7 @@ private:
     std::unique_ptr<Mpv> makeMpv()
     {
         auto mpv = std::make_unique<Mpv>();
-        mpv->create(Mpv::Options{{"vo", "libmpv"}, {"ao", "null"}, {"keep-open", "yes"}, {"hwdec", "no"},
-                                 {"config-dir", _dir.filePath("mpvconfig")}, {"terminal", "no"}});
+        mpv->create(Mpv::Options{{"vo", "libmpv"}, {"ao", "null"}, {"keep-open", "yes"}, {"hwdec", "no"}, {"config-dir", _dir.filePath("mpvconfig")}, {"terminal", "no"}});
         return mpv;
     }
 

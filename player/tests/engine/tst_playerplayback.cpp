@@ -33,7 +33,7 @@ bool screenShowsHalves(const QRect &area, QString *seen)
     return near(left, 255, 0, 0) && near(right, 0, 0, 255);
 }
 
-} // namespace
+}   // namespace
 
 class TestPlayerPlayback : public QObject
 {
@@ -78,8 +78,7 @@ private slots:
 
         FakeHttpServer server;
         QVERIFY(server.listen());
-        const QJsonObject source{{"Id", "src1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"},
-                                 {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}}}}};
+        const QJsonObject source{{"Id", "src1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"}, {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}}}}};
         server.onRegex("POST", QRegularExpression("^(/emby)?/Items/[^/]+/PlaybackInfo$"),
                        FakeResponse::json(QJsonObject{{"PlaySessionId", "ps1"}, {"MediaSources", QJsonArray{source}}}));
         server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/[^/]+/stream(\\.mkv)?$"),
@@ -104,9 +103,7 @@ private slots:
         player.setWorkingDirectory(dir.path());
         player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         player.start(QStringLiteral(ZELVO_PLAYER_PATH),
-                     {"--playbackData", start.fileName(), "--geometry", QStringLiteral("%1x%2+%3+%4")
-                                                                       .arg(area.width()).arg(area.height())
-                                                                       .arg(area.x()).arg(area.y())});
+                     {"--playbackData", start.fileName(), "--geometry", QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y())});
         QVERIFY(player.waitForStarted());
 
         auto streamed = [&server] {

@@ -62,7 +62,7 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     return path;
 }
 
-} // namespace
+}   // namespace
 
 class TestPlayerStartup : public QObject
 {
@@ -138,8 +138,8 @@ private slots:
 
     void startupFile_data()
     {
-        QTest::addColumn<QString>("fileName");   // empty: no --playbackData
-        QTest::addColumn<QByteArray>("content");  // null: the file does not exist
+        QTest::addColumn<QString>("fileName");     // empty: no --playbackData
+        QTest::addColumn<QByteArray>("content");   // null: the file does not exist
         QTest::addColumn<bool>("present");
         QTest::addColumn<int>("videoOut");
         QTest::addColumn<int>("lastVolume");
@@ -270,10 +270,14 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("signalName");
-        QTest::newRow("invalid memory access") << "segv" << "SIGSEGV";
-        QTest::newRow("abort") << "abort" << "SIGABRT";
-        QTest::newRow("stack overflow") << "overflow" << "SIGSEGV";
-        QTest::newRow("arithmetic fault") << "fpe" << "SIGFPE";
+        QTest::newRow("invalid memory access") << "segv"
+                                               << "SIGSEGV";
+        QTest::newRow("abort") << "abort"
+                               << "SIGABRT";
+        QTest::newRow("stack overflow") << "overflow"
+                                        << "SIGSEGV";
+        QTest::newRow("arithmetic fault") << "fpe"
+                                          << "SIGFPE";
     }
 
     // A child process installs the handler and crashes: it still dies of its signal, and the

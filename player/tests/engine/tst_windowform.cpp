@@ -35,7 +35,7 @@ bool showsHalves(WId wid, const QRect &area, QString *seen)
     return near(left, 255, 0, 0) && near(right, 0, 0, 255);
 }
 
-} // namespace
+}   // namespace
 
 class TestWindowForm : public QObject
 {
@@ -48,8 +48,7 @@ private:
     std::unique_ptr<Mpv> makeMpv(WId wid)
     {
         auto mpv = std::make_unique<Mpv>();
-        mpv->create(int64_t(wid), Mpv::Options{{"vo", "gpu"}, {"opengl-sw", "yes"}, {"ao", "null"}, {"keep-open", "yes"}, {"hwdec", "no"},
-                                               {"config-dir", _dir.filePath("mpvconfig")}, {"terminal", "no"}});
+        mpv->create(int64_t(wid), Mpv::Options{{"vo", "gpu"}, {"opengl-sw", "yes"}, {"ao", "null"}, {"keep-open", "yes"}, {"hwdec", "no"}, {"config-dir", _dir.filePath("mpvconfig")}, {"terminal", "no"}});
         return mpv;
     }
 

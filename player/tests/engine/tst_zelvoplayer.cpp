@@ -49,7 +49,7 @@ void stop(QProcess &p)
     }
 }
 
-} // namespace
+}   // namespace
 
 class TestZelvoPlayer : public QObject
 {
@@ -58,7 +58,7 @@ class TestZelvoPlayer : public QObject
 private slots:
     void startupErrors_data()
     {
-        QTest::addColumn<QString>("startFile");    // "": none, "missing", or JSON content
+        QTest::addColumn<QString>("startFile");   // "": none, "missing", or JSON content
         QTest::addColumn<bool>("configError");
         QTest::addColumn<bool>("openWarning");
         QTest::newRow("no start-up file") << "" << true << false;

@@ -52,7 +52,10 @@ private slots:
         QTest::addColumn<QString>("context");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("expected");
-        const struct { const char *context, *source, *en, *hans, *hant; } rows[] = {
+        const struct
+        {
+            const char *context, *source, *en, *hans, *hant;
+        } rows[] = {
             {"SettingsButton", "settings", "Settings", "设置", "設置"},
             {"DanmuButton", "danmuCount", "Total of 120 danmaku", "共 120 条弹幕", "共 120 條彈幕"},
             {"SubtitleSettings", "subtitleSettings", "Subtitle Settings", "字幕设置", "字幕設置"},
@@ -72,7 +75,7 @@ private slots:
         };
         for (const auto &row : rows) {
             for (const auto &[tag, text] : {std::pair{"en_US", row.en}, std::pair{"zh_CN", row.hans},
-                                             std::pair{"zh_HK", row.hant}}) {
+                                            std::pair{"zh_HK", row.hant}}) {
                 QTest::addRow("%s %s/%s", tag, row.context, row.source)
                     << QString::fromLatin1(tag) << QString::fromUtf8(row.context) << QString::fromUtf8(row.source)
                     << QString::fromUtf8(text);

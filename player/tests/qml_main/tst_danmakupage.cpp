@@ -234,7 +234,8 @@ private slots:
                 var same = JSON.stringify(mine) === JSON.stringify(theirs);
                 return [same, mine.length, most];
             })()
-        )JS").toList();
+        )JS")
+                                        .toList();
         QCOMPARE(played.size(), 3);
         QVERIFY2(played.at(0).toBool(), "the same comments at the same moments");
         QVERIFY(played.at(1).toInt() > 100);
@@ -310,7 +311,8 @@ private slots:
             << "spoiler\n/ep\\d+/\r\na.b" << QStringList{"a spoiler here", "see ep12 now", "a.b literal"}
             << QStringList{"axb", "episode", "SPOILER"} << QStringLiteral("已加载 3 个过滤规则");
         QTest::newRow("blank lines and spaces are dropped")
-            << "  \n  spoiler  \n\n" << QStringList{"a spoiler here"}
+            << "  \n  spoiler  \n\n"
+            << QStringList{"a spoiler here"}
             << QStringList{"see ep12 now", "a.b literal", "axb", "episode", "SPOILER"}
             << QStringLiteral("已加载 1 个过滤规则");
         QTest::newRow("only an invalid expression blocks nothing")

@@ -21,10 +21,8 @@ public slots:
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         // An item as the server describes it, with two chapters, for the seek bar's dots.
         const QJsonArray chapters{QJsonObject{{"Name", "Opening"}, {"StartPositionTicks", 0}, {"ImageTag", "t0"}},
-                                  QJsonObject{{"Name", "Part B"}, {"StartPositionTicks", qint64(600000000)},
-                                              {"ImageTag", "t1"}}};
-        const Item item = Item::fromJson(QJsonObject{{"Id", "i1"}, {"Name", "Clip"}, {"Type", "Episode"},
-                                                     {"Chapters", chapters}});
+                                  QJsonObject{{"Name", "Part B"}, {"StartPositionTicks", qint64(600000000)}, {"ImageTag", "t1"}}};
+        const Item item = Item::fromJson(QJsonObject{{"Id", "i1"}, {"Name", "Clip"}, {"Type", "Episode"}, {"Chapters", chapters}});
         engine->rootContext()->setContextProperty(QStringLiteral("serverItem"), QVariant::fromValue(item));
     }
 };

@@ -144,16 +144,14 @@ struct PlayerRun
 
         if (!server.listen())
             return false;
-        const QJsonObject source{{"Id", "src1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"},
-                                 {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}}}}};
+        const QJsonObject source{{"Id", "src1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"}, {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}}}}};
         server.onRegex("POST", QRegularExpression("^(/emby)?/Items/[^/]+/PlaybackInfo$"),
                        FakeResponse::json(QJsonObject{{"PlaySessionId", "ps1"}, {"MediaSources", QJsonArray{source}}}));
         server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/[^/]+/stream(\\.mkv)?$"),
                        FakeResponse::of(200, clip).withHeader("Content-Type", "video/x-matroska"));
         server.onRegex("POST", QRegularExpression("^(/emby)?/Sessions/Playing.*$"), FakeResponse::of(204, {}));
 
-        const QJsonObject config{{"videoOut", videoOut}, {"hwdec", "no"},
-                                 {"danmuConfig", QJsonObject{{"enable", false}}}};
+        const QJsonObject config{{"videoOut", videoOut}, {"hwdec", "no"}, {"danmuConfig", QJsonObject{{"enable", false}}}};
         const QJsonObject data{{"embyServerUrl", server.baseUrl().toString()},
                                {"embyUserId", "user1"},
                                {"accessToken", "tok123"},
@@ -217,7 +215,7 @@ struct PlayerRun
     }
 };
 
-} // namespace
+}   // namespace
 
 namespace {
 bool waitForText(QProcess &p, QByteArray &seen, const QByteArray &text, int ms)
@@ -227,7 +225,7 @@ bool waitForText(QProcess &p, QByteArray &seen, const QByteArray &text, int ms)
         QTest::qWait(100);
     return seen.contains(text);
 }
-} // namespace
+}   // namespace
 
 class TestPlayerWindow : public QObject
 {

@@ -230,8 +230,7 @@ void TestPlayerDialogs::danmuSearchPagesAndLoads()
     QVERIFY(server.listen());
     server.on("GET", "/stream", FakeResponse::of(200, QByteArray(4096, 'v')));
     QJsonArray animes;
-    animes.append(QJsonObject{{"animeId", 1}, {"bangumiId", "bA"}, {"animeTitle", "<b>Show</b> A"},
-                              {"episodeCount", 2}, {"typeDescription", "TV"}});
+    animes.append(QJsonObject{{"animeId", 1}, {"bangumiId", "bA"}, {"animeTitle", "<b>Show</b> A"}, {"episodeCount", 2}, {"typeDescription", "TV"}});
     animes.append(QJsonObject{{"animeId", 2}, {"bangumiId", "bB"}, {"animeTitle", "Show B"}, {"episodeCount", 1}});
     server.on("GET", "/dm/api/v2/search/anime",
               signedService(FakeResponse::json(QJsonObject{{"success", true}, {"animes", animes}})));

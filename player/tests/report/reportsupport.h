@@ -16,8 +16,9 @@ namespace report {
 
 using namespace session;
 
-struct Report {
-    QString path;      // "/emby/Sessions/Playing", ".../Progress" or ".../Stopped"
+struct Report
+{
+    QString path;   // "/emby/Sessions/Playing", ".../Progress" or ".../Stopped"
     QJsonObject body;
     qint64 atMs = 0;   // since the server started listening
 
@@ -27,7 +28,7 @@ struct Report {
     QString summary() const
     {
         return kind() + QLatin1Char(':') + event() + QLatin1Char(':')
-               + (body.value(QStringLiteral("IsPaused")).toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+            + (body.value(QStringLiteral("IsPaused")).toBool() ? QStringLiteral("true") : QStringLiteral("false"));
     }
 };
 
@@ -60,7 +61,8 @@ inline QList<Report> ofKind(const QList<Report> &list, const QString &kind, cons
 }
 
 // Captures what the player writes for the app while it lives.
-struct OutputCapture {
+struct OutputCapture
+{
     QBuffer buffer;
     OutputCapture()
     {
@@ -104,14 +106,15 @@ inline void serveItems(Fixture &fx)
     fx.server.onPrefix("POST", "/emby/Sessions/Playing", FakeResponse::of(204));
 }
 
-struct SessionOptions {
+struct SessionOptions
+{
     QString itemId = QStringLiteral("ep1");
-    qint64 startUs = 1000000;          // the load starts at second 1; -1: no start position
+    qint64 startUs = 1000000;   // the load starts at second 1; -1: no start position
     int embyServerId = 7;
     QJsonObject configExtra;
-    QStringList mpvConf;               // extra lines for libmpv's configuration file
-    QJsonObject dataExtra;             // start-up data keys set over the defaults
-    bool realTime = false;             // Qt's timers instead of the fixture's manual clock
+    QStringList mpvConf;     // extra lines for libmpv's configuration file
+    QJsonObject dataExtra;   // start-up data keys set over the defaults
+    bool realTime = false;   // Qt's timers instead of the fixture's manual clock
 };
 
 // A session whose 3 s clip has played to its end and is held there (keep-open pauses), so that a
@@ -160,4 +163,4 @@ inline std::unique_ptr<MpvPlayer> heldAtEnd(Fixture &fx, int *quits, const Sessi
     return player;
 }
 
-} // namespace report
+}   // namespace report

@@ -32,7 +32,7 @@ void handler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
         g_previous(type, ctx, msg);
 }
 
-} // namespace
+}   // namespace
 
 // The desktop's screen-saver service as far as the player uses it.
 class FakeScreenSaver : public QObject, protected QDBusContext
@@ -40,8 +40,8 @@ class FakeScreenSaver : public QObject, protected QDBusContext
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
 public:
-    QStringList calls;        // "Inhibit" or "UnInhibit:<cookie>"
-    QSet<uint> held;          // cookies given out and not yet released
+    QStringList calls;   // "Inhibit" or "UnInhibit:<cookie>"
+    QSet<uint> held;     // cookies given out and not yet released
     bool refuse = false;
     bool refuseRelease = false;
     uint nextCookie = 100;

@@ -21,7 +21,7 @@ const QStringList kReportKeys{"AudioStreamIndex", "CanSeek", "IsMuted", "IsPause
                               "PositionTicks", "RepeatMode", "Shuffle", "SubtitleOffset", "SubtitleStreamIndex",
                               "VolumeLevel"};
 
-} // namespace
+}   // namespace
 
 class TestPlaybackReport : public QObject
 {
@@ -44,7 +44,7 @@ private slots:
         QCOMPARE(starts.size(), 1);
         const QJsonObject start = starts.first().body;
         QStringList keys = start.keys();
-        QCOMPARE(keys, kReportKeys);   // no EventName at all
+        QCOMPARE(keys, kReportKeys);                                            // no EventName at all
         QCOMPARE(start.value("PositionTicks").toInteger(), qint64(10000000));   // 1 s from the start-up data
         QCOMPARE(start.value("ItemId").toString(), QStringLiteral("ep1"));
         QCOMPARE(start.value("PlaySessionId").toString(), QStringLiteral("session-ep1"));
@@ -271,7 +271,7 @@ private slots:
         player->updateWindowInfo();
         emit mpv->endFileReceived(MPV_END_FILE_REASON_EOF, 0);
         QVERIFY(!top.isVisible());   // hidden at once, not after the server's answer
-        QCOMPARE(quits, 0);   // not before the server has the stop report
+        QCOMPARE(quits, 0);          // not before the server has the stop report
         QCOMPARE(out.messages("updatePlayerConfig").size(), 1);
         // The settings message was built while the window still showed: it has its rectangle.
         QVERIFY(out.messages("updatePlayerConfig").first().value("data").toObject().contains("width"));
@@ -350,7 +350,7 @@ private slots:
         QTest::addColumn<QString>("itemId");   // a fresh item per row: the sent set lives per process
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QList<int>>("positions");   // of a 100 s duration
-        QTest::addColumn<int>("sentAt");            // -1: never
+        QTest::addColumn<int>("sentAt");             // -1: never
         QTest::newRow("80 s is not past 80 %") << "trakt1" << true << QList<int>{79, 80} << -1;
         QTest::newRow("81 s is") << "trakt2" << true << QList<int>{80, 81} << 81;
         QTest::newRow("sent once however far it goes") << "trakt3" << true << QList<int>{85, 90, 99} << 85;
@@ -407,7 +407,7 @@ private slots:
         QTest::addColumn<bool>("embedded");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QStringList>("keys");   // of "data", besides lastRate and rememberVideoAspect
-        QTest::addColumn<QRect>("rect");   // (-1,-1 0x0): the window's frame geometry now
+        QTest::addColumn<QRect>("rect");         // (-1,-1 0x0): the window's frame geometry now
         QTest::addColumn<bool>("maximized");
         QTest::addColumn<bool>("fullscreen");
         for (const bool embedded : {true, false}) {

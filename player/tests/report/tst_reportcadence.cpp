@@ -10,7 +10,7 @@ using namespace report;
 
 namespace {
 
-} // namespace
+}   // namespace
 
 class TestReportCadence : public QObject
 {

@@ -44,7 +44,8 @@ inline void installQuietMessages()
 class Watchdog
 {
 public:
-    Watchdog(QByteArray failure, int seconds) : _failure(std::move(failure))
+    Watchdog(QByteArray failure, int seconds)
+        : _failure(std::move(failure))
     {
         _thread = std::thread([this, seconds] {
             std::unique_lock<std::mutex> lock(_mutex);
@@ -113,8 +114,7 @@ inline QString makeClip(const QDir &dir, int seconds, QString *error = nullptr)
 
 inline QJsonObject stream(int index, const QString &type, const QString &language, bool isDefault = false)
 {
-    return QJsonObject{{"Index", index}, {"Type", type}, {"Language", language}, {"IsDefault", isDefault},
-                       {"DisplayTitle", language.toUpper()}};
+    return QJsonObject{{"Index", index}, {"Type", type}, {"Language", language}, {"IsDefault", isDefault}, {"DisplayTitle", language.toUpper()}};
 }
 
 // The server's view of the clip: video, audio eng (default), audio jpn, the inner subtitle and
@@ -132,23 +132,18 @@ inline QJsonObject mediaSource(const QString &id, const QString &name, const QSt
                        {"Container", "mkv"},
                        {"ETag", "etag-" + id},
                        {"Path", "/media/" + id + ".mkv"},
-                       {"MediaStreams", QJsonArray{stream(0, "Video", ""), stream(1, "Audio", "eng", true),
-                                                   stream(2, "Audio", "jpn"), inner, external}}};
+                       {"MediaStreams", QJsonArray{stream(0, "Video", ""), stream(1, "Audio", "eng", true), stream(2, "Audio", "jpn"), inner, external}}};
 }
 
 inline QJsonObject playbackInfo(const QString &itemId)
 {
     return QJsonObject{{"PlaySessionId", "session-" + itemId},
-                       {"MediaSources", QJsonArray{mediaSource("src-" + itemId, "1080p",
-                                                               "/emby/Videos/" + itemId + "/Subtitles/4/Stream.srt")}}};
+                       {"MediaSources", QJsonArray{mediaSource("src-" + itemId, "1080p", "/emby/Videos/" + itemId + "/Subtitles/4/Stream.srt")}}};
 }
 
 inline QJsonObject episode(const QString &id, int number)
 {
-    return QJsonObject{{"Id", id},        {"Name", "Episode " + QString::number(number)},
-                       {"Type", "Episode"}, {"SeriesId", "series1"},
-                       {"IndexNumber", number}, {"ParentIndexNumber", 1},
-                       {"ImageTags", QJsonObject{{"Primary", "tag-" + id}}}};
+    return QJsonObject{{"Id", id}, {"Name", "Episode " + QString::number(number)}, {"Type", "Episode"}, {"SeriesId", "series1"}, {"IndexNumber", number}, {"ParentIndexNumber", 1}, {"ImageTags", QJsonObject{{"Primary", "tag-" + id}}}};
 }
 
 // The clip of `seconds`, made once per test program: ffmpeg takes longer than most tests.
@@ -171,10 +166,11 @@ inline QByteArray cachedClip(int seconds, QString *error)
     return bytes;
 }
 
-struct Fixture {
+struct Fixture
+{
     QTemporaryDir dir;
     FakeHttpServer server;
-    QByteArray clip;         // the whole clip
+    QByteArray clip;   // the whole clip
     QString configDir;
     // Time for the sessions of tests that check the session's timers without waiting for them.
     ManualClock clock;
@@ -203,8 +199,7 @@ struct Fixture {
 
     QJsonObject playerConfigJson(const QString &audioLanguage = QStringLiteral("jpn")) const
     {
-        return QJsonObject{{"videoOut", "libmpv"}, {"hwdec", "no"}, {"audioLanguage", audioLanguage},
-                           {"subtitleLanguage", "def"}, {"secondarySubtitleLanguage", "off"}};
+        return QJsonObject{{"videoOut", "libmpv"}, {"hwdec", "no"}, {"audioLanguage", audioLanguage}, {"subtitleLanguage", "def"}, {"secondarySubtitleLanguage", "off"}};
     }
 
     QJsonObject playbackDataJson(const QJsonObject &item, bool isJellyfin = false) const
@@ -232,4 +227,4 @@ struct Fixture {
     }
 };
 
-} // namespace session
+}   // namespace session

@@ -17,8 +17,8 @@ using namespace session;
 namespace {
 
 QMutex g_logMutex;
-QStringList g_loads;                 // "playUrl:" lines in order
-QList<qint64> g_loadTimes;           // ms of each, on one clock
+QStringList g_loads;         // "playUrl:" lines in order
+QList<qint64> g_loadTimes;   // ms of each, on one clock
 QElapsedTimer g_clock;
 QtMessageHandler g_previous = nullptr;
 
@@ -95,7 +95,7 @@ std::unique_ptr<MpvPlayer> makePlayer(const Fixture &fx, const QJsonObject &conf
     return player;
 }
 
-} // namespace
+}   // namespace
 
 class TestMpvPlayer : public QObject
 {
@@ -561,8 +561,7 @@ private slots:
                      FakeResponse::json(QJsonObject{{"Items", QJsonArray{episode("ep1", 1), episode("ep2", 2), episode("ep3", 3)}},
                                                     {"TotalRecordCount", 3}}));
         fx.server.on("GET", "/emby/Users/user1/Items/series1",
-                     FakeResponse::json(QJsonObject{{"Id", "series1"}, {"Type", "Series"},
-                                                    {"ProviderIds", QJsonObject{{"Imdb", "tt0001"}, {"Tmdb", "42"}, {"Tvdb", "x7"}}}}));
+                     FakeResponse::json(QJsonObject{{"Id", "series1"}, {"Type", "Series"}, {"ProviderIds", QJsonObject{{"Imdb", "tt0001"}, {"Tmdb", "42"}, {"Tvdb", "x7"}}}}));
         auto player = makePlayer(fx, fx.playerConfigJson(), fx.playbackDataJson(episode("ep1", 1)));
         QSignalSpy episodesSpy(player.get(), &MpvPlayer::episodesChanged);
         QTRY_COMPARE_WITH_TIMEOUT(player->getEpisodes().size(), 3, 10000);
@@ -622,8 +621,7 @@ private slots:
         QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
         serveItems(fx, fx.clip);
         fx.server.on("GET", "/MediaSegments/ep1",
-                     FakeResponse::json(QJsonObject{{"Items", QJsonArray{QJsonObject{{"Type", "Intro"}, {"StartTicks", 0},
-                                                                                      {"EndTicks", 300000000}}}}}));
+                     FakeResponse::json(QJsonObject{{"Items", QJsonArray{QJsonObject{{"Type", "Intro"}, {"StartTicks", 0}, {"EndTicks", 300000000}}}}}));
         QJsonObject item = episode("ep1", 1);
         item.remove("SeriesId");
         auto player = makePlayer(fx, fx.playerConfigJson(), fx.playbackDataJson(item, jellyfin));
@@ -803,26 +801,39 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QByteArray>("property");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("speed shows two decimals") << "double" << "speed" << QVariant(1.2345) << QByteArray("speed") << QVariant(1.23);
-        QTest::newRow("speed rounds to nearest") << "double" << "speed" << QVariant(1.236) << QByteArray("speed") << QVariant(1.24);
-        QTest::newRow("subtitle scale") << "double" << "sub-scale" << QVariant(1.5) << QByteArray("subScale") << QVariant(1.5);
-        QTest::newRow("subtitle delay") << "double" << "sub-delay" << QVariant(-0.25) << QByteArray("subDelay") << QVariant(-0.25);
-        QTest::newRow("secondary delay") << "double" << "secondary-sub-delay" << QVariant(2.0) << QByteArray("secondarySubDelay")
+        QTest::newRow("speed shows two decimals") << "double"
+                                                  << "speed" << QVariant(1.2345) << QByteArray("speed") << QVariant(1.23);
+        QTest::newRow("speed rounds to nearest") << "double"
+                                                 << "speed" << QVariant(1.236) << QByteArray("speed") << QVariant(1.24);
+        QTest::newRow("subtitle scale") << "double"
+                                        << "sub-scale" << QVariant(1.5) << QByteArray("subScale") << QVariant(1.5);
+        QTest::newRow("subtitle delay") << "double"
+                                        << "sub-delay" << QVariant(-0.25) << QByteArray("subDelay") << QVariant(-0.25);
+        QTest::newRow("secondary delay") << "double"
+                                         << "secondary-sub-delay" << QVariant(2.0) << QByteArray("secondarySubDelay")
                                          << QVariant(2.0);
-        QTest::newRow("outline size is the border size") << "int" << "sub-outline-size" << QVariant(qint64(7))
+        QTest::newRow("outline size is the border size") << "int"
+                                                         << "sub-outline-size" << QVariant(qint64(7))
                                                          << QByteArray("subBorderSize") << QVariant(7);
-        QTest::newRow("volume keeps the low 32 bits") << "int" << "volume" << QVariant(qint64(0x100000032LL))
+        QTest::newRow("volume keeps the low 32 bits") << "int"
+                                                      << "volume" << QVariant(qint64(0x100000032LL))
                                                       << QByteArray("volume") << QVariant(50);
-        QTest::newRow("buffered seconds") << "int" << "demuxer-cache-time" << QVariant(qint64(33)) << QByteArray("bufferPos")
+        QTest::newRow("buffered seconds") << "int"
+                                          << "demuxer-cache-time" << QVariant(qint64(33)) << QByteArray("bufferPos")
                                           << QVariant(33);
-        QTest::newRow("cache speed") << "int" << "cache-speed" << QVariant(qint64(123456)) << QByteArray("bufferSpeed")
+        QTest::newRow("cache speed") << "int"
+                                     << "cache-speed" << QVariant(qint64(123456)) << QByteArray("bufferSpeed")
                                      << QVariant(123456);
-        QTest::newRow("subtitle position") << "int" << "sub-pos" << QVariant(qint64(90)) << QByteArray("subPos") << QVariant(90);
-        QTest::newRow("ass override") << "string" << "sub-ass-override" << QVariant("force") << QByteArray("subAssOverride")
+        QTest::newRow("subtitle position") << "int"
+                                           << "sub-pos" << QVariant(qint64(90)) << QByteArray("subPos") << QVariant(90);
+        QTest::newRow("ass override") << "string"
+                                      << "sub-ass-override" << QVariant("force") << QByteArray("subAssOverride")
                                       << QVariant("force");
-        QTest::newRow("secondary ass override") << "string" << "secondary-sub-ass-override" << QVariant("no")
+        QTest::newRow("secondary ass override") << "string"
+                                                << "secondary-sub-ass-override" << QVariant("no")
                                                 << QByteArray("secondarySubAssOverride") << QVariant("no");
-        QTest::newRow("bold") << "bool" << "sub-bold" << QVariant(true) << QByteArray("subBold") << QVariant(true);
+        QTest::newRow("bold") << "bool"
+                              << "sub-bold" << QVariant(true) << QByteArray("subBold") << QVariant(true);
     }
     void propertyChangesReachProperties()
     {
@@ -954,10 +965,17 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("header");
-        QTest::newRow("CR LF in the user agent") << "userAgent" << "Zelvo\r\nX-Injected: 1" << "User-Agent";
-        QTest::newRow("LF in the user agent") << "userAgent" << "Zelvo\nX-Injected: 1" << "User-Agent";
+        QTest::newRow("CR LF in the user agent") << "userAgent"
+                                                 << "Zelvo\r\nX-Injected: 1"
+                                                 << "User-Agent";
+        QTest::newRow("LF in the user agent") << "userAgent"
+                                              << "Zelvo\nX-Injected: 1"
+                                              << "User-Agent";
         QTest::newRow("CR LF in the authorisation")
-            << "authorization" << R"(MediaBrowser Token="abc")" "\r\nX-Injected: 1" << "Authorization";
+            << "authorization"
+            << R"(MediaBrowser Token="abc")"
+               "\r\nX-Injected: 1"
+            << "Authorization";
     }
 
     // A start-up file whose user agent or authorisation holds a line break starts nothing (no

@@ -69,7 +69,7 @@ QList<MediaSource> versions()
             source("c", "1080p SDR", 10000000, "SDR", 23.976f)};
 }
 
-} // namespace
+}   // namespace
 
 class TestPlaybackSelection : public QObject
 {
@@ -83,29 +83,47 @@ private slots:
         QTest::addColumn<QString>("expected");   // empty: no choice
 
         const QList<MediaSource> v = versions();
-        QTest::newRow("tag narrows, next line picks") << v << "%HDR%\n1080" << "b";
-        QTest::newRow("one line matching two takes the first in server order") << v << "1080" << "b";
-        QTest::newRow("name test ignores case") << v << "1080P sdr" << "c";
-        QTest::newRow("empty lines are skipped") << v << "\n\n  \nSDR" << "c";
-        QTest::newRow("no line matches: no choice") << v << "720p\n%DolbyVision%" << "";
-        QTest::newRow("blank rules: no choice") << v << "   " << "";
-        QTest::newRow("expression between slashes") << v << "/^1080p\\s+s/" << "c";
-        QTest::newRow("invalid expression matches nothing") << v << "/(/" << "";
-        QTest::newRow("empty expression matches all, first wins") << v << "//" << "a";
-        QTest::newRow("high bitrate") << v << "%HighBitrate%" << "a";
-        QTest::newRow("low bitrate") << v << "%LowBitrate%" << "c";
-        QTest::newRow("high frame rate") << v << "%HighFrameRate%" << "b";
-        QTest::newRow("low frame rate keeps two, first wins") << v << "%LowFrameRate%" << "a";
-        QTest::newRow("low frame rate then name") << v << "%LowFrameRate%\nSDR" << "c";
+        QTest::newRow("tag narrows, next line picks") << v << "%HDR%\n1080"
+                                                      << "b";
+        QTest::newRow("one line matching two takes the first in server order") << v << "1080"
+                                                                               << "b";
+        QTest::newRow("name test ignores case") << v << "1080P sdr"
+                                                << "c";
+        QTest::newRow("empty lines are skipped") << v << "\n\n  \nSDR"
+                                                 << "c";
+        QTest::newRow("no line matches: no choice") << v << "720p\n%DolbyVision%"
+                                                    << "";
+        QTest::newRow("blank rules: no choice") << v << "   "
+                                                << "";
+        QTest::newRow("expression between slashes") << v << "/^1080p\\s+s/"
+                                                    << "c";
+        QTest::newRow("invalid expression matches nothing") << v << "/(/"
+                                                            << "";
+        QTest::newRow("empty expression matches all, first wins") << v << "//"
+                                                                  << "a";
+        QTest::newRow("high bitrate") << v << "%HighBitrate%"
+                                      << "a";
+        QTest::newRow("low bitrate") << v << "%LowBitrate%"
+                                     << "c";
+        QTest::newRow("high frame rate") << v << "%HighFrameRate%"
+                                         << "b";
+        QTest::newRow("low frame rate keeps two, first wins") << v << "%LowFrameRate%"
+                                                              << "a";
+        QTest::newRow("low frame rate then name") << v << "%LowFrameRate%\nSDR"
+                                                  << "c";
         QTest::newRow("spaced HDR line is name text, not the tag")
-            << QList<MediaSource>{v.at(1), v.at(2)} << "1080\n %HDR% \nSDR" << "c";
+            << QList<MediaSource>{v.at(1), v.at(2)} << "1080\n %HDR% \nSDR"
+            << "c";
         QTest::newRow("spaced bitrate line is still the tag")
-            << QList<MediaSource>{v.at(1), v.at(2)} << "1080\n %HighBitrate% \nSDR" << "b";
+            << QList<MediaSource>{v.at(1), v.at(2)} << "1080\n %HighBitrate% \nSDR"
+            << "b";
         QTest::newRow("bitrate tag with one bitrate source matches nothing")
-            << QList<MediaSource>{source("x", "One", 5000000), source("y", "Two")} << "%HighBitrate%" << "";
+            << QList<MediaSource>{source("x", "One", 5000000), source("y", "Two")} << "%HighBitrate%"
+            << "";
         QTest::newRow("dolby vision tag")
             << QList<MediaSource>{source("x", "Plain", 0, "SDR"), source("y", "Vision", 0, "DolbyVision")}
-            << "%DolbyVision%" << "y";
+            << "%DolbyVision%"
+            << "y";
     }
     void preferredVersion()
     {
@@ -126,12 +144,24 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         const QList<MediaSource> v = versions();
-        QTest::newRow("id wins") << v << "c" << 0 << "4K HDR" << "" << "c";
-        QTest::newRow("unknown id falls to the name") << v << "zzz" << -99 << "1080P hdr" << "" << "b";
-        QTest::newRow("unknown name falls to the index") << v << "" << 2 << "720p" << "" << "c";
-        QTest::newRow("index out of range falls to the preferred version") << v << "" << 3 << "" << "SDR" << "c";
-        QTest::newRow("nothing requested nor preferred: first") << v << "" << -99 << "" << "" << "a";
-        QTest::newRow("no sources") << QList<MediaSource>{} << "a" << 0 << "x" << "" << "";
+        QTest::newRow("id wins") << v << "c" << 0 << "4K HDR"
+                                 << ""
+                                 << "c";
+        QTest::newRow("unknown id falls to the name") << v << "zzz" << -99 << "1080P hdr"
+                                                      << ""
+                                                      << "b";
+        QTest::newRow("unknown name falls to the index") << v << "" << 2 << "720p"
+                                                         << ""
+                                                         << "c";
+        QTest::newRow("index out of range falls to the preferred version") << v << "" << 3 << ""
+                                                                           << "SDR"
+                                                                           << "c";
+        QTest::newRow("nothing requested nor preferred: first") << v << "" << -99 << ""
+                                                                << ""
+                                                                << "a";
+        QTest::newRow("no sources") << QList<MediaSource>{} << "a" << 0 << "x"
+                                    << ""
+                                    << "";
     }
     void selectMediaSource()
     {
@@ -163,30 +193,66 @@ private slots:
 
         const QString staticEmby =
             "http://srv:8096/Videos/i1/stream.mkv?Static=true&mediaSourceId=s1&deviceId=d1&api_key=tok&Tag=e1";
-        QTest::newRow("static address") << "Movie" << "/m/a.mkv" << "" << "" << -1 << false << false << staticEmby;
+        QTest::newRow("static address") << "Movie"
+                                        << "/m/a.mkv"
+                                        << ""
+                                        << "" << -1 << false << false << staticEmby;
         QTest::newRow("static address on jellyfin")
-            << "Movie" << "/m/a.mkv" << "" << "" << -1 << false << true
+            << "Movie"
+            << "/m/a.mkv"
+            << ""
+            << "" << -1 << false << true
             << "http://srv:8096/Videos/i1/stream.mkv?Static=true&mediaSourceId=s1&deviceId=d1&ApiKey=tok&Tag=e1";
-        QTest::newRow("direct stream address") << "Movie" << "/m/a.mkv" << "/videos/i1/x?y=1" << "" << -1 << false << false
+        QTest::newRow("direct stream address") << "Movie"
+                                               << "/m/a.mkv"
+                                               << "/videos/i1/x?y=1"
+                                               << "" << -1 << false << false
                                                << "http://srv:8096/emby/videos/i1/x?y=1";
-        QTest::newRow("direct stream address on jellyfin") << "Movie" << "/m/a.mkv" << "/videos/i1/x" << "" << -1 << false
+        QTest::newRow("direct stream address on jellyfin") << "Movie"
+                                                           << "/m/a.mkv"
+                                                           << "/videos/i1/x"
+                                                           << "" << -1 << false
                                                            << true << "http://srv:8096/videos/i1/x";
-        QTest::newRow("transcoding when supported") << "Movie" << "/m/a.mkv" << "" << "/videos/i1/master.m3u8" << 1 << false
+        QTest::newRow("transcoding when supported") << "Movie"
+                                                    << "/m/a.mkv"
+                                                    << ""
+                                                    << "/videos/i1/master.m3u8" << 1 << false
                                                     << false << "http://srv:8096/emby/videos/i1/master.m3u8";
         QTest::newRow("transcoding without the flag is not used")
-            << "Movie" << "/m/a.mkv" << "" << "/videos/i1/master.m3u8" << -1 << false << false << staticEmby;
-        QTest::newRow("strm web link played directly") << "Movie" << "HTTPS://cdn/a.mp4" << "/d" << "" << -1 << true << false
+            << "Movie"
+            << "/m/a.mkv"
+            << ""
+            << "/videos/i1/master.m3u8" << -1 << false << false << staticEmby;
+        QTest::newRow("strm web link played directly") << "Movie"
+                                                       << "HTTPS://cdn/a.mp4"
+                                                       << "/d"
+                                                       << "" << -1 << true << false
                                                        << "HTTPS://cdn/a.mp4";
-        QTest::newRow("strm link off uses the server") << "Movie" << "https://cdn/a.mp4" << "" << "" << -1 << false << false
+        QTest::newRow("strm link off uses the server") << "Movie"
+                                                       << "https://cdn/a.mp4"
+                                                       << ""
+                                                       << "" << -1 << false << false
                                                        << staticEmby;
-        QTest::newRow("strm local path is not a link") << "Movie" << "/m/a.mkv" << "" << "" << -1 << true << false
+        QTest::newRow("strm local path is not a link") << "Movie"
+                                                       << "/m/a.mkv"
+                                                       << ""
+                                                       << "" << -1 << true << false
                                                        << staticEmby;
         QTest::newRow("channel web path without server addresses")
-            << "TvChannel" << "http://tv/live.ts" << "" << "" << -1 << false << false << "http://tv/live.ts";
+            << "TvChannel"
+            << "http://tv/live.ts"
+            << ""
+            << "" << -1 << false << false << "http://tv/live.ts";
         QTest::newRow("channel direct link beats the server address")
-            << "TvChannel" << "http://tv/live.ts" << "/d" << "" << -1 << true << false << "http://tv/live.ts";
+            << "TvChannel"
+            << "http://tv/live.ts"
+            << "/d"
+            << "" << -1 << true << false << "http://tv/live.ts";
         QTest::newRow("channel without direct link uses the server address")
-            << "TvChannel" << "http://tv/live.ts" << "/d" << "" << -1 << false << false << "http://srv:8096/emby/d";
+            << "TvChannel"
+            << "http://tv/live.ts"
+            << "/d"
+            << "" << -1 << false << false << "http://srv:8096/emby/d";
     }
     void streamUrl()
     {
@@ -271,17 +337,39 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("expected");   // empty: no proxy
-        QTest::newRow("http proxy") << int(QNetworkProxy::HttpProxy) << "proxy.lan" << "" << "" << "http://proxy.lan:3128";
-        QTest::newRow("caching proxy counts") << int(QNetworkProxy::HttpCachingProxy) << "cache" << "" << ""
+        QTest::newRow("http proxy") << int(QNetworkProxy::HttpProxy) << "proxy.lan"
+                                    << ""
+                                    << ""
+                                    << "http://proxy.lan:3128";
+        QTest::newRow("caching proxy counts") << int(QNetworkProxy::HttpCachingProxy) << "cache"
+                                              << ""
+                                              << ""
                                               << "http://cache:3128";
-        QTest::newRow("credentials") << int(QNetworkProxy::HttpProxy) << "p" << "ann" << "pw" << "http://ann:pw@p:3128";
+        QTest::newRow("credentials") << int(QNetworkProxy::HttpProxy) << "p"
+                                     << "ann"
+                                     << "pw"
+                                     << "http://ann:pw@p:3128";
         QTest::newRow("credentials are percent-encoded")
-            << int(QNetworkProxy::HttpProxy) << "p" << "a@b:c" << "p/w@x:y" << "http://a%40b%3Ac:p%2Fw%40x%3Ay@p:3128";
-        QTest::newRow("user without password: no credentials") << int(QNetworkProxy::HttpProxy) << "p" << "ann" << ""
-                                                                << "http://p:3128";
-        QTest::newRow("socks does not count") << int(QNetworkProxy::Socks5Proxy) << "p" << "" << "" << "";
-        QTest::newRow("no proxy") << int(QNetworkProxy::NoProxy) << "" << "" << "" << "";
-        QTest::newRow("http proxy without host") << int(QNetworkProxy::HttpProxy) << "" << "" << "" << "";
+            << int(QNetworkProxy::HttpProxy) << "p"
+            << "a@b:c"
+            << "p/w@x:y"
+            << "http://a%40b%3Ac:p%2Fw%40x%3Ay@p:3128";
+        QTest::newRow("user without password: no credentials") << int(QNetworkProxy::HttpProxy) << "p"
+                                                               << "ann"
+                                                               << ""
+                                                               << "http://p:3128";
+        QTest::newRow("socks does not count") << int(QNetworkProxy::Socks5Proxy) << "p"
+                                              << ""
+                                              << ""
+                                              << "";
+        QTest::newRow("no proxy") << int(QNetworkProxy::NoProxy) << ""
+                                  << ""
+                                  << ""
+                                  << "";
+        QTest::newRow("http proxy without host") << int(QNetworkProxy::HttpProxy) << ""
+                                                 << ""
+                                                 << ""
+                                                 << "";
     }
     void proxyAddress()
     {
@@ -441,16 +529,22 @@ private slots:
     void neighbours_data()
     {
         QTest::addColumn<QString>("currentId");
-        QTest::addColumn<int>("season");    // -1: absent
-        QTest::addColumn<int>("number");    // -1: absent
+        QTest::addColumn<int>("season");   // -1: absent
+        QTest::addColumn<int>("number");   // -1: absent
         QTest::addColumn<QString>("previous");
         QTest::addColumn<QString>("next");
-        QTest::newRow("middle by id") << "e2" << 1 << 2 << "e1" << "e3";
-        QTest::newRow("first has no previous") << "e1" << 1 << 1 << "" << "e2";
-        QTest::newRow("last has no next") << "e4" << -1 << -1 << "e3" << "";
-        QTest::newRow("unknown id, same numbers") << "other" << 1 << 2 << "e1" << "e3";
-        QTest::newRow("absent numbers match absent numbers") << "other" << -1 << -1 << "e3" << "";
-        QTest::newRow("not in the list") << "other" << 2 << 9 << "" << "";
+        QTest::newRow("middle by id") << "e2" << 1 << 2 << "e1"
+                                      << "e3";
+        QTest::newRow("first has no previous") << "e1" << 1 << 1 << ""
+                                               << "e2";
+        QTest::newRow("last has no next") << "e4" << -1 << -1 << "e3"
+                                          << "";
+        QTest::newRow("unknown id, same numbers") << "other" << 1 << 2 << "e1"
+                                                  << "e3";
+        QTest::newRow("absent numbers match absent numbers") << "other" << -1 << -1 << "e3"
+                                                             << "";
+        QTest::newRow("not in the list") << "other" << 2 << 9 << ""
+                                         << "";
     }
     void neighbours()
     {
@@ -494,7 +588,8 @@ private slots:
                                                << "S/emby/Items/pt/Images/Thumb?tag=t1&quality=90&maxWidth=200&maxHeight=100";
         QTest::newRow("parent backdrop") << "backdrop" << 128 << 72 << "/emby"
                                          << "S/emby/Items/pb/Images/Backdrop?tag=b1&quality=90&maxWidth=200&maxHeight=100";
-        QTest::newRow("no image") << "none" << 128 << 72 << "/emby" << "";
+        QTest::newRow("no image") << "none" << 128 << 72 << "/emby"
+                                  << "";
     }
     void playlistImage()
     {
@@ -539,26 +634,66 @@ private slots:
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("expected");   // "<absent>" when the option must not be set
-        QTest::newRow("cache of 301 MiB") << "bufferSize=301" << "demuxer-max-bytes" << "315621376";
-        QTest::newRow("back cache is half, rounded down") << "bufferSize=301" << "demuxer-max-back-bytes" << "157286400";
-        QTest::newRow("caches of 2 GiB and more do not wrap") << "bufferSize=4096" << "demuxer-max-bytes" << "4294967296";
-        QTest::newRow("log off: warnings only") << "" << "msg-level" << "all=warn";
-        QTest::newRow("log off: no file") << "" << "log-file" << "<absent>";
-        QTest::newRow("log on: debug") << "enableMpvLog" << "msg-level" << "all=debug";
-        QTest::newRow("certificates checked") << "" << "tls-verify" << "yes";
-        QTest::newRow("certificates ignored") << "ignoreSSLCertificates" << "tls-verify" << "no";
-        QTest::newRow("empty font: libmpv's own") << "" << "sub-font" << "<absent>";
-        QTest::newRow("font") << "subFont=Noto Sans" << "sub-font" << "Noto Sans";
-        QTest::newRow("libmpv output") << "" << "vo" << "libmpv";
-        QTest::newRow("no drawing context for libmpv output") << "" << "gpu-context" << "<absent>";
-        QTest::newRow("speed g6") << "lastRate=1.23456789" << "speed" << "1.23457";
-        QTest::newRow("white subtitles") << "" << "sub-color" << "#FFFFFFFF";
-        QTest::newRow("black border") << "" << "sub-border-color" << "#FF000000";
-        QTest::newRow("transparent shadow") << "" << "sub-shadow-color" << "#00000000";
-        QTest::newRow("config folder cleaned") << "configDir=/tmp/a/./b/../mpv/" << "config-dir" << "/tmp/a/mpv";
-        QTest::newRow("hardware decoding off") << "hwdec=no" << "hwdec" << "no";
-        QTest::newRow("fast decode") << "fastDecode" << "vd-lavc-skiploopfilter" << "nonkey";
-        QTest::newRow("stereo") << "forceStereo" << "audio-channels" << "stereo";
+        QTest::newRow("cache of 301 MiB") << "bufferSize=301"
+                                          << "demuxer-max-bytes"
+                                          << "315621376";
+        QTest::newRow("back cache is half, rounded down") << "bufferSize=301"
+                                                          << "demuxer-max-back-bytes"
+                                                          << "157286400";
+        QTest::newRow("caches of 2 GiB and more do not wrap") << "bufferSize=4096"
+                                                              << "demuxer-max-bytes"
+                                                              << "4294967296";
+        QTest::newRow("log off: warnings only") << ""
+                                                << "msg-level"
+                                                << "all=warn";
+        QTest::newRow("log off: no file") << ""
+                                          << "log-file"
+                                          << "<absent>";
+        QTest::newRow("log on: debug") << "enableMpvLog"
+                                       << "msg-level"
+                                       << "all=debug";
+        QTest::newRow("certificates checked") << ""
+                                              << "tls-verify"
+                                              << "yes";
+        QTest::newRow("certificates ignored") << "ignoreSSLCertificates"
+                                              << "tls-verify"
+                                              << "no";
+        QTest::newRow("empty font: libmpv's own") << ""
+                                                  << "sub-font"
+                                                  << "<absent>";
+        QTest::newRow("font") << "subFont=Noto Sans"
+                              << "sub-font"
+                              << "Noto Sans";
+        QTest::newRow("libmpv output") << ""
+                                       << "vo"
+                                       << "libmpv";
+        QTest::newRow("no drawing context for libmpv output") << ""
+                                                              << "gpu-context"
+                                                              << "<absent>";
+        QTest::newRow("speed g6") << "lastRate=1.23456789"
+                                  << "speed"
+                                  << "1.23457";
+        QTest::newRow("white subtitles") << ""
+                                         << "sub-color"
+                                         << "#FFFFFFFF";
+        QTest::newRow("black border") << ""
+                                      << "sub-border-color"
+                                      << "#FF000000";
+        QTest::newRow("transparent shadow") << ""
+                                            << "sub-shadow-color"
+                                            << "#00000000";
+        QTest::newRow("config folder cleaned") << "configDir=/tmp/a/./b/../mpv/"
+                                               << "config-dir"
+                                               << "/tmp/a/mpv";
+        QTest::newRow("hardware decoding off") << "hwdec=no"
+                                               << "hwdec"
+                                               << "no";
+        QTest::newRow("fast decode") << "fastDecode"
+                                     << "vd-lavc-skiploopfilter"
+                                     << "nonkey";
+        QTest::newRow("stereo") << "forceStereo"
+                                << "audio-channels"
+                                << "stereo";
     }
     void mpvOptions()
     {

@@ -39,7 +39,8 @@ namespace {
 class HeldStream
 {
 public:
-    explicit HeldStream(QByteArray bytes) : _bytes(std::move(bytes)) {}
+    explicit HeldStream(QByteArray bytes)
+        : _bytes(std::move(bytes)) {}
 
     bool add(mpv_handle *handle) { return mpv_stream_cb_add_ro(handle, "heldclip", this, &HeldStream::open) >= 0; }
 
@@ -150,7 +151,7 @@ std::optional<Track> trackInLanguage(const QList<Track> &tracks, const QString &
     return std::nullopt;
 }
 
-} // namespace
+}   // namespace
 
 class TestSessionBusyCore : public QObject
 {

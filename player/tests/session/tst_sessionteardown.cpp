@@ -32,7 +32,7 @@ QList<FakeRequest> streamRequests(const FakeHttpServer &server)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 class TestSessionTeardown : public QObject
 {
@@ -41,9 +41,13 @@ class TestSessionTeardown : public QObject
 private:
     Fixture fx;
     // How the stream is served in the current round.
-    enum class Stream { Whole, Never, Broken } stream = Stream::Whole;
+    enum class Stream { Whole,
+                        Never,
+                        Broken } stream = Stream::Whole;
     // How the external subtitle is served: at once, never, or cut off by the server mid-body.
-    enum class Subtitle { Whole, Never, Cut } subtitle = Subtitle::Whole;
+    enum class Subtitle { Whole,
+                          Never,
+                          Cut } subtitle = Subtitle::Whole;
 
     std::unique_ptr<MpvPlayer> start(const QStringList &mpvConf = {})
     {
@@ -69,9 +73,12 @@ private slots:
         const QByteArray clip = fx.clip;
         fx.server.onRegex("GET", QRegularExpression("^/Videos/[^/]+/stream\\.mkv$"), [this, clip](const FakeRequest &) {
             switch (stream) {
-            case Stream::Never: return FakeResponse::noAnswer();
-            case Stream::Broken: return FakeResponse::of(200, clip.left(clip.size() * 45 / 100)).withoutRanges();
-            case Stream::Whole: break;
+            case Stream::Never:
+                return FakeResponse::noAnswer();
+            case Stream::Broken:
+                return FakeResponse::of(200, clip.left(clip.size() * 45 / 100)).withoutRanges();
+            case Stream::Whole:
+                break;
             }
             return FakeResponse::of(200, clip).withHeader("Content-Type", "video/x-matroska");
         });
@@ -80,9 +87,12 @@ private slots:
             for (int i = 0; i < 2000; ++i)
                 srt += QByteArray::number(i + 1) + "\n00:00:00,000 --> 00:00:05,000\nOuter\n\n";
             switch (subtitle) {
-            case Subtitle::Never: return FakeResponse::noAnswer();
-            case Subtitle::Cut: return FakeResponse::closeMidBody(srt.size() / 3, srt);
-            case Subtitle::Whole: break;
+            case Subtitle::Never:
+                return FakeResponse::noAnswer();
+            case Subtitle::Cut:
+                return FakeResponse::closeMidBody(srt.size() / 3, srt);
+            case Subtitle::Whole:
+                break;
             }
             return FakeResponse::text(srt);
         });
@@ -106,9 +116,9 @@ private slots:
         QTest::addColumn<QString>("state");
         // Each state several times in a row; the fault this guards against showed about once in
         // three runs.
-        const QStringList states{"just created",       "hook waiting unanswered", "destroyed inside a hook",
-                                 "waiting for the stream", "playing",            "paused mid-file",
-                                 "paused at the end",  "waiting to reload",       "switching episodes",
+        const QStringList states{"just created", "hook waiting unanswered", "destroyed inside a hook",
+                                 "waiting for the stream", "playing", "paused mid-file",
+                                 "paused at the end", "waiting to reload", "switching episodes",
                                  "subtitle download stalled", "subtitle cut off", "cleaning up"};
         for (const QString &state : states) {
             for (int round = 1; round <= 4; ++round)

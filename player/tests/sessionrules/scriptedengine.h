@@ -16,7 +16,7 @@ public:
     using MpvEngine::MpvEngine;
 
     QList<QStringList> commands;
-    QStringList writes;                    // "name=value", in order
+    QStringList writes;   // "name=value", in order
     // A list of the test that gets the commands too, for what it reads once the session has let
     // go of this engine (it does when it ends).
     QList<QStringList> *commandLog = nullptr;
@@ -31,14 +31,22 @@ public:
     void setPropertyAsync(const QString &name, const QVariant &value) override
     {
         switch (value.typeId()) {
-        case QMetaType::Bool: writes << name + QLatin1Char('=') + (value.toBool() ? "yes" : "no"); break;
+        case QMetaType::Bool:
+            writes << name + QLatin1Char('=') + (value.toBool() ? "yes" : "no");
+            break;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
-        case QMetaType::ULongLong: writes << name + QLatin1Char('=') + QString::number(value.toLongLong()); break;
+        case QMetaType::ULongLong:
+            writes << name + QLatin1Char('=') + QString::number(value.toLongLong());
+            break;
         case QMetaType::Double:
-        case QMetaType::Float: writes << name + QLatin1Char('=') + QString::number(value.toDouble()); break;
-        default: writes << name + QLatin1Char('=') + value.toString(); break;
+        case QMetaType::Float:
+            writes << name + QLatin1Char('=') + QString::number(value.toDouble());
+            break;
+        default:
+            writes << name + QLatin1Char('=') + value.toString();
+            break;
         }
     }
 

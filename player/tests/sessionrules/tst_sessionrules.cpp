@@ -40,8 +40,7 @@ void runStep(const QString &step, PlaybackSession &session, ScriptedEngine &engi
         // libmpv's events of that moment (the chosen tracks) are handled before the start report,
         // which the session queues behind them: it goes now.
         QCoreApplication::sendPostedEvents(&session, QEvent::MetaCall);
-    }
-    else if (verb == QLatin1String("eof"))
+    } else if (verb == QLatin1String("eof"))
         emit engine.endFileReceived(MPV_END_FILE_REASON_EOF, 0);
     else if (verb == QLatin1String("error"))
         emit engine.endFileReceived(MPV_END_FILE_REASON_ERROR, MPV_ERROR_LOADING_FAILED);
@@ -70,10 +69,10 @@ QString summary(const FakeRequest &r)
 {
     const QJsonObject body = r.jsonObject();
     return r.path.section(QLatin1Char('/'), 4, 4) + QLatin1Char(':') + body.value(QStringLiteral("EventName")).toString()
-           + QLatin1Char(':') + (body.value(QStringLiteral("IsPaused")).toBool() ? "true" : "false");
+        + QLatin1Char(':') + (body.value(QStringLiteral("IsPaused")).toBool() ? "true" : "false");
 }
 
-} // namespace
+}   // namespace
 
 class TestSessionRules : public QObject
 {
@@ -157,9 +156,9 @@ private slots:
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<Phase>("phase");
-        QTest::addColumn<int>("loads");      // "loadfile" commands sent
-        QTest::addColumn<int>("retries");    // the session's retry count at the end
-        QTest::addColumn<int>("lastStart");  // the start position of the last load, in seconds
+        QTest::addColumn<int>("loads");       // "loadfile" commands sent
+        QTest::addColumn<int>("retries");     // the session's retry count at the end
+        QTest::addColumn<int>("lastStart");   // the start position of the last load, in seconds
 
         QTest::newRow("created with its playback information") << QStringList{} << Phase::Loading << 1 << 0 << 0;
         QTest::newRow("file opened") << QStringList{"open"} << Phase::Playing << 1 << 0 << 0;
@@ -270,8 +269,10 @@ private slots:
         QTest::addColumn<QString>("itemId");
         QTest::addColumn<QString>("next");   // the episode played next; empty: the session ends
 
-        QTest::newRow("first episode goes on to the second") << "ep1" << "ep2";
-        QTest::newRow("last episode ends the session") << "ep2" << "";
+        QTest::newRow("first episode goes on to the second") << "ep1"
+                                                             << "ep2";
+        QTest::newRow("last episode ends the session") << "ep2"
+                                                       << "";
     }
     void endOfFile()
     {
@@ -330,18 +331,22 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("introStart");   // seconds; the intro ends at 90 s
         QTest::addColumn<QString>("action");
-        QTest::addColumn<int>("firstStart");   // where the first load starts, in seconds
-        QTest::addColumn<QString>("seek");     // the position written, empty: none
-        QTest::addColumn<QString>("playing");  // the item playing at the end
+        QTest::addColumn<int>("firstStart");    // where the first load starts, in seconds
+        QTest::addColumn<QString>("seek");      // the position written, empty: none
+        QTest::addColumn<QString>("playing");   // the item playing at the end
 
         QTest::newRow("skipping the intro seeks to its end")
-            << "showSkipButton" << 30 << "skipIntro" << 0 << "90" << "ep1";
+            << "showSkipButton" << 30 << "skipIntro" << 0 << "90"
+            << "ep1";
         QTest::newRow("an intro skipped on its own from 0 s starts playback at its end")
-            << "autoSkip" << 0 << "" << 90 << "" << "ep1";
+            << "autoSkip" << 0 << "" << 90 << ""
+            << "ep1";
         QTest::newRow("an intro from 0 s with a skip button starts at 0 s")
-            << "showSkipButton" << 0 << "" << 0 << "" << "ep1";
+            << "showSkipButton" << 0 << "" << 0 << ""
+            << "ep1";
         QTest::newRow("skipping the credits moves to the next episode")
-            << "showSkipButton" << 30 << "skipOutro" << 0 << "" << "ep2";
+            << "showSkipButton" << 30 << "skipOutro" << 0 << ""
+            << "ep2";
     }
     void skipRequests()
     {
@@ -444,10 +449,18 @@ private slots:
         // after it, or after the empty list of the file taken down.
         QTest::addColumn<QString>("listArrives");
 
-        QTest::newRow("the preferred language, though not the default") << "jpn" << "2" << "before the hook";
-        QTest::newRow("the server's default without a preference") << "def" << "1" << "before the hook";
-        QTest::newRow("the list after the hook: chosen when it arrives") << "jpn" << "2" << "after the hook";
-        QTest::newRow("an empty list before the hook chooses nothing") << "jpn" << "2" << "after an empty list";
+        QTest::newRow("the preferred language, though not the default") << "jpn"
+                                                                        << "2"
+                                                                        << "before the hook";
+        QTest::newRow("the server's default without a preference") << "def"
+                                                                   << "1"
+                                                                   << "before the hook";
+        QTest::newRow("the list after the hook: chosen when it arrives") << "jpn"
+                                                                         << "2"
+                                                                         << "after the hook";
+        QTest::newRow("an empty list before the hook chooses nothing") << "jpn"
+                                                                       << "2"
+                                                                       << "after an empty list";
     }
     void trackChoiceAtTheHook()
     {

@@ -12,12 +12,13 @@ using namespace session;
 
 namespace {
 
-struct Observed {
-    QList<int> positions;                                      // every position the session reported
-    QList<QPair<SkipIntroOutroStateEnum::Value, int>> states;  // each state change with the position then
+struct Observed
+{
+    QList<int> positions;                                       // every position the session reported
+    QList<QPair<SkipIntroOutroStateEnum::Value, int>> states;   // each state change with the position then
 };
 
-} // namespace
+}   // namespace
 
 class TestSkipSession : public QObject
 {
@@ -53,8 +54,7 @@ private slots:
         fx.server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/[^/]+/Subtitles/4/Stream\\.srt$"),
                           FakeResponse::text("1\n00:00:00,000 --> 00:00:05,000\nOuter\n\n"));
         fx.server.on("GET", "/MediaSegments/ep1",
-                     FakeResponse::json(QJsonObject{{"Items", QJsonArray{QJsonObject{
-                                                                  {"Type", "Intro"}, {"StartTicks", 0}, {"EndTicks", 20000000}}}}}));
+                     FakeResponse::json(QJsonObject{{"Items", QJsonArray{QJsonObject{{"Type", "Intro"}, {"StartTicks", 0}, {"EndTicks", 20000000}}}}}));
         // The stream's address comes later than the segments, so the intro is known when the
         // stream is loaded.
         fx.server.onRegex("POST", QRegularExpression("^(/emby)?/Items/ep1/PlaybackInfo$"),
@@ -97,8 +97,7 @@ private slots:
                     offered = true;
                 }
             }
-            QVERIFY2(offered, qPrintable(QStringLiteral("%1 state changes, none to the skip-intro button, %2")
-                                             .arg(seen.states.size()).arg(known)));
+            QVERIFY2(offered, qPrintable(QStringLiteral("%1 state changes, none to the skip-intro button, %2").arg(seen.states.size()).arg(known)));
             // Past the intro the button is gone again.
             QCOMPARE(skip->getSkipIntroOutroState(), SkipIntroOutroStateEnum::Idle);
         }

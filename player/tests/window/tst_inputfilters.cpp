@@ -68,7 +68,7 @@ QString ev(const char *name, int key)
     return QStringLiteral("%1:%2").arg(QLatin1String(name)).arg(key);
 }
 
-} // namespace
+}   // namespace
 
 class TestInputFilters : public QObject
 {
@@ -158,12 +158,12 @@ private slots:
     {
         Recorder r(KeyEventFilter::instance());
         press(Qt::Key_A);
-        press(Qt::Key_A);                 // the same press delivered again
-        press(Qt::Key_A, true);           // the system's repeat
+        press(Qt::Key_A);         // the same press delivered again
+        press(Qt::Key_A, true);   // the system's repeat
         release(Qt::Key_A, true);
         release(Qt::Key_A);
-        release(Qt::Key_A);               // a second delivery of the release
-        release(Qt::Key_B);               // never pressed
+        release(Qt::Key_A);   // a second delivery of the release
+        release(Qt::Key_B);   // never pressed
         QCOMPARE(r.events(), (QStringList{ev("pressed", Qt::Key_A), ev("short", Qt::Key_A), ev("released", Qt::Key_A)}));
     }
 
@@ -219,14 +219,12 @@ private slots:
         press(Qt::Key_Right);
         clock.advance(100ms);
         press(Qt::Key_Left);
-        clock.advance(250ms);             // Right long-pressed at 300 ms, Left held 250 ms
-        release(Qt::Key_Left);            // short
-        clock.advance(50ms);              // Right held 400 ms
+        clock.advance(250ms);    // Right long-pressed at 300 ms, Left held 250 ms
+        release(Qt::Key_Left);   // short
+        clock.advance(50ms);     // Right held 400 ms
         release(Qt::Key_Right);
-        QCOMPARE(r.eventsOf(Qt::Key_Left), (QStringList{ev("pressed", Qt::Key_Left), ev("short", Qt::Key_Left),
-                                                        ev("released", Qt::Key_Left)}));
-        QCOMPARE(r.eventsOf(Qt::Key_Right), (QStringList{ev("pressed", Qt::Key_Right), ev("longStart", Qt::Key_Right),
-                                                         ev("longEnd", Qt::Key_Right), ev("released", Qt::Key_Right)}));
+        QCOMPARE(r.eventsOf(Qt::Key_Left), (QStringList{ev("pressed", Qt::Key_Left), ev("short", Qt::Key_Left), ev("released", Qt::Key_Left)}));
+        QCOMPARE(r.eventsOf(Qt::Key_Right), (QStringList{ev("pressed", Qt::Key_Right), ev("longStart", Qt::Key_Right), ev("longEnd", Qt::Key_Right), ev("released", Qt::Key_Right)}));
         QCOMPARE(r.count(ev("repeat", Qt::Key_Left)), 5);
         QCOMPARE(r.count(ev("repeat", Qt::Key_Right)), 8);
     }
@@ -242,7 +240,7 @@ private slots:
         dialog.setGeometry(20, 20, 100, 80);
         dialog.show();
         QTRY_VERIFY2_WITH_TIMEOUT(QGuiApplication::modalWindow() != nullptr, "the dialog to become modal", 30000);
-        clock.advance(400ms);             // past the long-press time: nothing while modal
+        clock.advance(400ms);   // past the long-press time: nothing while modal
         QCOMPARE(r.count(ev("repeat", Qt::Key_Space)), 2);
         release(Qt::Key_Space);
         // A key pressed while the dialog is open is not registered at all.
@@ -263,7 +261,7 @@ private slots:
         QTest::addColumn<int>("modality");
         QTest::addColumn<bool>("dialogAboveMain");   // the dialog's transient parent is the main window
         QTest::addColumn<bool>("mainBlocked");
-        QTest::addColumn<bool>("otherBlocked");      // another top-level window
+        QTest::addColumn<bool>("otherBlocked");   // another top-level window
         QTest::newRow("no modal window") << int(Qt::NonModal) << true << false << false;
         QTest::newRow("application-modal") << int(Qt::ApplicationModal) << true << true << true;
         QTest::newRow("application-modal, alone") << int(Qt::ApplicationModal) << false << true << true;

@@ -111,10 +111,14 @@ private slots:
     {
         QTest::addColumn<QString>("slot");
         QTest::addColumn<QString>("signal");
-        QTest::newRow("success") << "showSuccess" << "showSuccessMessage";
-        QTest::newRow("info") << "showInfo" << "showInfoMessage";
-        QTest::newRow("warning") << "showWarning" << "showWarningMessage";
-        QTest::newRow("error") << "showError" << "showErrorMessage";
+        QTest::newRow("success") << "showSuccess"
+                                 << "showSuccessMessage";
+        QTest::newRow("info") << "showInfo"
+                              << "showInfoMessage";
+        QTest::newRow("warning") << "showWarning"
+                                 << "showWarningMessage";
+        QTest::newRow("error") << "showError"
+                               << "showErrorMessage";
     }
 
     void infoBarRelaysEachKind()

@@ -59,7 +59,7 @@ QByteArray passThroughShader(const QString &name)
 
 using PlayerAction = std::function<void(MpvPlayer *)>;
 
-} // namespace
+}   // namespace
 
 Q_DECLARE_METATYPE(PlayerAction)
 
@@ -387,24 +387,36 @@ private slots:
         off.id = -1;
         Track second;
         second.id = 2;
-        QTest::newRow("audio off") << PlayerAction([off](MpvPlayer *p) { p->setAudioTrack(off); }) << "aid" << "no";
-        QTest::newRow("audio track 2") << PlayerAction([second](MpvPlayer *p) { p->setAudioTrack(second); }) << "aid" << "2";
-        QTest::newRow("subtitle off") << PlayerAction([off](MpvPlayer *p) { p->setSubtitleTrack(off); }) << "sid" << "no";
+        QTest::newRow("audio off") << PlayerAction([off](MpvPlayer *p) { p->setAudioTrack(off); }) << "aid"
+                                   << "no";
+        QTest::newRow("audio track 2") << PlayerAction([second](MpvPlayer *p) { p->setAudioTrack(second); }) << "aid"
+                                       << "2";
+        QTest::newRow("subtitle off") << PlayerAction([off](MpvPlayer *p) { p->setSubtitleTrack(off); }) << "sid"
+                                      << "no";
         QTest::newRow("ass override in lower case") << PlayerAction([](MpvPlayer *p) { p->setSubAssOverride("Strip"); })
-                                                    << "sub-ass-override" << "strip";
-        QTest::newRow("bold") << PlayerAction([](MpvPlayer *p) { p->setSubBold(true); }) << "sub-bold" << "yes";
-        QTest::newRow("font size") << PlayerAction([](MpvPlayer *p) { p->setSubFontSize(42); }) << "sub-font-size" << "42";
-        QTest::newRow("sub position") << PlayerAction([](MpvPlayer *p) { p->setSubPos(90); }) << "sub-pos" << "90";
-        QTest::newRow("sub delay") << PlayerAction([](MpvPlayer *p) { p->setSubDelay(-1.5); }) << "sub-delay" << "-1.500000";
+                                                    << "sub-ass-override"
+                                                    << "strip";
+        QTest::newRow("bold") << PlayerAction([](MpvPlayer *p) { p->setSubBold(true); }) << "sub-bold"
+                              << "yes";
+        QTest::newRow("font size") << PlayerAction([](MpvPlayer *p) { p->setSubFontSize(42); }) << "sub-font-size"
+                                   << "42";
+        QTest::newRow("sub position") << PlayerAction([](MpvPlayer *p) { p->setSubPos(90); }) << "sub-pos"
+                                      << "90";
+        QTest::newRow("sub delay") << PlayerAction([](MpvPlayer *p) { p->setSubDelay(-1.5); }) << "sub-delay"
+                                   << "-1.500000";
         QTest::newRow("font unchanged") << PlayerAction([](MpvPlayer *p) { p->setSubFont("Noto Sans CJK SC"); })
-                                        << "sub-font" << "Noto Sans CJK SC";
-        QTest::newRow("speed") << PlayerAction([](MpvPlayer *p) { p->setSpeed(1.25); }) << "speed" << "1.250000";
-        QTest::newRow("pause") << PlayerAction([](MpvPlayer *p) { p->pause(); }) << "pause" << "yes";
+                                        << "sub-font"
+                                        << "Noto Sans CJK SC";
+        QTest::newRow("speed") << PlayerAction([](MpvPlayer *p) { p->setSpeed(1.25); }) << "speed"
+                               << "1.250000";
+        QTest::newRow("pause") << PlayerAction([](MpvPlayer *p) { p->pause(); }) << "pause"
+                               << "yes";
         QTest::newRow("toggle pause") << PlayerAction([](MpvPlayer *p) {
             p->pause();
             QTest::qWaitFor([p] { return p->getPaused(); }, 3000);
             p->togglePause();
-        }) << "pause" << "no";
+        }) << "pause"
+                                      << "no";
     }
 
     void settersWriteLibmpv()
@@ -429,19 +441,12 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("files");
         QTest::newRow("off") << 0 << QStringList{};
-        QTest::newRow("A (HQ)") << 1 << QStringList{"Clamp_Highlights", "Restore_CNN_VL", "Upscale_CNN_x2_VL",
-                                                    "AutoDownscalePre_x2", "AutoDownscalePre_x4", "Upscale_CNN_x2_M"};
-        QTest::newRow("B+B (HQ)") << 5 << QStringList{"Clamp_Highlights", "Restore_CNN_Soft_VL", "Upscale_CNN_x2_VL",
-                                                      "AutoDownscalePre_x2", "AutoDownscalePre_x4", "Restore_CNN_Soft_M",
-                                                      "Upscale_CNN_x2_M"};
-        QTest::newRow("C (HQ)") << 3 << QStringList{"Clamp_Highlights", "Upscale_Denoise_CNN_x2_VL", "AutoDownscalePre_x2",
-                                                    "AutoDownscalePre_x4", "Upscale_CNN_x2_M"};
-        QTest::newRow("C (Fast)") << 9 << QStringList{"Clamp_Highlights", "Upscale_Denoise_CNN_x2_M", "AutoDownscalePre_x2",
-                                                      "AutoDownscalePre_x4", "Upscale_CNN_x2_S"};
-        QTest::newRow("A+A (Fast)") << 10 << QStringList{"Clamp_Highlights", "Restore_CNN_M", "Upscale_CNN_x2_M", "Restore_CNN_S",
-                                                         "AutoDownscalePre_x2", "AutoDownscalePre_x4", "Upscale_CNN_x2_S"};
-        QTest::newRow("C+A (Fast)") << 12 << QStringList{"Clamp_Highlights", "Upscale_Denoise_CNN_x2_M", "AutoDownscalePre_x2",
-                                                         "AutoDownscalePre_x4", "Restore_CNN_S", "Upscale_CNN_x2_S"};
+        QTest::newRow("A (HQ)") << 1 << QStringList{"Clamp_Highlights", "Restore_CNN_VL", "Upscale_CNN_x2_VL", "AutoDownscalePre_x2", "AutoDownscalePre_x4", "Upscale_CNN_x2_M"};
+        QTest::newRow("B+B (HQ)") << 5 << QStringList{"Clamp_Highlights", "Restore_CNN_Soft_VL", "Upscale_CNN_x2_VL", "AutoDownscalePre_x2", "AutoDownscalePre_x4", "Restore_CNN_Soft_M", "Upscale_CNN_x2_M"};
+        QTest::newRow("C (HQ)") << 3 << QStringList{"Clamp_Highlights", "Upscale_Denoise_CNN_x2_VL", "AutoDownscalePre_x2", "AutoDownscalePre_x4", "Upscale_CNN_x2_M"};
+        QTest::newRow("C (Fast)") << 9 << QStringList{"Clamp_Highlights", "Upscale_Denoise_CNN_x2_M", "AutoDownscalePre_x2", "AutoDownscalePre_x4", "Upscale_CNN_x2_S"};
+        QTest::newRow("A+A (Fast)") << 10 << QStringList{"Clamp_Highlights", "Restore_CNN_M", "Upscale_CNN_x2_M", "Restore_CNN_S", "AutoDownscalePre_x2", "AutoDownscalePre_x4", "Upscale_CNN_x2_S"};
+        QTest::newRow("C+A (Fast)") << 12 << QStringList{"Clamp_Highlights", "Upscale_Denoise_CNN_x2_M", "AutoDownscalePre_x2", "AutoDownscalePre_x4", "Restore_CNN_S", "Upscale_CNN_x2_S"};
         QTest::newRow("unknown value: none") << 13 << QStringList{};
     }
 
@@ -509,7 +514,7 @@ private slots:
         key(QEvent::KeyPress, Qt::Key_Less);
         key(QEvent::KeyRelease, Qt::Key_Less);
         QCOMPARE(player->getItem().Id, QStringLiteral("ep1"));
-        key(QEvent::KeyPress, Qt::Key_Less);      // ep1 is the first: nothing
+        key(QEvent::KeyPress, Qt::Key_Less);   // ep1 is the first: nothing
         key(QEvent::KeyRelease, Qt::Key_Less);
         QCOMPARE(player->getItem().Id, QStringLiteral("ep1"));
         key(QEvent::KeyPress, Qt::Key_Greater);

@@ -68,7 +68,8 @@ QtObject {
     }
     function fail() { InfoBarHelper.showError("broken page") }
 }
-)", &errors);
+)",
+                        &errors);
         QVERIFY2(o, qPrintable(errors));
         QCOMPARE(o->property("lastMode").toInt(), 12);
         QCOMPARE(o->property("off").toInt(), 0);

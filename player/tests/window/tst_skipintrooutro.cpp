@@ -68,8 +68,7 @@ SkipIntroOutro entry(const QString &seriesId, const QString &seasonId, int intro
     return e;
 }
 
-} // namespace
-
+}   // namespace
 
 class TestSkipIntroOutro : public QObject
 {
@@ -101,8 +100,8 @@ private slots:
         QTest::addColumn<QList<MediaSegment>>("segments");
         QTest::addColumn<bool>("segmentsLoaded");
         QTest::addColumn<QList<SkipIntroOutro>>("saved");
-        QTest::addColumn<QList<int>>("intro");     // start, end, mode; empty: none
-        QTest::addColumn<QList<int>>("outro");     // length, mode; empty: none
+        QTest::addColumn<QList<int>>("intro");   // start, end, mode; empty: none
+        QTest::addColumn<QList<int>>("outro");   // length, mode; empty: none
 
         const int show = SkipIntroOutroModeEnum::ShowSkipButton;
         const int autoSkip = SkipIntroOutroModeEnum::AutoSkip;
@@ -260,7 +259,7 @@ private slots:
         m.updatePosition(35, 1440, next);
         QCOMPARE(m.getSkipIntroOutroState(), SkipIntroOutroStateEnum::SkipIntroButton);
         m.updatePosition(36, 1440, next);
-        QCOMPARE(spy.count(), 1);     // the same candidate again: no signal
+        QCOMPARE(spy.count(), 1);   // the same candidate again: no signal
         m.cancelSkip();
         m.updatePosition(40, 1440, next);
         QCOMPARE(m.getSkipIntroOutroState(), SkipIntroOutroStateEnum::Idle);
@@ -353,9 +352,7 @@ private slots:
         conf.close();
         const auto makePlayer = [&](const QJsonObject &item) {
             const QJsonObject config{{"videoOut", "libmpv"}, {"hwdec", "no"}, {"introSkipMode", "auto"}};
-            const QJsonObject data{{"embyServerUrl", "http://127.0.0.1:9"}, {"embyUserId", "u"}, {"accessToken", "t"},
-                                   {"deviceId", "d"}, {"configDir", mpvDir.path()}, {"logDir", mpvDir.filePath("logs")},
-                                   {"item", item}};
+            const QJsonObject data{{"embyServerUrl", "http://127.0.0.1:9"}, {"embyUserId", "u"}, {"accessToken", "t"}, {"deviceId", "d"}, {"configDir", mpvDir.path()}, {"logDir", mpvDir.filePath("logs")}, {"item", item}};
             auto p = std::make_unique<MpvPlayer>(PlayerConfig::fromJson(config), QtPlaybackData::fromJson(data));
             p->setQuitHandler([] {});
             return p;
@@ -371,9 +368,7 @@ private slots:
             QVERIFY(!QFile::exists(iniPath()) || m->readEntries().isEmpty());
             QVERIFY(!m->hasSkipIntroOutro());
         }
-        auto player = makePlayer(QJsonObject{{"Id", "ep1"}, {"Type", "Episode"}, {"SeriesId", "series1"},
-                                             {"SeasonId", "season1"}, {"ParentIndexNumber", 2},
-                                             {"RunTimeTicks", qint64(1440) * kTick}});
+        auto player = makePlayer(QJsonObject{{"Id", "ep1"}, {"Type", "Episode"}, {"SeriesId", "series1"}, {"SeasonId", "season1"}, {"ParentIndexNumber", 2}, {"RunTimeTicks", qint64(1440) * kTick}});
         QSignalSpy changed(m, &SkipIntroOutroManager::skipIntroOutroChanged);
         m->saveSkipIntroOutro(true, 10, 80, true, 100, SkipIntroOutroModeEnum::AutoSkip);
         QVERIFY(changed.count() >= 1);

@@ -31,7 +31,7 @@ std::unique_ptr<QWindow> shownWindow(const QRect &geometry)
     return w;
 }
 
-} // namespace
+}   // namespace
 
 class TestWindowController : public QObject
 {
@@ -50,7 +50,7 @@ private slots:
         QTest::addColumn<QRect>("expected");
         QTest::newRow("inside the main screen") << QRect(100, 100, 800, 600) << QRect(100, 100, 800, 600);
         QTest::newRow("larger than the work area: the whole work area") << QRect(50, 50, 4000, 3000)
-                                                                         << QRect(0, 0, 1920, 1080);
+                                                                        << QRect(0, 0, 1920, 1080);
         QTest::newRow("half off the right edge of main: moved left") << QRect(1400, 100, 800, 600)
                                                                      << QRect(1120, 100, 800, 600);
         QTest::newRow("mostly on side, off its bottom: moved up") << QRect(2000, 900, 800, 600)
@@ -58,7 +58,7 @@ private slots:
         QTest::newRow("above and left of every screen: nearest corner") << QRect(-5000, -5000, 640, 480)
                                                                         << QRect(0, 0, 640, 480);
         QTest::newRow("taller than side: its height, at its top") << QRect(2500, 300, 600, 2000)
-                                                                 << QRect(2500, 0, 600, 1024);
+                                                                  << QRect(2500, 0, 600, 1024);
     }
 
     void geometryIsKeptInsideTheNearestWorkArea()

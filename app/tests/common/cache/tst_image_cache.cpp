@@ -47,7 +47,7 @@ std::shared_ptr<Collected> collect(FileStream *stream)
     });
     return c;
 }
-} // namespace
+}   // namespace
 
 class TstImageCache : public QObject
 {
@@ -78,13 +78,20 @@ private slots:
     {
         QTest::addColumn<QString>("contentType");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("jpeg") << "image/jpeg" << ".jpeg";
-        QTest::newRow("with parameters") << "image/png; charset=binary" << ".png";
-        QTest::newRow("suffix dropped") << "image/svg+xml" << ".svg";
-        QTest::newRow("upper case") << "IMAGE/WEBP" << ".webp";
-        QTest::newRow("path characters refused") << "image/../../x" << "";
-        QTest::newRow("too long") << "image/x-portable-anymap" << "";
-        QTest::newRow("none") << "" << "";
+        QTest::newRow("jpeg") << "image/jpeg"
+                              << ".jpeg";
+        QTest::newRow("with parameters") << "image/png; charset=binary"
+                                         << ".png";
+        QTest::newRow("suffix dropped") << "image/svg+xml"
+                                        << ".svg";
+        QTest::newRow("upper case") << "IMAGE/WEBP"
+                                    << ".webp";
+        QTest::newRow("path characters refused") << "image/../../x"
+                                                 << "";
+        QTest::newRow("too long") << "image/x-portable-anymap"
+                                  << "";
+        QTest::newRow("none") << ""
+                              << "";
     }
     void fileExtensions()
     {
@@ -185,7 +192,7 @@ private slots:
         QTRY_VERIFY(second->finished);
         QCOMPARE(asked, 2);
         QCOMPARE(lastIfNoneMatch, QByteArray("\"v1\""));
-        QCOMPARE(second->files.size(), 2);           // cached first, then the revalidated one
+        QCOMPARE(second->files.size(), 2);   // cached first, then the revalidated one
         QCOMPARE(second->files.first().path, path);
         QCOMPARE(second->files.last().path, path);   // 304 keeps the file
         QVERIFY(second->files.last().validTill >= first->files.first().validTill);

@@ -40,7 +40,7 @@ void touchFile(const FileCacheStore &store, const CacheObject &o)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("x");
 }
-} // namespace
+}   // namespace
 
 class TstResponseCache : public QObject
 {

@@ -83,7 +83,7 @@ QStringList columnNames(SqliteConnection &c)
     return names;
 }
 
-} // namespace
+}   // namespace
 
 class TestAppDatabase : public QObject
 {

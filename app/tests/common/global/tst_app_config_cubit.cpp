@@ -37,7 +37,7 @@ QByteArray hookShader(const char *name)
         + "\nvec4 hook() { return vec4(1.0) - HOOKED_tex(HOOKED_pos); }\n";
 }
 
-} // namespace
+}   // namespace
 
 class TestAppConfigCubit : public QObject
 {
@@ -232,7 +232,7 @@ private slots:
         AppConfigCubit *cubit = start();
         QSignalSpy spy(cubit, &CubitBase::stateChanged);
         QVERIFY(QCoro::waitFor(cubit->update({.lastUsedLibraryId = qint64(3),
-                                               .externalMpvPath = Wrapped<std::optional<QString>>{QStringLiteral("/opt/mpv")}})));
+                                              .externalMpvPath = Wrapped<std::optional<QString>>{QStringLiteral("/opt/mpv")}})));
         QVERIFY(QCoro::waitFor(cubit->update({.lastUsedLibraryId = std::optional<qint64>()})));
         QCOMPARE(cubit->state().lastUsedLibraryId, std::optional<qint64>(3));
         QCOMPARE(cubit->state().externalMpvPath, std::optional<QString>(QStringLiteral("/opt/mpv")));
@@ -251,7 +251,7 @@ private slots:
     {
         AppConfigCubit *cubit = start();
         for (int volume = 0; volume <= 100; volume += 10)
-            cubit->update({.lastVolume = volume}); // callers do not wait
+            cubit->update({.lastVolume = volume});   // callers do not wait
         QCOMPARE(cubit->state().lastVolume, qint64(100));
         StorageUtil::closeStore();
         QCOMPARE(QCoro::waitFor(AppConfigCubit::getAppConfig()).lastVolume, qint64(100));

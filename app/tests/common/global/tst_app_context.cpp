@@ -68,7 +68,8 @@ private slots:
         QTest::addColumn<QString>("deviceId");
         QTest::newRow("registry form") << "{6F9619FF-8B86-D011-B42D-00C04FC964FF}"
                                        << "aa987f999645b5a089ad066dbd5a1553";
-        QTest::newRow("missing id: digest of the empty text") << "" << "d41d8cd98f00b204e9800998ecf8427e";
+        QTest::newRow("missing id: digest of the empty text") << ""
+                                                              << "d41d8cd98f00b204e9800998ecf8427e";
         QTest::newRow("non-ASCII id digested as UTF-8") << QString::fromUtf8("机器-ид")
                                                         << "0f0a0f268831c6c1740bd21d0cd11e99";
     }
@@ -123,7 +124,7 @@ private slots:
         QVERIFY2(VideoLibrary::locate(&why), qPrintable(why));
         std::thread renderThread([] { VideoLibrary::startLoading(2); });
         renderThread.join();
-        QVERIFY(!VideoLibrary::isLoaded()); // loaded or not, the outcome is the step's to take
+        QVERIFY(!VideoLibrary::isLoaded());   // loaded or not, the outcome is the step's to take
         VideoLibrary::startLoading();
         QCoro::waitFor(VideoLibrary::ensureInitialized());
         QVERIFY(VideoLibrary::isLoaded());
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(mpvlibrary::fileName()), QFile::encodeName(file));
         QCoro::waitFor(VideoLibrary::ensureInitialized());
         QCOMPARE(VideoLibrary::fileName(), file);
-        VideoLibrary::startLoading(); // loaded: nothing more starts
+        VideoLibrary::startLoading();   // loaded: nothing more starts
         QCOMPARE(mpv_client_api_version(), static_cast<unsigned long>(MPV_CLIENT_API_VERSION));
         // The library as loaded (its own dependencies first) starts a player core.
         mpv_handle *mpv = mpv_create();
@@ -189,9 +190,12 @@ private slots:
     {
         QTest::addColumn<QString>("measurementId");
         QTest::addColumn<QString>("apiSecret");
-        QTest::newRow("neither") << "" << "";
-        QTest::newRow("id only") << "G-TEST" << "";
-        QTest::newRow("secret only") << "" << "s3cret";
+        QTest::newRow("neither") << ""
+                                 << "";
+        QTest::newRow("id only") << "G-TEST"
+                                 << "";
+        QTest::newRow("secret only") << ""
+                                     << "s3cret";
     }
 
     void withoutIdOrSecretNothingIsSent()

@@ -15,10 +15,13 @@ Q_DECLARE_METATYPE(WindowInfo)
 
 namespace {
 
-std::optional<double> num(double v) { return v; }
+std::optional<double> num(double v)
+{
+    return v;
+}
 const std::optional<double> none;
 
-} // namespace
+}   // namespace
 
 class TestMainWindowRestore : public QObject
 {

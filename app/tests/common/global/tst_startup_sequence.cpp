@@ -29,7 +29,7 @@ StartupSequence::StepFunction recordAfter(QStringList *log, QString entry, std::
     };
 }
 
-} // namespace
+}   // namespace
 
 class TestStartupSequence : public QObject
 {
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(failure.step, QString("videoLibrary"));
         QCOMPARE(failure.message, QString("disk on fire"));
         QVERIFY(failure.stackTrace.startsWith(traced ? "#0 " : "in start-up step \"videoLibrary\""));
-        if (traced) // the trace is where the error was raised, not where it was caught
+        if (traced)   // the trace is where the error was raised, not where it was caught
             QVERIFY2(failure.stackTrace.contains("failInsideNamedFunctionForTrace"), qPrintable(failure.stackTrace));
     }
 

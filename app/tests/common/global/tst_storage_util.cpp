@@ -32,7 +32,7 @@ QCoro::Task<QString> errorOf(QCoro::Task<std::optional<QString>> task)
     co_return QString();
 }
 
-} // namespace
+}   // namespace
 
 class TestStorageUtil : public QObject
 {
@@ -157,7 +157,7 @@ private slots:
         QFETCH(QByteArray, damage);
         QCoro::waitFor(StorageUtil::putString(QStringLiteral("appConfig"), QStringLiteral("{\"lastVolume\":40}")));
         restart();
-        QCoro::waitFor(StorageUtil::getString(QStringLiteral("appConfig"))); // this run backs it up
+        QCoro::waitFor(StorageUtil::getString(QStringLiteral("appConfig")));   // this run backs it up
         restart();
 
         const QByteArray good = readFile(mainPath());

@@ -83,7 +83,7 @@ using OptInt = std::optional<qint64>;
 using OptBool = std::optional<bool>;
 using OptInfo = std::optional<WindowInfo>;
 
-} // namespace
+}   // namespace
 
 Q_DECLARE_METATYPE(OptInt)
 Q_DECLARE_METATYPE(OptBool)

@@ -29,7 +29,7 @@ HttpError withoutAnswer(HttpErrorType type, HttpError::Cause cause)
     o.path = QStringLiteral("http://127.0.0.1:8096/emby/Items");
     return HttpError(type, o, std::nullopt, std::move(cause));
 }
-} // namespace
+}   // namespace
 
 class TstErrorToast : public QObject
 {
@@ -49,7 +49,8 @@ private slots:
             ten << QString::number(i);
         QTest::newRow("10 lines stay whole") << ten.join('\n') << ten.join('\n');
         QTest::newRow("11 lines keep 10") << (ten + QStringList{"11"}).join('\n') << ten.join('\n') + "...";
-        QTest::newRow("short text") << "Oops" << "Oops";
+        QTest::newRow("short text") << "Oops"
+                                    << "Oops";
     }
     void textsAreCut()
     {
@@ -162,14 +163,22 @@ private slots:
             << "Error transferring http://127.0.0.1:8096/emby/Items?X-Emby-Client=Zelvo&X-Emby-Token=tok123abc&Limit=60 - "
                "server replied: Not Found"
             << "tok123abc";
-        QTest::newRow("api_key") << "GET /Videos/1/stream?api_key=k3y999&Static=true" << "k3y999";
-        QTest::newRow("ApiKey any case") << "http://h/x?apikey=AbC777" << "AbC777";
-        QTest::newRow("authorisation token") << R"(MediaBrowser Client="Zelvo Windows", Token="t0ken42")" << "t0ken42";
-        QTest::newRow("escaped authorisation token") << "{\"auth\":\"MediaBrowser Token=\\\"t0ken43\\\"\"}" << "t0ken43";
-        QTest::newRow("header line") << "X-Emby-Token: hdrtok77" << "hdrtok77";
-        QTest::newRow("bearer") << "Authorization: Bearer eyJhbGciOi.abc" << "eyJhbGciOi.abc";
-        QTest::newRow("login answer") << R"({"User":{},"AccessToken":"acc55"})" << "acc55";
-        QTest::newRow("proxy password") << "http://bob:pa55word@127.0.0.1:3128" << "pa55word";
+        QTest::newRow("api_key") << "GET /Videos/1/stream?api_key=k3y999&Static=true"
+                                 << "k3y999";
+        QTest::newRow("ApiKey any case") << "http://h/x?apikey=AbC777"
+                                         << "AbC777";
+        QTest::newRow("authorisation token") << R"(MediaBrowser Client="Zelvo Windows", Token="t0ken42")"
+                                             << "t0ken42";
+        QTest::newRow("escaped authorisation token") << "{\"auth\":\"MediaBrowser Token=\\\"t0ken43\\\"\"}"
+                                                     << "t0ken43";
+        QTest::newRow("header line") << "X-Emby-Token: hdrtok77"
+                                     << "hdrtok77";
+        QTest::newRow("bearer") << "Authorization: Bearer eyJhbGciOi.abc"
+                                << "eyJhbGciOi.abc";
+        QTest::newRow("login answer") << R"({"User":{},"AccessToken":"acc55"})"
+                                      << "acc55";
+        QTest::newRow("proxy password") << "http://bob:pa55word@127.0.0.1:3128"
+                                        << "pa55word";
     }
     void tokensNeverShow()
     {

@@ -109,10 +109,14 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("english") << "en" << "en-us";
-        QTest::newRow("simplified") << "hans" << "zh-cn";
-        QTest::newRow("traditional") << "hant" << "zh-tw";
-        QTest::newRow("unknown falls back") << "fr" << "en-us";
+        QTest::newRow("english") << "en"
+                                 << "en-us";
+        QTest::newRow("simplified") << "hans"
+                                    << "zh-cn";
+        QTest::newRow("traditional") << "hant"
+                                     << "zh-tw";
+        QTest::newRow("unknown falls back") << "fr"
+                                            << "en-us";
         QTest::newRow("not loaded yet") << QString() << "en-us";
     }
     void languageParameterFollowsInterface()
@@ -291,8 +295,7 @@ private slots:
         QVERIFY2(std::any_of(causes.cbegin(), causes.cend(), [&](const QString &c) { return cause.startsWith(c); }),
                  qPrintable(cause));
         // Too large: not asked again, it would only come again; a time-out: the next address may answer.
-        QCOMPARE(error.type(), cause.contains(QLatin1String("larger than")) ? HttpErrorType::unknown
-                                                                            : HttpErrorType::receiveTimeout);
+        QCOMPARE(error.type(), cause.contains(QLatin1String("larger than")) ? HttpErrorType::unknown : HttpErrorType::receiveTimeout);
         QVERIFY(!error.response());
         // What the user reads is what happened, not a parser's complaint.
         QCOMPARE(ErrorExtension::toastText(error).value_or(QString()), cause);

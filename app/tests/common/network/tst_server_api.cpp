@@ -56,9 +56,7 @@ public:
         if (python.isEmpty())
             return QStringLiteral("python3 is not installed (scripts/install-deps.sh)");
         _process.setProcessChannelMode(QProcess::MergedChannels);
-        _process.start(python, {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                                QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                                QStringLiteral("--directory"), folder});
+        _process.start(python, {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), folder});
         if (!_process.waitForStarted(30000))
             return QStringLiteral("python3 does not start");
         // "Serving HTTP on 127.0.0.1 port 40123 (http://127.0.0.1:40123/) ..."
@@ -164,7 +162,9 @@ struct FakeMediaServer
                 return FakeResponse::of(401);
             ++logins;
             return FakeResponse::json(QStringLiteral(
-                R"({"User":{"Name":"carol","Id":"u-carol","PrimaryImageTag":"av"},"AccessToken":"%1"})").arg(token).toUtf8());
+                                          R"({"User":{"Name":"carol","Id":"u-carol","PrimaryImageTag":"av"},"AccessToken":"%1"})")
+                                          .arg(token)
+                                          .toUtf8());
         });
         http.on("GET", prefix + "/Users/u-carol/Items", [this](const FakeRequest &r) {
             if (!authorised(r))
@@ -183,7 +183,7 @@ struct FakeMediaServer
     }
 };
 
-} // namespace
+}   // namespace
 
 class TestServerApi : public QObject
 {
@@ -219,76 +219,110 @@ private slots:
         QTest::addColumn<QString>("query");
 
         QTest::newRow("item list with every filter")
-            << 0 << "GET" << "/emby/Users/u-carol/Items"
+            << 0 << "GET"
+            << "/emby/Users/u-carol/Items"
             << "Recursive=true&Fields=" + kList + "&" + kImages
-                   + "&Limit=60&StartIndex=0&SortBy=SortName,ProductionYear&SortOrder=Ascending&ParentId=lib1"
-                     "&IncludeItemTypes=Movie,Series&Filters=IsFavorite&GenreIds=g1,g2&TagIds=t1&Years=2001,2002"
-                     "&PersonIds=p1,p2&StudioIds=s1&OfficialRatings=PG-13|R&ListItemIds=x1";
+                + "&Limit=60&StartIndex=0&SortBy=SortName,ProductionYear&SortOrder=Ascending&ParentId=lib1"
+                  "&IncludeItemTypes=Movie,Series&Filters=IsFavorite&GenreIds=g1,g2&TagIds=t1&Years=2001,2002"
+                  "&PersonIds=p1,p2&StudioIds=s1&OfficialRatings=PG-13|R&ListItemIds=x1";
         QTest::newRow("item list, only the fixed keys")
-            << 1 << "GET" << "/emby/Users/u-carol/Items"
+            << 1 << "GET"
+            << "/emby/Users/u-carol/Items"
             << "Recursive=false&Fields=" + kList + "&" + kImages + "&Limit=20&StartIndex=40";
         QTest::newRow("resume without a library sends a bare ParentId")
-            << 2 << "GET" << "/emby/Users/u-carol/Items/Resume"
+            << 2 << "GET"
+            << "/emby/Users/u-carol/Items/Resume"
             << "Fields=ProductionYear,EndDate,Status,ProviderIds&ImageTypeLimit=1&MediaTypes=Video&ParentId"
                "&Limit=20&StartIndex=0";
         QTest::newRow("resume of a library")
-            << 3 << "GET" << "/emby/Users/u-carol/Items/Resume"
+            << 3 << "GET"
+            << "/emby/Users/u-carol/Items/Resume"
             << "Fields=ProductionYear,EndDate,Status,ProviderIds&ImageTypeLimit=1&MediaTypes=Video&ParentId=lib1"
                "&Limit=50&StartIndex=10";
         QTest::newRow("years: newest first, no limit")
-            << 4 << "GET" << "/emby/Years"
+            << 4 << "GET"
+            << "/emby/Years"
             << "UserId=u-carol&Recursive=true&SortBy=SortName&SortOrder=Descending&ParentId=lib1"
                "&IncludeItemTypes=Movie,Series&Limit&StartIndex=0";
         QTest::newRow("official ratings")
-            << 5 << "GET" << "/emby/OfficialRatings"
+            << 5 << "GET"
+            << "/emby/OfficialRatings"
             << "UserId=u-carol&Recursive=true&SortBy=SortName&SortOrder=Ascending&ParentId=lib1"
                "&IncludeItemTypes=Movie&Limit&StartIndex=0";
         QTest::newRow("genres with an absent limit")
-            << 6 << "GET" << "/emby/Genres"
+            << 6 << "GET"
+            << "/emby/Genres"
             << "UserId=u-carol&Recursive=true&Fields=ParentId&" + kImages
-                   + "&SortBy=SortName&SortOrder=Ascending&ParentId=lib1&IncludeItemTypes=Series&Limit&StartIndex=0";
+                + "&SortBy=SortName&SortOrder=Ascending&ParentId=lib1&IncludeItemTypes=Series&Limit&StartIndex=0";
         QTest::newRow("latest")
-            << 7 << "GET" << "/emby/Users/u-carol/Items/Latest"
+            << 7 << "GET"
+            << "/emby/Users/u-carol/Items/Latest"
             << "ParentId=lib1&limit=20&" + kImages + "&Fields=" + kList;
         QTest::newRow("next up")
-            << 8 << "GET" << "/emby/Shows/NextUp"
+            << 8 << "GET"
+            << "/emby/Shows/NextUp"
             << "UserId=u-carol&Fields=Width,Height,ProviderIds,Overview,ParentId,People,CommunityRating,Chapters"
                "&EnableResumable=false&SeriesId=s1&Limit=30&StartIndex=0";
         QTest::newRow("search with media sources")
-            << 9 << "GET" << "/emby/Users/u-carol/Items"
+            << 9 << "GET"
+            << "/emby/Users/u-carol/Items"
             << "UserId=u-carol&SearchTerm=C++ more&Recursive=true&SortBy=SortName&SortOrder=Ascending"
                "&GroupProgramsBySeries=true&IncludeItemTypes=Movie,Series&Fields=PrimaryImageAspectRatio,"
                "ProductionYear,Status,EndDate,CommunityRating,RecursiveItemCount,ProviderIds,MediaSources,"
-               "AlternateMediaSources&" + kImages + "&Limit=50&StartIndex=50";
+               "AlternateMediaSources&"
+                + kImages + "&Limit=50&StartIndex=50";
         QTest::newRow("seasons")
-            << 10 << "GET" << "/emby/Shows/s1/Seasons"
+            << 10 << "GET"
+            << "/emby/Shows/s1/Seasons"
             << "UserId=u-carol&Fields=PrimaryImageAspectRatio,RecursiveItemCount,ProviderIds,ExternalUrls&" + kImages;
         QTest::newRow("episodes of a season")
-            << 11 << "GET" << "/emby/Shows/s1/Episodes"
+            << 11 << "GET"
+            << "/emby/Shows/s1/Episodes"
             << "UserId=u-carol&Fields=Overview,Chapters,Width,Height,ProviderIds,ParentId,People,CommunityRating&"
-                   + kImages + "&SeasonId=se1&Limit=100&StartIndex=0";
+                + kImages + "&SeasonId=se1&Limit=100&StartIndex=0";
         QTest::newRow("episodes of a series")
-            << 12 << "GET" << "/emby/Shows/s1/Episodes"
+            << 12 << "GET"
+            << "/emby/Shows/s1/Episodes"
             << "UserId=u-carol&Fields=Overview,Chapters,Width,Height,ProviderIds,ParentId,People,CommunityRating&"
-                   + kImages;
+                + kImages;
         QTest::newRow("playback information")
-            << 13 << "POST" << "/emby/Items/m1/PlaybackInfo" << "UserId=u-carol&IsPlayback=true";
-        QTest::newRow("playback started") << 14 << "POST" << "/emby/Sessions/Playing" << "";
-        QTest::newRow("playback progress") << 15 << "POST" << "/emby/Sessions/Playing/Progress" << "";
-        QTest::newRow("playback stopped") << 16 << "POST" << "/emby/Sessions/Playing/Stopped" << "";
-        QTest::newRow("mark played") << 17 << "POST" << "/emby/Users/u-carol/PlayedItems/m1" << "";
-        QTest::newRow("mark unplayed") << 18 << "DELETE" << "/emby/Users/u-carol/PlayedItems/m1" << "";
-        QTest::newRow("remove favourite") << 19 << "DELETE" << "/emby/Users/u-carol/FavoriteItems/m1" << "";
-        QTest::newRow("hide from resume") << 20 << "POST" << "/emby/Users/u-carol/Items/m1/HideFromResume" << "Hide=true";
+            << 13 << "POST"
+            << "/emby/Items/m1/PlaybackInfo"
+            << "UserId=u-carol&IsPlayback=true";
+        QTest::newRow("playback started") << 14 << "POST"
+                                          << "/emby/Sessions/Playing"
+                                          << "";
+        QTest::newRow("playback progress") << 15 << "POST"
+                                           << "/emby/Sessions/Playing/Progress"
+                                           << "";
+        QTest::newRow("playback stopped") << 16 << "POST"
+                                          << "/emby/Sessions/Playing/Stopped"
+                                          << "";
+        QTest::newRow("mark played") << 17 << "POST"
+                                     << "/emby/Users/u-carol/PlayedItems/m1"
+                                     << "";
+        QTest::newRow("mark unplayed") << 18 << "DELETE"
+                                       << "/emby/Users/u-carol/PlayedItems/m1"
+                                       << "";
+        QTest::newRow("remove favourite") << 19 << "DELETE"
+                                          << "/emby/Users/u-carol/FavoriteItems/m1"
+                                          << "";
+        QTest::newRow("hide from resume") << 20 << "POST"
+                                          << "/emby/Users/u-carol/Items/m1/HideFromResume"
+                                          << "Hide=true";
         QTest::newRow("provider id search")
-            << 21 << "GET" << "/emby/Users/u-carol/Items"
+            << 21 << "GET"
+            << "/emby/Users/u-carol/Items"
             << "Recursive=true&Fields=" + Repository::fullFields + "&" + kImages
-                   + "&Limit=10&StartIndex=0&AnyProviderIdEquals=imdb.tt1,tmdb.42&IncludeItemTypes=Movie";
-        QTest::newRow("user") << 22 << "GET" << "/emby/Users/u-carol" << "";
+                + "&Limit=10&StartIndex=0&AnyProviderIdEquals=imdb.tt1,tmdb.42&IncludeItemTypes=Movie";
+        QTest::newRow("user") << 22 << "GET"
+                              << "/emby/Users/u-carol"
+                              << "";
         QTest::newRow("favourite people")
-            << 23 << "GET" << "/emby/Persons"
+            << 23 << "GET"
+            << "/emby/Persons"
             << "UserId=u-carol&Recursive=true&Fields=" + kList
-                   + "&ImageTypeLimit=1&Limit=500&StartIndex=0&Filters=IsFavorite&SortBy=SortName&SortOrder=Ascending";
+                + "&ImageTypeLimit=1&Limit=500&StartIndex=0&Filters=IsFavorite&SortBy=SortName&SortOrder=Ascending";
     }
 
     void requestLines()
@@ -330,34 +364,76 @@ private slots:
             done = item(Repository::getItemList(s, m, 60, 0, q));
             break;
         }
-        case 1: done = item(Repository::getItemList(s, m, 20, 40, ItemListQuery{.recursive = false})); break;
-        case 2: done = item(Repository::getResume(s, m, 20, 0)); break;
-        case 3: done = item(Repository::getResume(s, m, 50, 10, QStringLiteral("lib1"))); break;
-        case 4: done = item(Repository::getYears(s, m, {ItemType::movie, ItemType::series}, "lib1")); break;
-        case 5: done = item(Repository::getOfficialRatings(s, m, {ItemType::movie}, "lib1")); break;
-        case 6: done = item(Repository::getGenres(s, m, {ItemType::series}, "lib1")); break;
-        case 7: done = item(Repository::getLatest(s, m, "lib1")); break;
-        case 8: done = item(Repository::getNextUp(s, m, false, QStringLiteral("s1"), 0)); break;
+        case 1:
+            done = item(Repository::getItemList(s, m, 20, 40, ItemListQuery{.recursive = false}));
+            break;
+        case 2:
+            done = item(Repository::getResume(s, m, 20, 0));
+            break;
+        case 3:
+            done = item(Repository::getResume(s, m, 50, 10, QStringLiteral("lib1")));
+            break;
+        case 4:
+            done = item(Repository::getYears(s, m, {ItemType::movie, ItemType::series}, "lib1"));
+            break;
+        case 5:
+            done = item(Repository::getOfficialRatings(s, m, {ItemType::movie}, "lib1"));
+            break;
+        case 6:
+            done = item(Repository::getGenres(s, m, {ItemType::series}, "lib1"));
+            break;
+        case 7:
+            done = item(Repository::getLatest(s, m, "lib1"));
+            break;
+        case 8:
+            done = item(Repository::getNextUp(s, m, false, QStringLiteral("s1"), 0));
+            break;
         case 9:
             done = item(Repository::search(s, {ItemType::movie, ItemType::series}, true, "C++ more",
                                            {SortBy::sortName}, 50));
             break;
-        case 10: done = item(Repository::getSeasons(s, m, "s1")); break;
-        case 11: done = item(Repository::getEpisodes(s, m, "s1", QStringLiteral("se1"), 100, 0)); break;
-        case 12: done = item(Repository::getEpisodes(s, m, "s1")); break;
-        case 13: done = item(Repository::getPlaybackInfo(s, "m1")); break;
-        case 14: done = runVoid(Repository::updatePlayStatus(s, report)); break;
-        case 15: done = runVoid(Repository::updatePlayStatus(s, report, QStringLiteral("Progress"))); break;
-        case 16: done = runVoid(Repository::updatePlayStatus(s, report, QStringLiteral("Stopped"))); break;
-        case 17: done = item(Repository::updatePlayedStatus(s, "m1", true)); break;
-        case 18: done = item(Repository::updatePlayedStatus(s, "m1", false)); break;
-        case 19: done = item(Repository::updateFavoriteStatus(s, "m1", false)); break;
-        case 20: done = runVoid(Repository::deleteResumeItem(s, "m1")); break;
+        case 10:
+            done = item(Repository::getSeasons(s, m, "s1"));
+            break;
+        case 11:
+            done = item(Repository::getEpisodes(s, m, "s1", QStringLiteral("se1"), 100, 0));
+            break;
+        case 12:
+            done = item(Repository::getEpisodes(s, m, "s1"));
+            break;
+        case 13:
+            done = item(Repository::getPlaybackInfo(s, "m1"));
+            break;
+        case 14:
+            done = runVoid(Repository::updatePlayStatus(s, report));
+            break;
+        case 15:
+            done = runVoid(Repository::updatePlayStatus(s, report, QStringLiteral("Progress")));
+            break;
+        case 16:
+            done = runVoid(Repository::updatePlayStatus(s, report, QStringLiteral("Stopped")));
+            break;
+        case 17:
+            done = item(Repository::updatePlayedStatus(s, "m1", true));
+            break;
+        case 18:
+            done = item(Repository::updatePlayedStatus(s, "m1", false));
+            break;
+        case 19:
+            done = item(Repository::updateFavoriteStatus(s, "m1", false));
+            break;
+        case 20:
+            done = runVoid(Repository::deleteResumeItem(s, "m1"));
+            break;
         case 21:
             done = item(Repository::searchItemByProviderIds(s, {"imdb.tt1", "tmdb.42"}, {ItemType::movie}));
             break;
-        case 22: done = item(Repository::getUserInfo(s, false)); break;
-        case 23: done = item(Repository::getFavoritePeople(s, m, 500, {SortBy::sortName}, 0)); break;
+        case 22:
+            done = item(Repository::getUserInfo(s, false));
+            break;
+        case 23:
+            done = item(Repository::getFavoritePeople(s, m, 500, {SortBy::sortName}, 0));
+            break;
         }
         QVERIFY2(done.ok(), qPrintable(done.errorText()));
         QCOMPARE(_server.requestCount(), 1);
@@ -406,7 +482,7 @@ private slots:
     void malformedAnswers_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("latestOk");    // the latest row tolerates any body
+        QTest::addColumn<bool>("latestOk");   // the latest row tolerates any body
         QTest::newRow("object instead of array") << QByteArray(R"({"Items":[]})") << true;
         QTest::newRow("empty text") << QByteArray() << true;
         QTest::newRow("array instead of object") << QByteArray("[]") << true;
@@ -706,9 +782,12 @@ private slots:
     {
         QTest::addColumn<QString>("delivery");
         QTest::addColumn<QString>("expectedQuery");
-        QTest::newRow("api_key renamed") << "/Videos/m1/src1/Subtitles/2/Stream.srt?api_key=tok-emby" << "ApiKey=tok-emby";
-        QTest::newRow("token added") << "/Videos/m1/src1/Subtitles/2/Stream.srt" << "ApiKey=tok-emby";
-        QTest::newRow("ApiKey kept") << "/Videos/m1/s/Subtitles/2/Stream.srt?ApiKey=other" << "ApiKey=other";
+        QTest::newRow("api_key renamed") << "/Videos/m1/src1/Subtitles/2/Stream.srt?api_key=tok-emby"
+                                         << "ApiKey=tok-emby";
+        QTest::newRow("token added") << "/Videos/m1/src1/Subtitles/2/Stream.srt"
+                                     << "ApiKey=tok-emby";
+        QTest::newRow("ApiKey kept") << "/Videos/m1/s/Subtitles/2/Stream.srt?ApiKey=other"
+                                     << "ApiKey=other";
     }
 
     void jellyfinSubtitleAddressCarriesApiKey()
@@ -769,7 +848,7 @@ private slots:
     void effectsApplyToTheirServerOnly_data()
     {
         QTest::addColumn<qint64>("listServer");
-        QTest::addColumn<int>("kind");          // 0 played, 1 favourite, 2 removed from resume
+        QTest::addColumn<int>("kind");   // 0 played, 1 favourite, 2 removed from resume
         QTest::addColumn<bool>("resumeList");
         QTest::addColumn<bool>("changed");
         QTest::newRow("played, same server") << qint64(2) << 0 << false << true;

@@ -62,15 +62,25 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("root");
         QTest::addColumn<QString>("tokenKey");
-        QTest::newRow("Emby keeps the prefix") << false << "/emby/Users/u1/Items" << "/emby/Users/u1/Items" << "/emby"
+        QTest::newRow("Emby keeps the prefix") << false << "/emby/Users/u1/Items"
+                                               << "/emby/Users/u1/Items"
+                                               << "/emby"
                                                << "api_key";
-        QTest::newRow("Jellyfin drops the prefix") << true << "/emby/Users/u1/Items" << "/Users/u1/Items" << ""
+        QTest::newRow("Jellyfin drops the prefix") << true << "/emby/Users/u1/Items"
+                                                   << "/Users/u1/Items"
+                                                   << ""
                                                    << "ApiKey";
-        QTest::newRow("Jellyfin, path outside the tree") << true << "/MediaSegments/i1" << "/MediaSegments/i1" << ""
+        QTest::newRow("Jellyfin, path outside the tree") << true << "/MediaSegments/i1"
+                                                         << "/MediaSegments/i1"
+                                                         << ""
                                                          << "ApiKey";
-        QTest::newRow("Jellyfin, a word starting with emby") << true << "/embyx/Items" << "/embyx/Items" << ""
+        QTest::newRow("Jellyfin, a word starting with emby") << true << "/embyx/Items"
+                                                             << "/embyx/Items"
+                                                             << ""
                                                              << "ApiKey";
-        QTest::newRow("Emby, path outside the tree") << false << "/MediaSegments/i1" << "/MediaSegments/i1" << "/emby"
+        QTest::newRow("Emby, path outside the tree") << false << "/MediaSegments/i1"
+                                                     << "/MediaSegments/i1"
+                                                     << "/emby"
                                                      << "api_key";
     }
     void forms()
@@ -93,18 +103,22 @@ private slots:
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("expected");
         const QString stream = QStringLiteral("http://h:8096/Videos/i1/stream.mkv?Static=true&mediaSourceId=s1");
-        QTest::newRow("Emby keeps api_key") << false << stream + "&api_key=t1&Tag=e" << "t9"
+        QTest::newRow("Emby keeps api_key") << false << stream + "&api_key=t1&Tag=e"
+                                            << "t9"
                                             << stream + "&api_key=t1&Tag=e";
         QTest::newRow("Emby gains nothing") << false << stream << "t9" << stream;
-        QTest::newRow("Jellyfin renames api_key, keeps its value") << true << stream + "&api_key=t1&Tag=e" << "t9"
+        QTest::newRow("Jellyfin renames api_key, keeps its value") << true << stream + "&api_key=t1&Tag=e"
+                                                                   << "t9"
                                                                    << stream + "&Tag=e&ApiKey=t1";
-        QTest::newRow("Jellyfin keeps ApiKey, drops api_key") << true << stream + "&ApiKey=t2&api_key=t1" << "t9"
+        QTest::newRow("Jellyfin keeps ApiKey, drops api_key") << true << stream + "&ApiKey=t2&api_key=t1"
+                                                              << "t9"
                                                               << stream + "&ApiKey=t2";
         QTest::newRow("Jellyfin gains the token") << true << stream << "t9" << stream + "&ApiKey=t9";
         QTest::newRow("Jellyfin token is escaped") << true << stream << "a+b&c=d" << stream + "&ApiKey=a%2Bb%26c%3Dd";
         QTest::newRow("Jellyfin without a token") << true << stream << "" << stream;
         QTest::newRow("Jellyfin leaves an escaped value as it is")
-            << true << stream + "&api_key=a%2Bb" << "" << stream + "&ApiKey=a%2Bb";
+            << true << stream + "&api_key=a%2Bb"
+            << "" << stream + "&ApiKey=a%2Bb";
     }
     void addressWithToken()
     {

@@ -45,7 +45,7 @@ Item itemWithPrimary()
     return Item::fromJson(Json::parse(R"({"Id":"i1","Name":"Film","Type":"Movie","ImageTags":{"Primary":"t1"}})"));
 }
 
-} // namespace
+}   // namespace
 
 class TestServerDirectory : public QObject
 {

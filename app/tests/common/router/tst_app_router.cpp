@@ -13,13 +13,18 @@ namespace {
 
 QVariantMap itemMap(const QString &id, const QString &type = QStringLiteral("Movie"))
 {
-    return {{QStringLiteral("Id"), id}, {QStringLiteral("Name"), QStringLiteral("Name of ") + id},
-            {QStringLiteral("Type"), type}};
+    return {{QStringLiteral("Id"), id}, {QStringLiteral("Name"), QStringLiteral("Name of ") + id}, {QStringLiteral("Type"), type}};
 }
 
-QVariantList args(std::initializer_list<QVariant> items) { return QVariantList(items); }
+QVariantList args(std::initializer_list<QVariant> items)
+{
+    return QVariantList(items);
+}
 
-QString itemId(const RoutePage *page) { return page->argument().value<Item>().id; }
+QString itemId(const RoutePage *page)
+{
+    return page->argument().value<Item>().id;
+}
 
 struct StackShape
 {
@@ -38,7 +43,7 @@ StackShape shape(const AppRouter &router)
     return {router.currentBranch(), counts, router.isFullWindow()};
 }
 
-} // namespace
+}   // namespace
 
 class TestAppRouter : public QObject
 {
@@ -339,7 +344,7 @@ private slots:
         QSignalSpy homePush(&onHome, &ZelvoRouteAware::didPush), homePushNext(&onHome, &ZelvoRouteAware::didPushNext),
             homePopNext(&onHome, &ZelvoRouteAware::didPopNext);
         onHome.setPage(home);
-        QCOMPARE(homePush.count(), 1); // subscribing while shown
+        QCOMPARE(homePush.count(), 1);   // subscribing while shown
 
         // Both observers of the router are told.
         QSignalSpy appPushNext(&onApp, &ZelvoRouteAware::didPushNext);
@@ -363,7 +368,7 @@ private slots:
         router.pop();
         QCOMPARE(viewPop.count(), 1);
         QCOMPARE(homePopNext.count(), 1);
-        QCOMPARE(onView.page(), nullptr); // its page is gone
+        QCOMPARE(onView.page(), nullptr);   // its page is gone
         appRouteObserver()->unsubscribe(&onApp);
     }
 

@@ -21,14 +21,19 @@ namespace {
 // lands takes its route off this list (the test says so when it is forgotten).
 const QSet<QString> &notYetBuilt()
 {
-    static const QSet<QString> routes = {
-    };
+    static const QSet<QString> routes = {};
     return routes;
 }
 
-Item item(const QString &id) { return Item::fromJson(json::parse(QStringLiteral(R"({"Id":"%1"})").arg(id).toUtf8())); }
+Item item(const QString &id)
+{
+    return Item::fromJson(json::parse(QStringLiteral(R"({"Id":"%1"})").arg(id).toUtf8()));
+}
 
-QVariantMap routeItemMap(const QString &id) { return {{QStringLiteral("Id"), id}, {QStringLiteral("Type"), QStringLiteral("Movie")}}; }
+QVariantMap routeItemMap(const QString &id)
+{
+    return {{QStringLiteral("Id"), id}, {QStringLiteral("Type"), QStringLiteral("Movie")}};
+}
 
 QList<int> counts(const AppRouter &router)
 {
@@ -39,7 +44,7 @@ QList<int> counts(const AppRouter &router)
     return list;
 }
 
-} // namespace
+}   // namespace
 
 class TestRouteContract : public QObject
 {
@@ -72,8 +77,7 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine, url);
-        QVERIFY2(!component.isError(), qPrintable(QStringLiteral("the screen of the route %1 does not compile: %2")
-                                                      .arg(path, component.errorString())));
+        QVERIFY2(!component.isError(), qPrintable(QStringLiteral("the screen of the route %1 does not compile: %2").arg(path, component.errorString())));
     }
 
     void notYetBuiltNamesRealRoutes()
@@ -131,14 +135,21 @@ private slots:
         QTest::addColumn<int>("call");   // 0 page, 1 item, 2 text, 3 view filter, 4 playback data, 5 item with source
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("error");
-        QTest::newRow("item to a text route") << 1 << "/people" << "the route /people takes a text, not an item";
-        QTest::newRow("text to an item route") << 2 << "/series" << "the route /series takes an item, not a text";
-        QTest::newRow("page to an item route") << 0 << "/view" << "the route /view takes an item, not no argument";
-        QTest::newRow("filter to the player") << 3 << "/player" << "the route /player takes playback data, not a view filter";
+        QTest::newRow("item to a text route") << 1 << "/people"
+                                              << "the route /people takes a text, not an item";
+        QTest::newRow("text to an item route") << 2 << "/series"
+                                               << "the route /series takes an item, not a text";
+        QTest::newRow("page to an item route") << 0 << "/view"
+                                               << "the route /view takes an item, not no argument";
+        QTest::newRow("filter to the player") << 3 << "/player"
+                                              << "the route /player takes playback data, not a view filter";
         QTest::newRow("playback data to a filter route")
-            << 4 << "/view/filter" << "the route /view/filter takes a view filter, not playback data";
-        QTest::newRow("media source where none is taken") << 5 << "/view" << "the route /view takes no media source";
-        QTest::newRow("unknown route") << 1 << "/nowhere" << "unknown route /nowhere";
+            << 4 << "/view/filter"
+            << "the route /view/filter takes a view filter, not playback data";
+        QTest::newRow("media source where none is taken") << 5 << "/view"
+                                                          << "the route /view takes no media source";
+        QTest::newRow("unknown route") << 1 << "/nowhere"
+                                       << "unknown route /nowhere";
     }
 
     void typedPushRefusesAnotherKind()

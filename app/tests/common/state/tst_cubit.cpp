@@ -19,7 +19,8 @@ struct Opaque
 
 struct Toast : Effect
 {
-    explicit Toast(QString text) : text(std::move(text)) {}
+    explicit Toast(QString text)
+        : text(std::move(text)) {}
     QString text;
 };
 
@@ -30,7 +31,8 @@ struct Navigate : Effect
 class CounterCubit : public Cubit<Counter>
 {
 public:
-    CounterCubit() : Cubit<Counter>(Counter{}) {}
+    CounterCubit()
+        : Cubit<Counter>(Counter{}) {}
     bool set(int v, bool force = false) { return emitState(Counter{v}, force); }
     void toast(const QString &t) { emitEffect<Toast>(t); }
     void navigate() { emitEffect<Navigate>(); }
@@ -43,11 +45,12 @@ protected:
 class OpaqueCubit : public Cubit<Opaque>
 {
 public:
-    OpaqueCubit() : Cubit<Opaque>(Opaque{}) {}
+    OpaqueCubit()
+        : Cubit<Opaque>(Opaque{}) {}
     bool set(int v) { return emitState(Opaque{v}); }
 };
 
-} // namespace
+}   // namespace
 
 class TestCubit : public QObject
 {
@@ -104,9 +107,10 @@ private slots:
         CounterCubit cubit;
         QString got;
         QObject receiver;
-        connect(&cubit, &CubitBase::effect, &receiver,
-                [&](EffectPtr e) { if (auto t = e->as<Toast>()) got = t->text; },
-                Qt::QueuedConnection);
+        connect(
+            &cubit, &CubitBase::effect, &receiver,
+            [&](EffectPtr e) { if (auto t = e->as<Toast>()) got = t->text; },
+            Qt::QueuedConnection);
         cubit.toast("later");
         QVERIFY(got.isEmpty());
         QTRY_COMPARE(got, QStringLiteral("later"));

@@ -45,7 +45,8 @@ class SaidEffect : public Effect
 
 public:
     SaidEffect() = default;
-    explicit SaidEffect(QString text) : text(std::move(text)) { }
+    explicit SaidEffect(QString text)
+        : text(std::move(text)) {}
     QString text;
 };
 
@@ -59,7 +60,8 @@ class CounterHolder : public Cubit<CounterState>
     Q_PROPERTY(CounterState state READ state NOTIFY stateChanged)
 
 public:
-    CounterHolder() : Cubit<CounterState>(CounterState{}) { forwardEffect(this, &CounterHolder::said); }
+    CounterHolder()
+        : Cubit<CounterState>(CounterState{}) { forwardEffect(this, &CounterHolder::said); }
     void add() { emitState(CounterState{state().count + 1}); }
     void keep() { emitState(state()); }
     void say(const QString &text) { emitEffect<SaidEffect>(text); }
@@ -75,11 +77,11 @@ class FakePages : public QObject
 {
     Q_OBJECT
 public:
-    QList<int> starts;                 // start index of each request
-    QList<int> sizes;                  // sizes of the next answers (60 when none is queued)
+    QList<int> starts;   // start index of each request
+    QList<int> sizes;    // sizes of the next answers (60 when none is queued)
     qint64 total = 1000;
     QString prefix = QStringLiteral("i");
-    QString failure;                   // non-empty: the next requests throw this text
+    QString failure;   // non-empty: the next requests throw this text
     bool hold = false;
 
     static Item item(const QString &id)
@@ -370,7 +372,7 @@ private slots:
         QFETCH(bool, fail);
         FakePages pages;
         PagedItemListCubit list(loaderOf(&pages), 1);
-        list.setErrorReporter([](std::exception_ptr) { });
+        list.setErrorReporter([](std::exception_ptr) {});
         QCoro::waitFor(list.refresh());
         pages.hold = true;
         auto first = std::make_shared<bool>(false);
@@ -380,7 +382,7 @@ private slots:
         markDone(list.loadMore(), second);
         QCoreApplication::processEvents();
         QVERIFY(!*first);
-        QVERIFY(!*second);   // waits, does not return without an outcome
+        QVERIFY(!*second);                  // waits, does not return without an outcome
         QCOMPARE(pages.starts.size(), 2);   // no request of its own
 
         if (fail)
@@ -455,7 +457,7 @@ private slots:
     {
         QTest::addColumn<int>("kind");   // 0 played, 1 favourite
         QTest::addColumn<qint64>("server");
-        QTest::addColumn<int>("row");    // -1: no row changes
+        QTest::addColumn<int>("row");   // -1: no row changes
         QTest::newRow("played") << 0 << qint64(1) << 7;
         QTest::newRow("favourite") << 1 << qint64(1) << 42;
         QTest::newRow("played on another server") << 0 << qint64(2) << -1;
@@ -559,7 +561,7 @@ private slots:
 
         // A failed reload keeps the rows untouched.
         pages.failure = QStringLiteral("down");
-        list.setErrorReporter([](std::exception_ptr) { });
+        list.setErrorReporter([](std::exception_ptr) {});
         QCoro::waitFor(list.refresh());
         QCOMPARE(resets.size(), 1);
         QCOMPARE(model.rowCount(), 60);
@@ -690,7 +692,7 @@ private slots:
         pages.total = 12;
         CubitBase itemChanges;
         PagedListController controller(new PagedItemListCubit(loaderOf(&pages), 1), nullptr, &itemChanges);
-        controller.list()->setErrorReporter([](std::exception_ptr) { });
+        controller.list()->setErrorReporter([](std::exception_ptr) {});
         QVERIFY(!controller.showError() && !controller.showEmpty());   // the first reload runs
 
         if (firstPage < 0)

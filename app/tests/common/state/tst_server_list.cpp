@@ -53,7 +53,7 @@ EmbyServer named(const QString &name, qint64 order, bool active = true)
     return EmbyServer(f);
 }
 
-} // namespace
+}   // namespace
 
 class TestServerList : public QObject
 {
@@ -306,8 +306,9 @@ private slots:
     {
         addServer(named(QStringLiteral("Old"), 0));
         QVERIFY(runVoid(AppDatabase::instance()->execute(QStringLiteral(
-            "CREATE TRIGGER refuse_restore BEFORE INSERT ON emby_servers WHEN NEW.server_name = 'Broken' "
-            "BEGIN SELECT RAISE(ABORT, 'refused'); END;"))).ok());
+                            "CREATE TRIGGER refuse_restore BEFORE INSERT ON emby_servers WHEN NEW.server_name = 'Broken' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END;")))
+                    .ok());
         QVERIFY(!runVoid(Repository::replaceServers({named("New", 0), named("Broken", 1)})).ok());
         QCOMPARE(names(stored()), QStringList{"Old"});
         QVERIFY(runVoid(AppDatabase::instance()->execute(QStringLiteral("DROP TRIGGER refuse_restore"))).ok());
@@ -338,7 +339,8 @@ private slots:
 
         // A write that fails leaves the migration to be done again at the next start.
         QVERIFY(runVoid(AppDatabase::instance()->execute(QStringLiteral(
-            "CREATE TRIGGER refuse_update BEFORE UPDATE ON emby_servers BEGIN SELECT RAISE(ABORT, 'disk full'); END;"))).ok());
+                            "CREATE TRIGGER refuse_update BEFORE UPDATE ON emby_servers BEGIN SELECT RAISE(ABORT, 'disk full'); END;")))
+                    .ok());
         QVERIFY(!runVoid(cubit._migrationStrmDirectLinkPlay()).ok());
         QCOMPARE(run(StorageUtil::getBool(key)).value.value(), std::optional<bool>());
         QVERIFY(runVoid(AppDatabase::instance()->execute(QStringLiteral("DROP TRIGGER refuse_update"))).ok());

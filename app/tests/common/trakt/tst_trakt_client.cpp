@@ -69,7 +69,7 @@ Item itemFrom(const QByteArray &jsonText)
     return Item::fromJson(json::parse(jsonText));
 }
 
-} // namespace
+}   // namespace
 
 class TestTraktClient : public QObject
 {
@@ -250,7 +250,7 @@ private slots:
 
     void storedLogin_data()
     {
-        QTest::addColumn<QString>("stored");        // "{protected}" wraps the rest in protection
+        QTest::addColumn<QString>("stored");   // "{protected}" wraps the rest in protection
         QTest::addColumn<bool>("readable");
         QTest::addColumn<QString>("username");
         QTest::addColumn<bool>("protectedAfter");   // the preference holds the protected form afterwards

@@ -22,7 +22,7 @@ void write(const QString &path, const QByteArray &text)
     file.write(text);
 }
 
-} // namespace
+}   // namespace
 
 class TestZelvoLinkRegistration : public QObject
 {
@@ -31,10 +31,10 @@ class TestZelvoLinkRegistration : public QObject
 private slots:
     void registersTheProgramForZelvoLinks_data()
     {
-        QTest::addColumn<QString>("folder");          // where the program lies, inside the test folder
-        QTest::addColumn<QByteArray>("existingList"); // mimeapps.list before; empty: none
-        QTest::addColumn<QString>("execValue");       // the Exec value, {dir} standing for the test folder
-        QTest::addColumn<QStringList>("keptLines");   // lines of the list that must survive
+        QTest::addColumn<QString>("folder");            // where the program lies, inside the test folder
+        QTest::addColumn<QByteArray>("existingList");   // mimeapps.list before; empty: none
+        QTest::addColumn<QString>("execValue");         // the Exec value, {dir} standing for the test folder
+        QTest::addColumn<QStringList>("keptLines");     // lines of the list that must survive
 
         QTest::newRow("fresh home") << "bin" << QByteArray() << "\"{dir}/bin/Zelvo Kivra\" %u" << QStringList();
         QTest::newRow("other handlers and an older zelvo entry")
@@ -120,8 +120,7 @@ private slots:
         env.insert("XDG_DATA_HOME", dir.filePath(".local/share"));
         QProcess script;
         script.setProcessEnvironment(env);
-        script.start("bash", {QStringLiteral(ZELVO_SOURCE_DIR) + "/scripts/register-zelvo-links.sh",
-                              dir.filePath("nothing/Zelvo Kivra")});
+        script.start("bash", {QStringLiteral(ZELVO_SOURCE_DIR) + "/scripts/register-zelvo-links.sh", dir.filePath("nothing/Zelvo Kivra")});
         QVERIFY(script.waitForFinished(20000));
         QCOMPARE(script.exitCode(), 1);
         QVERIFY(!QFile::exists(dir.filePath(".local/share/applications/zelvo-kivra.desktop")));

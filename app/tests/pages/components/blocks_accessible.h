@@ -35,11 +35,11 @@ inline QStringList nameless(QQuickItem *root, int *count)
                 result << QStringLiteral("%1 (%2)").arg(child->objectName().isEmpty()
                                                             ? QString::fromLatin1(child->metaObject()->className())
                                                             : child->objectName())
-                                                   .arg(role);
+                              .arg(role);
         }
         result << nameless(child, count);
     }
     return result;
 }
 
-} // namespace blocks_accessible
+}   // namespace blocks_accessible

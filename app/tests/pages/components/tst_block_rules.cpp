@@ -23,9 +23,12 @@ QVariantMap entry(const QString &id, const QString &name)
     return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}};
 }
 
-Item itemFrom(const char *text) { return Item::fromJson(json::parse(QByteArray(text))); }
+Item itemFrom(const char *text)
+{
+    return Item::fromJson(json::parse(QByteArray(text)));
+}
 
-} // namespace
+}   // namespace
 
 class TestBlockRules : public QObject
 {
@@ -59,11 +62,16 @@ private slots:
     {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("role");
-        QTest::newRow("role given") << R"({"Id":"1","Name":"A","Role":"Ellen Ripley","Type":"Actor"})" << "Ellen Ripley";
-        QTest::newRow("empty role kept") << R"({"Id":"1","Name":"A","Role":"","Type":"Actor"})" << "";
-        QTest::newRow("actor without role") << R"({"Id":"1","Name":"A","Type":"Actor"})" << "Actor";
-        QTest::newRow("director without role") << R"({"Id":"1","Name":"A","Type":"Director"})" << "Director";
-        QTest::newRow("writer without role") << R"({"Id":"1","Name":"A","Type":"Writer"})" << "";
+        QTest::newRow("role given") << R"({"Id":"1","Name":"A","Role":"Ellen Ripley","Type":"Actor"})"
+                                    << "Ellen Ripley";
+        QTest::newRow("empty role kept") << R"({"Id":"1","Name":"A","Role":"","Type":"Actor"})"
+                                         << "";
+        QTest::newRow("actor without role") << R"({"Id":"1","Name":"A","Type":"Actor"})"
+                                            << "Actor";
+        QTest::newRow("director without role") << R"({"Id":"1","Name":"A","Type":"Director"})"
+                                               << "Director";
+        QTest::newRow("writer without role") << R"({"Id":"1","Name":"A","Type":"Writer"})"
+                                             << "";
     }
     void peopleRole()
     {
@@ -79,10 +87,14 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("range") << R"({"Id":"e","Name":"Pilot","ParentIndexNumber":1,"IndexNumber":2,"IndexNumberEnd":3})"
                                << "S1E2-3 - Pilot";
-        QTest::newRow("single") << R"({"Id":"e","Name":"Pilot","ParentIndexNumber":1,"IndexNumber":2})" << "S1E2 - Pilot";
-        QTest::newRow("no season") << R"({"Id":"e","Name":"Pilot","IndexNumber":2})" << "E2 - Pilot";
-        QTest::newRow("no episode") << R"({"Id":"e","Name":"Pilot","ParentIndexNumber":0})" << "S0 - Pilot";
-        QTest::newRow("no numbers") << R"({"Id":"e","Name":"Pilot"})" << "Pilot";
+        QTest::newRow("single") << R"({"Id":"e","Name":"Pilot","ParentIndexNumber":1,"IndexNumber":2})"
+                                << "S1E2 - Pilot";
+        QTest::newRow("no season") << R"({"Id":"e","Name":"Pilot","IndexNumber":2})"
+                                   << "E2 - Pilot";
+        QTest::newRow("no episode") << R"({"Id":"e","Name":"Pilot","ParentIndexNumber":0})"
+                                    << "S0 - Pilot";
+        QTest::newRow("no numbers") << R"({"Id":"e","Name":"Pilot"})"
+                                    << "Pilot";
     }
     void episodeLine()
     {
@@ -207,11 +219,25 @@ private slots:
         QTest::addColumn<QString>("picked");
         QTest::addColumn<QString>("newKeyOrder");
         QTest::addColumn<QString>("order");
-        QTest::newRow("same key flips down") << "sortName" << "descending" << "sortName" << "descending" << "ascending";
-        QTest::newRow("same key flips up") << "sortName" << "ascending" << "sortName" << "descending" << "descending";
-        QTest::newRow("new key takes the given order") << "sortName" << "ascending" << "dateCreated" << "descending"
+        QTest::newRow("same key flips down") << "sortName"
+                                             << "descending"
+                                             << "sortName"
+                                             << "descending"
+                                             << "ascending";
+        QTest::newRow("same key flips up") << "sortName"
+                                           << "ascending"
+                                           << "sortName"
+                                           << "descending"
+                                           << "descending";
+        QTest::newRow("new key takes the given order") << "sortName"
+                                                       << "ascending"
+                                                       << "dateCreated"
+                                                       << "descending"
                                                        << "descending";
-        QTest::newRow("new key, ascending given") << "sortName" << "descending" << "premiereDate" << "ascending"
+        QTest::newRow("new key, ascending given") << "sortName"
+                                                  << "descending"
+                                                  << "premiereDate"
+                                                  << "ascending"
                                                   << "ascending";
     }
     void pickSort()

@@ -22,11 +22,20 @@ class TestComponentStates : public QObject
     {
         for (const QChar call : calls) {
             switch (call.toLatin1()) {
-            case 'r': controller.callRefresh(); break;
-            case 'R': controller.finishRefresh(); break;
-            case 'l': controller.callLoad(); break;
-            case 'L': controller.finishLoad(); break;
-            default: QFAIL("unknown call");
+            case 'r':
+                controller.callRefresh();
+                break;
+            case 'R':
+                controller.finishRefresh();
+                break;
+            case 'l':
+                controller.callLoad();
+                break;
+            case 'L':
+                controller.finishLoad();
+                break;
+            default:
+                QFAIL("unknown call");
             }
         }
     }

@@ -82,7 +82,7 @@ QByteArray picture(QSize size, bool logo)
     return bytes;
 }
 
-} // namespace
+}   // namespace
 
 class TestDetailFrame : public QObject
 {

@@ -34,7 +34,7 @@ QString cached(const QUrl &address)
     return QStringLiteral("image://zelvo/") + QString::fromLatin1(QUrl::toPercentEncoding(address.toString()));
 }
 
-} // namespace
+}   // namespace
 
 class TestDisplayControls : public QObject
 {
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(_h.clickInto(box));
         QVERIFY(_h.typeText(QString(101, QLatin1Char('x'))));
         QCOMPARE(box->property("text").toString().size(), 100);   // the 101st is refused
-        QCOMPARE(box->property("echoMode").toInt(), 2);            // TextInput.Password
+        QCOMPARE(box->property("echoMode").toInt(), 2);           // TextInput.Password
 
         QQuickItem *eye = nullptr;
         for (QQuickItem *candidate : _h.findAll(QStringLiteral("passwordEye"))) {
@@ -182,10 +182,10 @@ private slots:
         QVERIFY(eye);
         QCOMPARE(eye->property("focusPolicy").toInt(), int(Qt::NoFocus));
         _h.click(eye);
-        QCOMPARE(box->property("echoMode").toInt(), 0);            // shown
-        QVERIFY(box->hasActiveFocus());                            // the eye took no focus
+        QCOMPARE(box->property("echoMode").toInt(), 0);   // shown
+        QVERIFY(box->hasActiveFocus());                   // the eye took no focus
         _h.click(eye);
-        QCOMPARE(box->property("echoMode").toInt(), 2);            // hidden again
+        QCOMPARE(box->property("echoMode").toInt(), 2);   // hidden again
 
         _h.key(Qt::Key_Tab);
         QTRY_VERIFY2(second->hasActiveFocus(), "Tab did not reach the next field");

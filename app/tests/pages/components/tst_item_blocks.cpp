@@ -50,7 +50,6 @@ QVariantMap itemJson(const QByteArray &text)
     return QJsonDocument::fromJson(text).object().toVariantMap();
 }
 
-
 // Server item JSON of a film (six people, three chapters, eight external links) and of an episode
 // spanning two numbers.
 QByteArray fixture(const char *name)
@@ -58,7 +57,6 @@ QByteArray fixture(const char *name)
     QFile file(QStringLiteral(TEST_SOURCE_DIR "/data/") + QString::fromLatin1(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
 
 QByteArray png(const QColor &color, QSize size = QSize(60, 90))
 {
@@ -74,7 +72,7 @@ QByteArray png(const QColor &color, QSize size = QSize(60, 90))
     return bytes;
 }
 
-} // namespace
+}   // namespace
 
 class TestItemBlocks : public QObject
 {
@@ -154,9 +152,8 @@ private slots:
 
     void overviewIsEmptyWithoutOverview()
     {
-        QQuickItem *view = show(QStringLiteral("ItemOverview"), QByteArrayLiteral(
-            "{\"Name\":\"N\",\"Id\":\"x\",\"Type\":\"Movie\",\"Taglines\":[\"Only a tagline\"],"
-            "\"People\":[{\"Name\":\"Ann\",\"Id\":\"p-ann\",\"Type\":\"Director\"}]}"));
+        QQuickItem *view = show(QStringLiteral("ItemOverview"), QByteArrayLiteral("{\"Name\":\"N\",\"Id\":\"x\",\"Type\":\"Movie\",\"Taglines\":[\"Only a tagline\"],"
+                                                                                  "\"People\":[{\"Name\":\"Ann\",\"Id\":\"p-ann\",\"Type\":\"Director\"}]}"));
         QVERIFY(view);
         QVERIFY(!view->isVisible());
         QVERIFY(!shown(QStringLiteral("overviewTagline")));
@@ -190,9 +187,11 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("episodeLine");
         QTest::addColumn<QString>("shot");
-        QTest::newRow("episode") << _episode << QSize(192, 108) << "Harbour Lights" << "S1E2-3 - Pilot"
+        QTest::newRow("episode") << _episode << QSize(192, 108) << "Harbour Lights"
+                                 << "S1E2-3 - Pilot"
                                  << "dialog-episode";
-        QTest::newRow("movie") << _movie << QSize(104, 156) << "Night <b>Harbour</b>" << ""
+        QTest::newRow("movie") << _movie << QSize(104, 156) << "Night <b>Harbour</b>"
+                               << ""
                                << "dialog-movie";
     }
     void overviewDialog()
@@ -207,8 +206,7 @@ private slots:
         QVERIFY(_h.waitForRendering());
         _h.click(_h.find(QStringLiteral("overviewArea")));
         QTRY_VERIFY2(shown(QStringLiteral("overviewPicture")),
-                     qPrintable(QStringLiteral("picture %1, area %2x%3").arg(_h.find(QStringLiteral("overviewPicture")) != nullptr)
-                                    .arg(_h.find(QStringLiteral("overviewArea"))->width()).arg(_h.find(QStringLiteral("overviewArea"))->height())));
+                     qPrintable(QStringLiteral("picture %1, area %2x%3").arg(_h.find(QStringLiteral("overviewPicture")) != nullptr).arg(_h.find(QStringLiteral("overviewArea"))->width()).arg(_h.find(QStringLiteral("overviewArea"))->height())));
         QQuickItem *image = _h.find(QStringLiteral("overviewPicture"));
         QVERIFY(image);
         QCOMPARE(QSize(int(image->width()), int(image->height())), picture);
@@ -241,10 +239,18 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("name");
-        QTest::newRow("genre, numeric id") << "ItemGenres" << "genreLink_0" << 2 << "123" << "Drama";
-        QTest::newRow("genre, text id") << "ItemGenres" << "genreLink_1" << 2 << "g2" << "Mystery";
-        QTest::newRow("studio") << "ItemStudios" << "studioLink_1" << 6 << "s8" << "Gull & Co";
-        QTest::newRow("tag") << "ItemTags" << "tagLink_0" << 1 << "t1" << "fog";
+        QTest::newRow("genre, numeric id") << "ItemGenres"
+                                           << "genreLink_0" << 2 << "123"
+                                           << "Drama";
+        QTest::newRow("genre, text id") << "ItemGenres"
+                                        << "genreLink_1" << 2 << "g2"
+                                        << "Mystery";
+        QTest::newRow("studio") << "ItemStudios"
+                                << "studioLink_1" << 6 << "s8"
+                                << "Gull & Co";
+        QTest::newRow("tag") << "ItemTags"
+                             << "tagLink_0" << 1 << "t1"
+                             << "fog";
     }
     void linkLinesOpenFilters()
     {
@@ -379,8 +385,7 @@ private slots:
         QJsonObject item = QJsonDocument::fromJson(_movie).object();
         QJsonArray people;
         for (int i = 0; i < 300; ++i)
-            people.append(QJsonObject{{"Name", QStringLiteral("Person %1").arg(i)}, {"Id", QStringLiteral("p-%1").arg(i)},
-                                      {"Type", "Actor"}});
+            people.append(QJsonObject{{"Name", QStringLiteral("Person %1").arg(i)}, {"Id", QStringLiteral("p-%1").arg(i)}, {"Type", "Actor"}});
         item["People"] = people;
         QQuickItem *row = _h.showComponent(QStringLiteral("ItemPeopleList"), {{QStringLiteral("item"), item.toVariantMap()}});
         QVERIFY(row);

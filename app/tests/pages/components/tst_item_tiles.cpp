@@ -45,8 +45,7 @@ QJsonObject itemJson(const QString &name, const QString &id, const QString &type
 
 QJsonObject videoSource(int width, int height, double frameRate, const QString &range, qint64 bitrate)
 {
-    const QJsonObject stream{{"Type", "Video"}, {"Index", 0}, {"Width", width}, {"Height", height},
-                             {"AverageFrameRate", frameRate}, {"VideoRange", range}};
+    const QJsonObject stream{{"Type", "Video"}, {"Index", 0}, {"Width", width}, {"Height", height}, {"AverageFrameRate", frameRate}, {"VideoRange", range}};
     return QJsonObject{{"Id", "src"}, {"Bitrate", bitrate}, {"MediaStreams", QJsonArray{stream}}};
 }
 
@@ -69,7 +68,7 @@ QCoro::Task<ItemList> loadPage(qint64 serverId, int startIndex, CacheMode mode)
     co_return co_await std::move(request);
 }
 
-} // namespace
+}   // namespace
 
 class TestItemTiles : public QObject
 {
@@ -92,17 +91,11 @@ class TestItemTiles : public QObject
         const qint64 mbps12_3 = qint64(12.3 * 1024 * 1024);
         return {
             map(itemJson("Northern Lights", "s1", "Series",
-                         {{"ProductionYear", 2019}, {"Status", "Continuing"}, {"RecursiveItemCount", 10},
-                          {"UserData", QJsonObject{{"UnplayedItemCount", 10}, {"Played", false}}}})),
+                         {{"ProductionYear", 2019}, {"Status", "Continuing"}, {"RecursiveItemCount", 10}, {"UserData", QJsonObject{{"UnplayedItemCount", 10}, {"Played", false}}}})),
             map(itemJson("Coastline", "s2", "Series",
-                         {{"ProductionYear", 2015}, {"Status", "Ended"}, {"EndDate", "2018-05-01T00:00:00.0000000Z"},
-                          {"RecursiveItemCount", 10},
-                          {"UserData", QJsonObject{{"UnplayedItemCount", 1}, {"Played", false}}}})),
+                         {{"ProductionYear", 2015}, {"Status", "Ended"}, {"EndDate", "2018-05-01T00:00:00.0000000Z"}, {"RecursiveItemCount", 10}, {"UserData", QJsonObject{{"UnplayedItemCount", 1}, {"Played", false}}}})),
             map(itemJson("Harbour", "m1", "Movie",
-                         {{"ProductionYear", 2021}, {"CommunityRating", 7.5},
-                          {"UserData", QJsonObject{{"Played", true}, {"UnplayedItemCount", 3}}},
-                          {"MediaSources", QJsonArray{videoSource(3840, 2160, 59.94, "HDR10", 0),
-                                                      videoSource(1920, 1080, 23.976, "DolbyVision", mbps12_3)}}})),
+                         {{"ProductionYear", 2021}, {"CommunityRating", 7.5}, {"UserData", QJsonObject{{"Played", true}, {"UnplayedItemCount", 3}}}, {"MediaSources", QJsonArray{videoSource(3840, 2160, 59.94, "HDR10", 0), videoSource(1920, 1080, 23.976, "DolbyVision", mbps12_3)}}})),
             map(itemJson("Old Reels", "f1", "Folder")),
             map(itemJson("Ada Byron", "p1", "Person", {{"ImageTags", QJsonObject()}})),
             map(itemJson("Summit", "m2", "Movie", {{"ProductionYear", 2012}})),
@@ -122,8 +115,7 @@ class TestItemTiles : public QObject
             if (i == 5)
                 user.insert("PlayedPercentage", 40);   // position 0: no resume bar
             list << map(itemJson(QStringLiteral("Chapter %1").arg(i), QStringLiteral("e%1").arg(i), "Episode",
-                                 {{"SeriesName", "Northern Lights"}, {"ParentIndexNumber", 1}, {"IndexNumber", i},
-                                  {"UserData", user}}));
+                                 {{"SeriesName", "Northern Lights"}, {"ParentIndexNumber", 1}, {"IndexNumber", i}, {"UserData", user}}));
         }
         return list;
     }
@@ -245,25 +237,63 @@ private slots:
         QTest::addColumn<QString>("path");       // empty: the click does nothing
         QTest::addColumn<QString>("argument");   // "item", "id" or the filter's type number
         QTest::addColumn<bool>("jellyfin");
-        QTest::newRow("series") << "Series" << "/series" << "item" << false;
-        QTest::newRow("season") << "Season" << "/season" << "item" << false;
-        QTest::newRow("episode") << "Episode" << "/playbackInfo" << "item" << false;
-        QTest::newRow("movie") << "Movie" << "/playbackInfo" << "item" << false;
-        QTest::newRow("channel") << "TvChannel" << "/playbackInfo" << "item" << false;
-        QTest::newRow("folder: filtered list") << "Folder" << "/view/filter" << "3" << false;
-        QTest::newRow("tag") << "Tag" << "/view/filter" << "1" << false;
-        QTest::newRow("genre") << "Genre" << "/view/filter" << "2" << false;
-        QTest::newRow("box set") << "BoxSet" << "/boxSet" << "item" << false;
-        QTest::newRow("person: by id") << "Person" << "/people" << "id" << false;
-        QTest::newRow("library") << "CollectionFolder" << "/view" << "item" << false;
-        QTest::newRow("studio: nothing") << "Studio" << "" << "" << false;
-        QTest::newRow("playlist: nothing") << "Playlist" << "" << "" << false;
-        QTest::newRow("audio: nothing") << "Audio" << "" << "" << false;
-        QTest::newRow("photo: nothing") << "Photo" << "" << "" << false;
-        QTest::newRow("series on Jellyfin") << "Series" << "/series" << "item" << true;
-        QTest::newRow("folder on Jellyfin") << "Folder" << "/view/filter" << "3" << true;
-        QTest::newRow("person on Jellyfin") << "Person" << "/people" << "id" << true;
-        QTest::newRow("studio on Jellyfin: nothing") << "Studio" << "" << "" << true;
+        QTest::newRow("series") << "Series"
+                                << "/series"
+                                << "item" << false;
+        QTest::newRow("season") << "Season"
+                                << "/season"
+                                << "item" << false;
+        QTest::newRow("episode") << "Episode"
+                                 << "/playbackInfo"
+                                 << "item" << false;
+        QTest::newRow("movie") << "Movie"
+                               << "/playbackInfo"
+                               << "item" << false;
+        QTest::newRow("channel") << "TvChannel"
+                                 << "/playbackInfo"
+                                 << "item" << false;
+        QTest::newRow("folder: filtered list") << "Folder"
+                                               << "/view/filter"
+                                               << "3" << false;
+        QTest::newRow("tag") << "Tag"
+                             << "/view/filter"
+                             << "1" << false;
+        QTest::newRow("genre") << "Genre"
+                               << "/view/filter"
+                               << "2" << false;
+        QTest::newRow("box set") << "BoxSet"
+                                 << "/boxSet"
+                                 << "item" << false;
+        QTest::newRow("person: by id") << "Person"
+                                       << "/people"
+                                       << "id" << false;
+        QTest::newRow("library") << "CollectionFolder"
+                                 << "/view"
+                                 << "item" << false;
+        QTest::newRow("studio: nothing") << "Studio"
+                                         << ""
+                                         << "" << false;
+        QTest::newRow("playlist: nothing") << "Playlist"
+                                           << ""
+                                           << "" << false;
+        QTest::newRow("audio: nothing") << "Audio"
+                                        << ""
+                                        << "" << false;
+        QTest::newRow("photo: nothing") << "Photo"
+                                        << ""
+                                        << "" << false;
+        QTest::newRow("series on Jellyfin") << "Series"
+                                            << "/series"
+                                            << "item" << true;
+        QTest::newRow("folder on Jellyfin") << "Folder"
+                                            << "/view/filter"
+                                            << "3" << true;
+        QTest::newRow("person on Jellyfin") << "Person"
+                                            << "/people"
+                                            << "id" << true;
+        QTest::newRow("studio on Jellyfin: nothing") << "Studio"
+                                                     << ""
+                                                     << "" << true;
     }
     void navigation()
     {
@@ -307,7 +337,8 @@ private slots:
     {
         QVERIFY(_h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/SingleCover.qml")),
                            {{"poster", map(itemJson("S", "st", "Studio"))},
-                            {"episode", map(itemJson("Vid", "v1", "Playlist"))}, {"serverId", _emby}}));
+                            {"episode", map(itemJson("Vid", "v1", "Playlist"))},
+                            {"serverId", _emby}}));
         _h.click(_h.find("singleEpisode"));
         QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/playbackInfo"));
         QCOMPARE(_h.router()->currentPage()->argument().value<Item>().id, QStringLiteral("v1"));
@@ -319,7 +350,8 @@ private slots:
         // A movie: favourite then played; a studio: no menu at all.
         QVERIFY(_h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/SingleCover.qml")),
                            {{"poster", map(itemJson("Harbour", "m1", "Movie"))},
-                            {"episode", map(itemJson("Chapter", "e1", "Episode"))}, {"serverId", _emby}}));
+                            {"episode", map(itemJson("Chapter", "e1", "Episode"))},
+                            {"serverId", _emby}}));
         _h.click(_h.find("singlePoster"), Qt::RightButton);
         QTRY_COMPARE(menuTexts(), (QStringList{"Add to Favorites", "Mark Played"}));
         closeMenus();
@@ -330,8 +362,7 @@ private slots:
 
         QVERIFY(_h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/SingleCover.qml")),
                            {{"poster", map(itemJson("Studio", "st", "Studio"))},
-                            {"episode", map(itemJson("Chapter", "e1", "Episode",
-                                                     {{"UserData", QJsonObject{{"Played", true}, {"IsFavorite", true}}}}))},
+                            {"episode", map(itemJson("Chapter", "e1", "Episode", {{"UserData", QJsonObject{{"Played", true}, {"IsFavorite", true}}}}))},
                             {"serverId", _jellyfin}}));
         _h.click(_h.find("singlePoster"), Qt::RightButton);
         QTest::qWait(50);   // nothing opens
@@ -437,7 +468,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(controller->model()->count(), 200, 20000);
         QQuickItem *grid = _h.find("itemCoverGrid");
         QCOMPARE(grid->property("contentY").toDouble(), grid->property("originY").toDouble() - grid->property("topMargin").toDouble());
-        QTest::qWait(100);   // nothing more is asked for
+        QTest::qWait(100);             // nothing more is asked for
         QCOMPARE(itemRequests(), 4);   // 60, 60, 60, 20
         QVERIFY(!screen->findChild<QObject *>("paging")->property("isLoadingMore").toBool());
     }
@@ -570,8 +601,7 @@ private slots:
     void rowGeometry()
     {
         QVERIFY(_h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/TileGallery.qml")),
-                           {{"posters", posters()}, {"episodes", episodes()}, {"playItems", playItems()},
-                            {"serverId", _emby}}));
+                           {{"posters", posters()}, {"episodes", episodes()}, {"playItems", playItems()}, {"serverId", _emby}}));
         QQuickItem *row = _h.find("narrowRow");
         QVERIFY(qAbs(row->property("tileWidth").toDouble() - 436.0 / 3) < 1e-6);
         QList<QQuickItem *> tiles;
@@ -597,12 +627,12 @@ private slots:
     void arrowsMoveTheRow()
     {
         QVERIFY(_h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/TileGallery.qml")),
-                           {{"posters", posters()}, {"episodes", episodes()}, {"playItems", playItems()},
-                            {"serverId", _emby}}));
+                           {{"posters", posters()}, {"episodes", episodes()}, {"playItems", playItems()}, {"serverId", _emby}}));
         QQuickItem *row = _h.find("episodeRow");
         QQuickItem *listItem = _h.find("episodeCoverRow");
         QVERIFY(listItem);
-        struct Row {
+        struct Row
+        {
             QQuickItem *item;
             double contentX() const { return item->property("contentX").toDouble(); }
             double originX() const { return item->property("originX").toDouble(); }
@@ -656,8 +686,7 @@ private slots:
     {
         _h.setDark(true);
         QVERIFY(_h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/TileGallery.qml")),
-                           {{"posters", posters()}, {"episodes", episodes()}, {"playItems", playItems()},
-                            {"serverId", _emby}}));
+                           {{"posters", posters()}, {"episodes", episodes()}, {"playItems", playItems()}, {"serverId", _emby}}));
         AppConfigCubit *settings = AppConfigCubit::instance();
         QVERIFY(settings);
         auto update = settings->update({.showCoverRating = true});
@@ -750,8 +779,7 @@ private slots:
     void hidingTheCountHidesBoth()
     {
         QVERIFY(_h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/TileGallery.qml")),
-                           {{"posters", posters()}, {"episodes", episodes()}, {"playItems", playItems()},
-                            {"serverId", _emby}}));
+                           {{"posters", posters()}, {"episodes", episodes()}, {"playItems", playItems()}, {"serverId", _emby}}));
         QQuickItem *row = _h.find("posterRow");
         QTRY_VERIFY(!_h.findAll("itemCover_2").isEmpty());
         QQuickItem *played = nullptr;

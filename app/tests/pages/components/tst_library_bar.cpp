@@ -66,7 +66,7 @@ QVariantMap barEntry(const QString &id, const QString &name)
     return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}};
 }
 
-} // namespace
+}   // namespace
 
 class TestLibraryBar : public QObject
 {
@@ -198,9 +198,7 @@ private slots:
         pick(QStringLiteral("sortName"));
         pick(QStringLiteral("dateCreated"));
         pick(QStringLiteral("premiereDate"));
-        QCOMPARE(_log.sorts, (QVariantList{QStringList{"sortName", "descending"}, QStringList{"sortName", "ascending"},
-                                           QStringList{"dateCreated", "descending"},
-                                           QStringList{"premiereDate", "descending"}}));
+        QCOMPARE(_log.sorts, (QVariantList{QStringList{"sortName", "descending"}, QStringList{"sortName", "ascending"}, QStringList{"dateCreated", "descending"}, QStringList{"premiereDate", "descending"}}));
         QVERIFY(!_h.find(QStringLiteral("sortLabel"))->property("text").toString().isEmpty());
     }
 
@@ -229,8 +227,7 @@ private slots:
         QCOMPARE(lastFilter().value(QStringLiteral("genres")).toList(),
                  (QVariantList{barEntry("g1", "Action"), barEntry("g3", "Drama")}));
         QCOMPARE(lastFilter().value(QStringLiteral("favoritesOnly")).toBool(), true);
-        QTRY_COMPARE(_h.find(QStringLiteral("genresSelector"))->findChild<QQuickItem *>(QStringLiteral("selectorText"))
-                         ->property("text").toString(),
+        QTRY_COMPARE(_h.find(QStringLiteral("genresSelector"))->findChild<QQuickItem *>(QStringLiteral("selectorText"))->property("text").toString(),
                      QStringLiteral("Action / Drama"));
 
         // A list opened and closed without a change reports nothing; a row toggled twice neither.
@@ -249,9 +246,7 @@ private slots:
         // Clear Filters: everything back, reported, the button gone.
         _h.click(_h.find(QStringLiteral("clearFiltersButton")));
         QCOMPARE(_log.filters.size(), 4);
-        QCOMPARE(lastFilter(), QVariantMap({{"playState", "all"}, {"favoritesOnly", false}, {"genres", QVariantList{}},
-                                            {"tags", QVariantList{}}, {"years", QVariantList{}},
-                                            {"studios", QVariantList{}}, {"officialRatings", QVariantList{}}}));
+        QCOMPARE(lastFilter(), QVariantMap({{"playState", "all"}, {"favoritesOnly", false}, {"genres", QVariantList{}}, {"tags", QVariantList{}}, {"years", QVariantList{}}, {"studios", QVariantList{}}, {"officialRatings", QVariantList{}}}));
         QTRY_VERIFY(!shown(QStringLiteral("clearFiltersButton")));
         QVERIFY(!bar->property("filterActive").toBool());
 

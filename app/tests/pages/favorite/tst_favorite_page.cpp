@@ -28,8 +28,8 @@ QByteArray itemsBody(const QList<QByteArray> &items)
 QByteArray favorite(const QByteArray &id, const QByteArray &name, const QByteArray &type, double aspect = 0.67)
 {
     return "{\"Id\":\"" + id + "\",\"Name\":\"" + name + "\",\"Type\":\"" + type
-         + "\",\"ProductionYear\":2001,\"PrimaryImageAspectRatio\":" + QByteArray::number(aspect)
-         + ",\"UserData\":{\"Played\":false,\"IsFavorite\":true}}";
+        + "\",\"ProductionYear\":2001,\"PrimaryImageAspectRatio\":" + QByteArray::number(aspect)
+        + ",\"UserData\":{\"Played\":false,\"IsFavorite\":true}}";
 }
 
 // The favourites the fake server holds: two movies and one person; the other kinds none.
@@ -47,11 +47,11 @@ FakeResponse favoritesOf(const FakeRequest &request, const QString &gate)
     return response;
 }
 
-const QStringList kSectionTypes{QStringLiteral("Movie"),  QStringLiteral("Series"), QStringLiteral("Season"),
+const QStringList kSectionTypes{QStringLiteral("Movie"), QStringLiteral("Series"), QStringLiteral("Season"),
                                 QStringLiteral("Episode"), QStringLiteral("Video"), QStringLiteral("BoxSet"),
                                 QStringLiteral("Person"), QStringLiteral("TvChannel")};
 
-} // namespace
+}   // namespace
 
 class TestFavoritePage : public QObject
 {
@@ -75,7 +75,8 @@ class TestFavoritePage : public QObject
                     holder = page->findChild<FavoritePageHolder *>();
             }
             return holder && holder->serverIdValue() == QVariant(serverId);
-        }, 10000);
+        },
+                        10000);
         return holder;
     }
 
@@ -98,7 +99,8 @@ class TestFavoritePage : public QObject
         return QTest::qWaitFor([&] {
             _h.server().release(gate);
             return !holder->isLoading();
-        }, 15000);
+        },
+                               15000);
     }
 
     // The pane's entry with this text.

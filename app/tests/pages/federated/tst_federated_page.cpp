@@ -57,22 +57,23 @@ struct FederatedServer
         http.on("GET", "/emby/Users/u-carol/Items/Latest", FakeResponse::json("[]"));
         http.on("GET", "/emby/Users/u-carol/Items/Resume", [this](const FakeRequest &) {
             return answer(itemsBody({"{\"Id\":\"e1\",\"Name\":\"" + tag + " episode\",\"Type\":\"Episode\","
-                                     "\"SeriesName\":\"" + tag + " show\",\"UserData\":{\"Played\":false,"
-                                     "\"PlaybackPositionTicks\":1000,\"IsFavorite\":false}}"}));
+                                                                          "\"SeriesName\":\""
+                                     + tag + " show\",\"UserData\":{\"Played\":false,"
+                                             "\"PlaybackPositionTicks\":1000,\"IsFavorite\":false}}"}));
         });
         http.on("GET", "/emby/Users/u-carol/Items", [this](const FakeRequest &) {
             return answer(itemsBody({"{\"Id\":\"m1\",\"Name\":\"" + tag + " film\",\"Type\":\"Movie\","
-                                     "\"PrimaryImageAspectRatio\":0.67,\"UserData\":{\"IsFavorite\":true}}",
+                                                                          "\"PrimaryImageAspectRatio\":0.67,\"UserData\":{\"IsFavorite\":true}}",
                                      "{\"Id\":\"x1\",\"Name\":\"" + tag + " album\",\"Type\":\"MusicAlbum\","
-                                     "\"UserData\":{\"IsFavorite\":true}}",
+                                                                          "\"UserData\":{\"IsFavorite\":true}}",
                                      "{\"Id\":\"s1\",\"Name\":\"" + tag + " series\",\"Type\":\"Series\","
-                                     "\"PrimaryImageAspectRatio\":0.67,\"UserData\":{\"IsFavorite\":true}}"}));
+                                                                          "\"PrimaryImageAspectRatio\":0.67,\"UserData\":{\"IsFavorite\":true}}"}));
         });
         http.on("GET", "/emby/Users/u-carol/Views", [this](const FakeRequest &) {
             return answer(itemsBody({"{\"Id\":\"lib-a\",\"Name\":\"" + tag + " movies\",\"Type\":\"CollectionFolder\","
-                                     "\"CollectionType\":\"movies\"}",
+                                                                             "\"CollectionType\":\"movies\"}",
                                      "{\"Id\":\"lib-b\",\"Name\":\"" + tag + " shows\",\"Type\":\"CollectionFolder\","
-                                     "\"CollectionType\":\"tvshows\"}"}));
+                                                                             "\"CollectionType\":\"tvshows\"}"}));
         });
         http.on("DELETE", "/emby/Users/u-carol/FavoriteItems/m1", FakeResponse::json(R"({"Played":false,"IsFavorite":false})"));
         return true;
@@ -84,9 +85,9 @@ struct FederatedServer
         int n = 0;
         for (const FakeRequest &request : http.requests()) {
             n += request.path.endsWith(QLatin1String("/Items/Resume")) || request.path.endsWith(QLatin1String("/Views"))
-                         || request.queryItem(QStringLiteral("Filters")) == QLatin1String("IsFavorite")
-                     ? 1
-                     : 0;
+                    || request.queryItem(QStringLiteral("Filters")) == QLatin1String("IsFavorite")
+                ? 1
+                : 0;
         }
         return n;
     }
@@ -108,7 +109,7 @@ QStringList ids(const QList<Item> &items)
     return list;
 }
 
-} // namespace
+}   // namespace
 
 class TestFederatedPage : public QObject
 {
@@ -153,7 +154,8 @@ class TestFederatedPage : public QObject
             QQuickItem *page = _h.find(QStringLiteral("federatedPage"));
             holder = page && page->isVisible() ? page->findChild<FederatedPageHolder *>() : nullptr;
             return holder != nullptr;
-        }, 10000);
+        },
+                        10000);
         return holder;
     }
 
@@ -458,8 +460,7 @@ private slots:
                 _h.setDark(dark);
                 _h.moveMouseAway();
                 QVERIFY(_h.waitForRendering());
-                QVERIFY(!_h.screenshot(QStringLiteral("federated-%1-%2").arg(QLatin1String(names[tab]),
-                                                                             dark ? "dark" : "light")).isEmpty());
+                QVERIFY(!_h.screenshot(QStringLiteral("federated-%1-%2").arg(QLatin1String(names[tab]), dark ? "dark" : "light")).isEmpty());
             }
         }
         _h.setDark(true);

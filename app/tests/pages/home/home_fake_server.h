@@ -45,7 +45,7 @@ inline QList<QByteArray> recommendations()
             rating = "\"OfficialRating\":\"pg-13\",";
         QByteArray genres = i == 7 || i == 15 ? "[\"Drama\",\"Horror\"]" : "[\"Drama\"]";
         items << "{\"Id\":\"r" + QByteArray::number(i) + "\",\"Name\":\"Pick " + QByteArray::number(i)
-                     + "\",\"Type\":\"" + (i % 2 ? "Series" : "Movie") + "\"," + rating + "\"Genres\":" + genres + "}";
+                + "\",\"Type\":\"" + (i % 2 ? "Series" : "Movie") + "\"," + rating + "\"Genres\":" + genres + "}";
     }
     return items;
 }
@@ -87,23 +87,19 @@ struct HomeFakeServer
             QList<QByteArray> items;
             for (const auto &[id, played] : resume)
                 items << "{\"Id\":\"" + id.toUtf8() + "\",\"Name\":\"Episode " + id.toUtf8()
-                             + "\",\"Type\":\"Episode\",\"UserData\":{\"Played\":" + (played ? "true" : "false")
-                             + ",\"IsFavorite\":false}}";
+                        + "\",\"Type\":\"Episode\",\"UserData\":{\"Played\":" + (played ? "true" : "false")
+                        + ",\"IsFavorite\":false}}";
             return answer(r, itemsBody(items));
         });
         http.on("GET", p + "/Users/u-carol/Views", [this](const FakeRequest &r) {
             if (views)
                 return *views;
-            return answer(r, itemsBody({R"({"Id":"lib-movies","Name":"Movies","Type":"CollectionFolder","CollectionType":"movies"})",
-                                        R"({"Id":"lib-tv","Name":"Shows","Type":"CollectionFolder","CollectionType":"tvshows"})",
-                                        R"({"Id":"lib-box","Name":"Collections","Type":"CollectionFolder","CollectionType":"boxsets"})",
-                                        R"({"Id":"lib-live","Name":"Live TV","Type":"UserView","CollectionType":"livetv"})"}));
+            return answer(r, itemsBody({R"({"Id":"lib-movies","Name":"Movies","Type":"CollectionFolder","CollectionType":"movies"})", R"({"Id":"lib-tv","Name":"Shows","Type":"CollectionFolder","CollectionType":"tvshows"})", R"({"Id":"lib-box","Name":"Collections","Type":"CollectionFolder","CollectionType":"boxsets"})", R"({"Id":"lib-live","Name":"Live TV","Type":"UserView","CollectionType":"livetv"})"}));
         });
         http.on("GET", p + "/Users/u-carol/Items/Latest", [this](const FakeRequest &r) {
             const QString parent = r.queryItem(QStringLiteral("ParentId"));
             if (parent == QLatin1String("lib-movies"))
-                return answer(r, arrayBody({R"({"Id":"m1","Name":"Film one","Type":"Movie","PrimaryImageAspectRatio":0.67,"UserData":{"Played":false,"IsFavorite":false}})",
-                                            R"({"Id":"e1","Name":"Shared","Type":"Movie","PrimaryImageAspectRatio":0.67,"UserData":{"Played":false,"IsFavorite":false}})"}));
+                return answer(r, arrayBody({R"({"Id":"m1","Name":"Film one","Type":"Movie","PrimaryImageAspectRatio":0.67,"UserData":{"Played":false,"IsFavorite":false}})", R"({"Id":"e1","Name":"Shared","Type":"Movie","PrimaryImageAspectRatio":0.67,"UserData":{"Played":false,"IsFavorite":false}})"}));
             return answer(r, arrayBody({R"({"Id":"s1","Name":"Show one","Type":"Series","PrimaryImageAspectRatio":1.78})"}));
         });
         http.on("GET", p + "/LiveTv/Channels", [this](const FakeRequest &r) {
@@ -119,4 +115,4 @@ struct HomeFakeServer
     int countTo(const QString &path) const { return int(to(path).size()); }
 };
 
-} // namespace home_test
+}   // namespace home_test

@@ -74,7 +74,8 @@ UserData playedData(bool played, bool favorite = false)
 // A loader with the filter "pg-13\nHorror" and a failure counter.
 struct Loader
 {
-    explicit Loader(const EmbyServer &server) : cubit(server)
+    explicit Loader(const EmbyServer &server)
+        : cubit(server)
     {
         cubit.setRatingFilterSource([] { return QStringLiteral("  pg-13\nHorror \n"); });
         cubit.setErrorReporter([this](std::exception_ptr) { ++failures; });
@@ -89,7 +90,7 @@ QCoro::Task<void> markDone(QCoro::Task<void> task, bool *done)
     *done = true;
 }
 
-} // namespace
+}   // namespace
 
 class TestHomeCubit : public QObject
 {
@@ -596,8 +597,7 @@ private slots:
         holder.open(server);
         QTRY_VERIFY_WITH_TIMEOUT(fake.http.requestCount() == 7 && !holder.cubit()->isLoading(), 10000);
 
-        const QVariantMap series{{QStringLiteral("Id"), QStringLiteral("s1")}, {QStringLiteral("Name"), QStringLiteral("Show")},
-                                 {QStringLiteral("Type"), QStringLiteral("Series")}};
+        const QVariantMap series{{QStringLiteral("Id"), QStringLiteral("s1")}, {QStringLiteral("Name"), QStringLiteral("Show")}, {QStringLiteral("Type"), QStringLiteral("Series")}};
         router.push(QStringLiteral("/series"), QVariantList{*server.id(), series});
         QTest::qWait(200);
         QCOMPARE(fake.http.requestCount(), 7);
@@ -620,14 +620,14 @@ private slots:
         const EmbyServer ordered = hidden.copyWith({.libraryOrderIndexList = QStringList{"y", "x"}});
 
         HomeServerListFilter filter(7);
-        QVERIFY(filter.passes(QList<EmbyServer>{seven}));     // the first change
-        QVERIFY(!filter.passes(QList<EmbyServer>{renamed}));  // other fields
+        QVERIFY(filter.passes(QList<EmbyServer>{seven}));      // the first change
+        QVERIFY(!filter.passes(QList<EmbyServer>{renamed}));   // other fields
         QVERIFY(filter.passes(QList<EmbyServer>{hidden}));
         QVERIFY(filter.passes(QList<EmbyServer>{ordered}));
         QVERIFY(!filter.passes(QList<EmbyServer>{ordered}));
-        QVERIFY(filter.passes(QList<EmbyServer>{}));          // gone: no lists
+        QVERIFY(filter.passes(QList<EmbyServer>{}));   // gone: no lists
         QVERIFY(!filter.passes(std::nullopt));
-        QVERIFY(filter.passes(QList<EmbyServer>{seven}));     // back, with empty lists
+        QVERIFY(filter.passes(QList<EmbyServer>{seven}));   // back, with empty lists
     }
 
     void recommendFilter_data()

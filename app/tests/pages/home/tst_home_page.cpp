@@ -56,17 +56,19 @@ QByteArray richRecommendations()
     for (int i = 0; i < 12; ++i) {
         const QByteArray n = QByteArray::number(i);
         items << "{\"Id\":\"r" + n + "\",\"Name\":\"Pick " + n + "\",\"Type\":\"" + (i % 2 ? "Series" : "Movie")
-                     + "\",\"OfficialRating\":\"R\",\"Genres\":[\"Drama\",\"Crime\",\"Mystery\",\"War\"],"
-                       "\"CommunityRating\":7.25,\"ProductionYear\":" + QByteArray::number(2000 + i)
-                     + ",\"Overview\":\"  A long story told over many evenings, of a family, a city and the river "
-                       "between them, which keeps going well past the second line of this block.  \","
-                       "\"BackdropImageTags\":[\"b" + n + "\"]"
-                     + (i % 3 == 0 ? ",\"ImageTags\":{\"Logo\":\"l" + n + "\"}" : QByteArray()) + "}";
+                + "\",\"OfficialRating\":\"R\",\"Genres\":[\"Drama\",\"Crime\",\"Mystery\",\"War\"],"
+                  "\"CommunityRating\":7.25,\"ProductionYear\":"
+                + QByteArray::number(2000 + i)
+                + ",\"Overview\":\"  A long story told over many evenings, of a family, a city and the river "
+                  "between them, which keeps going well past the second line of this block.  \","
+                  "\"BackdropImageTags\":[\"b"
+                + n + "\"]"
+                + (i % 3 == 0 ? ",\"ImageTags\":{\"Logo\":\"l" + n + "\"}" : QByteArray()) + "}";
     }
     return itemsBody(items);
 }
 
-} // namespace
+}   // namespace
 
 class TestHomePage : public QObject
 {
@@ -75,12 +77,12 @@ class TestHomePage : public QObject
     PageHarness _h;
     HomeFakeServer _emby;
     HomeFakeServer _jellyfin;
-    HomeFakeServer _broken;   // its own address, so no cached answer of another test shows
-    HomeFakeServer _many;     // 30 libraries, each latest item with a poster
-    HomeFakeServer _marks;    // continue watching marked played from a tile's menu
-    HomeFakeServer _chosen;   // a Jellyfin server whose home starts are counted
-    HomeFakeServer _added;    // the first server added through Add Server, logging in as Emby does
-    ManualTimerSource _clock; // the carousel's automatic step
+    HomeFakeServer _broken;     // its own address, so no cached answer of another test shows
+    HomeFakeServer _many;       // 30 libraries, each latest item with a poster
+    HomeFakeServer _marks;      // continue watching marked played from a tile's menu
+    HomeFakeServer _chosen;     // a Jellyfin server whose home starts are counted
+    HomeFakeServer _added;      // the first server added through Add Server, logging in as Emby does
+    ManualTimerSource _clock;   // the carousel's automatic step
 
     qint64 addHomeServer(const QString &name, HomeFakeServer &server)
     {
@@ -105,7 +107,8 @@ class TestHomePage : public QObject
             }
             holder = page ? page->findChild<HomePageHolder *>() : nullptr;
             return holder && holder->serverIdValue() == QVariant(serverId);
-        }, 10000);
+        },
+                        10000);
         return holder;
     }
 
@@ -226,7 +229,7 @@ private slots:
             QList<QByteArray> libraries;
             for (int i = 0; i < 30; ++i)
                 libraries << "{\"Id\":\"lib-" + QByteArray::number(i) + "\",\"Name\":\"Library " + QByteArray::number(i)
-                                 + "\",\"Type\":\"CollectionFolder\",\"CollectionType\":\"movies\"}";
+                        + "\",\"Type\":\"CollectionFolder\",\"CollectionType\":\"movies\"}";
             return FakeResponse::json(itemsBody(libraries));
         });
         _many.http.on("GET", "/emby/Users/u-carol/Items/Latest", [](const FakeRequest &r) {
@@ -528,7 +531,13 @@ private slots:
         QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/"));
 
         // A film of the latest row and an episode of continue watching.
-        struct Tile { QString row; QString tile; QString route; QString id; };
+        struct Tile
+        {
+            QString row;
+            QString tile;
+            QString route;
+            QString id;
+        };
         for (const Tile &tile : {Tile{"latest:lib-movies", "itemCover_0", "/playbackInfo", "m1"},
                                  Tile{"latest:lib-tv", "itemCover_0", "/series", "s1"},
                                  Tile{"resume", "episodeCover_1", "/playbackInfo", "e2"}}) {
@@ -632,14 +641,16 @@ private slots:
             _h.setAnimations(true);
             QVERIFY(_h.typeText(QStringLiteral("pw-carol\n")));   // Enter in the password field logs in
             QTRY_VERIFY_WITH_TIMEOUT(EmbyServerCubit::instance().state().servers
-                                         && EmbyServerCubit::instance().state().servers->size() == 1, 10000);
+                                         && EmbyServerCubit::instance().state().servers->size() == 1,
+                                     10000);
             id = *EmbyServerCubit::instance().state().servers->first().id();
         }
 
         HomePageHolder *holder = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((holder = shownHolder()) && holder->serverIdValue() == QVariant(id), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(holder->showHeader() && rowKeys(holder).contains(QStringLiteral("latest:lib-live"))
-                                     && !holder->cubit()->isLoading(), 10000);
+                                     && !holder->cubit()->isLoading(),
+                                 10000);
         QQuickItem *list = _h.find(QStringLiteral("homeList"));
         for (QQuickItem *candidate : _h.findAll(QStringLiteral("homeList"))) {
             if (candidate->isVisible())

@@ -165,10 +165,14 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("route");
-        QTest::newRow("movie") << "Movie" << "/playbackInfo";
-        QTest::newRow("series") << "Series" << "/series";
-        QTest::newRow("episode: nothing") << "Episode" << "";
-        QTest::newRow("unknown: nothing") << "movie" << "";
+        QTest::newRow("movie") << "Movie"
+                               << "/playbackInfo";
+        QTest::newRow("series") << "Series"
+                                << "/series";
+        QTest::newRow("episode: nothing") << "Episode"
+                                          << "";
+        QTest::newRow("unknown: nothing") << "movie"
+                                          << "";
     }
     void routes()
     {
@@ -193,9 +197,9 @@ private slots:
         QWindow window;
         window.resize(400, 300);
         play.reportVisibility(1.0);
-        QVERIFY(!play.isRunning());    // no window: nothing can see it
+        QVERIFY(!play.isRunning());   // no window: nothing can see it
         play.setWindow(&window);
-        QVERIFY(!play.isRunning());    // not shown yet
+        QVERIFY(!play.isRunning());   // not shown yet
         window.show();
         QTRY_VERIFY(window.isExposed());
         QVERIFY(play.isRunning());
@@ -203,28 +207,28 @@ private slots:
         clock.advance(9999ms);
         QCOMPARE(steps.size(), 0);
         clock.advance(1ms);
-        QCOMPARE(steps.size(), 1);     // every 10 s
+        QCOMPARE(steps.size(), 1);   // every 10 s
         clock.advance(10s);
         QCOMPARE(steps.size(), 2);
 
-        play.reportVisibility(0.3);    // still in view: the period goes on
-        play.refresh();                // a dot: the same
+        play.reportVisibility(0.3);   // still in view: the period goes on
+        play.refresh();               // a dot: the same
         QCOMPARE(play.periodsStarted(), 1);
         clock.advance(4s);
-        play.restart();                // an arrow: a whole period from now
+        play.restart();   // an arrow: a whole period from now
         QCOMPARE(play.periodsStarted(), 2);
         clock.advance(9s);
         QCOMPARE(steps.size(), 2);
         clock.advance(1s);
         QCOMPARE(steps.size(), 3);
 
-        play.reportVisibility(0);      // scrolled away or branch hidden
+        play.reportVisibility(0);   // scrolled away or branch hidden
         QVERIFY(!play.isRunning());
-        play.restart();                // arrows while hidden start nothing
+        play.restart();   // arrows while hidden start nothing
         QVERIFY(!play.isRunning());
         clock.advance(60s);
         QCOMPARE(steps.size(), 3);
-        play.reportVisibility(0.5);    // back: a new period
+        play.reportVisibility(0.5);   // back: a new period
         QCOMPARE(play.periodsStarted(), 3);
         QVERIFY(play.isRunning());
 
@@ -240,7 +244,7 @@ private slots:
         QTRY_VERIFY2(!play.isRunning(), "the carousel steps while its window is hidden");
         clock.advance(60s);
         QCOMPARE(steps.size(), 3);
-        play.reportVisibility(1.0);    // a report while hidden starts nothing
+        play.reportVisibility(1.0);   // a report while hidden starts nothing
         QVERIFY(!play.isRunning());
         window.show();
         QTRY_VERIFY2(play.isRunning(), "the carousel does not step again when its window is shown");

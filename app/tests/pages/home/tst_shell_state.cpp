@@ -35,7 +35,7 @@ public:
     int menus = 0;
 };
 
-} // namespace
+}   // namespace
 
 class TestShellState : public QObject
 {
@@ -86,7 +86,7 @@ private slots:
         MyAppState state(_settings);
         QSignalSpy built(&state, &MyAppState::built);
         const int menus = _tray->menus;
-        QCOMPARE(state.darkMode(), 1); // dark by default
+        QCOMPARE(state.darkMode(), 1);   // dark by default
         QCOMPARE(state.localeName(), QStringLiteral("en"));
 
         // Not visual: nothing is rebuilt, the tray menu stays.
@@ -110,8 +110,7 @@ private slots:
         QCOMPARE(built.count(), 3);
         QCOMPARE(state.accentColor(), QColor("#0078D4"));
 
-        QCoro::waitFor(_settings->update({.language = AppLanguage::en, .themeMode = ThemeMode::dark,
-                                          .desktopThemeColoIndex = 4}));
+        QCoro::waitFor(_settings->update({.language = AppLanguage::en, .themeMode = ThemeMode::dark, .desktopThemeColoIndex = 4}));
     }
 
     void pressingTheShownItemReloadsIt()
@@ -209,7 +208,7 @@ private slots:
         {
             MyHomePageState state(new AppRouter(this));
             QCoro::waitFor(state.load());
-            QVERIFY(state.compactOverlayOpen()); // open by default
+            QVERIFY(state.compactOverlayOpen());   // open by default
             state.paneToggled(false);
             QCoro::waitFor(StorageUtil::flush());
         }

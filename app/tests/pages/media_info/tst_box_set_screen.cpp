@@ -69,7 +69,7 @@ QByteArray boxSetPicture(QSize size, QColor ground)
     return bytes;
 }
 
-} // namespace
+}   // namespace
 
 class TestBoxSetScreen : public QObject
 {
@@ -104,10 +104,10 @@ class TestBoxSetScreen : public QObject
     {
         _h.server().onRegex("GET", QRegularExpression(QStringLiteral("^%1/emby/Users/u-carol/Items/([^/]+)$").arg(root)),
                             [this](const FakeRequest &request) {
-            if (_failItem)
-                return FakeResponse::of(500, "collection broken");
-            return FakeResponse::json(collectionJson(request.path.section(QLatin1Char('/'), -1)).toUtf8());
-        });
+                                if (_failItem)
+                                    return FakeResponse::of(500, "collection broken");
+                                return FakeResponse::json(collectionJson(request.path.section(QLatin1Char('/'), -1)).toUtf8());
+                            });
         // A server that sends all members, whatever the limit.
         _h.server().on("GET", root + "/emby/Users/u-carol/Items", [this](const FakeRequest &request) {
             if (request.queryItem(QStringLiteral("ParentId")) != QLatin1String("b1"))
@@ -116,9 +116,9 @@ class TestBoxSetScreen : public QObject
         });
         _h.server().onRegex("*", QRegularExpression(QStringLiteral("^%1/emby/Users/u-carol/FavoriteItems/.*").arg(root)),
                             [](const FakeRequest &request) {
-            return FakeResponse::json(request.method == "DELETE" ? R"({"IsFavorite":false,"Played":false})"
-                                                                 : R"({"IsFavorite":true,"Played":false})");
-        });
+                                return FakeResponse::json(request.method == "DELETE" ? R"({"IsFavorite":false,"Played":false})"
+                                                                                     : R"({"IsFavorite":true,"Played":false})");
+                            });
         _h.server().onRegex("*", QRegularExpression(QStringLiteral("^%1/emby/Users/u-carol/PlayedItems/.*").arg(root)),
                             FakeResponse::json(R"({"IsFavorite":false,"Played":true})"));
     }
@@ -319,8 +319,8 @@ private slots:
         _name = QStringLiteral("The Voyage Collection (remastered)");
         _h.server().onRegex("GET", QRegularExpression(QStringLiteral("^%1/emby/Users/u-carol/Items/b1$").arg(_root)),
                             [this](const FakeRequest &) {
-            return FakeResponse::json(collectionJson(QStringLiteral("b1")).toUtf8()).withHold(QStringLiteral("collection"));
-        });
+                                return FakeResponse::json(collectionJson(QStringLiteral("b1")).toUtf8()).withHold(QStringLiteral("collection"));
+                            });
         QList<int> statuses;
         QVERIFY(open(QStringLiteral("b1"), &statuses));
         QTRY_COMPARE(_h.server().heldCount(QStringLiteral("collection")), 1);

@@ -24,8 +24,7 @@ QByteArray itemsBody(const QString &prefix, const QString &type, int count)
     QStringList items;
     for (int i = 1; i <= count; ++i)
         items << QStringLiteral(R"({"Id":"%1%2","Name":"%1 %2","Type":"%3"})").arg(prefix).arg(i).arg(type);
-    return QStringLiteral(R"({"Items":[%1],"TotalRecordCount":%2})").arg(items.join(QLatin1Char(','))).arg(count)
-        .toUtf8();
+    return QStringLiteral(R"({"Items":[%1],"TotalRecordCount":%2})").arg(items.join(QLatin1Char(','))).arg(count).toUtf8();
 }
 
 QString kindOf(const BoxSetState &state)
@@ -63,7 +62,7 @@ QString listsOf(const PeopleSuccessState &state)
     return size(state.movies) + QLatin1Char('/') + size(state.series) + QLatin1Char('/') + size(state.episodes);
 }
 
-} // namespace
+}   // namespace
 
 class TestMediaInfoLoaders : public QObject
 {
@@ -117,12 +116,12 @@ private slots:
         const QString root = _root;
         _server.onRegex("GET", QRegularExpression(QStringLiteral("^%1/emby/Users/u-carol/Items/([^/]+)$").arg(root)),
                         [this](const FakeRequest &request) {
-            if (_failItems)
-                return FakeResponse::of(500, "item broken");
-            const QString id = request.path.section(QLatin1Char('/'), -1);
-            const QString type = id.startsWith(QLatin1Char('p')) ? QStringLiteral("Person") : QStringLiteral("BoxSet");
-            return FakeResponse::json(QStringLiteral(R"({"Id":"%1","Name":"Name of %1","Type":"%2"})").arg(id, type).toUtf8());
-        });
+                            if (_failItems)
+                                return FakeResponse::of(500, "item broken");
+                            const QString id = request.path.section(QLatin1Char('/'), -1);
+                            const QString type = id.startsWith(QLatin1Char('p')) ? QStringLiteral("Person") : QStringLiteral("BoxSet");
+                            return FakeResponse::json(QStringLiteral(R"({"Id":"%1","Name":"Name of %1","Type":"%2"})").arg(id, type).toUtf8());
+                        });
         _server.on("GET", root + "/emby/Users/u-carol/Items", [this](const FakeRequest &request) {
             if (_failLists)
                 return FakeResponse::of(500, "list broken");
@@ -161,8 +160,8 @@ private slots:
     // What each load shows after a failure, depending on what was shown before it.
     void collectionFailures_data()
     {
-        QTest::addColumn<int>("load");            // 0 getData, 1 refreshData, 2 getDataFromCache
-        QTest::addColumn<bool>("cachedFirst");    // a cached page was shown before the load
+        QTest::addColumn<int>("load");           // 0 getData, 1 refreshData, 2 getDataFromCache
+        QTest::addColumn<bool>("cachedFirst");   // a cached page was shown before the load
         QTest::addColumn<QStringList>("kinds");
         QTest::addColumn<int>("toasts");
 

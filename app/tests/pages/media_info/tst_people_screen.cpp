@@ -70,7 +70,7 @@ QByteArray picture(QSize size, QColor ground)
     return bytes;
 }
 
-} // namespace
+}   // namespace
 
 class TestPeopleScreen : public QObject
 {
@@ -107,11 +107,11 @@ class TestPeopleScreen : public QObject
     {
         _h.server().onRegex("GET", QRegularExpression(QStringLiteral("^%1/emby/Users/u-carol/Items/([^/]+)$").arg(root)),
                             [this](const FakeRequest &request) {
-            const QString id = request.path.section(QLatin1Char('/'), -1);
-            if (_failPerson)
-                return FakeResponse::of(500, "person broken");
-            return FakeResponse::json(personJson(id).toUtf8());
-        });
+                                const QString id = request.path.section(QLatin1Char('/'), -1);
+                                if (_failPerson)
+                                    return FakeResponse::of(500, "person broken");
+                                return FakeResponse::json(personJson(id).toUtf8());
+                            });
         _h.server().on("GET", root + "/emby/Users/u-carol/Items", [](const FakeRequest &request) {
             if (request.queryItem(QStringLiteral("PersonIds")) != QLatin1String("p1"))
                 return FakeResponse::json(listBody({}));
@@ -121,9 +121,9 @@ class TestPeopleScreen : public QObject
         });
         _h.server().onRegex("*", QRegularExpression(QStringLiteral("^%1/emby/Users/u-carol/FavoriteItems/.*").arg(root)),
                             [](const FakeRequest &request) {
-            return FakeResponse::json(request.method == "DELETE" ? R"({"IsFavorite":false,"Played":false})"
-                                                                 : R"({"IsFavorite":true,"Played":false})");
-        });
+                                return FakeResponse::json(request.method == "DELETE" ? R"({"IsFavorite":false,"Played":false})"
+                                                                                     : R"({"IsFavorite":true,"Played":false})");
+                            });
         _h.server().onRegex("*", QRegularExpression(QStringLiteral("^%1/emby/Users/u-carol/PlayedItems/.*").arg(root)),
                             FakeResponse::json(R"({"IsFavorite":false,"Played":true})"));
     }
@@ -270,8 +270,10 @@ private slots:
     {
         QTest::addColumn<QString>("personId");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("day and places") << "p1" << "Born: 1970/05/03 in Leeds, England, UK";
-        QTest::newRow("day without a place: the place is empty") << "p3" << "Born: 1981/01/01 in ";
+        QTest::newRow("day and places") << "p1"
+                                        << "Born: 1970/05/03 in Leeds, England, UK";
+        QTest::newRow("day without a place: the place is empty") << "p3"
+                                                                 << "Born: 1981/01/01 in ";
     }
 
     void bornLineOnThePage()
@@ -288,10 +290,14 @@ private slots:
     {
         QTest::addColumn<QString>("sent");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("birth day at midnight UTC") << "1970-05-03T00:00:00.0000000Z" << "1970/05/03";
-        QTest::newRow("new year's day keeps its year") << "2000-01-01T00:00:00.0000000Z" << "2000/01/01";
-        QTest::newRow("late in the UTC day") << "1999-12-31T23:30:00Z" << "1999/12/31";
-        QTest::newRow("a day without a zone") << "1985-07-09T00:00:00" << "1985/07/09";
+        QTest::newRow("birth day at midnight UTC") << "1970-05-03T00:00:00.0000000Z"
+                                                   << "1970/05/03";
+        QTest::newRow("new year's day keeps its year") << "2000-01-01T00:00:00.0000000Z"
+                                                       << "2000/01/01";
+        QTest::newRow("late in the UTC day") << "1999-12-31T23:30:00Z"
+                                             << "1999/12/31";
+        QTest::newRow("a day without a zone") << "1985-07-09T00:00:00"
+                                              << "1985/07/09";
     }
 
     void calendarDates()
@@ -352,8 +358,8 @@ private slots:
         _name = QStringLiteral("Ada Marlow-Reyes");
         _h.server().onRegex("GET", QRegularExpression(QStringLiteral("^%1/emby/Users/u-carol/Items/p1$").arg(_root)),
                             [this](const FakeRequest &) {
-            return FakeResponse::json(personJson(QStringLiteral("p1")).toUtf8()).withHold(QStringLiteral("person"));
-        });
+                                return FakeResponse::json(personJson(QStringLiteral("p1")).toUtf8()).withHold(QStringLiteral("person"));
+                            });
         QList<int> statuses;
         QVERIFY(open(QStringLiteral("p1"), &statuses));
         QTRY_COMPARE(_h.server().heldCount(QStringLiteral("person")), 1);
@@ -433,9 +439,12 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("itemType");
         QTest::addColumn<bool>("byKey");
-        QTest::newRow("movies, click") << "moviesSection" << "Movie" << false;
-        QTest::newRow("series, click") << "seriesSection" << "Series" << false;
-        QTest::newRow("episodes, Return key") << "episodesSection" << "Episode" << true;
+        QTest::newRow("movies, click") << "moviesSection"
+                                       << "Movie" << false;
+        QTest::newRow("series, click") << "seriesSection"
+                                       << "Series" << false;
+        QTest::newRow("episodes, Return key") << "episodesSection"
+                                              << "Episode" << true;
     }
 
     void headingsOpenTheWholeList()

@@ -102,7 +102,7 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-} // namespace
+}   // namespace
 
 class TestPlaybackInfo : public QObject
 {
@@ -115,7 +115,7 @@ class TestPlaybackInfo : public QObject
     QString _root;
     int _serial = 0;
     QStringList _toasts;
-    QHash<QString, int> _delays;      // item id -> answer delay
+    QHash<QString, int> _delays;   // item id -> answer delay
     bool _failPlaybackInfo = false;
     bool _failItems = false;
 
@@ -151,21 +151,21 @@ class TestPlaybackInfo : public QObject
     {
         _server.onRegex("GET", QRegularExpression(QStringLiteral("^%1/emby/Users/u-carol/Items/([^/]+)$").arg(root)),
                         [this](const FakeRequest &request) {
-            const QString id = request.path.section(QLatin1Char('/'), -1);
-            if (_failItems)
-                return FakeResponse::of(500, "item broken");
-            FakeResponse answer = FakeResponse::of(404);
-            const QRegularExpressionMatch episode = QRegularExpression(QStringLiteral("^e(\\d)-(\\d)$")).match(id);
-            if (episode.hasMatch())
-                answer = FakeResponse::json(episodeJson(episode.captured(1).toInt(), episode.captured(2).toInt()).toUtf8());
-            else if (id == QLatin1String("ser1"))
-                answer = FakeResponse::json(R"({"Id":"ser1","Name":"Show","Type":"Series",)"
-                                            R"("ProviderIds":{"Imdb":"tt7","Tvdb":"8"}})");
-            else if (id.startsWith(QLatin1Char('m')))   // the film has two versions
-                answer = FakeResponse::json(movieJson(id, QStringLiteral("tt1"), 2).toUtf8());
-            answer.delayMs = _delays.value(id, 0);
-            return answer;
-        });
+                            const QString id = request.path.section(QLatin1Char('/'), -1);
+                            if (_failItems)
+                                return FakeResponse::of(500, "item broken");
+                            FakeResponse answer = FakeResponse::of(404);
+                            const QRegularExpressionMatch episode = QRegularExpression(QStringLiteral("^e(\\d)-(\\d)$")).match(id);
+                            if (episode.hasMatch())
+                                answer = FakeResponse::json(episodeJson(episode.captured(1).toInt(), episode.captured(2).toInt()).toUtf8());
+                            else if (id == QLatin1String("ser1"))
+                                answer = FakeResponse::json(R"({"Id":"ser1","Name":"Show","Type":"Series",)"
+                                                            R"("ProviderIds":{"Imdb":"tt7","Tvdb":"8"}})");
+                            else if (id.startsWith(QLatin1Char('m')))   // the film has two versions
+                                answer = FakeResponse::json(movieJson(id, QStringLiteral("tt1"), 2).toUtf8());
+                            answer.delayMs = _delays.value(id, 0);
+                            return answer;
+                        });
         _server.on("GET", root + "/emby/Shows/ser1/Episodes", [](const FakeRequest &request) {
             const QString seasonId = request.queryItem(QStringLiteral("SeasonId"));
             const int season = seasonId == QLatin1String("sea2") ? 2 : 1;
@@ -174,9 +174,7 @@ class TestPlaybackInfo : public QObject
                 items << episodeJson(season, i);
             return FakeResponse::json(listBody(items));
         });
-        _server.on("GET", root + "/emby/Shows/ser1/Seasons", FakeResponse::json(listBody(
-            {R"({"Id":"sea1","Name":"Season 1","Type":"Season","IndexNumber":1})",
-             R"({"Id":"sea2","Name":"Season 2","Type":"Season","IndexNumber":2})"})));
+        _server.on("GET", root + "/emby/Shows/ser1/Seasons", FakeResponse::json(listBody({R"({"Id":"sea1","Name":"Season 1","Type":"Season","IndexNumber":1})", R"({"Id":"sea2","Name":"Season 2","Type":"Season","IndexNumber":2})"})));
         _server.onRegex("GET", QRegularExpression(QStringLiteral("^%1/emby/Items/[^/]+/Similar$").arg(root)),
                         FakeResponse::json(listBody({movieJson(QStringLiteral("m9"))})));
         _server.on("GET", root + "/emby/Users/u-carol/Items", [](const FakeRequest &request) {
@@ -188,13 +186,13 @@ class TestPlaybackInfo : public QObject
         });
         _server.onRegex("POST", QRegularExpression(QStringLiteral("^%1/emby/Items/([^/]+)/PlaybackInfo$").arg(root)),
                         [this](const FakeRequest &request) {
-            if (_failPlaybackInfo)
-                return FakeResponse::of(500, "no info");
-            const QString id = request.path.section(QLatin1Char('/'), -2, -2);
-            return FakeResponse::json(QStringLiteral(R"({"MediaSources":[%1],"PlaySessionId":"ps-%2"})")
-                                          .arg(source(id + QStringLiteral("-src"), QStringLiteral("main")), id)
-                                          .toUtf8());
-        });
+                            if (_failPlaybackInfo)
+                                return FakeResponse::of(500, "no info");
+                            const QString id = request.path.section(QLatin1Char('/'), -2, -2);
+                            return FakeResponse::json(QStringLiteral(R"({"MediaSources":[%1],"PlaySessionId":"ps-%2"})")
+                                                          .arg(source(id + QStringLiteral("-src"), QStringLiteral("main")), id)
+                                                          .toUtf8());
+                        });
     }
 
     QStringList watch(PlaybackInfoCubit &cubit, QStringList &kinds)
@@ -515,7 +513,7 @@ private slots:
         for (int i = 1; i <= 100 - before; ++i)
             save(i);
         QCOMPARE(helper.entries().size(), 100);
-        save(1);   // saved again: the newest now
+        save(1);      // saved again: the newest now
         save(1000);   // the 101st key: the oldest goes, which is no longer key 1
         QCOMPARE(helper.entries().size(), 100);
         QVERIFY(helper.keys().contains(QStringLiteral("evict:1")));
@@ -590,7 +588,7 @@ private slots:
         QCOMPARE(data["audioStreamIndex"].get<qint64>(), -1);
         QCOMPARE(data["subtitleStreamIndex"].get<qint64>(), 2);
         QCOMPARE(data["secondarySubtitleStreamIndex"].get<qint64>(), -1);   // secondary subtitles off
-        QCOMPARE(data["position"].get<qint64>(), 5000000);                   // resume ticks / 10
+        QCOMPARE(data["position"].get<qint64>(), 5000000);                  // resume ticks / 10
         QCOMPARE(json::toQString(data["playbackInfo"]["PlaySessionId"]), QStringLiteral("ps-e1-3"));
         QCOMPARE(json::toQString(data["embyServerUrl"]), QStringLiteral("http://127.0.0.1:9/alt"));
         // The choice stays remembered in memory.
@@ -692,7 +690,7 @@ private slots:
         PlaybackInfoScreenModel page(_emby, itemOf(episodeJson(1, 1)));
         load(page);
         page.selector()->chooseAudio(0);
-        page.selector()->chooseSubtitle(2);   // eng, position 1
+        page.selector()->chooseSubtitle(2);              // eng, position 1
         page.changeEpisode(itemOf(episodeJson(1, 1)));   // the shown one: nothing
         QVERIFY(page.selector()->subtitleStream);
         page.changeEpisode(itemOf(episodeJson(1, 2)));
@@ -719,7 +717,8 @@ private slots:
         const EmbyServer serverC = addServer(server(base + rootC, QStringLiteral("tok-c"), false, 2));
         addServer(server(base + rootJ, QStringLiteral("tok-j"), true, 3));
         const QString other = QStringLiteral(R"({"Id":"m7","Name":"Other","Type":"Movie","ProviderIds":{"Imdb":"tt9"},)"
-                                             R"("MediaSources":[%1]})").arg(source("m7-src", "other"));
+                                             R"("MediaSources":[%1]})")
+                                  .arg(source("m7-src", "other"));
         const auto search = [](const QByteArray &body) {
             return [body](const FakeRequest &request) {
                 if (!request.hasQueryItem(QStringLiteral("AnyProviderIdEquals")))
@@ -844,10 +843,9 @@ private slots:
         QCOMPARE(searched.last().queryItem(QStringLiteral("AnyProviderIdEquals")), QStringLiteral("imdb.tt7,tvdb.8"));
         QCOMPARE(searched.last().queryItem(QStringLiteral("IncludeItemTypes")), QStringLiteral("Series"));
         const OtherSourceResult result = cubit.getOtherSourceResult();
-        QCOMPARE(result.sources.size(), 2);                               // episode 3 of both series
+        QCOMPARE(result.sources.size(), 2);                                        // episode 3 of both series
         QCOMPARE(result.sources.first().episodeCount, std::optional<qint64>(6));   // 5 + 1 episodes
-        QCOMPARE(_server.requestsTo(_root + QStringLiteral("/emby/Shows/serX/Episodes")).first()
-                     .queryItem(QStringLiteral("Season")), QStringLiteral("1"));
+        QCOMPARE(_server.requestsTo(_root + QStringLiteral("/emby/Shows/serX/Episodes")).first().queryItem(QStringLiteral("Season")), QStringLiteral("1"));
     }
 
     // A search dropped by a season change: its late answers do not land in the next search.

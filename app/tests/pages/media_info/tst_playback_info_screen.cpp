@@ -106,7 +106,7 @@ QString seriesEpisodeJson(int season, int number)
     const QStringList streams = QStringList{R"({"Type":"Video","DisplayTitle":"1080p HEVC","Index":0,"IsDefault":true})",
                                             stream("Audio", "eng", "English AAC", 1, true),
                                             stream("Audio", "jpn", "Japanese AAC", 2)}
-                                + subtitles;
+        + subtitles;
     return QStringLiteral(R"({"Id":"%1","Name":"Night %3","Type":"Episode","ServerId":"srv","SeriesId":"ser2",)"
                           R"("SeriesName":"Harbour","SeasonId":"%2","SeasonName":"Season %4",)"
                           R"("ParentIndexNumber":%4,"IndexNumber":%3,)"
@@ -170,7 +170,7 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-} // namespace
+}   // namespace
 
 class TestPlaybackInfoScreen : public QObject
 {
@@ -189,30 +189,30 @@ class TestPlaybackInfoScreen : public QObject
     {
         _h.server().onRegex("GET", QRegularExpression(QStringLiteral("^%1/emby/Users/u-carol/Items/([^/]+)$").arg(root)),
                             [this](const FakeRequest &request) {
-            const QString id = request.path.section(QLatin1Char('/'), -1);
-            if (_failItem && id == QLatin1String("m500"))
-                return FakeResponse::of(500, "item broken");
-            if (id.startsWith(QLatin1String("e1-"))) {
-                FakeResponse answer = FakeResponse::json(episodeJson(id.mid(3).toInt()).toUtf8());
-                return id == _slowItem ? answer.withDelay(1500) : answer;
-            }
-            // A film with two chapters that have pictures.
-            if (id == QLatin1String("mch"))
-                return FakeResponse::json(
-                    movieJson(id)
-                        .replace(QStringLiteral(R"("PartCount":1,)"),
-                                 QStringLiteral(R"("PartCount":1,"RunTimeTicks":57070000000,"Chapters":[)"
-                                                R"({"Name":"Opening","StartPositionTicks":0,"ImageTag":"c0"},)"
-                                                R"({"Name":"Harbour","StartPositionTicks":6120000000,"ImageTag":"c1"}],)"))
-                        .toUtf8());
-            if (id.startsWith(QLatin1String("f")) && id.size() == 4) {
-                FakeResponse answer = FakeResponse::json(seriesEpisodeJson(id.mid(1, 1).toInt(), id.mid(3).toInt()).toUtf8());
-                return id == _slowItem ? answer.withDelay(1500) : answer;
-            }
-            if (id == QLatin1String("ser1"))
-                return FakeResponse::json(R"({"Id":"ser1","Name":"The Show","Type":"Series"})");
-            return FakeResponse::json(movieJson(id).toUtf8());
-        });
+                                const QString id = request.path.section(QLatin1Char('/'), -1);
+                                if (_failItem && id == QLatin1String("m500"))
+                                    return FakeResponse::of(500, "item broken");
+                                if (id.startsWith(QLatin1String("e1-"))) {
+                                    FakeResponse answer = FakeResponse::json(episodeJson(id.mid(3).toInt()).toUtf8());
+                                    return id == _slowItem ? answer.withDelay(1500) : answer;
+                                }
+                                // A film with two chapters that have pictures.
+                                if (id == QLatin1String("mch"))
+                                    return FakeResponse::json(
+                                        movieJson(id)
+                                            .replace(QStringLiteral(R"("PartCount":1,)"),
+                                                     QStringLiteral(R"("PartCount":1,"RunTimeTicks":57070000000,"Chapters":[)"
+                                                                    R"({"Name":"Opening","StartPositionTicks":0,"ImageTag":"c0"},)"
+                                                                    R"({"Name":"Harbour","StartPositionTicks":6120000000,"ImageTag":"c1"}],)"))
+                                            .toUtf8());
+                                if (id.startsWith(QLatin1String("f")) && id.size() == 4) {
+                                    FakeResponse answer = FakeResponse::json(seriesEpisodeJson(id.mid(1, 1).toInt(), id.mid(3).toInt()).toUtf8());
+                                    return id == _slowItem ? answer.withDelay(1500) : answer;
+                                }
+                                if (id == QLatin1String("ser1"))
+                                    return FakeResponse::json(R"({"Id":"ser1","Name":"The Show","Type":"Series"})");
+                                return FakeResponse::json(movieJson(id).toUtf8());
+                            });
         _h.server().on("GET", root + "/emby/Shows/ser1/Episodes", [](const FakeRequest &) {
             QStringList items;
             for (int i = 1; i <= 5; ++i)
@@ -243,11 +243,11 @@ class TestPlaybackInfoScreen : public QObject
         });
         _h.server().onRegex("POST", QRegularExpression(QStringLiteral("^%1/emby/Items/([^/]+)/PlaybackInfo$").arg(root)),
                             [](const FakeRequest &request) {
-            const QString id = request.path.section(QLatin1Char('/'), -2, -2);
-            return FakeResponse::json(QStringLiteral(R"({"MediaSources":[%1],"PlaySessionId":"ps-%2"})")
-                                          .arg(source(id + QStringLiteral("-hd"), QStringLiteral("main"), 8000000), id)
-                                          .toUtf8());
-        });
+                                const QString id = request.path.section(QLatin1Char('/'), -2, -2);
+                                return FakeResponse::json(QStringLiteral(R"({"MediaSources":[%1],"PlaySessionId":"ps-%2"})")
+                                                              .arg(source(id + QStringLiteral("-hd"), QStringLiteral("main"), 8000000), id)
+                                                              .toUtf8());
+                            });
     }
 
     PlaybackInfoPageHolder *holder(QQuickItem *screen) const
@@ -334,8 +334,10 @@ class TestPlaybackInfoScreen : public QObject
     {
         QQuickItem *screen = _h.showRoute(QStringLiteral("/playbackInfo"), QVariantList{_serverId, mapOf(json)});
         const bool loaded = screen && QTest::qWaitFor([this] {
-            return shown(QStringLiteral("versionSelector_title")) && !titleOf(QStringLiteral("versionSelector")).isEmpty();
-        }, 10000) && _h.waitForRendering();
+                                return shown(QStringLiteral("versionSelector_title")) && !titleOf(QStringLiteral("versionSelector")).isEmpty();
+                            },
+                                                      10000)
+            && _h.waitForRendering();
         if (!loaded) {
             PlaybackInfoPageHolder *h = holder(screen);
             qWarning() << "not shown; holder" << h << (h ? int(h->status()) : -1) << (h ? h->model() : nullptr);
@@ -504,8 +506,7 @@ private slots:
         // Highest bit rate first: the other server's remux.
         QCOMPARE(visible(QStringLiteral("otherSourceName_0"))->property("text").toString(), QStringLiteral("Film.Remux.2160p"));
         for (const FakeRequest &request : _h.server().requests())
-            QVERIFY2(!request.hasQueryItem(QStringLiteral("AnyProviderIdEquals")) ||
-                         request.path.startsWith(QLatin1String("/emby")) || request.path.startsWith(QLatin1String("/other")),
+            QVERIFY2(!request.hasQueryItem(QStringLiteral("AnyProviderIdEquals")) || request.path.startsWith(QLatin1String("/emby")) || request.path.startsWith(QLatin1String("/other")),
                      qPrintable(request.path));
 
         // Resolution 1080P only: one copy left; the button names the choice.
@@ -673,7 +674,7 @@ private slots:
         bool askedFirst = false;
         for (const FakeRequest &request : _h.server().requestsTo(QStringLiteral("/emby/Users/u-carol/Items")))
             askedFirst |= request.queryItem(QStringLiteral("ParentId")) == QLatin1String("s2b")
-                          && request.queryItem(QStringLiteral("Limit")) == QLatin1String("1");
+                && request.queryItem(QStringLiteral("Limit")) == QLatin1String("1");
         QVERIFY(askedFirst);
     }
 

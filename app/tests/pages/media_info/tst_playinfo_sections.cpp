@@ -34,7 +34,7 @@ QList<Item> episodes(const QList<int> &numbers)
     return list;
 }
 
-} // namespace
+}   // namespace
 
 class TestPlayinfoSections : public QObject
 {
@@ -64,7 +64,8 @@ private slots:
         tzset();
         const QString field = premiere.isEmpty() ? QString() : QStringLiteral(R"("PremiereDate":"%1",)").arg(premiere);
         const Item item = itemOf(QStringLiteral(R"({"Id":"m","Name":"M","Type":"Movie",%1)"
-                                                R"("DateCreated":"2020-03-01T03:30:00.0000000Z"})").arg(field));
+                                                R"("DateCreated":"2020-03-01T03:30:00.0000000Z"})")
+                                     .arg(field));
         QCOMPARE(PlaybackInfoSections::premiereDate(item), shown);
         // Created at 03:30 UTC: 22:30 the evening before in New York.
         QCOMPARE(PlaybackInfoSections::dateCreated(item), QStringLiteral("2020/02/29 22:30"));
@@ -120,7 +121,7 @@ private slots:
     // series of the first episode; a repeated success of the same shape does not scroll.
     void stripScrolls_data()
     {
-        QTest::addColumn<QString>("previousItem");     // "" : the previous state was no success
+        QTest::addColumn<QString>("previousItem");   // "" : the previous state was no success
         QTest::addColumn<int>("previousCount");
         QTest::addColumn<QString>("previousSeries");
         QTest::addColumn<QString>("nextItem");
@@ -128,10 +129,14 @@ private slots:
         QTest::addColumn<QString>("nextSeries");
         QTest::addColumn<bool>("scrolls");
         QTest::newRow("first success") << QString() << 0 << QString() << "e1" << 5 << "ser1" << true;
-        QTest::newRow("same again") << "e1" << 5 << "ser1" << "e1" << 5 << "ser1" << false;
-        QTest::newRow("another item") << "e1" << 5 << "ser1" << "e2" << 5 << "ser1" << true;
-        QTest::newRow("another length") << "e1" << 5 << "ser1" << "e1" << 6 << "ser1" << true;
-        QTest::newRow("another series") << "e1" << 5 << "ser1" << "e1" << 5 << "ser2" << true;
+        QTest::newRow("same again") << "e1" << 5 << "ser1"
+                                    << "e1" << 5 << "ser1" << false;
+        QTest::newRow("another item") << "e1" << 5 << "ser1"
+                                      << "e2" << 5 << "ser1" << true;
+        QTest::newRow("another length") << "e1" << 5 << "ser1"
+                                        << "e1" << 6 << "ser1" << true;
+        QTest::newRow("another series") << "e1" << 5 << "ser1"
+                                        << "e1" << 5 << "ser2" << true;
     }
     void stripScrolls()
     {
@@ -268,9 +273,12 @@ private slots:
         QTest::addColumn<QString>("range");
         QTest::addColumn<QString>("description");
         QTest::addColumn<bool>("line");
-        QTest::newRow("Dolby Vision with a profile") << "DolbyVision" << "Profile 8.1" << true;
-        QTest::newRow("Dolby Vision, None") << "DolbyVision" << "None" << false;
-        QTest::newRow("HDR with a profile text") << "HDR10" << "Profile 8.1" << false;
+        QTest::newRow("Dolby Vision with a profile") << "DolbyVision"
+                                                     << "Profile 8.1" << true;
+        QTest::newRow("Dolby Vision, None") << "DolbyVision"
+                                            << "None" << false;
+        QTest::newRow("HDR with a profile text") << "HDR10"
+                                                 << "Profile 8.1" << false;
     }
     void dolbyLine()
     {
@@ -279,7 +287,9 @@ private slots:
         QFETCH(bool, line);
         const MediaStream stream = MediaStream::fromJson(json::parse(
             QStringLiteral(R"({"Type":"Video","Codec":"hevc","VideoRange":"%1","ExtendedVideoSubTypeDescription":"%2",)"
-                           R"("Width":3840,"IsDefault":true})").arg(range, description).toUtf8()));
+                           R"("Width":3840,"IsDefault":true})")
+                .arg(range, description)
+                .toUtf8()));
         const QString text = PlaybackInfoSections::streamText(stream, S::current());
         QCOMPARE(text.contains(QStringLiteral("Dolby Profile: ")), line);
         QVERIFY(text.startsWith(QStringLiteral("Type: Video\n")));

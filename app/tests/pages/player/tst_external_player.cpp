@@ -79,8 +79,7 @@ QByteArray playbackInfoJson(const QString &itemId, int sources)
     QStringList list;
     for (int i = 0; i < sources; ++i)
         list << sourceJson(itemId, itemId + QLatin1Char('-') + QChar(u'a' + i));
-    return QStringLiteral(R"({"MediaSources":[%1],"PlaySessionId":"ps-%2"})").arg(list.join(QLatin1Char(',')), itemId)
-        .toUtf8();
+    return QStringLiteral(R"({"MediaSources":[%1],"PlaySessionId":"ps-%2"})").arg(list.join(QLatin1Char(',')), itemId).toUtf8();
 }
 
 QStringList readArgs(const QString &path)
@@ -171,7 +170,7 @@ public:
     }
 };
 
-} // namespace
+}   // namespace
 
 class TestExternalPlayer : public QObject
 {
@@ -247,19 +246,19 @@ private slots:
         _emby = addServer(server(base(), QString::fromLatin1(kToken)));
         _server.onRegex("POST", QRegularExpression(QStringLiteral("^/emby/Items/([^/]+)/PlaybackInfo$")),
                         [this](const FakeRequest &request) {
-            const QString id = request.path.section(QLatin1Char('/'), 3, 3);
-            if (_failing.contains(id))
-                return FakeResponse::of(500, "broken");
-            if (id == QLatin1String("c1"))
-                return FakeResponse::json(QStringLiteral(R"({"MediaSources":[{"Id":"c1-a","Name":"live",)"
-                                                         R"("Container":"ts","Path":"%1","Protocol":"Http",)"
-                                                         R"("Type":"Default","MediaStreams":[]}]})")
-                                              .arg(_channelPath)
-                                              .toUtf8());
-            if (_noSource.contains(id))
-                return FakeResponse::json(R"({"MediaSources":[],"PlaySessionId":"x"})");
-            return FakeResponse::json(playbackInfoJson(id, _singleSource.contains(id) ? 1 : 2));
-        });
+                            const QString id = request.path.section(QLatin1Char('/'), 3, 3);
+                            if (_failing.contains(id))
+                                return FakeResponse::of(500, "broken");
+                            if (id == QLatin1String("c1"))
+                                return FakeResponse::json(QStringLiteral(R"({"MediaSources":[{"Id":"c1-a","Name":"live",)"
+                                                                         R"("Container":"ts","Path":"%1","Protocol":"Http",)"
+                                                                         R"("Type":"Default","MediaStreams":[]}]})")
+                                                              .arg(_channelPath)
+                                                              .toUtf8());
+                            if (_noSource.contains(id))
+                                return FakeResponse::json(R"({"MediaSources":[],"PlaySessionId":"x"})");
+                            return FakeResponse::json(playbackInfoJson(id, _singleSource.contains(id) ? 1 : 2));
+                        });
     }
 
     // How many items the list holds, which, and which playback information is fetched.
@@ -309,11 +308,9 @@ private slots:
             const QStringList &group = played.at(i);
             const QString id = expected.at(i);
             // Its own address and its own subtitle file only.
-            QCOMPARE(group.first(), base() + "/emby/videos/" + id + "/original.mkv?MediaSourceId=" + id
-                                        + "-a&api_key=" + kToken);
+            QCOMPARE(group.first(), base() + "/emby/videos/" + id + "/original.mkv?MediaSourceId=" + id + "-a&api_key=" + kToken);
             const QStringList files = group.filter(QStringLiteral("--sub-file="));
-            QCOMPARE(files, QStringList{"--sub-file=" + base() + "/Videos/" + id + "/" + id
-                                        + "-a/Subtitles/3/Stream.srt?api_key=" + kToken});
+            QCOMPARE(files, QStringList{"--sub-file=" + base() + "/Videos/" + id + "/" + id + "-a/Subtitles/3/Stream.srt?api_key=" + kToken});
             // Start and stream choices for the first item only.
             const bool first = i == 0;
             QCOMPARE(group.contains(QStringLiteral("--start=30")), first);
@@ -386,11 +383,11 @@ private slots:
     {
         QFETCH(qint64, choice);
         QFETCH(QString, expected);
-        _server.on("POST", "/emby/Items/m1/PlaybackInfo", FakeResponse::json(QStringLiteral(
-            R"({"MediaSources":[{"Id":"s","Name":"s","Container":"mkv","Path":"/m.mkv","Protocol":"File",)"
-            R"("DirectStreamUrl":"/videos/m1/original.mkv?api_key=tok-emby","MediaStreams":[)"
-            R"({"Type":"Subtitle","Index":3,"IsExternal":true,"DeliveryUrl":"/Videos/m1/s/Subtitles/3/Stream.srt"},)"
-            R"({"Type":"Subtitle","Index":2,"IsExternal":false}]}]})").toUtf8()));
+        _server.on("POST", "/emby/Items/m1/PlaybackInfo", FakeResponse::json(QStringLiteral(R"({"MediaSources":[{"Id":"s","Name":"s","Container":"mkv","Path":"/m.mkv","Protocol":"File",)"
+                                                                                            R"("DirectStreamUrl":"/videos/m1/original.mkv?api_key=tok-emby","MediaStreams":[)"
+                                                                                            R"({"Type":"Subtitle","Index":3,"IsExternal":true,"DeliveryUrl":"/Videos/m1/s/Subtitles/3/Stream.srt"},)"
+                                                                                            R"({"Type":"Subtitle","Index":2,"IsExternal":false}]}]})")
+                                                                                 .toUtf8()));
         PlaybackData data;
         data.item = movie();
         data.subtitleStreamIndex = choice;
@@ -466,7 +463,7 @@ private slots:
         QVERIFY(!args.isEmpty());
 
         const QString failed = QStringLiteral("Failed to open \u00e9 ") + base()
-                               + "/emby/videos/m1/original.mkv?MediaSourceId=m1-a&api_key=<redacted>";
+            + "/emby/videos/m1/original.mkv?MediaSourceId=m1-a&api_key=<redacted>";
         QCOMPARE(_toasts.size(), 1);
         QCOMPARE(_toasts.first().text, failed);
         QVERIFY2(echoed.contains(failed.toUtf8() + '\n'), echoed);
@@ -490,7 +487,8 @@ private slots:
                                  << QStringList{"[file] Cannot open file 'a.mkv'"};
         QTest::newRow("line erased before it") << QByteArray("\r\x1b[KFailed to open a.mkv.\n")
                                                << QStringList{"Failed to open a.mkv."};
-        QTest::newRow("window title and a bell") << QByteArray("\x1b]0;mpv\x07" "Error\x07 in a.mkv\n")
+        QTest::newRow("window title and a bell") << QByteArray("\x1b]0;mpv\x07"
+                                                               "Error\x07 in a.mkv\n")
                                                  << QStringList{"Error in a.mkv"};
     }
 
@@ -629,9 +627,7 @@ private slots:
         if (served) {
             const QString clip = _scratch.filePath(QStringLiteral("clip.mkv"));
             QProcess make;
-            make.start(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
-                                "-f", "lavfi", "-i", "sine=frequency=440", "-t", "2", "-c:v", "mpeg4", "-c:a",
-                                "mp2", "-shortest", clip});
+            make.start(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-f", "lavfi", "-i", "sine=frequency=440", "-t", "2", "-c:v", "mpeg4", "-c:a", "mp2", "-shortest", clip});
             QVERIFY2(make.waitForFinished(60000) && make.exitCode() == 0, make.readAllStandardError().constData());
             QFile clipFile(clip);
             QVERIFY(clipFile.open(QIODevice::ReadOnly));

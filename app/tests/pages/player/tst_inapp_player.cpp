@@ -76,24 +76,17 @@ QJsonObject playbackInfo()
 {
     QJsonObject externalSub = stream(4, "Subtitle", "eng", true, false, "English (external)");
     externalSub.insert("DeliveryUrl", "/Videos/i1/Subtitles/4/Stream.srt");
-    const QJsonObject source{{"Id", "src-1"}, {"Name", "1080p"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"},
-                             {"ETag", "tag"},
-                             {"MediaStreams", QJsonArray{stream(0, "Video", "", false, false, ""),
-                                                         stream(1, "Audio", "eng", false, true, "English"),
-                                                         stream(2, "Audio", "jpn", false, false, "Japanese"),
-                                                         stream(3, "Subtitle", "chi", false, false, "Chinese"),
-                                                         externalSub}}};
+    const QJsonObject source{{"Id", "src-1"}, {"Name", "1080p"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"}, {"ETag", "tag"}, {"MediaStreams", QJsonArray{stream(0, "Video", "", false, false, ""), stream(1, "Audio", "eng", false, true, "English"), stream(2, "Audio", "jpn", false, false, "Japanese"), stream(3, "Subtitle", "chi", false, false, "Chinese"), externalSub}}};
     return QJsonObject{{"PlaySessionId", "ps-page"}, {"MediaSources", QJsonArray{source}}};
 }
 
 Item movie()
 {
-    const QJsonObject o{{"Id", "i1"}, {"Name", "The Clip"}, {"Type", "Movie"}, {"ProductionYear", 2024},
-                        {"RunTimeTicks", qint64(40) * 10000000}};
+    const QJsonObject o{{"Id", "i1"}, {"Name", "The Clip"}, {"Type", "Movie"}, {"ProductionYear", 2024}, {"RunTimeTicks", qint64(40) * 10000000}};
     return Item::fromJson(json::parse(QJsonDocument(o).toJson(QJsonDocument::Compact)));
 }
 
-} // namespace
+}   // namespace
 
 class TestInAppPlayer : public QObject
 {
@@ -256,8 +249,7 @@ private slots:
         QFETCH(bool, ignoreSsl);
         QFETCH(bool, fastDecode);
         AppConfig config;
-        config = config.copyWith({.fastDecode = fastDecode, .enableMpvLog = log, .ignoreSSLCertificates = ignoreSsl,
-                                  .videoOut = libmpv ? VideoOut::libmpv : VideoOut::gpuNext});
+        config = config.copyWith({.fastDecode = fastDecode, .enableMpvLog = log, .ignoreSSLCertificates = ignoreSsl, .videoOut = libmpv ? VideoOut::libmpv : VideoOut::gpuNext});
         const QDateTime opened(QDate(2026, 3, 4), QTime(5, 6, 7));
         const QMap<QString, QString> o = PlayerScreenModel::mpvOptions(config, "/cfg/mpv", "/tmp/zelvo", opened);
         QCOMPARE(o.contains("scale"), libmpv);
@@ -325,7 +317,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(model->duration() > 0 && model->pos() > 0.3, "playback did not start", 60000);
         QCOMPARE(model->titleLine(), QStringLiteral("The Clip"));
         QCOMPARE(model->secondLine(), QStringLiteral("2024"));
-        QTRY_COMPARE_WITH_TIMEOUT(model->audioTracks().size(), 3, 10000);   // none, eng, jpn
+        QTRY_COMPARE_WITH_TIMEOUT(model->audioTracks().size(), 3, 10000);      // none, eng, jpn
         QTRY_COMPARE_WITH_TIMEOUT(model->subtitleTracks().size(), 3, 10000);   // none, inner, external
 
         // The controls appear with the pointer; the play button pauses.
@@ -595,7 +587,9 @@ private slots:
         QVERIFY(controlsWindow);
         QTRY_VERIFY2_WITH_TIMEOUT(controlsWindow->isVisible() && controlsWindow->width() == _h.window()->width(),
                                   qPrintable(QStringLiteral("controls window visible %1, %2 px wide")
-                                                 .arg(controlsWindow->isVisible()).arg(controlsWindow->width())), 10000);
+                                                 .arg(controlsWindow->isVisible())
+                                                 .arg(controlsWindow->width())),
+                                  10000);
         QQuickItem *fading = nullptr;
         for (QQuickItem *item : controlsWindow->contentItem()->childItems())
             if (QQuickItem *found = item->findChild<QQuickItem *>(QStringLiteral("fadingLayer")))

@@ -82,12 +82,7 @@ QJsonObject stream(int index, const QString &type, const QString &language, bool
 // A source of the clip: video, the two audio streams in `audio` order, the inner subtitle.
 QJsonObject source(const QString &id, const QString &name, const QStringList &audio, bool subtitleDefault)
 {
-    return QJsonObject{{"Id", id}, {"Name", name}, {"Container", "mkv"}, {"Path", "/media/" + id + ".mkv"},
-                       {"ETag", "tag"},
-                       {"MediaStreams", QJsonArray{stream(0, "Video", "", false),
-                                                   stream(1, "Audio", audio.value(0), true),
-                                                   stream(2, "Audio", audio.value(1), false),
-                                                   stream(3, "Subtitle", "chi", subtitleDefault)}}};
+    return QJsonObject{{"Id", id}, {"Name", name}, {"Container", "mkv"}, {"Path", "/media/" + id + ".mkv"}, {"ETag", "tag"}, {"MediaStreams", QJsonArray{stream(0, "Video", "", false), stream(1, "Audio", audio.value(0), true), stream(2, "Audio", audio.value(1), false), stream(3, "Subtitle", "chi", subtitleDefault)}}};
 }
 
 QJsonObject itemJson(const QString &id, const QString &name)
@@ -97,8 +92,7 @@ QJsonObject itemJson(const QString &id, const QString &name)
 
 QJsonObject episodeJson(const QString &id, const QString &name, int number)
 {
-    return QJsonObject{{"Id", id}, {"Name", name}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"SeriesName", "The Show"},
-                       {"ParentIndexNumber", 1}, {"IndexNumber", number}, {"RunTimeTicks", 40 * kTicksPerSecond}};
+    return QJsonObject{{"Id", id}, {"Name", name}, {"Type", "Episode"}, {"SeriesId", "s1"}, {"SeriesName", "The Show"}, {"ParentIndexNumber", 1}, {"IndexNumber", number}, {"RunTimeTicks", 40 * kTicksPerSecond}};
 }
 
 Item toItem(const QJsonObject &o)
@@ -124,14 +118,13 @@ FakeHandler brokenAt(const QByteArray &clip, qint64 cut)
         r.withHeader("Accept-Ranges", "bytes");
         if (request.hasHeader("Range")) {
             r.status = 206;
-            r.withHeader("Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(clip.size() - 1)
-                                              + '/' + QByteArray::number(clip.size()));
+            r.withHeader("Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(clip.size() - 1) + '/' + QByteArray::number(clip.size()));
         }
         return r;
     };
 }
 
-} // namespace
+}   // namespace
 
 class TestInAppSession : public QObject
 {
@@ -139,9 +132,9 @@ class TestInAppSession : public QObject
 
     PageHarness _h;
     QTemporaryDir _clipDir;
-    QByteArray _clip;       // audio eng, jpn
-    QByteArray _clipJpn;    // audio jpn, eng
-    QByteArray _clipOther;  // audio fre, ger
+    QByteArray _clip;        // audio eng, jpn
+    QByteArray _clipJpn;     // audio jpn, eng
+    QByteArray _clipOther;   // audio fre, ger
     qint64 _serverId = -1;
     QStringList _toasts;
 
@@ -232,8 +225,8 @@ private slots:
     // over only once playback got 10 s past the place of the retry, which it never does.
     void brokenStream_data()
     {
-        QTest::addColumn<double>("cutAt");      // seconds of the clip before the break (0: the header)
-        QTest::addColumn<double>("startAt");    // where the page starts playing
+        QTest::addColumn<double>("cutAt");     // seconds of the clip before the break (0: the header)
+        QTest::addColumn<double>("startAt");   // where the page starts playing
         QTest::newRow("cut inside the header") << 0.0 << 0.0;
         QTest::newRow("loads, then always breaks at the same place") << 24.0 << 18.0;
     }
@@ -242,8 +235,7 @@ private slots:
         QFETCH(double, cutAt);
         QFETCH(double, startAt);
         const QString id = QStringLiteral("b%1").arg(int(cutAt));
-        serveItem(id, QJsonObject{{"PlaySessionId", "ps-" + id},
-                                  {"MediaSources", QJsonArray{source("src-" + id, "1080p", {"eng", "jpn"}, false)}}});
+        serveItem(id, QJsonObject{{"PlaySessionId", "ps-" + id}, {"MediaSources", QJsonArray{source("src-" + id, "1080p", {"eng", "jpn"}, false)}}});
         // The clip's bytes are about even over its length.
         const qint64 cut = cutAt > 0 ? qint64(double(_clip.size()) * cutAt / 40.0) : 300;
         serveStream(id, brokenAt(_clip, cut));
@@ -255,15 +247,15 @@ private slots:
         QList<QList<qint64>> seeks;
         QMetaObject::Connection watch = connect(&_h.server(), &FakeHttpServer::requestReceived, this,
                                                 [&](const FakeRequest &request) {
-            if (!request.path.endsWith("/Videos/" + id + "/stream.mkv"))
-                return;
-            if (firstByte(request) == 0) {
-                loads << request.elapsedMs;
-                seeks << QList<qint64>();
-            } else if (!seeks.isEmpty()) {
-                seeks.last() << firstByte(request);
-            }
-        });
+                                                    if (!request.path.endsWith("/Videos/" + id + "/stream.mkv"))
+                                                        return;
+                                                    if (firstByte(request) == 0) {
+                                                        loads << request.elapsedMs;
+                                                        seeks << QList<qint64>();
+                                                    } else if (!seeks.isEmpty()) {
+                                                        seeks.last() << firstByte(request);
+                                                    }
+                                                });
         const auto unwatch = qScopeGuard([&] { disconnect(watch); });
 
         PlaybackData data;
@@ -293,7 +285,10 @@ private slots:
             for (qsizetype i = 1; i < seeks.size(); ++i)
                 QVERIFY2(nearest(seeks.at(i)) >= between,
                          qPrintable(QStringLiteral("load %1 read from byte %2 of %3 (the break: %4)")
-                                        .arg(i + 1).arg(nearest(seeks.at(i))).arg(_clip.size()).arg(cut)));
+                                        .arg(i + 1)
+                                        .arg(nearest(seeks.at(i)))
+                                        .arg(_clip.size())
+                                        .arg(cut)));
         }
         _h.clear();
         QVERIFY(Mpv::waitForShutdowns(20000));
@@ -311,15 +306,10 @@ private slots:
         const QJsonObject e1 = episodeJson(QStringLiteral("e1"), QStringLiteral("Pilot"), 1);
         const QJsonObject e2 = episodeJson(QStringLiteral("e2"), QStringLiteral("Second"), 2);
         const QJsonObject e3 = episodeJson(QStringLiteral("e3"), QStringLiteral("Third"), 3);
-        serveItem("e1", QJsonObject{{"PlaySessionId", "ps-e1"},
-                                    {"MediaSources", QJsonArray{source("a1", "1080p", {"eng", "jpn"}, false),
-                                                                source("a2", "720p", {"eng", "jpn"}, false)}}});
-        serveItem("e2", QJsonObject{{"PlaySessionId", "ps-e2"},
-                                    {"MediaSources", QJsonArray{source("b1", "720p", {"jpn", "eng"}, true),
-                                                                source("b2", "1080p", {"jpn", "eng"}, true)}}});
+        serveItem("e1", QJsonObject{{"PlaySessionId", "ps-e1"}, {"MediaSources", QJsonArray{source("a1", "1080p", {"eng", "jpn"}, false), source("a2", "720p", {"eng", "jpn"}, false)}}});
+        serveItem("e2", QJsonObject{{"PlaySessionId", "ps-e2"}, {"MediaSources", QJsonArray{source("b1", "720p", {"jpn", "eng"}, true), source("b2", "1080p", {"jpn", "eng"}, true)}}});
         serveStream("e1", FakeResponse::of(200, _clip).withHeader("Content-Type", "video/x-matroska"));
-        serveItem("e3", QJsonObject{{"PlaySessionId", "ps-e3"},
-                                    {"MediaSources", QJsonArray{source("c1", "720p", {"fre", "ger"}, true)}}});
+        serveItem("e3", QJsonObject{{"PlaySessionId", "ps-e3"}, {"MediaSources", QJsonArray{source("c1", "720p", {"fre", "ger"}, true)}}});
         serveStream("e2", FakeResponse::of(200, _clipJpn).withHeader("Content-Type", "video/x-matroska"));
         serveStream("e3", FakeResponse::of(200, _clipOther).withHeader("Content-Type", "video/x-matroska"));
         _h.server().on("GET", "/emby/Shows/s1/Episodes",
@@ -394,8 +384,7 @@ private slots:
             auto resetting = AppConfigCubit::instance()->update({.bufferSize = 300, .enableMpvLog = false});
             QCoro::waitFor(std::move(resetting));
         });
-        serveItem("m1", QJsonObject{{"PlaySessionId", "ps-m1"},
-                                    {"MediaSources", QJsonArray{source("src-m1", "1080p", {"eng", "jpn"}, false)}}});
+        serveItem("m1", QJsonObject{{"PlaySessionId", "ps-m1"}, {"MediaSources", QJsonArray{source("src-m1", "1080p", {"eng", "jpn"}, false)}}});
         serveStream("m1", FakeResponse::of(200, _clip).withHeader("Content-Type", "video/x-matroska"));
         const QDir logs(AppConfigCubit::configDir() + QStringLiteral("/Logs"));
         const QStringList before = logs.entryList({"*.log"}, QDir::Files);
@@ -429,8 +418,7 @@ private slots:
         const QDateTime named = QDateTime::fromString(name.chopped(4), QStringLiteral("yy-MM-dd_HH-mm-ss")).addYears(100);
         QVERIFY2(named.isValid(), qPrintable(name));
         QVERIFY2(named >= openedFrom.addMSecs(-openedFrom.time().msec()) && named <= openedBy,
-                 qPrintable(QStringLiteral("%1 opened between %2 and %3").arg(name, openedFrom.toString(Qt::ISODateWithMs),
-                                                                              openedBy.toString(Qt::ISODateWithMs))));
+                 qPrintable(QStringLiteral("%1 opened between %2 and %3").arg(name, openedFrom.toString(Qt::ISODateWithMs), openedBy.toString(Qt::ISODateWithMs))));
         QFile file(logs.filePath(name));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();

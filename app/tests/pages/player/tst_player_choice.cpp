@@ -72,7 +72,7 @@ QStringList describe(const QList<Track> &tracks)
     return lines;
 }
 
-} // namespace
+}   // namespace
 
 class TestPlayerChoice : public QObject
 {
@@ -106,22 +106,46 @@ private slots:
 
         const QList<MediaSource> three{source("a", "1080p"), source("b", "4K HDR"), source("c", "720p")};
         // Standard cases.
-        QTest::newRow("by id") << three << "b" << 2 << "720p" << "" << "b";
-        QTest::newRow("by name") << three << "" << 0 << "720p" << "" << "c";
-        QTest::newRow("by position") << three << "" << 2 << "" << "" << "c";
-        QTest::newRow("preferred version") << three << "" << -100 << "" << "4K" << "b";
-        QTest::newRow("first") << three << "" << -100 << "" << "" << "a";
+        QTest::newRow("by id") << three << "b" << 2 << "720p"
+                               << ""
+                               << "b";
+        QTest::newRow("by name") << three << "" << 0 << "720p"
+                                 << ""
+                                 << "c";
+        QTest::newRow("by position") << three << "" << 2 << ""
+                                     << ""
+                                     << "c";
+        QTest::newRow("preferred version") << three << "" << -100 << ""
+                                           << "4K"
+                                           << "b";
+        QTest::newRow("first") << three << "" << -100 << ""
+                               << ""
+                               << "a";
         // Fall-backs, in order.
-        QTest::newRow("unknown id: the name") << three << "zz" << 0 << "720p" << "4K" << "c";
-        QTest::newRow("unknown id and name: the position") << three << "zz" << 2 << "none" << "4K" << "c";
+        QTest::newRow("unknown id: the name") << three << "zz" << 0 << "720p"
+                                              << "4K"
+                                              << "c";
+        QTest::newRow("unknown id and name: the position") << three << "zz" << 2 << "none"
+                                                           << "4K"
+                                                           << "c";
         QTest::newRow("position beyond the end: the preferred version")
-            << three << "zz" << 3 << "none" << "4K" << "b";
-        QTest::newRow("negative position ignored") << three << "" << -1 << "" << "" << "a";
-        QTest::newRow("preferred rule that matches nothing: the first") << three << "" << 7 << "" << "8K" << "a";
+            << three << "zz" << 3 << "none"
+            << "4K"
+            << "b";
+        QTest::newRow("negative position ignored") << three << "" << -1 << ""
+                                                   << ""
+                                                   << "a";
+        QTest::newRow("preferred rule that matches nothing: the first") << three << "" << 7 << ""
+                                                                        << "8K"
+                                                                        << "a";
         // Edge cases.
-        QTest::newRow("empty list: none") << QList<MediaSource>{} << "a" << 0 << "1080p" << "4K" << "";
+        QTest::newRow("empty list: none") << QList<MediaSource>{} << "a" << 0 << "1080p"
+                                          << "4K"
+                                          << "";
         QTest::newRow("two with the name: the first of them")
-            << QList<MediaSource>{source("x", "Same"), source("y", "Same")} << "" << 1 << "Same" << "" << "x";
+            << QList<MediaSource>{source("x", "Same"), source("y", "Same")} << "" << 1 << "Same"
+            << ""
+            << "x";
     }
 
     void findBestSource()

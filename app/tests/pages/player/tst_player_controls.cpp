@@ -39,7 +39,8 @@ class StandInPlayer : public QObject
     Q_PROPERTY(QVariantList subtitleTracks MEMBER subtitleTracks NOTIFY stateChanged)
 
 public:
-    explicit StandInPlayer(const ManualTimerSource &clock) : _clock(clock) {}
+    explicit StandInPlayer(const ManualTimerSource &clock)
+        : _clock(clock) {}
 
     double pos = 300;
     double duration = 7200;
@@ -124,7 +125,8 @@ private:
 class EventCounter : public QObject
 {
 public:
-    EventCounter(QEvent::Type type, int *count) : _type(type), _count(count) {}
+    EventCounter(QEvent::Type type, int *count)
+        : _type(type), _count(count) {}
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -268,10 +270,14 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("call");   // what the action itself asked of the player
-        QTest::newRow("a click on the seek bar") << "seekBar" << "seekTo";
-        QTest::newRow("a speed chosen from its menu") << "speedMenu" << "setSpeed";
-        QTest::newRow("the mute button") << "mute" << "setVolume";
-        QTest::newRow("the play button") << "play" << "pause";
+        QTest::newRow("a click on the seek bar") << "seekBar"
+                                                 << "seekTo";
+        QTest::newRow("a speed chosen from its menu") << "speedMenu"
+                                                      << "setSpeed";
+        QTest::newRow("the mute button") << "mute"
+                                         << "setVolume";
+        QTest::newRow("the play button") << "play"
+                                         << "pause";
     }
     void keysAfterPointerActions()
     {

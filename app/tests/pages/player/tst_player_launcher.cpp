@@ -96,7 +96,7 @@ EmbyServer sampleServer(qint64 id)
     return EmbyServer(f);
 }
 
-} // namespace
+}   // namespace
 
 class TestPlayerLauncher : public QObject
 {
@@ -105,13 +105,13 @@ class TestPlayerLauncher : public QObject
     QTemporaryDir _support;
     QTemporaryDir _scratch;
     FakeBridge _bridge;
-    QStringList _events;             // what happened to the main window, in order
+    QStringList _events;   // what happened to the main window, in order
     bool _maximized = false;
     bool _hidden = false;
-    QList<QVariantMap> _placed;      // setWindowGeometry calls
+    QList<QVariantMap> _placed;   // setWindowGeometry calls
     QMap<qint64, EmbyServer> _servers;
     QList<EmbyServer> _saved;
-    QStringList _serverCalls;        // "save:<id>", "reload"
+    QStringList _serverCalls;   // "save:<id>", "reload"
     QList<std::tuple<qint64, QString, bool>> _trakt;
     int _run = 0;
 
@@ -159,15 +159,14 @@ private slots:
         HostChannels::setBridge(&_bridge);
         _bridge.registry.setMethodCallHandler(QString::fromLatin1(kWindowControllerChannel),
                                               [this](const MethodCall &call) {
-            if (call.method == QLatin1String("getWindowGeometry"))
-                return MethodResult::success(QVariantMap{{"x", 10.0}, {"y", 20.0}, {"width", 800.0},
-                                                         {"height", 600.0}});
-            if (call.method == QLatin1String("setWindowGeometry")) {
-                _placed.append(call.arguments.toMap());
-                return MethodResult::success();
-            }
-            return MethodResult::notImplemented();
-        });
+                                                  if (call.method == QLatin1String("getWindowGeometry"))
+                                                      return MethodResult::success(QVariantMap{{"x", 10.0}, {"y", 20.0}, {"width", 800.0}, {"height", 600.0}});
+                                                  if (call.method == QLatin1String("setWindowGeometry")) {
+                                                      _placed.append(call.arguments.toMap());
+                                                      return MethodResult::success();
+                                                  }
+                                                  return MethodResult::notImplemented();
+                                              });
 
         ZelvoPlayerServices &s = ZelvoPlayer::services();
         s.hideWindow = [this] { _events << QStringLiteral("hide"); _hidden = true; };
@@ -270,7 +269,7 @@ private slots:
         const QList<QByteArray> modes = readFile(record("mode")).split(' ');
         QCOMPARE(modes.size(), 2);
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         const QFileDevice::Permissions fileMode(modes.at(0).toInt(nullptr, 16));
         const QFileDevice::Permissions dirMode(modes.at(1).toInt(nullptr, 16));
         QCOMPARE(fileMode & (others | QFileDevice::ExeOwner), QFileDevice::Permissions());
@@ -319,7 +318,7 @@ private slots:
         playback.replace("\"@item@\"", json::dump(sampleItem().toJson()));
         playback.replace("\"@playbackInfo@\"", json::dump(samplePlaybackInfo().toJson()));
         const QByteArray expected = "{\"playerConfig\":" + json::dump(AppConfigCubit::instance()->state().toJson())
-                                    + ",\"playbackData\":" + playback + "}";
+            + ",\"playbackData\":" + playback + "}";
 
         script({});
         QCOMPARE(play(data), std::optional<bool>(true));
@@ -338,14 +337,14 @@ private slots:
         out += "#sleep 1000\n";
         out += "{\"type\":\"somethingNew\",\"data\":1}\r";
         out += "{\"type\":\"updatePlayerConfig\",\"data\":{\"lastVolume\":\"loud\"}}\r";   // wrong type: dropped
-        out += "{\"type\":\"updateLastWatchedDate\",\"data\":99}\r\n";                        // no such server
-        out += "\xff\xfe{\"type\":\"updateLastWatchedDate\",\"data\":7}\n";                  // not UTF-8
+        out += "{\"type\":\"updateLastWatchedDate\",\"data\":99}\r\n";                     // no such server
+        out += "\xff\xfe{\"type\":\"updateLastWatchedDate\",\"data\":7}\n";                // not UTF-8
         out += "not json at all\n";
         out += "{\"type\":\"updatePlayerConfig\",\"data\":{\"lastRate\":1.5,\"lastVolume\":40.9}}\r";
         out += "{\"type\":\"updateLastWatchedDate\",\"data\":7}\r\n";
         out += "{\"type\":\"addTraktHistory\",\"embyServerId\":7,\"item\":{\"Id\":\"item-9\",\"Name\":\"Nine\","
                "\"Type\":\"Episode\"}}\n";
-        out += "{\"type\":\"addTraktHistory\",\"embyServerId\":7,\"item\":[]}\n";               // bad item
+        out += "{\"type\":\"addTraktHistory\",\"embyServerId\":7,\"item\":[]}\n";   // bad item
         out += "{\"type\":\"updatePlayerConfig\",\"data\":{\"x\":40.7,\"y\":50.2,\"width\":1024.0,"
                "\"height\":576.0}}";
         script(out);

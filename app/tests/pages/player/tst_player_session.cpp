@@ -73,12 +73,7 @@ QJsonObject mediaSourceJson(const QString &id, const QString &name)
 {
     QJsonObject externalSub = stream(4, "Subtitle", "eng", true, false, "English");
     externalSub.insert("DeliveryUrl", "/Videos/i1/Subtitles/4/Stream.srt");
-    return QJsonObject{{"Id", id}, {"Name", name}, {"Container", "mkv"}, {"Path", "/media/" + id + ".mkv"},
-                       {"ETag", "tag"}, {"RunTimeTicks", qint64(1200) * 10000000},
-                       {"MediaStreams", QJsonArray{stream(0, "Video", "", false),
-                                                   stream(1, "Audio", "eng", false, true, "English"),
-                                                   stream(2, "Audio", "jpn", false, false, "Japanese"),
-                                                   stream(3, "Subtitle", "chi", false, false, "Chinese"), externalSub}}};
+    return QJsonObject{{"Id", id}, {"Name", name}, {"Container", "mkv"}, {"Path", "/media/" + id + ".mkv"}, {"ETag", "tag"}, {"RunTimeTicks", qint64(1200) * 10000000}, {"MediaStreams", QJsonArray{stream(0, "Video", "", false), stream(1, "Audio", "eng", false, true, "English"), stream(2, "Audio", "jpn", false, false, "Japanese"), stream(3, "Subtitle", "chi", false, false, "Chinese"), externalSub}}};
 }
 
 QJsonObject playbackInfoJson(const QString &session, const QJsonArray &sources)
@@ -123,8 +118,7 @@ QString trackList(int selectedAudio = 1, int selectedSub = 1, const QString &ext
                     QJsonObject{{"id", 2}, {"type", "audio"}, {"lang", "jpn"}, {"selected", selectedAudio == 2}, {"external", false}},
                     QJsonObject{{"id", 1}, {"type", "sub"}, {"lang", "chi"}, {"selected", selectedSub == 1}, {"external", false}}};
     if (!externalUrl.isEmpty())
-        list.append(QJsonObject{{"id", 2}, {"type", "sub"}, {"lang", "eng"}, {"selected", selectedSub == 2},
-                                {"external", true}, {"external-filename", externalUrl}});
+        list.append(QJsonObject{{"id", 2}, {"type", "sub"}, {"lang", "eng"}, {"selected", selectedSub == 2}, {"external", true}, {"external-filename", externalUrl}});
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
 
@@ -143,7 +137,7 @@ QStringList keysInOrder(const QByteArray &body)
     return keys;
 }
 
-} // namespace
+}   // namespace
 
 class TestPlayerSession : public QObject
 {
@@ -262,8 +256,7 @@ private slots:
         QStringList observed;
         for (const Mpv::Observed &property : ZelvoPlayerCubit::observedProperties())
             observed.append(property.name);
-        QCOMPARE(observed, (QStringList{"time-pos", "demuxer-cache-time", "duration", "speed", "volume", "pause",
-                                          "cache-speed", "paused-for-cache", "seeking", "track-list", "current-vo"}));
+        QCOMPARE(observed, (QStringList{"time-pos", "demuxer-cache-time", "duration", "speed", "volume", "pause", "cache-speed", "paused-for-cache", "seeking", "track-list", "current-vo"}));
         QCOMPARE(p.last("speed"), QStringLiteral("1.0"));
         QCOMPARE(p.last("volume"), QStringLiteral("100"));
         QCOMPARE(p.last("demuxer-max-bytes"), QStringLiteral("314572800"));
@@ -663,13 +656,20 @@ private slots:
         QTest::addColumn<QString>("duration");
         QTest::addColumn<bool>("exits");
         QTest::addColumn<bool>("retries");
-        QTest::newRow("end at 89 %") << 0 << "89.0" << "100.0" << false << true;
-        QTest::newRow("end at 90 %") << 0 << "90.0" << "100.0" << true << false;
-        QTest::newRow("end without duration") << 0 << "0" << "0" << true << false;
-        QTest::newRow("stopped") << 2 << "10.0" << "100.0" << false << false;
-        QTest::newRow("quit") << 3 << "10.0" << "100.0" << true << false;
-        QTest::newRow("redirect, no error") << 5 << "10.0" << "100.0" << false << false;
-        QTest::newRow("redirect with error") << 5 << "10.0" << "100.0" << false << true;
+        QTest::newRow("end at 89 %") << 0 << "89.0"
+                                     << "100.0" << false << true;
+        QTest::newRow("end at 90 %") << 0 << "90.0"
+                                     << "100.0" << true << false;
+        QTest::newRow("end without duration") << 0 << "0"
+                                              << "0" << true << false;
+        QTest::newRow("stopped") << 2 << "10.0"
+                                 << "100.0" << false << false;
+        QTest::newRow("quit") << 3 << "10.0"
+                              << "100.0" << true << false;
+        QTest::newRow("redirect, no error") << 5 << "10.0"
+                                            << "100.0" << false << false;
+        QTest::newRow("redirect with error") << 5 << "10.0"
+                                             << "100.0" << false << true;
     }
     void endOfFile()
     {
@@ -737,11 +737,7 @@ private slots:
     {
         setLanguages(StreamLanguage::def, StreamLanguage::def);
         // The next episode has its audio in other languages: fre (the server's default), ger.
-        const QJsonObject other{{"Id", "src-e2"}, {"Name", "1080p"}, {"Container", "mkv"}, {"Path", "/media/e2.mkv"},
-                                {"MediaStreams", QJsonArray{stream(0, "Video", "", false),
-                                                            stream(1, "Audio", "fre", false, true),
-                                                            stream(2, "Audio", "ger", false, false),
-                                                            stream(3, "Subtitle", "chi", false, true)}}};
+        const QJsonObject other{{"Id", "src-e2"}, {"Name", "1080p"}, {"Container", "mkv"}, {"Path", "/media/e2.mkv"}, {"MediaStreams", QJsonArray{stream(0, "Video", "", false), stream(1, "Audio", "fre", false, true), stream(2, "Audio", "ger", false, false), stream(3, "Subtitle", "chi", false, true)}}};
         serveTwoEpisodes(QJsonArray{other});
         auto s = startFirstEpisode();
         QTRY_VERIFY_WITH_TIMEOUT(s->cubit->getNextEpisode().has_value(), 10000);

@@ -16,7 +16,7 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-} // namespace
+}   // namespace
 
 class TestPlayerStartupFile : public QObject
 {

@@ -89,7 +89,7 @@ QList<Item> items(const QString &prefix, int count, int from = 0)
 const QList<bool> kMoviesSeries{true, true, false, false, false, false, false};
 const QList<bool> kPeople{false, false, false, false, false, false, true};
 
-} // namespace
+}   // namespace
 
 class TestSearchCubit : public QObject
 {
@@ -132,11 +132,16 @@ private slots:
     {
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("word as typed") << "dune" << "dune";
-        QTest::newRow("one character gets a dot") << "x" << "x.";
-        QTest::newRow("two characters unchanged") << "xy" << "xy";
-        QTest::newRow("a single space, untrimmed") << " " << " .";
-        QTest::newRow("spaces around kept") << " ab " << " ab ";
+        QTest::newRow("word as typed") << "dune"
+                                       << "dune";
+        QTest::newRow("one character gets a dot") << "x"
+                                                  << "x.";
+        QTest::newRow("two characters unchanged") << "xy"
+                                                  << "xy";
+        QTest::newRow("a single space, untrimmed") << " "
+                                                   << " .";
+        QTest::newRow("spaces around kept") << " ab "
+                                            << " ab ";
     }
     void oneRequestPerServer()
     {

@@ -108,8 +108,8 @@ class TestSearchScreen : public QObject
     {
         SearchScreenHolder *h = holder();
         return h && h->currentResult()
-                   ? _h.find(QStringLiteral("searchResultList_%1").arg(h->currentResult()->serverId()))
-                   : nullptr;
+            ? _h.find(QStringLiteral("searchResultList_%1").arg(h->currentResult()->serverId()))
+            : nullptr;
     }
     bool visible(const QString &name) const
     {
@@ -155,9 +155,12 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("word") << "alien" << "alien";
-        QTest::newRow("one character gets a dot") << "x" << "x.";
-        QTest::newRow("a space, untrimmed") << " " << " .";
+        QTest::newRow("word") << "alien"
+                              << "alien";
+        QTest::newRow("one character gets a dot") << "x"
+                                                  << "x.";
+        QTest::newRow("a space, untrimmed") << " "
+                                            << " .";
     }
     void typedQueryShowsResults()
     {

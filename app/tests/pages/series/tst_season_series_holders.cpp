@@ -71,10 +71,14 @@ const QString seriesJson = QStringLiteral(
 QString kindOf(int status)
 {
     switch (LoadStatus::Status(status)) {
-    case LoadStatus::Idle: return QStringLiteral("idle");
-    case LoadStatus::Loading: return QStringLiteral("loading");
-    case LoadStatus::Success: return QStringLiteral("success");
-    case LoadStatus::Failure: return QStringLiteral("failure");
+    case LoadStatus::Idle:
+        return QStringLiteral("idle");
+    case LoadStatus::Loading:
+        return QStringLiteral("loading");
+    case LoadStatus::Success:
+        return QStringLiteral("success");
+    case LoadStatus::Failure:
+        return QStringLiteral("failure");
     }
     return QString();
 }
@@ -85,7 +89,7 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-} // namespace
+}   // namespace
 
 class TestSeasonSeriesHolders : public QObject
 {
@@ -110,15 +114,15 @@ class TestSeasonSeriesHolders : public QObject
     {
         _server.onRegex("GET", QRegularExpression(QStringLiteral("^%1/emby/Users/u-carol/Items/([^/]+)$").arg(root)),
                         [this](const FakeRequest &request) {
-            if (_failItems)
-                return FakeResponse::of(500, "item broken");
-            const QString id = request.path.section(QLatin1Char('/'), -1);
-            if (id == QLatin1String("ser1"))
-                return FakeResponse::json(seriesJson.toUtf8());
-            if (id == QLatin1String("sea1"))
-                return FakeResponse::json(seasonOneJson.toUtf8());
-            return FakeResponse::of(404);
-        });
+                            if (_failItems)
+                                return FakeResponse::of(500, "item broken");
+                            const QString id = request.path.section(QLatin1Char('/'), -1);
+                            if (id == QLatin1String("ser1"))
+                                return FakeResponse::json(seriesJson.toUtf8());
+                            if (id == QLatin1String("sea1"))
+                                return FakeResponse::json(seasonOneJson.toUtf8());
+                            return FakeResponse::of(404);
+                        });
         _server.on("GET", root + "/emby/Shows/ser1/Episodes", [this](const FakeRequest &request) {
             if (_failEpisodes)
                 return FakeResponse::of(500, "episodes broken");
@@ -132,9 +136,7 @@ class TestSeasonSeriesHolders : public QObject
                 items = items.mid(0, request.queryItem(QStringLiteral("Limit")).toInt());
             return FakeResponse::json(listBody(items));
         });
-        _server.on("GET", root + "/emby/Shows/ser1/Seasons", FakeResponse::json(listBody(
-            {R"({"Id":"sea1","Name":"Season 1","Type":"Season","SeriesId":"ser1","IndexNumber":1})",
-             R"({"Id":"sea2","Name":"Season 2","Type":"Season","SeriesId":"ser1","IndexNumber":2})"})));
+        _server.on("GET", root + "/emby/Shows/ser1/Seasons", FakeResponse::json(listBody({R"({"Id":"sea1","Name":"Season 1","Type":"Season","SeriesId":"ser1","IndexNumber":1})", R"({"Id":"sea2","Name":"Season 2","Type":"Season","SeriesId":"ser1","IndexNumber":2})"})));
         _server.on("GET", root + "/emby/Shows/NextUp", [this](const FakeRequest &) {
             if (_failNextUp)
                 return FakeResponse::of(500, "next up broken");
@@ -346,7 +348,7 @@ private slots:
         const int played = holder.episodes()->roleNames().key("played");
         QVERIFY(holder.episodes()->data(holder.episodes()->index(0), played).toBool());
         QCOMPARE(holder.cubit()->episodes()->first().userData->played, true);   // the kept list too
-        QCOMPARE(_server.requestCount(), asked + 3);   // the three changes, no reload
+        QCOMPARE(_server.requestCount(), asked + 3);                            // the three changes, no reload
 
         // Another server's change of the same id changes nothing.
         holder.cubit()->updateItemIfNeed(*_emby.id() + 100, QStringLiteral("e1-1"), UserData());

@@ -111,7 +111,7 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-} // namespace
+}   // namespace
 
 class TestSeasonSeriesScreens : public QObject
 {
@@ -163,13 +163,13 @@ class TestSeasonSeriesScreens : public QObject
         FakeHttpServer &server = _h.server();
         server.onRegex("GET", QRegularExpression(QStringLiteral("^/emby/Users/u-carol/Items/([^/]+)$")),
                        [](const FakeRequest &request) {
-            const QString id = request.path.section(QLatin1Char('/'), -1);
-            if (id == QLatin1String("ser1"))
-                return FakeResponse::json(seriesJson.toUtf8());
-            if (id == QLatin1String("sea1"))
-                return FakeResponse::json(seasonJson.toUtf8());
-            return FakeResponse::of(404);
-        });
+                           const QString id = request.path.section(QLatin1Char('/'), -1);
+                           if (id == QLatin1String("ser1"))
+                               return FakeResponse::json(seriesJson.toUtf8());
+                           if (id == QLatin1String("sea1"))
+                               return FakeResponse::json(seasonJson.toUtf8());
+                           return FakeResponse::of(404);
+                       });
         server.on("GET", "/emby/Shows/ser1/Episodes", [](const FakeRequest &request) {
             const QString seasonId = request.queryItem(QStringLiteral("SeasonId"));
             QStringList items = seasonId.isEmpty() ? seasonEpisodes(1) + seasonEpisodes(2)
@@ -178,9 +178,7 @@ class TestSeasonSeriesScreens : public QObject
                 items = items.mid(0, request.queryItem(QStringLiteral("Limit")).toInt());
             return FakeResponse::json(listBody(items));
         });
-        server.on("GET", "/emby/Shows/ser1/Seasons", FakeResponse::json(listBody(
-            {R"({"Id":"sea1","Name":"Season 1","Type":"Season","SeriesId":"ser1","IndexNumber":1,"PrimaryImageAspectRatio":0.67})",
-             R"({"Id":"sea2","Name":"Season 2","Type":"Season","SeriesId":"ser1","IndexNumber":2,"PrimaryImageAspectRatio":0.67})"})));
+        server.on("GET", "/emby/Shows/ser1/Seasons", FakeResponse::json(listBody({R"({"Id":"sea1","Name":"Season 1","Type":"Season","SeriesId":"ser1","IndexNumber":1,"PrimaryImageAspectRatio":0.67})", R"({"Id":"sea2","Name":"Season 2","Type":"Season","SeriesId":"ser1","IndexNumber":2,"PrimaryImageAspectRatio":0.67})"})));
         server.on("GET", "/emby/Shows/NextUp", FakeResponse::json(listBody({})));
         server.on("GET", "/emby/Items/ser1/Similar", FakeResponse::json(listBody({})));
         server.on("GET", "/emby/Users/u-carol/Items",
@@ -314,8 +312,12 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("itemId");
-        QTest::newRow("series name") << "seriesNameArea" << "/series" << "sea1";
-        QTest::newRow("episode row") << "episodeClickArea" << "/playbackInfo" << "e1-1";
+        QTest::newRow("series name") << "seriesNameArea"
+                                     << "/series"
+                                     << "sea1";
+        QTest::newRow("episode row") << "episodeClickArea"
+                                     << "/playbackInfo"
+                                     << "e1-1";
     }
 
     void seasonLinks()
@@ -388,8 +390,8 @@ private slots:
         QQuickItem *row = visible(QStringLiteral("seasonsSection_row"));
         QVERIFY(row);
         QQuickItem *tile = QTest::qWaitFor([&] { return PageHarness::findIn(row, QStringLiteral("itemCover_0")) != nullptr; }, 5000)
-                               ? PageHarness::findIn(row, QStringLiteral("itemCover_0"))
-                               : nullptr;
+            ? PageHarness::findIn(row, QStringLiteral("itemCover_0"))
+            : nullptr;
         QVERIFY(tile);
         // Scrolled so that the tile shows in the window.
         QQuickItem *scroller = visible(QStringLiteral("seriesPage"));

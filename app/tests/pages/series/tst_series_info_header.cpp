@@ -47,11 +47,11 @@ QByteArray headerPicture(QSize size, bool logo)
 QVariantMap series(bool ended)
 {
     const QString json = QStringLiteral(
-        R"({"Id":"ser1","Name":"Harbour Lights","Type":"Series","CommunityRating":8.36,)"
-        R"("PremiereDate":"2019-04-01T00:00:00.0000000Z",%1"ChildCount":3,)"
-        R"("Genres":["Drama","Crime"],"OfficialRating":"TV-14",)"
-        R"("Overview":"A port town keeps its secrets through three winters.",)"
-        R"("BackdropImageTags":["b1"],"ImageTags":{"Logo":"l1"}})")
+                             R"({"Id":"ser1","Name":"Harbour Lights","Type":"Series","CommunityRating":8.36,)"
+                             R"("PremiereDate":"2019-04-01T00:00:00.0000000Z",%1"ChildCount":3,)"
+                             R"("Genres":["Drama","Crime"],"OfficialRating":"TV-14",)"
+                             R"("Overview":"A port town keeps its secrets through three winters.",)"
+                             R"("BackdropImageTags":["b1"],"ImageTags":{"Logo":"l1"}})")
                              .arg(ended ? QStringLiteral(R"("EndDate":"2021-12-01T00:00:00.0000000Z",)") : QString());
     return QJsonDocument::fromJson(json.toUtf8()).object().toVariantMap();
 }
@@ -61,7 +61,7 @@ QString textOf(QQuickItem *item)
     return item ? item->property("text").toString() : QString();
 }
 
-} // namespace
+}   // namespace
 
 class TestSeriesInfoHeader : public QObject
 {

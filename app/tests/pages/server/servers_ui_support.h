@@ -111,4 +111,4 @@ inline QString text(PageHarness &h, const QString &objectName)
     return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(objectName);
 }
 
-} // namespace servers_ui
+}   // namespace servers_ui

@@ -38,7 +38,8 @@ private slots:
         _http.setDefaultResponse(FakeResponse::notFound());
         _http.on("HEAD", "/icon.png", FakeResponse::of(200).withHeader("Content-Type", "image/png"));
         _http.on("HEAD", "/a.json", FakeResponse::of(200).withHeader("Content-Type", "application/json"));
-        _http.on("GET", "/a.json", FakeResponse::json("{\"url\":\"http:/" "/elsewhere.invalid/x.json\",\"name\":\"A\"}"));
+        _http.on("GET", "/a.json", FakeResponse::json("{\"url\":\"http:/"
+                                                      "/elsewhere.invalid/x.json\",\"name\":\"A\"}"));
         _http.on("HEAD", "/broken.json", FakeResponse::of(200).withHeader("Content-Type", "application/json"));
         // A HEAD answer carries no body.
         _http.on("HEAD", "/missing", FakeResponse::of(404));
@@ -57,10 +58,14 @@ private slots:
         QTest::addColumn<QString>("custom");
         QTest::addColumn<int>("packCount");
         QTest::addColumn<int>("customCount");
-        QTest::newRow("readable") << R"([{"url":"u","name":"A"}])" << R"(["x","y"])" << 1 << 2;
-        QTest::newRow("not json") << "{oops" << "nope" << 0 << 0;
-        QTest::newRow("wrong types") << R"([{"name":5}])" << R"([1])" << 0 << 0;
-        QTest::newRow("not arrays") << R"({"a":1})" << R"("x")" << 0 << 0;
+        QTest::newRow("readable") << R"([{"url":"u","name":"A"}])"
+                                  << R"(["x","y"])" << 1 << 2;
+        QTest::newRow("not json") << "{oops"
+                                  << "nope" << 0 << 0;
+        QTest::newRow("wrong types") << R"([{"name":5}])"
+                                     << R"([1])" << 0 << 0;
+        QTest::newRow("not arrays") << R"({"a":1})"
+                                    << R"("x")" << 0 << 0;
     }
     void preferences()
     {
@@ -111,8 +116,7 @@ private slots:
             // The address it came from, not the one the document names.
             QCOMPARE(cubit.state().iconPacks.first().url, at("/a.json"));
             QCOMPARE(cubit.tabs(), QStringList{QStringLiteral("A")});
-            QTRY_VERIFY(stored(IconPackCubit::iconPacksKey).startsWith(
-                QStringLiteral(R"([{"url":")") + at("/a.json") + QStringLiteral(R"(","name":"A")")));
+            QTRY_VERIFY(stored(IconPackCubit::iconPacksKey).startsWith(QStringLiteral(R"([{"url":")") + at("/a.json") + QStringLiteral(R"(","name":"A")")));
         }
         if (customs)
             QTRY_COMPARE(stored(IconPackCubit::customIconsKey), QStringLiteral(R"([")") + at("/icon.png") + QStringLiteral(R"("])"));
@@ -126,8 +130,8 @@ private slots:
         IconPackCubit cubit;
         runVoid(cubit.init());
         QSignalSpy refreshed(&cubit, &IconPackCubit::refreshed);
-        cubit.refreshTab(1);     // B
-        cubit.deleteTab(0);      // A, while B is being fetched
+        cubit.refreshTab(1);   // B
+        cubit.deleteTab(0);    // A, while B is being fetched
         QVERIFY(refreshed.wait(5000));
         QVERIFY(refreshed.at(0).at(0).toBool());
         QCOMPARE(cubit.state().iconPacks.size(), 1);

@@ -21,7 +21,11 @@ using namespace server_test;
 namespace {
 
 // The ways the key can be lost, and how the user puts the right one back.
-enum class Loss { Deleted, Truncated, Replaced, MadeAFolder, FolderIsAFile };
+enum class Loss { Deleted,
+                  Truncated,
+                  Replaced,
+                  MadeAFolder,
+                  FolderIsAFile };
 
 struct StoredSecrets
 {
@@ -90,9 +94,12 @@ void putBack(const QString &keyFile, const QByteArray &key)
 }
 
 // What a new start sees: the key is read from its file again.
-void restart(const QString &keyFolder) { DataProtection::setKeyDirectory(keyFolder); }
+void restart(const QString &keyFolder)
+{
+    DataProtection::setKeyDirectory(keyFolder);
+}
 
-} // namespace
+}   // namespace
 
 Q_DECLARE_METATYPE(Loss)
 
@@ -145,7 +152,7 @@ private slots:
         });
         _fake.on("GET", "/emby/Users/u-carol", [](const FakeRequest &r) {
             return r.queryItem("X-Emby-Token") == "tok-new" ? FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})")
-                                                             : FakeResponse::of(401);
+                                                            : FakeResponse::of(401);
         });
     }
 

@@ -30,7 +30,7 @@ QStringList ids(const QList<Item> &items)
         list << item.id;
     return list;
 }
-} // namespace
+}   // namespace
 
 class TestServerAccount : public QObject
 {

@@ -27,17 +27,39 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("path");
 
-        QTest::newRow("port and path") << "http://Media.Example:8096/emby" << true << "http://media.example" << "8096" << "/emby";
-        QTest::newRow("https default port") << "https://media.example" << true << "https://media.example" << "443" << "";
-        QTest::newRow("http default port, root path") << "HTTP://host/" << true << "http://host" << "80" << "";
-        QTest::newRow("other scheme gives 0") << "ftp://host/x" << true << "ftp://host" << "0" << "/x";
-        QTest::newRow("query and fragment kept") << "http://h/p?a=1#f" << true << "http://h" << "80" << "/p?a=1#f";
-        QTest::newRow("empty query kept") << "http://h/p?" << true << "http://h" << "80" << "/p?";
-        QTest::newRow("ipv6 keeps brackets") << "http://[::1]:8096" << true << "http://[::1]" << "8096" << "";
-        QTest::newRow("user information dropped") << "http://u:p@h:1" << true << "http://h" << "1" << "";
-        QTest::newRow("no scheme") << "media.example:8096/emby" << false << "" << "" << "";
-        QTest::newRow("no host") << "file:///tmp/x" << false << "" << "" << "";
-        QTest::newRow("plain words") << "hello world" << false << "" << "" << "";
+        QTest::newRow("port and path") << "http://Media.Example:8096/emby" << true << "http://media.example"
+                                       << "8096"
+                                       << "/emby";
+        QTest::newRow("https default port") << "https://media.example" << true << "https://media.example"
+                                            << "443"
+                                            << "";
+        QTest::newRow("http default port, root path") << "HTTP://host/" << true << "http://host"
+                                                      << "80"
+                                                      << "";
+        QTest::newRow("other scheme gives 0") << "ftp://host/x" << true << "ftp://host"
+                                              << "0"
+                                              << "/x";
+        QTest::newRow("query and fragment kept") << "http://h/p?a=1#f" << true << "http://h"
+                                                 << "80"
+                                                 << "/p?a=1#f";
+        QTest::newRow("empty query kept") << "http://h/p?" << true << "http://h"
+                                          << "80"
+                                          << "/p?";
+        QTest::newRow("ipv6 keeps brackets") << "http://[::1]:8096" << true << "http://[::1]"
+                                             << "8096"
+                                             << "";
+        QTest::newRow("user information dropped") << "http://u:p@h:1" << true << "http://h"
+                                                  << "1"
+                                                  << "";
+        QTest::newRow("no scheme") << "media.example:8096/emby" << false << ""
+                                   << ""
+                                   << "";
+        QTest::newRow("no host") << "file:///tmp/x" << false << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("plain words") << "hello world" << false << ""
+                                     << ""
+                                     << "";
     }
     void split()
     {
@@ -116,13 +138,27 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("empty") << "" << "" << "Please enter the server address";
-        QTest::newRow("no scheme") << "media.example" << "" << "Invalid server address format";
-        QTest::newRow("white space") << "http://a b" << "" << "Invalid server address format";
-        QTest::newRow("slash with port") << "http://h/" << "8096" << "Invalid server address format";
-        QTest::newRow("slash without port") << "http://h/" << "" << "";
-        QTest::newRow("upper-case scheme") << "HTTPS://h" << "" << "";
-        QTest::newRow("rtsp") << "rtsp://cam" << "554" << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "Please enter the server address";
+        QTest::newRow("no scheme") << "media.example"
+                                   << ""
+                                   << "Invalid server address format";
+        QTest::newRow("white space") << "http://a b"
+                                     << ""
+                                     << "Invalid server address format";
+        QTest::newRow("slash with port") << "http://h/"
+                                         << "8096"
+                                         << "Invalid server address format";
+        QTest::newRow("slash without port") << "http://h/"
+                                            << ""
+                                            << "";
+        QTest::newRow("upper-case scheme") << "HTTPS://h"
+                                           << ""
+                                           << "";
+        QTest::newRow("rtsp") << "rtsp://cam"
+                              << "554"
+                              << "";
     }
     void validate()
     {
@@ -140,15 +176,29 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("error");
         const QString refused = QStringLiteral("Invalid port, enter a number from 1 to 65535");
-        QTest::newRow("none") << "http://h" << "" << "";
-        QTest::newRow("0 on http") << "http://h" << "0" << refused;
-        QTest::newRow("0 on https") << "HTTPS://h" << "0" << refused;
-        QTest::newRow("1") << "http://h" << "1" << "";
-        QTest::newRow("65535") << "https://h" << "65535" << "";
-        QTest::newRow("65536") << "http://h" << "65536" << refused;
-        QTest::newRow("99999") << "https://h" << "99999" << refused;
-        QTest::newRow("leading zeros") << "http://h" << "08096" << "";
-        QTest::newRow("0 where the scheme has no port (a pasted rtsp address)") << "rtsp://cam" << "0" << "";
+        QTest::newRow("none") << "http://h"
+                              << ""
+                              << "";
+        QTest::newRow("0 on http") << "http://h"
+                                   << "0" << refused;
+        QTest::newRow("0 on https") << "HTTPS://h"
+                                    << "0" << refused;
+        QTest::newRow("1") << "http://h"
+                           << "1"
+                           << "";
+        QTest::newRow("65535") << "https://h"
+                               << "65535"
+                               << "";
+        QTest::newRow("65536") << "http://h"
+                               << "65536" << refused;
+        QTest::newRow("99999") << "https://h"
+                               << "99999" << refused;
+        QTest::newRow("leading zeros") << "http://h"
+                                       << "08096"
+                                       << "";
+        QTest::newRow("0 where the scheme has no port (a pasted rtsp address)") << "rtsp://cam"
+                                                                                << "0"
+                                                                                << "";
     }
     void portRange()
     {
@@ -170,17 +220,50 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("url");
 
-        QTest::newRow("final slash dropped") << "http://h/" << "" << "" << "http://h";
-        QTest::newRow("https 443 left out") << "https://h" << "443" << "" << "https://h";
-        QTest::newRow("https 8443 kept") << "https://h" << "8443" << "" << "https://h:8443";
-        QTest::newRow("http 80 left out") << "http://h" << "80" << "/emby" << "http://h/emby";
-        QTest::newRow("path gets its slash") << "http://h" << "8096" << "emby" << "http://h:8096/emby";
-        QTest::newRow("path field replaces the typed path") << "http://h/old?q=1" << "" << "/new" << "http://h/new?q=1";
-        QTest::newRow("path encoded") << "http://h" << "" << "my media" << "http://h/my%20media";
-        QTest::newRow("path letter case kept") << "http://H" << "" << "/Emby" << "http://h/Emby";
-        QTest::newRow("ipv6") << "http://[::1]" << "8096" << "" << "http://[::1]:8096";
-        QTest::newRow("unreadable port text ignored") << "http://h:81" << "x" << "" << "http://h:81";
-        QTest::newRow("parser refuses: as typed") << "http://h%zz" << "8096" << "p" << "http://h%zz";
+        QTest::newRow("final slash dropped") << "http://h/"
+                                             << ""
+                                             << ""
+                                             << "http://h";
+        QTest::newRow("https 443 left out") << "https://h"
+                                            << "443"
+                                            << ""
+                                            << "https://h";
+        QTest::newRow("https 8443 kept") << "https://h"
+                                         << "8443"
+                                         << ""
+                                         << "https://h:8443";
+        QTest::newRow("http 80 left out") << "http://h"
+                                          << "80"
+                                          << "/emby"
+                                          << "http://h/emby";
+        QTest::newRow("path gets its slash") << "http://h"
+                                             << "8096"
+                                             << "emby"
+                                             << "http://h:8096/emby";
+        QTest::newRow("path field replaces the typed path") << "http://h/old?q=1"
+                                                            << ""
+                                                            << "/new"
+                                                            << "http://h/new?q=1";
+        QTest::newRow("path encoded") << "http://h"
+                                      << ""
+                                      << "my media"
+                                      << "http://h/my%20media";
+        QTest::newRow("path letter case kept") << "http://H"
+                                               << ""
+                                               << "/Emby"
+                                               << "http://h/Emby";
+        QTest::newRow("ipv6") << "http://[::1]"
+                              << "8096"
+                              << ""
+                              << "http://[::1]:8096";
+        QTest::newRow("unreadable port text ignored") << "http://h:81"
+                                                      << "x"
+                                                      << ""
+                                                      << "http://h:81";
+        QTest::newRow("parser refuses: as typed") << "http://h%zz"
+                                                  << "8096"
+                                                  << "p"
+                                                  << "http://h%zz";
     }
     void assemble()
     {
@@ -195,10 +278,14 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("proxy path keeps its case") << "HTTP://Media.Example:8096/Emby" << "http://media.example:8096/Emby";
-        QTest::newRow("query keeps its case") << "https://H?Key=A" << "https://h?Key=A";
-        QTest::newRow("user information keeps its case") << "http://Bob@Host/x" << "http://Bob@host/x";
-        QTest::newRow("no scheme: unchanged") << "Host/Path" << "Host/Path";
+        QTest::newRow("proxy path keeps its case") << "HTTP://Media.Example:8096/Emby"
+                                                   << "http://media.example:8096/Emby";
+        QTest::newRow("query keeps its case") << "https://H?Key=A"
+                                              << "https://h?Key=A";
+        QTest::newRow("user information keeps its case") << "http://Bob@Host/x"
+                                                         << "http://Bob@host/x";
+        QTest::newRow("no scheme: unchanged") << "Host/Path"
+                                              << "Host/Path";
     }
     void storedForm()
     {
@@ -222,8 +309,12 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("moves");
-        QTest::newRow("port and path") << "http://media.example:8096/emby" << "8096" << "/emby" << 2;
-        QTest::newRow("https only") << "https://media.example" << "443" << "" << 1;
+        QTest::newRow("port and path") << "http://media.example:8096/emby"
+                                       << "8096"
+                                       << "/emby" << 2;
+        QTest::newRow("https only") << "https://media.example"
+                                    << "443"
+                                    << "" << 1;
     }
     void entryAppliesSplitLater()
     {

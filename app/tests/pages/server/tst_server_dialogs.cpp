@@ -43,7 +43,7 @@ struct FakeLoginServer
                 return FakeResponse::text("Invalid username or password entered.", 401);
             ++logins;
             return FakeResponse::json(
-                R"({"User":{"Name":"carol","Id":"u-carol","PrimaryImageTag":"av"},"AccessToken":"tok-1"})")
+                       R"({"User":{"Name":"carol","Id":"u-carol","PrimaryImageTag":"av"},"AccessToken":"tok-1"})")
                 .withDelay(50);
         });
     }
@@ -55,7 +55,7 @@ QList<EmbyServer> storedServers()
     return list.value.value_or(QList<EmbyServer>());
 }
 
-} // namespace
+}   // namespace
 
 class TestServerDialogs : public QObject
 {

@@ -45,7 +45,7 @@ void installLogin(FakeHttpServer &http, const QString &prefix, bool jellyfin, in
     });
 }
 
-} // namespace
+}   // namespace
 
 class TestServerDialogsUi : public QObject
 {
@@ -312,11 +312,16 @@ private slots:
         QString mixed;   // the fake server's port with letters and signs between its digits
         for (const QChar digit : own)
             mixed += digit + QStringLiteral("x-");
-        QTest::newRow("0") << "0" << "0" << false;
-        QTest::newRow("1") << "1" << "1" << true;
-        QTest::newRow("65535") << "65535" << "65535" << true;
-        QTest::newRow("65536") << "65536" << "65536" << false;
-        QTest::newRow("99999") << "99999" << "99999" << false;
+        QTest::newRow("0") << "0"
+                           << "0" << false;
+        QTest::newRow("1") << "1"
+                           << "1" << true;
+        QTest::newRow("65535") << "65535"
+                               << "65535" << true;
+        QTest::newRow("65536") << "65536"
+                               << "65536" << false;
+        QTest::newRow("99999") << "99999"
+                               << "99999" << false;
         QTest::newRow("non-digits are not taken") << mixed << own << true;
     }
 
@@ -386,16 +391,35 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("before");
-        QTest::newRow("add server: the address, focused on opening") << "" << "serverDialogContent" << "addressField" << "";
-        QTest::newRow("add server: the display name") << "" << "serverDialogContent" << "displayNameField" << "";
-        QTest::newRow("add server: the password") << "" << "serverDialogContent" << "passwordField" << "";
-        QTest::newRow("edit: the user name") << "editEntry" << "serverDialogContent" << "usernameField" << "carol";
-        QTest::newRow("remark, focused on opening") << "updateRemarkEntry" << "serverRemarkDialogContent"
-                                                    << "remarkField" << "old";
+        QTest::newRow("add server: the address, focused on opening") << ""
+                                                                     << "serverDialogContent"
+                                                                     << "addressField"
+                                                                     << "";
+        QTest::newRow("add server: the display name") << ""
+                                                      << "serverDialogContent"
+                                                      << "displayNameField"
+                                                      << "";
+        QTest::newRow("add server: the password") << ""
+                                                  << "serverDialogContent"
+                                                  << "passwordField"
+                                                  << "";
+        QTest::newRow("edit: the user name") << "editEntry"
+                                             << "serverDialogContent"
+                                             << "usernameField"
+                                             << "carol";
+        QTest::newRow("remark, focused on opening") << "updateRemarkEntry"
+                                                    << "serverRemarkDialogContent"
+                                                    << "remarkField"
+                                                    << "old";
         QTest::newRow("password: the new one, focused on opening")
-            << "updatePasswordEntry" << "serverUpdatePasswordDialogContent" << "newPasswordField" << "";
-        QTest::newRow("password: the confirmation") << "updatePasswordEntry" << "serverUpdatePasswordDialogContent"
-                                                    << "confirmPasswordField" << "";
+            << "updatePasswordEntry"
+            << "serverUpdatePasswordDialogContent"
+            << "newPasswordField"
+            << "";
+        QTest::newRow("password: the confirmation") << "updatePasswordEntry"
+                                                    << "serverUpdatePasswordDialogContent"
+                                                    << "confirmPasswordField"
+                                                    << "";
     }
     void clickIntoAFieldAndType()
     {

@@ -101,7 +101,7 @@ private slots:
         QVERIFY(!embyServerById(*a.id()).strmDirectLinkPlay());
         actions.setStrmDirectLinkPlayConfirmed(*a.id());
         QTRY_VERIFY(embyServerById(*a.id()).strmDirectLinkPlay());
-        QVERIFY(!actions.toggleStrmDirectLinkPlay(*a.id()));  // off at once
+        QVERIFY(!actions.toggleStrmDirectLinkPlay(*a.id()));   // off at once
         QTRY_VERIFY(!embyServerById(*a.id()).strmDirectLinkPlay());
     }
 

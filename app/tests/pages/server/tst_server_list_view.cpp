@@ -89,8 +89,7 @@ private slots:
 
         QQuickItem *view = _h.showComponent(QStringLiteral("ServerListView"));
         QVERIFY(view);
-        QCOMPARE(names(view), (QStringList{QStringLiteral("Living room"), QStringLiteral("Attic"),
-                                           QStringLiteral("Office <b>NAS</b>")}));
+        QCOMPARE(names(view), (QStringList{QStringLiteral("Living room"), QStringLiteral("Attic"), QStringLiteral("Office <b>NAS</b>")}));
         QTRY_VERIFY(row(a) && row(b) && row(c));
         QVERIFY(view->height() >= 3 * 40);
         // The remark line only where there is a remark; server texts stay plain text.
@@ -141,7 +140,8 @@ private slots:
         const qint64 b = _h.addServer(QStringLiteral("B"));
         _h.setShellServer(a);
         AppRouter *router = _h.router();
-        router->goBranch(shownPath == QLatin1String("/") ? 0 : shownPath == QLatin1String("/favorite") ? 1 : 3);
+        router->goBranch(shownPath == QLatin1String("/") ? 0 : shownPath == QLatin1String("/favorite") ? 1
+                                                                                                       : 3);
         QCOMPARE(router->currentPath(), shownPath);
 
         QQuickItem *view = _h.showComponent(QStringLiteral("ServerListView"));

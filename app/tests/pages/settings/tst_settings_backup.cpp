@@ -162,7 +162,7 @@ struct RlimitGuard
     }
 };
 
-} // namespace
+}   // namespace
 
 class TestSettingsBackup : public QObject
 {
@@ -293,7 +293,8 @@ private slots:
         QCOMPARE(_toasts, QStringList{QStringLiteral("Save successful: ") + path});
         QCOMPARE(cubit->state().isLoading, false);   // local work leaves the flag alone
 
-        struct stat st{};
+        struct stat st
+        {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
 
@@ -379,9 +380,12 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("named");
-        QTest::newRow("settings") << "settings" << "settings";
-        QTest::newRow("mpv.conf") << "mpvConf" << "mpv.conf";
-        QTest::newRow("icon packs") << "iconPacks" << "iconPacks";
+        QTest::newRow("settings") << "settings"
+                                  << "settings";
+        QTest::newRow("mpv.conf") << "mpvConf"
+                                  << "mpv.conf";
+        QTest::newRow("icon packs") << "iconPacks"
+                                    << "iconPacks";
     }
     void damagedPartIsSkippedAndNamed()
     {
@@ -401,8 +405,7 @@ private slots:
         QVERIFY(QCoro::waitFor(cubit->restoreFromLocal(path)));
         QCOMPARE(serverUrls(), (QStringList{"http://127.0.0.1:9/first", "http://127.0.0.1:9/second"}));
         QCOMPARE(settings().state().lastRate, key == QLatin1String("settings") ? 0.5 : 1.75);
-        QCOMPARE(readFile(mpvConf()), key == QLatin1String("mpvConf") ? mpvBefore
-                                                                      : QByteArray("hwdec=auto-safe\nsub-font-size=44\n"));
+        QCOMPARE(readFile(mpvConf()), key == QLatin1String("mpvConf") ? mpvBefore : QByteArray("hwdec=auto-safe\nsub-font-size=44\n"));
         QCOMPARE(preference("iconPacks").value_or(QString()),
                  key == QLatin1String("iconPacks") ? QStringLiteral("[\"other\"]") : QStringLiteral("[\"pack\"]"));
         QCOMPARE(_toasts.size(), 1);
@@ -517,7 +520,7 @@ private slots:
         QCOMPARE(_toasts.size(), 1);
         QVERIFY2(_toasts.first().startsWith(QStringLiteral("Cannot create")), qPrintable(_toasts.first()));
         QCOMPARE(serverUrls(), (QStringList{"http://127.0.0.1:9/first", "http://127.0.0.1:9/second"}));
-        QCOMPARE(settings().state().lastRate, 1.75);                        // done before the failure
+        QCOMPARE(settings().state().lastRate, 1.75);                                            // done before the failure
         QCOMPARE(preference("iconPacks").value_or(QString()), QStringLiteral("[\"other\"]"));   // not reached
     }
 
@@ -530,10 +533,14 @@ private slots:
         QTest::addColumn<QString>("filePath");
         QTest::addColumn<bool>("restore");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("backup, no address") << "" << "/Zelvo/ZelvoBackup.json" << false << "Please enter the server address";
-        QTest::newRow("backup, no path") << "http://127.0.0.1:1/" << "" << false << "Please enter the file path";
-        QTest::newRow("restore, no address") << "" << "" << true << "Please enter the server address";
-        QTest::newRow("restore, no path") << "http://127.0.0.1:1/" << "" << true << "Please enter the file path";
+        QTest::newRow("backup, no address") << ""
+                                            << "/Zelvo/ZelvoBackup.json" << false << "Please enter the server address";
+        QTest::newRow("backup, no path") << "http://127.0.0.1:1/"
+                                         << "" << false << "Please enter the file path";
+        QTest::newRow("restore, no address") << ""
+                                             << "" << true << "Please enter the server address";
+        QTest::newRow("restore, no path") << "http://127.0.0.1:1/"
+                                          << "" << true << "Please enter the file path";
     }
     void incompleteWebDAVConfiguration()
     {

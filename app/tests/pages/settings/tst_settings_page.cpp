@@ -51,7 +51,7 @@ void writeFile(const QString &path, qint64 bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-} // namespace
+}   // namespace
 
 class TestSettingsPage : public QObject
 {
@@ -376,27 +376,50 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("close to tray") << QStringList{} << "closeToTrayRow" << "closeToTray" << "closeToTray" << "true";
-        QTest::newRow("certificates") << QStringList{} << "ignoreSSLCertificatesRow" << "ignoreSSLCertificates"
-                                      << "ignoreSSLCertificates" << "true";
-        QTest::newRow("hide resume") << QStringList{"librarySection"} << "hideResumeRow" << "hideResume"
-                                     << "hideResume" << "true";
+        QTest::newRow("close to tray") << QStringList{} << "closeToTrayRow"
+                                       << "closeToTray"
+                                       << "closeToTray"
+                                       << "true";
+        QTest::newRow("certificates") << QStringList{} << "ignoreSSLCertificatesRow"
+                                      << "ignoreSSLCertificates"
+                                      << "ignoreSSLCertificates"
+                                      << "true";
+        QTest::newRow("hide resume") << QStringList{"librarySection"} << "hideResumeRow"
+                                     << "hideResume"
+                                     << "hideResume"
+                                     << "true";
         QTest::newRow("search media sources off") << QStringList{"librarySection"} << "searchIncludeMediaSourcesRow"
-                                                  << "searchIncludeMediaSources" << "searchIncludeMediaSources" << "false";
-        QTest::newRow("backup settings") << QStringList{"backupSection"} << "backupSettingsRow" << "backupSettings"
-                                         << "backupSettings" << "true";
-        QTest::newRow("trakt sync") << QStringList{"traktSection"} << "traktSyncRow" << "enableTraktSync"
-                                    << "enableTraktSync" << "true";
+                                                  << "searchIncludeMediaSources"
+                                                  << "searchIncludeMediaSources"
+                                                  << "false";
+        QTest::newRow("backup settings") << QStringList{"backupSection"} << "backupSettingsRow"
+                                         << "backupSettings"
+                                         << "backupSettings"
+                                         << "true";
+        QTest::newRow("trakt sync") << QStringList{"traktSection"} << "traktSyncRow"
+                                    << "enableTraktSync"
+                                    << "enableTraktSync"
+                                    << "true";
         QTest::newRow("secondary subtitle") << QStringList{"playerSection"} << "secondarySubtitleRow"
-                                            << "enableSecondarySubtitle" << "enableSecondarySubtitle" << "true";
+                                            << "enableSecondarySubtitle"
+                                            << "enableSecondarySubtitle"
+                                            << "true";
         QTest::newRow("player log") << QStringList{"playerSection", "playerLogSection"} << "enableMpvLogRow"
-                                    << "enableMpvLog" << "enableMpvLog" << "true";
+                                    << "enableMpvLog"
+                                    << "enableMpvLog"
+                                    << "true";
         QTest::newRow("external mpv") << QStringList{"externalPlayerSection"} << "enableExternalMpvRow"
-                                      << "enableExternalMpv" << "enableExternalMpv" << "true";
+                                      << "enableExternalMpv"
+                                      << "enableExternalMpv"
+                                      << "true";
         QTest::newRow("subtitle bold") << QStringList{"playerSection", "subtitleStyleSection"} << "subBoldRow"
-                                       << "subtitleStyle" << "subtitleStyle.subBold" << "true";
-        QTest::newRow("danmaku off") << QStringList{"danmuSection"} << "danmuEnableRow" << "danmuConfig"
-                                     << "danmuConfig.enable" << "false";
+                                       << "subtitleStyle"
+                                       << "subtitleStyle.subBold"
+                                       << "true";
+        QTest::newRow("danmaku off") << QStringList{"danmuSection"} << "danmuEnableRow"
+                                     << "danmuConfig"
+                                     << "danmuConfig.enable"
+                                     << "false";
     }
 
     void switches()
@@ -436,20 +459,36 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("buttonText");
         QTest::newRow("theme light") << QStringList{"themeSection"} << "themeModeRow" << -1 << 1 << "themeMode"
-                                     << "themeMode" << R"("light")" << "Light";
+                                     << "themeMode"
+                                     << R"("light")"
+                                     << "Light";
         QTest::newRow("player type 2") << QStringList{"playerSection"} << "playerTypeRow" << -1 << 1 << "playerType"
-                                       << "playerType" << "1" << "Player 2";
+                                       << "playerType"
+                                       << "1"
+                                       << "Player 2";
         QTest::newRow("audio language") << QStringList{"playerSection"} << "audioLanguageRow" << -1 << 2
-                                        << "audioLanguage" << "audioLanguage" << R"("eng")" << "English";
+                                        << "audioLanguage"
+                                        << "audioLanguage"
+                                        << R"("eng")"
+                                        << "English";
         QTest::newRow("image quality") << QStringList{"librarySection"} << "coverQualityRow" << -1 << 2
-                                       << "coverQuality" << "coverQuality" << R"("high")" << "High";
+                                       << "coverQuality"
+                                       << "coverQuality"
+                                       << R"("high")"
+                                       << "High";
         QTest::newRow("response cache lifetime") << QStringList{"librarySection"} << "responseCacheExpiredDurationRow"
                                                  << -1 << 0 << "responseCacheExpiredDuration"
-                                                 << "responseCacheExpiredDuration" << R"("day1")" << "1 days";
+                                                 << "responseCacheExpiredDuration"
+                                                 << R"("day1")"
+                                                 << "1 days";
         QTest::newRow("conversion off") << QStringList{"danmuSection"} << "danmuLanguageRow" << 1 << 0 << "danmuConfig"
-                                        << "danmuConfig.danmuLanguage" << R"("original")" << "Off";
+                                        << "danmuConfig.danmuLanguage"
+                                        << R"("original")"
+                                        << "Off";
         QTest::newRow("ass override") << QStringList{"playerSection", "subtitleStyleSection"} << "subAssOverrideRow"
-                                      << -1 << 3 << "subtitleStyle" << "subtitleStyle.subAssOverride" << R"("force")"
+                                      << -1 << 3 << "subtitleStyle"
+                                      << "subtitleStyle.subAssOverride"
+                                      << R"("force")"
                                       << "Force";
     }
 
@@ -525,19 +564,33 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("shown");
         QTest::newRow("forward step") << QStringList{"interactiveSection"} << "fastForwardRow" << int(Qt::Key_Right) << 1
-                                      << "fastForwardDuration" << "11" << "11s";
+                                      << "fastForwardDuration"
+                                      << "11"
+                                      << "11s";
         QTest::newRow("forward step top") << QStringList{"interactiveSection"} << "fastForwardRow" << int(Qt::Key_End) << 1
-                                          << "fastForwardDuration" << "30" << "30s";
+                                          << "fastForwardDuration"
+                                          << "30"
+                                          << "30s";
         QTest::newRow("speed-up 1.2") << QStringList{"interactiveSection"} << "speedUpRow" << int(Qt::Key_Left) << 8
-                                      << "speedUpFactor" << "1.2" << "1.2x";
+                                      << "speedUpFactor"
+                                      << "1.2"
+                                      << "1.2x";
         QTest::newRow("buffer size") << QStringList{"playerSection"} << "bufferSizeRow" << int(Qt::Key_Right) << 1
-                                     << "bufferSize" << "350" << "350";
+                                     << "bufferSize"
+                                     << "350"
+                                     << "350";
         QTest::newRow("transparency lowest") << QStringList{"danmuSection"} << "textTransparencyRow" << int(Qt::Key_Home)
-                                             << 1 << "danmuConfig.textTransparency" << "0.01" << "1%";
+                                             << 1 << "danmuConfig.textTransparency"
+                                             << "0.01"
+                                             << "1%";
         QTest::newRow("subtitle scale") << QStringList{"playerSection", "subtitleStyleSection"} << "subScaleRow"
-                                        << int(Qt::Key_Right) << 1 << "subtitleStyle.subScale" << "1.1" << "1.1x";
+                                        << int(Qt::Key_Right) << 1 << "subtitleStyle.subScale"
+                                        << "1.1"
+                                        << "1.1x";
         QTest::newRow("cover scale") << QStringList{"librarySection"} << "coverScaleRow" << int(Qt::Key_Left) << 1
-                                     << "coverScale" << "0.9" << "0.9x";
+                                     << "coverScale"
+                                     << "0.9"
+                                     << "0.9x";
     }
 
     void slidersByKeys()
@@ -772,21 +825,42 @@ private slots:
         QTest::addColumn<QString>("opener");   // a dialog whose add button opens the dialog ("" none)
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("outside");  // "closes", "leaves the field first", "nothing"
-        QTest::newRow("blocked danmaku words") << QStringList{"danmuSection"} << "blockedWordsRow" << ""
-                                               << "blockedWordsDialog" << "blockedWordsText" << "leaves the field first";
-        QTest::newRow("danmaku address: its address") << QStringList{"danmuSection"} << "danmuUrlsRow" << "danmuUrlsDialog"
-                                                      << "danmuUrlEntryDialog" << "danmuUrlAddress" << "closes";
-        QTest::newRow("danmaku address: its name") << QStringList{"danmuSection"} << "danmuUrlsRow" << "danmuUrlsDialog"
-                                                   << "danmuUrlEntryDialog" << "danmuUrlName" << "closes";
-        QTest::newRow("WebDAV address") << QStringList{"backupSection"} << "webDAVConfigRow" << ""
-                                        << "webDAVDialog" << "webDAVUrl" << "leaves the field first";
-        QTest::newRow("WebDAV user") << QStringList{"backupSection"} << "webDAVConfigRow" << ""
-                                     << "webDAVDialog" << "webDAVUser" << "leaves the field first";
-        QTest::newRow("preferred version") << QStringList{"playerSection"} << "preferredVersionRow" << ""
-                                           << "preferredVersionDialog" << "preferredVersionText" << "leaves the field first";
-        QTest::newRow("recommendation filter") << QStringList{"librarySection"} << "recommendFilterRow" << ""
-                                               << "recommendFilterDialog" << "recommendFilterText" << "nothing";
+        QTest::addColumn<QString>("outside");   // "closes", "leaves the field first", "nothing"
+        QTest::newRow("blocked danmaku words") << QStringList{"danmuSection"} << "blockedWordsRow"
+                                               << ""
+                                               << "blockedWordsDialog"
+                                               << "blockedWordsText"
+                                               << "leaves the field first";
+        QTest::newRow("danmaku address: its address") << QStringList{"danmuSection"} << "danmuUrlsRow"
+                                                      << "danmuUrlsDialog"
+                                                      << "danmuUrlEntryDialog"
+                                                      << "danmuUrlAddress"
+                                                      << "closes";
+        QTest::newRow("danmaku address: its name") << QStringList{"danmuSection"} << "danmuUrlsRow"
+                                                   << "danmuUrlsDialog"
+                                                   << "danmuUrlEntryDialog"
+                                                   << "danmuUrlName"
+                                                   << "closes";
+        QTest::newRow("WebDAV address") << QStringList{"backupSection"} << "webDAVConfigRow"
+                                        << ""
+                                        << "webDAVDialog"
+                                        << "webDAVUrl"
+                                        << "leaves the field first";
+        QTest::newRow("WebDAV user") << QStringList{"backupSection"} << "webDAVConfigRow"
+                                     << ""
+                                     << "webDAVDialog"
+                                     << "webDAVUser"
+                                     << "leaves the field first";
+        QTest::newRow("preferred version") << QStringList{"playerSection"} << "preferredVersionRow"
+                                           << ""
+                                           << "preferredVersionDialog"
+                                           << "preferredVersionText"
+                                           << "leaves the field first";
+        QTest::newRow("recommendation filter") << QStringList{"librarySection"} << "recommendFilterRow"
+                                               << ""
+                                               << "recommendFilterDialog"
+                                               << "recommendFilterText"
+                                               << "nothing";
     }
     void clickIntoADialogFieldAndType()
     {
@@ -933,8 +1007,7 @@ private slots:
         for (int step = 1; step <= 5; ++step)
             QTest::mouseMove(_h.window(), from + (to - from) * step / 5);
         QTest::mouseRelease(_h.window(), Qt::LeftButton, {}, to);
-        QTRY_VERIFY2((at(stored(), QStringLiteral("danmuConfig.urls"))) == (Json::array({Json{{"name", ""}, {"url", bad.toStdString()}},
-                                  Json{{"name", "Good"}, {"url", good.toStdString()}}})), dumped(at(stored(), QStringLiteral("danmuConfig.urls"))).constData());
+        QTRY_VERIFY2((at(stored(), QStringLiteral("danmuConfig.urls"))) == (Json::array({Json{{"name", ""}, {"url", bad.toStdString()}}, Json{{"name", "Good"}, {"url", good.toStdString()}}})), dumped(at(stored(), QStringLiteral("danmuConfig.urls"))).constData());
         QCOMPARE(availability(0), 2);
         QCOMPARE(availability(1), 1);
 
@@ -1227,11 +1300,11 @@ private slots:
         QTRY_VERIFY(popup(QStringLiteral("backupWarningDialog"))->property("opened").toBool());
         _h.click(dialogButton(QStringLiteral("backupWarningDialog")));
         QTRY_VERIFY_WITH_TIMEOUT(EmbyServerCubit::instance().state().servers
-                                     && EmbyServerCubit::instance().state().servers->size() == 1, 20000);
+                                     && EmbyServerCubit::instance().state().servers->size() == 1,
+                                 20000);
         QTRY_VERIFY(_h.router()->shellServer()->state().has_value());
         QTRY_VERIFY(!loading->property("visible").toBool());
     }
-
 };
 
 QTEST_MAIN(TestSettingsPage)

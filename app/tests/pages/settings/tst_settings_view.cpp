@@ -30,7 +30,6 @@
 
 #include <memory>
 
-
 namespace {
 
 void writeFile(const QString &path, qint64 bytes)
@@ -69,7 +68,7 @@ bool writeField(QObject *face, const QString &name, const QVariant &value)
     return false;
 }
 
-} // namespace
+}   // namespace
 
 class TestSettingsView : public QObject
 {

@@ -22,10 +22,16 @@ constexpr int kAddQObjectHook = 3;
 constexpr int kRemoveQObjectHook = 4;
 
 std::atomic<qint64> liveObjects{0};
-void objectMade(QObject *) { ++liveObjects; }
-void objectGone(QObject *) { --liveObjects; }
+void objectMade(QObject *)
+{
+    ++liveObjects;
+}
+void objectGone(QObject *)
+{
+    --liveObjects;
+}
 
-} // namespace
+}   // namespace
 
 class TestSettingsVisits : public QObject
 {

@@ -64,7 +64,7 @@ const QByteArray sabreForbidden =
     "  <s:message>Permission denied</s:message>\n"
     "</d:error>\n";
 
-} // namespace
+}   // namespace
 
 class TestWebDAVClient : public QObject
 {
@@ -82,17 +82,25 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("address with final slash") << "http://h/dav/" << "/Zelvo/ZelvoBackup.json"
+        QTest::newRow("address with final slash") << "http://h/dav/"
+                                                  << "/Zelvo/ZelvoBackup.json"
                                                   << "http://h/dav/Zelvo/ZelvoBackup.json";
-        QTest::newRow("address without final slash") << "http://h/dav" << "/Zelvo/ZelvoBackup.json"
+        QTest::newRow("address without final slash") << "http://h/dav"
+                                                     << "/Zelvo/ZelvoBackup.json"
                                                      << "http://h/dav/Zelvo/ZelvoBackup.json";
-        QTest::newRow("path without leading slash") << "http://h/dav" << "Zelvo/ZelvoBackup.json"
-                                                   << "http://h/dav/Zelvo/ZelvoBackup.json";
-        QTest::newRow("bare host") << "http://h:8080" << "/b.json" << "http://h:8080/b.json";
+        QTest::newRow("path without leading slash") << "http://h/dav"
+                                                    << "Zelvo/ZelvoBackup.json"
+                                                    << "http://h/dav/Zelvo/ZelvoBackup.json";
+        QTest::newRow("bare host") << "http://h:8080"
+                                   << "/b.json"
+                                   << "http://h:8080/b.json";
         QTest::newRow("space, hash and question mark are part of names")
-            << "http://h/" << "/a b/c#1?.json" << "http://h/a%20b/c%231%3F.json";
-        QTest::newRow("percent sign and non-ASCII") << "http://h" << "/100%/Übung.json"
-                                                   << "http://h/100%25/%C3%9Cbung.json";
+            << "http://h/"
+            << "/a b/c#1?.json"
+            << "http://h/a%20b/c%231%3F.json";
+        QTest::newRow("percent sign and non-ASCII") << "http://h"
+                                                    << "/100%/Übung.json"
+                                                    << "http://h/100%25/%C3%9Cbung.json";
     }
     void resolvesPathsBelowTheAddress()
     {
@@ -110,10 +118,14 @@ private slots:
     {
         QTest::addColumn<QString>("filePath");
         QTest::addColumn<QString>("parent");   // "" for none
-        QTest::newRow("default path") << "/Zelvo/ZelvoBackup.json" << "/Zelvo";
-        QTest::newRow("directly below the root") << "/ZelvoBackup.json" << "";
-        QTest::newRow("relative name") << "ZelvoBackup.json" << "";
-        QTest::newRow("two levels") << "/a b/c/d.json" << "/a b/c";
+        QTest::newRow("default path") << "/Zelvo/ZelvoBackup.json"
+                                      << "/Zelvo";
+        QTest::newRow("directly below the root") << "/ZelvoBackup.json"
+                                                 << "";
+        QTest::newRow("relative name") << "ZelvoBackup.json"
+                                       << "";
+        QTest::newRow("two levels") << "/a b/c/d.json"
+                                    << "/a b/c";
     }
     void parentCollectionOfTheFilePath()
     {

@@ -42,7 +42,8 @@ public:
                                         {QStringLiteral("UserData"), QJsonObject{{QStringLiteral("Played"), false}}}});
             }
             FakeResponse response = failBySort.contains(request.queryItem(QStringLiteral("SortBy")))
-                ? FakeResponse::of(500) : FakeResponse::json(QJsonObject{{QStringLiteral("Items"), list}, {QStringLiteral("TotalRecordCount"), total}});
+                ? FakeResponse::of(500)
+                : FakeResponse::json(QJsonObject{{QStringLiteral("Items"), list}, {QStringLiteral("TotalRecordCount"), total}});
             const int delay = delayBySort.value(request.queryItem(QStringLiteral("SortBy")),
                                                 delayByFilters.value(request.queryItem(QStringLiteral("Filters")), 0));
             if (delay > 0)

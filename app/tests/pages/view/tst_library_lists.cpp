@@ -24,7 +24,8 @@ namespace {
 class ItemChanges : public Cubit<int>
 {
 public:
-    ItemChanges() : Cubit<int>(0) { }
+    ItemChanges()
+        : Cubit<int>(0) {}
     template <class E, class... A>
     void send(A &&...args)
     {
@@ -48,7 +49,7 @@ Item entry(const QString &id, const QString &name)
     return item;
 }
 
-} // namespace
+}   // namespace
 
 class TestLibraryLists : public QObject
 {
@@ -99,82 +100,100 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("collectionType");
-        QTest::addColumn<QString>("filterJson");    // filtered lists
+        QTest::addColumn<QString>("filterJson");   // filtered lists
         QTest::addColumn<int>("userFilter");       // 0 none, 1 unplayed + favourites, 2 ratings, 3 year
         QTest::addColumn<bool>("jellyfin");
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QStringList>("expected");  // key=value
-        QTest::addColumn<QStringList>("absent");    // keys
+        QTest::addColumn<QStringList>("expected");   // key=value
+        QTest::addColumn<QStringList>("absent");     // keys
 
         const auto all = int(ListKind::all);
         QTest::newRow("all items of a film library")
-            << all << "movies" << "" << 0 << false << "/emby/Users/u-carol/Items"
+            << all << "movies"
+            << "" << 0 << false << "/emby/Users/u-carol/Items"
             << QStringList{"SortBy=DateCreated,SortName", "SortOrder=Descending", "ParentId=lib1",
                            "IncludeItemTypes=Movie", "Recursive=true", "Limit=60", "StartIndex=0"}
             << QStringList{"Filters", "OfficialRatings"};
         QTest::newRow("all items, unplayed favourites")
-            << all << "tvshows" << "" << 1 << false << "/emby/Users/u-carol/Items"
+            << all << "tvshows"
+            << "" << 1 << false << "/emby/Users/u-carol/Items"
             << QStringList{"SortBy=DateLastContentAdded,SortName", "Filters=IsUnplayed,IsFavorite",
                            "IncludeItemTypes=Series", "GenreIds=g1,g2", "StudioIds=s1"}
             << QStringList{};
         QTest::newRow("all items, official ratings")
-            << all << "" << "" << 2 << false << "/emby/Users/u-carol/Items"
+            << all << ""
+            << "" << 2 << false << "/emby/Users/u-carol/Items"
             << QStringList{"OfficialRatings=PG-13|R", "IncludeItemTypes=Movie,Series,MusicVideo,Video"}
             << QStringList{"Filters"};
-        QTest::newRow("all items, a year") << all << "movies" << "" << 3 << false << "/emby/Users/u-carol/Items"
+        QTest::newRow("all items, a year") << all << "movies"
+                                           << "" << 3 << false << "/emby/Users/u-carol/Items"
                                            << QStringList{"Years=2019"} << QStringList{};
         QTest::newRow("live TV channels")
-            << all << "livetv" << "" << 0 << false << "/emby/Users/u-carol/Items"
+            << all << "livetv"
+            << "" << 0 << false << "/emby/Users/u-carol/Items"
             << QStringList{"SortBy=DefaultChannelOrder,SortName", "IncludeItemTypes=TvChannel"} << QStringList{};
         QTest::newRow("folder tab")
-            << int(ListKind::folder) << "movies" << "" << 0 << false << "/emby/Users/u-carol/Items"
+            << int(ListKind::folder) << "movies"
+            << "" << 0 << false << "/emby/Users/u-carol/Items"
             << QStringList{"SortBy=IsFolder,Filename", "SortOrder=Ascending", "Recursive=false", "ParentId=lib1"}
             << QStringList{"IncludeItemTypes"};
         QTest::newRow("collections tab")
-            << int(ListKind::boxSet) << "movies" << "" << 0 << false << "/emby/Users/u-carol/Items"
+            << int(ListKind::boxSet) << "movies"
+            << "" << 0 << false << "/emby/Users/u-carol/Items"
             << QStringList{"SortBy=DateLastContentAdded,SortName", "IncludeItemTypes=BoxSet", "SortOrder=Descending"}
             << QStringList{};
         QTest::newRow("favourites tab of a series library")
-            << int(ListKind::favorite) << "tvshows" << "" << 0 << false << "/emby/Users/u-carol/Items"
+            << int(ListKind::favorite) << "tvshows"
+            << "" << 0 << false << "/emby/Users/u-carol/Items"
             << QStringList{"Filters=IsFavorite", "SortBy=SortName,SortName", "SortOrder=Descending",
                            "IncludeItemTypes=Movie,Series,MusicVideo,Video"}
             << QStringList{"GenreIds"};
-        QTest::newRow("tag tab") << int(ListKind::tag) << "movies" << "" << 0 << false << "/emby/Users/u-carol/Items"
+        QTest::newRow("tag tab") << int(ListKind::tag) << "movies"
+                                 << "" << 0 << false << "/emby/Users/u-carol/Items"
                                  << QStringList{"IncludeItemTypes=Tag", "SortBy=SortName", "ParentId=lib1"}
                                  << QStringList{};
-        QTest::newRow("resume tab") << int(ListKind::resume) << "movies" << "" << 0 << false
+        QTest::newRow("resume tab") << int(ListKind::resume) << "movies"
+                                    << "" << 0 << false
                                     << "/emby/Users/u-carol/Items/Resume"
                                     << QStringList{"ParentId=lib1", "Limit=60", "MediaTypes=Video"} << QStringList{};
-        QTest::newRow("genre tab") << int(ListKind::genre) << "movies" << "" << 0 << false << "/emby/Genres"
+        QTest::newRow("genre tab") << int(ListKind::genre) << "movies"
+                                   << "" << 0 << false << "/emby/Genres"
                                    << QStringList{"ParentId=lib1", "Limit=60",
                                                   "IncludeItemTypes=Movie,Series,MusicVideo,Video"}
                                    << QStringList{};
         const auto filtered = int(ListKind::filtered);
         QTest::newRow("genre opened from a detail page")
-            << filtered << "" << R"({"type":2,"name":"Drama","id":"g7","parentId":null})" << 0 << false
+            << filtered << ""
+            << R"({"type":2,"name":"Drama","id":"g7","parentId":null})" << 0 << false
             << "/emby/Users/u-carol/Items"
             << QStringList{"GenreIds=g7", "SortBy=DateCreated,SortName", "IncludeItemTypes=Movie,Series,Video"}
             << QStringList{"ParentId"};
         QTest::newRow("tag of a library, user's genres kept, its tag fixed")
-            << filtered << "" << R"({"type":1,"name":"Noir","id":"t7","parentId":"lib1"})" << 1 << false
+            << filtered << ""
+            << R"({"type":1,"name":"Noir","id":"t7","parentId":"lib1"})" << 1 << false
             << "/emby/Users/u-carol/Items" << QStringList{"TagIds=t7", "ParentId=lib1", "GenreIds=g1,g2"}
             << QStringList{};
         QTest::newRow("folder list")
-            << filtered << "" << R"({"type":3,"name":"Disc","id":"f1"})" << 0 << false << "/emby/Users/u-carol/Items"
+            << filtered << ""
+            << R"({"type":3,"name":"Disc","id":"f1"})" << 0 << false << "/emby/Users/u-carol/Items"
             << QStringList{"ParentId=f1", "Recursive=false", "SortBy=Filename,SortName", "SortOrder=Ascending"}
             << QStringList{"IncludeItemTypes"};
         QTest::newRow("person's episodes")
-            << filtered << "" << R"({"type":5,"name":"Ann","itemType":"Episode","peopleId":"p1"})" << 0 << false
+            << filtered << ""
+            << R"({"type":5,"name":"Ann","itemType":"Episode","peopleId":"p1"})" << 0 << false
             << "/emby/Users/u-carol/Items" << QStringList{"PersonIds=p1", "IncludeItemTypes=Episode"}
             << QStringList{"ParentId"};
-        QTest::newRow("studio") << filtered << "" << R"({"type":6,"name":"Acme","id":"s9"})" << 0 << false
+        QTest::newRow("studio") << filtered << ""
+                                << R"({"type":6,"name":"Acme","id":"s9"})" << 0 << false
                                 << "/emby/Users/u-carol/Items" << QStringList{"StudioIds=s9"} << QStringList{};
         QTest::newRow("favourite persons on Emby")
-            << filtered << "" << R"({"type":4,"name":"People","itemType":"Person"})" << 0 << false
+            << filtered << ""
+            << R"({"type":4,"name":"People","itemType":"Person"})" << 0 << false
             << "/emby/Users/u-carol/Items"
             << QStringList{"Filters=IsFavorite", "IncludeItemTypes=Person", "SortOrder=Ascending"} << QStringList{};
         QTest::newRow("favourite persons on Jellyfin")
-            << filtered << "" << R"({"type":4,"name":"People","itemType":"Person"})" << 0 << true << "/Persons"
+            << filtered << ""
+            << R"({"type":4,"name":"People","itemType":"Person"})" << 0 << true << "/Persons"
             << QStringList{"Limit=500", "SortBy=SortName", "Filters=IsFavorite"} << QStringList{};
     }
 
@@ -196,8 +215,8 @@ private slots:
         }
         const view_queries::ListSpec spec =
             ListKind(kind) == ListKind::filtered
-                ? ViewListHolder::filtered(ViewFilter::fromJson(Json::parse(filterJson.toStdString())))
-                : ViewListHolder::libraryTab(ListKind(kind), QStringLiteral("lib1"), collectionType);
+            ? ViewListHolder::filtered(ViewFilter::fromJson(Json::parse(filterJson.toStdString())))
+            : ViewListHolder::libraryTab(ListKind(kind), QStringLiteral("lib1"), collectionType);
         auto list = holder(spec, record);
         if (userFilter) {
             ViewFilterData filter;
@@ -427,8 +446,8 @@ private slots:
     {
         QFETCH(int, kind);
         const auto spec = ListKind(kind) == ListKind::filtered
-                              ? ViewListHolder::filtered(ViewFilter::genre("Drama", "g1"))
-                              : ViewListHolder::libraryTab(ListKind::all, "lib1", "movies");
+            ? ViewListHolder::filtered(ViewFilter::genre("Drama", "g1"))
+            : ViewListHolder::libraryTab(ListKind::all, "lib1", "movies");
         {
             auto list = holder(spec);
             list->setSort(SortBy::productionYear, SortOrder::ascending);
@@ -461,8 +480,8 @@ private slots:
         QTest::addColumn<QString>("collectionType");
         QTest::addColumn<int>("playerType");
         QTest::addColumn<bool>("secondarySubtitles");
-        QTest::addColumn<QStringList>("draw");      // key=value of the draw
-        QTest::addColumn<QString>("played");        // id of the played item
+        QTest::addColumn<QStringList>("draw");   // key=value of the draw
+        QTest::addColumn<QString>("played");     // id of the played item
 
         QTest::newRow("series library, player program")
             << "tvshows" << 0 << false

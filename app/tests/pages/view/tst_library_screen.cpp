@@ -223,7 +223,8 @@ private slots:
         _h.click(tabButton(3));
         QQuickItem *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = tabPage(QStringLiteral("genre"))) && firstTile(page)
-                                     && firstTile(page)->isVisible(), 15000);
+                                     && firstTile(page)->isVisible(),
+                                 15000);
         _h.click(firstTile(page));
         QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/view/filter"));
         const QVariantMap filter = _h.router()->currentPage()->argument().toMap();
@@ -354,17 +355,27 @@ private slots:
 
         QTest::newRow("genre of a library")
             << QVariantMap{{"type", 2}, {"name", "Action"}, {"id", "g-1"}, {"parentId", "lib-1"}}
-            << "GenreIds" << "g-1" << "lib-1";
+            << "GenreIds"
+            << "g-1"
+            << "lib-1";
         QTest::newRow("tag of the whole server")
             << QVariantMap{{"type", 1}, {"name", "Noir"}, {"id", "t-1"}, {"parentId", QVariant()}}
-            << "TagIds" << "t-1" << "";
+            << "TagIds"
+            << "t-1"
+            << "";
         QTest::newRow("folder") << QVariantMap{{"type", 3}, {"name", "Home videos"}, {"id", "f-1"}}
-                                << "Recursive" << "false" << "f-1";
+                                << "Recursive"
+                                << "false"
+                                << "f-1";
         QTest::newRow("favourite films") << QVariantMap{{"type", 4}, {"name", "Favorite Movies"}, {"itemType", "Movie"}}
-                                         << "Filters" << "IsFavorite" << "";
+                                         << "Filters"
+                                         << "IsFavorite"
+                                         << "";
         QTest::newRow("favourite episodes")
             << QVariantMap{{"type", 4}, {"name", "Favorite Episodes"}, {"itemType", "Episode"}}
-            << "IncludeItemTypes" << "Episode" << "";
+            << "IncludeItemTypes"
+            << "Episode"
+            << "";
     }
     void filteredList()
     {
@@ -410,8 +421,10 @@ private slots:
     {
         QTest::addColumn<QString>("collectionType");
         QTest::addColumn<QString>("itemId");
-        QTest::newRow("films") << "movies" << "Random/:0";
-        QTest::newRow("series: its first episode") << "tvshows" << "ep-1";
+        QTest::newRow("films") << "movies"
+                               << "Random/:0";
+        QTest::newRow("series: its first episode") << "tvshows"
+                                                   << "ep-1";
     }
     void shufflePlays()
     {
@@ -461,7 +474,7 @@ private slots:
             for (const FakeRequest &r : listRequests(QStringLiteral("/Items"))) {
                 if (r.queryItem(QStringLiteral("SortBy")) == QLatin1String("Random"))
                     drewSeries = r.queryItem(QStringLiteral("IncludeItemTypes")) == QLatin1String("Series")
-                                 && r.queryItem(QStringLiteral("Limit")) == QLatin1String("1");
+                        && r.queryItem(QStringLiteral("Limit")) == QLatin1String("1");
             }
             QVERIFY(drewSeries);
             QCOMPARE(listRequests(QStringLiteral("/Shows/series-1/Episodes")).value(0).queryItem(QStringLiteral("Limit")),
@@ -565,7 +578,8 @@ private slots:
                 continue;
             QVERIFY(_h.clickAt(button));
             const QString opened = QLatin1String(control) == QLatin1String("sortButton")
-                ? QStringLiteral("sortEntry_sortName") : QStringLiteral("filterSheetContent");
+                ? QStringLiteral("sortEntry_sortName")
+                : QStringLiteral("filterSheetContent");
             QTRY_VERIFY2(_h.findVisible(opened), qPrintable(QLatin1String(control) + " did not open its popup"));
             _h.key(Qt::Key_Escape);
             QTRY_VERIFY(!_h.findVisible(opened));

@@ -31,7 +31,8 @@ extern "C" Q_DECL_EXPORT int zelvo_fluent_shell_check(char *error, int errorSize
             FluAppBar { width: parent.width; showDark: true }
             FluInfoBar { anchors.fill: parent }
         }
-    )", QUrl(QStringLiteral("qrc:/shell/Shell.qml")));
+    )",
+                      QUrl(QStringLiteral("qrc:/shell/Shell.qml")));
     QObject *root = component.create();
     if (!root) {
         qsnprintf(error, errorSize, "%s", qPrintable(component.errorString()));

@@ -34,7 +34,7 @@ bool isHead(const QNetworkReply *reply)
         && reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray().toUpper() == "HEAD";
 }
 
-} // namespace
+}   // namespace
 
 AnswerGuard *AnswerGuard::watch(QNetworkReply *reply, AnswerLimits limits, TimerSource &timers)
 {
@@ -176,7 +176,8 @@ QString AnswerGuard::faultText() const
 QString AnswerGuard::faultText(Fault fault, const AnswerLimits &limits, bool sentAgain)
 {
     switch (fault) {
-    case Fault::none: return {};
+    case Fault::none:
+        return {};
     case Fault::silent:
         // Qt sends a request again by itself when its connection broke before the answer.
         if (sentAgain)
@@ -184,11 +185,14 @@ QString AnswerGuard::faultText(Fault fault, const AnswerLimits &limits, bool sen
                                   "for %1")
                 .arg(duration(limits.silence));
         return QStringLiteral("No data for %1: the server stopped answering").arg(duration(limits.silence));
-    case Fault::cutShort: return QStringLiteral("The server closed or reset the connection before the whole answer");
-    case Fault::slow: return QStringLiteral("The answer did not arrive within %1").arg(duration(limits.whole));
-    case Fault::tooLarge: return QStringLiteral("The answer is larger than %1 and was not read").arg(size(limits.maxBytes));
+    case Fault::cutShort:
+        return QStringLiteral("The server closed or reset the connection before the whole answer");
+    case Fault::slow:
+        return QStringLiteral("The answer did not arrive within %1").arg(duration(limits.whole));
+    case Fault::tooLarge:
+        return QStringLiteral("The answer is larger than %1 and was not read").arg(size(limits.maxBytes));
     }
     return {};
 }
 
-} // namespace httprules
+}   // namespace httprules

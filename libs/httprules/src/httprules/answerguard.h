@@ -45,7 +45,11 @@ class AnswerGuard : public QObject
 {
     Q_OBJECT
 public:
-    enum class Fault { none, silent, slow, tooLarge, cutShort };
+    enum class Fault { none,
+                       silent,
+                       slow,
+                       tooLarge,
+                       cutShort };
 
     // Watches `reply` and becomes its child (it goes with the reply).
     static AnswerGuard *watch(QNetworkReply *reply, AnswerLimits limits, TimerSource &timers = TimerSource::system());
@@ -76,13 +80,13 @@ private:
     std::unique_ptr<TimerSource::Timer> _silence;
     std::unique_ptr<TimerSource::Timer> _whole;
     QByteArray _body;
-    qint64 _announced = -1;      // the announced length of an uncompressed body, or -1
+    qint64 _announced = -1;   // the announced length of an uncompressed body, or -1
     qint64 _received = 0;
     qint64 _cutAt = 0;
-    int _sent = 0;               // times the request was written (more than once: sent again)
+    int _sent = 0;   // times the request was written (more than once: sent again)
     bool _connecting = false;
     bool _head = false;
     Fault _fault = Fault::none;
 };
 
-} // namespace httprules
+}   // namespace httprules

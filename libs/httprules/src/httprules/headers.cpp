@@ -14,14 +14,18 @@ bool isTokenChar(char c)
 QString describe(unsigned char c)
 {
     switch (c) {
-    case '\r': return QStringLiteral("a carriage return");
-    case '\n': return QStringLiteral("a line feed");
-    case '\0': return QStringLiteral("a NUL character");
-    default: return QStringLiteral("the control character 0x%1").arg(int(c), 2, 16, QLatin1Char('0'));
+    case '\r':
+        return QStringLiteral("a carriage return");
+    case '\n':
+        return QStringLiteral("a line feed");
+    case '\0':
+        return QStringLiteral("a NUL character");
+    default:
+        return QStringLiteral("the control character 0x%1").arg(int(c), 2, 16, QLatin1Char('0'));
     }
 }
 
-} // namespace
+}   // namespace
 
 QString headerFault(const QByteArray &name, const QByteArray &value)
 {
@@ -40,4 +44,4 @@ QString headerFault(const QByteArray &name, const QByteArray &value)
     return {};
 }
 
-} // namespace httprules
+}   // namespace httprules

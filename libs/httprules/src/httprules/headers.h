@@ -13,4 +13,4 @@ namespace httprules {
 // but the tab (no CR, no LF, no NUL).
 QString headerFault(const QByteArray &name, const QByteArray &value);
 
-} // namespace httprules
+}   // namespace httprules

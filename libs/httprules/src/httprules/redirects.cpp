@@ -43,9 +43,9 @@ bool isCredentialQueryKey(const QString &key)
 
 bool isCredentialHeader(const QString &name)
 {
-    static const QStringList names{QStringLiteral("Authorization"),        QStringLiteral("X-Emby-Token"),
+    static const QStringList names{QStringLiteral("Authorization"), QStringLiteral("X-Emby-Token"),
                                    QStringLiteral("X-MediaBrowser-Token"), QStringLiteral("X-Emby-Authorization"),
-                                   QStringLiteral("Cookie"),               QStringLiteral("Proxy-Authorization")};
+                                   QStringLiteral("Cookie"), QStringLiteral("Proxy-Authorization")};
     return names.contains(name, Qt::CaseInsensitive);
 }
 
@@ -69,4 +69,4 @@ QUrl withoutCredentials(const QUrl &address)
     return out;
 }
 
-} // namespace httprules
+}   // namespace httprules

@@ -38,4 +38,4 @@ bool isCredentialHeader(const QString &name);
 // The address with every credential query item removed (the order of the others is kept).
 QUrl withoutCredentials(const QUrl &address);
 
-} // namespace httprules
+}   // namespace httprules

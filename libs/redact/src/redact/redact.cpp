@@ -45,7 +45,7 @@ const QList<Rule> &rules()
     return list;
 }
 
-} // namespace
+}   // namespace
 
 QString secrets(const QString &text, const QString &mask)
 {
@@ -80,4 +80,4 @@ QString secrets(const QString &text)
     return secrets(text, QString::fromLatin1(kMask));
 }
 
-} // namespace redact
+}   // namespace redact

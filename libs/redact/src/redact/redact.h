@@ -25,4 +25,4 @@ inline constexpr const char *kLogMask = "***";
 QString secrets(const QString &text, const QString &mask);
 QString secrets(const QString &text);
 
-} // namespace redact
+}   // namespace redact
