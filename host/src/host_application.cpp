@@ -1,5 +1,6 @@
 #include "host_application.h"
 
+#include "objectguard.h"
 #include "window_controller_channel.h"
 
 #include <QCoro/QCoroFuture>
@@ -120,7 +121,7 @@ bool HostApplication::_loadApp(QString *error)
 
 QCoro::Task<void> HostApplication::start()
 {
-    QPointer<HostApplication> self(this);
+    const ObjectGuard self(this);
     const SingleInstance::Role role = co_await _instance.acquire(_arguments);
     if (!self)
         co_return;

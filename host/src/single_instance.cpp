@@ -1,5 +1,7 @@
 #include "single_instance.h"
 
+#include "objectguard.h"
+
 #include <qcoro/qcorolocalsocket.h>
 #include <qcoro/qcorotimer.h>
 
@@ -10,7 +12,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -89,7 +90,7 @@ bool SingleInstance::isListening() const
 
 QCoro::Task<SingleInstance::Role> SingleInstance::acquire(QStringList arguments)
 {
-    QPointer<SingleInstance> self(this);
+    const ObjectGuard self(this);
     QElapsedTimer waited;
     waited.start();
     for (;;) {
