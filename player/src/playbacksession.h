@@ -385,7 +385,7 @@ private:
     // The loading hook came before the opened file's track list: the choice waits for the list.
     bool trackChoicePending = false;
     // The subtitle chosen for the opening file is an external stream libmpv is still fetching: its
-    // place in subtitleTracks, which the reports give until libmpv lists a selected subtitle.
+    // place in subtitleTracks, which the start report gives unless libmpv lists a selected subtitle.
     std::optional<int> subtitleChoiceOnItsWay;
     QString subFont;
     VideoAspect videoAspect = VideoAspectEnum::Fit;

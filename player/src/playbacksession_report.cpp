@@ -80,6 +80,9 @@ QCoro::Task<> PlaybackSession::updatePlayStatusPlaying(int restartedAt)
     if (reportStatus == ReportStatus::None && playbackData.position)
         at = int(*playbackData.position / 1000000);
     const PlaybackProgressInfo info = buildProgressInfo(std::nullopt, at);
+    // The subtitle still on its way is named by this report only: should libmpv fail to fetch it,
+    // later reports say what libmpv shows.
+    subtitleChoiceOnItsWay.reset();
     reportStatus = ReportStatus::Playing;
     const int serverId = playbackData.embyServerId;
     Repository *repo = repository;

@@ -341,6 +341,8 @@ private slots:
         };
         // jpn, the second audio stream
         QTRY_COMPARE_WITH_TIMEOUT(chosen(player->getAudioTracks()), 1, 5000);
+        // the external default subtitle, selected once libmpv has fetched it
+        QTRY_COMPARE_WITH_TIMEOUT(chosen(player->getSubtitleTracks()), 1, 5000);
         QCOMPARE(start.value("AudioStreamIndex").toInt(), chosen(player->getAudioTracks()));
         QCOMPARE(start.value("SubtitleStreamIndex").toInt(), chosen(player->getSubtitleTracks()));
         QCOMPARE(start.value("IsPaused").toBool(), false);
