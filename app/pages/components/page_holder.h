@@ -50,8 +50,8 @@
 
 #include <optional>
 
-#include "pages/components/load_status.h"
 #include "common/state/cubit.h"
+#include "common/state/load_status.h"
 #include "models/local/emby_server.h"
 #include "models/remote/item_list.h"
 
