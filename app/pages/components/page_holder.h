@@ -1,6 +1,6 @@
 #pragma once
 // PageHolder: the base of the holder of every page that shows one thing of a server (a series, a
-// season, a collection, a person, a playable item, the server's favourites). The base does what
+// season, a collection, a person, a playable item, the server's favourites, its home page). The base does what
 // every such page does; a page's holder states only its state holder, its loaders and its sections.
 //
 // The base:
