@@ -9,6 +9,7 @@ Column {
     property bool hideResume: false
     width: CoverTiles.rowTiles(500, 144, 16).width
     FluButton { text: "Play"; highlighted: root.hideResume }
+    FluText { text: CoverTiles.posterValues(null, false, false).rating }
     Repeater {
         model: 2
         delegate: FluText { required property int index; text: root.hideResume ? "" : String(index) }

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "page_harness.h"
+#include "pages/player/player_screen_model.h"
 #include "pages/player/player_timer.h"
 #include "timersource.h"
 
@@ -35,8 +36,8 @@ class StandInPlayer : public QObject
     Q_PROPERTY(bool hasSeries MEMBER hasSeries NOTIFY stateChanged)
     Q_PROPERTY(bool hasNext MEMBER hasNext NOTIFY stateChanged)
     Q_PROPERTY(bool hasPrevious MEMBER hasPrevious NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList audioTracks MEMBER audioTracks NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList subtitleTracks MEMBER subtitleTracks NOTIFY stateChanged)
+    Q_PROPERTY(QList<PlayerTrackEntry> audioTracks MEMBER audioTracks NOTIFY stateChanged)
+    Q_PROPERTY(QList<PlayerTrackEntry> subtitleTracks MEMBER subtitleTracks NOTIFY stateChanged)
 
 public:
     explicit StandInPlayer(const ManualTimerSource &clock)
@@ -56,8 +57,8 @@ public:
     bool hasSeries = false;
     bool hasNext = false;
     bool hasPrevious = false;
-    QVariantList audioTracks;
-    QVariantList subtitleTracks;
+    QList<PlayerTrackEntry> audioTracks;
+    QList<PlayerTrackEntry> subtitleTracks;
 
     struct Call
     {
