@@ -9,6 +9,9 @@ Column {
     property bool hideResume: false
     width: CoverTiles.rowTiles(500, 144, 16).width
     FluButton { text: "Play"; highlighted: root.hideResume }
+    // A qint64 property (qlonglong to the check), written and read as a number.
+    LibraryStatisticsHolder { id: stats; serverId: root.hideResume ? 1 : -1 }
+    property real statsServer: stats.serverId
     FluText { text: CoverTiles.posterValues(null, false, false).rating }
     Repeater {
         model: 2
