@@ -14,6 +14,10 @@ Column {
     property real statsServer: stats.serverId
     FluText { text: CoverTiles.posterValues(null, false, false).rating }
     Repeater {
+        model: CoverTiles.posterValues(null, false, false).menuEntries
+        delegate: FluText { required property coverMenuEntry modelData; text: modelData.textKey }
+    }
+    Repeater {
         model: 2
         delegate: FluText { required property int index; text: root.hideResume ? "" : String(index) }
     }

@@ -98,7 +98,7 @@ Column {
             model: control.directors
             delegate: Row {
                 id: director
-                required property var modelData
+                required property nameIdEntry modelData
                 required property int index
                 ItemLinkText {
                     objectName: "directorLink_" + director.index

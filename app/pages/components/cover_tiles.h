@@ -84,7 +84,7 @@ public:
 struct CoverMenuEntry
 {
     Q_GADGET
-    QML_ANONYMOUS
+    QML_VALUE_TYPE(coverMenuEntry)
     Q_PROPERTY(int entry MEMBER entry)
     Q_PROPERTY(QString textKey MEMBER textKey)
     Q_PROPERTY(int icon MEMBER icon)

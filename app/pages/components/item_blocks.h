@@ -70,7 +70,7 @@ std::optional<double> maximumSide(double side);
 struct ItemExternalLink
 {
     Q_GADGET
-    QML_ANONYMOUS
+    QML_VALUE_TYPE(itemExternalLink)
     Q_PROPERTY(QString name MEMBER name)
     Q_PROPERTY(QString url MEMBER url)
     Q_PROPERTY(QString picture MEMBER picture)
@@ -89,7 +89,7 @@ public:
 struct ItemPerson
 {
     Q_GADGET
-    QML_ANONYMOUS
+    QML_VALUE_TYPE(itemPerson)
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QString name MEMBER name)
     Q_PROPERTY(QString role MEMBER role)
@@ -111,7 +111,7 @@ public:
 struct ItemChapterEntry
 {
     Q_GADGET
-    QML_ANONYMOUS
+    QML_VALUE_TYPE(itemChapterEntry)
     Q_PROPERTY(int index MEMBER index)
     Q_PROPERTY(QString name MEMBER name)
     Q_PROPERTY(QString time MEMBER time)

@@ -26,7 +26,7 @@ class ItemListModel;
 struct FavoriteSection
 {
     Q_GADGET
-    QML_ANONYMOUS
+    QML_VALUE_TYPE(favoriteSection)
     Q_PROPERTY(QString key MEMBER key)
     Q_PROPERTY(QString itemType MEMBER itemType)
     Q_PROPERTY(QString titleKey MEMBER titleKey)

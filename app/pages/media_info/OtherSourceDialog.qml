@@ -164,7 +164,7 @@ T.Popup {
                 }
                 delegate: Rectangle {
                     id: card
-                    required property var modelData
+                    required property otherSourceEntry modelData
                     required property int index
                     objectName: "otherSourceRow_" + index
                     width: ListView.view.width
@@ -314,7 +314,7 @@ T.Popup {
                     model: flyout.options
                     delegate: Column {
                         id: option
-                        required property var modelData
+                        required property filterOption modelData
                         required property int index
                         width: 152
                         Rectangle {

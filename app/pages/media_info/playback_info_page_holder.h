@@ -20,7 +20,7 @@
 struct FilterOption
 {
     Q_GADGET
-    QML_ANONYMOUS
+    QML_VALUE_TYPE(filterOption)
     Q_PROPERTY(QString label MEMBER label)
     Q_PROPERTY(bool checked MEMBER checked)
 

@@ -37,7 +37,7 @@ class AppRouter;
 struct OtherSourceEntry
 {
     Q_GADGET
-    QML_ANONYMOUS
+    QML_VALUE_TYPE(otherSourceEntry)
     Q_PROPERTY(QString serverName MEMBER serverName)
     Q_PROPERTY(QString serverRemark MEMBER serverRemark)
     Q_PROPERTY(QString lastWatched MEMBER lastWatched)

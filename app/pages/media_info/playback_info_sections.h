@@ -20,7 +20,7 @@ class S;
 struct MediaInfoStream
 {
     Q_GADGET
-    QML_ANONYMOUS
+    QML_VALUE_TYPE(mediaInfoStream)
     Q_PROPERTY(QString kind MEMBER kind)
     Q_PROPERTY(QString label MEMBER label)
     Q_PROPERTY(QString text MEMBER text)
@@ -39,7 +39,7 @@ public:
 struct MediaInfoSource
 {
     Q_GADGET
-    QML_ANONYMOUS
+    QML_VALUE_TYPE(mediaInfoSource)
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString dateCreated MEMBER dateCreated)

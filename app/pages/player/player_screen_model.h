@@ -32,7 +32,7 @@ class RoutePage;
 struct PlayerTrackEntry
 {
     Q_GADGET
-    QML_ANONYMOUS
+    QML_VALUE_TYPE(playerTrackEntry)
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString detail MEMBER detail)
     Q_PROPERTY(bool selected MEMBER selected)

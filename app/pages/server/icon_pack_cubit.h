@@ -23,7 +23,7 @@ struct IconPackState
 struct IconPackIcon
 {
     Q_GADGET
-    QML_ANONYMOUS
+    QML_VALUE_TYPE(iconPackIcon)
     Q_PROPERTY(QString name MEMBER name)
     Q_PROPERTY(QString url MEMBER url)
 
