@@ -40,6 +40,28 @@ set(ZELVO_QMLLINT_LEVELS
     --type warning --deferred-property-id info --unused-imports disable --multiline-strings disable
     CACHE INTERNAL "qmllint's levels of the project's QML")
 
+# qmllint 6.4 knows no type "qlonglong" nor "qulonglong", the types a qint64 or quint64 property
+# reaches QML with: each use of one draws "Type "qlonglong" ... not found" and nothing about it is
+# checked. The check reads a copy of Qt's built-in types that adds both as numbers (as "float"
+# is), from a folder given before Qt's own. Sets <out_var> to that folder.
+function(zelvo_qmllint_builtins out_var)
+  set(dir ${CMAKE_BINARY_DIR}/qmllint-builtins)
+  set(qt_builtins ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}/builtins.qmltypes)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${qt_builtins})
+  file(READ ${qt_builtins} text)
+  foreach(name IN ITEMS qlonglong qulonglong)
+    if(NOT text MATCHES "name: \"${name}\"")
+      string(FIND "${text}" "}" last REVERSE)
+      string(SUBSTRING "${text}" 0 ${last} text)
+      string(APPEND text "\n    Component {\n        name: \"${name}\"\n        extension: \"Number\"\n"
+                         "        accessSemantics: \"value\"\n    }\n}\n")
+    endif()
+  endforeach()
+  file(WRITE ${dir}/builtins.qmltypes.new "${text}")
+  file(COPY_FILE ${dir}/builtins.qmltypes.new ${dir}/builtins.qmltypes ONLY_IF_DIFFERENT)
+  set(${out_var} ${dir} PARENT_SCOPE)
+endfunction()
+
 # zelvo_lint_qml_module(<target> [IMPORTS <module target>...] [IMPORT_DIRS <folder>...]
 #                       [QT_IMPORT_FAULTS <file name>...])
 # qmllint over every QML file of the QML module <target>, as a step of the default build, at the
@@ -80,7 +102,8 @@ function(zelvo_lint_qml_module target)
     # A program's own module lies below its build folder, not below the shared QML output folder.
     list(APPEND own_imports -I ${CMAKE_CURRENT_BINARY_DIR})
   endif()
-  set(lint $<TARGET_FILE:Qt6::qmllint> --bare ${own_imports} -I ${QT_QML_OUTPUT_DIRECTORY}
+  zelvo_qmllint_builtins(builtins)
+  set(lint $<TARGET_FILE:Qt6::qmllint> --bare -I ${builtins} ${own_imports} -I ${QT_QML_OUTPUT_DIRECTORY}
            -I ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}
            "$<$<BOOL:${qrcs}>:--resource$<SEMICOLON>$<JOIN:${qrcs},$<SEMICOLON>--resource$<SEMICOLON>>>")
   if(ARG_QT_IMPORT_FAULTS)
@@ -91,7 +114,7 @@ function(zelvo_lint_qml_module target)
     COMMAND ${lint} ${ZELVO_QMLLINT_LEVELS} ${files}
     ${apart_check}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${inputs} Qt6::qmllint
+    DEPENDS ${inputs} ${builtins}/builtins.qmltypes Qt6::qmllint
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     COMMENT "Checking the QML of ${target} with qmllint"
     COMMAND_EXPAND_LISTS

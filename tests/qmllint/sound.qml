@@ -9,6 +9,14 @@ Column {
     property bool hideResume: false
     width: CoverTiles.rowTiles(500, 144, 16).width
     FluButton { text: "Play"; highlighted: root.hideResume }
+    // A qint64 property (qlonglong to the check), written and read as a number.
+    LibraryStatisticsHolder { id: stats; serverId: root.hideResume ? 1 : -1 }
+    property real statsServer: stats.serverId
+    FluText { text: CoverTiles.posterValues(null, false, false).rating }
+    Repeater {
+        model: CoverTiles.posterValues(null, false, false).menuEntries
+        delegate: FluText { required property coverMenuEntry modelData; text: modelData.textKey }
+    }
     Repeater {
         model: 2
         delegate: FluText { required property int index; text: root.hideResume ? "" : String(index) }

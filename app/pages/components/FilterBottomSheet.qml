@@ -14,7 +14,7 @@ FluPopup {
     id: sheet
     objectName: "filterSheet"
 
-    // {genres, tags, years, studios, officialRatings}: lists of {id, name} (ViewControllerFilterState).
+    // The offered values (ViewControllerFilterState): genres, tags, years, studios, officialRatings.
     property var filterValues: null
     property string playState: "all"
     property bool isFavorite: false

@@ -45,7 +45,7 @@ Item {
             model: control.chapters
             Accessible.role: Accessible.List
             delegate: ItemChapter {
-                required property var modelData
+                required property itemChapterEntry modelData
                 required property int index
                 objectName: "chapter_" + index
                 item: control.item

@@ -26,7 +26,7 @@ ListView {
 
     delegate: T.AbstractButton {
         id: button
-        required property var modelData
+        required property itemExternalLink modelData
         required property int index
         readonly property string picture: ItemBlocks.linkPictureName(modelData.name, FluTheme.dark)
         objectName: "externalUrl_" + index

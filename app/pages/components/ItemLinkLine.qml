@@ -25,7 +25,7 @@ Flow {
         model: line.pairs
         delegate: Row {
             id: pair
-            required property var modelData
+            required property nameIdEntry modelData
             required property int index
             ItemLinkText {
                 objectName: line.kind + "Link_" + pair.index

@@ -29,7 +29,7 @@ FluMenu {
     Instantiator {
         model: menu.entries
         delegate: FluMenuItem {
-            required property var modelData
+            required property coverMenuEntry modelData
             objectName: "menuEntry_" + modelData.textKey
             text: S[modelData.textKey]
             iconSource: modelData.icon

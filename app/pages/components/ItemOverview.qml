@@ -1,11 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
-
-// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
-// the file is not bound and names of the file read inside them are not checked.
-// qmllint disable unqualified
 
 // The overview of an item: its first tagline (strong), then the overview in at most `maxLines`
 // lines; a click opens the whole text in ItemOverviewDialog. Below, the directors as links to their
@@ -101,7 +98,7 @@ Column {
             model: control.directors
             delegate: Row {
                 id: director
-                required property var modelData
+                required property nameIdEntry modelData
                 required property int index
                 ItemLinkText {
                     objectName: "directorLink_" + director.index

@@ -47,7 +47,7 @@ Item {
             model: control.people
             Accessible.role: Accessible.List
             delegate: ItemPeople {
-                required property var modelData
+                required property itemPerson modelData
                 required property int index
                 objectName: "person_" + index
                 person: modelData

@@ -4,7 +4,7 @@ import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
 
-// A titled field choosing any number of `values` ({id, name} entries). The field shows the chosen
+// A titled field choosing any number of `values` (NameIdEntry records). The field shows the chosen
 // names joined by " / " (the text of `any` when none), at most two lines. A click opens the list of
 // values right under the field, as wide as it; the rows toggle a working copy of the selection, kept
 // in the values' order. Closing the list (a click outside, Escape) reports the working selection
@@ -108,7 +108,7 @@ Column {
             Accessible.name: control.title
             T.ScrollBar.vertical: FluScrollBar {}
             delegate: MultipleSelectorMenuItem {
-                required property var modelData
+                required property nameIdEntry modelData
                 required property int index
                 objectName: "selectorRow_" + index
                 width: ListView.view.width

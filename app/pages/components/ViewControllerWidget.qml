@@ -1,11 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
-
-// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
-// the file is not bound and names of the file read inside them are not checked.
-// qmllint disable unqualified
 
 // The bar above a library list: the sort menu, a flexible gap, the cover type toggle, the filter
 // button (opening FilterBottomSheet), the shuffle button and the item count. Each element shows only

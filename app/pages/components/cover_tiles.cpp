@@ -4,6 +4,7 @@
 #include <QJSValue>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QMetaProperty>
 #include <QUrl>
 
 #include <cmath>
@@ -28,6 +29,44 @@ QString presentText()
     } catch (const std::exception &) {
         return QStringLiteral("Present");
     }
+}
+
+QList<CoverMenuEntry> menuEntries(const QVariantList &entries)
+{
+    QList<CoverMenuEntry> list;
+    for (const QVariant &entry : entries) {
+        const QVariantMap map = entry.toMap();
+        list << CoverMenuEntry{.entry = map.value(QStringLiteral("entry")).toInt(),
+                               .textKey = map.value(QStringLiteral("textKey")).toString(),
+                               .icon = map.value(QStringLiteral("icon")).toInt(),
+                               .filled = map.value(QStringLiteral("filled")).toBool(),
+                               .critical = map.value(QStringLiteral("critical")).toBool()};
+    }
+    return list;
+}
+
+// A tile's record from the roles of CoverRoles, by property name; the menu entries take their
+// own record. A role the record lacks, or of another type, is a fault of this file: it stops a
+// debug build.
+template <class Values>
+Values fromRoles(const QVariantMap &roles)
+{
+    Values values;
+    const QMetaObject &meta = Values::staticMetaObject;
+    for (auto it = roles.cbegin(); it != roles.cend(); ++it) {
+        const int index = meta.indexOfProperty(it.key().toLatin1().constData());
+        Q_ASSERT_X(index >= 0, "fromRoles", qPrintable(it.key()));
+        if (index < 0)
+            continue;
+        const QMetaProperty property = meta.property(index);
+        const QVariant value = property.metaType() == QMetaType::fromType<QList<CoverMenuEntry>>()
+            ? QVariant::fromValue(menuEntries(it.value().toList()))
+            : it.value();
+        const bool written = property.writeOnGadget(&values, value);
+        Q_ASSERT_X(written, "fromRoles", qPrintable(it.key()));
+        Q_UNUSED(written);
+    }
+    return values;
 }
 
 }   // namespace
@@ -122,24 +161,27 @@ QString CoverTiles::itemName(const QVariant &item) const
     return value ? value->name : QString();
 }
 
-QVariantMap CoverTiles::posterValues(const QVariant &item, bool showCoverRating, bool hideCoverUnplayedCount) const
+PosterTileValues CoverTiles::posterValues(const QVariant &item, bool showCoverRating,
+                                          bool hideCoverUnplayedCount) const
 {
     const std::optional<Item> value = toItem(item);
     if (!value)
         return {};
-    QVariantMap values = CoverRoles::posterRoles(*value, {hideCoverUnplayedCount, showCoverRating}, presentText());
-    values.insert(QStringLiteral("name"), value->name);
+    auto values = fromRoles<PosterTileValues>(
+        CoverRoles::posterRoles(*value, {hideCoverUnplayedCount, showCoverRating}, presentText()));
+    values.name = value->name;
     return values;
 }
 
-QVariantMap CoverTiles::episodeValues(const QVariant &item, bool numberedTitle, bool showRemoveFromResume,
-                                      const QVariant &serverId) const
+EpisodeTileValues CoverTiles::episodeValues(const QVariant &item, bool numberedTitle, bool showRemoveFromResume,
+                                            const QVariant &serverId) const
 {
     const std::optional<Item> value = toItem(item);
     if (!value)
         return {};
-    QVariantMap values = CoverRoles::episodeRoles(*value, numberedTitle, showRemoveFromResume, isJellyfin(serverId));
-    values.insert(QStringLiteral("name"), value->name);
+    auto values = fromRoles<EpisodeTileValues>(
+        CoverRoles::episodeRoles(*value, numberedTitle, showRemoveFromResume, isJellyfin(serverId)));
+    values.name = value->name;
     return values;
 }
 

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
+#include <QList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -78,6 +79,99 @@ public:
     bool operator==(const CoverGridLayout &other) const = default;
 };
 
+// An entry of a tile's right-click menu: what it does (CoverNavigation::MenuEntry), the key of its
+// text, its icon (a Material Symbols code point), filled, and drawn in the critical colour.
+struct CoverMenuEntry
+{
+    Q_GADGET
+    QML_VALUE_TYPE(coverMenuEntry)
+    Q_PROPERTY(int entry MEMBER entry)
+    Q_PROPERTY(QString textKey MEMBER textKey)
+    Q_PROPERTY(int icon MEMBER icon)
+    Q_PROPERTY(bool filled MEMBER filled)
+    Q_PROPERTY(bool critical MEMBER critical)
+
+public:
+    int entry = 0;
+    QString textKey;
+    int icon = 0;
+    bool filled = false;
+    bool critical = false;
+
+    bool operator==(const CoverMenuEntry &other) const = default;
+};
+
+// Everything a poster tile shows and does: the item's name, the played mark (0 none, 1 played,
+// 2 count) with the unplayed count and watched share (0..1), the rating ("" for none), the quality
+// tags, the year line ("" for none), the folder mark, the person glyph, whether the picture is
+// fitted whole (TV channels), the route of a click ("" when it does nothing) with its argument kind
+// ("item", "itemId", "viewFilter" or "") and filter, and the menu.
+struct PosterTileValues
+{
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(int playedMark MEMBER playedMark)
+    Q_PROPERTY(qint64 unplayedCount MEMBER unplayedCount)
+    Q_PROPERTY(double watchedFraction MEMBER watchedFraction)
+    Q_PROPERTY(QString rating MEMBER rating)
+    Q_PROPERTY(QStringList qualityTags MEMBER qualityTags)
+    Q_PROPERTY(QString yearLine MEMBER yearLine)
+    Q_PROPERTY(bool folderMark MEMBER folderMark)
+    Q_PROPERTY(bool personGlyph MEMBER personGlyph)
+    Q_PROPERTY(bool fitContain MEMBER fitContain)
+    Q_PROPERTY(QString routePath MEMBER routePath)
+    Q_PROPERTY(QString routeArgumentKind MEMBER routeArgumentKind)
+    Q_PROPERTY(QVariantMap viewFilter MEMBER viewFilter)
+    Q_PROPERTY(QList<CoverMenuEntry> menuEntries MEMBER menuEntries)
+
+public:
+    QString name;
+    int playedMark = 0;
+    qint64 unplayedCount = 0;
+    double watchedFraction = 0;
+    QString rating;
+    QStringList qualityTags;
+    QString yearLine;
+    bool folderMark = false;
+    bool personGlyph = false;
+    bool fitContain = false;
+    QString routePath;
+    QString routeArgumentKind;
+    QVariantMap viewFilter;   // a route's argument, as the router takes it
+    QList<CoverMenuEntry> menuEntries;
+
+    bool operator==(const PosterTileValues &other) const = default;
+};
+
+// The same for a landscape tile: the item's name, title, subtitle, the played mark, the resume
+// bar's share (-1: no bar), whether the picture is fitted whole, the route of a click and the menu.
+struct EpisodeTileValues
+{
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString subtitle MEMBER subtitle)
+    Q_PROPERTY(bool playedMark MEMBER playedMark)
+    Q_PROPERTY(double resumeProgress MEMBER resumeProgress)
+    Q_PROPERTY(bool fitContain MEMBER fitContain)
+    Q_PROPERTY(QString routePath MEMBER routePath)
+    Q_PROPERTY(QList<CoverMenuEntry> menuEntries MEMBER menuEntries)
+
+public:
+    QString name;
+    QString title;
+    QString subtitle;
+    bool playedMark = false;
+    double resumeProgress = -1;
+    bool fitContain = false;
+    QString routePath;
+    QList<CoverMenuEntry> menuEntries;
+
+    bool operator==(const EpisodeTileValues &other) const = default;
+};
+
 class CoverTiles : public QObject
 {
     Q_OBJECT
@@ -113,11 +207,13 @@ public:
     Q_INVOKABLE QString itemId(const QVariant &item) const;
     Q_INVOKABLE QString itemName(const QVariant &item) const;
 
-    // The roles of CoverRoles::posterRoles / episodeRoles, plus "name". The poster's settings are
-    // arguments so that a binding over them follows their changes (pass coverTiles' own values).
-    Q_INVOKABLE QVariantMap posterValues(const QVariant &item, bool showCoverRating, bool hideCoverUnplayedCount) const;
-    Q_INVOKABLE QVariantMap episodeValues(const QVariant &item, bool numberedTitle, bool showRemoveFromResume,
-                                          const QVariant &serverId) const;
+    // The roles of CoverRoles::posterRoles / episodeRoles and the item's name (all empty for
+    // something that is not an item). The poster's settings are arguments so that a binding over
+    // them follows their changes (pass coverTiles' own values).
+    Q_INVOKABLE PosterTileValues posterValues(const QVariant &item, bool showCoverRating,
+                                              bool hideCoverUnplayedCount) const;
+    Q_INVOKABLE EpisodeTileValues episodeValues(const QVariant &item, bool numberedTitle, bool showRemoveFromResume,
+                                                const QVariant &serverId) const;
     Q_INVOKABLE CoverPlayButton playButton(const QVariant &item) const;
     Q_INVOKABLE bool isJellyfin(const QVariant &serverId) const;
 

@@ -135,11 +135,11 @@ namespace {
 
 using namespace ItemBlockRules;
 
-QVariantList pairList(const QList<NameIdPair> &list)
+QList<NameIdEntry> pairList(const QList<NameIdPair> &list)
 {
-    QVariantList result;
+    QList<NameIdEntry> result;
     for (const NameIdPair &pair : list)
-        result << QVariantMap{{QStringLiteral("id"), idText(pair.id)}, {QStringLiteral("name"), pair.name}};
+        result << NameIdEntry{.id = idText(pair.id), .name = pair.name};
     return result;
 }
 
@@ -203,36 +203,33 @@ ItemBlockValues ItemBlocks::blockValues(const QVariant &value) const
     const Item &item = *found;
     const S *s = texts();
 
-    QVariantList directorList;
+    QList<NameIdEntry> directorList;
     for (const People &person : directors(item))
-        directorList << QVariantMap{{QStringLiteral("id"), person.id}, {QStringLiteral("name"), person.name}};
+        directorList << NameIdEntry{.id = person.id, .name = person.name};
 
-    QVariantList links;
+    QList<ItemExternalLink> links;
     for (const ExternalUrl &link : item.externalUrls.value_or(QList<ExternalUrl>{})) {
         const LinkPicture picture = linkPicture(link.name, false);
-        links << QVariantMap{{QStringLiteral("name"), link.name},
-                             {QStringLiteral("url"), link.url},
-                             {QStringLiteral("picture"), picture.name},
-                             {QStringLiteral("pictureHeight"), picture.height}};
+        links << ItemExternalLink{.name = link.name, .url = link.url, .picture = picture.name, .pictureHeight = picture.height};
     }
 
-    QVariantList people;
+    QList<ItemPerson> people;
     for (const People &person : item.people.value_or(QList<People>{})) {
-        people << QVariantMap{{QStringLiteral("id"), person.id},
-                              {QStringLiteral("name"), person.name},
-                              {QStringLiteral("role"), s ? peopleRole(person, *s) : person.role.value_or(QString())},
-                              {QStringLiteral("type"), person.type},
-                              {QStringLiteral("primaryImageTag"), person.primaryImageTag}};
+        people << ItemPerson{.id = person.id,
+                             .name = person.name,
+                             .role = s ? peopleRole(person, *s) : person.role.value_or(QString()),
+                             .type = person.type,
+                             .primaryImageTag = person.primaryImageTag};
     }
 
-    QVariantList chapters;
+    QList<ItemChapterEntry> chapters;
     const QList<Chapter> chapterList = item.chapters.value_or(QList<Chapter>{});
     for (int i = 0; i < chapterList.size(); ++i) {
         const Chapter &chapter = chapterList.at(i);
-        chapters << QVariantMap{{QStringLiteral("index"), i},
-                                {QStringLiteral("name"), chapter.name},
-                                {QStringLiteral("time"), chapterTime(chapter.startPositionTicks)},
-                                {QStringLiteral("imageTag"), chapter.imageTag.value_or(QString())}};
+        chapters << ItemChapterEntry{.index = i,
+                                     .name = chapter.name,
+                                     .time = chapterTime(chapter.startPositionTicks),
+                                     .imageTag = chapter.imageTag.value_or(QString())};
     }
 
     const bool hasOverview = item.overview.has_value();
@@ -274,17 +271,17 @@ QString ItemBlocks::imageSource(const QVariant &serverId, const QVariant &item, 
                                                maximumSide(width), maximumSide(height)));
 }
 
-QString ItemBlocks::peopleImageSource(const QVariant &serverId, const QVariantMap &person, double width,
+QString ItemBlocks::peopleImageSource(const QVariant &serverId, const ItemPerson &person, double width,
                                       double height) const
 {
     const std::optional<EmbyServer> server = ServerDirectory::serverByIdMaybe(toServerId(serverId));
     if (!server)
         return {};
     People value;
-    value.id = person.value(QStringLiteral("id")).toString();
-    value.name = person.value(QStringLiteral("name")).toString();
-    value.primaryImageTag = person.value(QStringLiteral("primaryImageTag")).toString();
-    value.type = person.value(QStringLiteral("type")).toString();
+    value.id = person.id;
+    value.name = person.name;
+    value.primaryImageTag = person.primaryImageTag;
+    value.type = person.type;
     return ::imageSource(EmbyUrls::getPeopleImageUrl(*server, value, maximumSide(height), maximumSide(width)));
 }
 
@@ -312,7 +309,7 @@ bool ItemBlocks::openPerson(const QVariant &serverId, const QString &personId)
     }
 }
 
-bool ItemBlocks::openLink(const QVariant &serverId, const QString &kind, const QVariantMap &pair)
+bool ItemBlocks::openLink(const QVariant &serverId, const QString &kind, const NameIdEntry &pair)
 {
     const std::optional<qint64> id = toServerId(serverId);
     if (!id || !_router)
@@ -327,8 +324,8 @@ bool ItemBlocks::openLink(const QVariant &serverId, const QString &kind, const Q
     else
         return false;
     NameIdPair value;
-    value.name = pair.value(QStringLiteral("name")).toString();
-    value.id = json::fromQString(pair.value(QStringLiteral("id")).toString());
+    value.name = pair.name;
+    value.id = json::fromQString(pair.id);
     try {
         _router->pushViewFilter(QStringLiteral("/view/filter"), *id, linkFilter(linkKind, value));
         return true;

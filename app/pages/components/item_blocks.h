@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "models/remote/item_list.h"
+#include "pages/components/name_id_entry.h"
 
 class AppConfigCubit;
 class AppRouter;
@@ -64,13 +65,68 @@ std::optional<double> maximumSide(double side);
 
 }   // namespace ItemBlockRules
 
-// Everything the blocks show of an item (all empty for something that is not an item). The lists
-// hold one map per entry, as the blocks' delegates read them:
-//   directors, genres, studios, tags: {id, name}
-//   externalUrls: {name, url, picture, pictureHeight} (picture as linkPicture, light theme: the view
-//                 swaps tvdb by theme with linkPictureName)
-//   people: {id, name, role, type, primaryImageTag}
-//   chapters: {index, name, time, imageTag}
+// An external link of an item: its name, address, and picture (as linkPicture, light theme: the
+// view swaps tvdb by theme with linkPictureName) with the picture's height.
+struct ItemExternalLink
+{
+    Q_GADGET
+    QML_VALUE_TYPE(itemExternalLink)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString url MEMBER url)
+    Q_PROPERTY(QString picture MEMBER picture)
+    Q_PROPERTY(int pictureHeight MEMBER pictureHeight)
+
+public:
+    QString name;
+    QString url;
+    QString picture;
+    int pictureHeight = 0;
+
+    bool operator==(const ItemExternalLink &other) const = default;
+};
+
+// A person of the cast row: id, name, the role line, the server's person type and picture tag.
+struct ItemPerson
+{
+    Q_GADGET
+    QML_VALUE_TYPE(itemPerson)
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString role MEMBER role)
+    Q_PROPERTY(QString type MEMBER type)
+    Q_PROPERTY(QString primaryImageTag MEMBER primaryImageTag)
+
+public:
+    QString id;
+    QString name;
+    QString role;
+    QString type;
+    QString primaryImageTag;
+
+    bool operator==(const ItemPerson &other) const = default;
+};
+
+// A chapter of the chapter row: its position in the item's list, name, start time text and
+// picture tag ("" for none).
+struct ItemChapterEntry
+{
+    Q_GADGET
+    QML_VALUE_TYPE(itemChapterEntry)
+    Q_PROPERTY(int index MEMBER index)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString time MEMBER time)
+    Q_PROPERTY(QString imageTag MEMBER imageTag)
+
+public:
+    int index = 0;
+    QString name;
+    QString time;
+    QString imageTag;
+
+    bool operator==(const ItemChapterEntry &other) const = default;
+};
+
+// Everything the blocks show of an item (all empty for something that is not an item).
 struct ItemBlockValues
 {
     Q_GADGET
@@ -85,14 +141,14 @@ struct ItemBlockValues
     Q_PROPERTY(bool hasOverview MEMBER hasOverview)
     Q_PROPERTY(QString overview MEMBER overview)
     Q_PROPERTY(QString tagline MEMBER tagline)
-    Q_PROPERTY(QVariantList directors MEMBER directors)
-    Q_PROPERTY(QVariantList genres MEMBER genres)
-    Q_PROPERTY(QVariantList studios MEMBER studios)
-    Q_PROPERTY(QVariantList tags MEMBER tags)
+    Q_PROPERTY(QList<NameIdEntry> directors MEMBER directors)
+    Q_PROPERTY(QList<NameIdEntry> genres MEMBER genres)
+    Q_PROPERTY(QList<NameIdEntry> studios MEMBER studios)
+    Q_PROPERTY(QList<NameIdEntry> tags MEMBER tags)
     Q_PROPERTY(QString officialRating MEMBER officialRating)
-    Q_PROPERTY(QVariantList externalUrls MEMBER externalUrls)
-    Q_PROPERTY(QVariantList people MEMBER people)
-    Q_PROPERTY(QVariantList chapters MEMBER chapters)
+    Q_PROPERTY(QList<ItemExternalLink> externalUrls MEMBER externalUrls)
+    Q_PROPERTY(QList<ItemPerson> people MEMBER people)
+    Q_PROPERTY(QList<ItemChapterEntry> chapters MEMBER chapters)
 
 public:
     QString id;
@@ -105,14 +161,14 @@ public:
     bool hasOverview = false;
     QString overview;
     QString tagline;
-    QVariantList directors;
-    QVariantList genres;
-    QVariantList studios;
-    QVariantList tags;
+    QList<NameIdEntry> directors;
+    QList<NameIdEntry> genres;
+    QList<NameIdEntry> studios;
+    QList<NameIdEntry> tags;
     QString officialRating;
-    QVariantList externalUrls;
-    QVariantList people;
-    QVariantList chapters;
+    QList<ItemExternalLink> externalUrls;
+    QList<ItemPerson> people;
+    QList<ItemChapterEntry> chapters;
 
     bool operator==(const ItemBlockValues &other) const = default;
 };
@@ -139,7 +195,7 @@ public:
 
     // Width and height in logical pixels; an unbounded side is sent without a maximum.
     Q_INVOKABLE QString imageSource(const QVariant &serverId, const QVariant &item, double width, double height) const;
-    Q_INVOKABLE QString peopleImageSource(const QVariant &serverId, const QVariantMap &person, double width,
+    Q_INVOKABLE QString peopleImageSource(const QVariant &serverId, const ItemPerson &person, double width,
                                           double height) const;
     Q_INVOKABLE QString chapterImageSource(const QVariant &serverId, const QVariant &item, int index, double width,
                                            double height) const;
@@ -147,7 +203,7 @@ public:
     // Pushes "/people" with the person's id; false when nothing was pushed.
     Q_INVOKABLE bool openPerson(const QVariant &serverId, const QString &personId);
     // Pushes "/view/filter" with the filter of a link: kind "genre", "studio" or "tag".
-    Q_INVOKABLE bool openLink(const QVariant &serverId, const QString &kind, const QVariantMap &pair);
+    Q_INVOKABLE bool openLink(const QVariant &serverId, const QString &kind, const NameIdEntry &pair);
     // Opens an external link with the platform's opener: web addresses only.
     Q_INVOKABLE bool openExternalUrl(const QString &address) const;
     // The chapter of `item` at `index` as the chapter action gets it (its JSON form as a map).

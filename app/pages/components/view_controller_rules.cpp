@@ -18,10 +18,7 @@ const QStringList &listKeys()
 
 bool sameEntry(const QVariant &a, const QVariant &b)
 {
-    const QVariantMap x = a.toMap();
-    const QVariantMap y = b.toMap();
-    return x.value(QStringLiteral("id")).toString() == y.value(QStringLiteral("id")).toString()
-        && x.value(QStringLiteral("name")).toString() == y.value(QStringLiteral("name")).toString();
+    return NameIdEntry::from(a) == NameIdEntry::from(b);
 }
 
 int indexIn(const QVariantList &list, const QVariant &entry)
@@ -82,7 +79,7 @@ bool ViewControllerRules::isFilterActive(const QVariantMap &filter)
     if (filter.value(QStringLiteral("favoritesOnly")).toBool())
         return true;
     return std::any_of(listKeys().begin(), listKeys().end(),
-                       [&filter](const QString &key) { return !filter.value(key).toList().isEmpty(); });
+                       [&filter](const QString &key) { return !NameIdEntry::listFrom(filter.value(key)).isEmpty(); });
 }
 
 QVariantMap ViewControllerRules::clearedFilter()
@@ -103,21 +100,20 @@ QVariantMap ViewControllerRules::filter(const QString &playState, bool favorites
             {QStringLiteral("officialRatings"), officialRatings}};
 }
 
-bool ViewControllerRules::isSelected(const QVariantList &selection, const QVariantMap &entry)
+bool ViewControllerRules::isSelected(const QVariantList &selection, const QVariant &entry)
 {
     return indexIn(selection, entry) >= 0;
 }
 
 QVariantList ViewControllerRules::toggle(const QVariantList &selection, const QVariantList &values,
-                                         const QVariantMap &entry)
+                                         const QVariant &entry)
 {
     QVariantList next = selection;
     const int at = indexIn(next, entry);
     if (at >= 0)
         next.removeAt(at);
     else
-        next << QVariantMap{{QStringLiteral("id"), entry.value(QStringLiteral("id")).toString()},
-                            {QStringLiteral("name"), entry.value(QStringLiteral("name")).toString()}};
+        next << QVariant::fromValue(NameIdEntry::from(entry));
     // Stable: entries missing from the values (-1) first, in the order they had.
     std::stable_sort(next.begin(), next.end(), [&values](const QVariant &a, const QVariant &b) {
         return indexIn(values, a) < indexIn(values, b);
@@ -147,6 +143,6 @@ QString ViewControllerRules::selectionText(const QVariantList &selection)
     }
     QStringList names;
     for (const QVariant &entry : selection)
-        names << entry.toMap().value(QStringLiteral("name")).toString();
+        names << NameIdEntry::from(entry).name;
     return names.join(QStringLiteral(" / "));
 }

@@ -2,7 +2,8 @@
 // ViewControllerRules (QML singleton of ZelvoApp): the rules of the library control bar, its filter
 // sheet and the multiple selector, on the forms the list holders hand to QML:
 //   sort keys and orders by value name ("sortName", "ascending"), play states by value name
-//   ("all", "isPlayed", ...), filter entries as {"id", "name"}, and a filter as the map
+//   ("all", "isPlayed", ...), filter entries as NameIdEntry records (or JS objects with "id" and
+//   "name"), and a filter as the map
 //   {"playState", "favoritesOnly", "genres", "tags", "years", "studios", "officialRatings"}
 //   (what ViewListHolder::setFilterMap takes).
 
@@ -12,6 +13,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+
+#include "pages/components/name_id_entry.h"
 
 // A sort of the library: key and order by value name.
 struct SortPick
@@ -60,11 +63,11 @@ public:
                                           const QVariantList &studios, const QVariantList &officialRatings);
 
     // Whether `selection` holds an entry with the id and name of `entry`.
-    Q_INVOKABLE static bool isSelected(const QVariantList &selection, const QVariantMap &entry);
+    Q_INVOKABLE static bool isSelected(const QVariantList &selection, const QVariant &entry);
     // `selection` with `entry` added or its match removed, then ordered by the entries' positions
     // in `values` (entries no longer among the values first, in their order).
     Q_INVOKABLE static QVariantList toggle(const QVariantList &selection, const QVariantList &values,
-                                           const QVariantMap &entry);
+                                           const QVariant &entry);
     // Entry by entry in order, by id and name.
     Q_INVOKABLE static bool sameSelection(const QVariantList &a, const QVariantList &b);
     // The names joined by " / ", or the text of `any` when nothing is selected.

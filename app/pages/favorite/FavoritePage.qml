@@ -60,7 +60,7 @@ PageScaffold {
                 delegate: Column {
                     id: section
                     required property int index
-                    required property var modelData
+                    required property favoriteSection modelData
                     readonly property ItemListModel tiles: holder.sectionModel(index)
                     readonly property bool portrait: holder.portrait[index] === true
                     readonly property string title: S[modelData.titleKey]

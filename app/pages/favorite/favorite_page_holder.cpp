@@ -1,8 +1,6 @@
 #include "pages/favorite/favorite_page_holder.h"
 #include "common/state/holder_guard.h"
 
-#include <QVariantMap>
-
 #include "common/router/app_router.h"
 #include "common/router/app_shell.h"
 #include "common/state/emby_server_cubit.h"
@@ -122,22 +120,22 @@ bool FavoritePageHolder::showEmpty() const
     return _cubit && cacheRead() && !_cubit->state().isLoading && _cubit->state().isEmpty();
 }
 
-QVariantList FavoritePageHolder::portrait() const
+QList<bool> FavoritePageHolder::portrait() const
 {
-    QVariantList flags;
+    QList<bool> flags;
     for (ItemType type : favoriteSectionTypes())
         flags << (_cubit && isVerticalImage(_cubit->state().listOf(type)));
     return flags;
 }
 
-QVariantList FavoritePageHolder::sections() const
+QList<FavoriteSection> FavoritePageHolder::sections() const
 {
-    QVariantList list;
+    QList<FavoriteSection> list;
     const QList<ItemType> &types = favoriteSectionTypes();
     for (qsizetype i = 0; i < types.size(); ++i) {
-        list << QVariantMap{{QStringLiteral("key"), QString::fromLatin1(kSections[i].key)},
-                            {QStringLiteral("itemType"), ItemTypes::itemType(types.at(i))},
-                            {QStringLiteral("titleKey"), QString::fromLatin1(kSections[i].titleKey)}};
+        list << FavoriteSection{.key = QString::fromLatin1(kSections[i].key),
+                                .itemType = ItemTypes::itemType(types.at(i)),
+                                .titleKey = QString::fromLatin1(kSections[i].titleKey)};
     }
     return list;
 }

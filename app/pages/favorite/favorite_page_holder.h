@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -21,6 +20,24 @@
 #include "pages/favorite/favorite_cubit.h"
 
 class ItemListModel;
+
+// One section of the page: its key ("movies", ...), the server's type text of its items and the
+// key of its localised title.
+struct FavoriteSection
+{
+    Q_GADGET
+    QML_VALUE_TYPE(favoriteSection)
+    Q_PROPERTY(QString key MEMBER key)
+    Q_PROPERTY(QString itemType MEMBER itemType)
+    Q_PROPERTY(QString titleKey MEMBER titleKey)
+
+public:
+    QString key;
+    QString itemType;
+    QString titleKey;
+
+    bool operator==(const FavoriteSection &other) const = default;
+};
 
 class FavoritePageHolder : public PageHolder
 {
@@ -32,10 +49,9 @@ class FavoritePageHolder : public PageHolder
     // Every list empty and nothing loading (after the cache pass): the empty display fills the page.
     Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY stateChanged)
     // Per section in page order: whether its tiles are portrait.
-    Q_PROPERTY(QVariantList portrait READ portrait NOTIFY stateChanged)
-    // The sections in page order: maps of key ("movies", ...), itemType (the server's type text)
-    // and titleKey (the localised text's key).
-    Q_PROPERTY(QVariantList sections READ sections CONSTANT)
+    Q_PROPERTY(QList<bool> portrait READ portrait NOTIFY stateChanged)
+    // The sections in page order.
+    Q_PROPERTY(QList<FavoriteSection> sections READ sections CONSTANT)
 
 public:
     explicit FavoritePageHolder(QObject *parent = nullptr);
@@ -53,8 +69,8 @@ public:
 
     bool isLoading() const;
     bool showEmpty() const;
-    QVariantList portrait() const;
-    QVariantList sections() const;
+    QList<bool> portrait() const;
+    QList<FavoriteSection> sections() const;
 
     // A refresh for `path` (none: every page). Returns whether the page reloads.
     bool onRefresh(const std::optional<QString> &path);

@@ -3,8 +3,8 @@ import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
 
-// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
-// the file is not bound and names of the file read inside them are not checked.
+// The list's header is made by the list, which refuses a component bound to this file (Qt 6.4),
+// so the file is not bound and names of the file read inside its components are not checked.
 // qmllint disable unqualified
 
 // The copies of the page's film or episode found on the saved servers: five filter buttons
@@ -164,7 +164,7 @@ T.Popup {
                 }
                 delegate: Rectangle {
                     id: card
-                    required property var modelData
+                    required property otherSourceEntry modelData
                     required property int index
                     objectName: "otherSourceRow_" + index
                     width: ListView.view.width
@@ -314,7 +314,7 @@ T.Popup {
                     model: flyout.options
                     delegate: Column {
                         id: option
-                        required property var modelData
+                        required property filterOption modelData
                         required property int index
                         width: 152
                         Rectangle {

@@ -112,7 +112,7 @@ Column {
                     delegate: Rectangle {
                         id: seasonEntry
                         objectName: "seasonEntry_" + index
-                        required property var modelData
+                        required property selectorEntry modelData
                         required property int index
                         width: ListView.view.width
                         height: 36

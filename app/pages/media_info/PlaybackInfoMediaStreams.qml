@@ -23,7 +23,7 @@ Column {
         model: control.sources
         delegate: Column {
             id: source
-            required property var modelData
+            required property mediaInfoSource modelData
             required property int index
             objectName: "mediaSource_" + index
             width: control.width
@@ -93,7 +93,7 @@ Column {
                 model: source.modelData.streams
                 delegate: Rectangle {
                     id: card
-                    required property var modelData
+                    required property mediaInfoStream modelData
                     required property int index
                     objectName: "streamCard_" + source.index + "_" + index
                     width: 240

@@ -6,7 +6,7 @@ import ZelvoApp
 
 // A small drop-down: the chosen entry's title (and second line) on a button that opens a menu of
 // every entry below it, exactly as wide as the button. Without a menu the same texts are plain.
-// Entries are maps with "title", "subtitle", "enabled" and "selected"; a pick reports the entry's
+// Entries are SelectorEntry records (title, subtitle, enabled, selected); a pick reports the entry's
 // position.
 Item {
     id: control
@@ -113,7 +113,7 @@ Item {
             delegate: Rectangle {
                 id: row
                 objectName: control.objectName + "_entry_" + index
-                required property var modelData
+                required property selectorEntry modelData
                 required property int index
                 width: ListView.view.width
                 height: Math.max(32, texts.implicitHeight + 12)

@@ -29,7 +29,7 @@
 struct SelectorEntry
 {
     Q_GADGET
-    QML_ANONYMOUS
+    QML_VALUE_TYPE(selectorEntry)
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString subtitle MEMBER subtitle)
     Q_PROPERTY(bool enabled MEMBER enabled)

@@ -179,15 +179,15 @@ QVariant PlaybackInfoPageHolder::loadingEpisode() const
     return loading ? QVariant::fromValue(*loading) : QVariant();
 }
 
-QVariantList PlaybackInfoPageHolder::seasonEntries() const
+QList<SelectorEntry> PlaybackInfoPageHolder::seasonEntries() const
 {
-    QVariantList result;
+    QList<SelectorEntry> result;
     const QList<Item> &seasons = _seasons->items();
     if (!shownItem() || seasons.size() < 2)
         return result;
     const int selected = PlaybackInfoSections::selectedSeason(seasons, *shownItem());
     for (int i = 0; i < seasons.size(); ++i)
-        result << QVariantMap{{QStringLiteral("title"), seasons.at(i).name}, {QStringLiteral("selected"), i == selected}};
+        result << SelectorEntry{.title = seasons.at(i).name, .selected = i == selected};
     return result;
 }
 
@@ -202,7 +202,7 @@ bool PlaybackInfoPageHolder::showChapters() const
     return PlaybackInfoSections::showChapters(shownItem(), settings ? settings->state().chapterType : ChapterType::alwaysShow);
 }
 
-QVariantList PlaybackInfoPageHolder::mediaInfo() const
+QList<MediaInfoSource> PlaybackInfoPageHolder::mediaInfo() const
 {
     return PlaybackInfoSections::mediaInfo(shownItem(), _showPath, _isAdministrator(), S::current());
 }
@@ -400,44 +400,9 @@ void PlaybackInfoPageHolder::chooseOtherSource(int row)
         _model->chooseOtherSource(row);
 }
 
-QVariantList PlaybackInfoPageHolder::otherSourceRows() const
+QList<OtherSourceEntry> PlaybackInfoPageHolder::otherSourceRows() const
 {
-    QVariantList result;
-    if (!_model)
-        return result;
-    const AppConfigCubit *settings = AppConfigCubit::instance();
-    const bool hideLastWatched = settings && settings->state().hideLastWatchedDate;
-    const QVariantList plain = _model->otherSourceRows();
-    const QList<OtherSourceRow> rows = _model->otherSourceRowList();
-    for (int i = 0; i < rows.size() && i < plain.size(); ++i) {
-        const OtherSourceRow &row = rows.at(i);
-        const EmbyServer &server = row.candidate.server;
-        const QVariantMap base = plain.at(i).toMap();
-        QStringList tags{base.value(QStringLiteral("bitrate")).toString(), base.value(QStringLiteral("size")).toString()};
-        tags << base.value(QStringLiteral("tags")).toStringList();
-        if (row.highestBitrate)
-            tags << S::current().highestBitrate();
-        if (row.preferredVersion)
-            tags << S::current().preferredVersion();
-        tags.removeAll(QString());
-        const QVariant episodes = base.value(QStringLiteral("episodeCount"));
-        const std::optional<QString> &avatarTag = server.avatarTag();
-        result << QVariantMap{
-            {QStringLiteral("serverName"), base.value(QStringLiteral("serverName"))},
-            {QStringLiteral("serverRemark"), server.remark()},
-            {QStringLiteral("lastWatched"),
-             hideLastWatched ? QString() : server.getLastWatchedDateString(S::current()).value_or(QString())},
-            {QStringLiteral("iconSource"), imageSource(server.iconUrl())},
-            {QStringLiteral("avatarSource"),
-             avatarTag && !avatarTag->isEmpty() ? imageSource(EmbyUrls::getAvatarUrl(server, avatarTag)) : QString()},
-            {QStringLiteral("isJellyfin"), server.isJellyfin()},
-            {QStringLiteral("sourceName"), base.value(QStringLiteral("sourceName"))},
-            {QStringLiteral("tags"), tags},
-            {QStringLiteral("episodeCount"),
-             episodes.isNull() ? QString() : S::current().otherSourceEpisodeCount(episodes.toInt())},
-            {QStringLiteral("current"), row.current}};
-    }
-    return result;
+    return _model ? _model->otherSourceRows() : QList<OtherSourceEntry>();
 }
 
 QStringList PlaybackInfoPageHolder::optionLabels(int filter)
@@ -464,13 +429,13 @@ QStringList PlaybackInfoPageHolder::optionLabels(int filter)
     }
 }
 
-QVariantList PlaybackInfoPageHolder::filterOptions(int filter) const
+QList<FilterOption> PlaybackInfoPageHolder::filterOptions(int filter) const
 {
     const QStringList labels = optionLabels(filter);
     const QList<int> chosen = chosenPositions(filter);
-    QVariantList result;
+    QList<FilterOption> result;
     for (int i = 0; i < labels.size(); ++i)
-        result << QVariantMap{{QStringLiteral("label"), labels.at(i)}, {QStringLiteral("checked"), chosen.contains(i)}};
+        result << FilterOption{.label = labels.at(i), .checked = chosen.contains(i)};
     return result;
 }
 

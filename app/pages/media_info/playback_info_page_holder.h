@@ -11,11 +11,25 @@
 #include "pages/media_info/playback_info_sections.h"
 
 #include <QObject>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+
+// An option of a filter of the other-sources dialog: its label and whether it is chosen.
+struct FilterOption
+{
+    Q_GADGET
+    QML_VALUE_TYPE(filterOption)
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(bool checked MEMBER checked)
+
+public:
+    QString label;
+    bool checked = false;
+
+    bool operator==(const FilterOption &other) const = default;
+};
 
 class PlaybackInfoPageHolder : public PageHolder
 {
@@ -34,17 +48,17 @@ class PlaybackInfoPageHolder : public PageHolder
     Q_PROPERTY(ItemListModel *similar READ similar CONSTANT)
     Q_PROPERTY(ItemListModel *boxSets READ boxSets CONSTANT)
     // The episode strip: the page item's tile (-1 for none) and its episode (an Item or null), the
-    // episode being loaded (an Item or null), the season menu's entries ("title", "selected";
-    // shown with 2 seasons or more), the page item's SeasonName.
+    // episode being loaded (an Item or null), the season menu's entries (title and selected; shown
+    // with 2 seasons or more), the page item's SeasonName.
     Q_PROPERTY(int currentEpisodeIndex READ currentEpisodeIndex NOTIFY stateChanged)
     Q_PROPERTY(QVariant currentEpisode READ currentEpisode NOTIFY stateChanged)
     Q_PROPERTY(QVariant loadingEpisode READ loadingEpisode NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList seasonEntries READ seasonEntries NOTIFY stateChanged)
+    Q_PROPERTY(QList<SelectorEntry> seasonEntries READ seasonEntries NOTIFY stateChanged)
     Q_PROPERTY(QString seasonName READ seasonName NOTIFY stateChanged)
     // The chapter row shows (the item's chapters by the setting chapterType).
     Q_PROPERTY(bool showChapters READ showChapters NOTIFY chaptersChanged)
     // The media information list (PlaybackInfoSections::mediaInfo) and the show-path flag.
-    Q_PROPERTY(QVariantList mediaInfo READ mediaInfo NOTIFY mediaInfoChanged)
+    Q_PROPERTY(QList<MediaInfoSource> mediaInfo READ mediaInfo NOTIFY mediaInfoChanged)
     Q_PROPERTY(bool showPath READ showPath NOTIFY mediaInfoChanged)
     // The episode whose load runs while the shown one stays ("" when none).
     Q_PROPERTY(QString loadingEpisodeId READ loadingEpisodeId NOTIFY stateChanged)
@@ -55,10 +69,8 @@ class PlaybackInfoPageHolder : public PageHolder
     Q_PROPERTY(bool externalLoading READ externalLoading NOTIFY externalLoadingChanged)
     Q_PROPERTY(bool enableExternalMpv READ enableExternalMpv NOTIFY settingsChanged)
     Q_PROPERTY(bool enableSecondarySubtitle READ enableSecondarySubtitle NOTIFY settingsChanged)
-    // The other-sources dialog: rows in order, each a map with "serverName", "serverRemark",
-    // "lastWatched", "iconSource", "avatarSource", "isJellyfin", "sourceName", "tags" (texts in
-    // their order), "episodeCount" (text or ""), "current".
-    Q_PROPERTY(QVariantList otherSourceRows READ otherSourceRows NOTIFY otherSourcesChanged)
+    // The other-sources dialog: rows in order.
+    Q_PROPERTY(QList<OtherSourceEntry> otherSourceRows READ otherSourceRows NOTIFY otherSourcesChanged)
     // Servers still searching.
     Q_PROPERTY(int otherSourcesLoading READ otherSourcesLoading NOTIFY otherSourcesChanged)
 
@@ -99,10 +111,9 @@ public:
     // The media information's source line: toggles and stores the show-path flag.
     Q_INVOKABLE void toggleShowPath();
 
-    // Filters of the dialog (Filter values): the options with "label" and "checked", the label of
-    // the button ("Any" or the chosen labels), whether the button shows the filter as active, and
-    // a click on option `option`.
-    Q_INVOKABLE QVariantList filterOptions(int filter) const;
+    // Filters of the dialog (Filter values): the options, the label of the button ("Any" or the
+    // chosen labels), whether the button shows the filter as active, and a click on option `option`.
+    Q_INVOKABLE QList<FilterOption> filterOptions(int filter) const;
     Q_INVOKABLE QString filterLabel(int filter) const;
     Q_INVOKABLE bool filterActive(int filter) const;
     Q_INVOKABLE void toggleFilterOption(int filter, int option);
@@ -112,10 +123,10 @@ public:
     int currentEpisodeIndex() const;
     QVariant currentEpisode() const;
     QVariant loadingEpisode() const;
-    QVariantList seasonEntries() const;
+    QList<SelectorEntry> seasonEntries() const;
     QString seasonName() const;
     bool showChapters() const;
-    QVariantList mediaInfo() const;
+    QList<MediaInfoSource> mediaInfo() const;
     bool showPath() const { return _showPath; }
     ItemListModel *seasons() const { return _seasons; }
     ItemListModel *episodes() const { return _episodes; }
@@ -128,7 +139,7 @@ public:
     bool externalLoading() const { return _model && _model->externalLoading(); }
     bool enableExternalMpv() const;
     bool enableSecondarySubtitle() const;
-    QVariantList otherSourceRows() const;
+    QList<OtherSourceEntry> otherSourceRows() const;
     int otherSourcesLoading() const { return _model ? _model->otherSourcesLoading() : 0; }
 
     PlaybackInfoScreenModel *model() const { return _model.get(); }

@@ -1,13 +1,16 @@
 #include "pages/media_info/playback_info_screen.h"
 #include "common/state/holder_guard.h"
 
+#include "common/cache/image_provider.h"
 #include "common/global/app_config_cubit.h"
+#include "common/network/emby_urls.h"
 #include "common/router/app_router.h"
 #include "common/state/emby_server_cubit.h"
 #include "pages/media_info/other_source_dialog.h"
 #include "pages/media_info/remember_tracks_helper.h"
 #include "pages/player/external_player.h"
 #include "pages/player/qt_player_launcher.h"
+#include "s.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDebug>
@@ -242,12 +245,16 @@ QList<OtherSourceRow> PlaybackInfoScreenModel::otherSourceRowList() const
                                    _server.id());
 }
 
-QVariantList PlaybackInfoScreenModel::otherSourceRows() const
+QList<OtherSourceEntry> PlaybackInfoScreenModel::otherSourceRows() const
 {
-    QVariantList result;
+    QList<OtherSourceEntry> result;
+    const AppConfigCubit *settings = AppConfigCubit::instance();
+    const bool hideLastWatched = settings && settings->state().hideLastWatchedDate;
+    const S &s = S::current();
     for (const OtherSourceRow &row : otherSourceRowList()) {
         const SourceWrapper &c = row.candidate;
-        QStringList tags;
+        const EmbyServer &server = c.server;
+        QStringList tags{c.bitrate(), c.size()};
         if (c.is8K())
             tags << QStringLiteral("8K");
         else if (c.is4K())
@@ -260,17 +267,27 @@ QVariantList PlaybackInfoScreenModel::otherSourceRows() const
             tags << QStringLiteral("DolbyVision");
         else if (c.isHDR())
             tags << QStringLiteral("HDR");
-        const QString displayName = c.server.displayName().value_or(QString());
-        result << QVariantMap{
-            {QStringLiteral("serverName"), displayName.isEmpty() ? c.server.serverName() : displayName},
-            {QStringLiteral("sourceName"), c.source.name},
-            {QStringLiteral("bitrate"), c.bitrate()},
-            {QStringLiteral("size"), c.size()},
-            {QStringLiteral("tags"), tags},
-            {QStringLiteral("episodeCount"), c.episodeCount ? QVariant(*c.episodeCount) : QVariant()},
-            {QStringLiteral("highestBitrate"), row.highestBitrate},
-            {QStringLiteral("preferredVersion"), row.preferredVersion},
-            {QStringLiteral("current"), row.current}};
+        if (row.highestBitrate)
+            tags << s.highestBitrate();
+        if (row.preferredVersion)
+            tags << s.preferredVersion();
+        tags.removeAll(QString());
+        const QString displayName = server.displayName().value_or(QString());
+        const std::optional<QString> &avatarTag = server.avatarTag();
+        result << OtherSourceEntry{
+            .serverName = displayName.isEmpty() ? server.serverName() : displayName,
+            .serverRemark = server.remark(),
+            .lastWatched = hideLastWatched ? QString() : server.getLastWatchedDateString(s).value_or(QString()),
+            .iconSource = imageSource(server.iconUrl()),
+            .avatarSource = avatarTag && !avatarTag->isEmpty() ? imageSource(EmbyUrls::getAvatarUrl(server, avatarTag))
+                                                               : QString(),
+            .isJellyfin = server.isJellyfin(),
+            .sourceName = c.source.name,
+            .tags = tags,
+            .episodeCount = c.episodeCount ? s.otherSourceEpisodeCount(int(*c.episodeCount)) : QString(),
+            .highestBitrate = row.highestBitrate,
+            .preferredVersion = row.preferredVersion,
+            .current = row.current};
     }
     return result;
 }

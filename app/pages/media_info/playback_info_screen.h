@@ -21,12 +21,52 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
 #include <optional>
 
 class AppRouter;
+
+// One row of the other-sources dialog: the server (its name, remark, last watched date unless the
+// setting hides it, icon and avatar picture sources, kind), the copy's name, its tags in order (bit
+// rate, size, resolution, frame rate, video range, "Highest Bitrate", "Preferred Version"), the
+// episode count text ("" for a film) and the row marks.
+struct OtherSourceEntry
+{
+    Q_GADGET
+    QML_VALUE_TYPE(otherSourceEntry)
+    Q_PROPERTY(QString serverName MEMBER serverName)
+    Q_PROPERTY(QString serverRemark MEMBER serverRemark)
+    Q_PROPERTY(QString lastWatched MEMBER lastWatched)
+    Q_PROPERTY(QString iconSource MEMBER iconSource)
+    Q_PROPERTY(QString avatarSource MEMBER avatarSource)
+    Q_PROPERTY(bool isJellyfin MEMBER isJellyfin)
+    Q_PROPERTY(QString sourceName MEMBER sourceName)
+    Q_PROPERTY(QStringList tags MEMBER tags)
+    Q_PROPERTY(QString episodeCount MEMBER episodeCount)
+    Q_PROPERTY(bool highestBitrate MEMBER highestBitrate)
+    Q_PROPERTY(bool preferredVersion MEMBER preferredVersion)
+    Q_PROPERTY(bool current MEMBER current)
+
+public:
+    QString serverName;
+    QString serverRemark;
+    QString lastWatched;
+    QString iconSource;
+    QString avatarSource;
+    bool isJellyfin = false;
+    QString sourceName;
+    QStringList tags;
+    QString episodeCount;
+    bool highestBitrate = false;
+    bool preferredVersion = false;
+    bool current = false;
+
+    bool operator==(const OtherSourceEntry &other) const = default;
+};
 
 class PlaybackInfoScreenModel : public QObject
 {
@@ -81,10 +121,8 @@ public:
     // The same for the view: `item` an Item value, `startTicks` null or a chapter's start in ticks.
     Q_INVOKABLE void playItem(const QVariant &item, int playerType, const QVariant &startTicks = {});
     Q_INVOKABLE void changeEpisodeTo(const QVariant &episode);
-    // The other-sources dialog's rows under the chosen filters, in order: maps with "serverName",
-    // "sourceName", "bitrate", "size", "tags" (resolution, frame rate, video range texts),
-    // "episodeCount" (or null), "highestBitrate", "preferredVersion", "current".
-    Q_INVOKABLE QVariantList otherSourceRows() const;
+    // The other-sources dialog's rows under the chosen filters, in order, as the dialog shows them.
+    QList<OtherSourceEntry> otherSourceRows() const;
     // Servers still searching (the dialog's progress ring, or its loading view while no row).
     Q_INVOKABLE int otherSourcesLoading() const;
     // The dialog closed with row `row` of otherSourceRows().

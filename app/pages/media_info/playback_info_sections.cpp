@@ -166,9 +166,9 @@ QString streamText(const MediaStream &stream, const S &s)
     return text;
 }
 
-QVariantList mediaInfo(const std::optional<Item> &item, bool showPath, bool isAdministrator, const S &s)
+QList<MediaInfoSource> mediaInfo(const std::optional<Item> &item, bool showPath, bool isAdministrator, const S &s)
 {
-    QVariantList result;
+    QList<MediaInfoSource> result;
     if (!item || item->type == QLatin1String("TvChannel"))
         return result;
     const QString created = dateCreated(*item);
@@ -179,7 +179,7 @@ QVariantList mediaInfo(const std::optional<Item> &item, bool showPath, bool isAd
         info << FileFormatter::readableFileSize(double(source.size));
         const qint64 seconds = source.runTimeTicks / 10000000;
         info << s.itemDuration(seconds / 60, seconds % 60);
-        QVariantList streams;
+        QList<MediaInfoStream> streams;
         for (const MediaStream &stream : source.mediaStreams) {
             QString kind;
             QString label;
@@ -193,16 +193,14 @@ QVariantList mediaInfo(const std::optional<Item> &item, bool showPath, bool isAd
                 kind = QStringLiteral("subtitle");
                 label = s.subtitle();
             }
-            streams << QVariantMap{{QStringLiteral("kind"), kind},
-                                   {QStringLiteral("label"), label},
-                                   {QStringLiteral("text"), streamText(stream, s)}};
+            streams << MediaInfoStream{.kind = kind, .label = label, .text = streamText(stream, s)};
         }
-        result << QVariantMap{
-            {QStringLiteral("id"), source.id},
-            {QStringLiteral("title"), showPath && isAdministrator && !source.path.isEmpty() ? source.path : source.name},
-            {QStringLiteral("dateCreated"), created},
-            {QStringLiteral("info"), info.join(QStringLiteral("  "))},
-            {QStringLiteral("streams"), streams}};
+        result << MediaInfoSource{
+            .id = source.id,
+            .title = showPath && isAdministrator && !source.path.isEmpty() ? source.path : source.name,
+            .dateCreated = created,
+            .info = info.join(QStringLiteral("  ")),
+            .streams = streams};
     }
     return result;
 }

@@ -9,11 +9,52 @@
 
 #include <QList>
 #include <QString>
-#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 class S;
+
+// One stream card of the media information: its kind ("video", "audio", "subtitle" or ""), the
+// localised kind ("" for other kinds) and the stream's lines.
+struct MediaInfoStream
+{
+    Q_GADGET
+    QML_VALUE_TYPE(mediaInfoStream)
+    Q_PROPERTY(QString kind MEMBER kind)
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString text MEMBER text)
+
+public:
+    QString kind;
+    QString label;
+    QString text;
+
+    bool operator==(const MediaInfoStream &other) const = default;
+};
+
+// One version of the media information: its id, title (the Name, or the Path while the show-path
+// flag is on and the user is an administrator), the item's creation time, info (container in
+// upper case, size, running time, joined by two spaces, empty parts left out) and its streams.
+struct MediaInfoSource
+{
+    Q_GADGET
+    QML_VALUE_TYPE(mediaInfoSource)
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString dateCreated MEMBER dateCreated)
+    Q_PROPERTY(QString info MEMBER info)
+    Q_PROPERTY(QList<MediaInfoStream> streams MEMBER streams)
+
+public:
+    QString id;
+    QString title;
+    QString dateCreated;
+    QString info;
+    QList<MediaInfoStream> streams;
+
+    bool operator==(const MediaInfoSource &other) const = default;
+};
 
 namespace PlaybackInfoSections {
 
@@ -58,12 +99,8 @@ int selectedSeason(const QList<Item> &seasons, const Item &page);
 // every chapter has a picture, or never.
 bool showChapters(const std::optional<Item> &item, ChapterType chapterType);
 
-// The media information list: for each version in order a map with "title" (the Name, or the Path
-// while `showPath` is on and the user is an administrator), "dateCreated", "info" (container in
-// upper case, size, running time, joined by two spaces, empty parts left out), "streams" (maps with
-// "kind" ("video", "audio", "subtitle" or ""), "label" (localised kind or ""), "text" (the stream's
-// lines)). Empty for no item or a "TvChannel".
-QVariantList mediaInfo(const std::optional<Item> &item, bool showPath, bool isAdministrator, const S &s);
+// The media information list: each version in order. Empty for no item or a "TvChannel".
+QList<MediaInfoSource> mediaInfo(const std::optional<Item> &item, bool showPath, bool isAdministrator, const S &s);
 // The detail lines of one stream card, each ending in a line break.
 QString streamText(const MediaStream &stream, const S &s);
 

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQml
+import ZelvoApp
 import Zelvo.Fluent
 
 // An icon button that opens a menu of tracks above it: one entry per track (the "none" entry
@@ -22,7 +23,7 @@ PlayerIconButton {
             model: button.tracks
             delegate: FluMenuItem {
                 id: entry
-                required property var modelData
+                required property playerTrackEntry modelData
                 required property int index
                 objectName: button.objectName + "Entry_" + index
                 text: entry.modelData.title

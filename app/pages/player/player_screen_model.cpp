@@ -72,9 +72,9 @@ std::optional<PlaybackData> readPlaybackData(const QVariant &argument)
     }
 }
 
-QVariantList trackEntries(const QList<Track> &tracks)
+QList<PlayerTrackEntry> trackEntries(const QList<Track> &tracks)
 {
-    QVariantList out;
+    QList<PlayerTrackEntry> out;
     bool marked = false;
     for (const Track &track : tracks) {
         QString detail;
@@ -86,7 +86,7 @@ QVariantList trackEntries(const QList<Track> &tracks)
         }
         const bool selected = track.selected && !marked;
         marked = marked || selected;
-        out.append(QVariantMap{{"title", track.getDisplayTitle()}, {"detail", detail}, {"selected", selected}});
+        out.append(PlayerTrackEntry{.title = track.getDisplayTitle(), .detail = detail, .selected = selected});
     }
     return out;
 }
@@ -377,13 +377,13 @@ bool PlayerScreenModel::hasPrevious() const
 {
     return _cubit && _cubit->getPreviousEpisode().has_value();
 }
-QVariantList PlayerScreenModel::audioTracks() const
+QList<PlayerTrackEntry> PlayerScreenModel::audioTracks() const
 {
-    return _cubit ? trackEntries(_cubit->state().audioTracks) : QVariantList();
+    return _cubit ? trackEntries(_cubit->state().audioTracks) : QList<PlayerTrackEntry>();
 }
-QVariantList PlayerScreenModel::subtitleTracks() const
+QList<PlayerTrackEntry> PlayerScreenModel::subtitleTracks() const
 {
-    return _cubit ? trackEntries(_cubit->state().subtitleTracks) : QVariantList();
+    return _cubit ? trackEntries(_cubit->state().subtitleTracks) : QList<PlayerTrackEntry>();
 }
 
 // ---- actions

@@ -20,13 +20,30 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
 class Mpv;
 class RoutePage;
+
+// An entry of a track menu: its title, the detail beside it (the stream's own title, or the
+// language of an external track; "" for none) and whether it is the track playing.
+struct PlayerTrackEntry
+{
+    Q_GADGET
+    QML_VALUE_TYPE(playerTrackEntry)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString detail MEMBER detail)
+    Q_PROPERTY(bool selected MEMBER selected)
+
+public:
+    QString title;
+    QString detail;
+    bool selected = false;
+
+    bool operator==(const PlayerTrackEntry &other) const = default;
+};
 
 class PlayerScreenModel : public QObject
 {
@@ -51,9 +68,9 @@ class PlayerScreenModel : public QObject
     Q_PROPERTY(bool hasSeries READ hasSeries NOTIFY stateChanged)
     Q_PROPERTY(bool hasNext READ hasNext NOTIFY stateChanged)
     Q_PROPERTY(bool hasPrevious READ hasPrevious NOTIFY stateChanged)
-    // Entries {title, detail, selected} in the session's order, the "none" entry first.
-    Q_PROPERTY(QVariantList audioTracks READ audioTracks NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList subtitleTracks READ subtitleTracks NOTIFY stateChanged)
+    // The menus' entries in the session's order, the "none" entry first; one entry at most selected.
+    Q_PROPERTY(QList<PlayerTrackEntry> audioTracks READ audioTracks NOTIFY stateChanged)
+    Q_PROPERTY(QList<PlayerTrackEntry> subtitleTracks READ subtitleTracks NOTIFY stateChanged)
 
 public:
     explicit PlayerScreenModel(QObject *parent = nullptr);
@@ -82,8 +99,8 @@ public:
     bool hasSeries() const;
     bool hasNext() const;
     bool hasPrevious() const;
-    QVariantList audioTracks() const;
-    QVariantList subtitleTracks() const;
+    QList<PlayerTrackEntry> audioTracks() const;
+    QList<PlayerTrackEntry> subtitleTracks() const;
 
     Q_INVOKABLE void togglePaused();
     Q_INVOKABLE void pause();

@@ -119,12 +119,9 @@ QString SearchScreenHolder::federatedStatus() const
     return loading ? QStringLiteral("loading") : QStringLiteral("empty");
 }
 
-QVariantList SearchScreenHolder::filterList() const
+QList<bool> SearchScreenHolder::filterList() const
 {
-    QVariantList flags;
-    for (bool on : _filter)
-        flags << on;
-    return flags;
+    return _filter;
 }
 
 QStringList SearchScreenHolder::filterLabelKeys() const

@@ -57,7 +57,7 @@ class SearchScreenHolder : public PageHolder
     // The "All" tab: "none" (nothing searched) | "loading" | "empty" | "sections"
     Q_PROPERTY(QString federatedStatus READ federatedStatus NOTIFY resultsChanged)
     Q_PROPERTY(QString keyword READ keyword NOTIFY resultsChanged)
-    Q_PROPERTY(QVariantList filter READ filterList NOTIFY filterChanged)
+    Q_PROPERTY(QList<bool> filter READ filterList NOTIFY filterChanged)
     Q_PROPERTY(QStringList filterLabelKeys READ filterLabelKeys CONSTANT)
 
 public:
@@ -79,7 +79,7 @@ public:
     FederatedSearchSections *sections() const { return _sections; }
     QString federatedStatus() const;
     QString keyword() const { return _cubit->state().keyword; }
-    QVariantList filterList() const;
+    QList<bool> filterList() const;
     QStringList filterLabelKeys() const;
     SearchCubit *cubit() const { return _cubit; }
 

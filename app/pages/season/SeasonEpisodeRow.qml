@@ -34,7 +34,7 @@ Item {
     }
 
     function openMenu(x, y) {
-        const entries = CoverTiles.episodeValues(row.item, false, false, row.serverId).menuEntries || [] // qmllint disable type
+        const entries = CoverTiles.episodeValues(row.item, false, false, row.serverId).menuEntries || []
         if (entries.length === 0)
             return null
         const menu = menuComponent.createObject(row, {entries: entries, item: row.item, serverId: row.serverId, title: row.title})

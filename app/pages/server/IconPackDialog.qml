@@ -198,7 +198,7 @@ ServerDialogFrame {
                 delegate: Item {
                     id: tile
                     required property int index
-                    required property var modelData
+                    required property iconPackIcon modelData
                     objectName: "iconTile_" + index
                     width: grid.cellWidth
                     height: grid.cellHeight

@@ -20,7 +20,7 @@ ServerDialogFrame {
     confirmText: S.restoreDefault
     dialogWidth: 400
 
-    LibraryManageHolder { id: holder; serverId: dialog.serverId !== null ? dialog.serverId : -1 } // qmllint disable type
+    LibraryManageHolder { id: holder; serverId: dialog.serverId !== null ? dialog.serverId : -1 }
     Component.onCompleted: if (cubit) cubit.load()
     onConfirmed: if (cubit) cubit.restoreDefault()
 

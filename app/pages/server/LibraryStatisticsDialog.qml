@@ -15,7 +15,7 @@ ServerDialogFrame {
     title: S.libraryStatistics
     showCancel: false
 
-    LibraryStatisticsHolder { id: holder; serverId: dialog.serverId !== null ? dialog.serverId : -1 } // qmllint disable type
+    LibraryStatisticsHolder { id: holder; serverId: dialog.serverId !== null ? dialog.serverId : -1 }
     Component.onCompleted: if (cubit) cubit.load()
 
     ColumnLayout {
@@ -24,18 +24,18 @@ ServerDialogFrame {
         FluText {
             objectName: "movieCount"
             Layout.leftMargin: 20
-            text: S.movieCounts(dialog.cubit ? dialog.cubit.movieCount : 0) // qmllint disable type
+            text: S.movieCounts(dialog.cubit ? dialog.cubit.movieCount : 0)
         }
         FluText {
             objectName: "seriesCount"
             Layout.leftMargin: 20
-            text: S.seriesCount(dialog.cubit ? dialog.cubit.seriesCount : 0) // qmllint disable type
+            text: S.seriesCount(dialog.cubit ? dialog.cubit.seriesCount : 0)
         }
         FluText {
             objectName: "episodeCount"
             Layout.leftMargin: 20
             Layout.bottomMargin: 20
-            text: S.episodeCount(dialog.cubit ? dialog.cubit.episodeCount : 0) // qmllint disable type
+            text: S.episodeCount(dialog.cubit ? dialog.cubit.episodeCount : 0)
         }
     }
 }

@@ -36,7 +36,7 @@ ServerDialogFrame {
         }
     }
     ServerAddressEntry { id: entry }
-    ServerRecord { id: record; serverId: dialog.editing ? dialog.serverId : -1 } // qmllint disable type
+    ServerRecord { id: record; serverId: dialog.editing ? dialog.serverId : -1 }
 
     Component.onCompleted: {
         if (dialog.editing && record.found) {

@@ -1,11 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Zelvo.Fluent
 import ZelvoApp
-
-// Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
-// the file is not bound and names of the file read inside them are not checked.
-// qmllint disable unqualified
 
 // The navigation pane's list of saved servers: one row per server (its picture, display name,
 // remark and when it was last watched on), the current server marked; a click (or Enter / Space

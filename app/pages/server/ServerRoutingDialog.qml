@@ -41,7 +41,7 @@ ServerDialogFrame {
         }
     }
 
-    ServerRoutingHolder { id: holder; serverId: dialog.serverId !== null ? dialog.serverId : -1 } // qmllint disable type
+    ServerRoutingHolder { id: holder; serverId: dialog.serverId !== null ? dialog.serverId : -1 }
     Component.onCompleted: if (cubit) cubit.startPing()
     onConfirmed: dialog.editRouting(null)
 

@@ -25,7 +25,7 @@ ServerDialogFrame {
         id: passwordCubit
         onSucceeded: if (dialog.opened) dialog.close()
     }
-    ServerRecord { id: record; serverId: dialog.serverId !== null ? dialog.serverId : -1 } // qmllint disable type
+    ServerRecord { id: record; serverId: dialog.serverId !== null ? dialog.serverId : -1 }
 
     Component.onCompleted: oldField.text = record.password
     onOpened: newField.forceActiveFocus()

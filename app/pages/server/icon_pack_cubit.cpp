@@ -222,12 +222,12 @@ IconPackTab IconPackCubit::tab(int index) const
     tab.custom = !state().customIcons.isEmpty() && index == 0;
     if (tab.custom) {
         for (const QString &url : state().customIcons)
-            tab.icons.append(QVariantMap{{QStringLiteral("name"), QString()}, {QStringLiteral("url"), url}});
+            tab.icons.append(IconPackIcon{.url = url});
     } else if (const int position = _packPosition(index); position >= 0) {
         const IconPack &pack = state().iconPacks.at(position);
         tab.description = pack.description;
         for (const IconPackData &icon : pack.icons)
-            tab.icons.append(QVariantMap{{QStringLiteral("name"), icon.name}, {QStringLiteral("url"), icon.url}});
+            tab.icons.append(IconPackIcon{.name = icon.name, .url = icon.url});
     }
     return tab;
 }

@@ -4,8 +4,6 @@
 // is shown first and then written as the whole list, without waiting for the write.
 
 #include <QStringList>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
@@ -21,20 +19,34 @@ struct IconPackState
     QList<IconPack> iconPacks;
 };
 
-// What a tab of the icon dialog shows: the custom icons or a pack's (its description), each icon as
-// {name, url} (custom icons have no name).
+// An icon of a tab: its name (custom icons have none) and address.
+struct IconPackIcon
+{
+    Q_GADGET
+    QML_VALUE_TYPE(iconPackIcon)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString url MEMBER url)
+
+public:
+    QString name;
+    QString url;
+
+    bool operator==(const IconPackIcon &other) const = default;
+};
+
+// What a tab of the icon dialog shows: the custom icons or a pack's (its description).
 struct IconPackTab
 {
     Q_GADGET
     QML_ANONYMOUS
     Q_PROPERTY(bool custom MEMBER custom)
     Q_PROPERTY(QString description MEMBER description)
-    Q_PROPERTY(QVariantList icons MEMBER icons)
+    Q_PROPERTY(QList<IconPackIcon> icons MEMBER icons)
 
 public:
     bool custom = false;
     QString description;
-    QVariantList icons;
+    QList<IconPackIcon> icons;
 
     bool operator==(const IconPackTab &other) const = default;
 };

@@ -27,7 +27,7 @@ Item {
         objectName: "listBar"
         width: parent.width - 32
         x: 16
-        total: page.controller ? page.controller.total : 0 // qmllint disable type
+        total: page.controller ? page.controller.total : 0
         sortMenu: page.holder && page.holder.showSort ? page.holder.sortMenu : []
         sortBy: page.holder ? page.holder.sortBy : ""
         sortOrder: page.holder ? page.holder.sortOrder : "descending"
@@ -43,7 +43,7 @@ Item {
         showGenres: page.holder ? page.holder.offersGenreSection : false
         showTags: page.holder ? page.holder.offersTagSection : false
         showStudios: page.holder ? page.holder.offersStudioSection : false
-        filterValues: page.holder && page.holder.showFilter ? page.holder.filterValues.state : null // qmllint disable type
+        filterValues: page.holder && page.holder.showFilter ? page.holder.filterValues.state : null
         sortAction: page.holder && page.holder.showSort
                     ? function(sortBy, sortOrder) { page.holder.setSortByName(sortBy, sortOrder) } : null
         filterAction: page.holder && page.holder.showFilter

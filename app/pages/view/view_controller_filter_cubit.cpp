@@ -22,11 +22,11 @@ ViewControllerFilterState ViewControllerFilterState::copyWith(const Change &chan
     return next;
 }
 
-QVariantList ViewControllerFilterState::entries(const QList<Item> &items)
+QList<NameIdEntry> ViewControllerFilterState::entries(const QList<Item> &items)
 {
-    QVariantList list;
+    QList<NameIdEntry> list;
     for (const Item &item : items)
-        list << QVariantMap{{QStringLiteral("id"), item.id}, {QStringLiteral("name"), item.name}};
+        list << NameIdEntry{.id = item.id, .name = item.name};
     return list;
 }
 

@@ -17,16 +17,17 @@
 #include "models/local/emby_server.h"
 #include "models/local/item_type.h"
 #include "models/remote/item_list.h"
+#include "pages/components/name_id_entry.h"
 
 struct ViewControllerFilterState
 {
     Q_GADGET
     QML_ANONYMOUS
-    Q_PROPERTY(QVariantList genres READ genreList)
-    Q_PROPERTY(QVariantList tags READ tagList)
-    Q_PROPERTY(QVariantList years READ yearList)
-    Q_PROPERTY(QVariantList studios READ studioList)
-    Q_PROPERTY(QVariantList officialRatings READ officialRatingList)
+    Q_PROPERTY(QList<NameIdEntry> genres READ genreList)
+    Q_PROPERTY(QList<NameIdEntry> tags READ tagList)
+    Q_PROPERTY(QList<NameIdEntry> years READ yearList)
+    Q_PROPERTY(QList<NameIdEntry> studios READ studioList)
+    Q_PROPERTY(QList<NameIdEntry> officialRatings READ officialRatingList)
 
 public:
     QList<Item> genres;
@@ -41,13 +42,13 @@ public:
     };
     ViewControllerFilterState copyWith(const Change &change) const;
 
-    // For the sheet: each entry as {"id", "name"}.
-    QVariantList genreList() const { return entries(genres); }
-    QVariantList tagList() const { return entries(tags); }
-    QVariantList yearList() const { return entries(years); }
-    QVariantList studioList() const { return entries(studios); }
-    QVariantList officialRatingList() const { return entries(officialRatings); }
-    static QVariantList entries(const QList<Item> &items);
+    // For the sheet: each entry by its id and name.
+    QList<NameIdEntry> genreList() const { return entries(genres); }
+    QList<NameIdEntry> tagList() const { return entries(tags); }
+    QList<NameIdEntry> yearList() const { return entries(years); }
+    QList<NameIdEntry> studioList() const { return entries(studios); }
+    QList<NameIdEntry> officialRatingList() const { return entries(officialRatings); }
+    static QList<NameIdEntry> entries(const QList<Item> &items);
 
     bool operator==(const ViewControllerFilterState &other) const = default;
 };

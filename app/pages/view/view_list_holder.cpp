@@ -329,11 +329,10 @@ void ViewListHolder::setFilterMap(const QVariantMap &map)
 {
     const auto items = [&map](const char *key) {
         QList<Item> list;
-        for (const QVariant &entry : map.value(QString::fromLatin1(key)).toList()) {
-            const QVariantMap fields = entry.toMap();
+        for (const NameIdEntry &entry : NameIdEntry::listFrom(map.value(QString::fromLatin1(key)))) {
             Item item;
-            item.id = fields.value(QStringLiteral("id")).toString();
-            item.name = fields.value(QStringLiteral("name")).toString();
+            item.id = entry.id;
+            item.name = entry.name;
             list << item;
         }
         return list;
@@ -425,9 +424,10 @@ QVariantMap ViewListHolder::filterMap() const
     const ViewFilterData &filter = _spec.userFilter;
     return {{QStringLiteral("playState"), enumName(filter.playState)},
             {QStringLiteral("favoritesOnly"), filter.isFavorite},
-            {QStringLiteral("genres"), ViewControllerFilterState::entries(filter.genres)},
-            {QStringLiteral("tags"), ViewControllerFilterState::entries(filter.tags)},
-            {QStringLiteral("years"), ViewControllerFilterState::entries(filter.years)},
-            {QStringLiteral("studios"), ViewControllerFilterState::entries(filter.studios)},
-            {QStringLiteral("officialRatings"), ViewControllerFilterState::entries(filter.officialRatings)}};
+            {QStringLiteral("genres"), QVariant::fromValue(ViewControllerFilterState::entries(filter.genres))},
+            {QStringLiteral("tags"), QVariant::fromValue(ViewControllerFilterState::entries(filter.tags))},
+            {QStringLiteral("years"), QVariant::fromValue(ViewControllerFilterState::entries(filter.years))},
+            {QStringLiteral("studios"), QVariant::fromValue(ViewControllerFilterState::entries(filter.studios))},
+            {QStringLiteral("officialRatings"),
+             QVariant::fromValue(ViewControllerFilterState::entries(filter.officialRatings))}};
 }

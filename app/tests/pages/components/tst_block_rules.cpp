@@ -18,9 +18,9 @@
 
 namespace {
 
-QVariantMap entry(const QString &id, const QString &name)
+QVariant entry(const QString &id, const QString &name)
 {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}};
+    return QVariant::fromValue(NameIdEntry{.id = id, .name = name});
 }
 
 Item itemFrom(const char *text)

@@ -5,13 +5,45 @@
 //     asks for it while a list that cannot scroll has a last page that brought items;
 //   - the row arrows: shown past min + 1 / before max - 1, the click targets, and the 300 ms click
 //     throttle on a clock the test drives;
-//   - CoverTiles' geometry as the tiles use it (row tiles, grid columns, bringing a tile to the middle).
+//   - CoverTiles' geometry as the tiles use it (row tiles, grid columns, bringing a tile to the middle);
+//   - the tiles' records carry every value of the cover rules.
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "models/extension_covers.h"
 #include "pages/components/cover_tiles.h"
 #include "pages/components/list_scroll_state.h"
 #include "pages/components/load_more_controller.h"
+
+namespace {
+
+// A tile's record holds each value the cover rules give, under the same name: a value the
+// record lacks or drops would leave a badge, a route or a menu entry of the tile unset.
+template <class Values>
+void compareWithRoles(const Values &values, const QVariantMap &roles)
+{
+    const QMetaObject &meta = Values::staticMetaObject;
+    for (auto it = roles.cbegin(); it != roles.cend(); ++it) {
+        const int index = meta.indexOfProperty(it.key().toLatin1().constData());
+        QVERIFY2(index >= 0, qPrintable(it.key()));
+        const QVariant held = meta.property(index).readOnGadget(&values);
+        if (it.key() == QLatin1String("menuEntries")) {
+            QStringList keys;
+            for (const QVariant &entry : it.value().toList())
+                keys << entry.toMap().value(QStringLiteral("textKey")).toString();
+            QStringList heldKeys;
+            for (const CoverMenuEntry &entry : held.value<QList<CoverMenuEntry>>())
+                heldKeys << entry.textKey;
+            QCOMPARE(heldKeys, keys);
+            QVERIFY(!keys.isEmpty());
+            continue;
+        }
+        QVERIFY2(held == it.value(), qPrintable(it.key() + QStringLiteral(": ") + held.toString()));
+    }
+}
+
+}   // namespace
 
 class TestComponentStates : public QObject
 {
@@ -232,6 +264,25 @@ private slots:
         QCOMPARE(tiles.itemCoverCaptionHeight(2, true), 76.0);
         QCOMPARE(tiles.episodeCaptionHeight(true), 28.0);
         QCOMPARE(tiles.episodeCaptionHeight(false), 44.0);
+    }
+
+    // The tiles' records carry each value of the cover rules.
+    void tileValues()
+    {
+        CoverTiles tiles(nullptr, nullptr, nullptr);
+        const Item movie = Item::fromJson(json::parse(QByteArray(
+            R"({"Name":"Film","Id":"m1","Type":"Movie","CommunityRating":7.5,"ProductionYear":2019,)"
+            R"("UserData":{"IsFavorite":true,"PlaybackPositionTicks":5,"PlayedPercentage":40,"UnplayedItemCount":2}})")));
+        const PosterTileValues poster = tiles.posterValues(QVariant::fromValue(movie), true, false);
+        QCOMPARE(poster.name, QStringLiteral("Film"));
+        QCOMPARE(poster.rating, QStringLiteral("7.5"));
+        compareWithRoles(poster, CoverRoles::posterRoles(movie, {false, true}, QStringLiteral("Present")));
+        const EpisodeTileValues episode = tiles.episodeValues(QVariant::fromValue(movie), false, true, QVariant());
+        QCOMPARE(episode.name, QStringLiteral("Film"));
+        QCOMPARE(episode.resumeProgress, 0.4);
+        compareWithRoles(episode, CoverRoles::episodeRoles(movie, false, true, false));
+        // Not an item: empty records.
+        QCOMPARE(tiles.posterValues(QVariant(QStringLiteral("m1")), true, false), PosterTileValues());
     }
 
     void jumpToIndex_data()

@@ -42,9 +42,10 @@ public:
 namespace {
 
 // Filter values as the library's filter holder gives them, from server item JSON.
-QVariantList entries(const char *itemsJson)
+QVariant entries(const char *itemsJson)
 {
-    return ViewControllerFilterState::entries(ItemList::fromJson(json::parse(QByteArray(itemsJson))).items);
+    return QVariant::fromValue(
+        ViewControllerFilterState::entries(ItemList::fromJson(json::parse(QByteArray(itemsJson))).items));
 }
 
 QVariantMap filterValues(bool withTags)
@@ -53,7 +54,7 @@ QVariantMap filterValues(bool withTags)
     values[QStringLiteral("genres")] = entries(R"({"Items":[{"Name":"Action","Id":"g1","Type":"Genre"},
         {"Name":"Comedy","Id":"g2","Type":"Genre"},{"Name":"Drama","Id":"g3","Type":"Genre"}],"TotalRecordCount":3})");
     values[QStringLiteral("tags")] = withTags ? entries(R"({"Items":[{"Name":"heist","Id":"t1","Type":"Tag"}],"TotalRecordCount":1})")
-                                              : QVariantList{};
+                                              : QVariant::fromValue(QList<NameIdEntry>{});
     values[QStringLiteral("years")] = entries(R"({"Items":[{"Name":"1999","Id":"1999","Type":"Year"},
         {"Name":"2004","Id":"2004","Type":"Year"}],"TotalRecordCount":2})");
     values[QStringLiteral("studios")] = entries(R"({"Items":[{"Name":"A24","Id":"s1","Type":"Studio"}],"TotalRecordCount":1})");
@@ -61,9 +62,15 @@ QVariantMap filterValues(bool withTags)
     return values;
 }
 
-QVariantMap barEntry(const QString &id, const QString &name)
+NameIdEntry barEntry(const QString &id, const QString &name)
 {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}};
+    return {.id = id, .name = name};
+}
+
+// The entries of a list of the reported filter.
+QList<NameIdEntry> picked(const QVariantMap &filter, const char *list)
+{
+    return NameIdEntry::listFrom(filter.value(QString::fromLatin1(list)));
 }
 
 }   // namespace
@@ -224,8 +231,7 @@ private slots:
         // Genres: picked in the list, reported once when it closes, in the values' order.
         pickInSelector(QStringLiteral("genresSelector"), {2, 0});
         QCOMPARE(_log.filters.size(), 2);
-        QCOMPARE(lastFilter().value(QStringLiteral("genres")).toList(),
-                 (QVariantList{barEntry("g1", "Action"), barEntry("g3", "Drama")}));
+        QCOMPARE(picked(lastFilter(), "genres"), (QList<NameIdEntry>{barEntry("g1", "Action"), barEntry("g3", "Drama")}));
         QCOMPARE(lastFilter().value(QStringLiteral("favoritesOnly")).toBool(), true);
         QTRY_COMPARE(_h.find(QStringLiteral("genresSelector"))->findChild<QQuickItem *>(QStringLiteral("selectorText"))->property("text").toString(),
                      QStringLiteral("Action / Drama"));
@@ -258,7 +264,7 @@ private slots:
     void storedGenreMissingFromTheValuesIsActive()
     {
         QVariantMap properties = allActions();
-        properties[QStringLiteral("genres")] = QVariantList{barEntry("g-old", "Film-Noir")};
+        properties[QStringLiteral("genres")] = QVariantList{QVariant::fromValue(barEntry("g-old", "Film-Noir"))};
         QQuickItem *bar = showBar(properties);
         QVERIFY(bar);
         QVERIFY(bar->property("filterActive").toBool());
@@ -289,11 +295,11 @@ private slots:
 
     void manyTagsBuildOnlyVisibleRows()
     {
-        QVariantList tags;
+        QList<NameIdEntry> tags;
         for (int i = 0; i < 5000; ++i)
             tags << barEntry(QStringLiteral("t%1").arg(i), QStringLiteral("tag %1").arg(i));
         QVariantMap values = filterValues(true);
-        values[QStringLiteral("tags")] = tags;
+        values[QStringLiteral("tags")] = QVariant::fromValue(tags);
         QVariantMap properties = allActions();
         properties[QStringLiteral("filterValues")] = values;
         QQuickItem *bar = showBar(properties);
@@ -316,7 +322,7 @@ private slots:
         _h.click(row);
         _h.key(Qt::Key_Escape);
         QTRY_COMPARE(_log.filters.size(), 1);
-        QCOMPARE(lastFilter().value(QStringLiteral("tags")).toList(), QVariantList{barEntry("t3", "tag 3")});
+        QCOMPARE(picked(lastFilter(), "tags"), QList<NameIdEntry>{barEntry("t3", "tag 3")});
     }
 
     // The bar, the sheet and an open selector list: every control a user acts on is named.
@@ -346,7 +352,7 @@ private slots:
     void screenshotsInBothThemes()
     {
         QVariantMap properties = allActions();
-        properties[QStringLiteral("genres")] = QVariantList{barEntry("g2", "Comedy")};
+        properties[QStringLiteral("genres")] = QVariantList{QVariant::fromValue(barEntry("g2", "Comedy"))};
         properties[QStringLiteral("isFavorite")] = true;
         QQuickItem *bar = showBar(properties);
         QVERIFY(bar);

@@ -777,10 +777,10 @@ private slots:
         QVERIFY(rows.at(2).current == false && rows.at(1).current == true);
 
         // The same rows as the view gets them.
-        const QVariantList viewRows = page.otherSourceRows();
+        const QList<OtherSourceEntry> viewRows = page.otherSourceRows();
         QCOMPARE(viewRows.size(), 3);
-        QCOMPARE(viewRows.first().toMap().value("sourceName").toString(), QStringLiteral("Film.2.1080p"));
-        QVERIFY(viewRows.first().toMap().value("highestBitrate").toBool());
+        QCOMPARE(viewRows.first().sourceName, QStringLiteral("Film.2.1080p"));
+        QVERIFY(viewRows.first().highestBitrate);
         QCOMPARE(page.otherSourcesLoading(), 0);
 
         // Opened again: nothing is sent.

@@ -661,7 +661,7 @@ private slots:
 
         tap(QStringLiteral("seasonLine"));
         QTRY_VERIFY(shown(QStringLiteral("seasonEntry_1")));
-        QVERIFY(visible(QStringLiteral("seasonEntry_0"))->property("modelData").toMap().value("selected").toBool());
+        QVERIFY(visible(QStringLiteral("seasonEntry_0"))->property("modelData").value<SelectorEntry>().selected);
         QVERIFY(_h.waitForRendering());
         _h.click(visible(QStringLiteral("seasonEntry_1")));
         QTRY_COMPARE_WITH_TIMEOUT(visible(QStringLiteral("episodeLine"))->property("text").toString(),

@@ -250,13 +250,13 @@ private slots:
         const Item item = itemOf(R"({"Id":"m","Name":"M","Type":"Movie","MediaSources":[{"Id":"s","Name":"Film.1080p",)"
                                  R"("Path":"/media/films/film.mkv","Container":"mkv","Size":1073741824,"RunTimeTicks":57070000000,)"
                                  R"("MediaStreams":[]}]})");
-        const QVariantList info = PlaybackInfoSections::mediaInfo(item, showPath, administrator, S::current());
+        const QList<MediaInfoSource> info = PlaybackInfoSections::mediaInfo(item, showPath, administrator, S::current());
         QCOMPARE(info.size(), 1);
-        const QVariantMap source = info.first().toMap();
-        QCOMPARE(source.value("title").toString(), title);
-        QVERIFY2(source.value("info").toString().startsWith(QStringLiteral("MKV  ")), qPrintable(source.value("info").toString()));
-        QVERIFY(source.value("info").toString().endsWith(QStringLiteral("95m 7s")));
-        QVERIFY(source.value("streams").toList().isEmpty());
+        const MediaInfoSource &source = info.first();
+        QCOMPARE(source.title, title);
+        QVERIFY2(source.info.startsWith(QStringLiteral("MKV  ")), qPrintable(source.info));
+        QVERIFY(source.info.endsWith(QStringLiteral("95m 7s")));
+        QVERIFY(source.streams.isEmpty());
     }
 
     // A TV channel has no media information; an item without sources none either.
@@ -304,14 +304,13 @@ private slots:
         const Item item = itemOf(R"({"Id":"m","Name":"M","Type":"Movie","MediaSources":[{"Id":"s","Name":"v","MediaStreams":[)"
                                  R"({"Type":"Video","Index":0},{"Type":"Audio","Index":1},{"Type":"Subtitle","Index":2},)"
                                  R"({"Type":"Attachment","Index":3}]}]})");
-        const QVariantList streams =
-            PlaybackInfoSections::mediaInfo(item, false, false, S::current()).first().toMap().value("streams").toList();
+        const QList<MediaInfoStream> streams = PlaybackInfoSections::mediaInfo(item, false, false, S::current()).first().streams;
         QCOMPARE(streams.size(), 4);
         QStringList labels;
-        for (const QVariant &stream : streams)
-            labels << stream.toMap().value("label").toString();
+        for (const MediaInfoStream &stream : streams)
+            labels << stream.label;
         QCOMPARE(labels, (QStringList{"Video", "Audio", "Subtitle", QString()}));
-        QCOMPARE(streams.at(3).toMap().value("text").toString(), QStringLiteral("Type: Attachment\nIndex: 3\n"));
+        QCOMPARE(streams.at(3).text, QStringLiteral("Type: Attachment\nIndex: 3\n"));
     }
 };
 

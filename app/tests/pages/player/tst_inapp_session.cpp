@@ -331,8 +331,8 @@ private slots:
         model->setSubtitleTrack(0);
         QTRY_COMPARE_WITH_TIMEOUT(model->mpv()->getPropertyString("aid"), QStringLiteral("1"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(model->mpv()->getPropertyString("sid"), QStringLiteral("no"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(model->audioTracks().value(1).toMap().value("selected").toBool(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(model->subtitleTracks().value(0).toMap().value("selected").toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(model->audioTracks().value(1).selected, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(model->subtitleTracks().value(0).selected, 10000);
 
         // On to the next episode with the button.
         QTRY_VERIFY2_WITH_TIMEOUT(model->hasNext(), "the episode list did not arrive", 10000);
@@ -351,8 +351,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(model->pos() > at + 1, 20000);
         QCOMPARE(model->mpv()->getPropertyString("aid"), QStringLiteral("2"));
         QCOMPARE(model->mpv()->getPropertyString("sid"), QStringLiteral("no"));
-        QVERIFY(model->audioTracks().value(2).toMap().value("selected").toBool());
-        QVERIFY(model->subtitleTracks().value(0).toMap().value("selected").toBool());
+        QVERIFY(model->audioTracks().value(2).selected);
+        QVERIFY(model->subtitleTracks().value(0).selected);
 
         // No eng audio in the third episode: the second position (eng's in the second episode).
         QTRY_VERIFY2_WITH_TIMEOUT(model->hasNext(), "no episode after the second", 10000);
@@ -361,7 +361,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(model->pos() > 0.3 && model->pos() < 20, "the third episode did not play", 60000);
         QTRY_COMPARE_WITH_TIMEOUT(model->mpv()->getPropertyString("aid"), QStringLiteral("2"), 10000);
         QCOMPARE(model->mpv()->getPropertyString("sid"), QStringLiteral("no"));
-        QVERIFY(model->audioTracks().value(2).toMap().value("selected").toBool());
+        QVERIFY(model->audioTracks().value(2).selected);
         closePage(model);
     }
 

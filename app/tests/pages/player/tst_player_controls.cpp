@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "page_harness.h"
+#include "pages/player/player_screen_model.h"
 #include "pages/player/player_timer.h"
 #include "timersource.h"
 
@@ -35,8 +36,8 @@ class StandInPlayer : public QObject
     Q_PROPERTY(bool hasSeries MEMBER hasSeries NOTIFY stateChanged)
     Q_PROPERTY(bool hasNext MEMBER hasNext NOTIFY stateChanged)
     Q_PROPERTY(bool hasPrevious MEMBER hasPrevious NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList audioTracks MEMBER audioTracks NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList subtitleTracks MEMBER subtitleTracks NOTIFY stateChanged)
+    Q_PROPERTY(QList<PlayerTrackEntry> audioTracks MEMBER audioTracks NOTIFY stateChanged)
+    Q_PROPERTY(QList<PlayerTrackEntry> subtitleTracks MEMBER subtitleTracks NOTIFY stateChanged)
 
 public:
     explicit StandInPlayer(const ManualTimerSource &clock)
@@ -56,8 +57,8 @@ public:
     bool hasSeries = false;
     bool hasNext = false;
     bool hasPrevious = false;
-    QVariantList audioTracks;
-    QVariantList subtitleTracks;
+    QList<PlayerTrackEntry> audioTracks;
+    QList<PlayerTrackEntry> subtitleTracks;
 
     struct Call
     {
@@ -104,8 +105,8 @@ public:
         speed = value;
         emit stateChanged();
     }
-    Q_INVOKABLE void setAudioTrack(int) {}
-    Q_INVOKABLE void setSubtitleTrack(int) {}
+    Q_INVOKABLE void setAudioTrack(int index) { note(qPrintable(QStringLiteral("setAudioTrack %1").arg(index))); }
+    Q_INVOKABLE void setSubtitleTrack(int index) { note(qPrintable(QStringLiteral("setSubtitleTrack %1").arg(index))); }
     Q_INVOKABLE bool skipNext() { return false; }
     Q_INVOKABLE bool skipPrevious() { return false; }
     Q_INVOKABLE void toggleStats() {}
@@ -417,6 +418,39 @@ private slots:
         QTest::newRow("unmute without a kept volume") << 0 << QList<int>{100, 0, 100};
         QTest::newRow("twice") << 35 << QList<int>{0, 35, 0, 35};
     }
+    // The track menus show the entries the player gives, the playing one checked, and a click on an
+    // entry chooses that track.
+    void trackMenus()
+    {
+        QVERIFY(show());
+        _player->audioTracks = {{.title = QStringLiteral("Off")},
+                                {.title = QStringLiteral("English AAC"), .detail = QStringLiteral("Director's cut"), .selected = true},
+                                {.title = QStringLiteral("Japanese AAC")}};
+        _player->subtitleTracks = {{.title = QStringLiteral("Off"), .selected = true},
+                                   {.title = QStringLiteral("Chinese SRT"), .detail = QStringLiteral("chi")}};
+        emit _player->stateChanged();
+        pointerAt(_h.window()->height() - 40);
+        QTRY_VERIFY_WITH_TIMEOUT(!hidden(), 5000);
+        QTRY_VERIFY(_h.find(QStringLiteral("audioButton")) && _h.find(QStringLiteral("audioButton"))->isVisible());
+        QVERIFY(_h.clickAt(_h.find(QStringLiteral("audioButton"))));
+        QTRY_VERIFY(_h.find(QStringLiteral("audioButtonEntry_2")) && _h.find(QStringLiteral("audioButtonEntry_2"))->isVisible());
+        QStringList titles;
+        QList<bool> checked;
+        for (int i = 0; i < 3; ++i) {
+            QQuickItem *entry = _h.find(QStringLiteral("audioButtonEntry_%1").arg(i));
+            titles << entry->property("text").toString();
+            checked << entry->property("checked").toBool();
+        }
+        QCOMPARE(titles, (QStringList{"Off", "English AAC", "Japanese AAC"}));
+        QCOMPARE(checked, (QList<bool>{false, true, false}));
+        for (bool dark : {true, false}) {
+            _h.setDark(dark);
+            QVERIFY(!_h.screenshot(dark ? QStringLiteral("audio-menu-dark") : QStringLiteral("audio-menu-light")).isEmpty());
+        }
+        QVERIFY(_h.clickAt(_h.find(QStringLiteral("audioButtonEntry_2"))));
+        QTRY_VERIFY(callNames().contains(QStringLiteral("setAudioTrack 2")));
+    }
+
     void muteButton()
     {
         QFETCH(int, volume);

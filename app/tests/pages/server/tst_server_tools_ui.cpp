@@ -15,6 +15,7 @@
 #include "servers_ui_support.h"
 
 #include "common/network/repository.h"
+#include "pages/server/icon_pack_cubit.h"
 
 #include <QCoro/QCoroTask>
 
@@ -110,7 +111,7 @@ class TestServerToolsUi : public QObject
             return {};
         QStringList urls;
         for (int i = 0; QQuickItem *tile = visible(QStringLiteral("iconTile_%1").arg(i)); ++i)
-            urls << tile->property("modelData").toMap().value(QStringLiteral("url")).toString();
+            urls << tile->property("modelData").value<IconPackIcon>().url;
         return urls;
     }
 
