@@ -58,7 +58,7 @@ bool hasStream(const Track &t)
 
 PlaybackSession::PlaybackSession(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data,
                                  EngineFactory engineFactory, SessionClock *clock, QObject *parent)
-    : PlaybackSessionMirrors(parent), clock(clock ? clock : SessionClock::system())
+    : PlaybackSessionFace(parent), clock(clock ? clock : SessionClock::system())
 {
     construct(std::move(config), std::move(data), engineFactory);
 }

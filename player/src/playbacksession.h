@@ -8,7 +8,9 @@
 // moves to the next episode at the end of a file and ends on cleanup(). Where it stands is one
 // Phase; the skip and danmaku helpers get its context pushed to them and answer with requests.
 //
-// MpvPlayer is the window the QML sees over it. Everything runs on the GUI thread. Server calls
+// MpvPlayer is the window the QML sees over it. What the QML sees of the session is declared once,
+// in sessionface.list, from which the build makes the session's base PlaybackSessionFace (those
+// values, their properties and signals) and the window's face. Everything runs on the GUI thread. Server calls
 // are coroutines; every `play` renews a shared token so that answers for an older `play` change
 // nothing, and every continuation checks that the session still exists.
 #include "anime4k.h"
@@ -17,7 +19,7 @@
 #include "mpvengine.h"
 #include "mpvproperties.h"
 #include "playbackdata.h"
-#include "playbacksession_mirrors.h"
+#include "playbacksession_face.h"
 #include "playerconfig.h"
 #include "retrypolicy.h"
 #include "track.h"
@@ -50,30 +52,9 @@ class SkipIntroOutroManager;
 class SessionClock;
 class SessionTimer;
 
-class PlaybackSession : public PlaybackSessionMirrors
+class PlaybackSession : public PlaybackSessionFace
 {
     Q_OBJECT
-    Q_PROPERTY(bool loading READ getLoading NOTIFY loadingChanged)
-    Q_PROPERTY(bool paused READ getPaused NOTIFY pausedChanged)
-    Q_PROPERTY(int position READ getPosition NOTIFY positionChanged)
-    Q_PROPERTY(int duration READ getDuration NOTIFY durationChanged)
-    Q_PROPERTY(int seekingPosition READ getSeekingPosition WRITE setSeekingPosition NOTIFY seekingPositionChanged)
-    Q_PROPERTY(double speed READ getSpeed WRITE setSpeed NOTIFY speedChanged)
-    Q_PROPERTY(int volume READ getVolume WRITE setVolume NOTIFY volumeChanged)
-    Q_PROPERTY(QList<Track> audioTracks READ getAudioTracks NOTIFY tracksChanged)
-    Q_PROPERTY(QList<Track> subtitleTracks READ getSubtitleTracks NOTIFY tracksChanged)
-    Q_PROPERTY(QString subFont READ getSubFont NOTIFY subFontChanged)
-    Q_PROPERTY(VideoAspectEnum::Value videoAspect READ getVideoAspect WRITE setVideoAspect NOTIFY videoAspectChanged)
-    Q_PROPERTY(Anime4KEnum::Value anime4k READ getAnime4K WRITE setAnime4K NOTIFY anime4KChanged)
-    Q_PROPERTY(PlayerConfig playerConfig READ getPlayerConfig CONSTANT)
-    Q_PROPERTY(Item item READ getItem NOTIFY itemChanged)
-    Q_PROPERTY(QList<Item> episodes READ getEpisodes NOTIFY episodesChanged)
-    Q_PROPERTY(int originalSpeedUp READ getOriginalSpeedUp NOTIFY originalSpeedUpChanged)
-    Q_PROPERTY(QString errorMessage READ getErrorMessage NOTIFY errorMessageChanged)
-    Q_PROPERTY(bool isLibmpvMode READ isLibmpvMode CONSTANT)
-    // The first picture of the session is on screen: what is not needed for it (the danmaku page)
-    // is created only then. Never goes back to false.
-    Q_PROPERTY(bool videoStarted READ getVideoStarted NOTIFY videoStartedChanged)
 
 public:
     using VideoAspect = VideoAspectEnum::Value;
@@ -132,25 +113,9 @@ public:
     };
     static std::span<const PropertyRow> propertyTable();
 
-    bool getLoading() const { return loading; }
-    bool getPaused() const { return paused; }
-    int getPosition() const { return position; }
-    int getDuration() const { return duration; }
-    int getSeekingPosition() const { return seekingPosition; }
-    double getSpeed() const { return speed; }
-    int getVolume() const { return volume; }
-    QList<Track> getAudioTracks() const { return audioTracks; }
-    QList<Track> getSubtitleTracks() const { return subtitleTracks; }
-    QString getSubFont() const { return subFont; }
-    VideoAspect getVideoAspect() const { return videoAspect; }
-    Anime4KEnum::Value getAnime4K() const { return anime4k; }
-    PlayerConfig getPlayerConfig() const { return playerConfig; }
-    Item getItem() const { return item; }
-    QList<Item> getEpisodes() const { return episodes; }
-    int getOriginalSpeedUp() const { return int(originalSpeedUp); }
-    QString getErrorMessage() const { return errorMessage; }
-    bool isLibmpvMode() const { return playerConfig.videoOut == PlayerCodes::VideoOutLibmpv; }
-    bool getVideoStarted() const { return videoStarted; }
+    // The values the QML sees that the session computes (the others are its base's).
+    int getOriginalSpeedUp() const override { return int(originalSpeedUp); }
+    bool isLibmpvMode() const override { return playerConfig.videoOut == PlayerCodes::VideoOutLibmpv; }
 
     // Read by the reporting, skip and danmaku code.
     std::optional<PlaybackInfo> getCurrentPlaybackInfo() const { return currentPlaybackInfo; }
@@ -254,25 +219,6 @@ public:
     void stopPlayback(std::function<void()> onDone = {});
 
 signals:
-    void loadingChanged();
-    void pausedChanged();
-    void positionChanged();
-    void durationChanged();
-    void volumeChanged();
-    void seekingPositionChanged();
-    void speedChanged();
-    void tracksChanged();
-    void subFontChanged();
-    void videoAspectChanged();
-    void anime4KChanged();
-    void itemChanged();
-    void episodesChanged();
-    void originalSpeedUpChanged();
-    void errorMessageChanged();
-    void videoStartedChanged();
-    void cleanupDone();
-    void requestExitFullscreen();
-    void requestFullscreenToggle();
     // The last file has ended: the window goes at once, the session ends in the background.
     void hideRequested();
     void phaseChanged();
@@ -368,16 +314,7 @@ private:
     SessionTimer *loadingTimer = nullptr;
     bool loadFailed = false;
     std::unique_ptr<RetryPolicy> retries;
-    bool loading = false;
-    bool paused = false;
-    int position = 0;
-    int duration = 0;
-    int seekingPosition = -1;
-    double speed = 1.0;
-    int volume = 0;
     int volumeBeforeMute = 50;
-    QList<Track> audioTracks;
-    QList<Track> subtitleTracks;
     // libmpv's last reported track list, parsed; audioTracks and subtitleTracks are built from it.
     QList<Track> mpvTracks;
     // A non-empty track list arrived since the last loading hook (it belongs to the file opening).
@@ -387,14 +324,9 @@ private:
     // The subtitle chosen for the opening file is an external stream libmpv is still fetching: its
     // place in subtitleTracks, which the start report gives unless libmpv lists a selected subtitle.
     std::optional<int> subtitleChoiceOnItsWay;
-    QString subFont;
-    VideoAspect videoAspect = VideoAspectEnum::Fit;
-    Anime4KEnum::Value anime4k = Anime4KEnum::Off;
     std::shared_ptr<bool> playToken = std::make_shared<bool>(true);
     WindowsSleepBlocker sleepBlocker;
-    PlayerConfig playerConfig;
     QtPlaybackData playbackData;
-    Item item;
     std::optional<PlaybackInfo> currentPlaybackInfo;
     std::optional<MediaSource> currentSource;
     std::optional<QString> seriesImdbId;
@@ -408,7 +340,6 @@ private:
     std::optional<int> requestedSecondarySubtitleIndex;
     std::optional<QString> requestedAudioLanguage;
     std::optional<QString> requestedSecondarySubtitleLanguage;
-    QList<Item> episodes;
     ReportStatus reportStatus = ReportStatus::None;
     double originalSpeedUp = -1.0;
     // libmpv's names of the keys it was sent a key-down for and no key-up yet, by key code.
@@ -416,8 +347,6 @@ private:
     // libmpv has reported the volume at least once (before that `volume` is only the start value).
     bool volumeReported = false;
     std::optional<QString> requestedSubtitleLanguage;
-    QString errorMessage;
-    bool videoStarted = false;
     // The file opened and its start report waits for playback to start.
     bool startReportDue = false;
 
