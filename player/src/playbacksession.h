@@ -114,25 +114,25 @@ public:
     static std::span<const PropertyRow> propertyTable();
 
     // The values the QML sees that the session computes (the others are its base's).
-    int getOriginalSpeedUp() const override { return int(originalSpeedUp); }
+    int getOriginalSpeedUp() const override { return int(levels.originalSpeedUp); }
     bool isLibmpvMode() const override { return playerConfig.videoOut == PlayerCodes::VideoOutLibmpv; }
 
     // Read by the reporting, skip and danmaku code.
-    std::optional<PlaybackInfo> getCurrentPlaybackInfo() const { return currentPlaybackInfo; }
-    std::optional<MediaSource> getCurrentSource() const { return currentSource; }
-    std::optional<QString> getCurrentUrl() const { return currentUrl; }
-    std::optional<int> getCurrentStart() const { return currentStart; }
-    std::optional<QList<MediaSegment>> getMediaSegments() const { return mediaSegments; }
-    std::optional<QString> getSeriesImdbId() const { return seriesImdbId; }
-    std::optional<QString> getSeriesTmdbId() const { return seriesTmdbId; }
-    std::optional<QString> getSeriesTvdbId() const { return seriesTvdbId; }
+    std::optional<PlaybackInfo> getCurrentPlaybackInfo() const { return current.info; }
+    std::optional<MediaSource> getCurrentSource() const { return current.source; }
+    std::optional<QString> getCurrentUrl() const { return current.url; }
+    std::optional<int> getCurrentStart() const { return current.start; }
+    std::optional<QList<MediaSegment>> getMediaSegments() const { return skip.segments; }
+    std::optional<QString> getSeriesImdbId() const { return skip.seriesImdbId; }
+    std::optional<QString> getSeriesTmdbId() const { return skip.seriesTmdbId; }
+    std::optional<QString> getSeriesTvdbId() const { return skip.seriesTvdbId; }
     QtPlaybackData getPlaybackData() const { return playbackData; }
     // A stream is handed to the engine and not yet stopped or failed.
     bool isPlaybackActive() const
     {
         return sessionPhase == Phase::Loading || sessionPhase == Phase::Playing || sessionPhase == Phase::Retrying;
     }
-    int getRetryCount() const { return retries->count(); }
+    int getRetryCount() const { return retry.policy->count(); }
     const WindowsSleepBlocker &getSleepBlocker() const { return sleepBlocker; }
     ReportStatus getReportStatus() const { return reportStatus; }
 
@@ -301,54 +301,90 @@ private:
     void flushPlayerConfig();
     void finishSession();
 
-    // Members, in the order the session's description gives them.
+    // The stream of the latest `play`. Every `play` renews the token, so that answers and reloads
+    // for an older one change nothing.
+    struct Current
+    {
+        std::shared_ptr<bool> token = std::make_shared<bool>(true);
+        std::optional<PlaybackInfo> info;
+        std::optional<MediaSource> source;
+        std::optional<QString> url;
+        std::optional<int> start;   // seconds
+    };
+    // The reloads of a stream that broke.
+    struct Retry
+    {
+        std::unique_ptr<RetryPolicy> policy;
+        // libmpv could not open the last file it was given (its tracks are not remembered).
+        bool loadFailed = false;
+    };
+    // A track asked for: its place among the source's streams of its kind (-1: off), its language.
+    struct TrackRequest
+    {
+        std::optional<int> index;
+        std::optional<QString> language;
+    };
+    // The choice of tracks for the file opening: what was asked for (the start-up record's, then the
+    // user's last choice), and when the choice can be made.
+    struct TrackChoice
+    {
+        TrackRequest audio;
+        TrackRequest subtitle;
+        TrackRequest secondarySubtitle;
+        // A non-empty track list arrived since the last loading hook (it belongs to the file opening).
+        bool listSinceLoad = false;
+        // The loading hook came before the opened file's track list: the choice waits for the list.
+        bool pending = false;
+        // The subtitle chosen for the opening file is an external stream libmpv is still fetching:
+        // its place in subtitleTracks, which the start report gives unless libmpv lists a selected
+        // subtitle.
+        std::optional<int> subtitleOnItsWay;
+    };
+    // What the skip ranges are computed from beside the item and the settings.
+    struct SkipSources
+    {
+        std::optional<QList<MediaSegment>> segments;
+        std::optional<QString> seriesImdbId;
+        std::optional<QString> seriesTmdbId;
+        std::optional<QString> seriesTvdbId;
+    };
+    // The speed and volume to go back to.
+    struct Levels
+    {
+        int volumeBeforeMute = 50;
+        // The speed before the long press of the right key; -1: none.
+        double originalSpeedUp = -1.0;
+        // libmpv has reported the volume at least once (before that `volume` is only the start value).
+        bool volumeReported = false;
+    };
+
+    // The engine and the objects the session works with.
     MpvEngine *mpv = nullptr;
-    Phase sessionPhase = Phase::Idle;
-    std::function<void(UpdatePlayerConfig &)> windowReporter;
     Repository *repository = nullptr;
     DanmuManager *danmuManager = nullptr;
     SkipIntroOutroManager *skipIntroOutroManager = nullptr;
     SessionClock *clock = nullptr;
-    SessionTimer *progressTimer = nullptr;
-    SessionTimer *configTimer = nullptr;
-    SessionTimer *loadingTimer = nullptr;
-    bool loadFailed = false;
-    std::unique_ptr<RetryPolicy> retries;
-    int volumeBeforeMute = 50;
+    std::function<void(UpdatePlayerConfig &)> windowReporter;
+    std::function<void()> quitHandler;
+
+    Phase sessionPhase = Phase::Idle;
+    QtPlaybackData playbackData;
+    WindowsSleepBlocker sleepBlocker;
+    Current current;
+    Retry retry;
+    TrackChoice choice;
     // libmpv's last reported track list, parsed; audioTracks and subtitleTracks are built from it.
     QList<Track> mpvTracks;
-    // A non-empty track list arrived since the last loading hook (it belongs to the file opening).
-    bool tracksSinceLoad = false;
-    // The loading hook came before the opened file's track list: the choice waits for the list.
-    bool trackChoicePending = false;
-    // The subtitle chosen for the opening file is an external stream libmpv is still fetching: its
-    // place in subtitleTracks, which the start report gives unless libmpv lists a selected subtitle.
-    std::optional<int> subtitleChoiceOnItsWay;
-    std::shared_ptr<bool> playToken = std::make_shared<bool>(true);
-    WindowsSleepBlocker sleepBlocker;
-    QtPlaybackData playbackData;
-    std::optional<PlaybackInfo> currentPlaybackInfo;
-    std::optional<MediaSource> currentSource;
-    std::optional<QString> seriesImdbId;
-    std::optional<QString> seriesTmdbId;
-    std::optional<QString> seriesTvdbId;
-    std::optional<QList<MediaSegment>> mediaSegments;
-    std::optional<QString> currentUrl;
-    std::optional<int> currentStart;
-    std::optional<int> requestedAudioIndex;
-    std::optional<int> requestedSubtitleIndex;
-    std::optional<int> requestedSecondarySubtitleIndex;
-    std::optional<QString> requestedAudioLanguage;
-    std::optional<QString> requestedSecondarySubtitleLanguage;
-    ReportStatus reportStatus = ReportStatus::None;
-    double originalSpeedUp = -1.0;
+    SkipSources skip;
+    Levels levels;
     // libmpv's names of the keys it was sent a key-down for and no key-up yet, by key code.
     QHash<int, QString> mpvKeysDown;
-    // libmpv has reported the volume at least once (before that `volume` is only the start value).
-    bool volumeReported = false;
-    std::optional<QString> requestedSubtitleLanguage;
+
+    // Reports and the settings message.
+    ReportStatus reportStatus = ReportStatus::None;
     // The file opened and its start report waits for playback to start.
     bool startReportDue = false;
-
-    std::function<void()> quitHandler;
+    SessionTimer *progressTimer = nullptr;
+    SessionTimer *loadingTimer = nullptr;
+    SessionTimer *configTimer = nullptr;
 };
