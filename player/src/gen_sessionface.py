@@ -24,7 +24,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../..', 'cmake'))
-from gen_output import write_if_changed  # noqa: E402
+from gen_output import report_faults, split_top_level, write_if_changed  # noqa: E402
 
 HEADER = '// Generated from player/src/sessionface.list by player/src/gen_sessionface.py: do not edit.\n'
 # Passed by value; anything else by reference to const.
@@ -55,24 +55,6 @@ class Method:
         self.arguments = arguments      # (declaration, name) of each
         self.const = const
         self.comment = comment
-
-
-def split_top_level(text):
-    """Splits at the commas outside brackets."""
-    parts, depth, current = [], 0, ''
-    for ch in text:
-        if ch in '<([{':
-            depth += 1
-        elif ch in '>)]}':
-            depth -= 1
-        if ch == ',' and depth == 0:
-            parts.append(current.strip())
-            current = ''
-        else:
-            current += ch
-    if current.strip():
-        parts.append(current.strip())
-    return parts
 
 
 def read_method(text, comment, where, faults):
@@ -273,9 +255,7 @@ def main():
     faults = []
     face = read_list(args.list, faults)
     if faults:
-        for fault in faults:
-            print(fault, file=sys.stderr)
-        return 1
+        return report_faults(faults)
     write_if_changed(os.path.join(args.out, 'playbacksession_face.h'), session_face(face))
     write_if_changed(os.path.join(args.out, 'mpvplayer_face.h'), player_face(face))
     return 0
