@@ -98,8 +98,7 @@ public:
 
     // One row of the session's libmpv property table, generated from libs/mpv/mpvproperties.list. A
     // property is either a plain mirror (its value lands in `member` of `mirrored`, then `changed`
-    // is emitted), or has a
-    // handler with rules of its own, or is only observed or only written.
+    // is emitted), or has a handler with rules of its own, or is only observed or only written.
     using Mirror = std::variant<std::monostate, int MirroredState::*, double MirroredState::*, bool MirroredState::*,
                                 QString MirroredState::*>;
     struct PropertyRow
