@@ -63,7 +63,7 @@ std::optional<QString> systemProxyUrl(const QString &url);
 
 // ---- tracks -----------------------------------------------------------------------------------
 
-Track trackFromJson(const QJsonObject &json);
+// libmpv's track list; empty when the text is not a list.
 QList<Track> parseTrackList(const QString &trackListJson);
 Track offAudioTrack();
 Track offSubtitleTrack();

@@ -21,6 +21,7 @@
 #include "playbackdata.h"
 #include "playbacksession_face.h"
 #include "playerconfig.h"
+#include "reportscheduler.h"
 #include "retrypolicy.h"
 #include "track.h"
 #include "windowssleepblocker.h"
@@ -60,12 +61,7 @@ public:
     using VideoAspect = VideoAspectEnum::Value;
 
     // Last server report started; written when a report starts, never rolled back.
-    enum class ReportStatus { None = 0,
-                              Playing = 1,
-                              Paused = 2,
-                              Unpaused = 3,
-                              TimeUpdate = 4,
-                              Stopped = 5 };
+    using ReportStatus = ReportScheduler::Status;
 
     // Where the session stands. Exactly one at a time:
     //   Idle       nothing asked for yet, or the start-up records were unusable
@@ -133,7 +129,7 @@ public:
     }
     int getRetryCount() const { return retry.policy->count(); }
     const WindowsSleepBlocker &getSleepBlocker() const { return sleepBlocker; }
-    ReportStatus getReportStatus() const { return reportStatus; }
+    ReportStatus getReportStatus() const { return reports->status(); }
 
     // The body of a server report as the session stands now (playbacksession_report.cpp).
     PlaybackProgressInfo buildProgressInfo(std::optional<QString> eventName = std::nullopt,
@@ -380,10 +376,10 @@ private:
     QHash<int, QString> mpvKeysDown;
 
     // Reports and the settings message.
-    ReportStatus reportStatus = ReportStatus::None;
+    // Progress every 11 s (the period starting again at each change of pause or loading) and 1 s
+    // after loading ended.
+    std::unique_ptr<ReportScheduler> reports;
     // The file opened and its start report waits for playback to start.
     bool startReportDue = false;
-    SessionTimer *progressTimer = nullptr;
-    SessionTimer *loadingTimer = nullptr;
     SessionTimer *configTimer = nullptr;
 };
