@@ -26,7 +26,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../..', 'cmake'))
-from gen_output import write_if_changed  # noqa: E402
+from gen_output import report_faults, write_if_changed  # noqa: E402
 
 FORMATS = {'Int', 'String', 'Double', 'Flag', 'None'}
 TYPES = {'int', 'double', 'bool', 'QString'}
@@ -295,9 +295,7 @@ def main():
     faults = []
     rows = read_list(args.list, faults)
     if faults:
-        for fault in faults:
-            print(fault, file=sys.stderr)
-        return 1
+        return report_faults(faults)
     if args.names:
         write_if_changed(os.path.join(args.names, 'mpvproperties.h'), names_header(rows))
         write_if_changed(os.path.join(args.names, 'mpvproperties.cpp'), names_source(rows))

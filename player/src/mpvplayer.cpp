@@ -66,7 +66,7 @@ MpvPlayer::MpvPlayer(QWindow *parent)
 
 MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data, QWindow *parent,
                      SessionClock *clock)
-    : MpvPlayerMirrors(parent)
+    : MpvPlayerSessionFace(parent)
 {
     g_player = this;
     const bool renderOnly = libmpvMode(config);
@@ -209,26 +209,7 @@ void MpvPlayer::pictureSurfaceReady()
 
 void MpvPlayer::connectSession()
 {
-    connectMirrors();
-    connect(session, &PlaybackSession::loadingChanged, this, &MpvPlayer::loadingChanged);
-    connect(session, &PlaybackSession::pausedChanged, this, &MpvPlayer::pausedChanged);
-    connect(session, &PlaybackSession::positionChanged, this, &MpvPlayer::positionChanged);
-    connect(session, &PlaybackSession::durationChanged, this, &MpvPlayer::durationChanged);
-    connect(session, &PlaybackSession::volumeChanged, this, &MpvPlayer::volumeChanged);
-    connect(session, &PlaybackSession::seekingPositionChanged, this, &MpvPlayer::seekingPositionChanged);
-    connect(session, &PlaybackSession::speedChanged, this, &MpvPlayer::speedChanged);
-    connect(session, &PlaybackSession::tracksChanged, this, &MpvPlayer::tracksChanged);
-    connect(session, &PlaybackSession::subFontChanged, this, &MpvPlayer::subFontChanged);
-    connect(session, &PlaybackSession::videoAspectChanged, this, &MpvPlayer::videoAspectChanged);
-    connect(session, &PlaybackSession::anime4KChanged, this, &MpvPlayer::anime4KChanged);
-    connect(session, &PlaybackSession::itemChanged, this, &MpvPlayer::itemChanged);
-    connect(session, &PlaybackSession::episodesChanged, this, &MpvPlayer::episodesChanged);
-    connect(session, &PlaybackSession::originalSpeedUpChanged, this, &MpvPlayer::originalSpeedUpChanged);
-    connect(session, &PlaybackSession::errorMessageChanged, this, &MpvPlayer::errorMessageChanged);
-    connect(session, &PlaybackSession::videoStartedChanged, this, &MpvPlayer::videoStartedChanged);
-    connect(session, &PlaybackSession::cleanupDone, this, &MpvPlayer::cleanupDone);
-    connect(session, &PlaybackSession::requestExitFullscreen, this, &MpvPlayer::requestExitFullscreen);
-    connect(session, &PlaybackSession::requestFullscreenToggle, this, &MpvPlayer::requestFullscreenToggle);
+    connectFace();
     connect(session, &PlaybackSession::hideRequested, this, [this] {
         QWindow *host = hostWindow();
         (host ? host : this)->hide();

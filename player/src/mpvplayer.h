@@ -3,43 +3,26 @@
 //
 // The QML main window creates exactly one. It makes the PlaybackSession, which holds every rule
 // of playback, and gives it an engine over libmpv: drawing into this window, or only through a
-// render context (MpvVideoItem). Its properties, invokables and signals are the session's,
-// forwarded (those of the mirrored libmpv values by its generated base, MpvPlayerMirrors); what is its own is the window: its native handle for libmpv, its geometry in the
-// settings message, hiding it when the last file has ended, and the keys of the key filter.
+// render context (MpvVideoItem). Its properties, invokables and signals are the session's, passed
+// on by its generated bases: MpvPlayerSessionFace (from src/sessionface.list) and MpvPlayerMirrors
+// (the mirrored libmpv values, from libs/mpv/mpvproperties.list). What is its own is the window:
+// its native handle for libmpv, its geometry in the settings message, hiding it when the last file
+// has ended, and the keys of the key filter.
 // When libmpv draws through a render context this window is not shown: the video item lies in the
 // scene of the window it belongs to, whose geometry it reports and which it hides.
 
 #include "mpv.h"
 #include "pendingengine.h"
-#include "mpvplayer_mirrors.h"
+#include "mpvplayer_face.h"
 #include "playbacksession.h"
 
 #include <QQuickWindow>
 
 #include <memory>
 
-class MpvPlayer : public MpvPlayerMirrors
+class MpvPlayer : public MpvPlayerSessionFace
 {
     Q_OBJECT
-    Q_PROPERTY(bool loading READ getLoading NOTIFY loadingChanged)
-    Q_PROPERTY(bool paused READ getPaused NOTIFY pausedChanged)
-    Q_PROPERTY(int position READ getPosition NOTIFY positionChanged)
-    Q_PROPERTY(int duration READ getDuration NOTIFY durationChanged)
-    Q_PROPERTY(int seekingPosition READ getSeekingPosition WRITE setSeekingPosition NOTIFY seekingPositionChanged)
-    Q_PROPERTY(double speed READ getSpeed WRITE setSpeed NOTIFY speedChanged)
-    Q_PROPERTY(int volume READ getVolume WRITE setVolume NOTIFY volumeChanged)
-    Q_PROPERTY(QList<Track> audioTracks READ getAudioTracks NOTIFY tracksChanged)
-    Q_PROPERTY(QList<Track> subtitleTracks READ getSubtitleTracks NOTIFY tracksChanged)
-    Q_PROPERTY(QString subFont READ getSubFont NOTIFY subFontChanged)
-    Q_PROPERTY(VideoAspectEnum::Value videoAspect READ getVideoAspect WRITE setVideoAspect NOTIFY videoAspectChanged)
-    Q_PROPERTY(Anime4KEnum::Value anime4k READ getAnime4K WRITE setAnime4K NOTIFY anime4KChanged)
-    Q_PROPERTY(PlayerConfig playerConfig READ getPlayerConfig CONSTANT)
-    Q_PROPERTY(Item item READ getItem NOTIFY itemChanged)
-    Q_PROPERTY(QList<Item> episodes READ getEpisodes NOTIFY episodesChanged)
-    Q_PROPERTY(int originalSpeedUp READ getOriginalSpeedUp NOTIFY originalSpeedUpChanged)
-    Q_PROPERTY(QString errorMessage READ getErrorMessage NOTIFY errorMessageChanged)
-    Q_PROPERTY(bool isLibmpvMode READ isLibmpvMode CONSTANT)
-    Q_PROPERTY(bool videoStarted READ getVideoStarted NOTIFY videoStartedChanged)
     Q_PROPERTY(bool engineOpening READ isEngineOpening NOTIFY engineOpened)
 
 public:
@@ -86,112 +69,12 @@ public:
 
     PlaybackSession *getSession() const { return session; }
 
-    bool getLoading() const { return session->getLoading(); }
-    bool getPaused() const { return session->getPaused(); }
-    int getPosition() const { return session->getPosition(); }
-    int getDuration() const { return session->getDuration(); }
-    int getSeekingPosition() const { return session->getSeekingPosition(); }
-    double getSpeed() const { return session->getSpeed(); }
-    int getVolume() const { return session->getVolume(); }
-    QList<Track> getAudioTracks() const { return session->getAudioTracks(); }
-    QList<Track> getSubtitleTracks() const { return session->getSubtitleTracks(); }
-    QString getSubFont() const { return session->getSubFont(); }
-    VideoAspect getVideoAspect() const { return session->getVideoAspect(); }
-    Anime4KEnum::Value getAnime4K() const { return session->getAnime4K(); }
-    PlayerConfig getPlayerConfig() const { return session->getPlayerConfig(); }
-    Item getItem() const { return session->getItem(); }
-    QList<Item> getEpisodes() const { return session->getEpisodes(); }
-    int getOriginalSpeedUp() const { return session->getOriginalSpeedUp(); }
-    QString getErrorMessage() const { return session->getErrorMessage(); }
-    bool isLibmpvMode() const { return session->isLibmpvMode(); }
-    bool getVideoStarted() const { return session->getVideoStarted(); }
-
-    std::optional<PlaybackInfo> getCurrentPlaybackInfo() const { return session->getCurrentPlaybackInfo(); }
-    std::optional<MediaSource> getCurrentSource() const { return session->getCurrentSource(); }
-    std::optional<QString> getCurrentUrl() const { return session->getCurrentUrl(); }
-    std::optional<int> getCurrentStart() const { return session->getCurrentStart(); }
-    std::optional<QList<MediaSegment>> getMediaSegments() const { return session->getMediaSegments(); }
-    std::optional<QString> getSeriesImdbId() const { return session->getSeriesImdbId(); }
-    std::optional<QString> getSeriesTmdbId() const { return session->getSeriesTmdbId(); }
-    std::optional<QString> getSeriesTvdbId() const { return session->getSeriesTvdbId(); }
-    QtPlaybackData getPlaybackData() const { return session->getPlaybackData(); }
-    bool isPlaybackActive() const { return session->isPlaybackActive(); }
-    int getRetryCount() const { return session->getRetryCount(); }
-    const WindowsSleepBlocker &getSleepBlocker() const { return session->getSleepBlocker(); }
-    ReportStatus getReportStatus() const { return session->getReportStatus(); }
-    PlaybackSession::Phase phase() const { return session->phase(); }
-
-    PlaybackProgressInfo buildProgressInfo(std::optional<QString> eventName = std::nullopt,
-                                           std::optional<int> atPosition = std::nullopt) const
-    {
-        return session->buildProgressInfo(eventName, atPosition);
-    }
-    UpdatePlayerConfig currentPlayerConfigUpdate() const { return session->currentPlayerConfigUpdate(); }
-    void setQuitHandler(std::function<void()> handler) { session->setQuitHandler(std::move(handler)); }
-    std::optional<Item> previousEpisode() const { return session->previousEpisode(); }
-    std::optional<Item> nextEpisode() const { return session->nextEpisode(); }
-    void updateDanmuConfig(const DanmuConfig &current, bool visible) { session->updateDanmuConfig(current, visible); }
-    void setErrorMessage(const QString &text) { session->setErrorMessage(text); }
-    void stopPlayback(std::function<void()> onDone = {}) { session->stopPlayback(std::move(onDone)); }
-
     // The libmpv instance of the session; null when it has none.
     Q_INVOKABLE Mpv *getMpv() const;
-    Q_INVOKABLE void loadFile(const QString &url) { session->loadFile(url); }
-    Q_INVOKABLE void unpause() { session->unpause(); }
-    Q_INVOKABLE void setSeekingPosition(int position) { session->setSeekingPosition(position); }
-    Q_INVOKABLE void addSubtitle(const QUrl &fileUrl) { session->addSubtitle(fileUrl); }
-    Q_INVOKABLE QStringList getAvailableFonts() const { return session->getAvailableFonts(); }
-    Q_INVOKABLE void setVideoAspect(VideoAspect type) { session->setVideoAspect(type); }
-    Q_INVOKABLE bool skipPrevious() { return session->skipPrevious(); }
-    Q_INVOKABLE bool skipNext() { return session->skipNext(); }
-    Q_INVOKABLE void switchEpisode(const Item &episode) { session->switchEpisode(episode); }
-    Q_INVOKABLE QVariant getPreviousEpisode() const { return session->getPreviousEpisode(); }
-    Q_INVOKABLE QVariant getNextEpisode() const { return session->getNextEpisode(); }
-    Q_INVOKABLE QString getPlaylistImageUrl(const Item &episode, int maxWidth, int maxHeight) const { return session->getPlaylistImageUrl(episode, maxWidth, maxHeight); }
-    Q_INVOKABLE void cleanup() { session->cleanup(); }
-    Q_INVOKABLE void launchSuccess() { session->launchSuccess(); }
-    Q_INVOKABLE void updateSubtitleStyleConfig() { session->updateSubtitleStyleConfig(); }
-    Q_INVOKABLE void updateDanmuConfig() { session->updateDanmuConfig(); }
-    Q_INVOKABLE void seekTo(int seconds) { session->seekTo(seconds); }
-    Q_INVOKABLE void seekBy(int seconds) { session->seekBy(seconds); }
-    Q_INVOKABLE void seekPreviousChapter() { session->seekPreviousChapter(); }
-    Q_INVOKABLE void seekNextChapter() { session->seekNextChapter(); }
-    Q_INVOKABLE void pause() { session->pause(); }
-    Q_INVOKABLE void togglePause() { session->togglePause(); }
-    Q_INVOKABLE void setSpeed(double value) { session->setSpeed(value); }
-    Q_INVOKABLE void setVolume(int value) { session->setVolume(value); }
-    Q_INVOKABLE void toggleMute() { session->toggleMute(); }
-    Q_INVOKABLE void setAudioTrack(const Track &track) { session->setAudioTrack(track); }
-    Q_INVOKABLE void setSubtitleTrack(const Track &track) { session->setSubtitleTrack(track); }
-    Q_INVOKABLE void setSecondarySubtitleTrack(const Track &track) { session->setSecondarySubtitleTrack(track); }
-    Q_INVOKABLE void setSubFont(const QString &value) { session->setSubFont(value); }
-    Q_INVOKABLE void setAnime4K(Anime4KEnum::Value mode) { session->setAnime4K(mode); }
-    Q_INVOKABLE void toggleStatsShown() { session->toggleStatsShown(); }
-    Q_INVOKABLE void setCursorVisible(bool visible) { session->setCursorVisible(visible); }
-    Q_INVOKABLE void updateWindowInfo() { session->updateWindowInfo(); }
 
 signals:
-    void loadingChanged();
-    void pausedChanged();
-    void positionChanged();
-    void durationChanged();
-    void volumeChanged();
-    void seekingPositionChanged();
-    void speedChanged();
-    void tracksChanged();
-    void subFontChanged();
-    void videoAspectChanged();
-    void anime4KChanged();
-    void itemChanged();
-    void episodesChanged();
-    void originalSpeedUpChanged();
-    void errorMessageChanged();
-    void videoStartedChanged();
-    void cleanupDone();
     // The engine opened aside is there (getMpv()), or failed ("Init mpv failed!"). Once.
     void engineOpened();
-    void requestExitFullscreen();
-    void requestFullscreenToggle();
 
 private:
     void connectSession();

@@ -66,14 +66,14 @@ bool hasStream(const Track &t)
 
 PlaybackSession::PlaybackSession(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data,
                                  EngineFactory engineFactory, SessionClock *clock, QObject *parent)
-    : PlaybackSessionMirrors(parent), clock(clock ? clock : SessionClock::system())
+    : PlaybackSessionFace(parent), clock(clock ? clock : SessionClock::system())
 {
     construct(std::move(config), std::move(data), engineFactory);
 }
 
 PlaybackSession::~PlaybackSession()
 {
-    *playToken = false;
+    *current.token = false;
     if (skipIntroOutroManager)
         skipIntroOutroManager->clearSessionContext(this);
     // The engine goes first, so that none of its signals reaches a half-destroyed session.
@@ -83,7 +83,7 @@ PlaybackSession::~PlaybackSession()
 void PlaybackSession::releaseEngine()
 {
     // Answers still on their way change nothing any more; libmpv shuts down in the background.
-    *playToken = false;
+    *current.token = false;
     delete mpv;
     mpv = nullptr;
 }
@@ -119,7 +119,7 @@ void PlaybackSession::construct(std::optional<PlayerConfig> config, std::optiona
                 onUpdatePlaystatusLoadingTimeout();
         },
         this->clock->source());
-    retries = std::make_unique<RetryPolicy>(this->clock->source());
+    retry.policy = std::make_unique<RetryPolicy>(this->clock->source());
     configTimer = clock->createTimer(this, true);
     // The start-up file's user agent and authorisation go out as headers of every server call and
     // of libmpv's stream requests: a value with a line break would add headers of its own. Such a
@@ -180,9 +180,9 @@ bool PlaybackSession::initConfig(std::optional<PlayerConfig> config, std::option
         LanguageManager::applySetting(playerConfig.language);
         item = playbackData.item;
         emit itemChanged();
-        requestedAudioIndex = playbackData.audioStreamIndex;
-        requestedSubtitleIndex = playbackData.subtitleStreamIndex;
-        requestedSecondarySubtitleIndex = playbackData.secondarySubtitleStreamIndex;
+        choice.audio.index = playbackData.audioStreamIndex;
+        choice.subtitle.index = playbackData.subtitleStreamIndex;
+        choice.secondarySubtitle.index = playbackData.secondarySubtitleStreamIndex;
         setupRepository(repository, playerConfig, playbackData);
         return true;
     } catch (const std::exception &e) {
@@ -243,9 +243,9 @@ QCoro::Task<> PlaybackSession::play(Item playItem, std::optional<PlaybackInfo> p
                                     std::optional<QString> mediaSourceId, std::optional<int> sourceIndex,
                                     std::optional<QString> sourceName, bool)
 {
-    *playToken = false;
-    playToken = std::make_shared<bool>(true);
-    const std::shared_ptr<bool> token = playToken;
+    *current.token = false;
+    current.token = std::make_shared<bool>(true);
+    const std::shared_ptr<bool> token = current.token;
     const ObjectGuard self(this);
 
     item = playItem;
@@ -286,7 +286,7 @@ void PlaybackSession::onPlaybackInfo(const std::shared_ptr<bool> &token, std::op
         setErrorMessage(QStringLiteral("playbackInfo is nullptr"));
         return;
     }
-    currentPlaybackInfo = info;
+    current.info = info;
     const auto source =
         playback::selectMediaSource(*info, mediaSourceId, sourceIndex, sourceName, playerConfig.preferredVersion);
     if (source)
@@ -307,7 +307,7 @@ QString PlaybackSession::buildStreamUrl(const Item &forItem, const MediaSource &
 void PlaybackSession::playSource(const MediaSource &source, std::optional<int> startPosition)
 {
     startLoading();
-    currentSource = source;
+    current.source = source;
     const QString url = buildStreamUrl(item, source);
     if (!playback::isPlayableStreamUrl(url)) {
         // A channel's "Path" can be anything the server was told; only web addresses go to libmpv.
@@ -318,7 +318,7 @@ void PlaybackSession::playSource(const MediaSource &source, std::optional<int> s
         return;
     }
     // A new stream starts with a clean retry record.
-    retries->reset();
+    retry.policy->reset();
     // With an automatically skipped intro that starts at 0 s, playback from the start begins at
     // the intro's end.
     if (skipIntroOutroManager && (!startPosition || *startPosition == 0)) {
@@ -334,8 +334,8 @@ void PlaybackSession::playSource(const MediaSource &source, std::optional<int> s
 void PlaybackSession::loadUrl(const QString &url, std::optional<int> startPosition)
 {
     qDebug().noquote() << "playUrl:" << playback::maskedUrl(url);
-    currentUrl = url;
-    currentStart = startPosition;
+    current.url = url;
+    current.start = startPosition;
     setPhase(Phase::Loading);
     sleepBlocker.setActive(!paused);
     if (!mpv)
@@ -357,7 +357,7 @@ void PlaybackSession::loadUrl(const QString &url, std::optional<int> startPositi
 
 QCoro::Task<> PlaybackSession::loadItemDetails()
 {
-    if (seriesImdbId || seriesTmdbId || seriesTvdbId || !item.SeriesId)
+    if (skip.seriesImdbId || skip.seriesTmdbId || skip.seriesTvdbId || !item.SeriesId)
         co_return;
     const ObjectGuard self(this);
     Repository *repo = repository;
@@ -365,9 +365,9 @@ QCoro::Task<> PlaybackSession::loadItemDetails()
     if (!self)
         co_return;
     if (result.isSuccess()) {
-        seriesImdbId = result.data->getImdbId();
-        seriesTmdbId = playback::numericProviderId(*result.data, QStringLiteral("tmdb"));
-        seriesTvdbId = playback::numericProviderId(*result.data, QStringLiteral("tvdb"));
+        skip.seriesImdbId = result.data->getImdbId();
+        skip.seriesTmdbId = playback::numericProviderId(*result.data, QStringLiteral("tmdb"));
+        skip.seriesTvdbId = playback::numericProviderId(*result.data, QStringLiteral("tvdb"));
         if (skipIntroOutroManager)
             pushSkipContext();
     } else {
@@ -405,7 +405,7 @@ QCoro::Task<> PlaybackSession::loadMediaSegments()
     // Segments of an episode the user has already left would skip at the wrong times.
     if (item.Id != itemId)
         co_return;
-    mediaSegments = *result.data;
+    skip.segments = *result.data;
     if (skipIntroOutroManager)
         pushSkipContext();
 }
@@ -425,10 +425,10 @@ void PlaybackSession::pushSkipContext()
     SkipIntroOutroManager::Sources context;
     context.config = playerConfig;
     context.item = item;
-    context.segments = mediaSegments;
-    context.imdb = seriesImdbId;
-    context.tmdb = seriesTmdbId;
-    context.tvdb = seriesTvdbId;
+    context.segments = skip.segments;
+    context.imdb = skip.seriesImdbId;
+    context.tmdb = skip.seriesTmdbId;
+    context.tvdb = skip.seriesTvdbId;
     skipIntroOutroManager->setSessionContext(this, context);
 }
 
@@ -445,13 +445,13 @@ void PlaybackSession::onTrackList(const QVariant &value)
     // The list of the file being opened: every opened file has at least one track, and an empty list
     // is the one of the file before it being taken down.
     if (!mpvTracks.isEmpty())
-        tracksSinceLoad = true;
+        choice.listSinceLoad = true;
     updateTracks();
-    if (subtitleChoiceOnItsWay
+    if (choice.subtitleOnItsWay
         && std::any_of(subtitleTracks.cbegin() + 1, subtitleTracks.cend(), [](const Track &t) { return t.selected; }))
-        subtitleChoiceOnItsWay.reset();
-    if (trackChoicePending && tracksSinceLoad) {
-        trackChoicePending = false;
+        choice.subtitleOnItsWay.reset();
+    if (choice.pending && choice.listSinceLoad) {
+        choice.pending = false;
         selectTracks();
     }
 }
@@ -488,7 +488,7 @@ void PlaybackSession::onTimePos(const QVariant &value)
     if (skipIntroOutroManager)
         skipIntroOutroManager->updatePosition(position, duration, [this] { return nextEpisode().has_value(); });
     sendTraktHistory();
-    retries->reached(std::chrono::seconds(position));
+    retry.policy->reached(std::chrono::seconds(position));
 }
 
 void PlaybackSession::onDuration(const QVariant &value)
@@ -502,7 +502,7 @@ void PlaybackSession::onDuration(const QVariant &value)
 void PlaybackSession::onVolume(const QVariant &value)
 {
     volume = int(value.toLongLong());
-    volumeReported = true;
+    levels.volumeReported = true;
     emit volumeChanged();
 }
 
@@ -569,7 +569,7 @@ void PlaybackSession::onPlaybackRestarted()
         // waits for those of this moment (the chosen tracks) to be handled.
         // The position is the one of this moment: by the time those events are handled, playback
         // may already have gone on.
-        const std::shared_ptr<bool> token = playToken;
+        const std::shared_ptr<bool> token = current.token;
         const int restartedAt = position;
         QMetaObject::invokeMethod(
             this,
@@ -595,15 +595,15 @@ void PlaybackSession::onEndFile(mpv_end_file_reason reason, int error)
     if (failed) {
         qDebug().noquote() << QStringLiteral("发生错误，end-file: %1, %2").arg(int(reason)).arg(error);
         // The reload belongs to this stream only: a switch or a stop in the meantime cancels it.
-        const std::shared_ptr<bool> token = playToken;
-        const std::optional<QString> failedUrl = currentUrl;
+        const std::shared_ptr<bool> token = current.token;
+        const std::optional<QString> failedUrl = current.url;
         const auto reload = [this, token, failedUrl](std::chrono::milliseconds from) {
-            if (!*token || sessionPhase != Phase::Retrying || !currentUrl || currentUrl != failedUrl)
+            if (!*token || sessionPhase != Phase::Retrying || !current.url || current.url != failedUrl)
                 return;
-            loadUrl(*currentUrl, int(std::chrono::duration_cast<std::chrono::seconds>(from).count()));
+            loadUrl(*current.url, int(std::chrono::duration_cast<std::chrono::seconds>(from).count()));
         };
-        if (!retries->failed(std::chrono::seconds(position), std::chrono::seconds(duration),
-                             std::chrono::seconds(currentStart.value_or(0)), reload)) {
+        if (!retry.policy->failed(std::chrono::seconds(position), std::chrono::seconds(duration),
+                                  std::chrono::seconds(current.start.value_or(0)), reload)) {
             setErrorMessage(QStringLiteral("Load Fail"));
             return;
         }
@@ -633,7 +633,7 @@ void PlaybackSession::onVideoOutputFailed()
     qWarning().noquote() << "The video output" << name << "could not start";
     // An answer still on its way (the playback information, when libmpv fails before the load)
     // loads nothing any more.
-    *playToken = false;
+    *current.token = false;
     stopPlayback();
     setErrorMessage(QCoreApplication::translate("MpvPlayer", "videoOutputFailed").arg(name));
 }
@@ -642,25 +642,25 @@ void PlaybackSession::onHook(const QString &name)
 {
     qDebug() << "hook" << name;
     if (name == QLatin1String("on_load")) {
-        loadFailed = false;
-        tracksSinceLoad = false;
-        trackChoicePending = false;
-        subtitleChoiceOnItsWay.reset();
+        retry.loadFailed = false;
+        choice.listSinceLoad = false;
+        choice.pending = false;
+        choice.subtitleOnItsWay.reset();
     } else if (name == QLatin1String("on_load_fail")) {
-        loadFailed = true;
+        retry.loadFailed = true;
     } else if (name == QLatin1String("on_unload")) {
-        trackChoicePending = false;
-        subtitleChoiceOnItsWay.reset();
-        if (!loadFailed)
+        choice.pending = false;
+        choice.subtitleOnItsWay.reset();
+        if (!retry.loadFailed)
             rememberTrackChoice();
     } else if (name == QLatin1String("on_preloaded")) {
         // libmpv reports the opened file's tracks before it asks this hook; should the list still
         // be on its way, the choice is made as soon as it arrives (libmpv then plays its own choice
         // for that moment).
-        if (tracksSinceLoad)
+        if (choice.listSinceLoad)
             selectTracks();
         else
-            trackChoicePending = true;
+            choice.pending = true;
     }
 }
 
@@ -677,12 +677,12 @@ void PlaybackSession::updateTracks()
         else if (t.type == QStringLiteral("sub"))
             subs << t;
     }
-    if (currentSource) {
+    if (current.source) {
         const QString server = playbackData.embyServerUrl;
         playback::attachMediaStreams(QStringLiteral("audio"), audio,
-                                     playback::streamsOfType(*currentSource, QStringLiteral("Audio")), false, server);
+                                     playback::streamsOfType(*current.source, QStringLiteral("Audio")), false, server);
         playback::attachMediaStreams(QStringLiteral("sub"), subs,
-                                     playback::streamsOfType(*currentSource, QStringLiteral("Subtitle")), true, server);
+                                     playback::streamsOfType(*current.source, QStringLiteral("Subtitle")), true, server);
     }
     Track offAudio = playback::offAudioTrack();
     offAudio.selected = std::none_of(audio.cbegin(), audio.cend(), [](const Track &t) { return t.selected; });
@@ -701,19 +701,19 @@ void PlaybackSession::selectTracks()
     const QList<Track> audio = playback::realTracks(audioTracks);
     const QList<Track> subs = playback::realTracks(subtitleTracks);
     const QList<MediaStream> audioStreams =
-        currentSource ? playback::streamsOfType(*currentSource, QStringLiteral("Audio")) : QList<MediaStream>();
+        current.source ? playback::streamsOfType(*current.source, QStringLiteral("Audio")) : QList<MediaStream>();
     const QList<MediaStream> subStreams =
-        currentSource ? playback::streamsOfType(*currentSource, QStringLiteral("Subtitle")) : QList<MediaStream>();
+        current.source ? playback::streamsOfType(*current.source, QStringLiteral("Subtitle")) : QList<MediaStream>();
 
     const Track audioChoice =
-        playback::findBestTrack(audio, {requestedAudioIndex, requestedAudioLanguage, playerConfig.audioLanguage}, audioStreams)
+        playback::findBestTrack(audio, {choice.audio.index, choice.audio.language, playerConfig.audioLanguage}, audioStreams)
             .value_or(playback::offAudioTrack());
     const Track subChoice =
-        playback::findBestTrack(subs, {requestedSubtitleIndex, requestedSubtitleLanguage, playerConfig.subtitleLanguage},
+        playback::findBestTrack(subs, {choice.subtitle.index, choice.subtitle.language, playerConfig.subtitleLanguage},
                                 subStreams)
             .value_or(playback::offSubtitleTrack());
     Track secondaryChoice = playback::findBestTrack(subs,
-                                                    {requestedSecondarySubtitleIndex, requestedSecondarySubtitleLanguage,
+                                                    {choice.secondarySubtitle.index, choice.secondarySubtitle.language,
                                                      playerConfig.secondarySubtitleLanguage},
                                                     subStreams)
                                 .value_or(playback::offSubtitleTrack());
@@ -735,11 +735,11 @@ void PlaybackSession::selectTracks()
     apply(MpvProp::Sid, subChoice);
     // An external subtitle is selected only once libmpv has fetched it, which may be after playback
     // started: until then the reports say the choice, not the "off" libmpv shows meanwhile.
-    subtitleChoiceOnItsWay.reset();
+    choice.subtitleOnItsWay.reset();
     if (hasStream(subChoice) && subChoice.id < 0) {
         const auto at = std::find(subtitleTracks.cbegin(), subtitleTracks.cend(), subChoice);
         if (at != subtitleTracks.cend())
-            subtitleChoiceOnItsWay = int(at - subtitleTracks.cbegin());
+            choice.subtitleOnItsWay = int(at - subtitleTracks.cbegin());
     }
     apply(MpvProp::SecondarySid, secondaryChoice);
 
@@ -756,27 +756,23 @@ void PlaybackSession::rememberTrackChoice()
 {
     if (audioTracks.size() <= 1 && subtitleTracks.size() <= 1)
         return;
-    requestedAudioIndex.reset();
-    requestedSubtitleIndex.reset();
-    requestedSecondarySubtitleIndex.reset();
-    requestedAudioLanguage.reset();
-    requestedSubtitleLanguage.reset();
-    requestedSecondarySubtitleLanguage.reset();
+    choice.audio = {};
+    choice.subtitle = {};
+    choice.secondarySubtitle = {};
 
-    const auto remember = [this](const std::optional<Track> &track, const QString &streamType,
-                                 std::optional<int> &index, std::optional<QString> &language) {
+    const auto remember = [this](const std::optional<Track> &track, const QString &streamType, TrackRequest &request) {
         if (!track)
             return;
         if (track->isOff()) {
-            index = -1;
+            request.index = -1;
             return;
         }
-        language = track->lang;
-        if (track->mediaStream && currentSource) {
-            const QList<MediaStream> streams = playback::streamsOfType(*currentSource, streamType);
+        request.language = track->lang;
+        if (track->mediaStream && current.source) {
+            const QList<MediaStream> streams = playback::streamsOfType(*current.source, streamType);
             const int at = int(streams.indexOf(*track->mediaStream));
             if (at >= 0)
-                index = at;
+                request.index = at;
         }
     };
     const auto firstWhere = [](const QList<Track> &list, auto predicate) -> std::optional<Track> {
@@ -787,11 +783,11 @@ void PlaybackSession::rememberTrackChoice()
         return std::nullopt;
     };
     remember(firstWhere(audioTracks, [](const Track &t) { return t.selected; }), QStringLiteral("Audio"),
-             requestedAudioIndex, requestedAudioLanguage);
+             choice.audio);
     remember(firstWhere(subtitleTracks, [](const Track &t) { return t.selected; }), QStringLiteral("Subtitle"),
-             requestedSubtitleIndex, requestedSubtitleLanguage);
+             choice.subtitle);
     remember(firstWhere(subtitleTracks, [](const Track &t) { return t.secondarySelected; }), QStringLiteral("Subtitle"),
-             requestedSecondarySubtitleIndex, requestedSecondarySubtitleLanguage);
+             choice.secondarySubtitle);
 }
 
 // ---- episodes ---------------------------------------------------------------------------------
@@ -848,10 +844,10 @@ void PlaybackSession::switchEpisode(const Item &episode)
 {
     std::optional<int> versionIndex;
     std::optional<QString> versionName;
-    if (currentSource && currentPlaybackInfo) {
-        const QList<MediaSource> &sources = currentPlaybackInfo->MediaSources;
+    if (current.source && current.info) {
+        const QList<MediaSource> &sources = current.info->MediaSources;
         for (int i = 0; i < sources.size(); ++i) {
-            if (sources.at(i).Id == currentSource->Id) {
+            if (sources.at(i).Id == current.source->Id) {
                 versionIndex = i;
                 versionName = sources.at(i).Name;
                 break;
@@ -896,7 +892,7 @@ void PlaybackSession::stopPlayback(std::function<void()> onDone)
     emit bufferPosChanged();
     if (danmuManager)
         danmuManager->reset();
-    mediaSegments.reset();
+    skip.segments.reset();
     if (skipIntroOutroManager)
         skipIntroOutroManager->reset();
 }

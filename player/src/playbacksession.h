@@ -8,7 +8,9 @@
 // moves to the next episode at the end of a file and ends on cleanup(). Where it stands is one
 // Phase; the skip and danmaku helpers get its context pushed to them and answer with requests.
 //
-// MpvPlayer is the window the QML sees over it. Everything runs on the GUI thread. Server calls
+// MpvPlayer is the window the QML sees over it. What the QML sees of the session is declared once,
+// in sessionface.list, from which the build makes the session's base PlaybackSessionFace (those
+// values, their properties and signals) and the window's face. Everything runs on the GUI thread. Server calls
 // are coroutines; every `play` renews a shared token so that answers for an older `play` change
 // nothing, and every continuation checks that the session still exists.
 #include "anime4k.h"
@@ -17,7 +19,7 @@
 #include "mpvengine.h"
 #include "mpvproperties.h"
 #include "playbackdata.h"
-#include "playbacksession_mirrors.h"
+#include "playbacksession_face.h"
 #include "playerconfig.h"
 #include "reportscheduler.h"
 #include "retrypolicy.h"
@@ -51,30 +53,9 @@ class SkipIntroOutroManager;
 class SessionClock;
 class SessionTimer;
 
-class PlaybackSession : public PlaybackSessionMirrors
+class PlaybackSession : public PlaybackSessionFace
 {
     Q_OBJECT
-    Q_PROPERTY(bool loading READ getLoading NOTIFY loadingChanged)
-    Q_PROPERTY(bool paused READ getPaused NOTIFY pausedChanged)
-    Q_PROPERTY(int position READ getPosition NOTIFY positionChanged)
-    Q_PROPERTY(int duration READ getDuration NOTIFY durationChanged)
-    Q_PROPERTY(int seekingPosition READ getSeekingPosition WRITE setSeekingPosition NOTIFY seekingPositionChanged)
-    Q_PROPERTY(double speed READ getSpeed WRITE setSpeed NOTIFY speedChanged)
-    Q_PROPERTY(int volume READ getVolume WRITE setVolume NOTIFY volumeChanged)
-    Q_PROPERTY(QList<Track> audioTracks READ getAudioTracks NOTIFY tracksChanged)
-    Q_PROPERTY(QList<Track> subtitleTracks READ getSubtitleTracks NOTIFY tracksChanged)
-    Q_PROPERTY(QString subFont READ getSubFont NOTIFY subFontChanged)
-    Q_PROPERTY(VideoAspectEnum::Value videoAspect READ getVideoAspect WRITE setVideoAspect NOTIFY videoAspectChanged)
-    Q_PROPERTY(Anime4KEnum::Value anime4k READ getAnime4K WRITE setAnime4K NOTIFY anime4KChanged)
-    Q_PROPERTY(PlayerConfig playerConfig READ getPlayerConfig CONSTANT)
-    Q_PROPERTY(Item item READ getItem NOTIFY itemChanged)
-    Q_PROPERTY(QList<Item> episodes READ getEpisodes NOTIFY episodesChanged)
-    Q_PROPERTY(int originalSpeedUp READ getOriginalSpeedUp NOTIFY originalSpeedUpChanged)
-    Q_PROPERTY(QString errorMessage READ getErrorMessage NOTIFY errorMessageChanged)
-    Q_PROPERTY(bool isLibmpvMode READ isLibmpvMode CONSTANT)
-    // The first picture of the session is on screen: what is not needed for it (the danmaku page)
-    // is created only then. Never goes back to false.
-    Q_PROPERTY(bool videoStarted READ getVideoStarted NOTIFY videoStartedChanged)
 
 public:
     using VideoAspect = VideoAspectEnum::Value;
@@ -113,8 +94,7 @@ public:
 
     // One row of the session's libmpv property table, generated from libs/mpv/mpvproperties.list. A
     // property is either a plain mirror (its value lands in `member` of `mirrored`, then `changed`
-    // is emitted), or has a
-    // handler with rules of its own, or is only observed or only written.
+    // is emitted), or has a handler with rules of its own, or is only observed or only written.
     using Mirror = std::variant<std::monostate, int MirroredState::*, double MirroredState::*, bool MirroredState::*,
                                 QString MirroredState::*>;
     struct PropertyRow
@@ -128,42 +108,26 @@ public:
     };
     static std::span<const PropertyRow> propertyTable();
 
-    bool getLoading() const { return loading; }
-    bool getPaused() const { return paused; }
-    int getPosition() const { return position; }
-    int getDuration() const { return duration; }
-    int getSeekingPosition() const { return seekingPosition; }
-    double getSpeed() const { return speed; }
-    int getVolume() const { return volume; }
-    QList<Track> getAudioTracks() const { return audioTracks; }
-    QList<Track> getSubtitleTracks() const { return subtitleTracks; }
-    QString getSubFont() const { return subFont; }
-    VideoAspect getVideoAspect() const { return videoAspect; }
-    Anime4KEnum::Value getAnime4K() const { return anime4k; }
-    PlayerConfig getPlayerConfig() const { return playerConfig; }
-    Item getItem() const { return item; }
-    QList<Item> getEpisodes() const { return episodes; }
-    int getOriginalSpeedUp() const { return int(originalSpeedUp); }
-    QString getErrorMessage() const { return errorMessage; }
-    bool isLibmpvMode() const { return playerConfig.videoOut == PlayerCodes::VideoOutLibmpv; }
-    bool getVideoStarted() const { return videoStarted; }
+    // The values the QML sees that the session computes (the others are its base's).
+    int getOriginalSpeedUp() const override { return int(levels.originalSpeedUp); }
+    bool isLibmpvMode() const override { return playerConfig.videoOut == PlayerCodes::VideoOutLibmpv; }
 
     // Read by the reporting, skip and danmaku code.
-    std::optional<PlaybackInfo> getCurrentPlaybackInfo() const { return currentPlaybackInfo; }
-    std::optional<MediaSource> getCurrentSource() const { return currentSource; }
-    std::optional<QString> getCurrentUrl() const { return currentUrl; }
-    std::optional<int> getCurrentStart() const { return currentStart; }
-    std::optional<QList<MediaSegment>> getMediaSegments() const { return mediaSegments; }
-    std::optional<QString> getSeriesImdbId() const { return seriesImdbId; }
-    std::optional<QString> getSeriesTmdbId() const { return seriesTmdbId; }
-    std::optional<QString> getSeriesTvdbId() const { return seriesTvdbId; }
+    std::optional<PlaybackInfo> getCurrentPlaybackInfo() const { return current.info; }
+    std::optional<MediaSource> getCurrentSource() const { return current.source; }
+    std::optional<QString> getCurrentUrl() const { return current.url; }
+    std::optional<int> getCurrentStart() const { return current.start; }
+    std::optional<QList<MediaSegment>> getMediaSegments() const { return skip.segments; }
+    std::optional<QString> getSeriesImdbId() const { return skip.seriesImdbId; }
+    std::optional<QString> getSeriesTmdbId() const { return skip.seriesTmdbId; }
+    std::optional<QString> getSeriesTvdbId() const { return skip.seriesTvdbId; }
     QtPlaybackData getPlaybackData() const { return playbackData; }
     // A stream is handed to the engine and not yet stopped or failed.
     bool isPlaybackActive() const
     {
         return sessionPhase == Phase::Loading || sessionPhase == Phase::Playing || sessionPhase == Phase::Retrying;
     }
-    int getRetryCount() const { return retries->count(); }
+    int getRetryCount() const { return retry.policy->count(); }
     const WindowsSleepBlocker &getSleepBlocker() const { return sleepBlocker; }
     ReportStatus getReportStatus() const { return reports->status(); }
 
@@ -250,25 +214,6 @@ public:
     void stopPlayback(std::function<void()> onDone = {});
 
 signals:
-    void loadingChanged();
-    void pausedChanged();
-    void positionChanged();
-    void durationChanged();
-    void volumeChanged();
-    void seekingPositionChanged();
-    void speedChanged();
-    void tracksChanged();
-    void subFontChanged();
-    void videoAspectChanged();
-    void anime4KChanged();
-    void itemChanged();
-    void episodesChanged();
-    void originalSpeedUpChanged();
-    void errorMessageChanged();
-    void videoStartedChanged();
-    void cleanupDone();
-    void requestExitFullscreen();
-    void requestFullscreenToggle();
     // The last file has ended: the window goes at once, the session ends in the background.
     void hideRequested();
     void phaseChanged();
@@ -351,71 +296,90 @@ private:
     void flushPlayerConfig();
     void finishSession();
 
-    // Members, in the order the session's description gives them.
+    // The stream of the latest `play`. Every `play` renews the token, so that answers and reloads
+    // for an older one change nothing.
+    struct Current
+    {
+        std::shared_ptr<bool> token = std::make_shared<bool>(true);
+        std::optional<PlaybackInfo> info;
+        std::optional<MediaSource> source;
+        std::optional<QString> url;
+        std::optional<int> start;   // seconds
+    };
+    // The reloads of a stream that broke.
+    struct Retry
+    {
+        std::unique_ptr<RetryPolicy> policy;
+        // libmpv could not open the last file it was given (its tracks are not remembered).
+        bool loadFailed = false;
+    };
+    // A track asked for: its place among the source's streams of its kind (-1: off), its language.
+    struct TrackRequest
+    {
+        std::optional<int> index;
+        std::optional<QString> language;
+    };
+    // The choice of tracks for the file opening: what was asked for (the start-up record's, then the
+    // user's last choice), and when the choice can be made.
+    struct TrackChoice
+    {
+        TrackRequest audio;
+        TrackRequest subtitle;
+        TrackRequest secondarySubtitle;
+        // A non-empty track list arrived since the last loading hook (it belongs to the file opening).
+        bool listSinceLoad = false;
+        // The loading hook came before the opened file's track list: the choice waits for the list.
+        bool pending = false;
+        // The subtitle chosen for the opening file is an external stream libmpv is still fetching:
+        // its place in subtitleTracks, which the start report gives unless libmpv lists a selected
+        // subtitle.
+        std::optional<int> subtitleOnItsWay;
+    };
+    // What the skip ranges are computed from beside the item and the settings.
+    struct SkipSources
+    {
+        std::optional<QList<MediaSegment>> segments;
+        std::optional<QString> seriesImdbId;
+        std::optional<QString> seriesTmdbId;
+        std::optional<QString> seriesTvdbId;
+    };
+    // The speed and volume to go back to.
+    struct Levels
+    {
+        int volumeBeforeMute = 50;
+        // The speed before the long press of the right key; -1: none.
+        double originalSpeedUp = -1.0;
+        // libmpv has reported the volume at least once (before that `volume` is only the start value).
+        bool volumeReported = false;
+    };
+
+    // The engine and the objects the session works with.
     MpvEngine *mpv = nullptr;
-    Phase sessionPhase = Phase::Idle;
-    std::function<void(UpdatePlayerConfig &)> windowReporter;
     Repository *repository = nullptr;
     DanmuManager *danmuManager = nullptr;
     SkipIntroOutroManager *skipIntroOutroManager = nullptr;
     SessionClock *clock = nullptr;
+    std::function<void(UpdatePlayerConfig &)> windowReporter;
+    std::function<void()> quitHandler;
+
+    Phase sessionPhase = Phase::Idle;
+    QtPlaybackData playbackData;
+    WindowsSleepBlocker sleepBlocker;
+    Current current;
+    Retry retry;
+    TrackChoice choice;
+    // libmpv's last reported track list, parsed; audioTracks and subtitleTracks are built from it.
+    QList<Track> mpvTracks;
+    SkipSources skip;
+    Levels levels;
+    // libmpv's names of the keys it was sent a key-down for and no key-up yet, by key code.
+    QHash<int, QString> mpvKeysDown;
+
+    // Reports and the settings message.
     // Progress every 11 s (the period starting again at each change of pause or loading) and 1 s
     // after loading ended.
     std::unique_ptr<ReportScheduler> reports;
-    SessionTimer *configTimer = nullptr;
-    bool loadFailed = false;
-    std::unique_ptr<RetryPolicy> retries;
-    bool loading = false;
-    bool paused = false;
-    int position = 0;
-    int duration = 0;
-    int seekingPosition = -1;
-    double speed = 1.0;
-    int volume = 0;
-    int volumeBeforeMute = 50;
-    QList<Track> audioTracks;
-    QList<Track> subtitleTracks;
-    // libmpv's last reported track list, parsed; audioTracks and subtitleTracks are built from it.
-    QList<Track> mpvTracks;
-    // A non-empty track list arrived since the last loading hook (it belongs to the file opening).
-    bool tracksSinceLoad = false;
-    // The loading hook came before the opened file's track list: the choice waits for the list.
-    bool trackChoicePending = false;
-    // The subtitle chosen for the opening file is an external stream libmpv is still fetching: its
-    // place in subtitleTracks, which the start report gives unless libmpv lists a selected subtitle.
-    std::optional<int> subtitleChoiceOnItsWay;
-    QString subFont;
-    VideoAspect videoAspect = VideoAspectEnum::Fit;
-    Anime4KEnum::Value anime4k = Anime4KEnum::Off;
-    std::shared_ptr<bool> playToken = std::make_shared<bool>(true);
-    WindowsSleepBlocker sleepBlocker;
-    PlayerConfig playerConfig;
-    QtPlaybackData playbackData;
-    Item item;
-    std::optional<PlaybackInfo> currentPlaybackInfo;
-    std::optional<MediaSource> currentSource;
-    std::optional<QString> seriesImdbId;
-    std::optional<QString> seriesTmdbId;
-    std::optional<QString> seriesTvdbId;
-    std::optional<QList<MediaSegment>> mediaSegments;
-    std::optional<QString> currentUrl;
-    std::optional<int> currentStart;
-    std::optional<int> requestedAudioIndex;
-    std::optional<int> requestedSubtitleIndex;
-    std::optional<int> requestedSecondarySubtitleIndex;
-    std::optional<QString> requestedAudioLanguage;
-    std::optional<QString> requestedSecondarySubtitleLanguage;
-    QList<Item> episodes;
-    double originalSpeedUp = -1.0;
-    // libmpv's names of the keys it was sent a key-down for and no key-up yet, by key code.
-    QHash<int, QString> mpvKeysDown;
-    // libmpv has reported the volume at least once (before that `volume` is only the start value).
-    bool volumeReported = false;
-    std::optional<QString> requestedSubtitleLanguage;
-    QString errorMessage;
-    bool videoStarted = false;
     // The file opened and its start report waits for playback to start.
     bool startReportDue = false;
-
-    std::function<void()> quitHandler;
+    SessionTimer *configTimer = nullptr;
 };

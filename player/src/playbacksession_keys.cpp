@@ -241,17 +241,17 @@ void PlaybackSession::onLongPressStarted(int key)
 {
     if (key != Qt::Key_Right || !mpv)
         return;
-    originalSpeedUp = speed;
+    levels.originalSpeedUp = speed;
     emit originalSpeedUpChanged();
     setSpeed(playerConfig.speedUpFactor);
 }
 
 void PlaybackSession::onLongPressFinished(int key)
 {
-    if (key != Qt::Key_Right || !mpv || originalSpeedUp < 0)
+    if (key != Qt::Key_Right || !mpv || levels.originalSpeedUp < 0)
         return;
-    setSpeed(originalSpeedUp);
-    originalSpeedUp = -1;
+    setSpeed(levels.originalSpeedUp);
+    levels.originalSpeedUp = -1;
     emit originalSpeedUpChanged();
 }
 

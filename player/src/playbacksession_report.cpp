@@ -57,12 +57,12 @@ PlaybackProgressInfo PlaybackSession::buildProgressInfo(std::optional<QString> e
     info.PositionTicks = qint64(atPosition.value_or(position)) * kTicksPerSecond;
     info.PlaybackStartTimeTicks = 0;
     info.SubtitleStreamIndex = reportedStreamIndex(subtitleTracks);
-    if (subtitleChoiceOnItsWay && info.SubtitleStreamIndex == -1)
-        info.SubtitleStreamIndex = *subtitleChoiceOnItsWay - 1;
+    if (choice.subtitleOnItsWay && info.SubtitleStreamIndex == -1)
+        info.SubtitleStreamIndex = *choice.subtitleOnItsWay - 1;
     info.AudioStreamIndex = reportedStreamIndex(audioTracks);
     info.PlayMethod = QStringLiteral("DirectStream");
-    info.PlaySessionId = currentPlaybackInfo ? currentPlaybackInfo->PlaySessionId : QString();
-    info.MediaSourceId = currentSource ? currentSource->Id : QString();
+    info.PlaySessionId = current.info ? current.info->PlaySessionId : QString();
+    info.MediaSourceId = current.source ? current.source->Id : QString();
     info.CanSeek = true;
     info.ItemId = item.Id;
     info.PlaylistIndex = 0;
@@ -83,7 +83,7 @@ QCoro::Task<> PlaybackSession::updatePlayStatusPlaying(int restartedAt)
     const PlaybackProgressInfo info = buildProgressInfo(std::nullopt, at);
     // The subtitle still on its way is named by this report only: should libmpv fail to fetch it,
     // later reports say what libmpv shows.
-    subtitleChoiceOnItsWay.reset();
+    choice.subtitleOnItsWay.reset();
     reports->record(ReportScheduler::Report::Start);
     const int serverId = playbackData.embyServerId;
     Repository *repo = repository;
@@ -169,7 +169,7 @@ UpdatePlayerConfig PlaybackSession::currentPlayerConfigUpdate() const
     config.lastRate = speed;
     // The session starts at volume 0 until libmpv reports the real one; 0 must not be stored as
     // the user's volume.
-    if (volumeReported)
+    if (levels.volumeReported)
         config.lastVolume = volume;
     config.rememberVideoAspect = videoAspect;
 

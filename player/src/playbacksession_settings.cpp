@@ -125,10 +125,10 @@ void PlaybackSession::toggleMute()
     if (!mpv)
         return;
     if (volume > 0) {
-        volumeBeforeMute = volume;
+        levels.volumeBeforeMute = volume;
         setVolume(0);
     } else {
-        setVolume(volumeBeforeMute);
+        setVolume(levels.volumeBeforeMute);
     }
 }
 
@@ -150,7 +150,7 @@ void PlaybackSession::setAudioTrack(const Track &track)
 void PlaybackSession::setSubtitleTrack(const Track &track)
 {
     // The user's own choice replaces one still on its way.
-    subtitleChoiceOnItsWay.reset();
+    choice.subtitleOnItsWay.reset();
     setTrackProperty(MpvProp::Sid, track);
 }
 

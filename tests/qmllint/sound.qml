@@ -2,12 +2,15 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvo.Fluent
 import ZelvoApp
+import MpvPlayer
 
 // The faulty files below, mended: the check passes it.
 Column {
     id: root
     property bool hideResume: false
+    property MpvPlayer player
     width: CoverTiles.rowTiles(500, 144, 16).width
+    height: player.playerConfig.desktopThemeColoIndex
     FluButton { text: "Play"; highlighted: root.hideResume }
     // A qint64 property (qlonglong to the check), written and read as a number.
     LibraryStatisticsHolder { id: stats; serverId: root.hideResume ? 1 : -1 }

@@ -24,7 +24,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../..', 'cmake'))
-from gen_output import write_if_changed  # noqa: E402
+from gen_output import split_top_level, write_if_changed  # noqa: E402
 
 # C++ field type -> QML property type. Enumerations are strings (their stored names).
 QML_TYPES = {
@@ -51,24 +51,6 @@ class Faults(Exception):
     pass
 
 
-def split_args(text):
-    """Splits a macro argument list at its top-level commas."""
-    args, depth, current = [], 0, ''
-    for ch in text:
-        if ch in '(<{[':
-            depth += 1
-        elif ch in ')>}]':
-            depth -= 1
-        if ch == ',' and depth == 0:
-            args.append(current.strip())
-            current = ''
-        else:
-            current += ch
-    if current.strip():
-        args.append(current.strip())
-    return args
-
-
 def read_macro(spec):
     """Reads the entries X(...) of the list macro `<header>:<macro>`, each as its argument list."""
     path, _, macro = spec.rpartition(':')
@@ -85,7 +67,7 @@ def read_macro(spec):
     while True:
         line = lines[i]
         for m in re.finditer(r'\bX\((.*?)\)\s*(?:\\|$)', line):
-            entries.append(split_args(m.group(1)))
+            entries.append(split_top_level(m.group(1)))
         if not line.rstrip().endswith('\\'):
             break
         i += 1
