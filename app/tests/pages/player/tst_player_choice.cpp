@@ -7,6 +7,7 @@
 
 #include "server_test_support.h"
 #include "common/global/app_config_cubit.h"
+#include "pages/player/player_choice.h"
 #include "pages/player/zelvo_player_cubit.h"
 
 using namespace server_test;
@@ -81,11 +82,6 @@ class TestPlayerChoice : public QObject
     Environment _env;
     EmbyServer _emby;
 
-    void setPreferred(const QString &rules)
-    {
-        QCoro::waitFor(AppConfigCubit::instance()->update({.preferredVersion = rules}));
-    }
-
 private slots:
     void initTestCase()
     {
@@ -156,11 +152,10 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, preferred);
         QFETCH(QString, expected);
-        setPreferred(preferred);
-        const std::optional<MediaSource> chosen = ZelvoPlayerCubit::_findBestSource(
+        const std::optional<MediaSource> chosen = player_choice::_findBestSource(
             sources, id.isEmpty() ? std::nullopt : std::optional<QString>(id),
             position == -100 ? std::nullopt : std::optional<qint64>(position),
-            name.isEmpty() ? std::nullopt : std::optional<QString>(name));
+            name.isEmpty() ? std::nullopt : std::optional<QString>(name), preferred);
         QCOMPARE(chosen ? chosen->id : QString(), expected);
     }
 
