@@ -1,6 +1,8 @@
-// The choices a playback session makes before and after libmpv opens a file: the version to play
-// and the track a file starts with.
+// The player program's choices: the table of choice cases both players are checked against, with
+// the player program's expectations (the media source a playback starts with, the track a file
+// starts with, the real tracks among a list), and its own preferred-version rules line by line.
 
+#include "choice_cases.h"
 #include "playbackselection.h"
 
 #include <QTest>
@@ -29,42 +31,61 @@ MediaSource source(const QString &id, const QString &name, qint64 bitrate = 0, c
     return s;
 }
 
-MediaStream audioStream(const QString &language, bool isDefault = false, const QString &display = {})
-{
-    MediaStream s;
-    s.Type = QStringLiteral("Audio");
-    s.Language = language;
-    s.DisplayLanguage = display;
-    s.IsDefault = isDefault;
-    return s;
-}
-
-MediaStream subStream(const QString &language, bool external = false, const QString &deliveryUrl = {})
-{
-    MediaStream s;
-    s.Type = QStringLiteral("Subtitle");
-    s.Language = language;
-    s.IsExternal = external;
-    s.DeliveryUrl = deliveryUrl;
-    return s;
-}
-
-Track track(int id, const QString &type, const QString &lang = {}, std::optional<MediaStream> stream = std::nullopt)
-{
-    Track t;
-    t.id = id;
-    t.type = type;
-    if (!lang.isEmpty())
-        t.lang = lang;
-    t.mediaStream = stream;
-    return t;
-}
-
 // Three versions of one film: 4K HDR, 1080p HDR and 1080p SDR.
 QList<MediaSource> versions()
 {
     return {source("a", "4K HDR", 30000000, "HDR", 23.976f), source("b", "1080p HDR", 20000000, "HDR", 59.94f),
             source("c", "1080p SDR", 10000000, "SDR", 23.976f)};
+}
+
+// The table's rows as the player program's records.
+MediaSource toSource(const choice_cases::Source &row)
+{
+    MediaSource s;
+    s.Id = row.id;
+    s.Name = row.name;
+    s.Bitrate = row.bitrate;
+    if (!row.videoRange.isEmpty() || row.frameRate > 0)
+        s.MediaStreams << video(row.videoRange, float(row.frameRate));
+    return s;
+}
+
+MediaStream toStream(const choice_cases::Stream &row)
+{
+    MediaStream s;
+    s.Index = int(row.index);
+    s.Type = row.type;
+    s.Language = row.language.value_or(QString());
+    s.DisplayLanguage = row.displayLanguage.value_or(QString());
+    s.IsDefault = row.isDefault;
+    s.IsExternal = row.external;
+    s.DeliveryUrl = row.deliveryUrl.value_or(QString());
+    return s;
+}
+
+Track toTrack(const choice_cases::Track &row, const QList<choice_cases::Stream> &streams)
+{
+    Track t;
+    t.id = int(row.id);
+    t.type = row.type;
+    t.lang = row.lang;
+    t.external = row.external;
+    t.externalFilename = row.file;
+    if (row.stream)
+        t.mediaStream = toStream(streams.at(*row.stream));
+    return t;
+}
+
+// The fields the choice reads, to tell the chosen track from the others in a failure.
+QString describeChoice(const std::optional<Track> &t)
+{
+    if (!t)
+        return QStringLiteral("none");
+    return QStringLiteral("%1 %2 lang=%3 %4 file=%5 stream=%6")
+        .arg(t->id)
+        .arg(t->typeText(), t->lang.value_or(QStringLiteral("-")), t->external ? "external" : "embedded",
+             t->externalFilename.value_or(QStringLiteral("-")),
+             t->mediaStream ? QString::number(t->mediaStream->Index) : QStringLiteral("-"));
 }
 
 }   // namespace
@@ -134,111 +155,67 @@ private slots:
 
     void selectMediaSource_data()
     {
-        QTest::addColumn<QList<MediaSource>>("sources");
-        QTest::addColumn<QString>("id");
-        QTest::addColumn<int>("index");   // -99: none
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("rules");
-        QTest::addColumn<QString>("expected");
-
-        const QList<MediaSource> v = versions();
-        QTest::newRow("id wins") << v << "c" << 0 << "4K HDR"
-                                 << ""
-                                 << "c";
-        QTest::newRow("unknown id falls to the name") << v << "zzz" << -99 << "1080P hdr"
-                                                      << ""
-                                                      << "b";
-        QTest::newRow("unknown name falls to the index") << v << "" << 2 << "720p"
-                                                         << ""
-                                                         << "c";
-        QTest::newRow("index out of range falls to the preferred version") << v << "" << 3 << ""
-                                                                           << "SDR"
-                                                                           << "c";
-        QTest::newRow("nothing requested nor preferred: first") << v << "" << -99 << ""
-                                                                << ""
-                                                                << "a";
-        QTest::newRow("no sources") << QList<MediaSource>{} << "a" << 0 << "x"
-                                    << ""
-                                    << "";
+        QTest::addColumn<int>("row");
+        const QList<choice_cases::SourceCase> &rows = choice_cases::table().sources;
+        QVERIFY(!rows.isEmpty());
+        for (int i = 0; i < rows.size(); ++i)
+            QTest::newRow(qPrintable(rows.at(i).name)) << i;
     }
     void selectMediaSource()
     {
-        QFETCH(QList<MediaSource>, sources);
-        QFETCH(QString, id);
-        QFETCH(int, index);
-        QFETCH(QString, name);
-        QFETCH(QString, rules);
-        QFETCH(QString, expected);
+        QFETCH(int, row);
+        const choice_cases::SourceCase &c = choice_cases::table().sources.at(row);
         PlaybackInfo info;
-        info.MediaSources = sources;
-        const auto chosen = playback::selectMediaSource(
-            info, id.isEmpty() ? std::nullopt : std::optional<QString>(id),
-            index == -99 ? std::nullopt : std::optional<int>(index), name.isEmpty() ? std::nullopt : std::optional<QString>(name),
-            rules);
-        QCOMPARE(chosen ? chosen->Id : QString(), expected);
+        for (const choice_cases::Source &s : c.sources)
+            info.MediaSources.append(toSource(s));
+        const std::optional<int> index = c.position ? std::optional<int>(int(*c.position)) : std::nullopt;
+        const auto chosen = playback::selectMediaSource(info, c.id, index, c.sourceName, c.rules);
+        QCOMPARE(chosen ? chosen->Id : QStringLiteral("none"), c.expected(choice_cases::Player::program).value_or(QStringLiteral("none")));
     }
 
     void bestTrack_data()
     {
-        QTest::addColumn<QList<Track>>("tracks");
-        QTest::addColumn<QList<MediaStream>>("streams");
-        QTest::addColumn<int>("position");   // -99: none
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<int>("code");
-        QTest::addColumn<int>("expected");   // track id; -99: no track
-
-        const MediaStream eng = audioStream("eng", true, "English");
-        const MediaStream jpn = audioStream("jpn", false, "Japanese");
-        const QList<MediaStream> audio{eng, jpn};
-        const QList<Track> matched{track(1, "audio", "eng", eng), track(2, "audio", "jpn", jpn)};
-        const QList<Track> unmatched{track(1, "audio", "eng"), track(2, "audio", "jpn")};
-
-        QTest::newRow("position -1 is off") << matched << audio << -1 << "jpn" << 6 << -99;
-        QTest::newRow("position and language agree") << matched << audio << 1 << "jpn" << 1 << 2;
-        QTest::newRow("language beats a position that disagrees") << matched << audio << 0 << "jpn" << 1 << 2;
-        QTest::newRow("language alone") << matched << audio << -99 << "jpn" << 1 << 2;
-        QTest::newRow("position alone") << matched << audio << 1 << "" << 1 << 2;
-        QTest::newRow("position outside the list: preference decides") << matched << audio << 7 << "" << 6 << 2;
-        QTest::newRow("preferred jpn over the default stream") << matched << audio << -99 << "" << 6 << 2;
-        QTest::newRow("preferred off") << matched << audio << -99 << "" << 0 << -99;
-        QTest::newRow("default when nothing else") << QList<Track>{track(1, "audio", "jpn", jpn), track(2, "audio", "eng", eng)}
-                                                   << audio << -99 << "" << 1 << 2;
-        QTest::newRow("preferred language nobody has: default stream") << matched << audio << -99 << "" << 7 << 1;
-        QTest::newRow("unmatched tracks: first track") << unmatched << audio << -99 << "" << 6 << 1;
-        QTest::newRow("no tracks") << QList<Track>{} << audio << -99 << "" << 1 << -99;
-
-        // libmpv and the server order the streams differently (the server lists its external
-        // subtitle first): position 0 names the external stream, wherever libmpv has its track.
-        const MediaStream ext = subStream("eng", true, "/s/0.srt");
-        const MediaStream inner = subStream("chi");
-        Track extTrack = track(-1, "sub", "", ext);
-        extTrack.external = true;
-        const QList<Track> subs{track(1, "sub", "chi", inner), extTrack};
-        QTest::newRow("position names the server stream, not libmpv's index")
-            << subs << QList<MediaStream>{ext, inner} << 0 << "" << 1 << -1;
-        QTest::newRow("second server stream is libmpv's first")
-            << subs << QList<MediaStream>{ext, inner} << 1 << "" << 1 << 1;
-        QTest::newRow("no track carries the stream: libmpv's index")
-            << unmatched << audio << 1 << "" << 1 << 2;
+        QTest::addColumn<int>("row");
+        const QList<choice_cases::TrackCase> &rows = choice_cases::table().tracks;
+        QVERIFY(!rows.isEmpty());
+        for (int i = 0; i < rows.size(); ++i)
+            QTest::newRow(qPrintable(rows.at(i).name)) << i;
     }
     void bestTrack()
     {
-        QFETCH(QList<Track>, tracks);
-        QFETCH(QList<MediaStream>, streams);
-        QFETCH(int, position);
-        QFETCH(QString, language);
-        QFETCH(int, code);
-        QFETCH(int, expected);
+        QFETCH(int, row);
+        const choice_cases::TrackCase &c = choice_cases::table().tracks.at(row);
+        QList<Track> tracks;
+        for (const choice_cases::Track &t : c.tracks)
+            tracks.append(toTrack(t, c.streams));
+        QList<MediaStream> streams;
+        for (const choice_cases::Stream &s : c.streams)
+            streams.append(toStream(s));
         TrackRequest request;
-        if (position != -99)
-            request.position = position;
-        if (!language.isEmpty())
-            request.language = language;
-        request.preferredCode = code;
-        const auto chosen = findBestTrack(tracks, request, streams);
-        QCOMPARE(chosen ? chosen->id : -99, expected);
-        if (chosen && expected == -1)
-            QVERIFY(chosen->mediaStream->IsExternal.value_or(false));
+        if (c.position)
+            request.position = int(*c.position);
+        request.language = c.language;
+        request.preferredCode = languageCodeFromString(c.preference);
+        const std::optional<Track> chosen = findBestTrack(tracks, request, streams);
+        const std::optional<int> place = c.expected(choice_cases::Player::program);
+        const std::optional<Track> expected = place ? std::optional<Track>(tracks.at(*place)) : std::nullopt;
+        QCOMPARE(describeChoice(chosen), describeChoice(expected));
+        QVERIFY(chosen == expected);
+    }
+
+    void realTracks_data()
+    {
+        QTest::addColumn<int>("row");
+        const QList<choice_cases::RealTrackCase> &rows = choice_cases::table().realTracks;
+        QVERIFY(!rows.isEmpty());
+        for (int i = 0; i < rows.size(); ++i)
+            QTest::newRow(qPrintable(rows.at(i).name)) << i;
+    }
+    void realTracks()
+    {
+        QFETCH(int, row);
+        const choice_cases::RealTrackCase &c = choice_cases::table().realTracks.at(row);
+        QCOMPARE(playback::realTracks({toTrack(c.track, c.streams)}).size(), c.real ? 1 : 0);
     }
 };
 
