@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QTest>
 
 #include <optional>
 #include <stdexcept>
@@ -241,6 +242,18 @@ inline const Table &table()
         return detail::parse(file.readAll());
     }();
     return read;
+}
+
+// The rows of one section as the data of a test function: one row per case, named by it, holding
+// its place in the section ("row").
+template <class Case>
+void addRows(const QList<Case> &cases)
+{
+    QTest::addColumn<int>("row");
+    if (cases.isEmpty())
+        throw std::runtime_error("choice_cases.json: a section without rows");
+    for (int i = 0; i < cases.size(); ++i)
+        QTest::newRow(qPrintable(cases.at(i).name)) << i;
 }
 
 }   // namespace choice_cases

@@ -155,11 +155,7 @@ private slots:
 
     void selectMediaSource_data()
     {
-        QTest::addColumn<int>("row");
-        const QList<choice_cases::SourceCase> &rows = choice_cases::table().sources;
-        QVERIFY(!rows.isEmpty());
-        for (int i = 0; i < rows.size(); ++i)
-            QTest::newRow(qPrintable(rows.at(i).name)) << i;
+        choice_cases::addRows(choice_cases::table().sources);
     }
     void selectMediaSource()
     {
@@ -175,11 +171,7 @@ private slots:
 
     void bestTrack_data()
     {
-        QTest::addColumn<int>("row");
-        const QList<choice_cases::TrackCase> &rows = choice_cases::table().tracks;
-        QVERIFY(!rows.isEmpty());
-        for (int i = 0; i < rows.size(); ++i)
-            QTest::newRow(qPrintable(rows.at(i).name)) << i;
+        choice_cases::addRows(choice_cases::table().tracks);
     }
     void bestTrack()
     {
@@ -205,11 +197,7 @@ private slots:
 
     void realTracks_data()
     {
-        QTest::addColumn<int>("row");
-        const QList<choice_cases::RealTrackCase> &rows = choice_cases::table().realTracks;
-        QVERIFY(!rows.isEmpty());
-        for (int i = 0; i < rows.size(); ++i)
-            QTest::newRow(qPrintable(rows.at(i).name)) << i;
+        choice_cases::addRows(choice_cases::table().realTracks);
     }
     void realTracks()
     {

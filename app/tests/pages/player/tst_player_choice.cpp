@@ -144,11 +144,7 @@ private slots:
     // The table of choice cases, with the in-app player's expectations.
     void findBestSource_data()
     {
-        QTest::addColumn<int>("row");
-        const QList<choice_cases::SourceCase> &rows = choice_cases::table().sources;
-        QVERIFY(!rows.isEmpty());
-        for (int i = 0; i < rows.size(); ++i)
-            QTest::newRow(qPrintable(rows.at(i).name)) << i;
+        choice_cases::addRows(choice_cases::table().sources);
     }
     void findBestSource()
     {
@@ -164,11 +160,7 @@ private slots:
 
     void findBestTrack_data()
     {
-        QTest::addColumn<int>("row");
-        const QList<choice_cases::TrackCase> &rows = choice_cases::table().tracks;
-        QVERIFY(!rows.isEmpty());
-        for (int i = 0; i < rows.size(); ++i)
-            QTest::newRow(qPrintable(rows.at(i).name)) << i;
+        choice_cases::addRows(choice_cases::table().tracks);
     }
     void findBestTrack()
     {
@@ -186,11 +178,7 @@ private slots:
 
     void isRealTrack_data()
     {
-        QTest::addColumn<int>("row");
-        const QList<choice_cases::RealTrackCase> &rows = choice_cases::table().realTracks;
-        QVERIFY(!rows.isEmpty());
-        for (int i = 0; i < rows.size(); ++i)
-            QTest::newRow(qPrintable(rows.at(i).name)) << i;
+        choice_cases::addRows(choice_cases::table().realTracks);
     }
     void isRealTrack()
     {
