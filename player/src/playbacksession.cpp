@@ -31,10 +31,18 @@
 
 namespace {
 
-constexpr int kProgressIntervalMs = 11000;
 constexpr int kConfigDebounceMs = 300;
-constexpr int kLoadingReportDelayMs = 1000;
 constexpr int kCleanupTimeoutMs = 10000;
+
+// Progress every 11 s while playing, the period starting again at each change of pause or
+// loading, and once 1 s after loading (a seek, buffering) ended.
+ReportScheduler::Cadence reportCadence()
+{
+    ReportScheduler::Cadence cadence;
+    cadence.period = std::chrono::milliseconds(11000);
+    cadence.afterLoading = std::chrono::milliseconds(1000);
+    return cadence;
+}
 
 void setupRepository(Repository *repository, const PlayerConfig &config, const QtPlaybackData &data)
 {
@@ -106,10 +114,17 @@ void PlaybackSession::construct(std::optional<PlayerConfig> config, std::optiona
         connect(danmuManager, &DanmuManager::settingsReportRequested, this,
                 qOverload<>(&PlaybackSession::updateDanmuConfig));
     }
-    progressTimer = clock->createTimer(this, false);
+    reports = std::make_unique<ReportScheduler>(
+        reportCadence(),
+        [this](ReportScheduler::Due due) {
+            if (due == ReportScheduler::Due::Period)
+                onUpdatePlaystatusProgress();
+            else
+                onUpdatePlaystatusLoadingTimeout();
+        },
+        this->clock->source());
     retries = std::make_unique<RetryPolicy>(this->clock->source());
     configTimer = clock->createTimer(this, true);
-    loadingTimer = clock->createTimer(this, true);
     // The start-up file's user agent and authorisation go out as headers of every server call and
     // of libmpv's stream requests: a value with a line break would add headers of its own. Such a
     // file starts nothing.
@@ -127,8 +142,6 @@ void PlaybackSession::construct(std::optional<PlayerConfig> config, std::optiona
         return;
     }
 
-    connect(progressTimer, &SessionTimer::timeout, this, &PlaybackSession::onUpdatePlaystatusProgress);
-    connect(loadingTimer, &SessionTimer::timeout, this, &PlaybackSession::onUpdatePlaystatusLoadingTimeout);
     connect(configTimer, &SessionTimer::timeout, this, &PlaybackSession::onUpdatePlayerConfig);
 
     // libmpv still being opened: playback starts once it has started. A start that fails ends the
@@ -227,8 +240,7 @@ void PlaybackSession::startLoading()
         return;
     loading = true;
     emit loadingChanged();
-    loadingTimer->stop();
-    progressTimer->start(kProgressIntervalMs);
+    reports->loadingChanged(true);
 }
 
 QCoro::Task<> PlaybackSession::play(Item playItem, std::optional<PlaybackInfo> playbackInfo, std::optional<int> startPosition,
@@ -304,7 +316,7 @@ void PlaybackSession::playSource(const MediaSource &source, std::optional<int> s
     if (!playback::isPlayableStreamUrl(url)) {
         // A channel's "Path" can be anything the server was told; only web addresses go to libmpv.
         qWarning().noquote() << "Refused stream address:" << playback::maskedUrl(url);
-        progressTimer->stop();
+        reports->halt();
         setLoading(false);
         setErrorMessage(QStringLiteral("Unsupported stream address"));
         return;
@@ -513,7 +525,7 @@ void PlaybackSession::onPause(const QVariant &value)
         else
             emit danmuManager->resume();
     }
-    progressTimer->start(kProgressIntervalMs);
+    reports->restart();
 }
 
 // MpvProp::PausedForCache and MpvProp::Seeking: the session is loading while either says so.
@@ -527,11 +539,7 @@ void PlaybackSession::onBuffering(const QVariant &value)
     if (v && sessionPhase == Phase::Failed)
         return;
     setLoading(v);
-    if (loading)
-        loadingTimer->stop();
-    else
-        loadingTimer->start(kLoadingReportDelayMs);
-    progressTimer->start(kProgressIntervalMs);
+    reports->loadingChanged(loading);
 }
 
 void PlaybackSession::setLoading(bool value)
@@ -551,7 +559,7 @@ void PlaybackSession::onFileLoaded()
     // The start report goes once playback has started: libmpv reports the tracks it chose and the
     // end of its first seek only after this event.
     startReportDue = true;
-    progressTimer->start(kProgressIntervalMs);
+    reports->restart();
 }
 
 void PlaybackSession::onPlaybackRestarted()
@@ -867,8 +875,7 @@ void PlaybackSession::setErrorMessage(const QString &text)
         setPhase(Phase::Failed);
         sleepBlocker.setActive(false);
         // Nothing loads behind an error: the loading ring stops with it.
-        progressTimer->stop();
-        loadingTimer->stop();
+        reports->halt();
         setLoading(false);
     }
     emit errorMessageChanged();
@@ -882,8 +889,7 @@ void PlaybackSession::stopPlayback(std::function<void()> onDone)
     // The body is built now, so it still carries the position from before the reset below; onDone
     // runs when the report is answered, or at once when no report is due.
     updatePlayStatusStopped(std::move(onDone));
-    progressTimer->stop();
-    loadingTimer->stop();
+    reports->halt();
     if (mpv)
         mpv->commandAsync({QStringLiteral("stop")});
     position = 0;

@@ -19,6 +19,7 @@
 #include "playbackdata.h"
 #include "playbacksession_mirrors.h"
 #include "playerconfig.h"
+#include "reportscheduler.h"
 #include "retrypolicy.h"
 #include "track.h"
 #include "windowssleepblocker.h"
@@ -79,12 +80,7 @@ public:
     using VideoAspect = VideoAspectEnum::Value;
 
     // Last server report started; written when a report starts, never rolled back.
-    enum class ReportStatus { None = 0,
-                              Playing = 1,
-                              Paused = 2,
-                              Unpaused = 3,
-                              TimeUpdate = 4,
-                              Stopped = 5 };
+    using ReportStatus = ReportScheduler::Status;
 
     // Where the session stands. Exactly one at a time:
     //   Idle       nothing asked for yet, or the start-up records were unusable
@@ -169,7 +165,7 @@ public:
     }
     int getRetryCount() const { return retries->count(); }
     const WindowsSleepBlocker &getSleepBlocker() const { return sleepBlocker; }
-    ReportStatus getReportStatus() const { return reportStatus; }
+    ReportStatus getReportStatus() const { return reports->status(); }
 
     // The body of a server report as the session stands now (playbacksession_report.cpp).
     PlaybackProgressInfo buildProgressInfo(std::optional<QString> eventName = std::nullopt,
@@ -363,9 +359,10 @@ private:
     DanmuManager *danmuManager = nullptr;
     SkipIntroOutroManager *skipIntroOutroManager = nullptr;
     SessionClock *clock = nullptr;
-    SessionTimer *progressTimer = nullptr;
+    // Progress every 11 s (the period starting again at each change of pause or loading) and 1 s
+    // after loading ended.
+    std::unique_ptr<ReportScheduler> reports;
     SessionTimer *configTimer = nullptr;
-    SessionTimer *loadingTimer = nullptr;
     bool loadFailed = false;
     std::unique_ptr<RetryPolicy> retries;
     bool loading = false;
@@ -409,7 +406,6 @@ private:
     std::optional<QString> requestedAudioLanguage;
     std::optional<QString> requestedSecondarySubtitleLanguage;
     QList<Item> episodes;
-    ReportStatus reportStatus = ReportStatus::None;
     double originalSpeedUp = -1.0;
     // libmpv's names of the keys it was sent a key-down for and no key-up yet, by key code.
     QHash<int, QString> mpvKeysDown;

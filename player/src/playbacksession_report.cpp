@@ -2,8 +2,9 @@
 //
 // Reports never hold up playback: each runs as its own coroutine on the GUI thread, its body is
 // built when it starts (so it describes that moment even when the answer comes late), and a
-// failure is only logged. `reportStatus` is read and written only before a report's request goes
-// out and is never rolled back.
+// failure is only logged. Which report goes, and when progress is due, is the report scheduler's
+// rule (`reports`): its status is read and written only before a report's request goes out and is
+// never rolled back.
 
 #include "playbacksession.h"
 #include "objectguard.h"
@@ -77,13 +78,13 @@ QCoro::Task<> PlaybackSession::updatePlayStatusPlaying(int restartedAt)
     // The very first report of the process carries the position the first file was started at;
     // libmpv may not have reported it yet.
     std::optional<int> at = restartedAt;
-    if (reportStatus == ReportStatus::None && playbackData.position)
+    if (reports->status() == ReportStatus::None && playbackData.position)
         at = int(*playbackData.position / 1000000);
     const PlaybackProgressInfo info = buildProgressInfo(std::nullopt, at);
     // The subtitle still on its way is named by this report only: should libmpv fail to fetch it,
     // later reports say what libmpv shows.
     subtitleChoiceOnItsWay.reset();
-    reportStatus = ReportStatus::Playing;
+    reports->record(ReportScheduler::Report::Start);
     const int serverId = playbackData.embyServerId;
     Repository *repo = repository;
     auto request = repo->updatePlayStatus(std::nullopt, info);
@@ -99,13 +100,9 @@ QCoro::Task<> PlaybackSession::updatePlayStatusPlaying(int restartedAt)
 QCoro::Task<> PlaybackSession::updatePlayStatusPaused()
 {
     const bool isPaused = paused || loading;
-    if (reportStatus == ReportStatus::None || reportStatus == ReportStatus::Stopped)
+    if (!reports->claim(isPaused ? ReportScheduler::Report::Pause : ReportScheduler::Report::Unpause,
+                        std::chrono::seconds(duration)))
         co_return;
-    if ((reportStatus == ReportStatus::Paused && isPaused) || (reportStatus == ReportStatus::Unpaused && !isPaused))
-        co_return;
-    if (duration == 0)
-        co_return;
-    reportStatus = isPaused ? ReportStatus::Paused : ReportStatus::Unpaused;
     const PlaybackProgressInfo info =
         buildProgressInfo(isPaused ? QStringLiteral("pause") : QStringLiteral("unpause"), std::nullopt);
     Repository *repo = repository;
@@ -119,9 +116,8 @@ QCoro::Task<> PlaybackSession::updatePlayStatusProgress()
 {
     // Nothing before the start report of the file: a stream that opens and shows nothing is not
     // being watched.
-    if (reportStatus == ReportStatus::None || reportStatus == ReportStatus::Stopped || duration == 0)
+    if (!reports->claim(ReportScheduler::Report::Progress, std::chrono::seconds(duration)))
         co_return;
-    reportStatus = ReportStatus::TimeUpdate;
     const PlaybackProgressInfo info = buildProgressInfo(QStringLiteral("timeupdate"), std::nullopt);
     Repository *repo = repository;
     auto request = repo->updatePlayStatus(QStringLiteral("Progress"), info);
@@ -132,12 +128,11 @@ QCoro::Task<> PlaybackSession::updatePlayStatusProgress()
 
 QCoro::Task<> PlaybackSession::updatePlayStatusStopped(std::function<void()> onDone)
 {
-    if (reportStatus == ReportStatus::None || reportStatus == ReportStatus::Stopped) {
+    if (!reports->claim(ReportScheduler::Report::Stop)) {
         if (onDone)
             onDone();
         co_return;
     }
-    reportStatus = ReportStatus::Stopped;
     const PlaybackProgressInfo info = buildProgressInfo(std::nullopt, std::nullopt);
     Repository *repo = repository;
     auto request = repo->updatePlayStatus(QStringLiteral("Stopped"), info);

@@ -1,50 +1,28 @@
 #include "playbacktracks.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "tracklist.h"
 
 namespace playback {
 
 // ---- tracks -----------------------------------------------------------------------------------
 
-namespace {
-
-std::optional<QString> optionalText(const QJsonObject &json, const QString &key)
-{
-    const QJsonValue v = json.value(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    return v.isString() ? v.toString() : v.toVariant().toString();
-}
-
-}   // namespace
-
-Track trackFromJson(const QJsonObject &json)
-{
-    Track t;
-    t.type = optionalText(json, QStringLiteral("type"));
-    t.id = json.value(QStringLiteral("id")).toInt(0);
-    t.external = json.value(QStringLiteral("external")).toBool(false);
-    t.externalFilename = optionalText(json, QStringLiteral("external-filename"));
-    t.title = optionalText(json, QStringLiteral("title"));
-    t.lang = optionalText(json, QStringLiteral("lang"));
-    const bool selected = json.value(QStringLiteral("selected")).toBool(false);
-    if (json.value(QStringLiteral("main-selection")).toInt(0) == 1)
-        t.secondarySelected = selected;
-    else
-        t.selected = selected;
-    return t;
-}
-
 QList<Track> parseTrackList(const QString &trackListJson)
 {
+    // Every entry counts, read leniently (without an id it is track 0); "main-selection" 1 marks
+    // the secondary subtitle.
+    constexpr TrackListRules rules{.dropWithoutId = false, .strict = false, .mainSelectionIsSecondary = true};
     QList<Track> out;
-    const QJsonDocument doc = QJsonDocument::fromJson(trackListJson.toUtf8());
-    if (!doc.isArray())
-        return out;
-    for (const QJsonValue &v : doc.array()) {
-        if (v.isObject())
-            out << trackFromJson(v.toObject());
+    for (const MpvTrack &entry : ::parseTrackList(trackListJson, rules).value_or(QList<MpvTrack>())) {
+        Track t;
+        t.type = entry.type;
+        t.id = int(entry.id);
+        t.external = entry.external;
+        t.externalFilename = entry.externalFilename;
+        t.title = entry.title;
+        t.lang = entry.lang;
+        t.selected = entry.selected;
+        t.secondarySelected = entry.secondarySelected;
+        out << t;
     }
     return out;
 }

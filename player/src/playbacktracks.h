@@ -5,7 +5,6 @@
 #include "item.h"
 #include "track.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -13,7 +12,7 @@ namespace playback {
 
 // ---- tracks -----------------------------------------------------------------------------------
 
-Track trackFromJson(const QJsonObject &json);
+// libmpv's track list; empty when the text is not a list.
 QList<Track> parseTrackList(const QString &trackListJson);
 Track offAudioTrack();
 Track offSubtitleTrack();

@@ -3,6 +3,7 @@
 #include "mpvproperties.h"
 #include "common/state/holder_guard.h"
 #include "episodecursor.h"
+#include "tracklist.h"
 
 #include "common/global/app_config_cubit.h"
 #include "common/network/emby_urls.h"
@@ -12,7 +13,6 @@
 #include "common/state/emby_server_cubit.h"
 #include "s.h"
 #include "utils/date_time.h"
-#include "utils/json.h"
 
 #include <QUrl>
 
@@ -26,6 +26,35 @@ namespace {
 
 constexpr auto kVolumeSaveDelay = 300ms;
 constexpr qint64 kTicksPerMs = 10000;
+
+// A progress report is due after floor(speed x 10) s of playback position: 10 s at 1.0, 12 s at
+// 1.25, 5 s at 0.5, 20 s at 2.0.
+ReportScheduler::Cadence progressByPosition()
+{
+    ReportScheduler::Cadence cadence;
+    cadence.step = [](double speed) { return std::chrono::seconds(qint64(std::floor(speed * 10.0))); };
+    cadence.progressBeforeStart = true;
+    return cadence;
+}
+
+// libmpv's list as this player reads it: an entry without an id, or with a value of another form,
+// is left out; "main-selection" is kept as it is.
+constexpr TrackListRules kTrackListRules{.dropWithoutId = true, .strict = true, .mainSelectionIsSecondary = false};
+
+Track trackFromMpv(const MpvTrack &entry)
+{
+    Track track;
+    track.id = entry.id;
+    track.type = entry.type;
+    track.title = entry.title;
+    track.lang = entry.lang;
+    track.selected = entry.selected;
+    track.secondarySelected = entry.secondarySelected;
+    track.mainSelection = entry.mainSelection;
+    track.external = entry.external;
+    track.externalFilename = entry.externalFilename;
+    return track;
+}
 
 std::function<void(bool)> &keepScreenAwakeLock()
 {
@@ -114,7 +143,9 @@ bool ZelvoPlayerState::operator==(const ZelvoPlayerState &o) const
 
 ZelvoPlayerCubit::ZelvoPlayerCubit(EmbyServer server, PlaybackData data, QObject *parent, TimerSource &timers)
     : Cubit<ZelvoPlayerState>(ZelvoPlayerState{data.item}, parent), _server(std::move(server)),
-      _data(std::move(data)), _timers(timers), _retries(timers)
+      _data(std::move(data)), _timers(timers), _retries(timers),
+      _reports(
+          progressByPosition(), [this](ReportScheduler::Due) { _updatePlayStatusProgress(); }, timers)
 {
     _audioIndex = _data.audioStreamIndex;
     _subtitleIndex = _data.subtitleStreamIndex;
@@ -235,7 +266,6 @@ void ZelvoPlayerCubit::init(MpvEngine *engine)
     // An integer text: libmpv refuses a byte size written as a real number and keeps its default.
     _setProperty(mpvName(MpvProp::DemuxerMaxBackBytes), QString::number(bufferBytes / 2));
     _setProperty(mpvName(MpvProp::CacheSecs), QString::number(config.bufferDuration));
-    _progressReference = state().pos;
 }
 
 void ZelvoPlayerCubit::releasePlayer()
@@ -423,15 +453,7 @@ void ZelvoPlayerCubit::_onTimePos(const QString &value)
         return;
     _update([&](ZelvoPlayerState &s) { s.pos = *position; });
     _retries.reached(*position);
-    if (state().duration == Duration::zero())
-        return;
-    const qint64 stepSeconds = qint64(std::floor(state().speed * 10.0));
-    const Duration distance = *position > _progressReference ? *position - _progressReference
-                                                             : _progressReference - *position;
-    if (distance >= std::chrono::seconds(stepSeconds)) {
-        _progressReference = *position;
-        _updatePlayStatusProgress();
-    }
+    _reports.positionChanged(*position, state().duration, state().speed);
 }
 
 void ZelvoPlayerCubit::_onLoadingChanged(const QString &value)
@@ -445,23 +467,13 @@ void ZelvoPlayerCubit::_onLoadingChanged(const QString &value)
 
 bool ZelvoPlayerCubit::_updateTracks(const QString &text)
 {
-    Json list;
-    try {
-        list = json::parse(text.toUtf8());
-    } catch (...) {
-        return false;
-    }
-    if (!list.is_array())
+    const std::optional<QList<MpvTrack>> list = parseTrackList(text, kTrackListRules);
+    if (!list)
         return false;
     QList<Track> audio;
     QList<Track> subtitles;
-    for (const Json &element : list) {
-        Track track;
-        try {
-            track = Track::fromJson(element);
-        } catch (...) {
-            continue;
-        }
+    for (const MpvTrack &entry : *list) {
+        const Track track = trackFromMpv(entry);
         if (track.type == QLatin1String("audio"))
             audio.append(track);
         else if (track.type == QLatin1String("sub"))
@@ -496,7 +508,7 @@ bool ZelvoPlayerCubit::_updateTracks(const QString &text)
         s.audioTracks = audio;
         s.subtitleTracks = subtitles;
     });
-    return !list.empty();
+    return !list->isEmpty();
 }
 
 void ZelvoPlayerCubit::_initSelectedTracks()
@@ -821,6 +833,25 @@ void ZelvoPlayerCubit::switchEpisode(const Item &episode)
 
 // ---- reports
 
+PlayStatus ZelvoPlayerCubit::playStatus() const
+{
+    switch (_reports.status()) {
+    case ReportScheduler::Status::None:
+        return PlayStatus::none;
+    case ReportScheduler::Status::Playing:
+        return PlayStatus::playing;
+    case ReportScheduler::Status::Paused:
+        return PlayStatus::paused;
+    case ReportScheduler::Status::Unpaused:
+        return PlayStatus::unpaused;
+    case ReportScheduler::Status::TimeUpdate:
+        return PlayStatus::timeUpdate;
+    case ReportScheduler::Status::Stopped:
+        return PlayStatus::stop;
+    }
+    return PlayStatus::none;
+}
+
 PlaybackBody ZelvoPlayerCubit::_buildBody(std::optional<EventName> event, std::optional<Duration> position) const
 {
     const ZelvoPlayerState &s = state();
@@ -841,40 +872,38 @@ PlaybackBody ZelvoPlayerCubit::_buildBody(std::optional<EventName> event, std::o
 void ZelvoPlayerCubit::_updatePlayStatusPlaying()
 {
     std::optional<Duration> position;
-    if (_status == PlayStatus::none && _data.startPosition)
+    if (_reports.status() == ReportScheduler::Status::None && _data.startPosition)
         position = std::chrono::duration_cast<Duration>(*_data.startPosition);
     PlaybackBody body = _buildBody(std::nullopt, position);
-    _status = PlayStatus::playing;
+    _reports.record(ReportScheduler::Report::Start);
     _send(std::move(body), std::nullopt, true);
 }
 
 void ZelvoPlayerCubit::_updatePlayStatusPaused(bool paused)
 {
-    if ((paused && _status == PlayStatus::paused) || (!paused && _status == PlayStatus::unpaused)
-        || _status == PlayStatus::stop || _status == PlayStatus::none || state().duration == Duration::zero())
+    const ReportScheduler::Report report = paused ? ReportScheduler::Report::Pause : ReportScheduler::Report::Unpause;
+    if (!_reports.due(report, state().duration))
         return;
     PlaybackBody body = _buildBody(paused ? EventName::pause : EventName::unpause);
     if (_lastBody && _lastBody->mediaSourceId == body.mediaSourceId && _lastBody->playSessionId == body.playSessionId
         && _lastBody->isPaused == body.isPaused && _lastBody->positionTicks == body.positionTicks)
         return;
-    _status = paused ? PlayStatus::paused : PlayStatus::unpaused;
+    _reports.record(report);
     _send(std::move(body), QStringLiteral("Progress"));
 }
 
 void ZelvoPlayerCubit::_updatePlayStatusProgress()
 {
-    if (_status == PlayStatus::stop || state().duration == Duration::zero())
+    if (!_reports.claim(ReportScheduler::Report::Progress, state().duration))
         return;
-    _status = PlayStatus::timeUpdate;
     _send(_buildBody(EventName::timeUpdate), QStringLiteral("Progress"));
 }
 
 void ZelvoPlayerCubit::_updatePlayStatusStopped()
 {
     PlaybackBody body = _buildBody(std::nullopt);
-    if (_status == PlayStatus::none || _status == PlayStatus::stop)
+    if (!_reports.claim(ReportScheduler::Report::Stop))
         return;
-    _status = PlayStatus::stop;
     _send(std::move(body), QStringLiteral("Stopped"));
 }
 

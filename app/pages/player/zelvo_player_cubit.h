@@ -20,6 +20,7 @@
 #include "mpv.h"
 #include "mpvengine.h"
 #include "mpvproperties.h"
+#include "reportscheduler.h"
 #include "retrypolicy.h"
 #include "timersource.h"
 
@@ -72,7 +73,7 @@ public:
 
     const EmbyServer &server() const { return _server; }
     const PlaybackData &playbackData() const { return _data; }
-    PlayStatus playStatus() const { return _status; }
+    PlayStatus playStatus() const;
     const std::optional<PlaybackBody> &lastBody() const { return _lastBody; }
 
     // The keep-screen-awake lock of the process: switched on while a session exists. Tests and
@@ -175,6 +176,8 @@ private:
     QPointer<MpvEngine> _player;
     std::unique_ptr<TimerSource::Timer> _volumeSaver;
     RetryPolicy _retries;
+    // Progress is due after floor(speed x 10) s of playback position, in either direction.
+    ReportScheduler _reports;
     qint64 _pendingVolume = 100;
 
     bool _loadFailed = false;
@@ -205,8 +208,6 @@ private:
     std::optional<MediaSource> _loadedSource;
     qint64 _loadStartedUs = 0;   // microseconds since the epoch; 0 while nothing was loaded
 
-    PlayStatus _status = PlayStatus::none;
     std::optional<PlaybackBody> _lastBody;
-    Duration _progressReference{0};
     bool _keepAwake = false;
 };
