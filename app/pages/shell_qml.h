@@ -11,8 +11,9 @@
 //   types       RoutePage, RouteStackModel, CurrentServerHolder (from the router only),
 //               ZelvoRouteAware (`ZelvoRouteAware { page: routePage }` tells a screen when its
 //               page is covered or shown again), and the list kit a screen's holder hands out:
-//               PagedListController (its `status` values, e.g. PagedListController.RefreshFailure)
-//               and ItemListModel (its roles).
+//               PagedListController and ItemListModel (its roles);
+//   enums       LoadStatus, the one load status of pages and lists (`holder.status ===
+//               LoadStatus.Success`, `controller.status === LoadStatus.Failure`).
 // A screen's own holder needs no wrapper: it carries QML_ELEMENT itself and sits beside its QML
 // under pages/<feature>/ (see pages/home/my_home_page.h).
 //
@@ -24,6 +25,7 @@
 #include "common/router/app_shell.h"
 #include "common/router/route_observer.h"
 #include "common/state/item_list_model.h"
+#include "common/state/load_status.h"
 #include "common/state/paged_list_controller.h"
 #include "s.h"
 
@@ -139,6 +141,12 @@ struct PagedListControllerForeign
     QML_NAMED_ELEMENT(PagedListController)
     QML_UNCREATABLE("A list screen's holder makes it")
 };
+
+namespace LoadStatusForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(LoadStatus)
+QML_NAMED_ELEMENT(LoadStatus)
+}   // namespace LoadStatusForeign
 
 struct ItemListModelForeign
 {

@@ -65,15 +65,15 @@ void PagedListController::loadMore()
 void PagedListController::_onState()
 {
     const ItemRefreshState &state = _list->state();
-    const Status status = Status(int(state.kind()));
+    const Kind kind = state.kind();
     const QString errorText = state.isFailure() ? errorTextOf(state.error()) : QString();
     const bool more = _computeHasMore();
     const bool noRows = state.items().isEmpty();
-    const bool error = status == RefreshFailure && noRows;
-    const bool empty = status == RefreshSuccess && noRows;
-    if (status != _status || errorText != _errorText || more != _hasMore || error != _showError
+    const bool error = kind == Kind::refreshFailure && noRows;
+    const bool empty = kind == Kind::refreshSuccess && noRows;
+    if (kind != _kind || errorText != _errorText || more != _hasMore || error != _showError
         || empty != _showEmpty) {
-        _status = status;
+        _kind = kind;
         _errorText = errorText;
         _hasMore = more;
         _showError = error;
@@ -84,4 +84,25 @@ void PagedListController::_onState()
         _total = state.total();
         emit totalChanged();
     }
+}
+
+LoadStatus::Status PagedListController::statusOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::refreshing:
+    case Kind::loading:
+        return LoadStatus::Loading;
+    case Kind::refreshSuccess:
+    case Kind::loadSuccess:
+        return LoadStatus::Success;
+    case Kind::refreshFailure:
+    case Kind::loadFailure:
+        return LoadStatus::Failure;
+    }
+    return LoadStatus::Idle;
+}
+
+bool PagedListController::isRefresh(Kind kind)
+{
+    return kind == Kind::refreshing || kind == Kind::refreshSuccess || kind == Kind::refreshFailure;
 }

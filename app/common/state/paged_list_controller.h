@@ -2,7 +2,10 @@
 // PagedListController: what a list screen's view binds to. It owns the screen's paged list
 // (PagedItemListCubit) and shows it as plain properties and an ItemListModel:
 //
-//     status      one of the six list states (Status)
+//     status      the load status (LoadStatus): Loading while a request runs, then Success or
+//                 Failure
+//     refreshing  whether that status is of a reload of the whole list rather than of a further
+//                 page (kind() tells the six list states apart in C++)
 //     errorText   the failure of the last request as shown to the user (secrets masked), or ""
 //     total       the server's count of matching items (of the last page received)
 //     hasMore     false once the list looks complete (an empty page, or the total reached);
@@ -30,12 +33,14 @@
 #include <QString>
 
 #include "common/state/item_list_model.h"
+#include "common/state/load_status.h"
 #include "common/state/paged_item_list_cubit.h"
 
 class PagedListController : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(LoadStatus::Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool refreshing READ isRefreshing NOTIFY statusChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
     Q_PROPERTY(qint64 total READ total NOTIFY totalChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY statusChanged)
@@ -45,14 +50,7 @@ class PagedListController : public QObject
     Q_PROPERTY(ItemListModel *model READ model CONSTANT)
 
 public:
-    // The kinds of ItemRefreshState, in the same order.
-    enum Status { Refreshing,
-                  Loading,
-                  RefreshSuccess,
-                  LoadSuccess,
-                  RefreshFailure,
-                  LoadFailure };
-    Q_ENUM(Status)
+    using Kind = ItemRefreshState::Kind;
 
     // Takes `list` (parented to the controller) and, unless `itemChanges` is null, applies the
     // effects of that holder (the application's ItemCubit by default) to it.
@@ -60,12 +58,15 @@ public:
                                  const CubitBase *itemChanges = defaultItemChanges());
     ~PagedListController() override;
 
-    Status status() const { return _status; }
+    // The list's state kind as last shown.
+    Kind kind() const { return _kind; }
+    LoadStatus::Status status() const { return statusOf(_kind); }
+    bool isRefreshing() const { return isRefresh(_kind); }
     QString errorText() const { return _errorText; }
     qint64 total() const { return _list->state().total(); }
     bool hasMore() const { return _hasMore; }
     // A refresh or a page load runs.
-    bool isBusy() const { return _status == Refreshing || _status == Loading; }
+    bool isBusy() const { return _kind == Kind::refreshing || _kind == Kind::loading; }
     bool showError() const { return _showError; }
     bool showEmpty() const { return _showEmpty; }
     ItemListModel *model() const { return _model; }
@@ -78,6 +79,10 @@ public:
 
     static const CubitBase *defaultItemChanges();
 
+    // A list state as the load status, and whether it is of a reload of the whole list.
+    static LoadStatus::Status statusOf(Kind kind);
+    static bool isRefresh(Kind kind);
+
 signals:
     void statusChanged();
     void totalChanged();
@@ -88,7 +93,7 @@ private:
 
     PagedItemListCubit *_list;
     ItemListModel *_model;
-    Status _status = Refreshing;
+    Kind _kind = Kind::refreshing;
     QString _errorText;
     qint64 _total = 0;
     bool _hasMore = false;

@@ -32,9 +32,7 @@ bool LoadMoreHook::lastPageBroughtItems() const
     if (!_pagedList)
         return _lastPageBroughtItems;
     // A failed page is not asked for again by itself: only a page that arrived with more to come.
-    const auto status = _pagedList->status();
-    return (status == PagedListController::RefreshSuccess || status == PagedListController::LoadSuccess)
-        && _pagedList->hasMore();
+    return _pagedList->status() == LoadStatus::Success && _pagedList->hasMore();
 }
 
 void LoadMoreHook::setLastPageBroughtItems(bool value)
@@ -72,7 +70,7 @@ void LoadMoreHook::_onFlags()
         emit refreshRequested();
         if (_pagedList && _controller) {
             _pagedList->refresh();
-            if (_pagedList && _controller && _pagedList->status() != PagedListController::Refreshing)
+            if (_pagedList && _controller && _pagedList->kind() != PagedListController::Kind::refreshing)
                 _controller->finishRefresh();
         }
     }
@@ -80,7 +78,7 @@ void LoadMoreHook::_onFlags()
         emit loadRequested();
         if (_pagedList && _controller) {
             _pagedList->loadMore();
-            if (_pagedList && _controller && _pagedList->status() != PagedListController::Loading)
+            if (_pagedList && _controller && _pagedList->kind() != PagedListController::Kind::loading)
                 _controller->finishLoad();
         }
     }
@@ -90,14 +88,14 @@ void LoadMoreHook::_onListStatus()
 {
     if (!_pagedList)
         return;
-    const auto status = _pagedList->status();
+    const PagedListController::Kind kind = _pagedList->kind();
     if (_controller) {
-        if (status != PagedListController::Refreshing)
+        if (kind != PagedListController::Kind::refreshing)
             _controller->finishRefresh();
-        if (status != PagedListController::Loading && status != PagedListController::Refreshing)
+        if (!_pagedList->isBusy())
             _controller->finishLoad();
     }
     emit lastPageBroughtItemsChanged();
-    if (status == PagedListController::RefreshSuccess || status == PagedListController::LoadSuccess)
+    if (_pagedList->status() == LoadStatus::Success)
         emit pageArrived();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // PageHolder: the base of the holder of every page that shows one thing of a server (a series, a
-// season, a collection, a person, a playable item, the server's favourites). The base does what
-// every such page does; a page's holder states only its state holder, its loaders and its sections.
+// season, a collection, a person, a playable item, the server's favourites, its home page). The
+// base does what every such page does; a page's holder states only its state holder, its loaders
+// and its sections.
 //
 // The base:
 //   - opens once with the route page: the server from the page's server holder, the route's
@@ -50,8 +51,8 @@
 
 #include <optional>
 
-#include "pages/components/load_status.h"
 #include "common/state/cubit.h"
+#include "common/state/load_status.h"
 #include "models/local/emby_server.h"
 #include "models/remote/item_list.h"
 

@@ -11,25 +11,23 @@ import ZelvoApp
 // The home page of the shell's current server (route "/"): the recommendation carousel, then the
 // continue-watching, next-up and library rows (libraries first while recommendations are off),
 // then one row of latest items per library. Rows are built up to two window heights beyond the
-// visible area; each row keeps its own tiles model, changed in place.
-Item {
+// visible area; each row keeps its own tiles model, changed in place. The sections show as they
+// load: the page has no loading or error view of its own.
+PageScaffold {
     id: page
     objectName: "homePage"
 
-    property var routePage
-
-    HomePageHolder {
+    holder: HomePageHolder {
         id: homeHolder
         shown: page.visible
     }
 
     Component.onCompleted: {
-        // The home root page has no holder of its own: it shows the shell's current server.
+        // The home root page has no server of its own: it shows the shell's current server.
         const id = Router.shellServer.serverId
         if (id !== null && id !== undefined)
             homeHolder.openServer(id)
     }
-    Component.onDestruction: homeHolder.dispose()
 
     Connections {
         target: homeHolder

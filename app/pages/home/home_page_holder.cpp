@@ -31,6 +31,11 @@ constexpr double kWide = 16.0 / 9.0;
 constexpr double kPortrait = 2.0 / 3.0;
 constexpr int kHomeScrollToTopMs = 300;
 
+QCoro::Task<void> nothing()
+{
+    co_return;
+}
+
 HomeRow episodeRow(HomeRow::Kind kind, double coverScale)
 {
     HomeRow row;
@@ -108,7 +113,7 @@ bool HomeServerListFilter::passes(const std::optional<QList<EmbyServer>> &server
 // ---- holder
 
 HomePageHolder::HomePageHolder(QObject *parent)
-    : QObject(parent)
+    : PageHolder({.returnPath = QStringLiteral("/")}, parent)
 {
     _rowModel = new HomeRowListModel(this);
     _recommendModel = new ItemListModel(this);
@@ -140,79 +145,102 @@ HomePageHolder::HomePageHolder(QObject *parent)
     _followSettings();
 }
 
-HomePageHolder::~HomePageHolder()
-{
-    dispose();
-}
-
 bool HomePageHolder::openServer(qint64 serverId)
 {
-    const std::optional<EmbyServer> server = embyServerByIdMaybe(serverId);
-    if (!server)
-        return false;
-    MyAppState *shell = MyAppState::instance();
-    attach(&ItemCubit::instance(), &EmbyServerCubit::instance(), shell ? shell->refreshCubit() : nullptr,
-           AppRouter::instance());
-    open(*server);
-    return true;
+    return isOpen() || open(serverId, QVariant(), AppRouter::instance());
 }
 
-void HomePageHolder::open(const EmbyServer &server)
+bool HomePageHolder::acceptsArgument(const QVariant &argument) const
 {
-    if (_cubit)
-        return;
+    return !argument.isValid();
+}
+
+CubitBase *HomePageHolder::createCubit(const EmbyServer &server, const QVariant &)
+{
     _cubit = new HomeCubit(server, HomeState{}, this);
-    // The failure is toasted as always; the page also offers a retry while it has nothing to show.
+    // The failure is toasted as always; the page also tells that it has nothing to show for it.
     _cubit->setErrorReporter([this](std::exception_ptr error) {
         _passFailed = true;
         ErrorExtension::toast(error);
     });
     _listFilter.emplace(server.id().value_or(-1));
-    connect(_cubit, &HomeCubit::stateChanged, this, &HomePageHolder::rowsChanged);
-    emit opened();
-    emit rowsChanged();
-    _start();
+    return _cubit;
 }
 
-QCoro::Task<void> HomePageHolder::_start()
+void HomePageHolder::opened()
 {
-    QPointer<HomeCubit> cubit = _cubit;
-    const ObjectGuard self(this);
-    auto cachePass = cubit->getDataFromCache();
-    co_await std::move(cachePass);
-    // The network pass only after the cache pass, so the cached lists are painted first.
-    if (!self || !cubit || cubit->isClosed())
-        co_return;
-    _cachePassDone = true;
-    emit statusChanged();
-    auto networkPass = _networkPass();
-    co_await std::move(networkPass);
+    EmbyServerCubit *servers = &EmbyServerCubit::instance();
+    connect(servers, &CubitBase::stateChanged, this, [this, servers] {
+        if (isOpen())
+            onServerListChanged(servers->state().servers);
+    });
+    if (MyAppState *shell = MyAppState::instance()) {
+        if (RefreshCubit *refreshes = shell->refreshCubit()) {
+            connect(refreshes, &CubitBase::effect, this, [this](const EffectPtr &effect) {
+                if (const auto *asked = effect ? effect->as<RefreshEffect>() : nullptr)
+                    onRefresh(asked->path);
+            });
+        }
+    }
+    emit rowsChanged();
+}
+
+QCoro::Task<void> HomePageHolder::loadFromCache()
+{
+    return _cubit->getDataFromCache();
+}
+
+QCoro::Task<void> HomePageHolder::loadFromNetwork()
+{
+    // The network pass only after the cache pass, so the cached lists are painted first; a retry
+    // before then is the pass already queued behind it.
+    if (!cacheRead())
+        return nothing();
+    // A changed address, routing or login is used from now on.
+    _cubit->setServer(_currentServer());
+    return _networkPass();
+}
+
+QCoro::Task<void> HomePageHolder::refresh()
+{
+    return _cubit->refreshData();
+}
+
+LoadStatus::Status HomePageHolder::cubitStatus() const
+{
+    return LoadStatus::Success;
+}
+
+void HomePageHolder::updateItemIfNeed(qint64 serverId, const QString &itemId, const UserData &userData)
+{
+    _cubit->updateItemIfNeed(serverId, itemId, userData);
+}
+
+void HomePageHolder::applyItemEffect(const Effect &effect)
+{
+    _cubit->applyItemEffect(effect);
+}
+
+std::optional<Item> HomePageHolder::showState()
+{
+    emit rowsChanged();
+    return std::nullopt;
 }
 
 QCoro::Task<void> HomePageHolder::_networkPass()
 {
-    QPointer<HomeCubit> cubit = _cubit;
+    HomeCubit *cubit = _cubit;
     const ObjectGuard self(this);
-    if (!cubit || cubit->isClosed())
-        co_return;
     if (_passesRunning == 0)
         _passFailed = false;
     ++_passesRunning;
-    emit statusChanged();
+    emit passesChanged();
     auto pass = cubit->getData();
     co_await std::move(pass);
     if (!self)
         co_return;
     --_passesRunning;
-    emit statusChanged();
-}
-
-void HomePageHolder::retry()
-{
-    if (!_cubit || _cubit->isClosed() || !_cachePassDone)
-        return;
-    _cubit->setServer(_currentServer());
-    _networkPass();
+    emit passesChanged();
 }
 
 bool HomePageHolder::_isEmpty() const
@@ -222,19 +250,12 @@ bool HomePageHolder::_isEmpty() const
 
 bool HomePageHolder::isLoading() const
 {
-    return _cubit && _isEmpty() && (!_cachePassDone || _passesRunning > 0);
+    return _cubit && _isEmpty() && (!cacheRead() || _passesRunning > 0);
 }
 
 bool HomePageHolder::hasFailed() const
 {
-    return _cubit && _isEmpty() && _cachePassDone && _passesRunning == 0 && _passFailed;
-}
-
-QVariant HomePageHolder::serverIdValue() const
-{
-    if (!_cubit || !_cubit->server().id())
-        return {};
-    return QVariant(*_cubit->server().id());
+    return _cubit && _isEmpty() && cacheRead() && _passesRunning == 0 && _passFailed;
 }
 
 void HomePageHolder::_syncModels()
@@ -245,7 +266,7 @@ void HomePageHolder::_syncModels()
     _rowModel->update(rows(), state);
     _recommendModel->setItems(state.recommend);
     _preloadRecommend();
-    emit statusChanged();
+    emit passesChanged();
 }
 
 void HomePageHolder::setRecommendSize(double width, double height)
@@ -275,7 +296,8 @@ void HomePageHolder::_preloadRecommend()
 
 AppRouter *HomePageHolder::_routerOrDefault() const
 {
-    return _router ? _router.data() : AppRouter::instance();
+    AppRouter *own = router();
+    return own ? own : AppRouter::instance();
 }
 
 bool HomePageHolder::openRecommend(qint64 page)
@@ -324,43 +346,6 @@ bool HomePageHolder::openLibrary(const QString &libraryId)
     return false;
 }
 
-void HomePageHolder::attach(ItemCubit *items, EmbyServerCubit *servers, RefreshCubit *refresh, AppRouter *router)
-{
-    if (items) {
-        _subscriptions << connect(items, &CubitBase::effect, this, [this](EffectPtr effect) {
-            if (effect)
-                onItemEffect(*effect);
-        });
-    }
-    if (servers) {
-        _servers = servers;
-        _subscriptions << connect(servers, &CubitBase::stateChanged, this,
-                                  [this, servers] { onServerListChanged(servers->state().servers); });
-    }
-    if (refresh) {
-        _subscriptions << connect(refresh, &CubitBase::effect, this, [this](EffectPtr effect) {
-            if (const auto *asked = effect ? effect->as<RefreshEffect>() : nullptr)
-                onRefresh(asked->path);
-        });
-    }
-    if (router) {
-        _router = router;
-        // The page is made while the router settles on "/": only a later return counts.
-        _lastPath = router->currentPath();
-        _subscriptions << connect(router, &AppRouter::changed, this,
-                                  [this, router] { onRouterChanged(router->currentPath()); });
-    }
-}
-
-void HomePageHolder::dispose()
-{
-    for (const QMetaObject::Connection &subscription : std::as_const(_subscriptions))
-        disconnect(subscription);
-    _subscriptions.clear();
-    if (_cubit)
-        _cubit->close();
-}
-
 void HomePageHolder::_followSettings()
 {
     AppConfigCubit *config = AppConfigCubit::instance();
@@ -393,26 +378,6 @@ QList<HomeRow> HomePageHolder::rows() const
     return _cubit ? homeRows(_cubit->state(), _hideHomeRecommend, _hideResume, _coverScale) : QList<HomeRow>();
 }
 
-QVariantList HomePageHolder::rowsForView() const
-{
-    QVariantList list;
-    for (const HomeRow &row : rows()) {
-        list << QVariantMap{
-            {QStringLiteral("kind"), homeRowKindName(row.kind)},
-            {QStringLiteral("libraryId"), row.libraryId},
-            {QStringLiteral("viewIndex"), row.viewIndex},
-            {QStringLiteral("tileWidth"), row.tileWidth},
-            {QStringLiteral("aspectRatio"), row.aspectRatio},
-            {QStringLiteral("thumbFirst"), row.thumbFirst},
-            {QStringLiteral("titleLines"), row.titleLines},
-            {QStringLiteral("yearLine"), row.yearLine},
-            {QStringLiteral("showRemoveFromResume"), row.showRemoveFromResume},
-            {QStringLiteral("titleRoute"), row.titleRoute},
-        };
-    }
-    return list;
-}
-
 bool HomePageHolder::showHeader() const
 {
     return _cubit && homeShowsHeader(_cubit->state(), _hideHomeRecommend);
@@ -429,19 +394,14 @@ void HomePageHolder::setShown(bool shown)
 EmbyServer HomePageHolder::_currentServer() const
 {
     const EmbyServer held = _cubit ? _cubit->server() : EmbyServer();
-    if (_servers && _servers->state().servers) {
-        for (const EmbyServer &server : *_servers->state().servers) {
+    const EmbyServerState &listed = EmbyServerCubit::instance().state();
+    if (listed.servers) {
+        for (const EmbyServer &server : *listed.servers) {
             if (server.id() == held.id())
                 return server;
         }
     }
     return held;
-}
-
-void HomePageHolder::onItemEffect(const Effect &effect)
-{
-    if (_cubit)
-        _cubit->applyItemEffect(effect);
 }
 
 void HomePageHolder::onServerListChanged(const std::optional<QList<EmbyServer>> &servers)
@@ -462,7 +422,7 @@ void HomePageHolder::onServerListChanged(const std::optional<QList<EmbyServer>> 
 
 bool HomePageHolder::onRefresh(const std::optional<QString> &path)
 {
-    if (!_cubit || _cubit->isClosed() || !_shown)
+    if (!isOpen() || !_shown)
         return false;
     if (path && *path != QLatin1String("/"))
         return false;
@@ -470,19 +430,9 @@ bool HomePageHolder::onRefresh(const std::optional<QString> &path)
     // A changed address, routing or login is used from now on.
     _cubit->setServer(_currentServer());
     // Before the cache pass has ended the network pass is already queued behind it.
-    if (_cachePassDone)
+    if (cacheRead())
         _networkPass();
     return true;
-}
-
-void HomePageHolder::onRouterChanged(const QString &path)
-{
-    // Coming back to "/" from elsewhere; a change that stays on "/" (such as the one that made this
-    // page) reloads nothing, the page's own start loads the lists.
-    const bool back = path == QLatin1String("/") && _lastPath != QLatin1String("/");
-    _lastPath = path;
-    if (back && _cubit && !_cubit->isClosed())
-        _cubit->refreshData();
 }
 
 QString homeRowKindName(HomeRow::Kind kind)
@@ -498,4 +448,9 @@ QString homeRowKindName(HomeRow::Kind kind)
         return QStringLiteral("latest");
     }
     return {};
+}
+
+QString HomeRow::kindName() const
+{
+    return homeRowKindName(kind);
 }

@@ -1,37 +1,48 @@
 #pragma once
-// What the home page of one server shows and when it reloads, without the view: the rows in their
-// order with their tile sizes, and the page's reactions to item changes, to changes of the server
-// list, to refresh requests and to the router coming back to "/".
+// What the home page of one server shows and when it reloads, on the page base: the rows in their
+// order with their tile sizes, the carousel, and the page's own reactions beside the base's: to
+// changes of the server list, to refresh requests and to item removals from continue watching.
 //
-// The view creates one holder per server page, calls `openServer` once, binds to `rows`,
-// `showHeader` and the loader's lists, scrolls to the top on `scrollToTopRequested` and calls
-// `dispose` when the page goes away.
+// The page has no route argument: the view opens the shell's current server (`openServer`), the
+// router makes a fresh page whenever that changes. The base runs the cache pass, then the network
+// pass; coming back to "/" reloads continue watching and next up. The page shows its sections as
+// they load: it has no full-page loading or error view (a failure is a toast).
 
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QSizeF>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 #include "common/state/cubit.h"
 #include "models/local/emby_server.h"
+#include "pages/components/page_holder.h"
 #include "pages/home/home_cubit.h"
 
-class AppRouter;
-class EmbyServerCubit;
 class HomeRowListModel;
-class ItemCubit;
 class ItemListModel;
-class RefreshCubit;
 
 // One row of the home page below the header.
 struct HomeRow
 {
+    Q_GADGET
+    QML_ANONYMOUS
+    // "resume", "nextUp", "library", "latest"
+    Q_PROPERTY(QString kind READ kindName)
+    Q_PROPERTY(QString libraryId MEMBER libraryId)
+    Q_PROPERTY(int viewIndex MEMBER viewIndex)
+    Q_PROPERTY(double tileWidth MEMBER tileWidth)
+    Q_PROPERTY(double aspectRatio MEMBER aspectRatio)
+    Q_PROPERTY(bool thumbFirst MEMBER thumbFirst)
+    Q_PROPERTY(int titleLines MEMBER titleLines)
+    Q_PROPERTY(bool yearLine MEMBER yearLine)
+    Q_PROPERTY(bool showRemoveFromResume MEMBER showRemoveFromResume)
+    Q_PROPERTY(QString titleRoute MEMBER titleRoute)
+
+public:
     enum class Kind { resume,
                       nextUp,
                       library,
@@ -48,6 +59,7 @@ struct HomeRow
     bool showRemoveFromResume = false;
     QString titleRoute;   // where a click on the title line goes (empty: not clickable)
 
+    QString kindName() const;
     bool operator==(const HomeRow &other) const = default;
 };
 
@@ -85,15 +97,13 @@ private:
     std::optional<Lists> _previous;
 };
 
-class HomePageHolder : public QObject
+class HomePageHolder : public PageHolder
 {
     Q_OBJECT
     QML_ELEMENT
     Q_MOC_INCLUDE("pages/home/home_row_model.h")
     Q_MOC_INCLUDE("common/state/item_list_model.h")
-    Q_PROPERTY(HomeCubit *cubit READ cubit NOTIFY opened)
-    // The page's server id (null before `openServer`).
-    Q_PROPERTY(QVariant serverId READ serverIdValue NOTIFY opened)
+    Q_PROPERTY(HomeCubit *cubit READ cubit NOTIFY openedChanged)
     // The rows below the header, one item model of tiles each (HomeRowListModel's roles).
     Q_PROPERTY(HomeRowListModel *rowModel READ rowModel CONSTANT)
     // The carousel's items with their picture addresses at the carousel's size
@@ -102,34 +112,23 @@ class HomePageHolder : public QObject
     // overviewText besides ItemListModel's own.
     Q_PROPERTY(ItemListModel *recommendModel READ recommendModel CONSTANT)
     // Nothing to show yet (no header, no row) while the first passes run.
-    Q_PROPERTY(bool loading READ isLoading NOTIFY statusChanged)
-    // Nothing to show and the last network pass failed: the page offers a retry.
-    Q_PROPERTY(bool failed READ hasFailed NOTIFY statusChanged)
-    // Each row a map: kind ("resume", "nextUp", "library", "latest"), libraryId, viewIndex,
-    // tileWidth, aspectRatio, thumbFirst, titleLines, yearLine, showRemoveFromResume, titleRoute.
-    Q_PROPERTY(QVariantList rows READ rowsForView NOTIFY rowsChanged)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY passesChanged)
+    // Nothing to show and the last network pass failed.
+    Q_PROPERTY(bool failed READ hasFailed NOTIFY passesChanged)
+    Q_PROPERTY(QList<HomeRow> rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(bool showHeader READ showHeader NOTIFY rowsChanged)
     // Whether the page is on screen (refresh requests are ignored while it is not).
     Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
 
 public:
     explicit HomePageHolder(QObject *parent = nullptr);
-    ~HomePageHolder() override;
 
     HomeCubit *cubit() const { return _cubit; }
 
-    // The view's start: the server by id, the application's holders, then the cache pass and the
-    // network pass. False when the id names no saved server.
+    // The view's start with the shell's current server: the cache pass, then the network pass.
+    // False when the id names no saved server.
     Q_INVOKABLE bool openServer(qint64 serverId);
-    // Creates the loader for `server` and starts its cache pass, then its network pass.
-    void open(const EmbyServer &server);
-    // Listens to these holders (any may be null) until `dispose`.
-    void attach(ItemCubit *items, EmbyServerCubit *servers, RefreshCubit *refresh, AppRouter *router);
-    // Stops listening and closes the loader.
-    Q_INVOKABLE void dispose();
 
-    // The network pass again, with the server record as it is now.
-    Q_INVOKABLE void retry();
     // A click on carousel page `page`: a movie opens "/playbackInfo", a series "/series" (with
     // [server id, item]); other kinds nothing. Returns whether a page was pushed.
     Q_INVOKABLE bool openRecommend(qint64 page);
@@ -143,7 +142,6 @@ public:
 
     HomeRowListModel *rowModel() const { return _rowModel; }
     ItemListModel *recommendModel() const { return _recommendModel; }
-    QVariant serverIdValue() const;
     bool isLoading() const;
     bool hasFailed() const;
 
@@ -151,33 +149,45 @@ public:
     void setSettings(bool hideHomeRecommend, bool hideResume, double coverScale);
 
     QList<HomeRow> rows() const;
-    QVariantList rowsForView() const;
     bool showHeader() const;
     bool isShown() const { return _shown; }
     void setShown(bool shown);
 
-    // The reactions, public so that each can be driven on its own.
-    void onItemEffect(const Effect &effect);
+    // The reactions of the page's own, public so that each can be driven on its own.
     void onServerListChanged(const std::optional<QList<EmbyServer>> &servers);
     // A refresh for `path` (none: every page). Returns whether the page reloads.
     bool onRefresh(const std::optional<QString> &path);
-    // The router settled on `path` (the last matched route): coming back to "/" reloads continue
-    // watching and next up.
-    void onRouterChanged(const QString &path);
 
 signals:
-    void opened();
     void rowsChanged();
     void shownChanged();
-    void statusChanged();
+    void passesChanged();
     // The view animates its list to offset 0 over `durationMs`.
     void scrollToTopRequested(int durationMs);
+
+protected:
+    // No argument: the page shows a server, not an item of it.
+    bool acceptsArgument(const QVariant &argument) const override;
+    CubitBase *createCubit(const EmbyServer &server, const QVariant &argument) override;
+    // Follows the server list and the refresh requests.
+    void opened() override;
+    QCoro::Task<void> loadFromCache() override;
+    // The network pass with the server record as it is now; also the retry, which waits for the
+    // cache pass like the first load.
+    QCoro::Task<void> loadFromNetwork() override;
+    // Coming back to "/": continue watching and next up.
+    QCoro::Task<void> refresh() override;
+    // The sections show from the start, through every load.
+    LoadStatus::Status cubitStatus() const override;
+    void updateItemIfNeed(qint64 serverId, const QString &itemId, const UserData &userData) override;
+    // Every item change, removals from continue watching too.
+    void applyItemEffect(const Effect &effect) override;
+    std::optional<Item> showState() override;
 
 private:
     void _followSettings();
     // The page's server as the list holds it now (the loader's record when it is missing).
     EmbyServer _currentServer() const;
-    QCoro::Task<void> _start();
     // One network pass, counted so that the page knows when it runs and whether it failed.
     QCoro::Task<void> _networkPass();
     // The row and carousel models follow the state and the settings.
@@ -186,16 +196,13 @@ private:
     bool _isEmpty() const;
     AppRouter *_routerOrDefault() const;
 
-    QPointer<HomeCubit> _cubit;
+    HomeCubit *_cubit = nullptr;
     std::optional<HomeServerListFilter> _listFilter;
-    QPointer<EmbyServerCubit> _servers;
-    QList<QMetaObject::Connection> _subscriptions;
     bool _hideHomeRecommend = false;
     bool _hideResume = false;
     double _coverScale = 1.0;
     bool _settingsFixed = false;
     bool _shown = true;
-    bool _cachePassDone = false;
     int _passesRunning = 0;
     bool _passFailed = false;
     HomeRowListModel *_rowModel = nullptr;
@@ -203,6 +210,4 @@ private:
     QSizeF _recommendSize;
     QList<Item> _preloaded;   // the list whose pictures were last loaded ahead
     QSizeF _preloadedSize;
-    QPointer<AppRouter> _router;
-    QString _lastPath;   // where the router was at its last change (or when attached)
 };

@@ -629,30 +629,30 @@ private slots:
         controller.list()->setErrorReporter([&reports](std::exception_ptr) { ++reports; });
         QSignalSpy status(&controller, &PagedListController::statusChanged);
         QSignalSpy total(&controller, &PagedListController::totalChanged);
-        QCOMPARE(controller.status(), PagedListController::Refreshing);
+        QCOMPARE(controller.kind(), PagedListController::Kind::refreshing);
         QCOMPARE(controller.hasMore(), false);
 
         pages.hold = true;
         controller.refresh();
         QVERIFY(controller.isBusy());
         emit pages.release();
-        QTRY_COMPARE(controller.status(), PagedListController::RefreshSuccess);
+        QTRY_COMPARE(controller.kind(), PagedListController::Kind::refreshSuccess);
         QCOMPARE(controller.total(), 130);
         QCOMPARE(total.size(), 1);
         QVERIFY(controller.hasMore());
         QVERIFY(controller.errorText().isEmpty());
 
         controller.loadMore();
-        QCOMPARE(controller.status(), PagedListController::Loading);
+        QCOMPARE(controller.kind(), PagedListController::Kind::loading);
         emit pages.release();
-        QTRY_COMPARE(controller.status(), PagedListController::LoadSuccess);
+        QTRY_COMPARE(controller.kind(), PagedListController::Kind::loadSuccess);
         QVERIFY(controller.hasMore());
 
         // A failure shows its text with the secrets masked, and is reported once.
         pages.failure = QStringLiteral("failed https://media.example/Items?api_key=SECRET42");
         controller.loadMore();
         emit pages.release();
-        QTRY_COMPARE(controller.status(), PagedListController::LoadFailure);
+        QTRY_COMPARE(controller.kind(), PagedListController::Kind::loadFailure);
         QCOMPARE(reports, 1);
         QVERIFY(controller.errorText().startsWith(QStringLiteral("failed https://media.example/Items?api_key=")));
         QVERIFY(!controller.errorText().contains(QStringLiteral("SECRET42")));
@@ -661,7 +661,7 @@ private slots:
         pages.failure.clear();
         controller.loadMore();
         emit pages.release();
-        QTRY_COMPARE(controller.status(), PagedListController::LoadSuccess);
+        QTRY_COMPARE(controller.kind(), PagedListController::Kind::loadSuccess);
         QVERIFY(controller.errorText().isEmpty());
         QCOMPARE(controller.model()->rowCount(), 130);
         QVERIFY(!controller.hasMore());   // the total is reached
@@ -726,17 +726,28 @@ private slots:
         QTRY_VERIFY(*done);
     }
 
-    void statusNamesTheSixListStates()
+    // The six list states as the one load status QML reads, with the flag that tells a reload of
+    // the whole list from a further page.
+    void statusOfTheSixListStates_data()
     {
-        const QMetaEnum e = QMetaEnum::fromType<PagedListController::Status>();
-        QCOMPARE(e.keyCount(), 6);
         using K = ItemRefreshState::Kind;
-        QCOMPARE(int(PagedListController::Refreshing), int(K::refreshing));
-        QCOMPARE(int(PagedListController::Loading), int(K::loading));
-        QCOMPARE(int(PagedListController::RefreshSuccess), int(K::refreshSuccess));
-        QCOMPARE(int(PagedListController::LoadSuccess), int(K::loadSuccess));
-        QCOMPARE(int(PagedListController::RefreshFailure), int(K::refreshFailure));
-        QCOMPARE(int(PagedListController::LoadFailure), int(K::loadFailure));
+        QTest::addColumn<K>("kind");
+        QTest::addColumn<LoadStatus::Status>("status");
+        QTest::addColumn<bool>("refreshing");
+        QTest::newRow("reloading") << K::refreshing << LoadStatus::Loading << true;
+        QTest::newRow("loading a page") << K::loading << LoadStatus::Loading << false;
+        QTest::newRow("reloaded") << K::refreshSuccess << LoadStatus::Success << true;
+        QTest::newRow("page loaded") << K::loadSuccess << LoadStatus::Success << false;
+        QTest::newRow("reload failed") << K::refreshFailure << LoadStatus::Failure << true;
+        QTest::newRow("page failed") << K::loadFailure << LoadStatus::Failure << false;
+    }
+    void statusOfTheSixListStates()
+    {
+        QFETCH(ItemRefreshState::Kind, kind);
+        QFETCH(LoadStatus::Status, status);
+        QFETCH(bool, refreshing);
+        QCOMPARE(PagedListController::statusOf(kind), status);
+        QCOMPARE(PagedListController::isRefresh(kind), refreshing);
     }
 };
 

@@ -14,6 +14,8 @@
 #include "common/network/http_util.h"
 #include "common/network/network_context.h"
 #include "common/router/app_router.h"
+#include "common/router/app_shell.h"
+#include "common/state/emby_server_cubit.h"
 #include "common/state/item_cubit.h"
 #include "home_fake_server.h"
 #include "pages/home/home_cubit.h"
@@ -200,10 +202,11 @@ private slots:
         fake.delayMs = 150;
         QVERIFY(fake.listen());
         const EmbyServer server = saved(fake);
+        AppRouter router;
         HomePageHolder holder;
         holder.setSettings(false, false, 1.0);
         QSignalSpy scrolls(&holder, &HomePageHolder::scrollToTopRequested);
-        holder.open(server);
+        QVERIFY(holder.open(*server.id(), QVariant(), &router));
         holder.cubit()->setRatingFilterSource([] { return QString(); });
         int failures = 0;
         holder.cubit()->setErrorReporter([&](std::exception_ptr) { ++failures; });
@@ -228,18 +231,18 @@ private slots:
         QCOMPARE(fake.countTo(QStringLiteral("/Users/u-carol/Items")), 1);
 
         // Coming back to "/" reloads continue watching and next up only (Emby: no next up).
-        holder.onRouterChanged(QStringLiteral("/series"));
-        holder.onRouterChanged(QStringLiteral("/"));
+        router.goBranch(1);
+        router.goBranch(0);
         QTRY_COMPARE_WITH_TIMEOUT(fake.countTo(QStringLiteral("/Users/u-carol/Items/Resume")), 3, 10000);
         // A change that stays on "/" is no return.
-        holder.onRouterChanged(QStringLiteral("/"));
+        emit router.changed();
         QTest::qWait(300);
         QCOMPARE(fake.http.requestCount(), 12);
 
         // Not shown: a refresh does nothing.
         holder.setShown(false);
         QVERIFY(!holder.onRefresh(QStringLiteral("/")));
-        holder.dispose();
+        holder.close();
         QVERIFY(holder.cubit()->isClosed());
         QCOMPARE(failures, 0);
     }
@@ -261,6 +264,7 @@ private slots:
         fake.delayMs = 200;
 
         // Through the holder: the first request leaves after the cached rows are painted.
+        AppRouter router;
         HomePageHolder holder;
         holder.setSettings(false, false, 1.0);
         std::optional<HomeState> atFirstRequest;
@@ -268,7 +272,7 @@ private slots:
             if (!atFirstRequest)
                 atFirstRequest = holder.cubit()->state();
         });
-        holder.open(server);
+        QVERIFY(holder.open(*server.id(), QVariant(), &router));
         QTRY_VERIFY_WITH_TIMEOUT(atFirstRequest.has_value(), 10000);
         QCOMPARE(atFirstRequest->resume.size(), 2);
         QVERIFY(!atFirstRequest->recommend.isEmpty());
@@ -278,7 +282,7 @@ private slots:
         QCOMPARE(fake.countTo(QStringLiteral("/Users/u-carol/Items")), 0);
         QCOMPARE(fake.countTo(QStringLiteral("/Users/u-carol/Items/Resume")), 1);
         QCOMPARE(fake.countTo(QStringLiteral("/Users/u-carol/Views")), 1);
-        holder.dispose();
+        holder.close();
 
         g_cacheOn = false;
         fake.http.clearRequests();
@@ -298,9 +302,10 @@ private slots:
         fake.jellyfin = true;
         QVERIFY(fake.listen());
         const EmbyServer server = saved(fake);
+        AppRouter router;
         HomePageHolder holder;
         holder.setSettings(false, false, 1.0);
-        holder.open(server);
+        QVERIFY(holder.open(*server.id(), QVariant(), &router));
         QTRY_VERIFY_WITH_TIMEOUT(fake.countTo(QStringLiteral("/Shows/NextUp")) == 1, 10000);
         QTRY_VERIFY(!holder.cubit()->isLoading());
         const FakeRequest nextUp = fake.to(QStringLiteral("/Shows/NextUp")).first();
@@ -311,7 +316,7 @@ private slots:
         const QList<HomeRow> rows = holder.rows();
         QVERIFY(rows.size() >= 2);
         QCOMPARE(rows.at(1).kind, HomeRow::Kind::nextUp);
-        holder.dispose();
+        holder.close();
     }
 
     // A server listing 100,000 libraries: the list is built and sorted on a worker thread (the
@@ -461,9 +466,10 @@ private slots:
         HomeFakeServer fake;
         QVERIFY(fake.listen());
         const EmbyServer server = saved(fake);
+        AppRouter router;
         HomePageHolder holder;
         holder.setSettings(false, false, 1.0);
-        holder.open(server);
+        QVERIFY(holder.open(*server.id(), QVariant(), &router));
         QTRY_VERIFY_WITH_TIMEOUT(fake.http.requestCount() == 6 && !holder.cubit()->isLoading(), 10000);
         HomeCubit *cubit = holder.cubit();
         const qint64 id = *server.id();
@@ -489,7 +495,7 @@ private slots:
 
         holder.onItemEffect(DeleteResumeItemEffect(id, item(QStringLiteral("e2"))));
         QVERIFY(cubit->state().resume.isEmpty());
-        holder.dispose();
+        holder.close();
     }
 
     // With the response cache off, hiding and moving libraries reaches the page at once without a
@@ -500,9 +506,10 @@ private slots:
         HomeFakeServer fake;
         QVERIFY(fake.listen());
         const EmbyServer server = saved(fake);
+        AppRouter router;
         HomePageHolder holder;
         holder.setSettings(true, false, 1.0);
-        holder.open(server);
+        QVERIFY(holder.open(*server.id(), QVariant(), &router));
         QTRY_VERIFY_WITH_TIMEOUT(fake.http.requestCount() == 6 && !holder.cubit()->isLoading(), 10000);
         auto latestRows = [&] {
             QStringList out;
@@ -535,7 +542,7 @@ private slots:
         QCOMPARE(latestRows(), (QStringList{"lib-movies", "lib-tv", "lib-live"}));
         QTest::qWait(100);
         QCOMPARE(fake.http.requestCount(), requestsBefore);
-        holder.dispose();
+        holder.close();
     }
 
     // The holder follows the application's holders: a confirmed played change, a refresh request
@@ -548,15 +555,15 @@ private slots:
                      FakeResponse::json(R"({"Played":true,"IsFavorite":false})"));
         const EmbyServer server = saved(fake);
         ItemCubit::setTraktHistoryUpdater([](EmbyServer, Item, bool) {});
-        ItemCubit items;
-        RefreshCubit refresh;
-        EmbyServerCubit servers;
+        ItemCubit &items = ItemCubit::instance();
+        RefreshCubit &refresh = *MyAppState::instance()->refreshCubit();
+        EmbyServerCubit &servers = EmbyServerCubit::instance();
         runVoid(servers.getServerList());
+        AppRouter router;
         HomePageHolder holder;
         holder.setSettings(false, false, 1.0);
         QSignalSpy scrolls(&holder, &HomePageHolder::scrollToTopRequested);
-        holder.attach(&items, &servers, &refresh, nullptr);
-        holder.open(server);
+        QVERIFY(holder.open(*server.id(), QVariant(), &router));
         QTRY_VERIFY_WITH_TIMEOUT(fake.http.requestCount() == 6 && !holder.cubit()->isLoading(), 10000);
 
         fake.resume = {{QStringLiteral("e2"), false}};
@@ -576,7 +583,7 @@ private slots:
         runVoid(servers.toggleLibraryVisible(listed, QStringLiteral("lib-tv")));
         QVERIFY(findView(holder.cubit()->state(), "lib-tv")->isHidden);
 
-        holder.dispose();
+        holder.close();
         refresh.refresh(QStringLiteral("/"));
         QCOMPARE(scrolls.size(), 1);
         ItemCubit::setTraktHistoryUpdater({});
@@ -593,8 +600,7 @@ private slots:
         AppRouter router;
         HomePageHolder holder;
         holder.setSettings(false, false, 1.0);
-        holder.attach(nullptr, nullptr, nullptr, &router);
-        holder.open(server);
+        QVERIFY(holder.open(*server.id(), QVariant(), &router));
         QTRY_VERIFY_WITH_TIMEOUT(fake.http.requestCount() == 7 && !holder.cubit()->isLoading(), 10000);
 
         const QVariantMap series{{QStringLiteral("Id"), QStringLiteral("s1")}, {QStringLiteral("Name"), QStringLiteral("Show")}, {QStringLiteral("Type"), QStringLiteral("Series")}};
@@ -606,7 +612,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(fake.countTo(QStringLiteral("/Users/u-carol/Items/Resume")), 2, 10000);
         QTest::qWait(200);
         QCOMPARE(fake.http.requestCount(), 9);
-        holder.dispose();
+        holder.close();
     }
 
     void serverListFilter()

@@ -299,7 +299,7 @@ private slots:
         _library.delayBySort["CommunityRating,SortName"] = 400;
         list->setSort(SortBy::communityRating, SortOrder::descending);
         list->setSort(SortBy::productionYear, SortOrder::ascending);
-        QTRY_COMPARE(list->controller()->status(), PagedListController::RefreshSuccess);
+        QTRY_COMPARE(list->controller()->kind(), PagedListController::Kind::refreshSuccess);
         QTRY_VERIFY(!requestsTo("/Items").isEmpty());
         // Wait until the late answer has come too.
         QTest::qWait(600);
@@ -321,10 +321,10 @@ private slots:
         _library.failBySort << "CommunityRating,SortName";
         list->setSort(SortBy::communityRating, SortOrder::descending);
         list->setSort(SortBy::runtime, SortOrder::descending);
-        QTRY_COMPARE(list->controller()->status(), PagedListController::RefreshSuccess);
+        QTRY_COMPARE(list->controller()->kind(), PagedListController::Kind::refreshSuccess);
         QTest::qWait(500);
         QCOMPARE(reported, 0);
-        QCOMPARE(list->controller()->status(), PagedListController::RefreshSuccess);
+        QCOMPARE(list->controller()->kind(), PagedListController::Kind::refreshSuccess);
         QVERIFY(idsOf(*list).first().startsWith("Runtime,SortName/"));
     }
 
@@ -340,13 +340,13 @@ private slots:
         _library.delayByFilters["IsPlayed"] = 0;
         list->setFilter(filter);
         QCoro::waitFor(std::move(more));
-        QTRY_COMPARE(list->controller()->status(), PagedListController::RefreshSuccess);
+        QTRY_COMPARE(list->controller()->kind(), PagedListController::Kind::refreshSuccess);
         QTest::qWait(600);
         const QStringList ids = idsOf(*list);
         QCOMPARE(ids.size(), 60);
         for (const QString &id : ids)
             QVERIFY2(id.contains("/IsPlayed:"), qPrintable(id));
-        QCOMPARE(list->controller()->status(), PagedListController::RefreshSuccess);
+        QCOMPARE(list->controller()->kind(), PagedListController::Kind::refreshSuccess);
     }
 
     // ---- paging at a page boundary
@@ -384,10 +384,10 @@ private slots:
         _library.delayBySort["DateCreated,SortName"] = 300;
         auto starting = second->start();
         QTRY_COMPARE(second->list()->state().items().size(), 60);   // from the cache
-        QCOMPARE(second->controller()->status(), PagedListController::Refreshing);
+        QCOMPARE(second->controller()->kind(), PagedListController::Kind::refreshing);
         QCoro::waitFor(std::move(starting));
         QCOMPARE(fullPage.size(), 0);
-        QCOMPARE(second->controller()->status(), PagedListController::RefreshSuccess);
+        QCOMPARE(second->controller()->kind(), PagedListController::Kind::refreshSuccess);
     }
 
     // ---- item changes

@@ -1,22 +1,20 @@
 #pragma once
-// The load state of a page, the one set of values every page holder shows as `status` and every
-// page's scaffold reads:
+// The load state of a page or a list, the one set of values every page holder and every paged
+// list's controller show as `status`, and every page's scaffold reads:
 //
 //     Idle      nothing to show yet (not opened, or the cache is still being read)
-//     Loading   the page waits for the network: the loading indicator
-//     Success   the page's content
+//     Loading   the page or list waits for the network: the loading indicator
+//     Success   the content
 //     Failure   the error view with its retry
 //
-// QML:  holder.status === LoadStatus.Success
+// QML:  holder.status === LoadStatus.Success   (registered for QML in pages/shell_qml.h)
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 #include <variant>
 
 namespace LoadStatus {
 Q_NAMESPACE
-QML_ELEMENT
 
 enum Status { Idle,
               Loading,
