@@ -2,6 +2,7 @@
 #include "mpvproperties.h"
 
 #include "mpvlogredaction.h"
+#include "objectguard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMetaType>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -252,7 +252,7 @@ int Mpv::pendingShutdowns()
 void Mpv::whenShutdownsEnd(QObject *context, std::function<void()> done)
 {
     // The guard is made here, on the context's thread, and read there only.
-    Shutdowns::instance().whenNoneRunning([guard = QPointer<QObject>(context), done = std::move(done)] {
+    Shutdowns::instance().whenNoneRunning([guard = ObjectGuard<QObject>(context), done = std::move(done)] {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [guard, done] {
@@ -583,7 +583,7 @@ void Mpv::onMpvEvents()
     // A handler may delete this object (the session ends on an end of file): keep the handle
     // alive for the hook answer and stop as soon as the object is gone.
     std::shared_ptr<mpv_handle> handle = _handle;
-    QPointer<Mpv> guard(this);
+    const ObjectGuard<Mpv> guard(this);
     // The copy must not be the last owner on the GUI thread: destroying the core waits for it.
     const auto release = qScopeGuard([&handle, &guard] {
         if (!guard && handle)

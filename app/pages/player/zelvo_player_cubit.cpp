@@ -1,4 +1,5 @@
 #include "pages/player/zelvo_player_cubit.h"
+#include "pages/player/player_choice.h"
 #include "mpvproperties.h"
 #include "common/state/holder_guard.h"
 #include "episodecursor.h"
@@ -12,7 +13,6 @@
 #include "common/state/emby_server_cubit.h"
 #include "s.h"
 #include "utils/date_time.h"
-#include "models/extension_choice.h"
 
 #include <QUrl>
 
@@ -405,8 +405,10 @@ QCoro::Task<void> ZelvoPlayerCubit::play(Item item, PlayOptions options)
         }
     }
     _update([&](ZelvoPlayerState &s) { s.playbackInfo = info; });
+    const AppConfigCubit *settings = AppConfigCubit::instance();
     const std::optional<MediaSource> source =
-        _findBestSource(info.mediaSources, options.sourceId, options.sourceIndex, options.sourceName);
+        player_choice::_findBestSource(info.mediaSources, options.sourceId, options.sourceIndex, options.sourceName,
+                                       settings ? settings->state().preferredVersion : QString());
     if (!source) {
         _showToast(QStringLiteral("source is empty"));
         exit();
@@ -463,11 +465,6 @@ void ZelvoPlayerCubit::_onLoadingChanged(const QString &value)
 
 // ---- tracks
 
-bool ZelvoPlayerCubit::isRealTrack(const Track &track)
-{
-    return !(track.id == -1 && !track.mediaStream && !track.externalFilename);
-}
-
 bool ZelvoPlayerCubit::_updateTracks(const QString &text)
 {
     const std::optional<QList<MpvTrack>> list = parseTrackList(text, kTrackListRules);
@@ -514,53 +511,15 @@ bool ZelvoPlayerCubit::_updateTracks(const QString &text)
     return !list->isEmpty();
 }
 
-std::optional<Track> ZelvoPlayerCubit::_findBestTrack(const QList<Track> &tracks, std::optional<qint64> position,
-                                                      const std::optional<QString> &language,
-                                                      StreamLanguage preference)
-{
-    if (position && *position == -1)
-        return std::nullopt;
-    const bool inside = position && *position >= 0 && *position < tracks.size();
-    if (inside && language && tracks.at(*position).lang == *language)
-        return tracks.at(*position);
-    if (language) {
-        for (const Track &track : tracks)
-            if (track.lang == *language)
-                return track;
-    }
-    if (inside)
-        return tracks.at(*position);
-    if (preference == StreamLanguage::off)
-        return std::nullopt;
-    if (preference != StreamLanguage::def) {
-        // The same language rules as the detail page, over the server streams of the tracks.
-        QList<MediaStream> streams;
-        for (const Track &track : tracks)
-            if (track.mediaStream)
-                streams.append(*track.mediaStream);
-        if (const std::optional<MediaStream> preferred = getPreferredStream(streams, preference)) {
-            for (const Track &track : tracks)
-                if (track.mediaStream && *track.mediaStream == *preferred)
-                    return track;
-        }
-    }
-    for (const Track &track : tracks)
-        if (track.mediaStream && track.mediaStream->isDefault.value_or(false))
-            return track;
-    if (tracks.isEmpty())
-        return std::nullopt;
-    return tracks.first();
-}
-
 void ZelvoPlayerCubit::_initSelectedTracks()
 {
     QList<Track> audio;
     for (const Track &t : state().audioTracks)
-        if (isRealTrack(t))
+        if (player_choice::isRealTrack(t))
             audio.append(t);
     QList<Track> subtitles;
     for (const Track &t : state().subtitleTracks)
-        if (isRealTrack(t))
+        if (player_choice::isRealTrack(t))
             subtitles.append(t);
     const AppConfigCubit *settings = AppConfigCubit::instance();
     const AppConfig config = settings ? settings->state() : AppConfig();
@@ -568,11 +527,11 @@ void ZelvoPlayerCubit::_initSelectedTracks()
     Track none;
     none.id = -1;
     none.type = QStringLiteral("audio");
-    const std::optional<Track> audioChoice = _findBestTrack(audio, _audioIndex, _audioLang, config.audioLanguage);
+    const std::optional<Track> audioChoice = player_choice::_findBestTrack(audio, _audioIndex, _audioLang, config.audioLanguage);
     setAudioTrack(audioChoice.value_or(none));
     none.type = QStringLiteral("sub");
     const std::optional<Track> subtitleChoice =
-        _findBestTrack(subtitles, _subtitleIndex, _subtitleLang, config.subtitleLanguage);
+        player_choice::_findBestTrack(subtitles, _subtitleIndex, _subtitleLang, config.subtitleLanguage);
     setSubtitleTrack(subtitleChoice.value_or(none));
 
     for (const Track &entry : state().subtitleTracks) {
@@ -594,7 +553,7 @@ void ZelvoPlayerCubit::setAudioTrack(const Track &track)
 {
     if (isClosed())
         return;
-    if (!isRealTrack(track))
+    if (!player_choice::isRealTrack(track))
         _setProperty(mpvName(MpvProp::Aid), QStringLiteral("no"));
     else if (track.id != -1)
         _setProperty(mpvName(MpvProp::Aid), QString::number(track.id));
@@ -604,7 +563,7 @@ void ZelvoPlayerCubit::setSubtitleTrack(const Track &track)
 {
     if (isClosed())
         return;
-    if (!isRealTrack(track))
+    if (!player_choice::isRealTrack(track))
         _setProperty(mpvName(MpvProp::Sid), QStringLiteral("no"));
     else if (track.id != -1)
         _setProperty(mpvName(MpvProp::Sid), QString::number(track.id));
@@ -612,7 +571,7 @@ void ZelvoPlayerCubit::setSubtitleTrack(const Track &track)
 
 void ZelvoPlayerCubit::_rememberTracks()
 {
-    const auto hasReal = [](const QList<Track> &tracks) { return std::any_of(tracks.cbegin(), tracks.cend(), isRealTrack); };
+    const auto hasReal = [](const QList<Track> &tracks) { return std::any_of(tracks.cbegin(), tracks.cend(), player_choice::isRealTrack); };
     if (!hasReal(state().audioTracks) && !hasReal(state().subtitleTracks))
         return;
     _audioIndex.reset();
@@ -625,7 +584,7 @@ void ZelvoPlayerCubit::_rememberTracks()
         for (const Track &track : tracks) {
             if (!track.selected)
                 continue;
-            if (!isRealTrack(track)) {
+            if (!player_choice::isRealTrack(track)) {
                 index = -1;
             } else {
                 lang = track.lang;
@@ -979,32 +938,6 @@ QCoro::Task<void> ZelvoPlayerCubit::_report(EmbyServer server, PlaybackBody body
         co_await std::move(reloading);
     } catch (...) {
     }
-}
-
-std::optional<MediaSource> ZelvoPlayerCubit::_findBestSource(const QList<MediaSource> &sources,
-                                                             const std::optional<QString> &sourceId,
-                                                             std::optional<qint64> position,
-                                                             const std::optional<QString> &sourceName)
-{
-    if (sources.isEmpty())
-        return std::nullopt;
-    if (sourceId) {
-        for (const MediaSource &source : sources)
-            if (source.id == *sourceId)
-                return source;
-    }
-    if (sourceName) {
-        for (const MediaSource &source : sources)
-            if (source.name == *sourceName)
-                return source;
-    }
-    if (position && *position >= 0 && *position < sources.size())
-        return sources.at(*position);
-    const AppConfigCubit *settings = AppConfigCubit::instance();
-    if (const std::optional<MediaSource> preferred =
-            getPreferredVersion(sources, settings ? settings->state().preferredVersion : QString()))
-        return preferred;
-    return sources.first();
 }
 
 QList<Track> ZelvoPlayerCubit::_applyTrackMediaStream(const QString &type, const QList<Track> &tracks,

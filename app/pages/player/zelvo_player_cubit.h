@@ -123,14 +123,6 @@ public:
     // Runs one mpv command on the engine (the statistics overlay of the controls).
     void command(const QStringList &arguments);
 
-    // The source to play, the first rule that yields one: the source with `sourceId`, the first
-    // with the name `sourceName`, the one at `position` (when inside the list), the preferred
-    // version of the setting preferredVersion, the first source. None for an empty list.
-    static std::optional<MediaSource> _findBestSource(const QList<MediaSource> &sources,
-                                                      const std::optional<QString> &sourceId,
-                                                      std::optional<qint64> position,
-                                                      const std::optional<QString> &sourceName);
-
     // A copy of `tracks` (mpv's tracks of `type`, in mpv's order) with the server's `streams` of
     // the same kind (in the source's order) attached: the embedded ones in order when mpv reports
     // as many embedded tracks as the server lists, the external ones to the track loaded from the
@@ -138,14 +130,6 @@ public:
     // its own (id -1) at the end. Streams that do not say whether they are external take no part.
     QList<Track> _applyTrackMediaStream(const QString &type, const QList<Track> &tracks,
                                         const QList<MediaStream> &streams, bool addMissing) const;
-
-    // The track to start with: the user's remembered choice (position -1: none; position and
-    // language; language; position), else the preference (`off`: none; a language: the stream
-    // the language rules pick), else the server's default stream, else the first track.
-    static std::optional<Track> _findBestTrack(const QList<Track> &tracks, std::optional<qint64> position,
-                                               const std::optional<QString> &language, StreamLanguage preference);
-    // A real track: anything but the "none" entry.
-    static bool isRealTrack(const Track &track);
 
     // The report body from the current state (`position`: else the state's `pos`).
     PlaybackBody _buildBody(std::optional<EventName> event, std::optional<Duration> position = std::nullopt) const;

@@ -1,17 +1,20 @@
-// The in-app player's own choices: which media source it plays (by id, name, position, the
-// preferred version, else the first) and which server stream each of mpv's tracks stands for
-// (embedded ones by order when the counts match, external ones by address, missing ones added
-// only when asked).
+// The in-app player's own choices: which media source it plays and which track a file starts with
+// (the table of choice cases both players are checked against, with the in-app player's
+// expectations), which entries are real tracks, and which server stream each of mpv's tracks
+// stands for (embedded ones by order when the counts match, external ones by address, missing ones
+// added only when asked).
 
 #include <QTest>
 
+#include "choice_cases.h"
 #include "server_test_support.h"
 #include "common/global/app_config_cubit.h"
+#include "pages/player/player_choice.h"
 #include "pages/player/zelvo_player_cubit.h"
+#include "utils/enum_names.h"
 
 using namespace server_test;
 
-Q_DECLARE_METATYPE(QList<MediaSource>)
 Q_DECLARE_METATYPE(QList<MediaStream>)
 Q_DECLARE_METATYPE(QList<Track>)
 
@@ -20,12 +23,60 @@ namespace {
 const QString kBase = QStringLiteral("http://127.0.0.1:9");
 const QString kRouting = QStringLiteral("http://10.1.1.1:8096");
 
-MediaSource source(const QString &id, const QString &name)
+// The table's rows as the in-app player's records.
+MediaSource toSource(const choice_cases::Source &row)
 {
     MediaSource s;
-    s.id = id;
-    s.name = name;
+    s.id = row.id;
+    s.name = row.name;
+    s.bitrate = row.bitrate;
+    if (!row.videoRange.isEmpty() || row.frameRate > 0) {
+        MediaStream video;
+        video.type = QStringLiteral("Video");
+        video.videoRange = row.videoRange;
+        if (row.frameRate > 0)
+            video.averageFrameRate = row.frameRate;
+        s.mediaStreams.append(video);
+    }
     return s;
+}
+
+MediaStream toStream(const choice_cases::Stream &row)
+{
+    MediaStream s;
+    s.index = row.index;
+    s.type = row.type;
+    s.language = row.language;
+    s.displayLanguage = row.displayLanguage;
+    s.isDefault = row.isDefault;
+    s.isExternal = row.external;
+    s.deliveryUrl = row.deliveryUrl;
+    return s;
+}
+
+Track toTrack(const choice_cases::Track &row, const QList<choice_cases::Stream> &streams)
+{
+    Track t;
+    t.id = row.id;
+    t.type = row.type;
+    t.lang = row.lang;
+    t.external = row.external;
+    t.externalFilename = row.file;
+    if (row.stream)
+        t.mediaStream = toStream(streams.at(*row.stream));
+    return t;
+}
+
+// Every field the choice may read, to tell the chosen track from the others.
+QString describeChoice(const std::optional<Track> &t)
+{
+    if (!t)
+        return QStringLiteral("none");
+    const auto text = [](const std::optional<QString> &v) { return v.value_or(QStringLiteral("-")); };
+    return QStringLiteral("%1 %2 lang=%3 %4 file=%5 stream=%6")
+        .arg(t->id)
+        .arg(text(t->type), text(t->lang), t->external ? "external" : "embedded", text(t->externalFilename),
+             t->mediaStream ? QString::number(t->mediaStream->index.value_or(-1)) : QStringLiteral("-"));
 }
 
 // A stream told apart by its server index; `external`: none, false or true; `delivery`: its path.
@@ -81,11 +132,6 @@ class TestPlayerChoice : public QObject
     Environment _env;
     EmbyServer _emby;
 
-    void setPreferred(const QString &rules)
-    {
-        QCoro::waitFor(AppConfigCubit::instance()->update({.preferredVersion = rules}));
-    }
-
 private slots:
     void initTestCase()
     {
@@ -95,73 +141,50 @@ private slots:
         _emby = addServer(server(kBase));
     }
 
+    // The table of choice cases, with the in-app player's expectations.
     void findBestSource_data()
     {
-        QTest::addColumn<QList<MediaSource>>("sources");
-        QTest::addColumn<QString>("id");          // "" none
-        QTest::addColumn<int>("position");        // -100 none
-        QTest::addColumn<QString>("name");        // "" none
-        QTest::addColumn<QString>("preferred");   // the setting preferredVersion
-        QTest::addColumn<QString>("expected");    // the id chosen, "" none
-
-        const QList<MediaSource> three{source("a", "1080p"), source("b", "4K HDR"), source("c", "720p")};
-        // Standard cases.
-        QTest::newRow("by id") << three << "b" << 2 << "720p"
-                               << ""
-                               << "b";
-        QTest::newRow("by name") << three << "" << 0 << "720p"
-                                 << ""
-                                 << "c";
-        QTest::newRow("by position") << three << "" << 2 << ""
-                                     << ""
-                                     << "c";
-        QTest::newRow("preferred version") << three << "" << -100 << ""
-                                           << "4K"
-                                           << "b";
-        QTest::newRow("first") << three << "" << -100 << ""
-                               << ""
-                               << "a";
-        // Fall-backs, in order.
-        QTest::newRow("unknown id: the name") << three << "zz" << 0 << "720p"
-                                              << "4K"
-                                              << "c";
-        QTest::newRow("unknown id and name: the position") << three << "zz" << 2 << "none"
-                                                           << "4K"
-                                                           << "c";
-        QTest::newRow("position beyond the end: the preferred version")
-            << three << "zz" << 3 << "none"
-            << "4K"
-            << "b";
-        QTest::newRow("negative position ignored") << three << "" << -1 << ""
-                                                   << ""
-                                                   << "a";
-        QTest::newRow("preferred rule that matches nothing: the first") << three << "" << 7 << ""
-                                                                        << "8K"
-                                                                        << "a";
-        // Edge cases.
-        QTest::newRow("empty list: none") << QList<MediaSource>{} << "a" << 0 << "1080p"
-                                          << "4K"
-                                          << "";
-        QTest::newRow("two with the name: the first of them")
-            << QList<MediaSource>{source("x", "Same"), source("y", "Same")} << "" << 1 << "Same"
-            << ""
-            << "x";
+        choice_cases::addRows(choice_cases::table().sources);
     }
-
     void findBestSource()
     {
-        QFETCH(QList<MediaSource>, sources);
-        QFETCH(QString, id);
-        QFETCH(int, position);
-        QFETCH(QString, name);
-        QFETCH(QString, preferred);
-        QFETCH(QString, expected);
-        setPreferred(preferred);
-        const std::optional<MediaSource> chosen = ZelvoPlayerCubit::_findBestSource(
-            sources, id.isEmpty() ? std::nullopt : std::optional<QString>(id),
-            position == -100 ? std::nullopt : std::optional<qint64>(position),
-            name.isEmpty() ? std::nullopt : std::optional<QString>(name));
-        QCOMPARE(chosen ? chosen->id : QString(), expected);
+        QFETCH(int, row);
+        const choice_cases::SourceCase &c = choice_cases::table().sources.at(row);
+        QList<MediaSource> sources;
+        for (const choice_cases::Source &s : c.sources)
+            sources.append(toSource(s));
+        const std::optional<MediaSource> chosen =
+            player_choice::_findBestSource(sources, c.id, c.position, c.sourceName, c.rules);
+        QCOMPARE(chosen ? chosen->id : QStringLiteral("none"), c.expected(choice_cases::Player::inApp).value_or(QStringLiteral("none")));
+    }
+
+    void findBestTrack_data()
+    {
+        choice_cases::addRows(choice_cases::table().tracks);
+    }
+    void findBestTrack()
+    {
+        QFETCH(int, row);
+        const choice_cases::TrackCase &c = choice_cases::table().tracks.at(row);
+        QList<Track> tracks;
+        for (const choice_cases::Track &t : c.tracks)
+            tracks.append(toTrack(t, c.streams));
+        const std::optional<StreamLanguage> preference = enumFromName<StreamLanguage>(c.preference);
+        QVERIFY2(preference, qPrintable(c.preference));
+        const std::optional<Track> chosen = player_choice::_findBestTrack(tracks, c.position, c.language, *preference);
+        const std::optional<int> expected = c.expected(choice_cases::Player::inApp);
+        QCOMPARE(describeChoice(chosen), describeChoice(expected ? std::optional<Track>(tracks.at(*expected)) : std::nullopt));
+    }
+
+    void isRealTrack_data()
+    {
+        choice_cases::addRows(choice_cases::table().realTracks);
+    }
+    void isRealTrack()
+    {
+        QFETCH(int, row);
+        const choice_cases::RealTrackCase &c = choice_cases::table().realTracks.at(row);
+        QCOMPARE(player_choice::isRealTrack(toTrack(c.track, c.streams)), c.real);
     }
 
     void applyTrackMediaStream_data()

@@ -780,6 +780,24 @@ private slots:
         QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.lastVolume = 100})));
     }
 
+    // Without a source asked for, the user's version rules (the setting preferredVersion) choose
+    // the source the session loads.
+    void preferredVersionSetting()
+    {
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.preferredVersion = QStringLiteral("720")})));
+        PlaybackData data{item("i1")};
+        const QJsonObject info =
+            playbackInfoJson(currentSession(), QJsonArray{mediaSourceJson("src-1", "1080p"), mediaSourceJson("src-2", "720p")});
+        data.playbackInfo = PlaybackInfo::fromJson(json::parse(QJsonDocument(info).toJson(QJsonDocument::Compact)));
+        auto s = start(data);
+        // The choice is made as the play starts; the next cases play without rules.
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.preferredVersion = QString()})));
+        QCOMPARE(s->cubit->state().mediaSource->id, QStringLiteral("src-2"));
+        const QList<QStringList> loads = s->player.commandsNamed("loadfile");
+        QCOMPARE(loads.size(), 1);
+        QVERIFY2(loads[0][1].contains("mediaSourceId=src-2"), qPrintable(loads[0][1]));
+    }
+
     // A failed information request and an address that is not http(s) both end the session.
     void failedStart()
     {
