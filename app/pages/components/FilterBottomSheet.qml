@@ -6,7 +6,7 @@ import ZelvoApp
 // The filter sheet of a library list, as a dialog over the screen (a click outside closes it): play
 // state, favourites only, genres, tags, years, studios and official ratings. It starts from the
 // values it is given and keeps its own copy; every single change updates the sheet and reports all
-// seven values at once through `filterPicked` (the map of ViewControllerRules.filter), so the list
+// seven values at once through `filterPicked` (a libraryFilter), so the list
 // reloads while the sheet stays open. Sections with switches show only when switched on; list
 // sections only when the filter values hold an entry. Filter values that change while it is open
 // are taken over after the current frame.
@@ -28,7 +28,7 @@ FluPopup {
     property bool showTags: true
     property bool showStudios: true
 
-    signal filterPicked(var filter)
+    signal filterPicked(libraryFilter filter)
 
     // The sheet's own values.
     property string _playState: "all"
@@ -39,8 +39,8 @@ FluPopup {
     property var _studios: []
     property var _officialRatings: []
     property var _values: null
-    readonly property var current: ViewControllerRules.filter(_playState, _isFavorite, _genres, _tags, _years,
-                                                               _studios, _officialRatings)
+    readonly property libraryFilter current: ViewControllerRules.filter(_playState, _isFavorite, _genres, _tags,
+                                                                         _years, _studios, _officialRatings)
     readonly property bool active: ViewControllerRules.isFilterActive(current)
 
     function _list(name) {

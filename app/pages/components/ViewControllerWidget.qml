@@ -12,7 +12,7 @@ import ZelvoApp
 Item {
     id: bar
 
-    // function(sortBy, sortOrder); function(filter) (the map of ViewControllerRules.filter);
+    // function(sortBy, sortOrder); function(filter) (a libraryFilter);
     // function(); function(). Null: the element is not shown.
     property var sortAction: null
     property var filterAction: null
@@ -42,7 +42,7 @@ Item {
     // The bar's own sort and filter.
     property string _sortBy: ""
     property string _sortOrder: "ascending"
-    property var _filter: ViewControllerRules.clearedFilter()
+    property libraryFilter _filter: ViewControllerRules.clearedFilter()
     readonly property bool filterActive: ViewControllerRules.isFilterActive(_filter)
     readonly property var sheet: _sheet
     property var _sheet: null

@@ -9,13 +9,6 @@
 
 namespace {
 
-const QStringList &listKeys()
-{
-    static const QStringList keys{QStringLiteral("genres"), QStringLiteral("tags"), QStringLiteral("years"),
-                                  QStringLiteral("studios"), QStringLiteral("officialRatings")};
-    return keys;
-}
-
 bool sameEntry(const QVariant &a, const QVariant &b)
 {
     return NameIdEntry::from(a) == NameIdEntry::from(b);
@@ -71,33 +64,30 @@ SortPick ViewControllerRules::pickSort(const QString &currentKey, const QString 
     return {.sortBy = pickedKey, .sortOrder = order};
 }
 
-bool ViewControllerRules::isFilterActive(const QVariantMap &filter)
+bool ViewControllerRules::isFilterActive(const LibraryFilter &filter)
 {
-    const QString playState = filter.value(QStringLiteral("playState")).toString();
-    if (!playState.isEmpty() && playState != enumName(ViewFilterPlayState::all))
+    if (!filter.playState.isEmpty() && filter.playState != enumName(ViewFilterPlayState::all))
         return true;
-    if (filter.value(QStringLiteral("favoritesOnly")).toBool())
-        return true;
-    return std::any_of(listKeys().begin(), listKeys().end(),
-                       [&filter](const QString &key) { return !NameIdEntry::listFrom(filter.value(key)).isEmpty(); });
+    return filter.favoritesOnly || !filter.genres.isEmpty() || !filter.tags.isEmpty() || !filter.years.isEmpty()
+        || !filter.studios.isEmpty() || !filter.officialRatings.isEmpty();
 }
 
-QVariantMap ViewControllerRules::clearedFilter()
+LibraryFilter ViewControllerRules::clearedFilter()
 {
-    return filter(enumName(ViewFilterPlayState::all), false, {}, {}, {}, {}, {});
+    return {};
 }
 
-QVariantMap ViewControllerRules::filter(const QString &playState, bool favoritesOnly, const QVariantList &genres,
-                                        const QVariantList &tags, const QVariantList &years,
-                                        const QVariantList &studios, const QVariantList &officialRatings)
+LibraryFilter ViewControllerRules::filter(const QString &playState, bool favoritesOnly, const QVariantList &genres,
+                                          const QVariantList &tags, const QVariantList &years,
+                                          const QVariantList &studios, const QVariantList &officialRatings)
 {
-    return {{QStringLiteral("playState"), playState.isEmpty() ? enumName(ViewFilterPlayState::all) : playState},
-            {QStringLiteral("favoritesOnly"), favoritesOnly},
-            {QStringLiteral("genres"), genres},
-            {QStringLiteral("tags"), tags},
-            {QStringLiteral("years"), years},
-            {QStringLiteral("studios"), studios},
-            {QStringLiteral("officialRatings"), officialRatings}};
+    return {.playState = playState.isEmpty() ? enumName(ViewFilterPlayState::all) : playState,
+            .favoritesOnly = favoritesOnly,
+            .genres = NameIdEntry::listFrom(genres),
+            .tags = NameIdEntry::listFrom(tags),
+            .years = NameIdEntry::listFrom(years),
+            .studios = NameIdEntry::listFrom(studios),
+            .officialRatings = NameIdEntry::listFrom(officialRatings)};
 }
 
 bool ViewControllerRules::isSelected(const QVariantList &selection, const QVariant &entry)

@@ -3,17 +3,15 @@
 // sheet and the multiple selector, on the forms the list holders hand to QML:
 //   sort keys and orders by value name ("sortName", "ascending"), play states by value name
 //   ("all", "isPlayed", ...), filter entries as NameIdEntry records (or JS objects with "id" and
-//   "name"), and a filter as the map
-//   {"playState", "favoritesOnly", "genres", "tags", "years", "studios", "officialRatings"}
-//   (what ViewListHolder::setFilterMap takes).
+//   "name"), and a filter as a LibraryFilter record (what ViewListHolder::setLibraryFilter takes).
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include "pages/components/library_filter.h"
 #include "pages/components/name_id_entry.h"
 
 // A sort of the library: key and order by value name.
@@ -54,13 +52,13 @@ public:
 
     // A filter narrows the list: a play state other than all, favourites only, or an entry in any
     // list (an entry missing from the offered values counts too).
-    Q_INVOKABLE static bool isFilterActive(const QVariantMap &filter);
+    Q_INVOKABLE static bool isFilterActive(const LibraryFilter &filter);
     // Play state all, favourites off, every list empty.
-    Q_INVOKABLE static QVariantMap clearedFilter();
-    // The seven values as one filter map (absent lists as empty ones).
-    Q_INVOKABLE static QVariantMap filter(const QString &playState, bool favoritesOnly, const QVariantList &genres,
-                                          const QVariantList &tags, const QVariantList &years,
-                                          const QVariantList &studios, const QVariantList &officialRatings);
+    Q_INVOKABLE static LibraryFilter clearedFilter();
+    // The seven values as one filter (an empty play state as all, absent lists as empty ones).
+    Q_INVOKABLE static LibraryFilter filter(const QString &playState, bool favoritesOnly, const QVariantList &genres,
+                                            const QVariantList &tags, const QVariantList &years,
+                                            const QVariantList &studios, const QVariantList &officialRatings);
 
     // Whether `selection` holds an entry with the id and name of `entry`.
     Q_INVOKABLE static bool isSelected(const QVariantList &selection, const QVariant &entry);

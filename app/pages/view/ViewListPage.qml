@@ -32,13 +32,13 @@ Item {
         sortBy: page.holder ? page.holder.sortBy : ""
         sortOrder: page.holder ? page.holder.sortOrder : "descending"
         newKeyOrder: page.holder ? page.holder.newKeyOrder : "descending"
-        playState: page.holder ? page.holder.filter.playState : "all" // qmllint disable type
-        isFavorite: page.holder ? page.holder.filter.favoritesOnly : false // qmllint disable type
-        genres: page.holder ? page.holder.filter.genres : [] // qmllint disable type
-        tags: page.holder ? page.holder.filter.tags : [] // qmllint disable type
-        years: page.holder ? page.holder.filter.years : [] // qmllint disable type
-        studios: page.holder ? page.holder.filter.studios : [] // qmllint disable type
-        officialRatings: page.holder ? page.holder.filter.officialRatings : [] // qmllint disable type
+        playState: page.holder ? page.holder.filter.playState : "all"
+        isFavorite: page.holder ? page.holder.filter.favoritesOnly : false
+        genres: page.holder ? page.holder.filter.genres : []
+        tags: page.holder ? page.holder.filter.tags : []
+        years: page.holder ? page.holder.filter.years : []
+        studios: page.holder ? page.holder.filter.studios : []
+        officialRatings: page.holder ? page.holder.filter.officialRatings : []
         showFavorites: page.holder ? page.holder.offersFavoriteSection : false
         showGenres: page.holder ? page.holder.offersGenreSection : false
         showTags: page.holder ? page.holder.offersTagSection : false
@@ -47,7 +47,7 @@ Item {
         sortAction: page.holder && page.holder.showSort
                     ? function(sortBy, sortOrder) { page.holder.setSortByName(sortBy, sortOrder) } : null
         filterAction: page.holder && page.holder.showFilter
-                      ? function(filter) { page.holder.setFilterMap(filter) } : null
+                      ? function(filter) { page.holder.setLibraryFilter(filter) } : null
         coverTypeAction: page.holder && page.holder.showCoverType
                          ? function() { page.holder.toggleCoverType() } : null
         shuffleAction: page.canShuffle ? function() { page.shuffleRequested() } : null

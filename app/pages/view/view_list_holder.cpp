@@ -325,11 +325,11 @@ void ViewListHolder::setFilter(const ViewFilterData &filter)
     });
 }
 
-void ViewListHolder::setFilterMap(const QVariantMap &map)
+void ViewListHolder::setLibraryFilter(const LibraryFilter &picked)
 {
-    const auto items = [&map](const char *key) {
+    const auto items = [](const QList<NameIdEntry> &entries) {
         QList<Item> list;
-        for (const NameIdEntry &entry : NameIdEntry::listFrom(map.value(QString::fromLatin1(key)))) {
+        for (const NameIdEntry &entry : entries) {
             Item item;
             item.id = entry.id;
             item.name = entry.name;
@@ -338,14 +338,13 @@ void ViewListHolder::setFilterMap(const QVariantMap &map)
         return list;
     };
     ViewFilterData filter;
-    filter.playState = enumFromName<ViewFilterPlayState>(map.value(QStringLiteral("playState")).toString())
-                           .value_or(ViewFilterPlayState::all);
-    filter.isFavorite = map.value(QStringLiteral("favoritesOnly")).toBool();
-    filter.genres = items("genres");
-    filter.tags = items("tags");
-    filter.years = items("years");
-    filter.studios = items("studios");
-    filter.officialRatings = items("officialRatings");
+    filter.playState = enumFromName<ViewFilterPlayState>(picked.playState).value_or(ViewFilterPlayState::all);
+    filter.isFavorite = picked.favoritesOnly;
+    filter.genres = items(picked.genres);
+    filter.tags = items(picked.tags);
+    filter.years = items(picked.years);
+    filter.studios = items(picked.studios);
+    filter.officialRatings = items(picked.officialRatings);
     setFilter(filter);
 }
 
@@ -419,15 +418,14 @@ QStringList ViewListHolder::imagePriority() const
     return {QStringLiteral("primary"), QStringLiteral("backdrop"), QStringLiteral("thumb")};
 }
 
-QVariantMap ViewListHolder::filterMap() const
+LibraryFilter ViewListHolder::libraryFilter() const
 {
     const ViewFilterData &filter = _spec.userFilter;
-    return {{QStringLiteral("playState"), enumName(filter.playState)},
-            {QStringLiteral("favoritesOnly"), filter.isFavorite},
-            {QStringLiteral("genres"), QVariant::fromValue(ViewControllerFilterState::entries(filter.genres))},
-            {QStringLiteral("tags"), QVariant::fromValue(ViewControllerFilterState::entries(filter.tags))},
-            {QStringLiteral("years"), QVariant::fromValue(ViewControllerFilterState::entries(filter.years))},
-            {QStringLiteral("studios"), QVariant::fromValue(ViewControllerFilterState::entries(filter.studios))},
-            {QStringLiteral("officialRatings"),
-             QVariant::fromValue(ViewControllerFilterState::entries(filter.officialRatings))}};
+    return {.playState = enumName(filter.playState),
+            .favoritesOnly = filter.isFavorite,
+            .genres = ViewControllerFilterState::entries(filter.genres),
+            .tags = ViewControllerFilterState::entries(filter.tags),
+            .years = ViewControllerFilterState::entries(filter.years),
+            .studios = ViewControllerFilterState::entries(filter.studios),
+            .officialRatings = ViewControllerFilterState::entries(filter.officialRatings)};
 }

@@ -17,7 +17,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -28,6 +28,7 @@
 #include "common/state/paged_list_controller.h"
 #include "models/local/emby_server.h"
 #include "models/local/view_cover_type.h"
+#include "pages/components/library_filter.h"
 #include "pages/view/view_controller_filter_cubit.h"
 #include "pages/view/view_queries.h"
 
@@ -78,7 +79,7 @@ class ViewListHolder : public QObject
     Q_PROPERTY(bool offersGenreSection READ offersGenreSection CONSTANT)
     Q_PROPERTY(bool offersTagSection READ offersTagSection CONSTANT)
     Q_PROPERTY(bool offersStudioSection READ offersStudioSection CONSTANT)
-    Q_PROPERTY(QVariantMap filter READ filterMap NOTIFY choicesChanged)
+    Q_PROPERTY(LibraryFilter filter READ libraryFilter NOTIFY choicesChanged)
     Q_PROPERTY(QString newKeyOrder READ newKeyOrderName CONSTANT)
     Q_PROPERTY(QVariant serverId READ serverIdValue CONSTANT)
 
@@ -127,8 +128,8 @@ public:
     bool offersGenreSection() const { return view_queries::offersGenreSection(_spec); }
     bool offersTagSection() const { return view_queries::offersTagSection(_spec); }
     bool offersStudioSection() const { return view_queries::offersStudioSection(_spec); }
-    // The user's filter in the form setFilterMap takes.
-    QVariantMap filterMap() const;
+    // The user's filter as the bar and its sheet read it.
+    LibraryFilter libraryFilter() const;
     // The order a newly picked sort key starts with.
     QString newKeyOrderName() const { return enumName(view_queries::sortMenu(_spec).defaultOrder); }
     // The list's server id (a number), null without a stored server.
@@ -146,9 +147,8 @@ public:
     // The bar's choice by value names ("sortName", "descending"); unknown names change nothing.
     Q_INVOKABLE void setSortByName(const QString &sortBy, const QString &sortOrder);
     void setFilter(const ViewFilterData &filter);
-    // The sheet's choice: {"playState", "favoritesOnly", "genres", "tags", "years", "studios",
-    // "officialRatings"}, the lists of entries as {"id","name"}.
-    Q_INVOKABLE void setFilterMap(const QVariantMap &filter);
+    // The sheet's choice.
+    Q_INVOKABLE void setLibraryFilter(const LibraryFilter &filter);
     Q_INVOKABLE void toggleCoverType();
     // The error view's retry: a reload behind the full-page indicator.
     Q_INVOKABLE void retry() { _reload(true); }

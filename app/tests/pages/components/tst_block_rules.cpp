@@ -267,25 +267,31 @@ private slots:
 
     void filterActive_data()
     {
-        QTest::addColumn<QVariantMap>("filter");
+        QTest::addColumn<LibraryFilter>("filter");
         QTest::addColumn<bool>("active");
-        const QVariantMap cleared = ViewControllerRules::clearedFilter();
+        const LibraryFilter cleared = ViewControllerRules::clearedFilter();
         QTest::newRow("cleared") << cleared << false;
-        QVariantMap played = cleared;
-        played[QStringLiteral("playState")] = QStringLiteral("isPlayed");
+        LibraryFilter played = cleared;
+        played.playState = QStringLiteral("isPlayed");
         QTest::newRow("play state") << played << true;
-        QVariantMap favorites = cleared;
-        favorites[QStringLiteral("favoritesOnly")] = true;
+        LibraryFilter favorites = cleared;
+        favorites.favoritesOnly = true;
         QTest::newRow("favourites") << favorites << true;
-        for (const char *key : {"genres", "tags", "years", "studios", "officialRatings"}) {
-            QVariantMap one = cleared;
-            one[QString::fromLatin1(key)] = QVariantList{entry(QStringLiteral("x"), QStringLiteral("gone"))};
+        const QList<std::pair<const char *, QList<NameIdEntry> LibraryFilter::*>> lists{
+            {"genres", &LibraryFilter::genres},
+            {"tags", &LibraryFilter::tags},
+            {"years", &LibraryFilter::years},
+            {"studios", &LibraryFilter::studios},
+            {"officialRatings", &LibraryFilter::officialRatings}};
+        for (const auto &[key, list] : lists) {
+            LibraryFilter one = cleared;
+            one.*list = {NameIdEntry::from(entry(QStringLiteral("x"), QStringLiteral("gone")))};
             QTest::newRow(key) << one << true;
         }
     }
     void filterActive()
     {
-        QFETCH(QVariantMap, filter);
+        QFETCH(LibraryFilter, filter);
         QFETCH(bool, active);
         QCOMPARE(ViewControllerRules::isFilterActive(filter), active);
     }

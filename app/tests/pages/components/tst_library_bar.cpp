@@ -12,6 +12,7 @@
 #include "blocks_accessible.h"
 
 #include "models/remote/item_list.h"
+#include "pages/components/library_filter.h"
 #include "pages/view/view_controller_filter_cubit.h"
 
 #include <QJSEngine>
@@ -24,11 +25,16 @@ class ActionLog : public QObject
     Q_OBJECT
 public:
     QVariantList sorts;
-    QVariantList filters;
+    QList<LibraryFilter> filters;
     int shuffles = 0;
     int coverTypes = 0;
     Q_INVOKABLE void sort(const QString &key, const QString &order) { sorts << QStringList{key, order}; }
-    Q_INVOKABLE void filter(const QVariant &value) { filters << value.toMap(); }
+    // Anything but a filter record is logged as a filter no bar reports (an unknown play state).
+    Q_INVOKABLE void filter(const QVariant &value)
+    {
+        filters << (value.metaType() == QMetaType::fromType<LibraryFilter>() ? value.value<LibraryFilter>()
+                                                                             : LibraryFilter{.playState = QStringLiteral("?")});
+    }
     Q_INVOKABLE void shuffle() { ++shuffles; }
     Q_INVOKABLE void coverType() { ++coverTypes; }
     void clear()
@@ -67,12 +73,6 @@ NameIdEntry barEntry(const QString &id, const QString &name)
     return {.id = id, .name = name};
 }
 
-// The entries of a list of the reported filter.
-QList<NameIdEntry> picked(const QVariantMap &filter, const char *list)
-{
-    return NameIdEntry::listFrom(filter.value(QString::fromLatin1(list)));
-}
-
 }   // namespace
 
 class TestLibraryBar : public QObject
@@ -109,7 +109,10 @@ class TestLibraryBar : public QObject
         return item && item->isVisible();
     }
     QObject *sheet(QQuickItem *bar) const { return bar->property("sheet").value<QObject *>(); }
-    QVariantMap lastFilter() const { return _log.filters.isEmpty() ? QVariantMap() : _log.filters.last().toMap(); }
+    LibraryFilter lastFilter() const
+    {
+        return _log.filters.isEmpty() ? LibraryFilter{.playState = QStringLiteral("?")} : _log.filters.last();
+    }
     // The visible button showing `text` (an entry of an open drop-down list).
     static QQuickItem *buttonWithText(QQuickItem *root, const QString &text)
     {
@@ -223,16 +226,16 @@ private slots:
         // Favourites: one report, Clear Filters at once.
         _h.click(_h.find(QStringLiteral("favoritesBox")));
         QCOMPARE(_log.filters.size(), 1);
-        QCOMPARE(lastFilter().value(QStringLiteral("favoritesOnly")).toBool(), true);
-        QCOMPARE(lastFilter().value(QStringLiteral("playState")).toString(), QStringLiteral("all"));
+        QCOMPARE(lastFilter().favoritesOnly, true);
+        QCOMPARE(lastFilter().playState, QStringLiteral("all"));
         QTRY_VERIFY(shown(QStringLiteral("clearFiltersButton")));
         QVERIFY(bar->property("filterActive").toBool());
 
         // Genres: picked in the list, reported once when it closes, in the values' order.
         pickInSelector(QStringLiteral("genresSelector"), {2, 0});
         QCOMPARE(_log.filters.size(), 2);
-        QCOMPARE(picked(lastFilter(), "genres"), (QList<NameIdEntry>{barEntry("g1", "Action"), barEntry("g3", "Drama")}));
-        QCOMPARE(lastFilter().value(QStringLiteral("favoritesOnly")).toBool(), true);
+        QCOMPARE(lastFilter().genres, (QList<NameIdEntry>{barEntry("g1", "Action"), barEntry("g3", "Drama")}));
+        QCOMPARE(lastFilter().favoritesOnly, true);
         QTRY_COMPARE(_h.find(QStringLiteral("genresSelector"))->findChild<QQuickItem *>(QStringLiteral("selectorText"))->property("text").toString(),
                      QStringLiteral("Action / Drama"));
 
@@ -247,12 +250,12 @@ private slots:
         QTRY_VERIFY((played = buttonWithText(_h.window()->contentItem(), QStringLiteral("Played"))));
         _h.click(played);
         QTRY_COMPARE(_log.filters.size(), 3);
-        QCOMPARE(lastFilter().value(QStringLiteral("playState")).toString(), QStringLiteral("isPlayed"));
+        QCOMPARE(lastFilter().playState, QStringLiteral("isPlayed"));
 
         // Clear Filters: everything back, reported, the button gone.
         _h.click(_h.find(QStringLiteral("clearFiltersButton")));
         QCOMPARE(_log.filters.size(), 4);
-        QCOMPARE(lastFilter(), QVariantMap({{"playState", "all"}, {"favoritesOnly", false}, {"genres", QVariantList{}}, {"tags", QVariantList{}}, {"years", QVariantList{}}, {"studios", QVariantList{}}, {"officialRatings", QVariantList{}}}));
+        QVERIFY(lastFilter() == LibraryFilter{});
         QTRY_VERIFY(!shown(QStringLiteral("clearFiltersButton")));
         QVERIFY(!bar->property("filterActive").toBool());
 
@@ -271,7 +274,7 @@ private slots:
         openSheet(bar);
         QTRY_VERIFY(shown(QStringLiteral("clearFiltersButton")));
         _h.click(_h.find(QStringLiteral("clearFiltersButton")));
-        QCOMPARE(lastFilter().value(QStringLiteral("genres")).toList(), QVariantList{});
+        QCOMPARE(lastFilter().genres, QList<NameIdEntry>{});
         QVERIFY(!bar->property("filterActive").toBool());
     }
 
@@ -322,7 +325,7 @@ private slots:
         _h.click(row);
         _h.key(Qt::Key_Escape);
         QTRY_COMPARE(_log.filters.size(), 1);
-        QCOMPARE(picked(lastFilter(), "tags"), QList<NameIdEntry>{barEntry("t3", "tag 3")});
+        QCOMPARE(lastFilter().tags, QList<NameIdEntry>{barEntry("t3", "tag 3")});
     }
 
     // The bar, the sheet and an open selector list: every control a user acts on is named.
