@@ -81,6 +81,15 @@ class TestLibraryScreen : public QObject
             covered = covered || entry.id == libraryId;
         return sorted && covered;
     }
+    bool filterStored(const QString &libraryId) const
+    {
+        const std::optional<EmbyServer> server = embyServerByIdMaybe(_serverId);
+        if (!server)
+            return false;
+        const QList<ViewFilterData> filters = server->viewFilterList();
+        return std::any_of(filters.begin(), filters.end(),
+                           [&libraryId](const ViewFilterData &entry) { return entry.id == libraryId; });
+    }
 
     // The grid view of a list page (poster or episode tiles).
     static QQuickItem *gridView(QQuickItem *page)
@@ -285,7 +294,8 @@ private slots:
     }
 
     // The bar's choices: a sort pick reloads with the new query, the cover type switches the tiles
-    // without a request, the filter sheet opens; both choices are found again on reopening.
+    // without a request, a pick in the filter sheet reloads with the filter; all three are found
+    // again on reopening.
     void barChoicesReloadAndStay()
     {
         const QVariantList route{_serverId, library("lib-choices", "Films", "movies")};
@@ -332,10 +342,18 @@ private slots:
         _h.setDark(true);
         QVERIFY(_h.waitForRendering());
         _h.screenshot(QStringLiteral("view-filter-sheet-dark"));
+        _h.server().clearRequests();
+        _h.click(_h.find(QStringLiteral("favoritesBox")));
+        QTRY_VERIFY_WITH_TIMEOUT(!listRequests(QStringLiteral("/Items")).isEmpty()
+                                     && listRequests(QStringLiteral("/Items")).last().queryItem(QStringLiteral("Filters"))
+                                         == QStringLiteral("IsFavorite"),
+                                 15000);
+        QVERIFY(holder->libraryFilter().favoritesOnly);
         _h.key(Qt::Key_Escape);
 
-        // Both choices are stored for this library and read again by a new screen.
+        // The choices are stored for this library and read again by a new screen.
         QTRY_VERIFY_WITH_TIMEOUT(choicesStored(QStringLiteral("lib-choices")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(filterStored(QStringLiteral("lib-choices")), 10000);
         _h.clear();
         screen = _h.showRoute(QStringLiteral("/view"), route);
         QTRY_VERIFY_WITH_TIMEOUT((page = tabPage(QStringLiteral("all"))) && firstTile(page), 15000);
@@ -343,6 +361,8 @@ private slots:
         QCOMPARE(holder->sortByName(), QStringLiteral("sortName"));
         QCOMPARE(holder->coverTypeName(), QStringLiteral("backdrop"));
         QCOMPARE(PageHarness::findIn(page, QStringLiteral("sortLabel"))->property("text").toString(), QStringLiteral("Title"));
+        QVERIFY(holder->libraryFilter().favoritesOnly);
+        QVERIFY(PageHarness::findIn(page, QStringLiteral("listBar"))->property("filterActive").toBool());
     }
 
     // A filtered list shows the items of its filter under the filter's name.
