@@ -88,7 +88,7 @@ QList<FakeRequest> streamRequests(const FakeHttpServer &server, const QString &i
     return out;
 }
 
-std::unique_ptr<MpvPlayer> makePlayer(const Fixture &fx, const QJsonObject &config, const QJsonObject &data)
+std::unique_ptr<MpvPlayer> makePlayer(const Fixture & /* outlives the player */, const QJsonObject &config, const QJsonObject &data)
 {
     auto player = std::make_unique<MpvPlayer>(PlayerConfig::fromJson(config), QtPlaybackData::fromJson(data));
     player->setQuitHandler([] {});

@@ -413,7 +413,7 @@ private slots:
                                << "yes";
         QTest::newRow("toggle pause") << PlayerAction([](MpvPlayer *p) {
             p->pause();
-            QTest::qWaitFor([p] { return p->getPaused(); }, 3000);
+            QVERIFY(QTest::qWaitFor([p] { return p->getPaused(); }, 3000));
             p->togglePause();
         }) << "pause"
                                       << "no";
