@@ -16,7 +16,7 @@ PageScaffold {
     holder: SeasonPageHolder { id: holder }
 
     readonly property var serverId: routePage && routePage.serverHolder ? routePage.serverHolder.serverId : holder.serverId
-    readonly property var values: holder.values
+    readonly property seasonHeaderValues values: holder.values
     readonly property bool _hasTarget: holder.playTarget !== undefined && holder.playTarget !== null
 
     Flickable {
@@ -56,7 +56,7 @@ PageScaffold {
                     objectName: "seriesName"
                     width: Math.min(implicitWidth, header.contentWidth)
                     visible: text !== ""
-                    text: page.values.seriesName || ""
+                    text: page.values.seriesName
                     textFormat: Text.PlainText
                     font: FluTextStyle.BodyStrong
                     wrapMode: Text.Wrap
@@ -76,7 +76,7 @@ PageScaffold {
                 FluText {
                     objectName: "seasonName"
                     width: header.contentWidth
-                    text: page.values.name || ""
+                    text: page.values.name
                     textFormat: Text.PlainText
                     font.pixelSize: 18
                     font.bold: true

@@ -81,17 +81,17 @@ std::optional<Item> SeasonPageHolder::showState()
     return shown ? std::optional<Item>(shown->itemInfo) : std::nullopt;
 }
 
-QVariantMap SeasonPageHolder::values() const
+SeasonHeaderValues SeasonPageHolder::values() const
 {
     if (!shownItem())
         return {};
     const Item &season = *shownItem();
     const UserData user = season.userData.value_or(UserData());
-    return QVariantMap{{QStringLiteral("seriesName"), season.seriesName.value_or(QString())},
-                       {QStringLiteral("name"), season.name},
-                       {QStringLiteral("overview"), season.overview.value_or(QString())},
-                       {QStringLiteral("isFavorite"), user.isFavorite},
-                       {QStringLiteral("played"), user.played}};
+    return {.seriesName = season.seriesName.value_or(QString()),
+            .name = season.name,
+            .overview = season.overview.value_or(QString()),
+            .isFavorite = user.isFavorite,
+            .played = user.played};
 }
 
 QVariant SeasonPageHolder::playTarget() const

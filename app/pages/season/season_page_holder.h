@@ -12,16 +12,36 @@
 
 #include <QObject>
 #include <QVariant>
-#include <QVariantMap>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
+
+// What the season page's header shows of the season: texts are "" when absent; all empty while
+// nothing is shown.
+struct SeasonHeaderValues
+{
+    Q_GADGET
+    QML_VALUE_TYPE(seasonHeaderValues)
+    Q_PROPERTY(QString seriesName MEMBER seriesName)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString overview MEMBER overview)
+    Q_PROPERTY(bool isFavorite MEMBER isFavorite)
+    Q_PROPERTY(bool played MEMBER played)
+
+public:
+    QString seriesName;
+    QString name;
+    QString overview;
+    bool isFavorite = false;
+    bool played = false;
+
+    bool operator==(const SeasonHeaderValues &other) const = default;
+};
 
 class SeasonPageHolder : public PageHolder
 {
     Q_OBJECT
     QML_ELEMENT
-    // What the header shows of the season: "seriesName", "name", "overview" (texts, "" when absent),
-    // "isFavorite", "played"; empty while nothing is shown.
-    Q_PROPERTY(QVariantMap values READ values NOTIFY itemChanged)
+    Q_PROPERTY(SeasonHeaderValues values READ values NOTIFY itemChanged)
     // The first episode (an Item), null without one: the action row shows only with it.
     Q_PROPERTY(QVariant playTarget READ playTarget NOTIFY playTargetChanged)
     // The season's episodes. Extra roles: "title" ("2-3. Name"), "runTime" ("45min"),
@@ -37,7 +57,7 @@ public:
     // The series name's link: the series page with the season item.
     Q_INVOKABLE void openSeries();
 
-    QVariantMap values() const;
+    SeasonHeaderValues values() const;
     QVariant playTarget() const;
     ItemListModel *episodes() const { return _episodes; }
     bool externalLoading() const { return _play && _play->externalLoading(); }

@@ -234,8 +234,8 @@ private slots:
         QCOMPARE(asked.first().queryItem(QStringLiteral("SeasonId")), QStringLiteral("sea1"));
         QVERIFY(!asked.first().hasQueryItem(QStringLiteral("Limit")));
 
-        QCOMPARE(holder.values().value(QStringLiteral("name")).toString(), QStringLiteral("Season 1"));
-        QCOMPARE(holder.values().value(QStringLiteral("seriesName")).toString(), QStringLiteral("Show"));
+        QCOMPARE(holder.values().name, QStringLiteral("Season 1"));
+        QCOMPARE(holder.values().seriesName, QStringLiteral("Show"));
         QCOMPARE(holder.playTarget().value<Item>().id, QStringLiteral("e1-1"));
         ItemListModel *rows = holder.episodes();
         const int title = rows->roleNames().key("title");
@@ -335,11 +335,11 @@ private slots:
         const int asked = _server.requestCount();
         QSignalSpy items(&holder, &SeasonPageHolder::itemChanged);
         holder.toggleFavorite();
-        QTRY_VERIFY(holder.values().value(QStringLiteral("isFavorite")).toBool());
-        QVERIFY(!holder.values().value(QStringLiteral("played")).toBool());
+        QTRY_VERIFY(holder.values().isFavorite);
+        QVERIFY(!holder.values().played);
         QCOMPARE(_server.requestsTo(_root + QStringLiteral("/emby/Users/u-carol/FavoriteItems/sea1")).size(), 1);
         holder.togglePlayed();
-        QTRY_VERIFY(holder.values().value(QStringLiteral("played")).toBool());
+        QTRY_VERIFY(holder.values().played);
         QCOMPARE(items.size(), 2);
 
         const Item first = holder.playTarget().value<Item>();

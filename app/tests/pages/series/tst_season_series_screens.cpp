@@ -276,7 +276,7 @@ private slots:
         tap(QStringLiteral("favoriteButton"));
         auto *holder = screen->property("holder").value<SeasonPageHolder *>();
         QVERIFY(holder);
-        QTRY_VERIFY(holder->values().value(QStringLiteral("isFavorite")).toBool());
+        QTRY_VERIFY(holder->values().isFavorite);
         QCOMPARE(requestsTo(QStringLiteral("/emby/Users/u-carol/FavoriteItems/sea1")).size(), 1);
         QCOMPARE(requestsTo(QStringLiteral("/emby/Users/u-carol/FavoriteItems/e1-1")).size(), 0);
     }
