@@ -16,7 +16,7 @@ PageScaffold {
 
     holder: PlaybackInfoPageHolder { id: holder }
 
-    readonly property var item: holder.itemTexts
+    readonly property playbackInfoItemTexts item: holder.itemTexts
     // The page's server (another server's copy is shown under that server): links open there.
     readonly property var serverId: routePage && routePage.serverHolder ? routePage.serverHolder.serverId : undefined
     readonly property bool _success: page.success

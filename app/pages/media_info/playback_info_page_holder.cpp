@@ -271,7 +271,7 @@ void PlaybackInfoPageHolder::toggleShowPath()
     Q_UNUSED(storing);
 }
 
-QVariantMap PlaybackInfoPageHolder::itemTexts() const
+PlaybackInfoItemTexts PlaybackInfoPageHolder::itemTexts() const
 {
     if (!_model)
         return {};
@@ -288,26 +288,24 @@ QVariantMap PlaybackInfoPageHolder::itemTexts() const
         episodeLine += QStringLiteral(" - ") + item.name;
     }
     const UserData user = item.userData.value_or(UserData());
-    return QVariantMap{
-        {QStringLiteral("id"), item.id},
-        {QStringLiteral("type"), item.type},
-        {QStringLiteral("title"), item.seriesName.value_or(item.name)},
-        {QStringLiteral("hasSeries"), item.seriesId.has_value()},
-        {QStringLiteral("episodeLine"), episodeLine},
-        {QStringLiteral("rating"),
-         item.communityRating ? QString::number(*item.communityRating, 'f', 1) : QString()},
-        {QStringLiteral("premiereDate"), PlaybackInfoSections::premiereDate(item)},
-        {QStringLiteral("genres"), item.genres.value_or(QStringList())},
-        {QStringLiteral("officialRating"), item.officialRating.value_or(QString())},
-        {QStringLiteral("overview"), item.overview.value_or(QString())},
-        {QStringLiteral("backdropSource"),
-         imageSource(EmbyUrls::getImageUrl(server, item, {ImageType::backdrop, ImageType::thumb, ImageType::primary}))},
-        {QStringLiteral("logoSource"), imageSource(EmbyUrls::getLogoImageUrl(server, item))},
-        {QStringLiteral("isFavorite"), user.isFavorite},
-        {QStringLiteral("played"), user.played},
-        {QStringLiteral("playedFraction"), std::clamp(user.playedPercentage.value_or(0) / 100.0, 0.0, 1.0)},
-        {QStringLiteral("resume"), user.playbackPositionTicks > 0},
-        {QStringLiteral("isChannel"), item.type == QLatin1String("TvChannel")}};
+    return {.id = item.id,
+            .type = item.type,
+            .title = item.seriesName.value_or(item.name),
+            .hasSeries = item.seriesId.has_value(),
+            .episodeLine = episodeLine,
+            .rating = item.communityRating ? QString::number(*item.communityRating, 'f', 1) : QString(),
+            .premiereDate = PlaybackInfoSections::premiereDate(item),
+            .genres = item.genres.value_or(QStringList()),
+            .officialRating = item.officialRating.value_or(QString()),
+            .overview = item.overview.value_or(QString()),
+            .backdropSource = imageSource(
+                EmbyUrls::getImageUrl(server, item, {ImageType::backdrop, ImageType::thumb, ImageType::primary})),
+            .logoSource = imageSource(EmbyUrls::getLogoImageUrl(server, item)),
+            .isFavorite = user.isFavorite,
+            .played = user.played,
+            .playedFraction = std::clamp(user.playedPercentage.value_or(0) / 100.0, 0.0, 1.0),
+            .resume = user.playbackPositionTicks > 0,
+            .isChannel = item.type == QLatin1String("TvChannel")};
 }
 
 QString PlaybackInfoPageHolder::loadingEpisodeId() const

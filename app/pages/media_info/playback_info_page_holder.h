@@ -11,7 +11,8 @@
 #include "pages/media_info/playback_info_sections.h"
 
 #include <QObject>
-#include <QVariantMap>
+#include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -31,15 +32,58 @@ public:
     bool operator==(const FilterOption &other) const = default;
 };
 
+// The shown item's texts and marks as the page reads them; all empty while nothing is shown.
+struct PlaybackInfoItemTexts
+{
+    Q_GADGET
+    QML_VALUE_TYPE(playbackInfoItemTexts)
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString type MEMBER type)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(bool hasSeries MEMBER hasSeries)
+    Q_PROPERTY(QString episodeLine MEMBER episodeLine)
+    Q_PROPERTY(QString rating MEMBER rating)
+    Q_PROPERTY(QString premiereDate MEMBER premiereDate)
+    Q_PROPERTY(QStringList genres MEMBER genres)
+    Q_PROPERTY(QString officialRating MEMBER officialRating)
+    Q_PROPERTY(QString overview MEMBER overview)
+    Q_PROPERTY(QString backdropSource MEMBER backdropSource)
+    Q_PROPERTY(QString logoSource MEMBER logoSource)
+    Q_PROPERTY(bool isFavorite MEMBER isFavorite)
+    Q_PROPERTY(bool played MEMBER played)
+    Q_PROPERTY(double playedFraction MEMBER playedFraction)
+    Q_PROPERTY(bool resume MEMBER resume)
+    Q_PROPERTY(bool isChannel MEMBER isChannel)
+
+public:
+    QString id;
+    QString type;
+    QString title;
+    bool hasSeries = false;
+    QString episodeLine;   // "S1:E2 - Name" for an episode
+    QString rating;        // the community rating with one decimal, "" without one
+    QString premiereDate;
+    QStringList genres;
+    QString officialRating;
+    QString overview;
+    QString backdropSource;
+    QString logoSource;
+    bool isFavorite = false;
+    bool played = false;
+    double playedFraction = 0;   // 0..1
+    bool resume = false;
+    bool isChannel = false;
+
+    bool operator==(const PlaybackInfoItemTexts &other) const = default;
+};
+
 class PlaybackInfoPageHolder : public PageHolder
 {
     Q_OBJECT
     QML_ELEMENT
-    // The shown item's texts: "id", "type", "title", "episodeLine", "rating", "premiereDate",
-    // "genres", "officialRating", "overview", "backdropSource", "logoSource", "isFavorite",
-    // "played", "playedFraction" (0..1), "resume", "isChannel", "hasSeries"; empty while nothing
-    // is shown. The item itself (an Item, for the shared controls) is the base's `item`.
-    Q_PROPERTY(QVariantMap itemTexts READ itemTexts NOTIFY stateChanged)
+    // The shown item's texts. The item itself (an Item, for the shared controls) is the base's
+    // `item`.
+    Q_PROPERTY(PlaybackInfoItemTexts itemTexts READ itemTexts NOTIFY stateChanged)
     // The lists of the shown page (empty while nothing is shown or a list is absent); each model
     // tells its views only of its own rows' changes, so a tile keeps its place otherwise.
     Q_PROPERTY(ItemListModel *seasons READ seasons CONSTANT)
@@ -118,7 +162,7 @@ public:
     Q_INVOKABLE bool filterActive(int filter) const;
     Q_INVOKABLE void toggleFilterOption(int filter, int option);
 
-    QVariantMap itemTexts() const;
+    PlaybackInfoItemTexts itemTexts() const;
     QString loadingEpisodeId() const;
     int currentEpisodeIndex() const;
     QVariant currentEpisode() const;
