@@ -2,6 +2,7 @@
 
 #include "pages/components/page_return_watcher.h"
 #include "common/router/app_router.h"
+#include "common/router/app_shell.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/holder_guard.h"
 #include "common/state/item_cubit.h"
@@ -253,4 +254,22 @@ bool PageHolder::isFavorite() const
 bool PageHolder::played() const
 {
     return _shownItem && _shownItem->userData && _shownItem->userData->played;
+}
+
+bool PageHolder::onRefresh(const std::optional<QString> &path)
+{
+    Q_UNUSED(path);
+    return false;
+}
+
+void PageHolder::followRefreshRequests()
+{
+    MyAppState *shell = MyAppState::instance();
+    RefreshCubit *refreshes = shell ? shell->refreshCubit() : nullptr;
+    if (!refreshes)
+        return;
+    connect(refreshes, &CubitBase::effect, this, [this](const EffectPtr &effect) {
+        if (const auto *asked = effect ? effect->as<RefreshEffect>() : nullptr)
+            onRefresh(asked->path);
+    });
 }

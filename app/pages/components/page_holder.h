@@ -115,6 +115,9 @@ public:
     // A change of an item made anywhere (ItemCubit's effects arrive here): applied to what the
     // page holds while it is open.
     void onItemEffect(const Effect &effect);
+    // The application's refresh request for `path` (none: every page), followed by pages that call
+    // followRefreshRequests(). Returns whether the page reloads; none does by default.
+    virtual bool onRefresh(const std::optional<QString> &path);
 
     LoadStatus::Status status() const;
     QVariant serverIdValue() const;
@@ -170,6 +173,9 @@ protected:
     // A new state of the state holder: the page fills its sections and gives its item (none while
     // nothing is shown). Called before the base tells of a new item or status.
     virtual std::optional<Item> showState() = 0;
+
+    // The application's refresh requests reach onRefresh() from now on (until the page goes).
+    void followRefreshRequests();
 
     // The cache has answered (hit or miss).
     bool cacheRead() const { return _cacheRead; }

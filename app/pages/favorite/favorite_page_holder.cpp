@@ -2,7 +2,6 @@
 #include "common/state/holder_guard.h"
 
 #include "common/router/app_router.h"
-#include "common/router/app_shell.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/item_cubit.h"
 #include "common/state/item_list_model.h"
@@ -61,14 +60,7 @@ void FavoritePageHolder::opened()
 {
     // After the base has shown the state: the flags read what it shows.
     connect(_cubit, &CubitBase::stateChanged, this, &FavoritePageHolder::stateChanged);
-    if (MyAppState *shell = MyAppState::instance()) {
-        if (RefreshCubit *refreshes = shell->refreshCubit()) {
-            connect(refreshes, &CubitBase::effect, this, [this](const EffectPtr &effect) {
-                if (const auto *asked = effect ? effect->as<RefreshEffect>() : nullptr)
-                    onRefresh(asked->path);
-            });
-        }
-    }
+    followRefreshRequests();
 }
 
 QCoro::Task<void> FavoritePageHolder::loadFromCache()

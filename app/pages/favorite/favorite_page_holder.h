@@ -73,7 +73,7 @@ public:
     QList<FavoriteSection> sections() const;
 
     // A refresh for `path` (none: every page). Returns whether the page reloads.
-    bool onRefresh(const std::optional<QString> &path);
+    bool onRefresh(const std::optional<QString> &path) override;
 
 signals:
     void stateChanged();

@@ -12,7 +12,6 @@
 #include "common/network/emby_urls.h"
 #include "common/network/error_toast.h"
 #include "common/router/app_router.h"
-#include "common/router/app_shell.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/item_cubit.h"
 #include "common/state/item_list_model.h"
@@ -174,14 +173,7 @@ void HomePageHolder::opened()
         if (isOpen())
             onServerListChanged(servers->state().servers);
     });
-    if (MyAppState *shell = MyAppState::instance()) {
-        if (RefreshCubit *refreshes = shell->refreshCubit()) {
-            connect(refreshes, &CubitBase::effect, this, [this](const EffectPtr &effect) {
-                if (const auto *asked = effect ? effect->as<RefreshEffect>() : nullptr)
-                    onRefresh(asked->path);
-            });
-        }
-    }
+    followRefreshRequests();
     emit rowsChanged();
 }
 

@@ -156,7 +156,7 @@ public:
     // The reactions of the page's own, public so that each can be driven on its own.
     void onServerListChanged(const std::optional<QList<EmbyServer>> &servers);
     // A refresh for `path` (none: every page). Returns whether the page reloads.
-    bool onRefresh(const std::optional<QString> &path);
+    bool onRefresh(const std::optional<QString> &path) override;
 
 signals:
     void rowsChanged();
