@@ -184,11 +184,15 @@ set(ZELVO_TEST_GL_THREADS 2 CACHE STRING "llvmpipe threads of each OpenGL test (
 
 # zelvo_add_test(<name> SOURCES <file>... [LIBS <lib>...] [ENV <VAR=value>...] [GL] [TIMEOUT <s>]
 #                [LABELS <label>...] [QUICK_TEST_DIR <dir>] [PROCESSORS <n>] [RESOURCE_LOCK <name>...]
-#                [STANDALONE] [OWN_DISPLAY])
+#                [STANDALONE] [OWN_DISPLAY] [DESKTOP plain|composited|both])
 # A QtTest test run by CTest. Tests run headless on the offscreen platform; GL tests use the
 # X display that .ci/run provides through xvfb-run. A test that reads back what the X server shows
 # (a screen grab, not a scene's own rendering) gives OWN_DISPLAY: it is a GL test on an X server of
-# its own, where no other test's window can lie over its own. Each test gets its own HOME and XDG folders so
+# its own, where no other test's window can lie over its own. A test of windows, player forms, the
+# tray or the accessibility bus gives DESKTOP: its X server of its own is a desktop as users have one
+# (window manager, tray host, session and accessibility bus; tests/desktop/), `plain` without a
+# compositing manager, `composited` with one, `both` runs it twice: <name> plain and
+# <name>_composited. Each test gets its own HOME and XDG folders so
 # that tests running in parallel never share stored state.
 # Heavy tests (libmpv playing, software OpenGL, Qt WebEngine) give PROCESSORS, the cores they keep
 # busy (GL tests: ZELVO_TEST_GL_THREADS unless given), so that `ctest --parallel N` runs no more of
@@ -259,7 +263,7 @@ function(_zelvo_test_own_moc name)
 endfunction()
 
 function(zelvo_add_test name)
-  cmake_parse_arguments(ARG "GL;STANDALONE;OWN_DISPLAY" "TIMEOUT;QUICK_TEST_DIR;PROCESSORS"
+  cmake_parse_arguments(ARG "GL;STANDALONE;OWN_DISPLAY" "TIMEOUT;QUICK_TEST_DIR;PROCESSORS;DESKTOP"
     "SOURCES;LIBS;ENV;LABELS;RESOURCE_LOCK" ${ARGN})
   if(NOT ARG_PROCESSORS)
     get_property(ARG_PROCESSORS GLOBAL PROPERTY ZELVO_TEST_PROCESSORS_${name})
@@ -323,6 +327,11 @@ function(zelvo_add_test name)
   if(entry AND NOT entry STREQUAL name)
     list(APPEND env "ZELVO_TEST_ENTRY=${entry}")
   endif()
+  if(ARG_DESKTOP)
+    set(ARG_OWN_DISPLAY ON)
+    list(APPEND env "ZELVO_DESKTOP_READY=$<TARGET_FILE:zelvo_desktop_ready>")
+    list(APPEND ARG_LABELS desktop)
+  endif()
   if(ARG_OWN_DISPLAY)
     set(ARG_GL ON)
     list(APPEND env "ZELVO_OWN_DISPLAY=1")
@@ -340,16 +349,34 @@ function(zelvo_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
+  # The desktop kinds this test runs in: one ctest test each.
+  set(runs ${name})
+  if(ARG_DESKTOP STREQUAL "both")
+    add_test(NAME ${name}_composited COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh ${home}_composited ${program})
+    list(APPEND runs ${name}_composited)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "ZELVO_DESKTOP=plain")
+    set(run_env_${name}_composited "HOME=${home}_composited" "XDG_CONFIG_HOME=${home}_composited/.config"
+      "XDG_DATA_HOME=${home}_composited/.local/share" "XDG_CACHE_HOME=${home}_composited/.cache"
+      "XDG_RUNTIME_DIR=${home}_composited/run" "ZELVO_DESKTOP=composited")
+    set(run_env_${name} "ZELVO_DESKTOP=plain")
+  elseif(ARG_DESKTOP)
+    set(run_env_${name} "ZELVO_DESKTOP=${ARG_DESKTOP}")
+  endif()
+  foreach(run IN LISTS runs)
+    # Later entries win: a second run's own home and desktop kind replace the first's.
+    set_tests_properties(${run} PROPERTIES ENVIRONMENT "${env};${run_env_${run}}" TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_PROCESSORS AND ARG_PROCESSORS GREATER 1)
+      set_tests_properties(${run} PROPERTIES PROCESSORS ${ARG_PROCESSORS})
+    endif()
+    if(ARG_RESOURCE_LOCK)
+      set_tests_properties(${run} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    endif()
+  endforeach()
   if(ARG_PROCESSORS AND ARG_PROCESSORS GREATER 1)
-    set_tests_properties(${name} PROPERTIES PROCESSORS ${ARG_PROCESSORS})
     list(APPEND ARG_LABELS heavy)
   endif()
-  if(ARG_RESOURCE_LOCK)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
-  endif()
   if(ARG_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    set_tests_properties(${runs} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
 endfunction()
 

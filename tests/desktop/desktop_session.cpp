@@ -1,0 +1,318 @@
+#include "desktop_session.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+namespace zelvo::desktop {
+
+namespace {
+
+struct Ran
+{
+    bool ok = false;
+    QString out;
+    QString err;
+};
+
+// Runs a program to its end while this process's event loop keeps running: a window of the test
+// itself must answer the bus and the window manager while they are asked about it.
+Ran runKeepingLoop(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(timeoutMs))
+        return {false, {}, QStringLiteral("%1 did not start").arg(program)};
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs)) {
+        process.kill();
+        process.waitForFinished(2000);
+        return {false, {}, QStringLiteral("%1 %2 took longer than %3 ms").arg(program, arguments.join(' ')).arg(timeoutMs)};
+    }
+    Ran ran;
+    ran.out = QString::fromUtf8(process.readAllStandardOutput());
+    ran.err = QString::fromUtf8(process.readAllStandardError());
+    ran.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return ran;
+}
+
+AccessibleNode fromJson(const QJsonObject &o)
+{
+    AccessibleNode n;
+    n.role = o.value("role").toString();
+    n.name = o.value("name").toString();
+    n.description = o.value("description").toString();
+    for (const QJsonValue &s : o.value("states").toArray())
+        n.states << s.toString();
+    if (o.contains("text"))
+        n.text = o.value("text").toString();
+    if (o.contains("value")) {
+        const QJsonObject v = o.value("value").toObject();
+        n.value = v.value("current").toDouble();
+        n.minimum = v.value("minimum").toDouble();
+        n.maximum = v.value("maximum").toDouble();
+    }
+    if (o.contains("extents")) {
+        const QJsonObject e = o.value("extents").toObject();
+        n.extents = QRect(e.value("x").toInt(), e.value("y").toInt(), e.value("width").toInt(), e.value("height").toInt());
+    }
+    for (const QJsonValue &c : o.value("children").toArray())
+        n.children << fromJson(c.toObject());
+    return n;
+}
+
+void collect(const AccessibleNode &node, const std::function<bool(const AccessibleNode &)> &match,
+             QList<const AccessibleNode *> &out)
+{
+    if (match(node))
+        out << &node;
+    for (const AccessibleNode &child : node.children)
+        collect(child, match, out);
+}
+
+struct XcbDeleter
+{
+    void operator()(xcb_connection_t *c) const { xcb_disconnect(c); }
+};
+
+}   // namespace
+
+bool inDesktop()
+{
+    return !qEnvironmentVariableIsEmpty("ZELVO_DESKTOP");
+}
+
+bool composited()
+{
+    return qEnvironmentVariable("ZELVO_DESKTOP") == QLatin1String("composited");
+}
+
+QString desktopKind()
+{
+    return composited() ? QStringLiteral("composited") : QStringLiteral("plain");
+}
+
+QList<const AccessibleNode *> AccessibleNode::findAll(const std::function<bool(const AccessibleNode &)> &match) const
+{
+    QList<const AccessibleNode *> out;
+    collect(*this, match, out);
+    return out;
+}
+
+const AccessibleNode *AccessibleNode::find(const std::function<bool(const AccessibleNode &)> &match) const
+{
+    const QList<const AccessibleNode *> all = findAll(match);
+    return all.isEmpty() ? nullptr : all.first();
+}
+
+const AccessibleNode *AccessibleNode::findByName(const QString &wanted) const
+{
+    return find([&](const AccessibleNode &n) { return n.name == wanted; });
+}
+
+const AccessibleNode *AccessibleNode::findByRole(const QString &wanted) const
+{
+    return find([&](const AccessibleNode &n) { return n.role == wanted; });
+}
+
+QString AccessibleNode::dump(int indent) const
+{
+    QString line = QString(indent * 2, QLatin1Char(' ')) + QStringLiteral("[%1] \"%2\"").arg(role, name);
+    if (!description.isEmpty())
+        line += QStringLiteral(" (%1)").arg(description);
+    if (text)
+        line += QStringLiteral(" text=\"%1\"").arg(*text);
+    if (value)
+        line += QStringLiteral(" value=%1 [%2, %3]").arg(*value).arg(minimum.value_or(0)).arg(maximum.value_or(0));
+    if (!showing())
+        line += QStringLiteral(" (not showing)");
+    line += QLatin1Char('\n');
+    for (const AccessibleNode &child : children)
+        line += child.dump(indent + 1);
+    return line;
+}
+
+std::optional<AccessibleNode> accessibleTree(qint64 pid, QString *error)
+{
+    // Debian's own interpreter: the bus's introspection bindings are a Debian package.
+    const Ran ran = runKeepingLoop(QStringLiteral("/usr/bin/python3"),
+                                   {QStringLiteral(ZELVO_ATSPI_TREE_SCRIPT), QStringLiteral("--pid"), QString::number(pid)},
+                                   30000);
+    if (!ran.ok) {
+        if (error)
+            *error = ran.err.trimmed();
+        return std::nullopt;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(ran.out.toUtf8(), &parseError);
+    if (!doc.isObject()) {
+        if (error)
+            *error = QStringLiteral("unreadable tree: %1").arg(parseError.errorString());
+        return std::nullopt;
+    }
+    return fromJson(doc.object());
+}
+
+std::optional<AccessibleNode> waitForAccessibleTree(qint64 pid, const std::function<bool(const AccessibleNode &)> &ready,
+                                                   int timeoutMs, QString *error)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<AccessibleNode> last;
+    for (;;) {
+        std::optional<AccessibleNode> tree = accessibleTree(pid, error);
+        if (tree) {
+            last = std::move(tree);
+            if (ready(*last))
+                return last;
+        }
+        if (clock.elapsed() > timeoutMs)
+            return last;
+        pause(200);
+    }
+}
+
+QImage grabScreen()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->grabWindow(0).toImage() : QImage();
+}
+
+QString saveScreenshot(const QImage &image, const QString &name)
+{
+    QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QStringLiteral(ZELVO_BINARY_DIR "/screenshots/") + QCoreApplication::applicationName();
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    image.save(path);
+    return path;
+}
+
+std::optional<QString> xdotool(const QStringList &arguments, int timeoutMs)
+{
+    const Ran ran = runKeepingLoop(QStringLiteral("xdotool"), arguments, timeoutMs);
+    if (!ran.ok) {
+        qWarning("xdotool %s: %s", qPrintable(arguments.join(' ')), qPrintable(ran.err.trimmed()));
+        return std::nullopt;
+    }
+    return ran.out;
+}
+
+bool movePointer(QPoint p)
+{
+    return xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())}).has_value();
+}
+
+bool click(QPoint p, int button)
+{
+    return movePointer(p) && xdotool({"click", QString::number(button)}).has_value();
+}
+
+bool doubleClick(QPoint p)
+{
+    return movePointer(p) && xdotool({"click", "--repeat", "2", "--delay", "80", "1"}).has_value();
+}
+
+bool drag(QPoint from, QPoint to, int steps)
+{
+    if (!movePointer(from) || !xdotool({"mousedown", "1"}))
+        return false;
+    pause(50);
+    bool ok = true;
+    for (int i = 1; i <= steps && ok; ++i) {
+        const QPoint at = from + (to - from) * i / steps;
+        ok = movePointer(at);
+        pause(15);
+    }
+    return xdotool({"mouseup", "1"}).has_value() && ok;
+}
+
+bool key(const QString &keys)
+{
+    return xdotool({"key", keys}).has_value();
+}
+
+QList<TopLevel> windowsOf(qint64 pid)
+{
+    QList<TopLevel> out;
+    const std::optional<QString> ids = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), ""});
+    if (!ids)
+        return out;
+    for (const QString &idText : ids->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        TopLevel w;
+        w.id = idText.trimmed().toULongLong();
+        const std::optional<QString> name = xdotool({"getwindowname", idText.trimmed()});
+        w.title = name ? name->trimmed() : QString();
+        w.geometry = windowGeometry(w.id).value_or(QRect());
+        w.mapped = true;
+        out << w;
+    }
+    return out;
+}
+
+std::optional<TopLevel> waitForWindow(qint64 pid, const QString &title, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        for (const TopLevel &w : windowsOf(pid)) {
+            if ((title.isEmpty() || w.title.contains(title)) && w.geometry.width() > 1 && w.geometry.height() > 1)
+                return w;
+        }
+        if (clock.elapsed() > timeoutMs)
+            return std::nullopt;
+        pause(100);
+    }
+}
+
+std::optional<QRect> windowGeometry(quint64 id)
+{
+    // Read from the X server itself: where the client area lies on the screen, whatever frame the
+    // window manager put around it.
+    std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(c.get()))
+        return std::nullopt;
+    const xcb_window_t window = xcb_window_t(id);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data->root;
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> geometry(
+        xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), window), nullptr), &free);
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> origin(
+        xcb_translate_coordinates_reply(c.get(), xcb_translate_coordinates(c.get(), window, root, 0, 0), nullptr), &free);
+    if (!geometry || !origin)
+        return std::nullopt;
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+QList<quint64> stackingOrder(quint64 parent)
+{
+    QList<quint64> out;
+    std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(c.get()))
+        return out;
+    xcb_window_t window = xcb_window_t(parent);
+    if (!window)
+        window = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data->root;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), window), nullptr);
+    if (!tree)
+        return out;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+        out << children[i];
+    free(tree);
+    return out;
+}
+
+void pause(int ms)
+{
+    QTest::qWait(ms);
+}
+
+}   // namespace zelvo::desktop

@@ -1,0 +1,98 @@
+#pragma once
+// What a test running in the test desktop (ZELVO_DESKTOP: a window manager, a tray host, the
+// accessibility bus, with or without a compositing manager; see cmake/run-test.sh) uses to see and
+// act as a user does, from outside the programs it checks:
+//   - the accessibility tree of a process, read from the bus by another process (atspi_tree.py),
+//     as a screen reader reads it, never Qt's own tree inside the process;
+//   - what the X server shows (a grab of the whole screen);
+//   - the pointer and the keyboard through the X server (xdotool, the XTEST extension), so that
+//     the window manager sees them as it sees a user's: a drag on a title bar, Alt+F4;
+//   - the top-level windows of a process, as the window manager lists them.
+// Every call that waits for another process keeps this process's event loop running, so a window
+// of the test's own answers the bus and the window manager meanwhile.
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace zelvo::desktop {
+
+// Whether the test runs in the test desktop, and whether it has a compositing manager.
+bool inDesktop();
+bool composited();
+// "composited" or "plain", for names of screenshots and messages.
+QString desktopKind();
+
+// One node of a program's accessibility tree as the bus hands it out.
+struct AccessibleNode
+{
+    QString role;   // AT-SPI's role name: "push button", "password text", "slider", "frame", ...
+    QString name;
+    QString description;
+    QStringList states;                // "focusable", "showing", "visible", "checked", ...
+    std::optional<QString> text;       // what the Text interface gives, when the node has one
+    std::optional<double> value, minimum, maximum;   // the Value interface, when it has one
+    QRect extents;                     // on the screen
+    QList<AccessibleNode> children;
+
+    bool showing() const { return states.contains(QStringLiteral("showing")); }
+    // Every node below this one (this one included) for which `match` holds, in tree order.
+    QList<const AccessibleNode *> findAll(const std::function<bool(const AccessibleNode &)> &match) const;
+    const AccessibleNode *find(const std::function<bool(const AccessibleNode &)> &match) const;
+    const AccessibleNode *findByName(const QString &name) const;
+    const AccessibleNode *findByRole(const QString &role) const;
+    // The tree in a few lines per node, for a failure message.
+    QString dump(int indent = 0) const;
+};
+
+// The tree of the program of process `pid` as the bus hands it out now; nullopt with `error` set
+// when the program is not on the bus or the read failed.
+std::optional<AccessibleNode> accessibleTree(qint64 pid, QString *error = nullptr);
+// Reads the tree until `ready` holds for it (or `timeoutMs` passed); the last tree read, or nullopt.
+std::optional<AccessibleNode> waitForAccessibleTree(qint64 pid, const std::function<bool(const AccessibleNode &)> &ready,
+                                                   int timeoutMs = 30000, QString *error = nullptr);
+
+// The whole screen as the X server shows it now (needs a QGuiApplication on the xcb platform).
+QImage grabScreen();
+// Writes `image` to <build>/screenshots/<test>/<name>.png (ZELVO_SCREENSHOT_DIR when set).
+QString saveScreenshot(const QImage &image, const QString &name);
+
+// Runs xdotool with `arguments` (the pointer and keys through the X server); its output, or
+// nullopt when it failed.
+std::optional<QString> xdotool(const QStringList &arguments, int timeoutMs = 15000);
+bool movePointer(QPoint screenPos);
+bool click(QPoint screenPos, int button = 1);
+bool doubleClick(QPoint screenPos);
+// Presses at `from`, moves in `steps` steps to `to` and releases there.
+bool drag(QPoint from, QPoint to, int steps = 12);
+// Keys as xdotool names them ("alt+F4", "Escape", "ctrl+q").
+bool key(const QString &keys);
+
+// A top-level window as the window manager sees it.
+struct TopLevel
+{
+    quint64 id = 0;
+    QString title;
+    QRect geometry;   // its client area on the screen
+    bool mapped = false;
+};
+// The mapped top-level windows of process `pid` (by their _NET_WM_PID).
+QList<TopLevel> windowsOf(qint64 pid);
+// Waits until process `pid` shows a top-level window whose title contains `title` (any when
+// empty); that window, or nullopt.
+std::optional<TopLevel> waitForWindow(qint64 pid, const QString &title = QString(), int timeoutMs = 30000);
+std::optional<QRect> windowGeometry(quint64 id);
+// The ids of the windows below the root in stacking order, bottom first, as `xwininfo -tree`
+// lists them for the children of `parent` (the root when 0).
+QList<quint64> stackingOrder(quint64 parent = 0);
+
+// Keeps the event loop running for `ms` (for "nothing more happens").
+void pause(int ms);
+
+}   // namespace zelvo::desktop
