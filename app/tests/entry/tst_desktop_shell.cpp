@@ -3,7 +3,7 @@
 // acted on through the X server and read as a user and a screen reader do. One start:
 //   - the frameless window moves when its title bar is dragged (where it was drawn is drawn again
 //     at the new place) and stays when it is only clicked, a double click on the title bar
-//     maximises it and another restores it, a drag on its corner resizes it;
+//     maximises it and another restores it, a drag on its edges or corner resizes it;
 //   - a right click on its tray icon opens the menu with "Show Window" and "Exit";
 //   - (plain desktop) password fields are named by their labels on the bus and their text is
 //     never there: a typed password in Add Server, the stored one in Update Password; the button
@@ -166,19 +166,43 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(geometry(), normal, 10000);
     }
 
-    void theCornerResizesTheWindow()
+    // A drag inside the band along the edges resizes the window from the edge (or corner) taken;
+    // the opposite edges stay.
+    void theEdgesResizeTheWindow_data()
     {
+        QTest::addColumn<QPointF>("where");    // on the window, 0 to 1 across and down
+        QTest::addColumn<QPoint>("inset");     // from that point into the band
+        QTest::addColumn<QPoint>("by");        // the drag
+        QTest::addColumn<QMargins>("change");  // how far each edge goes out (left, top, right, bottom)
+        QTest::newRow("bottom-right corner") << QPointF(1, 1) << QPoint(-2, -2) << QPoint(-200, -120)
+                                             << QMargins(0, 0, -200, -120);
+        QTest::newRow("left edge") << QPointF(0, 0.5) << QPoint(1, 0) << QPoint(100, 0) << QMargins(-100, 0, 0, 0);
+        QTest::newRow("bottom edge") << QPointF(0.5, 1) << QPoint(0, -2) << QPoint(0, -80) << QMargins(0, 0, 0, -80);
+    }
+    void theEdgesResizeTheWindow()
+    {
+        QFETCH(QPointF, where);
+        QFETCH(QPoint, inset);
+        QFETCH(QPoint, by);
+        QFETCH(QMargins, change);
         const QRect before = geometry();
-        // Inside the band along the edges that resizes.
-        const QPoint corner = before.bottomRight() - QPoint(2, 2);
-        QVERIFY(drag(corner, corner - QPoint(200, 120), kDragSteps));
-        QTRY_VERIFY2_WITH_TIMEOUT(near(QPoint(geometry().width(), geometry().height()),
-                                       QPoint(before.width() - 200, before.height() - 120)),
-                                  qPrintable(QStringLiteral("the window is %1x%2 after a drag of its corner")
+        const QPoint grip = before.topLeft()
+            + QPoint(qRound(where.x() * before.width()) - (where.x() == 1 ? 1 : 0),
+                     qRound(where.y() * before.height()) - (where.y() == 1 ? 1 : 0))
+            + inset;
+        QVERIFY(drag(grip, grip + by, kDragSteps));
+        const QRect expected = before.marginsAdded(change);
+        QTRY_VERIFY2_WITH_TIMEOUT(near(geometry().topLeft(), expected.topLeft()) && near(geometry().bottomRight(), expected.bottomRight()),
+                                  qPrintable(QStringLiteral("the window is at %1,%2 %3x%4 after the drag, not at %5,%6 %7x%8")
+                                                 .arg(geometry().x())
+                                                 .arg(geometry().y())
                                                  .arg(geometry().width())
-                                                 .arg(geometry().height())),
+                                                 .arg(geometry().height())
+                                                 .arg(expected.x())
+                                                 .arg(expected.y())
+                                                 .arg(expected.width())
+                                                 .arg(expected.height())),
                                   10000);
-        QCOMPARE(geometry().topLeft(), before.topLeft());
     }
 
     void theTrayMenuHoldsItsEntries()
