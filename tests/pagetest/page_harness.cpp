@@ -535,6 +535,34 @@ std::optional<QPointF> PageHarness::wheelMoves(QQuickItem *row, QQuickItem *page
     return QPointF(row->property("contentX").toDouble(), page->property("contentY").toDouble()) - before;
 }
 
+void PageHarness::addWheelColumns()
+{
+    QTest::addColumn<Qt::Orientation>("orientation");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("pageMoves");
+    QTest::addColumn<bool>("rowMoves");
+}
+
+bool PageHarness::wheelAsTabled(QQuickItem *row, QQuickItem *page)
+{
+    QFETCH(Qt::Orientation, orientation);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, pageMoves);
+    QFETCH(bool, rowMoves);
+    const std::optional<QPointF> moved = wheelMoves(row, page, 2, orientation, modifiers);
+    if (!moved)
+        return false;
+    if ((moved->y() > 0) != pageMoves || (moved->x() > 0) != rowMoves) {
+        HARNESS_FAIL(QStringLiteral("the page moved by %1 (expected %2), the row by %3 (expected %4)")
+                         .arg(moved->y())
+                         .arg(pageMoves ? QStringLiteral("down") : QStringLiteral("none"))
+                         .arg(moved->x())
+                         .arg(rowMoves ? QStringLiteral("sideways") : QStringLiteral("none")));
+        return false;
+    }
+    return true;
+}
+
 bool PageHarness::typeText(const QString &text)
 {
     if (!_window || !_window->activeFocusItem()) {

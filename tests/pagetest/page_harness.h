@@ -132,6 +132,13 @@ public:
     std::optional<QPointF> wheelMoves(QQuickItem *row, QQuickItem *page, int notches,
                                       Qt::Orientation orientation = Qt::Vertical,
                                       Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A table of wheel cases over a row on a page: addWheelColumns() adds, after the test's own
+    // columns, "orientation" (Qt::Orientation), "modifiers" (Qt::KeyboardModifiers), "pageMoves"
+    // and "rowMoves" (bool); in the test, wheelAsTabled(row, page) turns the wheel two notches over
+    // the row as its table row says and fails unless the page moved down and the row sideways
+    // exactly as it says.
+    static void addWheelColumns();
+    bool wheelAsTabled(QQuickItem *row, QQuickItem *page);
     // Types `text` a character at a time to the item that has the keyboard focus (none: a failure).
     bool typeText(const QString &text);
     // What takes a press of `button` at this point of the scene: the topmost visible, enabled item

@@ -383,15 +383,12 @@ private slots:
     // page; Shift with it moves the row sideways and leaves the page where it is.
     void wheelOverARow_data()
     {
-        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::addColumn<bool>("pageMoves");
-        QTest::newRow("vertical") << Qt::KeyboardModifiers() << true;
-        QTest::newRow("shift") << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+        PageHarness::addWheelColumns();
+        QTest::newRow("vertical") << Qt::Vertical << Qt::KeyboardModifiers() << true << false;
+        QTest::newRow("shift") << Qt::Vertical << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << true;
     }
     void wheelOverARow()
     {
-        QFETCH(Qt::KeyboardModifiers, modifiers);
-        QFETCH(bool, pageMoves);
         _plenty = true;
         const qint64 id = _h.addServer(QStringLiteral("Den"));
         FavoritePageHolder *holder = showFavorites(id);
@@ -404,11 +401,7 @@ private slots:
         QQuickItem *tiles = PageHarness::findIn(movies, QStringLiteral("itemCoverRow"));
         QQuickItem *page = _h.find(QStringLiteral("favoriteList"));
         QVERIFY(tiles && page);
-
-        const std::optional<QPointF> moved = _h.wheelMoves(tiles, page, 2, Qt::Vertical, modifiers);
-        QVERIFY(moved);
-        QVERIFY2((moved->y() > 0) == pageMoves, qPrintable(QStringLiteral("the page moved by %1").arg(moved->y())));
-        QVERIFY2((moved->x() > 0) == !pageMoves, qPrintable(QStringLiteral("the row moved by %1").arg(moved->x())));
+        QVERIFY(_h.wheelAsTabled(tiles, page));
     }
 
     void screenshots()

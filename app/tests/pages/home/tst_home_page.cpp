@@ -464,10 +464,7 @@ private slots:
     void wheelOverRows_data()
     {
         QTest::addColumn<QString>("row");
-        QTest::addColumn<Qt::Orientation>("orientation");
-        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::addColumn<bool>("pageMoves");
-        QTest::addColumn<bool>("rowMoves");
+        PageHarness::addWheelColumns();
         const QString libraries = QStringLiteral("library");
         QTest::newRow("vertical over the libraries")
             << libraries << Qt::Vertical << Qt::KeyboardModifiers() << true << false;
@@ -481,10 +478,6 @@ private slots:
     void wheelOverRows()
     {
         QFETCH(QString, row);
-        QFETCH(Qt::Orientation, orientation);
-        QFETCH(Qt::KeyboardModifiers, modifiers);
-        QFETCH(bool, pageMoves);
-        QFETCH(bool, rowMoves);
         const qint64 id = addHomeServer(QStringLiteral("Archive"), _many);
         HomePageHolder *holder = showHome(id);
         QVERIFY(holder);
@@ -496,11 +489,7 @@ private slots:
         QQuickItem *list = _h.find(QStringLiteral("homeList"));
         QQuickItem *tiles = PageHarness::findIn(rowItem, QStringLiteral("itemCoverRow"));
         QVERIFY(list && tiles);
-
-        const std::optional<QPointF> moved = _h.wheelMoves(tiles, list, 2, orientation, modifiers);
-        QVERIFY(moved);
-        QVERIFY2((moved->y() > 0) == pageMoves, qPrintable(QStringLiteral("the page moved by %1").arg(moved->y())));
-        QVERIFY2((moved->x() > 0) == rowMoves, qPrintable(QStringLiteral("the row moved by %1").arg(moved->x())));
+        QVERIFY(_h.wheelAsTabled(tiles, list));
     }
 
     // "Mark Played" from a continue-watching tile: the tile shows the played mark at once, then

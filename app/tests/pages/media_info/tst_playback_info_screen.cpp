@@ -856,10 +856,7 @@ private slots:
     void wheelOverRows_data()
     {
         QTest::addColumn<QString>("row");
-        QTest::addColumn<Qt::Orientation>("orientation");
-        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::addColumn<bool>("pageMoves");
-        QTest::addColumn<bool>("rowMoves");
+        PageHarness::addWheelColumns();
         QTest::newRow("vertical over chapters that fit")
             << QStringLiteral("chapterRow") << Qt::Vertical << Qt::KeyboardModifiers() << true << false;
         QTest::newRow("vertical over a cast that runs past the window")
@@ -872,10 +869,6 @@ private slots:
     void wheelOverRows()
     {
         QFETCH(QString, row);
-        QFETCH(Qt::Orientation, orientation);
-        QFETCH(Qt::KeyboardModifiers, modifiers);
-        QFETCH(bool, pageMoves);
-        QFETCH(bool, rowMoves);
         QVERIFY(showItem(movieJson(QStringLiteral("mrows"))));
         QTRY_VERIFY(shown(QStringLiteral("chapter_1")) && shown(QStringLiteral("person_0")));
         QQuickItem *view = visible(row);
@@ -884,11 +877,7 @@ private slots:
         QQuickItem *page = visible(QStringLiteral("playbackInfoPage"));
         QVERIFY2(page->property("contentY").toDouble() + 1 < page->property("contentHeight").toDouble() - page->height(),
                  "the page cannot scroll further");
-
-        const std::optional<QPointF> moved = _h.wheelMoves(view, page, 2, orientation, modifiers);
-        QVERIFY(moved);
-        QVERIFY2((moved->y() > 0) == pageMoves, qPrintable(QStringLiteral("the page moved by %1").arg(moved->y())));
-        QVERIFY2((moved->x() > 0) == rowMoves, qPrintable(QStringLiteral("the row moved by %1").arg(moved->x())));
+        QVERIFY(_h.wheelAsTabled(view, page));
     }
 
     // While another episode loads (one not in the response cache), the page keeps the shown one
