@@ -333,6 +333,7 @@ QNetworkRequest HttpClient::buildRequest(const QUrl &address, const QVariantMap 
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     req.setAttribute(QNetworkRequest::Http2DirectAttribute, false);
+    httprules::AnswerGuard::prepare(req, _answerLimits);
     const auto set = [&req, credentials](const QString &name, const QVariant &value) {
         if (credentials || !httprules::isCredentialHeader(name))
             req.setRawHeader(name.toUtf8(), value.toString().toUtf8());
