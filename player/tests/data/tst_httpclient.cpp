@@ -72,6 +72,8 @@ private slots:
     void failuresBecomeResponses();
     void answersThatAreGivenUp_data();
     void answersThatAreGivenUp();
+    void credentialBodiesStayHome_data();
+    void credentialBodiesStayHome();
     void givingUpStopsTheReading_data();
     void givingUpStopsTheReading();
     void errorMessage_data();
@@ -353,6 +355,46 @@ void TestHttpClient::answersThatAreGivenUp()
 
     const auto next = QCoro::waitFor(client.get(_server.url("/fine").toString()));
     QVERIFY2(next.isSuccess(), qPrintable(next.errorMessage()));
+}
+
+void TestHttpClient::credentialBodiesStayHome_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addColumn<bool>("followed");
+    const QByteArray login = R"({"Username":"carol","Pw":"pw-carol"})";
+    QTest::newRow("a password, to another address") << login << true << false;
+    QTest::newRow("a password, on the same server") << login << false << true;
+    QTest::newRow("a report, to another address") << QByteArray(R"({"ItemId":"i1"})") << true << true;
+}
+
+// A 307 keeps the method and the body; a body with a password or key goes to no other address
+// (the call fails naming where the server says it moved), other bodies follow as before.
+void TestHttpClient::credentialBodiesStayHome()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, elsewhere);
+    QFETCH(bool, followed);
+    FakeHttpServer other;
+    QVERIFY(other.listen());
+    FakeHttpServer &target = elsewhere ? other : _server;
+    target.on("POST", "/landing", FakeResponse::json("{}"));
+    _server.on("POST", "/moved", FakeResponse::redirect(307, target.url("/landing").toString().toUtf8()));
+    const qsizetype before = target.requestsTo("/landing").size();
+    HttpClient client;
+    client.setLoggingEnabled(false);
+    const auto r = QCoro::waitFor(client.post(_server.url("/moved").toString(), {}, {}, body));
+    QCOMPARE(r.isSuccess(), followed);
+    const QList<FakeRequest> landed = target.requestsTo("/landing");
+    QCOMPARE(landed.size() - before, followed ? 1 : 0);
+    if (followed) {
+        QCOMPARE(landed.last().body, body);
+    } else {
+        QVERIFY2(r.errorString.startsWith(
+                     QStringLiteral("The server answered that it moved to %1;").arg(target.url("/landing").toString())),
+                 qPrintable(r.errorString));
+        QVERIFY(!r.errorMessage().contains(QStringLiteral("pw-carol")));
+    }
 }
 
 void TestHttpClient::givingUpStopsTheReading_data()
