@@ -71,6 +71,17 @@ void runStep(const QString &step, PlaybackSession &session, ScriptedEngine &engi
         QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
 }
 
+// Runs the steps in order; false once one has failed the test.
+bool runSteps(const QStringList &steps, PlaybackSession &session, ScriptedEngine &engine, ManualClock &clock)
+{
+    for (const QString &step : steps) {
+        runStep(step, session, engine, clock);
+        if (QTest::currentTestFailed())
+            return false;
+    }
+    return true;
+}
+
 // "kind:event:paused" of a report, e.g. "Progress:pause:true"; "::false" for a start report.
 QString summary(const FakeRequest &r)
 {
@@ -206,11 +217,8 @@ private slots:
         ManualClock clock;
         auto s = start(clock);
         QVERIFY(engine);
-        for (const QString &step : steps) {
-            runStep(step, *s, *engine, clock);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        if (!runSteps(steps, *s, *engine, clock))
+            return;
         QCOMPARE(s->phase(), phase);
         const QList<QStringList> loadCommands = loadsLogged();
         QCOMPARE(loadCommands.size(), loads);
@@ -263,11 +271,8 @@ private slots:
         const QString itemId = QStringLiteral("ep%1").arg(100 + ++sessions);
         auto s = start(clock, itemId);
         QVERIFY(engine);
-        for (const QString &step : steps) {
-            runStep(step, *s, *engine, clock);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        if (!runSteps(steps, *s, *engine, clock))
+            return;
         QTRY_COMPARE_WITH_TIMEOUT(reportSummaries(itemId), expected, 10000);
         // Nothing else is still on its way.
         QTest::qWait(200);
@@ -426,11 +431,8 @@ private slots:
         QSignalSpy notices(InfoBarHelper::instance(), &InfoBarHelper::showWarningMessage);
         auto s = start(clock);
         QVERIFY(engine);
-        for (const QString &step : steps) {
-            runStep(step, *s, *engine, clock);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        if (!runSteps(steps, *s, *engine, clock))
+            return;
         QCOMPARE(notices.count(), told);
         for (const QList<QVariant> &notice : std::as_const(notices))
             QCOMPARE(notice.first().toString(), QStringLiteral("Still waiting for the server: nothing has come for 15 s"));

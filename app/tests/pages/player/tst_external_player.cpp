@@ -242,6 +242,16 @@ class TestExternalPlayer : public QObject
 
     QString base() const { return _server.baseUrl().toString(); }
 
+    // The next mpv stops after half its error line, recorded, until the returned file exists.
+    QString holdNextMpv()
+    {
+        const QString release = _scratch.filePath(QStringLiteral("release"));
+        qputenv("FAKE_MPV_RELEASE", release.toUtf8());
+        ++_run;
+        qputenv("FAKE_MPV_RECORD", recordDir().toUtf8());
+        return release;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -516,10 +526,7 @@ private slots:
     // own, which its script removes once read; the folder goes when mpv ends.
     void noSecretOnTheCommandLine()
     {
-        const QString release = _scratch.filePath(QStringLiteral("release"));
-        qputenv("FAKE_MPV_RELEASE", release.toUtf8());
-        ++_run;
-        qputenv("FAKE_MPV_RECORD", recordDir().toUtf8());
+        const QString release = holdNextMpv();
         PlaybackData data;
         data.item = episode(1);
         data.episodes = season(3);
@@ -634,10 +641,7 @@ private slots:
     // written waits for its end (the cut lies inside "é"), and it is tidied up when it exits.
     void outlivesCaller()
     {
-        const QString release = _scratch.filePath(QStringLiteral("release"));
-        qputenv("FAKE_MPV_RELEASE", release.toUtf8());
-        ++_run;
-        qputenv("FAKE_MPV_RECORD", recordDir().toUtf8());
+        const QString release = holdNextMpv();
         PlaybackData data;
         data.item = movie();
         auto *caller = new Caller;
