@@ -78,6 +78,7 @@ QByteArray loadAverage()
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     PageHarness h;
     if (!h.setUp(QSize(1280, 800)))
