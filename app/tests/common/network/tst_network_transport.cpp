@@ -188,6 +188,27 @@ private slots:
         QCOMPARE(okOf(out)->extra.get<qint64>(extra_keys::contentLength), std::optional<qint64>(bodySize));
     }
 
+    // A hostile server announcing fewer bytes than it sends (a short length beside a chunked body
+    // of 100 kB): what came is what decoding costs, so the body is decoded on the worker and the
+    // window goes on answering.
+    void understatedLengthIsNotBelieved()
+    {
+        QByteArray body = "{";
+        for (int i = 0; i < 100; ++i)
+            body += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":\"" + QByteArray(1000, 'x') + "\"";
+        body += "}";
+        FakeResponse answer = FakeResponse::json(body);
+        answer.withChunked(4096).withHeader("Content-Length", "100");
+        _server.on("GET", "/understated", answer);
+        const int inPlace = ResponseTransformer::inPlaceDecodes();
+        const int onWorker = ResponseTransformer::backgroundDecodes();
+        const Outcome out = runRequest(HttpUtil::instance().get(_server.url("/understated").toString()));
+        QVERIFY(okOf(out));
+        QCOMPARE(okOf(out)->json()->size(), size_t(100));
+        QCOMPARE(ResponseTransformer::backgroundDecodes() - onWorker, 1);
+        QCOMPARE(ResponseTransformer::inPlaceDecodes() - inPlace, 0);
+    }
+
     void bodiesByContentType_data()
     {
         QTest::addColumn<QByteArray>("contentType");
