@@ -7,13 +7,17 @@
 //   bench_hostile_answers [rounds]
 //
 // Each case runs in a child process of its own, so that the memory one case freed does not hide
-// the next one's peak. Figures per case: the peak resident memory over the steps (the kernel's
+// the next one's peak. The last cases lay the item's overview out as a wrapped text 800 px wide,
+// as the detail page's text does, on the UI thread (offscreen), whole and as it is kept now. Figures per case: the peak resident memory over the steps (the kernel's
 // high-water mark, reset before them through /proc/self/clear_refs) above the resident memory
 // before them, what stays resident once they are over with the records kept, the time of the
 // steps, and what was kept (bytes of text, records). Medians of the rounds.
 
 #include <QByteArray>
 #include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QTextLayout>
 #include <QList>
 #include <QString>
 
@@ -62,23 +66,21 @@ QByteArray hostileItem()
         + "\",\"Overview\":\"" + QByteArray("\xe5\xad\x97").repeated(5 << 20) + "\"}";
 }
 
-// 60,000 libraries in one answer of the user's views, each as a server lists one (about 500 bytes).
+// 60,000 libraries in one answer of the user's views, each as a server lists one (about 520 bytes:
+// the answer stays under the size limit of an answer, 32 MiB).
 QByteArray hostileViews()
 {
+    const QByteArray library =
+        R"({"Name":"Library #","ServerId":"4bd5a7b3f7c94a1f9d1c4f0e6b1c2d3e","Id":"lib#","Etag":"a1b2c3d4e5f6071829",)"
+        R"("DateCreated":"2024-01-01T00:00:00.0000000Z","CanDelete":false,"CanDownload":false,"SortName":"library #",)"
+        R"("ExternalUrls":[],"Taglines":[],"Genres":[],"ProviderIds":{},"IsFolder":true,"ParentId":"1",)"
+        R"("Type":"CollectionFolder","People":[],"UserData":{"PlaybackPositionTicks":0,"IsFavorite":false,)"
+        R"("Played":false},"CollectionType":"movies","ImageTags":{"Primary":"0f9e8d7c6b5a49382716f5e4d3c2b1a0"},)"
+        R"("BackdropImageTags":[],"PrimaryImageAspectRatio":1.7777777777777777})";
     QByteArray body = "{\"Items\":[";
     for (int i = 0; i < 60000; ++i) {
-        const QByteArray n = QByteArray::number(i);
         body += (i ? "," : "");
-        body += "{\"Name\":\"Library " + n + "\",\"ServerId\":\"4bd5a7b3f7c94a1f9d1c4f0e6b1c2d3e\",\"Id\":\"lib" + n
-            + "\",\"Etag\":\"a1b2c3d4e5f60718293a4b5c6d7e8f90\",\"DateCreated\":\"2024-01-01T00:00:00.0000000Z\","
-              "\"CanDelete\":false,\"CanDownload\":false,\"SortName\":\"library "
-            + n + "\",\"ExternalUrls\":[],"
-                  "\"Path\":\"/var/lib/emby/root/default/Library "
-            + n + "\",\"Taglines\":[],\"Genres\":[],"
-                  "\"ProviderIds\":{},\"IsFolder\":true,\"ParentId\":\"1\",\"Type\":\"CollectionFolder\",\"People\":[],"
-                  "\"UserData\":{\"PlaybackPositionTicks\":0,\"IsFavorite\":false,\"Played\":false},"
-                  "\"CollectionType\":\"movies\",\"ImageTags\":{\"Primary\":\"0f9e8d7c6b5a49382716f5e4d3c2b1a0\"},"
-                  "\"BackdropImageTags\":[],\"PrimaryImageAspectRatio\":1.7777777777777777}";
+        body += QByteArray(library).replace('#', QByteArray::number(i));
     }
     return body + "],\"TotalRecordCount\":60000}";
 }
@@ -206,6 +208,8 @@ void report(const char *name, int rounds, const std::function<Kept()> &prepare, 
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     static QByteArray input;
     static std::vector<Item> items;
@@ -249,6 +253,32 @@ int main(int argc, char **argv)
             servers.push_back(EmbyServer::fromJson(element));
         return Kept{0, qint64(servers.size()), {}};
     });
+    // The overview laid out as a wrapped text, as a screen shows it; the answer read beforehand.
+    static QString overview;
+    const auto readOverview = [](bool bounded) {
+        static int argc = 1;
+        static char name[] = "bench";
+        static char *args[] = {name, nullptr};
+        new QGuiApplication(argc, args);
+        const QByteArray body = hostileItem();
+        overview = Item::fromJson(bounded ? json::parseAnswer(body) : json::parse(body)).overview.value_or(QString());
+        return Kept{};
+    };
+    const auto layOut = [] {
+        QTextLayout layout(overview, QFont());
+        layout.beginLayout();
+        qint64 lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(800);
+            ++lines;
+        }
+        layout.endLayout();
+        return Kept{qint64(overview.size()) * 2, lines, QStringLiteral("lines")};
+    };
+    report(
+        "overview laid out, whole", rounds, [&] { return readOverview(false); }, layOut);
+    report(
+        "overview laid out, bounded", rounds, [&] { return readOverview(true); }, layOut);
     report("backup of 20,000 servers, bounded", rounds, makeBackup, [&] {
         try {
             Backup::fromBackupJson(input, AppConfig{});
