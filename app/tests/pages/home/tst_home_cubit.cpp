@@ -86,6 +86,15 @@ struct Loader
     int failures = 0;
 };
 
+// The answer of a server listing `count` libraries of one kind: l0, l1, ...
+FakeResponse libraryList(int count, const QByteArray &kind)
+{
+    QList<QByteArray> libraries;
+    for (int i = 0; i < count; ++i)
+        libraries << "{\"Id\":\"l" + QByteArray::number(i) + "\",\"Name\":\"L\",\"CollectionType\":\"" + kind + "\"}";
+    return FakeResponse::json(itemsBody(libraries));
+}
+
 QCoro::Task<void> markDone(QCoro::Task<void> task, bool *done)
 {
     co_await std::move(task);
@@ -326,10 +335,7 @@ private slots:
     {
         HomeFakeServer fake;
         QVERIFY(fake.listen());
-        QList<QByteArray> libraries;
-        for (int i = 0; i < 100000; ++i)
-            libraries << "{\"Id\":\"l" + QByteArray::number(i) + "\",\"Name\":\"L\",\"CollectionType\":\"boxsets\"}";
-        fake.views = FakeResponse::json(itemsBody(libraries));
+        fake.views = libraryList(100000, "boxsets");
         const EmbyServer ordered = saved(fake).copyWith(
             {.hideLibraryList = QStringList{"l7"}, .libraryOrderIndexList = QStringList{"l99999", "l9999", "l5"}});
         const int sortedBefore = HomeCubit::backgroundSorts();
@@ -355,10 +361,7 @@ private slots:
     {
         HomeFakeServer fake;
         QVERIFY(fake.listen());
-        QList<QByteArray> libraries;
-        for (int i = 0; i < 300; ++i)
-            libraries << "{\"Id\":\"l" + QByteArray::number(i) + "\",\"Name\":\"L\",\"CollectionType\":\"movies\"}";
-        fake.views = FakeResponse::json(itemsBody(libraries));
+        fake.views = libraryList(300, "movies");
         const EmbyServer server = saved(fake).copyWith(
             {.hideLibraryList = QStringList{"l250"}, .libraryOrderIndexList = QStringList{"l299", "l250"}});
         Loader loader(server);
