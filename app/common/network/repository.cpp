@@ -149,7 +149,8 @@ ItemList readItemList(const HttpResponse &response, const std::optional<QString>
 template <class T, class Read>
 QCoro::Task<T> readRecords(HttpResponse response, Read read)
 {
-    const qint64 length = response.extra.get<qint64>(extra_keys::contentLength).value_or(0);
+    const qint64 length = std::max(response.extra.get<qint64>(extra_keys::contentLength).value_or(0),
+                                   response.extra.get<qint64>(extra_keys::bodyLength).value_or(0));
     if (length < kBackgroundDecodeThreshold)
         co_return read(response);
     struct Outcome

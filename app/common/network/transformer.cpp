@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "common/network/extra_keys.h"
 #include "utils/json_bounds.h"
 #include "utils/redact.h"
 
@@ -113,8 +114,9 @@ QCoro::Task<HttpResponse> ResponseTransformer::transformResponse(RequestOptions 
     }
 
     // The length decides where decoding happens: the announced length when there is one,
-    // otherwise the bytes read. A server announcing fewer bytes than it sent is not believed: what
-    // came is what decoding costs.
+    // otherwise the bytes read. A body larger than announced (a packed answer: the length is what
+    // came over the wire; or a server that understates it) is decoded where its size says: what
+    // came unpacked is what decoding costs.
     qint64 length = raw.body.size();
     const QString announced = raw.headers.value(QStringLiteral("content-length")).trimmed();
     if (!announced.isEmpty()) {
@@ -123,8 +125,10 @@ QCoro::Task<HttpResponse> ResponseTransformer::transformResponse(RequestOptions 
         if (ok)
             length = n;
     }
-    if (_recordContentLength)
-        response.extra.set<qint64>(QStringLiteral("_contentLength"), length);
+    if (_recordContentLength) {
+        response.extra.set<qint64>(extra_keys::contentLength, length);
+        response.extra.set<qint64>(extra_keys::bodyLength, raw.body.size());
+    }
 
     if (raw.body.isEmpty())
         co_return response;   // no bytes: absent data
