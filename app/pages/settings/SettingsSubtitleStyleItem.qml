@@ -27,7 +27,8 @@ SettingsExpander {
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE245
         title: S.subtitleSize
-        from: 1; to: 100; divisions: 99; fractionDigits: 0
+        divisions: 99; fractionDigits: 0
+        from: section.style.subFontSizeRange.minimum; to: section.style.subFontSizeRange.maximum
         value: section.style.subFontSize
         onChangeRequested: (value) => section.style.setSubFontSize(Math.trunc(value))
     }
@@ -36,7 +37,8 @@ SettingsExpander {
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE011
         title: S.subtitlePosition
-        from: 0; to: 150; divisions: 150; fractionDigits: 0
+        divisions: 150; fractionDigits: 0
+        from: section.style.subPosRange.minimum; to: section.style.subPosRange.maximum
         value: section.style.subPos
         onChangeRequested: (value) => section.style.setSubPos(Math.trunc(value))
     }
@@ -45,7 +47,8 @@ SettingsExpander {
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE011
         title: S.secondarySubtitlePosition
-        from: 0; to: 150; divisions: 150; fractionDigits: 0
+        divisions: 150; fractionDigits: 0
+        from: section.style.secondarySubPosRange.minimum; to: section.style.secondarySubPosRange.maximum
         value: section.style.secondarySubPos
         onChangeRequested: (value) => section.style.setSecondarySubPos(Math.trunc(value))
     }
@@ -54,7 +57,8 @@ SettingsExpander {
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE231
         title: S.subtitleBorder
-        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        divisions: 20; fractionDigits: 0
+        from: section.style.subBorderSizeRange.minimum; to: section.style.subBorderSizeRange.maximum
         value: section.style.subBorderSize
         onChangeRequested: (value) => section.style.setSubBorderSize(Math.trunc(value))
     }
@@ -63,7 +67,8 @@ SettingsExpander {
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE9DF
         title: S.subtitleShadowOffset
-        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        divisions: 20; fractionDigits: 0
+        from: section.style.subShadowOffsetRange.minimum; to: section.style.subShadowOffsetRange.maximum
         value: section.style.subShadowOffset
         onChangeRequested: (value) => section.style.setSubShadowOffset(Math.trunc(value))
     }
@@ -72,7 +77,8 @@ SettingsExpander {
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE8FF
         title: S.subtitleScale
-        from: 0.1; to: 3.0; divisions: 29; fractionDigits: 1; suffix: "x"
+        divisions: 29; fractionDigits: 1; suffix: "x"
+        from: section.style.subScaleRange.minimum; to: section.style.subScaleRange.maximum
         value: section.style.subScale
         onChangeRequested: (value) => section.style.setSubScale(value)
     }
