@@ -1,5 +1,6 @@
 #include "common/db/database.h"
 
+#include "common/db/app_database.h"
 #include "common/db/sqlite_connection.h"
 #include "models/local/data_protection.h"
 
@@ -21,7 +22,8 @@ QVariant column(const QHash<QString, QVariant> &row, const QString &name)
 {
     const QVariant value = row.value(name);
     if (!value.isValid() || value.isNull())
-        throw SqlError(QStringLiteral("emby_servers: column %1 holds no value").arg(name));
+        throw DatabaseContentError(DatabaseContentError::Kind::Row,
+                                   QStringLiteral("the column \"%1\" holds no value").arg(name));
     return value;
 }
 
@@ -47,6 +49,15 @@ QString fieldName(const QString &columnName)
     ZELVO_EMBY_SERVER_FIELDS(ZELVO_FIELD_OF_COLUMN)
 #undef ZELVO_FIELD_OF_COLUMN
     return columnName;
+}
+
+QStringList columnNames()
+{
+    QStringList names;
+#define ZELVO_COLUMN_NAME(type, field, key, col) names << QStringLiteral(col);
+    ZELVO_EMBY_SERVER_FIELDS(ZELVO_COLUMN_NAME)
+#undef ZELVO_COLUMN_NAME
+    return names;
 }
 
 bool isProtectedColumn(const QString &columnName)

@@ -40,6 +40,9 @@ struct ViewCoverTypeConverter
 
 namespace server_rows {
 
+// Every column of the table, in declared order.
+QStringList columnNames();
+
 // The columns whose values are secrets (the password and the login with its access token).
 bool isProtectedColumn(const QString &column);
 
@@ -58,8 +61,8 @@ QList<EmbyServer::Column> toRow(const EmbyServer &server);
 // column allows no null, not null. Throws SqlError naming each faulty field.
 void validateInsert(const QList<EmbyServer::Column> &row);
 
-// A record from a row read by column name. Throws SqlError when a column that must hold a value
-// is null or missing.
+// A record from a row read by column name. Throws DatabaseContentError when a column that must
+// hold a value is null or missing.
 EmbyServer fromRow(const QHash<QString, QVariant> &row);
 
 // The field name of a column ("server_name" -> "serverName").
