@@ -379,6 +379,31 @@ QCoro::Task<void> AppDatabase::replaceAll(QList<EmbyServer> servers)
     co_await std::move(replacing);
 }
 
+QCoro::Task<int> AppDatabase::bringSecretsUnderTheKey()
+{
+    auto bringing = run([](SqliteConnection &c) {
+        int changed = 0;
+        inTransaction(c, [&] {
+            const QList<QVariantList> rows =
+                c.query(QStringLiteral("SELECT \"id\", \"password\", \"authenticate_json\" FROM \"emby_servers\""));
+            for (const QVariantList &row : rows) {
+                const QString password = row.value(1).toString();
+                const QString login = row.value(2).toString();
+                const QString newPassword = server_rows::underTheKey(password);
+                const QString newLogin = server_rows::underTheKey(login);
+                if (newPassword == password && newLogin == login)
+                    continue;
+                c.query(QStringLiteral("UPDATE \"emby_servers\" SET \"password\" = ?, \"authenticate_json\" = ? "
+                                       "WHERE \"id\" = ?"),
+                        {QVariant(newPassword), QVariant(newLogin), row.value(0)});
+                ++changed;
+            }
+        });
+        return changed;
+    });
+    co_return co_await std::move(bringing);
+}
+
 QCoro::Task<bool> AppDatabase::hasColumn(QString column)
 {
     auto asking = run([column](SqliteConnection &c) { return hasColumn(c, column); });

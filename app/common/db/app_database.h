@@ -101,6 +101,10 @@ public:
     // old rows stay.
     QCoro::Task<void> replaceAll(QList<EmbyServer> servers);
 
+    // Brings the stored password and login of every row under the key protect() uses now (see
+    // data_protection.h and server_rows::underTheKey). Gives the number of rows changed.
+    QCoro::Task<int> bringSecretsUnderTheKey();
+
     QCoro::Task<bool> hasColumn(QString column);
     QCoro::Task<int> userVersion();
     // Runs SQL without parameters on the connection (maintenance and tests).
