@@ -21,7 +21,7 @@ SettingsExpander {
         divisions: 25; fractionDigits: 0; suffix: "s"
         from: section.settings.values.fastForwardDurationRange.minimum; to: section.settings.values.fastForwardDurationRange.maximum
         value: section.settings.values.fastForwardDuration
-        onChangeRequested: (value) => section.settings.values.setFastForwardDuration(Math.trunc(value))
+        onChangeRequested: section.settings.values.setFastForwardDuration(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "fastRewindRow"
@@ -31,7 +31,7 @@ SettingsExpander {
         divisions: 25; fractionDigits: 0; suffix: "s"
         from: section.settings.values.fastRewindDurationRange.minimum; to: section.settings.values.fastRewindDurationRange.maximum
         value: section.settings.values.fastRewindDuration
-        onChangeRequested: (value) => section.settings.values.setFastRewindDuration(Math.trunc(value))
+        onChangeRequested: section.settings.values.setFastRewindDuration(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "speedUpRow"
@@ -41,6 +41,6 @@ SettingsExpander {
         divisions: 79; fractionDigits: 1; suffix: "x"
         from: section.settings.values.speedUpFactorRange.minimum; to: section.settings.values.speedUpFactorRange.maximum
         value: section.settings.values.speedUpFactor
-        onChangeRequested: (value) => section.settings.values.setSpeedUpFactor(value)
+        onChangeRequested: section.settings.values.setSpeedUpFactor(requested)
     }
 }

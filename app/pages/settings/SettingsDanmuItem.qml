@@ -29,7 +29,7 @@ SettingsExpander {
         title: S.danmuSwitch
         description: S.danmuSwitchDescription
         value: section.danmu.enable
-        onChangeRequested: (value) => section.danmu.setEnable(value)
+        onChangeRequested: section.danmu.setEnable(requested)
     }
     SliderSettingsItem {
         objectName: "maxScrollLinesRow"
@@ -40,7 +40,7 @@ SettingsExpander {
         divisions: 20; fractionDigits: 0
         from: section.danmu.maxScrollLinesRange.minimum; to: section.danmu.maxScrollLinesRange.maximum
         value: section.danmu.maxScrollLines
-        onChangeRequested: (value) => section.danmu.setMaxScrollLines(Math.trunc(value))
+        onChangeRequested: section.danmu.setMaxScrollLines(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "maxTopLinesRow"
@@ -51,7 +51,7 @@ SettingsExpander {
         divisions: 20; fractionDigits: 0
         from: section.danmu.maxTopLinesRange.minimum; to: section.danmu.maxTopLinesRange.maximum
         value: section.danmu.maxTopLines
-        onChangeRequested: (value) => section.danmu.setMaxTopLines(Math.trunc(value))
+        onChangeRequested: section.danmu.setMaxTopLines(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "maxBottomLinesRow"
@@ -62,7 +62,7 @@ SettingsExpander {
         divisions: 20; fractionDigits: 0
         from: section.danmu.maxBottomLinesRange.minimum; to: section.danmu.maxBottomLinesRange.maximum
         value: section.danmu.maxBottomLines
-        onChangeRequested: (value) => section.danmu.setMaxBottomLines(Math.trunc(value))
+        onChangeRequested: section.danmu.setMaxBottomLines(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "textScaleRow"
@@ -72,7 +72,7 @@ SettingsExpander {
         divisions: 28; fractionDigits: 1; suffix: "x"
         from: section.danmu.textScaleRange.minimum; to: section.danmu.textScaleRange.maximum
         value: section.danmu.textScale
-        onChangeRequested: (value) => section.danmu.setTextScale(value)
+        onChangeRequested: section.danmu.setTextScale(requested)
     }
     SliderSettingsItem {
         objectName: "textTransparencyRow"
@@ -82,7 +82,7 @@ SettingsExpander {
         divisions: 99; fractionDigits: 0; suffix: "%"
         from: Math.round(section.danmu.textTransparencyRange.minimum * 100); to: Math.round(section.danmu.textTransparencyRange.maximum * 100)
         value: section.danmu.textTransparency * 100
-        onChangeRequested: (value) => section.danmu.setTextTransparency(value / 100)
+        onChangeRequested: section.danmu.setTextTransparency(requested / 100)
     }
     SliderSettingsItem {
         objectName: "scrollSpeedRow"
@@ -92,7 +92,7 @@ SettingsExpander {
         divisions: 39; fractionDigits: 1; suffix: "x"
         from: section.danmu.scrollSpeedRange.minimum; to: section.danmu.scrollSpeedRange.maximum
         value: section.danmu.scrollSpeed
-        onChangeRequested: (value) => section.danmu.setScrollSpeed(value)
+        onChangeRequested: section.danmu.setScrollSpeed(requested)
     }
     SwitchSettingsItem {
         objectName: "textBoldRow"
@@ -100,7 +100,7 @@ SettingsExpander {
         iconSource: 0xE238
         title: S.bold
         value: section.danmu.textBold
-        onChangeRequested: (value) => section.danmu.setTextBold(value)
+        onChangeRequested: section.danmu.setTextBold(requested)
     }
     SwitchSettingsItem {
         objectName: "rememberSelectedDanmuRow"
@@ -108,7 +108,7 @@ SettingsExpander {
         title: S.rememberSelectedDanmu
         description: S.rememberSelectedDanmuDescription
         value: section.danmu.rememberSelectedDanmu
-        onChangeRequested: (value) => section.danmu.setRememberSelectedDanmu(value)
+        onChangeRequested: section.danmu.setRememberSelectedDanmu(requested)
     }
     SimpleSettingsItem {
         objectName: "blockedWordsRow"
@@ -125,7 +125,7 @@ SettingsExpander {
         description: S.danmuMatchModeDescription
         entries: [{ value: "hashAndFileName", label: S.hashAndFileName }, { value: "fileNameOnly", label: S.fileNameOnly }]
         currentValue: section.danmu.danmuMatchMode
-        onChangeRequested: (value) => section.danmu.setDanmuMatchMode(value)
+        onChangeRequested: section.danmu.setDanmuMatchMode(requested)
     }
     MenuSettingsItem {
         objectName: "danmuLanguageRow"
@@ -135,7 +135,7 @@ SettingsExpander {
         entries: [{ value: "original", label: S.off }, { value: "simplifiedChinese", label: S.chineseSimplified },
                   { value: "traditionalChinese", label: S.chineseTraditional }]
         currentValue: section.danmu.danmuLanguage
-        onChangeRequested: (value) => section.danmu.setDanmuLanguage(value)
+        onChangeRequested: section.danmu.setDanmuLanguage(requested)
     }
     SimpleSettingsItem {
         objectName: "danmuUrlsRow"

@@ -30,7 +30,7 @@ SettingsExpander {
         divisions: 99; fractionDigits: 0
         from: section.style.subFontSizeRange.minimum; to: section.style.subFontSizeRange.maximum
         value: section.style.subFontSize
-        onChangeRequested: (value) => section.style.setSubFontSize(Math.trunc(value))
+        onChangeRequested: section.style.setSubFontSize(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "subPosRow"
@@ -40,7 +40,7 @@ SettingsExpander {
         divisions: 150; fractionDigits: 0
         from: section.style.subPosRange.minimum; to: section.style.subPosRange.maximum
         value: section.style.subPos
-        onChangeRequested: (value) => section.style.setSubPos(Math.trunc(value))
+        onChangeRequested: section.style.setSubPos(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "secondarySubPosRow"
@@ -50,7 +50,7 @@ SettingsExpander {
         divisions: 150; fractionDigits: 0
         from: section.style.secondarySubPosRange.minimum; to: section.style.secondarySubPosRange.maximum
         value: section.style.secondarySubPos
-        onChangeRequested: (value) => section.style.setSecondarySubPos(Math.trunc(value))
+        onChangeRequested: section.style.setSecondarySubPos(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "subBorderSizeRow"
@@ -60,7 +60,7 @@ SettingsExpander {
         divisions: 20; fractionDigits: 0
         from: section.style.subBorderSizeRange.minimum; to: section.style.subBorderSizeRange.maximum
         value: section.style.subBorderSize
-        onChangeRequested: (value) => section.style.setSubBorderSize(Math.trunc(value))
+        onChangeRequested: section.style.setSubBorderSize(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "subShadowOffsetRow"
@@ -70,7 +70,7 @@ SettingsExpander {
         divisions: 20; fractionDigits: 0
         from: section.style.subShadowOffsetRange.minimum; to: section.style.subShadowOffsetRange.maximum
         value: section.style.subShadowOffset
-        onChangeRequested: (value) => section.style.setSubShadowOffset(Math.trunc(value))
+        onChangeRequested: section.style.setSubShadowOffset(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "subScaleRow"
@@ -80,7 +80,7 @@ SettingsExpander {
         divisions: 29; fractionDigits: 1; suffix: "x"
         from: section.style.subScaleRange.minimum; to: section.style.subScaleRange.maximum
         value: section.style.subScale
-        onChangeRequested: (value) => section.style.setSubScale(value)
+        onChangeRequested: section.style.setSubScale(requested)
     }
     SwitchSettingsItem {
         objectName: "subBoldRow"
@@ -88,7 +88,7 @@ SettingsExpander {
         iconSource: 0xE238
         title: S.bold
         value: section.style.subBold
-        onChangeRequested: (value) => section.style.setSubBold(value)
+        onChangeRequested: section.style.setSubBold(requested)
     }
     ColorSettingsItem {
         id: subColorRow
@@ -124,7 +124,7 @@ SettingsExpander {
         description: S.forceOverrideASSDescription
         entries: section.overrideEntries
         currentValue: section.style.subAssOverride
-        onChangeRequested: (value) => section.style.setSubAssOverride(value)
+        onChangeRequested: section.style.setSubAssOverride(requested)
     }
     MenuSettingsItem {
         objectName: "secondarySubAssOverrideRow"
@@ -133,7 +133,7 @@ SettingsExpander {
         description: S.forceOverrideASSDescription
         entries: section.overrideEntries
         currentValue: section.style.secondarySubAssOverride
-        onChangeRequested: (value) => section.style.setSecondarySubAssOverride(value)
+        onChangeRequested: section.style.setSecondarySubAssOverride(requested)
     }
     SimpleSettingsItem {
         objectName: "restoreDefaultRow"
