@@ -29,6 +29,7 @@
 #include "common/global/shell_win.h"
 #include "common/global/startup.h"
 #include "common/global/storage_util.h"
+#include "common/global/stored_secrets.h"
 #include "common/global/video_library.h"
 #include "common/global/window_helper.h"
 #include "common/global/window_manager.h"
@@ -243,7 +244,11 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
             qWarning("No TLS library could be loaded: HTTPS servers cannot be reached");
         HttpUtil::trustedRootCertificates();
     });
-    steps.addSync(8, QStringLiteral("database"), [] { AppDatabase::init(); });
+    steps.addSync(8, QStringLiteral("database"), [] {
+        AppDatabase::init();
+        // Before anything is stored: the secrets stay under one key.
+        stored_secrets::install();
+    });
     // The bundled shaders' folder is asked for here, long before libmpv's load: finding it asks
     // the loader for this library's path.
     steps.addSync(8, QStringLiteral("shaderAssets"),

@@ -848,6 +848,10 @@ QCoro::Task<bool> Repository::checkDanmuAvailable(QString baseAddress)
 
 QCoro::Task<void> Repository::reLogin(EmbyServer server)
 {
+    // The stored password cannot be read: a login with the empty text would only count as a failed
+    // one against the account. The user signs in again instead.
+    if (server.passwordUnreadable())
+        throw std::runtime_error("The stored password of this server cannot be read; sign in again");
     auto request = getServerPublicInfo(server.serverUrl());
     const EmbyServerPublicInfo info = co_await std::move(request);
     auto request2 = authenticate(server.password(), server.serverUrl(), server.username());

@@ -169,8 +169,14 @@ QCoro::Task<void> EmbyServerCubit::_checkOne(EmbyServer server, qint64 stamp)
 {
     const ObjectGuard self(this);
     const qint64 id = *server.id();
-    auto pending = _getUserInfo(server, server.enableFailover());
-    const std::optional<User> user = co_await std::move(pending);
+    std::optional<User> user;
+    // Neither the token nor the password can be read: a request would carry no token and end in a
+    // login with the empty text, one failed login per start against the account. Nothing is sent;
+    // the server shows as inactive and the user is asked to sign in again.
+    if (!(server.tokenUnreadable() && server.passwordUnreadable())) {
+        auto pending = _getUserInfo(server, server.enableFailover());
+        user = co_await std::move(pending);
+    }
     if (!self || self->_startStamps.value(id) != stamp)
         co_return;
     const std::optional<EmbyServer> current = findById(state().servers, id);

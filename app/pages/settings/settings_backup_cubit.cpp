@@ -368,6 +368,12 @@ bool SettingsBackupCubit::_validateWebDAVConfig(const BackupWebDAV &config)
         ToastUtil::showToast(S::current().pleaseEnterWebDAVFilePath());
         return false;
     }
+    // The stored password's key is lost: sending the empty text would be one failed sign-in on the
+    // WebDAV server. The user types the password again first.
+    if (config.passwordUnreadable()) {
+        ToastUtil::showToast(S::current().webDAVPasswordUnreadable());
+        return false;
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -646,6 +647,38 @@ private slots:
         QCOMPARE(_toasts, QStringList{toast});
         QCOMPARE(server.requests().size(), 2);
         QCOMPARE(serverUrls(), QStringList{"http://127.0.0.1:9/kept"});
+    }
+
+    // The stored WebDAV password's key is lost (the settings read at a start without it): a backup
+    // or restore sends nothing, which would be a sign-in with no password, and asks for it.
+    void webDAVPasswordWhoseKeyIsLostIsAskedFor_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("backup") << false;
+        QTest::newRow("restore") << true;
+    }
+    void webDAVPasswordWhoseKeyIsLostIsAskedFor()
+    {
+        QFETCH(bool, restore);
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        setWebDAV(server.url("/dav").toString(), QStringLiteral("me"), QStringLiteral("dav-secret"),
+                  BackupWebDAV::defaultFilePath());
+        QCoro::waitFor(StorageUtil::flush());
+        const QString keys = DataProtection::keyDirectory();
+        QTemporaryDir elsewhere;
+        const auto restart = [this](const QString &keyFolder) {
+            DataProtection::setKeyDirectory(keyFolder);
+            QVERIFY(QCoro::waitFor(AppConfigCubit::init(_env.path() + QStringLiteral("/support"))));
+        };
+        restart(elsewhere.path());
+        const auto keyBack = qScopeGuard([&] { restart(keys); });
+        QVERIFY(settings().state().backupWebDAV.passwordUnreadable());
+
+        auto cubit = makeCubit();
+        QVERIFY(!QCoro::waitFor(restore ? cubit->restoreFromWebDAV() : cubit->backupToWebdav()));
+        QCOMPARE(_toasts, QStringList{S::current().webDAVPasswordUnreadable()});
+        QVERIFY(server.requests().isEmpty());
     }
 
     void refusedConnectionShowsTheCause()
