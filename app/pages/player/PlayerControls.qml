@@ -60,16 +60,24 @@ Item {
     }
 
     // Every movement over the page, whichever item lies under the pointer (an item that takes
-    // the hover, such as a button or the seek bar, keeps it from the input layer below).
+    // the hover, such as a button or the seek bar, keeps it from the input layer below). Qt Quick
+    // also repeats the hover at the same place while the scene changes (every frame of the
+    // video): only a new place is a movement.
+    property point _lastPointer: Qt.point(-1, -1)
     HoverHandler {
         id: pointer
         onPointChanged: {
-            if (pointer.hovered)
-                controls._moved(pointer.point.position.y)
+            const at = pointer.point.position
+            if (!pointer.hovered || (at.x === controls._lastPointer.x && at.y === controls._lastPointer.y))
+                return
+            controls._lastPointer = at
+            controls._moved(at.y)
         }
         onHoveredChanged: {
-            if (!pointer.hovered)
-                controls._left()
+            if (pointer.hovered)
+                return
+            controls._lastPointer = Qt.point(-1, -1)
+            controls._left()
         }
     }
 

@@ -16,6 +16,7 @@
 #include "common/state/emby_server_cubit.h"
 #include "desktop_session.h"
 #include "fakehttpserver.h"
+#include "ffmpeg_run.h"
 #include "models/local/playback_data.h"
 #include "utils/json.h"
 
@@ -172,18 +173,6 @@ private:
     }
 };
 
-bool runFfmpeg(const QStringList &args, QString *error)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("ffmpeg"), QStringList{"-y", "-hide_banner", "-loglevel", "error"} + args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAll());
-        return false;
-    }
-    return true;
-}
-
 QJsonObject playbackInfo()
 {
     const QJsonObject video{{"Index", 0}, {"Type", "Video"}, {"IsExternal", false}};
@@ -218,7 +207,7 @@ private slots:
         // A minute of a small test picture with a tone: it plays well past the close.
         const QString clipPath = QDir(_scratch.path()).filePath(QStringLiteral("clip.mkv"));
         QString error;
-        QVERIFY2(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x90:rate=10:duration=60", "-f", "lavfi", "-i",
+        QVERIFY2(apptest::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x90:rate=10:duration=60", "-f", "lavfi", "-i",
                             "sine=frequency=440:sample_rate=22050:duration=60", "-c:v", "libx264", "-preset",
                             "ultrafast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "32k", clipPath},
                            &error),

@@ -8,6 +8,7 @@
 #include "common/global/app_config_cubit.h"
 #include "common/network/error_toast.h"
 #include "common/router/app_router.h"
+#include "ffmpeg_run.h"
 #include "models/local/playback_data.h"
 #include "mpv.h"
 #include "page_harness.h"
@@ -17,23 +18,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 
 namespace {
-
-bool runFfmpeg(const QStringList &args, QString *error)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("ffmpeg"), QStringList{"-y", "-hide_banner", "-loglevel", "error"} + args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAll());
-        return false;
-    }
-    return true;
-}
 
 // 40 s of a test pattern with audio eng and jpn and an inner subtitle (chi).
 QByteArray makeClip(const QDir &dir, QString *error)
@@ -54,7 +42,7 @@ QByteArray makeClip(const QDir &dir, QString *error)
                            "-c:a", "aac", "-b:a", "32k", "-c:s", "srt",
                            "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=jpn",
                            "-metadata:s:s:0", "language=chi", out};
-    if (!runFfmpeg(args, error))
+    if (!apptest::runFfmpeg(args, error))
         return {};
     QFile clip(out);
     return clip.open(QIODevice::ReadOnly) ? clip.readAll() : QByteArray();
@@ -205,12 +193,16 @@ class TestInAppPlayer : public QObject
             return nullptr;
         return controls;
     }
-    // The transparent window the controls lie in, in mpv's window form.
+    // The transparent window the controls of `model` lie in, in mpv's window form (windows of
+    // pages gone before may not be deleted yet).
     QQuickWindow *controlsWindowOf(PlayerScreenModel *model) const
     {
         for (QWindow *w : QGuiApplication::allWindows()) {
             auto *quick = qobject_cast<QQuickWindow *>(w);
-            if (quick && quick != _h.window() && quick != model->videoWindow() && quick->color().alpha() == 0)
+            if (!quick || quick == _h.window() || quick == model->videoWindow() || quick->color().alpha() != 0)
+                continue;
+            QQuickItem *controls = PageHarness::findIn(quick->contentItem(), QStringLiteral("playerControls"));
+            if (controls && controls->property("player").value<QObject *>() == model)
                 return quick;
         }
         return nullptr;
@@ -715,13 +707,7 @@ private slots:
         QCOMPARE(model->mpv()->getPropertyString(QStringLiteral("vo-configured")), QStringLiteral("yes"));
         // The controls live in their own transparent window above mpv's.
         QQuickWindow *controlsWindow = nullptr;
-        for (QWindow *w : QGuiApplication::allWindows()) {
-            auto *quick = qobject_cast<QQuickWindow *>(w);
-            if (quick && quick != _h.window() && quick != model->videoWindow() && quick->color().alpha() == 0
-                && quick->width() == _h.window()->width())
-                controlsWindow = quick;
-        }
-        QVERIFY(controlsWindow);
+        QTRY_VERIFY_WITH_TIMEOUT((controlsWindow = controlsWindowOf(model)), 10000);
         QTRY_VERIFY2_WITH_TIMEOUT(controlsWindow->isVisible() && controlsWindow->width() == _h.window()->width(),
                                   qPrintable(QStringLiteral("controls window visible %1, %2 px wide")
                                                  .arg(controlsWindow->isVisible())
