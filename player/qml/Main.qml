@@ -232,13 +232,24 @@ FluLauncher {
 
                 // The web page takes the thread for a while when it is made: it comes once the first
                 // picture is on screen, never before it. The program says when that is
-                // ("startupGate"); without it the start of the video counts.
+                // ("startupGate"); without it the start of the video counts. The web engine is
+                // readied for it only then, and only with danmaku on ("danmakuWeb": loaded aside,
+                // then started); the view waits for it.
                 Loader {
+                    id: danmakuViewLoader
                     objectName: "danmakuViewLoader"
+                    readonly property bool wanted: player.playerConfig.danmuConfig.enable // qmllint disable unqualified
+                                                   && (typeof startupGate === "undefined" ? player.videoStarted
+                                                                                          : startupGate.firstFrameShown)
+                    readonly property bool webReady: typeof danmakuWeb === "undefined" || danmakuWeb.ready // qmllint disable unqualified
+                    function prepareWeb() {
+                        if (wanted && typeof danmakuWeb !== "undefined")
+                            danmakuWeb.prepare() // qmllint disable unqualified
+                    }
+                    onWantedChanged: prepareWeb()
+                    Component.onCompleted: prepareWeb()
                     anchors.fill: parent
-                    active: player.playerConfig.danmuConfig.enable // qmllint disable unqualified
-                            && (typeof startupGate === "undefined" ? player.videoStarted
-                                                                    : startupGate.firstFrameShown)
+                    active: wanted && webReady
                     asynchronous: true
                     source: "qrc:/qml/DanmuView.qml"
                 }
