@@ -39,6 +39,7 @@
 #include "common/state/app_server_directory.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/trakt_cubit.h"
+#include "pages/player/player_screen_model.h"
 
 #include <zelvo/host_bridge.h>
 
@@ -296,8 +297,12 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
     steps.add(12, QStringLiteral("windowHelper"), Mode::NotWaited, []() -> QCoro::Task<> {
         QFuture<void> loaded = libraryWarmUp().outcome();
         co_await loaded;
-        if (VideoLibrary::isLoaded())
+        if (VideoLibrary::isLoaded()) {
+            // A close that ends the program during in-app playback lets its stop report reach the
+            // server first.
+            WindowHelper::instance()->setExitCleanup(&PlayerScreenModel::endPlayback);
             WindowHelper::instance()->init(WindowManager::instance().window());
+        }
     });
     // Both stores are opened synchronously; their reads and writes come later with the requests.
     steps.addSync(13, QStringLiteral("caches"), [] {
