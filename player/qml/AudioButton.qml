@@ -44,6 +44,7 @@ Item {
         topPadding: 4
 
         Item {
+            objectName: "audioHeader"
             height: 40
             FluText {
                 anchors.left: parent.left
@@ -55,24 +56,22 @@ Item {
                 font.pixelSize: 15
             }
         }
-    }
 
-    Instantiator {
-        model: player.audioTracks
-        delegate: ZelvoMenuItem {
-            id: entry
-            required property var modelData
-            required property int index
-            objectName: "audioTrack" + index
-            selected: modelData.selected === true
-            contentItem: TrackEntryContent {
-                leftPadding: 16
-                title: entry.modelData.getDisplayTitle()
-                subtitle: entry.modelData.getDisplaySubtitle()
+        Instantiator {
+            model: player.audioTracks
+            delegate: ZelvoMenuItem {
+                id: entry
+                required property var modelData
+                required property int index
+                objectName: "audioTrack" + index
+                selected: modelData.selected === true
+                contentItem: TrackEntryContent {
+                    leftPadding: 16
+                    title: entry.modelData.getDisplayTitle()
+                    subtitle: entry.modelData.getDisplaySubtitle()
+                }
+                onTriggered: root.chooseTrack(index)
             }
-            onTriggered: root.chooseTrack(index)
         }
-        onObjectAdded: (index, object) => menu.insertItem(index + 1, object)
-        onObjectRemoved: (index, object) => menu.removeItem(object)
     }
 }

@@ -112,6 +112,7 @@ Item {
         topPadding: 4
 
         Item {
+            objectName: "danmuHeader"
             height: 40
             FluText {
                 anchors.left: parent.left
@@ -121,6 +122,24 @@ Item {
                 font.family: FluTextStyle.BodyStrong.family
                 font.weight: FluTextStyle.BodyStrong.weight
                 font.pixelSize: 15
+            }
+        }
+
+        // The loaded tracks, right after the heading.
+        Instantiator {
+            model: root.shownTracks
+            delegate: ZelvoMenuItem {
+                id: entry
+                required property var modelData
+                required property int index
+                objectName: "danmuTrack" + index
+                selected: modelData.selected === true
+                contentItem: TrackEntryContent {
+                    leftPadding: 6
+                    title: entry.modelData.title
+                    subtitle: entry.modelData.type !== 0 ? qsTr("danmuCount").arg(entry.modelData.count) : ""
+                }
+                onTriggered: DanmuManager.setDanmuTrack(modelData)
             }
         }
 
@@ -189,25 +208,6 @@ Item {
             text: qsTr("addLocalDanmu")
             onTriggered: fileDialog.open()
         }
-    }
-
-    Instantiator {
-        model: root.shownTracks
-        delegate: ZelvoMenuItem {
-            id: entry
-            required property var modelData
-            required property int index
-            objectName: "danmuTrack" + index
-            selected: modelData.selected === true
-            contentItem: TrackEntryContent {
-                leftPadding: 6
-                title: entry.modelData.title
-                subtitle: entry.modelData.type !== 0 ? qsTr("danmuCount").arg(entry.modelData.count) : ""
-            }
-            onTriggered: DanmuManager.setDanmuTrack(modelData)
-        }
-        onObjectAdded: (index, object) => menu.insertItem(index + 1, object)
-        onObjectRemoved: (index, object) => menu.removeItem(object)
     }
 
     FileDialog {

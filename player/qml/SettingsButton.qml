@@ -108,6 +108,7 @@ Item {
         dim: false
 
         Item {
+            objectName: "settingsHeader"
             width: menu.width
             height: 40
             FluText {
@@ -125,7 +126,7 @@ Item {
             id: scalingMenu
             objectName: "scalingMenu"
             title: qsTr("scalingMode")
-            Repeater {
+            Instantiator {
                 model: [
                     { text: qsTr("fit"), value: VideoAspectEnum.Fit },
                     { text: qsTr("stretch"), value: VideoAspectEnum.Stretch },
@@ -144,7 +145,7 @@ Item {
             id: anime4kMenu
             objectName: "anime4kMenu"
             title: "Anime4K"
-            Repeater {
+            Instantiator {
                 model: [
                     { text: "关闭", value: Anime4KEnum.Off },
                     { text: "Mode A (HQ)", value: Anime4KEnum.ModeAHQ },
@@ -161,8 +162,8 @@ Item {
                     onTriggered: player.setAnime4K(modelData.value)
                 }
             }
-            MenuSeparator {}
-            Repeater {
+            MenuSeparator { objectName: "anime4kSeparator" }
+            Instantiator {
                 model: [
                     { text: "Mode A (Fast)", value: Anime4KEnum.ModeAFast },
                     { text: "Mode B (Fast)", value: Anime4KEnum.ModeBFast },

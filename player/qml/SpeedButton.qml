@@ -50,7 +50,7 @@ Item {
         modal: true
         dim: false
 
-        Repeater {
+        Instantiator {
             model: root.rates
             delegate: ZelvoMenuItem {
                 required property real modelData

@@ -86,6 +86,25 @@ Item {
             }
         }
 
+        // The track entries, right after the header: rebuilt with every list the player reports.
+        Instantiator {
+            model: player.subtitleTracks
+            delegate: ZelvoMenuItem {
+                id: entry
+                required property var modelData
+                required property int index
+                objectName: "subtitleTrack" + index
+                selected: root.isSelected(modelData)
+                enabled: !root.isDisabled(modelData)
+                contentItem: TrackEntryContent {
+                    leftPadding: 16
+                    title: entry.modelData.getDisplayTitle()
+                    subtitle: entry.modelData.getDisplaySubtitle()
+                }
+                onTriggered: root.chooseTrack(index)
+            }
+        }
+
         MenuSeparator { objectName: "subtitleSeparator" }
 
         ZelvoMenuItem {
@@ -105,26 +124,6 @@ Item {
             }
             onTriggered: fileDialog.open()
         }
-    }
-
-    Instantiator {
-        model: player.subtitleTracks
-        delegate: ZelvoMenuItem {
-            id: entry
-            required property var modelData
-            required property int index
-            objectName: "subtitleTrack" + index
-            selected: root.isSelected(modelData)
-            enabled: !root.isDisabled(modelData)
-            contentItem: TrackEntryContent {
-                leftPadding: 16
-                title: entry.modelData.getDisplayTitle()
-                subtitle: entry.modelData.getDisplaySubtitle()
-            }
-            onTriggered: root.chooseTrack(index)
-        }
-        onObjectAdded: (index, object) => menu.insertItem(index + 1, object)
-        onObjectRemoved: (index, object) => menu.removeItem(object)
     }
 
     FileDialog {

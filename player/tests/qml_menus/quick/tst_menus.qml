@@ -29,7 +29,12 @@ Item {
         property var item: ({ hasSeriesId: function() { return true } })
         property var previousEpisode: undefined
         property var nextEpisode: undefined
+        property int videoAspect: 0
+        property int anime4k: 0
         signal episodesChanged()
+        function setVideoAspect(v) { calls = calls.concat([["aspect", v]]) }
+        function setAnime4K(v) { calls = calls.concat([["anime4k", v]]) }
+        function toggleStatsShown() { calls = calls.concat([["stats"]]) }
         function setSubtitleTrack(t) { calls = calls.concat([["primary", t.id]]) }
         function setSecondarySubtitleTrack(t) { calls = calls.concat([["secondary", t.id]]) }
         function setAudioTrack(t) { calls = calls.concat([["audio", t.id]]) }
@@ -48,7 +53,12 @@ Item {
     Component { id: audioComponent; AudioButton { x: 380; y: 500 } }
     Component { id: speedComponent; SpeedButton { x: 380; y: 500 } }
     Component { id: danmuComponent; DanmuButton { x: 380; y: 500 } }
+    Component { id: settingsComponent; SettingsButton { x: 380; y: 500 } }
+    Component { id: loadedDanmuComponent; DanmuButton { x: 380; y: 500; tracks: scene.danmuTracks; initialed: true } }
     Component { id: previousComponent; SkipPreviousButton {} }
+    property var danmuTracks: []
+    // The program's window makes its controls in the background, as this Loader does.
+    Loader { id: backgroundLoader; asynchronous: true }
     Component { id: nextComponent; SkipNextButton {} }
 
     TestCase {
@@ -140,6 +150,83 @@ Item {
             button.isPrimarySub = data.primary
             button.chooseTrack(data.index)
             compare(player.calls, data.calls)
+        }
+
+        // What the user sees from top to bottom in an open menu, by where the entries are drawn: a
+        // track entry by its title, another row by its name, else by its text.
+        function drawnOrder(menu) {
+            const drawn = []
+            for (let i = 0; i < menu.count; ++i) {
+                const entry = menu.itemAt(i)
+                if (!entry.visible || entry.height <= 0)
+                    continue
+                const title = findChild(entry, "trackTitle")
+                const label = title ? title.text : (entry.objectName || entry.text)
+                drawn.push({ label: label, y: entry.mapToItem(null, 0, 0).y, height: entry.height })
+            }
+            drawn.sort((a, b) => a.y - b.y)
+            for (let i = 1; i < drawn.length; ++i)
+                verify(drawn[i].y >= drawn[i - 1].y + drawn[i - 1].height, drawn[i].label + " overlaps " + drawn[i - 1].label)
+            return drawn.map(e => e.label)
+        }
+
+        function clickEntry(menu, text) {
+            for (let i = 0; i < menu.count; ++i) {
+                if (menu.itemAt(i).text === text) {
+                    mouseClick(menu.itemAt(i))
+                    return
+                }
+            }
+            fail("no entry " + text)
+        }
+
+        // Each menu lists its entries in the order they are declared, the track entries in the
+        // player's order, as the program's window makes the buttons: in the background.
+        function test_drawnOrder_data() {
+            const tracks = [track(-1, "Off", "", false, false), track(-1, "Server sub", "", false, false),
+                            track(3, "English", "srt", true, false), track(4, "Japanese", "", false, true)]
+            const audio = [track(-1, "Off", "", false, false), track(1, "Japanese", "aac", true, false),
+                           track(2, "English", "aac", false, false)]
+            const danmu = [{ title: "Off", state: 2, selected: false, count: 0, type: 0 },
+                           { title: "Dandan", state: 2, selected: true, count: 12, type: 2 },
+                           { title: "Emby", state: 2, selected: false, count: 3, type: 1 }]
+            return [
+                { tag: "subtitle", component: subtitleComponent, subtitles: tracks, menu: "subtitleMenu",
+                  order: ["subtitleHeader", "Off", "Server sub", "English", "Japanese", "subtitleSeparator", "addSubtitleItem"] },
+                { tag: "audio", component: audioComponent, audio: audio, menu: "audioMenu",
+                  order: ["audioHeader", "Off", "Japanese", "English"] },
+                { tag: "danmaku", component: loadedDanmuComponent, danmu: danmu, menu: "danmuMenu",
+                  order: ["danmuHeader", "Off", "Dandan", "Emby", "danmuSeparator", "toggleVisibleItem", "searchItem", "localFileItem"] },
+                { tag: "speed", component: speedComponent, menu: "speedMenu",
+                  order: ["speedItem0", "speedItem1", "speedItem2", "speedItem3", "speedItem4", "speedItem5", "speedItem6", "speedItem7"] },
+                { tag: "settings", component: settingsComponent, menu: "settingsMenu",
+                  order: ["settingsHeader", "Scaling Mode", "Anime4K", "skipIntroOutroItem", "subtitleSettingsItem",
+                          "danmuSettingsItem", "statsItem"] },
+                { tag: "scaling mode", component: settingsComponent, menu: "settingsMenu", sub: "Scaling Mode", subMenu: "scalingMenu",
+                  order: ["Fit Screen", "Stretch", "Crop"] },
+                { tag: "Anime4K", component: settingsComponent, menu: "settingsMenu", sub: "Anime4K", subMenu: "anime4kMenu",
+                  order: ["关闭", "Mode A (HQ)", "Mode B (HQ)", "Mode C (HQ)", "Mode A+A (HQ)", "Mode B+B (HQ)",
+                          "Mode C+A (HQ)", "anime4kSeparator", "Mode A (Fast)", "Mode B (Fast)", "Mode C (Fast)",
+                          "Mode A+A (Fast)", "Mode B+B (Fast)", "Mode C+A (Fast)"] }
+            ]
+        }
+        function test_drawnOrder(data) {
+            failOnWarning(/stack/)
+            backgroundLoader.sourceComponent = undefined
+            player.subtitleTracks = data.subtitles || []
+            player.audioTracks = data.audio || []
+            scene.danmuTracks = data.danmu || []
+            backgroundLoader.sourceComponent = data.component
+            tryCompare(backgroundLoader, "status", Loader.Ready)
+            let menu = openMenu(backgroundLoader.item, data.menu)
+            if (data.sub) {
+                clickEntry(menu, data.sub)
+                menu = findChild(backgroundLoader.item, data.subMenu)
+                tryCompare(menu, "opened", true)
+                waitForRendering(menu.contentItem)
+            }
+            compare(drawnOrder(menu), data.order)
+            backgroundLoader.sourceComponent = undefined
         }
 
         function test_subtitleSecondLine() {
