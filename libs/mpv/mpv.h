@@ -19,6 +19,11 @@
 // handle. waitForShutdowns() waits for those threads, with a limit; the process waits
 // for them at exit too.
 //
+// Addresses: libmpv shows the address of the file it plays (its statistics overlay, the title of a
+// file without one). A "loadfile" whose address holds a secret (an access token, a password) is
+// sent with the address masked as the log masks it; the file's loading hook then has libmpv open
+// the real address.
+//
 // Names of properties and options are those of current libmpv. Where the linked libmpv is older
 // and knows a thing under another name (sub-outline-size was sub-border-size) the name is
 // translated in both directions; what it does not know at all is skipped.
@@ -163,5 +168,10 @@ private:
     // hook is answered) and waits for their answer before it ends the "on_unload" hook; a shutdown
     // waits for them before it quits.
     QSet<uint64_t> _runningSubtitleAdds;
+    // The "loadfile" commands libmpv has not taken yet, by reply id, with the real address of a
+    // load sent masked (empty for one whose address holds no secret); and the real address of the
+    // last load taken, for its loading hook.
+    QHash<uint64_t, QString> _loads;
+    QString _addressToOpen;
     void replyArrived(uint64_t id);
 };
