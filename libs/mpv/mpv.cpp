@@ -34,14 +34,6 @@ constexpr MpvProp kRenamed[][2] = {
     {MpvProp::SubBorderSize, MpvProp::SubOutlineSize},
 };
 
-// Options that older libmpv lacks; they are observed only where the option exists.
-constexpr MpvProp kProbed[] = {
-    MpvProp::SecondarySubPos,
-    MpvProp::SecondarySubAssOverride,
-    MpvProp::SecondarySubDelay,
-    MpvProp::SubOutlineSize,
-};
-
 // Commands that take a property name as their first argument.
 constexpr const char *kPropertyCommands[] = {"set", "add", "cycle", "multiply", "cycle-values", "change-list"};
 
@@ -395,23 +387,26 @@ void Mpv::setObservedProperties(const QList<Observed> &properties)
         observeProperties();
 }
 
-bool Mpv::isKnown(const QString &name) const
+bool Mpv::knowsProperty(const QString &name) const
 {
-    for (const MpvProp probed : kProbed) {
-        if (name == QLatin1String(mpvNameLatin1(probed)))
-            return hasOption(name) || _aliases.contains(name);
-    }
-    return true;
+    return !_missing.contains(name);
 }
 
 void Mpv::observeProperties()
 {
     _aliases.clear();
     _reportedNames.clear();
+    _missing.clear();
     for (const auto &pair : kRenamed) {
         const QString name = mpvName(pair[0]);
         if (!hasOption(name) && hasOption(mpvName(pair[1])))
             _aliases.insert(name, QByteArray(mpvNameLatin1(pair[1])));
+    }
+    // Asked once, here: the answer does not change while the handle lives.
+    for (const MpvPropertyName &row : mpvPropertyNames()) {
+        const QString name = QString::fromLatin1(row.name);
+        if (row.probed && !hasOption(name) && !_aliases.contains(name))
+            _missing.insert(name);
     }
     for (const Observed &o : std::as_const(_observed))
         observeProperty(o.name, o.format);
@@ -420,7 +415,7 @@ void Mpv::observeProperties()
 void Mpv::observeProperty(const QString &name, Format format)
 {
     mpv_handle *h = _handle.get();
-    if (!h || name.isEmpty() || !isKnown(name))
+    if (!h || name.isEmpty() || !knowsProperty(name))
         return;
     const QByteArray local = localName(name);
     if (local != name.toUtf8())

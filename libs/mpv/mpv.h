@@ -78,6 +78,9 @@ public:
     void commandAsync(const QStringList &arguments) override;
     // Queues a write (see MpvEngine); a write libmpv refuses is logged with the property's name.
     void setPropertyAsync(const QString &name, const QVariant &value) override;
+    // False for a property of the table that older libmpv may lack (probed) and this one lacks,
+    // under either of its names; asked once the handle is created.
+    bool knowsProperty(const QString &name) const override;
 
     // Synchronous: they wait for libmpv's core (see above).
     // Reads a property as text. Without a value: an empty text and *ok = false.
@@ -139,7 +142,6 @@ private:
     QByteArray localName(const QString &name) const;
     void openLogFile(const QString &path);
     void observeProperties();
-    bool isKnown(const QString &name) const;
 
     QList<Observed> _observed;
     std::atomic_bool _destroyed{false};
@@ -147,6 +149,8 @@ private:
     // Names the linked libmpv knows differently (our name -> libmpv's), and back for events.
     QHash<QString, QByteArray> _aliases;
     QHash<QByteArray, QString> _reportedNames;
+    // The probed properties the linked libmpv lacks under either name.
+    QSet<QString> _missing;
     // The optional log file; libmpv never writes it itself, so that every line is masked first.
     std::unique_ptr<QFile> _logFile;
     // The names of the queued writes not answered yet, by reply id, to name a refused one.

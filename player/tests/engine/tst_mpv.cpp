@@ -4,6 +4,7 @@
 #include "clipfactory.h"
 #include "fakehttpserver.h"
 #include "mpv.h"
+#include "mpvproperties.h"
 
 #include <QFile>
 #include <QMutex>
@@ -340,6 +341,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rec.loaded, 2, 20000);
         QCOMPARE(mpv->getPropertyString("path"), _clip);
         QCOMPARE(mpv->getPropertyString("stream-open-filename"), _clip);
+    }
+
+    // The properties older libmpv may lack: the wrapper says it has one exactly when a value
+    // written to it (under either of its names) can be read back.
+    void probedPropertiesAreTheWorkingOnes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("secondary subtitle delay") << "secondary-sub-delay" << "1.5";
+        QTest::newRow("secondary subtitle position") << "secondary-sub-pos" << "40";
+        QTest::newRow("secondary subtitle styles") << "secondary-sub-ass-override" << "force";
+        QTest::newRow("outline, once called border") << "sub-outline-size" << "5";
+    }
+    void probedPropertiesAreTheWorkingOnes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        const std::optional<MpvProp> property = mpvPropertyNamed(name);
+        QVERIFY(property && mpvPropertyProbed(*property));
+        auto mpv = started();
+        mpv->setPropertyString(name, value);
+        bool ok = false;
+        const QString read = mpv->getPropertyString(name, &ok);
+        bool number = false;
+        const double written = value.toDouble(&number);
+        const bool works = ok && (number ? read.toDouble() == written : read == value);
+        QCOMPARE(mpv->knowsProperty(name), works);
     }
 
     void fixedOptionsWinOverCallerOptions_data()

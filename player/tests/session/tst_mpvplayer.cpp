@@ -300,6 +300,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(player->getVolume(), 37, 10000);
         QCOMPARE(player->getErrorMessage(), QString());
         QCOMPARE(opened.count(), 1);
+        // The secondary subtitle's settings show as there exactly when this libmpv takes them.
+        const auto takes = [&player](const QString &name, const QString &value) {
+            player->getMpv()->setPropertyString(name, value);
+            bool ok = false;
+            return player->getMpv()->getPropertyString(name, &ok) == value && ok;
+        };
+        QCOMPARE(player->getSecondarySubPosAvailable(), takes("secondary-sub-pos", "40"));
+        QCOMPARE(player->getSecondarySubDelayAvailable(), takes("secondary-sub-delay", "1.500000"));
+        QCOMPARE(player->getSecondarySubAssOverrideAvailable(), takes("secondary-sub-ass-override", "force"));
     }
 
     // libmpv opened aside that cannot start (its configuration asks for a window at once from an
