@@ -349,10 +349,14 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
-        QTest::newRow("secondary subtitle delay") << "secondary-sub-delay" << "1.5";
-        QTest::newRow("secondary subtitle position") << "secondary-sub-pos" << "40";
-        QTest::newRow("secondary subtitle styles") << "secondary-sub-ass-override" << "force";
-        QTest::newRow("outline, once called border") << "sub-outline-size" << "5";
+        QTest::newRow("secondary subtitle delay") << "secondary-sub-delay"
+                                                  << "1.5";
+        QTest::newRow("secondary subtitle position") << "secondary-sub-pos"
+                                                     << "40";
+        QTest::newRow("secondary subtitle styles") << "secondary-sub-ass-override"
+                                                   << "force";
+        QTest::newRow("outline, once called border") << "sub-outline-size"
+                                                     << "5";
     }
     void probedPropertiesAreTheWorkingOnes()
     {
