@@ -389,4 +389,13 @@ private:
     // The file opened and its start report waits for playback to start.
     bool startReportDue = false;
     SessionTimer *configTimer = nullptr;
+
+    // While the session waits (for the playback information, the stream to open, the cache to
+    // fill) and nothing comes for the receive time-out, the user is told so once; each sign of
+    // data (the answer, a growing cache) starts the wait again.
+    SessionTimer *stallTimer = nullptr;
+    int stallBufferPos = 0;
+    void watchForData();
+    void dataArrived();
+    void onNothingCame();
 };

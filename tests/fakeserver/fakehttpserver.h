@@ -44,7 +44,7 @@
 //                      withoutRanges() or server-wide with setRangeSupport(false).
 //   Helpers: of(status, body), json(bytes or object), text(), redirect(code, location), notFound(),
 //   noAnswer(), closeBeforeHeaders(), resetBeforeHeaders(), closeMidBody(n, body), resetMidBody(n, body),
-//   endless(piece),
+//   endless(piece), gzipBomb(unpacked bytes: a small gzip body that unpacks into that many zeros),
 //   raw(bytes); modifiers withHeader(),
 //   withDelay(), withHold(), withChunked(), withStream(), withoutRanges(), withClose().
 //   Note: Qt resends an idempotent request (GET, PUT, DELETE) once when the connection closes
@@ -164,6 +164,9 @@ struct FakeResponse
     static FakeResponse endless(const QByteArray &piece, const QByteArray &contentType = "application/json",
                                 const QByteArray &start = {});
     static FakeResponse raw(const QByteArray &bytes);
+    // "Content-Encoding: gzip" whose body, about a thousandth of `unpackedBytes`, unpacks into
+    // that many zero bytes (a whole, valid gzip stream).
+    static FakeResponse gzipBomb(qint64 unpackedBytes, const QByteArray &contentType = "application/json");
 
     FakeResponse &withHeader(const QByteArray &name, const QByteArray &value);
     FakeResponse &withDelay(int ms);
@@ -232,6 +235,9 @@ public:
 
     int connectionCount() const { return _connectionSeq; }   // connections accepted so far
     int openConnections() const;
+    // Bytes handed to the clients' connections so far (heads and bodies, all connections): what a
+    // client can have read at most, give or take what the system still holds for it.
+    qint64 bytesWritten() const { return _bytesWritten; }
 
     // The test certificate (valid for 127.0.0.1 and localhost). Empty until listen(Https).
     QSslCertificate certificate() const { return _cert; }
@@ -276,4 +282,5 @@ private:
     QHash<QString, QList<Held>> _held;
     QSslCertificate _cert;
     QSslKey _key;
+    qint64 _bytesWritten = 0;
 };

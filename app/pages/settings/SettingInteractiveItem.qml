@@ -20,7 +20,7 @@ SettingsExpander {
         description: S.fastForwardDurationDescription
         from: 5; to: 30; divisions: 25; fractionDigits: 0; suffix: "s"
         value: section.settings.values.fastForwardDuration
-        onChangeRequested: (value) => section.settings.values.setFastForwardDuration(Math.trunc(value))
+        onChangeRequested: section.settings.values.setFastForwardDuration(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "fastRewindRow"
@@ -29,7 +29,7 @@ SettingsExpander {
         description: S.fastRewindDurationDescription
         from: 5; to: 30; divisions: 25; fractionDigits: 0; suffix: "s"
         value: section.settings.values.fastRewindDuration
-        onChangeRequested: (value) => section.settings.values.setFastRewindDuration(Math.trunc(value))
+        onChangeRequested: section.settings.values.setFastRewindDuration(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "speedUpRow"
@@ -38,6 +38,6 @@ SettingsExpander {
         description: S.speedUpFactorDescription
         from: 0.1; to: 8.0; divisions: 79; fractionDigits: 1; suffix: "x"
         value: section.settings.values.speedUpFactor
-        onChangeRequested: (value) => section.settings.values.setSpeedUpFactor(value)
+        onChangeRequested: section.settings.values.setSpeedUpFactor(requested)
     }
 }

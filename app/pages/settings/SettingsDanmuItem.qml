@@ -29,7 +29,7 @@ SettingsExpander {
         title: S.danmuSwitch
         description: S.danmuSwitchDescription
         value: section.danmu.enable
-        onChangeRequested: (value) => section.danmu.setEnable(value)
+        onChangeRequested: section.danmu.setEnable(requested)
     }
     SliderSettingsItem {
         objectName: "maxScrollLinesRow"
@@ -39,7 +39,7 @@ SettingsExpander {
         title: S.scrollDanmuMaxLines
         from: 0; to: 20; divisions: 20; fractionDigits: 0
         value: section.danmu.maxScrollLines
-        onChangeRequested: (value) => section.danmu.setMaxScrollLines(Math.trunc(value))
+        onChangeRequested: section.danmu.setMaxScrollLines(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "maxTopLinesRow"
@@ -49,7 +49,7 @@ SettingsExpander {
         title: S.topDanmuMaxLines
         from: 0; to: 20; divisions: 20; fractionDigits: 0
         value: section.danmu.maxTopLines
-        onChangeRequested: (value) => section.danmu.setMaxTopLines(Math.trunc(value))
+        onChangeRequested: section.danmu.setMaxTopLines(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "maxBottomLinesRow"
@@ -59,7 +59,7 @@ SettingsExpander {
         title: S.bottomDanmuMaxLines
         from: 0; to: 20; divisions: 20; fractionDigits: 0
         value: section.danmu.maxBottomLines
-        onChangeRequested: (value) => section.danmu.setMaxBottomLines(Math.trunc(value))
+        onChangeRequested: section.danmu.setMaxBottomLines(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "textScaleRow"
@@ -68,7 +68,7 @@ SettingsExpander {
         title: S.danmuScale
         from: 0.1; to: 3.0; divisions: 28; fractionDigits: 1; suffix: "x"
         value: section.danmu.textScale
-        onChangeRequested: (value) => section.danmu.setTextScale(value)
+        onChangeRequested: section.danmu.setTextScale(requested)
     }
     SliderSettingsItem {
         objectName: "textTransparencyRow"
@@ -77,7 +77,7 @@ SettingsExpander {
         title: S.danmuTransparency
         from: 1; to: 100; divisions: 99; fractionDigits: 0; suffix: "%"
         value: section.danmu.textTransparency * 100
-        onChangeRequested: (value) => section.danmu.setTextTransparency(value / 100)
+        onChangeRequested: section.danmu.setTextTransparency(requested / 100)
     }
     SliderSettingsItem {
         objectName: "scrollSpeedRow"
@@ -86,7 +86,7 @@ SettingsExpander {
         title: S.danmuScrollSpeed
         from: 0.1; to: 4.0; divisions: 39; fractionDigits: 1; suffix: "x"
         value: section.danmu.scrollSpeed
-        onChangeRequested: (value) => section.danmu.setScrollSpeed(value)
+        onChangeRequested: section.danmu.setScrollSpeed(requested)
     }
     SwitchSettingsItem {
         objectName: "textBoldRow"
@@ -94,7 +94,7 @@ SettingsExpander {
         iconSource: 0xE238
         title: S.bold
         value: section.danmu.textBold
-        onChangeRequested: (value) => section.danmu.setTextBold(value)
+        onChangeRequested: section.danmu.setTextBold(requested)
     }
     SwitchSettingsItem {
         objectName: "rememberSelectedDanmuRow"
@@ -102,7 +102,7 @@ SettingsExpander {
         title: S.rememberSelectedDanmu
         description: S.rememberSelectedDanmuDescription
         value: section.danmu.rememberSelectedDanmu
-        onChangeRequested: (value) => section.danmu.setRememberSelectedDanmu(value)
+        onChangeRequested: section.danmu.setRememberSelectedDanmu(requested)
     }
     SimpleSettingsItem {
         objectName: "blockedWordsRow"
@@ -119,7 +119,7 @@ SettingsExpander {
         description: S.danmuMatchModeDescription
         entries: [{ value: "hashAndFileName", label: S.hashAndFileName }, { value: "fileNameOnly", label: S.fileNameOnly }]
         currentValue: section.danmu.danmuMatchMode
-        onChangeRequested: (value) => section.danmu.setDanmuMatchMode(value)
+        onChangeRequested: section.danmu.setDanmuMatchMode(requested)
     }
     MenuSettingsItem {
         objectName: "danmuLanguageRow"
@@ -129,7 +129,7 @@ SettingsExpander {
         entries: [{ value: "original", label: S.off }, { value: "simplifiedChinese", label: S.chineseSimplified },
                   { value: "traditionalChinese", label: S.chineseTraditional }]
         currentValue: section.danmu.danmuLanguage
-        onChangeRequested: (value) => section.danmu.setDanmuLanguage(value)
+        onChangeRequested: section.danmu.setDanmuLanguage(requested)
     }
     SimpleSettingsItem {
         objectName: "danmuUrlsRow"

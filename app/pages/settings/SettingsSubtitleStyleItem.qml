@@ -29,7 +29,7 @@ SettingsExpander {
         title: S.subtitleSize
         from: 1; to: 100; divisions: 99; fractionDigits: 0
         value: section.style.subFontSize
-        onChangeRequested: (value) => section.style.setSubFontSize(Math.trunc(value))
+        onChangeRequested: section.style.setSubFontSize(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "subPosRow"
@@ -38,7 +38,7 @@ SettingsExpander {
         title: S.subtitlePosition
         from: 0; to: 150; divisions: 150; fractionDigits: 0
         value: section.style.subPos
-        onChangeRequested: (value) => section.style.setSubPos(Math.trunc(value))
+        onChangeRequested: section.style.setSubPos(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "secondarySubPosRow"
@@ -47,7 +47,7 @@ SettingsExpander {
         title: S.secondarySubtitlePosition
         from: 0; to: 150; divisions: 150; fractionDigits: 0
         value: section.style.secondarySubPos
-        onChangeRequested: (value) => section.style.setSecondarySubPos(Math.trunc(value))
+        onChangeRequested: section.style.setSecondarySubPos(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "subBorderSizeRow"
@@ -56,7 +56,7 @@ SettingsExpander {
         title: S.subtitleBorder
         from: 0; to: 20; divisions: 20; fractionDigits: 0
         value: section.style.subBorderSize
-        onChangeRequested: (value) => section.style.setSubBorderSize(Math.trunc(value))
+        onChangeRequested: section.style.setSubBorderSize(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "subShadowOffsetRow"
@@ -65,7 +65,7 @@ SettingsExpander {
         title: S.subtitleShadowOffset
         from: 0; to: 20; divisions: 20; fractionDigits: 0
         value: section.style.subShadowOffset
-        onChangeRequested: (value) => section.style.setSubShadowOffset(Math.trunc(value))
+        onChangeRequested: section.style.setSubShadowOffset(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "subScaleRow"
@@ -74,7 +74,7 @@ SettingsExpander {
         title: S.subtitleScale
         from: 0.1; to: 3.0; divisions: 29; fractionDigits: 1; suffix: "x"
         value: section.style.subScale
-        onChangeRequested: (value) => section.style.setSubScale(value)
+        onChangeRequested: section.style.setSubScale(requested)
     }
     SwitchSettingsItem {
         objectName: "subBoldRow"
@@ -82,7 +82,7 @@ SettingsExpander {
         iconSource: 0xE238
         title: S.bold
         value: section.style.subBold
-        onChangeRequested: (value) => section.style.setSubBold(value)
+        onChangeRequested: section.style.setSubBold(requested)
     }
     ColorSettingsItem {
         id: subColorRow
@@ -118,7 +118,7 @@ SettingsExpander {
         description: S.forceOverrideASSDescription
         entries: section.overrideEntries
         currentValue: section.style.subAssOverride
-        onChangeRequested: (value) => section.style.setSubAssOverride(value)
+        onChangeRequested: section.style.setSubAssOverride(requested)
     }
     MenuSettingsItem {
         objectName: "secondarySubAssOverrideRow"
@@ -127,7 +127,7 @@ SettingsExpander {
         description: S.forceOverrideASSDescription
         entries: section.overrideEntries
         currentValue: section.style.secondarySubAssOverride
-        onChangeRequested: (value) => section.style.setSecondarySubAssOverride(value)
+        onChangeRequested: section.style.setSecondarySubAssOverride(requested)
     }
     SimpleSettingsItem {
         objectName: "restoreDefaultRow"

@@ -21,7 +21,7 @@ SettingsExpander {
         picture: "qrc:/qt/qml/ZelvoApp/pages/components/assets/traktSync.png"
         title: S.traktSync
         value: section.settings.values.enableTraktSync
-        onChangeRequested: (value) => section.settings.values.setEnableTraktSync(value)
+        onChangeRequested: section.settings.values.setEnableTraktSync(requested)
     }
     SimpleSettingsItem {
         objectName: "traktAuthorizationRow"
@@ -40,7 +40,7 @@ SettingsExpander {
         description: S.traktWatchedThresholdDescription
         from: 30; to: 100; divisions: 0; fractionDigits: 0; suffix: "%"
         value: section.settings.values.traktWatchedThreshold * 100
-        onChangeRequested: (value) => section.settings.values.setTraktWatchedThreshold(value / 100)
+        onChangeRequested: section.settings.values.setTraktWatchedThreshold(requested / 100)
     }
 
     SettingsDialog {

@@ -20,6 +20,7 @@
 #include "server_test_support.h"
 #include "common/network/emby_urls.h"
 #include "common/network/danmu_interceptor.h"
+#include "common/network/error_toast.h"
 #include "common/network/extra_keys.h"
 #include "common/state/item_cubit.h"
 #include "common/state/paged_item_list_cubit.h"
@@ -702,6 +703,47 @@ private slots:
     }
 
     // ---- Jellyfin servers without the "/emby" prefix, and Emby servers unchanged
+
+    // The server moved: its old address answers the login with a redirect. To another address
+    // (here another port) the user name and password are not sent; the user reads where the
+    // server says it went. On the same server the login follows the redirect, body and all.
+    void loginRedirected_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("307 to another address") << 307 << true;
+        QTest::newRow("308 to another address") << 308 << true;
+        QTest::newRow("307 on the same server") << 307 << false;
+    }
+    void loginRedirected()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, elsewhere);
+        FakeMediaServer moved;
+        moved.install();
+        QVERIFY(moved.http.listen());
+        FakeHttpServer old;
+        QVERIFY(old.listen());
+        const QString target = elsewhere ? moved.http.url("/emby/Users/AuthenticateByName").toString()
+                                         : QStringLiteral("/new/emby/Users/AuthenticateByName");
+        old.on("POST", "/emby/Users/AuthenticateByName", FakeResponse::redirect(status, target.toUtf8()));
+        old.on("POST", "/new/emby/Users/AuthenticateByName",
+               FakeResponse::json(R"({"User":{"Name":"carol","Id":"u-carol"},"AccessToken":"tok-new"})"));
+
+        const Result<Authenticate> login = run(Repository::authenticate("pw-carol", old.baseUrl().toString(), "carol"));
+        if (!elsewhere) {
+            QVERIFY2(login.ok(), qPrintable(login.errorText()));
+            QCOMPARE(old.requestsTo("/new/emby/Users/AuthenticateByName").value(0).jsonObject().value("Pw").toString(),
+                     QStringLiteral("pw-carol"));
+            return;
+        }
+        QVERIFY(!login.ok());
+        QCOMPARE(moved.http.requestCount(), 0);
+        QVERIFY(login.httpError());
+        const QString told = ErrorExtension::toastText(*login.httpError()).value_or(QString());
+        QVERIFY2(told.startsWith(QStringLiteral("The server answered that it moved to %1;").arg(target)), qPrintable(told));
+        QVERIFY(!told.contains(QStringLiteral("pw-carol")));
+    }
 
     void loginAndPlayback_data()
     {
