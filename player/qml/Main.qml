@@ -147,7 +147,7 @@ FluLauncher {
                     anchors.fill: parent
                     active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
                     asynchronous: typeof startupGate !== "undefined"
-                    source: "PlayerControls.qml"
+                    Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
                 }
                 Loader {
                     objectName: "titleBarLoader"
@@ -157,7 +157,7 @@ FluLauncher {
                     height: 32
                     active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
                     asynchronous: typeof startupGate !== "undefined"
-                    source: "TitleBarStrip.qml"
+                    Component.onCompleted: setSource("TitleBarStrip.qml", { mainWindow: mainWindow, windowController: windowController }) // qmllint disable unqualified
                 }
             }
         }
@@ -212,14 +212,14 @@ FluLauncher {
                         }
                         Loader {
                             anchors.fill: parent
-                            source: "PlayerControls.qml"
+                            Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
                         }
                         Loader {
                             anchors.left: parent.left
                             anchors.right: parent.right
                             anchors.top: parent.top
                             height: 32
-                            source: "TitleBarStrip.qml"
+                            Component.onCompleted: setSource("TitleBarStrip.qml", { mainWindow: mainWindow, windowController: windowController }) // qmllint disable unqualified
                         }
                     }
                 }
