@@ -135,6 +135,22 @@
 <context>
     <name>MpvPlayer</name>
     <message>
+        <source>answerNotJson</source>
+        <translation>The answer is not valid JSON</translation>
+    </message>
+    <message>
+        <source>loginExpired</source>
+        <translation>Login credentials have expired, please log in again</translation>
+    </message>
+    <message>
+        <source>networkTimeout</source>
+        <translation>Network connection timeout</translation>
+    </message>
+    <message>
+        <source>stillWaiting</source>
+        <translation>Still waiting for the server: nothing has come for %1 s</translation>
+    </message>
+    <message>
         <source>videoOutputFailed</source>
         <translation>The video output &quot;%1&quot; could not start. Choose another one in Settings › Player › Video Output Driver.</translation>
     </message>
@@ -277,6 +293,10 @@
     <message>
         <source>subtitleSync</source>
         <translation>Subtitle Sync</translation>
+    </message>
+    <message>
+        <source>unavailableWithThisLibmpv</source>
+        <translation>Not available with this libmpv</translation>
     </message>
 </context>
 </TS>

@@ -8,6 +8,7 @@
 #include "s.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QEvent>
 #include <QLoggingCategory>
@@ -75,6 +76,8 @@ void WindowHelper::watchWindow(QWindow *window)
     if (_window)
         _window->removeEventFilter(this);
     _window = window;
+    _exit = Exit::None;
+    _exitLimit.reset();
     if (_window)
         _window->installEventFilter(this);
 }
@@ -161,6 +164,12 @@ bool WindowHelper::eventFilter(QObject *watched, QEvent *event)
         }
         // Prevention off, and this very close goes on and ends the program.
         _preventClose = false;
+        // What is still due goes first; the window closes again once it is done.
+        if (_exitCleanup && _exit != Exit::Done) {
+            event->ignore();
+            _startExitCleanup();
+            return true;
+        }
         break;
     case QEvent::Move:
     case QEvent::Resize:
@@ -174,6 +183,58 @@ bool WindowHelper::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return false;
+}
+
+void WindowHelper::_startExitCleanup()
+{
+    if (_exit != Exit::None)
+        return;
+    _exit = Exit::CleaningUp;
+    // The user sees the program go at once.
+    _window->hide();
+    _exitLimit = _timers->createTimer(true, [this] {
+        qCWarning(lcWindowHelper) << "The clean-up at exit did not end within" << exitCleanupLimit.count()
+                                  << "ms: the program ends without it";
+        _finishExit();
+    });
+    _exitLimit->start(exitCleanupLimit);
+    auto running = _runExitCleanup();
+    Q_UNUSED(running);
+}
+
+QCoro::Task<> WindowHelper::_runExitCleanup()
+{
+    const ObjectGuard self(this);
+    try {
+        auto cleaning = _exitCleanup();
+        co_await std::move(cleaning);
+    } catch (const std::exception &e) {
+        qCWarning(lcWindowHelper) << "The clean-up at exit failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcWindowHelper) << "The clean-up at exit failed";
+    }
+    if (self)
+        self->_finishExit();
+}
+
+void WindowHelper::_finishExit()
+{
+    if (_exit != Exit::CleaningUp)
+        return;
+    _exit = Exit::Done;
+    _exitLimit->stop();
+    // Queued: the clean-up may have ended inside the very close request that started it, and Qt
+    // drops a close asked for while the window handles another.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (_window)
+                _window->close();
+            // The window was hidden: closing it no longer counts as closing the last window.
+            if (QGuiApplication::quitOnLastWindowClosed())
+                QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
 }
 
 void WindowHelper::onWindowClose()
@@ -222,8 +283,10 @@ void WindowHelper::exitApp()
     if (_window)
         _window->close();
     // The application ends when its last shown window closes; the close of a window hidden in the
-    // tray ends nothing, so the program is ended here either way.
-    QCoreApplication::quit();
+    // tray ends nothing, so the program is ended here either way, unless the exit clean-up runs
+    // first (it ends the program when it is done).
+    if (!isExiting() && QGuiApplication::quitOnLastWindowClosed())
+        QCoreApplication::quit();
 }
 
 void WindowHelper::_setFullscreen(bool value)
