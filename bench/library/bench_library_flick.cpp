@@ -10,7 +10,8 @@
 // (default 3): per pass frames per second, the median, 95th percentile and longest frame time, and
 // processor cores used; per round the ratio of the tiles' 95th percentile to the floor's. Medians
 // and the range of the rounds. Also the pictures the tiles asked the image cache for in each pass
-// (against the cells the floor's grid made). Run under xvfb-run; pin with taskset for steadier figures.
+// (against the cells the floor's grid made). The fake server answers on a thread of its own during
+// the passes. Run under xvfb-run; pin with taskset for steadier figures.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,7 +22,9 @@
 #include <QQuickWindow>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
 #include "film_library.h"
 #include "flick_pass.h"
@@ -104,6 +107,20 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+
+    // From here the fake server answers on a thread of its own, as a real server answers in a
+    // process of its own: the grid's thread only asks (the floor reads files; asking a loopback
+    // server is the honest difference between them).
+    QThread serverThread;
+    serverThread.setObjectName(QStringLiteral("fake server"));
+    h.server().moveToThread(&serverThread);
+    serverThread.start();
+    const auto serverBack = qScopeGuard([&] {
+        QMetaObject::invokeMethod(
+            &h.server(), [&] { h.server().moveToThread(app.thread()); }, Qt::BlockingQueuedConnection);
+        serverThread.quit();
+        serverThread.wait();
+    });
 
     // The pictures the tiles ask for, counted on their way to the program's provider.
     auto *pictureCount = new CountingProvider;
