@@ -66,6 +66,8 @@ private:
 
 QByteArray spread(QList<double> values, const char *format)
 {
+    if (values.isEmpty())   // ZELVO_BENCH_ROUNDS=0: the warm-up pass alone (e.g. under perf)
+        return "-";
     std::sort(values.begin(), values.end());
     const auto text = [format](double v) { return QString::asprintf(format, v).toUtf8(); };
     return text(values.at(values.size() / 2)) + " (" + text(values.first()) + " to " + text(values.last()) + ")";
@@ -111,11 +113,17 @@ int main(int argc, char **argv)
     // From here the fake server answers on a thread of its own, as a real server answers in a
     // process of its own: the grid's thread only asks (the floor reads files; asking a loopback
     // server is the honest difference between them).
+    // ZELVO_BENCH_SERVER_THREAD=0 keeps it on the grid's thread, as until December 16.
+    const bool serverAside = qEnvironmentVariable("ZELVO_BENCH_SERVER_THREAD") != QLatin1String("0");
     QThread serverThread;
     serverThread.setObjectName(QStringLiteral("fake server"));
-    h.server().moveToThread(&serverThread);
-    serverThread.start();
+    if (serverAside) {
+        h.server().moveToThread(&serverThread);
+        serverThread.start();
+    }
     const auto serverBack = qScopeGuard([&] {
+        if (!serverAside)
+            return;
         QMetaObject::invokeMethod(
             &h.server(), [&] { h.server().moveToThread(app.thread()); }, Qt::BlockingQueuedConnection);
         serverThread.quit();
