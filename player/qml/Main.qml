@@ -34,6 +34,9 @@ FluLauncher {
         objectName: "mainWindow"
 
         readonly property bool isFullscreen: windowController.pseudoFullscreen
+        // The main window's minimum of `app`: a stored geometry of 1280 x 0 or 1 x 1 opens this large.
+        minimumWidth: windowController.minimumWindowSize.width
+        minimumHeight: windowController.minimumWindowSize.height
         property bool topmost: false
         property bool cleanupDone: false
         property var appTitleBar: null
@@ -144,7 +147,7 @@ FluLauncher {
                     anchors.fill: parent
                     active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
                     asynchronous: typeof startupGate !== "undefined"
-                    source: "PlayerControls.qml"
+                    Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
                 }
                 Loader {
                     objectName: "titleBarLoader"
@@ -154,7 +157,7 @@ FluLauncher {
                     height: 32
                     active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
                     asynchronous: typeof startupGate !== "undefined"
-                    source: "TitleBarStrip.qml"
+                    Component.onCompleted: setSource("TitleBarStrip.qml", { mainWindow: mainWindow, windowController: windowController }) // qmllint disable unqualified
                 }
             }
         }
@@ -209,14 +212,14 @@ FluLauncher {
                         }
                         Loader {
                             anchors.fill: parent
-                            source: "PlayerControls.qml"
+                            Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
                         }
                         Loader {
                             anchors.left: parent.left
                             anchors.right: parent.right
                             anchors.top: parent.top
                             height: 32
-                            source: "TitleBarStrip.qml"
+                            Component.onCompleted: setSource("TitleBarStrip.qml", { mainWindow: mainWindow, windowController: windowController }) // qmllint disable unqualified
                         }
                     }
                 }
@@ -263,8 +266,8 @@ FluLauncher {
             if (typeof geometry !== "undefined") {
                 windowController.setWindowGeometry(geometry.x, geometry.y, geometry.width, geometry.height) // qmllint disable unqualified
             } else if (mainWindow.screen) {
-                mainWindow.width = Math.floor(mainWindow.screen.width / 2)
-                mainWindow.height = Math.floor(mainWindow.screen.width / 2 * 9 / 16)
+                mainWindow.width = Math.max(mainWindow.minimumWidth, Math.floor(mainWindow.screen.width / 2))
+                mainWindow.height = Math.max(mainWindow.minimumHeight, Math.floor(mainWindow.screen.width / 2 * 9 / 16))
             }
             mainWindow.visible = true
             if (typeof fullscreen !== "undefined")

@@ -174,6 +174,8 @@ void PlaybackSession::construct(std::optional<PlayerConfig> config, std::optiona
 
 void PlaybackSession::startPlayback()
 {
+    // libmpv has started: what it has is known now.
+    showEngineSupport();
     // "position" is in microseconds; the load wants whole seconds.
     const int start = playbackData.position ? int(*playbackData.position / 1000000) : 0;
     play(playbackData.item, playbackData.playbackInfo, start, playbackData.sourceId, std::nullopt, std::nullopt, false);

@@ -294,5 +294,9 @@
         <source>subtitleSync</source>
         <translation>Subtitle Sync</translation>
     </message>
+    <message>
+        <source>unavailableWithThisLibmpv</source>
+        <translation>Not available with this libmpv</translation>
+    </message>
 </context>
 </TS>

@@ -294,5 +294,9 @@
         <source>subtitleSync</source>
         <translation>字幕同步</translation>
     </message>
+    <message>
+        <source>unavailableWithThisLibmpv</source>
+        <translation>当前 libmpv 不支持此项</translation>
+    </message>
 </context>
 </TS>

@@ -294,5 +294,9 @@
         <source>subtitleSync</source>
         <translation>字幕同步</translation>
     </message>
+    <message>
+        <source>unavailableWithThisLibmpv</source>
+        <translation>目前的 libmpv 不支援此項</translation>
+    </message>
 </context>
 </TS>

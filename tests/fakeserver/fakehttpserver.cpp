@@ -180,6 +180,24 @@ FakeResponse FakeResponse::endless(const QByteArray &piece, const QByteArray &co
     return r;
 }
 
+FakeResponse FakeResponse::gzip(const QByteArray &body, const QByteArray &contentType)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);   // 15 + 16: with the gzip head
+    QByteArray packed(int(deflateBound(&stream, uLong(body.size()))) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(body.constData()));
+    stream.avail_in = uInt(body.size());
+    stream.next_out = reinterpret_cast<Bytef *>(packed.data());
+    stream.avail_out = uInt(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(qsizetype(packed.size() - stream.avail_out));
+    deflateEnd(&stream);
+    FakeResponse r = of(200, packed);
+    r.withHeader("Content-Type", contentType).withHeader("Content-Encoding", "gzip");
+    r.ranges = false;
+    return r;
+}
+
 FakeResponse FakeResponse::gzipBomb(qint64 unpackedBytes, const QByteArray &contentType)
 {
     // One MiB of zeros packed with a full flush stands alone (byte-aligned, referring to nothing

@@ -45,7 +45,7 @@
 //   Helpers: of(status, body), json(bytes or object), text(), redirect(code, location), notFound(),
 //   noAnswer(), closeBeforeHeaders(), resetBeforeHeaders(), closeMidBody(n, body), resetMidBody(n, body),
 //   endless(piece), gzipBomb(unpacked bytes: a small gzip body that unpacks into that many zeros),
-//   raw(bytes); modifiers withHeader(),
+//   gzip(body: the body packed), raw(bytes); modifiers withHeader(),
 //   withDelay(), withHold(), withChunked(), withStream(), withoutRanges(), withClose().
 //   Note: Qt resends an idempotent request (GET, PUT, DELETE) once when the connection closes
 //   before any answer, so closeBeforeHeaders() is usually seen twice.
@@ -167,6 +167,9 @@ struct FakeResponse
     // "Content-Encoding: gzip" whose body, about a thousandth of `unpackedBytes`, unpacks into
     // that many zero bytes (a whole, valid gzip stream).
     static FakeResponse gzipBomb(qint64 unpackedBytes, const QByteArray &contentType = "application/json");
+    // "Content-Encoding: gzip" whose body is `body` packed whole, as servers compress their answers
+    // (what the client reads unpacked is `body`; the Content-Length says the packed size).
+    static FakeResponse gzip(const QByteArray &body, const QByteArray &contentType = "application/json");
 
     FakeResponse &withHeader(const QByteArray &name, const QByteArray &value);
     FakeResponse &withDelay(int ms);

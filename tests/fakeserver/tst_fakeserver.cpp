@@ -77,6 +77,7 @@ private slots:
     void faults();
     void endlessAnswerNeverEnds();
     void gzipBombUnpacksWhole();
+    void gzipAnswerUnpacksToItsBody();
     void streamedBodiesArriveWhole_data();
     void streamedBodiesArriveWhole();
     void redirects_data();
@@ -313,6 +314,21 @@ void TestFakeServer::gzipBombUnpacksWhole()
     QCOMPARE(f.body.count('\0'), unpacked);
     QVERIFY2(server.bytesWritten() > 0 && server.bytesWritten() < 16 * 1024,
              qPrintable(QString::number(server.bytesWritten())));
+}
+
+// A body packed as servers pack their answers arrives as it was, in a fraction of its size.
+void TestFakeServer::gzipAnswerUnpacksToItsBody()
+{
+    FakeHttpServer server;
+    QVERIFY(server.listen());
+    const QByteArray body = "{\"Items\":[" + QByteArray("{\"Name\":\"Film\"},").repeated(20000) + "{}]}";
+    server.on("GET", "/packed", FakeResponse::gzip(body));
+    QNetworkAccessManager nam;
+    const Fetched f = fetch(nam, request(server.url("/packed")));
+    QCOMPARE(f.error, QNetworkReply::NoError);
+    QCOMPARE(f.header("Content-Encoding"), QByteArray("gzip"));
+    QCOMPARE(f.body, body);
+    QVERIFY2(f.header("Content-Length").toLongLong() < body.size() / 50, f.header("Content-Length").constData());
 }
 
 void TestFakeServer::streamedBodiesArriveWhole_data()

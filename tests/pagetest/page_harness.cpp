@@ -104,7 +104,12 @@ QCoro::Task<bool> captureVoid(QCoro::Task<void> task, QString *error)
 // and wheel handlers take no presses).
 bool takesPress(QQuickItem *item, Qt::MouseButton button)
 {
-    if (item->acceptedMouseButtons() & button)
+    // The C++ type under the QML one: a plain Item has no press handling of its own, and the
+    // buttons it accepts are those Qt gives it for its pointer handlers, weighed below.
+    const QMetaObject *type = item->metaObject();
+    while (type->superClass() && QByteArray(type->className()).contains("_QML"))
+        type = type->superClass();
+    if (type != &QQuickItem::staticMetaObject && (item->acceptedMouseButtons() & button))
         return true;
     for (QObject *child : item->children()) {
         if (!child->inherits("QQuickPointerHandler") || child->inherits("QQuickHoverHandler")

@@ -18,7 +18,8 @@ SettingsExpander {
         insetLeft: 48; insetTop: 10; insetBottom: 10
         title: S.fastForwardDuration
         description: S.fastForwardDurationDescription
-        from: 5; to: 30; divisions: 25; fractionDigits: 0; suffix: "s"
+        divisions: 25; fractionDigits: 0; suffix: "s"
+        from: section.settings.values.fastForwardDurationRange.minimum; to: section.settings.values.fastForwardDurationRange.maximum
         value: section.settings.values.fastForwardDuration
         onChangeRequested: section.settings.values.setFastForwardDuration(Math.trunc(requested))
     }
@@ -27,7 +28,8 @@ SettingsExpander {
         insetLeft: 48; insetTop: 10; insetBottom: 10
         title: S.fastRewindDuration
         description: S.fastRewindDurationDescription
-        from: 5; to: 30; divisions: 25; fractionDigits: 0; suffix: "s"
+        divisions: 25; fractionDigits: 0; suffix: "s"
+        from: section.settings.values.fastRewindDurationRange.minimum; to: section.settings.values.fastRewindDurationRange.maximum
         value: section.settings.values.fastRewindDuration
         onChangeRequested: section.settings.values.setFastRewindDuration(Math.trunc(requested))
     }
@@ -36,7 +38,8 @@ SettingsExpander {
         insetLeft: 48; insetTop: 10; insetBottom: 10
         title: S.speedUpFactor
         description: S.speedUpFactorDescription
-        from: 0.1; to: 8.0; divisions: 79; fractionDigits: 1; suffix: "x"
+        divisions: 79; fractionDigits: 1; suffix: "x"
+        from: section.settings.values.speedUpFactorRange.minimum; to: section.settings.values.speedUpFactorRange.maximum
         value: section.settings.values.speedUpFactor
         onChangeRequested: section.settings.values.setSpeedUpFactor(requested)
     }

@@ -78,7 +78,8 @@ SettingsExpander {
         insetLeft: 48
         title: S.coverScale
         description: S.coverScaleDescription
-        from: 0.7; to: 1.5; divisions: 8; fractionDigits: 1; suffix: "x"
+        divisions: 8; fractionDigits: 1; suffix: "x"
+        from: section.values.coverScaleRange.minimum; to: section.values.coverScaleRange.maximum
         value: section.values.coverScale
         onChangeRequested: section.values.setCoverScale(requested)
     }

@@ -37,7 +37,8 @@ SettingsExpander {
         iconSource: 0xE903
         iconFamily: section.zelvoIconFamily
         title: S.scrollDanmuMaxLines
-        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        divisions: 20; fractionDigits: 0
+        from: section.danmu.maxScrollLinesRange.minimum; to: section.danmu.maxScrollLinesRange.maximum
         value: section.danmu.maxScrollLines
         onChangeRequested: section.danmu.setMaxScrollLines(Math.trunc(requested))
     }
@@ -47,7 +48,8 @@ SettingsExpander {
         iconSource: 0xE900
         iconFamily: section.zelvoIconFamily
         title: S.topDanmuMaxLines
-        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        divisions: 20; fractionDigits: 0
+        from: section.danmu.maxTopLinesRange.minimum; to: section.danmu.maxTopLinesRange.maximum
         value: section.danmu.maxTopLines
         onChangeRequested: section.danmu.setMaxTopLines(Math.trunc(requested))
     }
@@ -57,7 +59,8 @@ SettingsExpander {
         iconSource: 0xE901
         iconFamily: section.zelvoIconFamily
         title: S.bottomDanmuMaxLines
-        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        divisions: 20; fractionDigits: 0
+        from: section.danmu.maxBottomLinesRange.minimum; to: section.danmu.maxBottomLinesRange.maximum
         value: section.danmu.maxBottomLines
         onChangeRequested: section.danmu.setMaxBottomLines(Math.trunc(requested))
     }
@@ -66,7 +69,8 @@ SettingsExpander {
         insetLeft: 48; insetTop: 10; insetBottom: 10
         iconSource: 0xE245
         title: S.danmuScale
-        from: 0.1; to: 3.0; divisions: 28; fractionDigits: 1; suffix: "x"
+        divisions: 28; fractionDigits: 1; suffix: "x"
+        from: section.danmu.textScaleRange.minimum; to: section.danmu.textScaleRange.maximum
         value: section.danmu.textScale
         onChangeRequested: section.danmu.setTextScale(requested)
     }
@@ -75,7 +79,8 @@ SettingsExpander {
         insetLeft: 48; insetTop: 10; insetBottom: 10
         iconSource: 0xE3E9
         title: S.danmuTransparency
-        from: 1; to: 100; divisions: 99; fractionDigits: 0; suffix: "%"
+        divisions: 99; fractionDigits: 0; suffix: "%"
+        from: Math.round(section.danmu.textTransparencyRange.minimum * 100); to: Math.round(section.danmu.textTransparencyRange.maximum * 100)
         value: section.danmu.textTransparency * 100
         onChangeRequested: section.danmu.setTextTransparency(requested / 100)
     }
@@ -84,7 +89,8 @@ SettingsExpander {
         insetLeft: 48; insetTop: 10; insetBottom: 10
         iconSource: 0xE9E4
         title: S.danmuScrollSpeed
-        from: 0.1; to: 4.0; divisions: 39; fractionDigits: 1; suffix: "x"
+        divisions: 39; fractionDigits: 1; suffix: "x"
+        from: section.danmu.scrollSpeedRange.minimum; to: section.danmu.scrollSpeedRange.maximum
         value: section.danmu.scrollSpeed
         onChangeRequested: section.danmu.setScrollSpeed(requested)
     }

@@ -163,7 +163,8 @@ SettingsExpander {
         insetLeft: 48; insetTop: 10; insetBottom: 10
         title: S.maxBufferSize
         description: S.maxBufferSizeDescription
-        from: 50; to: 1000; divisions: 19; fractionDigits: 0
+        divisions: 19; fractionDigits: 0
+        from: section.values.bufferSizeRange.minimum; to: section.values.bufferSizeRange.maximum
         value: section.values.bufferSize
         onChangeRequested: section.values.setBufferSize(Math.trunc(requested))
     }
@@ -172,7 +173,8 @@ SettingsExpander {
         insetLeft: 48; insetTop: 10; insetBottom: 10
         title: S.maxBufferDuration
         description: S.maxBufferDurationDescription
-        from: 30; to: 1200; divisions: 39; fractionDigits: 0
+        divisions: 39; fractionDigits: 0
+        from: section.values.bufferDurationRange.minimum; to: section.values.bufferDurationRange.maximum
         value: section.values.bufferDuration
         onChangeRequested: section.values.setBufferDuration(Math.trunc(requested))
     }

@@ -27,7 +27,8 @@ SettingsExpander {
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE245
         title: S.subtitleSize
-        from: 1; to: 100; divisions: 99; fractionDigits: 0
+        divisions: 99; fractionDigits: 0
+        from: section.style.subFontSizeRange.minimum; to: section.style.subFontSizeRange.maximum
         value: section.style.subFontSize
         onChangeRequested: section.style.setSubFontSize(Math.trunc(requested))
     }
@@ -36,7 +37,8 @@ SettingsExpander {
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE011
         title: S.subtitlePosition
-        from: 0; to: 150; divisions: 150; fractionDigits: 0
+        divisions: 150; fractionDigits: 0
+        from: section.style.subPosRange.minimum; to: section.style.subPosRange.maximum
         value: section.style.subPos
         onChangeRequested: section.style.setSubPos(Math.trunc(requested))
     }
@@ -45,7 +47,8 @@ SettingsExpander {
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE011
         title: S.secondarySubtitlePosition
-        from: 0; to: 150; divisions: 150; fractionDigits: 0
+        divisions: 150; fractionDigits: 0
+        from: section.style.secondarySubPosRange.minimum; to: section.style.secondarySubPosRange.maximum
         value: section.style.secondarySubPos
         onChangeRequested: section.style.setSecondarySubPos(Math.trunc(requested))
     }
@@ -54,7 +57,8 @@ SettingsExpander {
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE231
         title: S.subtitleBorder
-        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        divisions: 20; fractionDigits: 0
+        from: section.style.subBorderSizeRange.minimum; to: section.style.subBorderSizeRange.maximum
         value: section.style.subBorderSize
         onChangeRequested: section.style.setSubBorderSize(Math.trunc(requested))
     }
@@ -63,7 +67,8 @@ SettingsExpander {
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE9DF
         title: S.subtitleShadowOffset
-        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        divisions: 20; fractionDigits: 0
+        from: section.style.subShadowOffsetRange.minimum; to: section.style.subShadowOffsetRange.maximum
         value: section.style.subShadowOffset
         onChangeRequested: section.style.setSubShadowOffset(Math.trunc(requested))
     }
@@ -72,7 +77,8 @@ SettingsExpander {
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE8FF
         title: S.subtitleScale
-        from: 0.1; to: 3.0; divisions: 29; fractionDigits: 1; suffix: "x"
+        divisions: 29; fractionDigits: 1; suffix: "x"
+        from: section.style.subScaleRange.minimum; to: section.style.subScaleRange.maximum
         value: section.style.subScale
         onChangeRequested: section.style.setSubScale(requested)
     }

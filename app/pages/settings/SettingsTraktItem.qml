@@ -38,7 +38,8 @@ SettingsExpander {
         iconSource: 0xE03B
         title: S.traktWatchedThreshold
         description: S.traktWatchedThresholdDescription
-        from: 30; to: 100; divisions: 0; fractionDigits: 0; suffix: "%"
+        divisions: 0; fractionDigits: 0; suffix: "%"
+        from: Math.round(section.settings.values.traktWatchedThresholdRange.minimum * 100); to: Math.round(section.settings.values.traktWatchedThresholdRange.maximum * 100)
         value: section.settings.values.traktWatchedThreshold * 100
         onChangeRequested: section.settings.values.setTraktWatchedThreshold(requested / 100)
     }

@@ -145,7 +145,8 @@ private slots:
         QString startFile;
         QVERIFY(servePlayback(dir, server, QJsonObject{{"videoOut", videoOut}, {"hwdec", "no"}}, mpvConf, &startFile));
 
-        const QRect area(100, 100, 320, 240);
+        // The player's window is never smaller than the main window's minimum, 640 x 480.
+        const QRect area(100, 100, 640, 480);
         QProcess player;
         player.setWorkingDirectory(dir.path());
         player.setProcessChannelMode(QProcess::ForwardedErrorChannel);

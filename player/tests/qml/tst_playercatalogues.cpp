@@ -59,6 +59,8 @@ private slots:
             {"SettingsButton", "settings", "Settings", "设置", "設置"},
             {"DanmuButton", "danmuCount", "Total of 120 danmaku", "共 120 条弹幕", "共 120 條彈幕"},
             {"SubtitleSettings", "subtitleSettings", "Subtitle Settings", "字幕设置", "字幕設置"},
+            {"SubtitleSettings", "unavailableWithThisLibmpv", "Not available with this libmpv", "当前 libmpv 不支持此项",
+             "目前的 libmpv 不支援此項"},
             {"DanmuSearch", "episodeCount", "Total 120 episodes", "共120集", "共120集"},
             {"DanmuManager", "加载弹幕失败：%1", "Failed to load Danmaku: 120", "加载弹幕失败：120", "加載彈幕失敗：120"},
             {"SkipIntroOutroSettings", "showSkipButton", "Show 'Skip Intro/Outro' Button",
@@ -99,20 +101,20 @@ private slots:
         QCOMPARE(text, expected);
     }
 
-    // The three sources hold the same 66 messages, each translated and without plural forms.
+    // The three sources hold the same 67 messages, each translated and without plural forms.
     void sourcesAgree()
     {
         const QString dir = QStringLiteral(PLAYER_TRANSLATIONS_DIR);
         QSet<QString> reference;
         for (const char *tag : {"en_US", "zh_CN", "zh_HK"}) {
             const auto messages = readSource(QDir(dir).filePath(QStringLiteral("ZelvoPlayer_%1.ts").arg(QLatin1String(tag))));
-            QCOMPARE(messages.size(), 66);
+            QCOMPARE(messages.size(), 67);
             QSet<QString> keys;
             for (const auto &m : messages) {
                 QVERIFY2(!m.translation.isEmpty(), qPrintable(m.context + QLatin1Char('/') + m.source));
                 keys.insert(m.context + QLatin1Char('\n') + m.source);
             }
-            QCOMPARE(keys.size(), 66);
+            QCOMPARE(keys.size(), 67);
             if (reference.isEmpty())
                 reference = keys;
             QCOMPARE(keys, reference);

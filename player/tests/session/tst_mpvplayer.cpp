@@ -213,6 +213,29 @@ private slots:
 
     // The start-up data's own PlaybackInfo is used without asking the server; its start position
     // (microseconds) becomes whole seconds, truncated.
+    // The statistics overlay (key I, or Settings > Statistics) shows the file line and title that
+    // libmpv has for the file: the stream's address there has its access token masked, as the logs
+    // show it, while the stream itself is opened with the token.
+    void statisticsShowTheAddressMasked()
+    {
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        auto player = makePlayer(fx, fx.playerConfigJson(), fx.playbackDataJson(episode("ep1", 1)));
+        QTRY_VERIFY2_WITH_TIMEOUT(player->getDuration() > 0, describeSession(player.get(), fx.server).constData(), 10000);
+        QVERIFY(QString::fromUtf8(streamRequests(fx.server, "ep1").first().target).contains("api_key=tok123"));
+
+        player->getSession()->onShortPress(Qt::Key_I);
+        Mpv *mpv = player->getMpv();
+        QVERIFY(mpv);
+        for (const char *name : {"filename", "media-title", "path"}) {
+            const QString shown = mpv->getPropertyString(QString::fromLatin1(name));
+            QVERIFY2(!shown.isEmpty() && !shown.contains("tok123"), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name), shown)));
+        }
+        QVERIFY2(mpv->getPropertyString("filename").contains("api_key=***"), qPrintable(mpv->getPropertyString("filename")));
+    }
+
     void startupPlaybackInfoIsUsedAsIs_data()
     {
         QTest::addColumn<qint64>("positionUs");   // -1: none in the start-up data
@@ -282,6 +305,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(player->getVolume(), 37, 10000);
         QCOMPARE(player->getErrorMessage(), QString());
         QCOMPARE(opened.count(), 1);
+        // The secondary subtitle's settings show as there exactly when this libmpv takes them.
+        const auto takes = [&player](const QString &name, const QString &value) {
+            player->getMpv()->setPropertyString(name, value);
+            bool ok = false;
+            return player->getMpv()->getPropertyString(name, &ok) == value && ok;
+        };
+        QCOMPARE(player->getSecondarySubPosAvailable(), takes("secondary-sub-pos", "40"));
+        QCOMPARE(player->getSecondarySubDelayAvailable(), takes("secondary-sub-delay", "1.500000"));
+        QCOMPARE(player->getSecondarySubAssOverrideAvailable(), takes("secondary-sub-ass-override", "force"));
     }
 
     // libmpv opened aside that cannot start (its configuration asks for a window at once from an

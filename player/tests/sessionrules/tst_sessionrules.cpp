@@ -128,6 +128,7 @@ private:
         engine = nullptr;
         auto factory = [this](QObject *parent, const Mpv::Options &, const QList<Mpv::Observed> &) -> MpvEngine * {
             engine = new ScriptedEngine(parent);
+            engine->lacking = std::exchange(engineLacks, {});
             commandLog.clear();
             engine->commandLog = &commandLog;
             return engine.data();
@@ -139,6 +140,8 @@ private:
     }
 
     int sessions = 0;
+    // What the next session's libmpv lacks.
+    QSet<QString> engineLacks;
 
     // The reports about `itemId` (those of earlier sessions may still be arriving), sorted.
     QStringList reportSummaries(const QString &itemId) const
@@ -154,6 +157,37 @@ private:
     }
 
 private slots:
+    // The secondary subtitle's timing, position and styles need a libmpv that has them: the
+    // session says which the running one has (what the subtitle settings show as disabled), and
+    // writes only those; the primary subtitle's are there in every libmpv.
+    void secondarySubtitleSettingsNeedALibmpvThatHasThem_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("libmpv without them (0.35)") << true;
+        QTest::newRow("libmpv with them") << false;
+    }
+    void secondarySubtitleSettingsNeedALibmpvThatHasThem()
+    {
+        QFETCH(bool, older);
+        ManualClock clock;
+        if (older)
+            engineLacks = {"secondary-sub-delay", "secondary-sub-pos", "secondary-sub-ass-override"};
+        auto s = start(clock);
+        QVERIFY(engine);
+        QCOMPARE(s->getSecondarySubDelayAvailable(), !older);
+        QCOMPARE(s->getSecondarySubPosAvailable(), !older);
+        QCOMPARE(s->getSecondarySubAssOverrideAvailable(), !older);
+        QCOMPARE(s->getSubBorderSizeAvailable(), true);
+        s->setSecondarySubDelay(1.5);
+        s->setSecondarySubPos(40);
+        s->setSecondarySubAssOverride(QStringLiteral("Force"));
+        s->setSubPos(90);
+        QCOMPARE(engine->lastWrite("secondary-sub-delay"), older ? QString() : QStringLiteral("1.5"));
+        QCOMPARE(engine->lastWrite("secondary-sub-pos"), older ? QString() : QStringLiteral("40"));
+        QCOMPARE(engine->lastWrite("secondary-sub-ass-override"), older ? QString() : QStringLiteral("force"));
+        QCOMPARE(engine->lastWrite("sub-pos"), QStringLiteral("90"));
+    }
+
     void initTestCase()
     {
         QVERIFY2(english.load(qEnvironmentVariable("ZELVO_PLAYER_CATALOGUE")), "the player's English catalogue");

@@ -26,6 +26,7 @@
 #include "common/state/paged_item_list_cubit.h"
 #include "common/state/refresh_state.h"
 #include "fakehttpserver.h"
+#include "utils/json_bounds.h"
 
 using namespace server_test;
 
@@ -502,6 +503,53 @@ private slots:
         // A page of items needs an object: anything else fails the call instead of showing nothing.
         const Result<ItemList> page = run(Repository::getItemList(_emby, CacheMode::networkOnly, 60, 0));
         QCOMPARE(page.ok(), body.startsWith('{'));
+    }
+
+    // A hostile server's answers under the size limit of an answer: an item whose name is 10 MB and
+    // whose overview is 15 MB, a list of 60,000 libraries. Every call reads them within the bounds
+    // of every answer; a text is cut between two characters, so what the cache keeps of the answer
+    // reads back as the same item.
+    void hostileAnswersAreReadWithinBounds()
+    {
+        const json::AnswerBounds bounds;
+        // The overview: a character of three bytes, five million times.
+        const QByteArray item = "{\"Id\":\"m1\",\"Type\":\"Movie\",\"Name\":\"" + QByteArray(10 << 20, 'n')
+            + "\",\"Overview\":\"" + QByteArray("\xe5\xad\x97").repeated(5 << 20) + "\"}";
+        _server.on("GET", "/emby/Users/u-carol/Items/m1", FakeResponse::json(item));
+        const Result<Item> read = run(Repository::getItemInfo(_emby, CacheMode::networkOnlyAndUpdate, "m1"));
+        QVERIFY2(read.ok(), qPrintable(read.errorText()));
+        QCOMPARE(read.value->name, QString(bounds.textBytes, QLatin1Char('n')));
+        const QString overview = read.value->overview.value_or(QString());
+        QVERIFY2(overview.size() * 3 <= bounds.textBytes && overview.size() * 3 > bounds.textBytes - 3,
+                 qPrintable(QString::number(overview.size())));
+        QCOMPARE(overview, QString(overview.size(), QChar(0x5B57)));   // whole characters only
+        QTRY_VERIFY2_WITH_TIMEOUT(run(Repository::getItemInfo(_emby, CacheMode::cacheOnly, "m1")).ok(),
+                                  "the answer in the response cache", 10000);
+        QCOMPARE(*run(Repository::getItemInfo(_emby, CacheMode::cacheOnly, "m1")).value, *read.value);
+
+        QList<QByteArray> libraries;
+        for (int i = 0; i < 60000; ++i)
+            libraries << "{\"Id\":\"l" + QByteArray::number(i) + "\",\"Name\":\"Library\",\"CollectionType\":\"movies\"}";
+        _server.on("GET", "/emby/Users/u-carol/Views", FakeResponse::json(itemsBody(libraries)));
+        const Result<ItemList> views = run(Repository::getViews(_emby, CacheMode::networkOnly));
+        QVERIFY2(views.ok(), qPrintable(views.errorText()));
+        QCOMPARE(views.value->items.size(), bounds.listLength);
+        QCOMPARE(views.value->items.last().id, QStringLiteral("l%1").arg(bounds.listLength - 1));
+    }
+
+    // An answer whose lists are each within their bound but whose values together are not (10,000
+    // items of 300 genres each) is refused whole, with a text that says why.
+    void answerOfTooManyValuesIsRefused()
+    {
+        const QByteArray genres = "[" + QByteArray("\"g\",").repeated(299) + "\"g\"]";
+        QList<QByteArray> items;
+        for (int i = 0; i < 10000; ++i)
+            items << "{\"Id\":\"i" + QByteArray::number(i) + "\",\"Name\":\"I\",\"Genres\":" + genres + "}";
+        _server.on("GET", "/emby/Users/u-carol/Items", FakeResponse::json(itemsBody(items)));
+        const Result<ItemList> page = run(Repository::getItemList(_emby, CacheMode::networkOnly, 60, 0));
+        QVERIFY(!page.ok());
+        const QString shown = ErrorExtension::toastText(page.error).value_or(QString());
+        QCOMPARE(shown, QStringLiteral("200: The answer holds more than 2000000 values and was not read"));
     }
 
     void playbackInfoAsksAgainWithoutPlayback()

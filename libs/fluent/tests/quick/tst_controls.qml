@@ -91,6 +91,7 @@ Item {
     Component { id: tabComponent; FluTabRow { width: 400; model: ["Movies", "Series", "Episodes"] } }
     Component { id: errorComponent; FluFieldError { width: 200 } }
     Component { id: iconComponent; FluIcon { iconSource: FluentIcons.Heart } }
+    Component { id: sliderComponent; FluSlider { width: 200; from: 0; to: 100; value: 20 } }
 
     TestCase {
         name: "FluControls"
@@ -318,6 +319,19 @@ Item {
             compare(outlined.font.family, FluTheme.iconFontFamily)
             compare(filled.font.family, FluTheme.iconFilledFontFamily)
             compare(outlined.Accessible.ignored, true, "a glyph is decoration, named by its control")
+        }
+
+        // A disabled slider looks it: no accent on its fill nor its handle, and a click moves nothing.
+        function test_sliderDisabled_data() {
+            return [ { tag: "enabled", enabled: true }, { tag: "disabled", enabled: false } ]
+        }
+        function test_sliderDisabled(data) {
+            const slider = createTemporaryObject(sliderComponent, root, { enabled: data.enabled })
+            compare(Qt.colorEqual(slider.accentColor, FluTheme.primaryColor), data.enabled)
+            compare(findChild(slider.background, "sliderFill").color, slider.accentColor)
+            compare(findChild(slider.handle, "sliderHandleDot").color, slider.accentColor)
+            mouseClick(slider, slider.width * 0.8, slider.height / 2)
+            compare(slider.value > 20, data.enabled)
         }
 
         function test_criticalColourFollowsTheme() {
