@@ -267,4 +267,68 @@ inline BenchHomeView benchHomeShown(QQuickWindow *window)
     return view;
 }
 
+// The pictures a window shows, read while the items stand still: every Image (or the shape drawn
+// from a hidden Image's texture, as a rounded picture is) with an address, some of it inside the
+// window and inside every clipping item above it, under no item faded out. `shown` counts those
+// loaded and fully faded in, `failed` those whose load ended in an error.
+struct BenchPictures
+{
+    int inView = 0;
+    int shown = 0;
+    int failed = 0;
+
+    bool complete() const { return inView > 0 && shown + failed == inView; }
+    QByteArray describe() const
+    {
+        return QByteArray::number(shown) + " of " + QByteArray::number(inView) + " pictures in view shown, "
+            + QByteArray::number(failed) + " failed";
+    }
+};
+
+namespace detail {
+inline void countPictures(QQuickItem *item, const QRectF &view, qreal opacity, BenchPictures &pictures)
+{
+    const bool image = item->inherits("QQuickImageBase");
+    // A rounded picture's Image is hidden and drawn by a shape beside it: its parent tells.
+    const bool drawnByShape = image && !item->isVisible() && item->parentItem() && item->parentItem()->isVisible()
+        && !item->property("source").toUrl().isEmpty() && item->objectName() == QLatin1String("zelvoImagePicture");
+    if (!item->isVisible() && !drawnByShape)
+        return;
+    if (image) {
+        // What is above the Image decides whether it is seen at all; the program's pictures fade in
+        // through their own opacity, and count once that has ended.
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).intersected(view);
+        const QUrl source = item->property("source").toUrl();
+        if (!source.isEmpty() && opacity > 0.01 && rect.width() >= 1 && rect.height() >= 1) {
+            ++pictures.inView;
+            const int status = item->property("status").toInt();   // Null, Ready, Loading, Error
+            if (status == 3)
+                ++pictures.failed;
+            else if (status == 1 && (item->objectName() != QLatin1String("zelvoImagePicture") || item->opacity() >= 0.999))
+                ++pictures.shown;
+        }
+        return;
+    }
+    const qreal below = opacity * item->opacity();
+    if (below <= 0.01)
+        return;
+    QRectF inner = view;
+    if (item->clip())
+        inner = view.intersected(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+    if (inner.isEmpty())
+        return;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        countPictures(child, inner, below, pictures);
+}
+}   // namespace detail
+
+inline BenchPictures benchPicturesShown(QQuickWindow *window)
+{
+    BenchPictures pictures;
+    if (window)
+        detail::countPictures(window->contentItem(), QRectF(0, 0, window->width(), window->height()), 1.0, pictures);
+    return pictures;
+}
+
 }   // namespace bench_home

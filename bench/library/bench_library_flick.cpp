@@ -10,7 +10,8 @@
 // (default 3): per pass frames per second, the median, 95th percentile and longest frame time, and
 // processor cores used; per round the ratio of the tiles' 95th percentile to the floor's. Medians
 // and the range of the rounds. Also the pictures the tiles asked the image cache for in each pass
-// (against the cells the floor's grid made). Run under xvfb-run; pin with taskset for steadier figures.
+// (against the cells the floor's grid made). The fake server answers on a thread of its own during
+// the passes. Run under xvfb-run; pin with taskset for steadier figures.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,7 +22,9 @@
 #include <QQuickWindow>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
 #include "film_library.h"
 #include "flick_pass.h"
@@ -63,6 +66,8 @@ private:
 
 QByteArray spread(QList<double> values, const char *format)
 {
+    if (values.isEmpty())   // ZELVO_BENCH_ROUNDS=0: the warm-up pass alone (e.g. under perf)
+        return "-";
     std::sort(values.begin(), values.end());
     const auto text = [format](double v) { return QString::asprintf(format, v).toUtf8(); };
     return text(values.at(values.size() / 2)) + " (" + text(values.first()) + " to " + text(values.last()) + ")";
@@ -104,6 +109,26 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+
+    // From here the fake server answers on a thread of its own, as a real server answers in a
+    // process of its own: the grid's thread only asks (the floor reads files; asking a loopback
+    // server is the honest difference between them).
+    // ZELVO_BENCH_SERVER_THREAD=0 keeps it on the grid's thread, as until December 16.
+    const bool serverAside = qEnvironmentVariable("ZELVO_BENCH_SERVER_THREAD") != QLatin1String("0");
+    QThread serverThread;
+    serverThread.setObjectName(QStringLiteral("fake server"));
+    if (serverAside) {
+        h.server().moveToThread(&serverThread);
+        serverThread.start();
+    }
+    const auto serverBack = qScopeGuard([&] {
+        if (!serverAside)
+            return;
+        QMetaObject::invokeMethod(
+            &h.server(), [&] { h.server().moveToThread(app.thread()); }, Qt::BlockingQueuedConnection);
+        serverThread.quit();
+        serverThread.wait();
+    });
 
     // The pictures the tiles ask for, counted on their way to the program's provider.
     auto *pictureCount = new CountingProvider;

@@ -6,7 +6,10 @@
 // the first pass of each start warms the pictures up (the page cache), the others are measured.
 //
 //   bench_plain_grid <window WxH> <grid x,y,WxH> <cell WxH> <tile WxH> <items> <pictures folder> <speed> <passes>
-// The pictures folder holds poster-0.jpg ... poster-7.jpg; item i shows poster-(i % 8).
+// The pictures folder holds poster-0.jpg ... poster-7.jpg; item i shows poster-(i % 8), at an
+// address of its own ("...jpg?<i>"): Qt Quick keeps decoded pictures by address, and with eight
+// addresses the grid decoded eight pictures once and drew the same eight textures for 10,000 cells,
+// where the program reads and decodes a picture for every film, as a grid of a real library must.
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -40,7 +43,7 @@ GridView {
             fillMode: Image.PreserveAspectCrop
             sourceSize.width: width
             sourceSize.height: height
-            source: grid.pictures + "/poster-" + (parent.index % 8) + ".jpg"
+            source: grid.pictures + "/poster-" + (parent.index % 8) + ".jpg?" + parent.index
         }
         Text {
             id: title

@@ -2,15 +2,17 @@
 // the process start to the child's reports:
 //   home   the host's own start path (HostApplication loading libapp.so from the data folder) in a
 //          home holding one stored server, to the end of the first frame whose scene was taken
-//          while the home page showed that server's rows (and, on the way, the first frame taken
-//          while the shell was shown, whatever its page showed);
+//          while the home page showed that server's rows, and on to the end of the first frame
+//          taken while every picture in view was loaded and fully faded in (and, on the way, the
+//          first frame taken while the shell was shown, whatever its page showed);
 //   bare   a QApplication with a Qt Quick window showing one QML rectangle, to its first frame.
 // Both run alternately in the same run (one warm-up each, then `ZELVO_BENCH_ROUNDS`, default 7);
 // the medians and the ratio home / bare are printed. Run under the same display as the program
 // (Xvfb: `xvfb-run -a bench-bin/bench_cold_start`). The stored server points at a loopback fake
 // server held by the parent, which answers the start-up's login check and the home page's calls
-// with rows and pictures (bench_home.h). A start that never shows the home page with its rows
-// fails the bench, saying what it showed.
+// with rows and pictures (bench_home.h). A start that never shows the home page with its rows and
+// its pictures fails the bench, saying what it showed. The warm-up start fills the picture cache,
+// as a user's earlier starts have: the timed starts read the pictures from it.
 //
 // To compare two builds in one run (the figures move with the machine's load, so runs apart tell
 // little): ZELVO_BENCH_OTHER_DATA_DIR names the data folder of another build (its libapp.so and
@@ -106,9 +108,10 @@ int runSeed(int argc, char **argv)
     return application.exec();
 }
 
-// Child: the host's start; reports the first frame taken while the shell was shown ("shell") and
-// the first taken while the home page showed its rows ("painted"), or what it showed instead
-// when the rows have not come 30 s after the shell ("no rows: ...").
+// Child: the host's start; reports the first frame taken while the shell was shown ("shell"), the
+// first taken while the home page showed its rows ("rows") and the first taken while every picture
+// in view was shown besides ("painted"), or what it showed instead when they have not come 30 s
+// after the shell ("no rows: ...").
 int runHost(int argc, char **argv)
 {
     mark("main");
@@ -130,7 +133,8 @@ int runHost(int argc, char **argv)
     // read at the end of each synchronisation, when the items stand still (this thread waits for it).
     enum Seen { nothing,
                 shell,
-                home };
+                home,
+                pictures };
     auto synced = std::make_shared<std::atomic<int>>(nothing);
     auto reported = std::make_shared<std::atomic<int>>(nothing);
     QObject::connect(&watch, &QTimer::timeout, &host, [&host, &connected, synced, reported] {
@@ -140,10 +144,10 @@ int runHost(int argc, char **argv)
         connected = true;
         QObject::connect(
             window, &QQuickWindow::afterSynchronizing, window, [window, synced] {
-                if (*synced == home)
+                if (*synced == pictures)
                     return;
                 if (bench_home::benchHomeShown(window).complete())
-                    *synced = home;
+                    *synced = bench_home::benchPicturesShown(window).complete() ? pictures : home;
                 else if (*synced == nothing && shellShown(window))
                     *synced = shell;
             },
@@ -157,15 +161,22 @@ int runHost(int argc, char **argv)
                     std::fputs("shell\n", stdout);
                     std::fflush(stdout);
                 }
-                if (seen == home) {
+                if (seen >= home && *reported < home) {
+                    *reported = home;
                     mark("home painted");
+                    std::fputs("rows\n", stdout);
+                    std::fflush(stdout);
+                }
+                if (seen == pictures) {
+                    mark("pictures painted");
                     report("painted");
                 }
             },
             Qt::DirectConnection);
         // A home that shows no rows fails the bench, saying what it showed.
         QTimer::singleShot(30000, window, [window] {
-            const QByteArray line = "no rows: " + bench_home::benchHomeShown(window).describe();
+            const QByteArray line = "no rows: " + bench_home::benchHomeShown(window).describe() + "; "
+                + bench_home::benchPicturesShown(window).describe();
             report(line.constData());
         });
     });
@@ -196,11 +207,12 @@ int runBare(int argc, char **argv)
     return application.exec();
 }
 
-// Parent: one child start, in milliseconds to its lines "shell" and "painted" (-1 when it gave
-// none in 60 s); `failure` holds any other line the child ended with.
+// Parent: one child start, in milliseconds to its lines "shell", "rows" and "painted" (-1 when it
+// gave none in 60 s); `failure` holds any other line the child ended with.
 struct Start
 {
     double shell = -1;
+    double rows = -1;
     double painted = -1;
     QByteArray failure;
 };
@@ -229,7 +241,9 @@ Start startOnce(const QString &mode, const QString &home, const QUrl &server, co
         const double now = double(clock.nsecsElapsed()) / 1e6;
         if (start.shell < 0 && out.contains("shell\n"))
             start.shell = now;
-        if (out.contains("no rows") || out.contains("not seeded")) {
+        if (start.rows < 0 && out.contains("rows\n"))
+            start.rows = now;
+        if (out.contains("no rows:") || out.contains("not seeded")) {
             start.failure = out.trimmed();
             break;
         }
@@ -316,33 +330,45 @@ int main(int argc, char **argv)
     };
     if (bare.contains(-1) || failed(home) || failed(other))
         return 1;
+    struct Medians
+    {
+        double shell, rows, pictures;
+    };
     const auto medians = [](const QList<Start> &starts) {
         QList<double> shells;
+        QList<double> rows;
         QList<double> painted;
         for (const Start &s : starts) {
             shells << s.shell;
+            rows << s.rows;
             painted << s.painted;
         }
-        return std::make_pair(median(shells), median(painted));
+        return Medians{median(shells), median(rows), median(painted)};
+    };
+    const auto roundRatios = [&bare, rounds](const QList<Start> &starts, double Start::*field) {
+        QList<double> ratios;
+        for (int i = 0; i < rounds; ++i)
+            ratios << starts.at(i).*field / bare.at(i);
+        std::sort(ratios.begin(), ratios.end());
+        QByteArray line;
+        for (double r : std::as_const(ratios))
+            line += ' ' + QByteArray::number(r, 'f', 2);
+        return line;
     };
     const double b = median(bare);
-    const auto [s, h] = medians(home);
+    const Medians m = medians(home);
     std::printf("cold start to the first painted frame, median of %d (load %s)\n", rounds, qPrintable(loadAverage()));
     std::printf("  bare Qt Quick window: %8.1f ms\n", b);
-    std::printf("  Zelvo Kivra, one stored server: shell %8.1f ms, home with its rows %8.1f ms\n", s, h);
-    std::printf("  ratio home / bare: %.2f (goal <= 1.5); shell / bare: %.2f\n", h / b, s / b);
-    std::printf("  ratios of the rounds (home / bare):");
-    QList<double> ratios;
-    for (int i = 0; i < rounds; ++i)
-        ratios << home.at(i).painted / bare.at(i);
-    std::sort(ratios.begin(), ratios.end());
-    for (double r : std::as_const(ratios))
-        std::printf(" %.2f", r);
-    std::printf("\n");
+    std::printf("  Zelvo Kivra, one stored server: shell %8.1f ms, home with its rows %8.1f ms, every picture in view shown %8.1f ms\n",
+                m.shell, m.rows, m.pictures);
+    std::printf("  ratio rows / bare: %.2f (goal <= 1.5); pictures / bare: %.2f (goal <= 2); shell / bare: %.2f\n",
+                m.rows / b, m.pictures / b, m.shell / b);
+    std::printf("  ratios of the rounds, rows / bare:%s\n", roundRatios(home, &Start::rows).constData());
+    std::printf("  ratios of the rounds, pictures / bare:%s\n", roundRatios(home, &Start::painted).constData());
     if (!other.isEmpty()) {
-        const auto [os, oh] = medians(other);
-        std::printf("  the other build (%s): shell %8.1f ms, home %8.1f ms, ratio home / bare %.2f\n",
-                    qPrintable(otherDataDir), os, oh, oh / b);
+        const Medians o = medians(other);
+        std::printf("  the other build (%s): shell %8.1f ms, rows %8.1f ms, pictures %8.1f ms, ratios rows / bare %.2f, pictures / bare %.2f\n",
+                    qPrintable(otherDataDir), o.shell, o.rows, o.pictures, o.rows / b, o.pictures / b);
     }
     return 0;
 }

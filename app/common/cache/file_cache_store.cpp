@@ -3,8 +3,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -22,7 +25,44 @@ QDateTime fromIso(const QString &s)
     QDateTime t = QDateTime::fromString(s, Qt::ISODateWithMs);
     return t.isValid() ? t.toUTC() : QDateTime();
 }
+QByteArray indexBytes(const QHash<QString, CacheObject> &index)
+{
+    Json root = Json::array();
+    for (const CacheObject &o : index) {
+        json::ObjectWriter w;
+        w.put("key", o.key)
+            .put("url", o.url)
+            .put("relativePath", o.fileName)
+            .put("validTill", toIso(o.validTill))
+            .put("eTag", o.eTag)
+            .put("length", o.length)
+            .put("touched", toIso(o.touched));
+        root.push_back(w.take());
+    }
+    return json::dump(root);
+}
 }   // namespace
+
+struct FileCacheStore::IndexWriter
+{
+    QMutex mutex;
+    quint64 written = 0;
+
+    // Writes the index of copy `generation` unless a newer one has been written already.
+    void write(const CacheFileSystem &fs, const QString &path, quint64 generation, const QByteArray &bytes)
+    {
+        const QMutexLocker lock(&mutex);
+        if (generation <= written)
+            return;
+        written = generation;
+        fs.createDirectory();
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(bytes);
+            file.commit();
+        }
+    }
+};
 
 // ---- CacheFileSystem
 
@@ -47,11 +87,12 @@ QString CacheFileSystem::createFile(const QString &fileName) const
 // ---- FileCacheStore
 
 FileCacheStore::FileCacheStore(CacheFileSystem fileSystem, int stalePeriodDays, int maxObjects, QObject *parent)
-    : QObject(parent), _fs(std::move(fileSystem)), _staleDays(stalePeriodDays), _maxObjects(maxObjects)
+    : QObject(parent), _fs(std::move(fileSystem)), _staleDays(stalePeriodDays), _maxObjects(maxObjects),
+      _writer(std::make_shared<IndexWriter>())
 {
     _flushTimer.setSingleShot(true);
     _flushTimer.setInterval(200);
-    connect(&_flushTimer, &QTimer::timeout, this, &FileCacheStore::flush);
+    connect(&_flushTimer, &QTimer::timeout, this, &FileCacheStore::_flushInBackground);
     _load();
     cleanup();
 }
@@ -113,24 +154,20 @@ void FileCacheStore::flush()
     if (!_dirty)
         return;
     _dirty = false;
-    Json root = Json::array();
-    for (const CacheObject &o : std::as_const(_index)) {
-        json::ObjectWriter w;
-        w.put("key", o.key)
-            .put("url", o.url)
-            .put("relativePath", o.fileName)
-            .put("validTill", toIso(o.validTill))
-            .put("eTag", o.eTag)
-            .put("length", o.length)
-            .put("touched", toIso(o.touched));
-        root.push_back(w.take());
-    }
-    _fs.createDirectory();
-    QSaveFile file(_indexPath());
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(json::dump(root));
-        file.commit();
-    }
+    _writer->write(_fs, _indexPath(), ++_generation, indexBytes(_index));
+}
+
+// The index written every 200 ms while pictures are used (a scrolled grid touches an entry for
+// each one): the copy of the index is shared with the worker, which makes and writes the file.
+void FileCacheStore::_flushInBackground()
+{
+    if (!_dirty)
+        return;
+    _dirty = false;
+    const QFuture<void> writing = QtConcurrent::run([writer = _writer, fs = _fs, path = _indexPath(), generation = ++_generation, index = _index] {
+        writer->write(fs, path, generation, indexBytes(index));
+    });
+    Q_UNUSED(writing)   // nobody waits for it: a later write, or flush(), supersedes it
 }
 
 void FileCacheStore::_scheduleFlush()

@@ -2,7 +2,8 @@
 // A named file cache: one folder of files plus an index of what each file holds (key, address,
 // file name, valid-until time, entity tag, length, last use). The clean-up removes entries not
 // used within the stale period and, beyond the object limit, the least recently used ones.
-// The index is a JSON file in the store folder, written atomically shortly after changes.
+// The index is a JSON file in the store folder, written atomically shortly after changes (made and
+// written on a worker thread from a copy of the index; flush() writes it at once).
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 struct CacheObject
@@ -78,8 +80,10 @@ public:
     static QString newFileName(const QString &extension = QStringLiteral(".file"));
 
 private:
+    struct IndexWriter;
     void _load();
     void _scheduleFlush();
+    void _flushInBackground();
     QString _indexPath() const;
 
     CacheFileSystem _fs;
@@ -88,4 +92,8 @@ private:
     QHash<QString, CacheObject> _index;
     QTimer _flushTimer;
     bool _dirty = false;
+    // Writes of the index, in the order their copies were taken: an older copy never replaces a
+    // newer one on disk, wherever each is written.
+    std::shared_ptr<IndexWriter> _writer;
+    quint64 _generation = 0;
 };

@@ -2,6 +2,7 @@
 #include "common/state/holder_guard.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QImageReader>
 #include <QPointer>
@@ -55,14 +56,16 @@ public:
                         return;
                     *delivered = true;
                     const QString path = info.path;
-                    QtConcurrent::run([path, requestedSize] { return decode(path, requestedSize); })
-                        .then(QCoreApplication::instance(), [self](QImage image) {
+                    QFuture<QImage> decoding = QtConcurrent::run([path, requestedSize] { return decode(path, requestedSize); });
+                    // The decoded picture goes from the worker straight to the response's own thread
+                    // (the image reader's), not through the UI thread: a scrolled grid decodes hundreds
+                    // of pictures a second. The watcher belongs to the response and goes with it.
+                    QMetaObject::invokeMethod(
+                        self.get(), [self, decoding] {
                             if (self)
-                                QMetaObject::invokeMethod(self.get(), [self, image] {
-                                    if (self)
-                                        self->_finish(image, image.isNull() ? QStringLiteral("The image could not be decoded") : QString());
-                                });
-                        });
+                                self->_deliver(decoding);
+                        },
+                        Qt::QueuedConnection);
                 });
                 QObject::connect(stream, &FileStream::failed, stream, [self, delivered](const QString &error) {
                     if (*delivered)
@@ -86,6 +89,17 @@ public:
     QString errorString() const override { return _error; }
 
 private:
+    void _deliver(QFuture<QImage> decoding)
+    {
+        auto *watcher = new QFutureWatcher<QImage>(this);
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
+            const QImage image = watcher->result();
+            watcher->deleteLater();
+            _finish(image, image.isNull() ? QStringLiteral("The image could not be decoded") : QString());
+        });
+        watcher->setFuture(decoding);
+    }
+
     void _finish(const QImage &image, const QString &error)
     {
         _image = image;

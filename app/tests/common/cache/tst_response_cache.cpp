@@ -166,6 +166,43 @@ private slots:
         QVERIFY(reopened.get("recent"));
         QVERIFY(!reopened.get("escape"));
     }
+
+    // The index written shortly after changes (on a worker) reaches the file whole, and a write at
+    // once afterwards (as on closing) is the one that stays: a reopened store knows every entry.
+    void indexWrittenAfterChangesKeepsTheNewest()
+    {
+        QTemporaryDir dir;
+        const QString indexPath = QDir(dir.path()).filePath("cache/later/index.json");
+        const auto keysOnDisk = [&indexPath] {
+            QFile index(indexPath);
+            QStringList keys;
+            if (!index.open(QIODevice::ReadOnly))
+                return keys;
+            for (const Json &entry : json::parse(index.readAll()))
+                keys << QString::fromStdString(entry.at("key").get<std::string>());
+            keys.sort();
+            return keys;
+        };
+        {
+            FileCacheStore store(CacheFileSystem("later", dir.path()), 30);
+            for (const QString &key : {QStringLiteral("a"), QStringLiteral("b")}) {
+                const CacheObject o = object(key, 1);
+                touchFile(store, o);
+                store.put(o);
+            }
+            QTRY_VERIFY2_WITH_TIMEOUT(keysOnDisk() == QStringList({"a", "b"}), "the index was not written after the changes", 10000);
+            // Used again (a newer copy due), then a third entry written at once.
+            QVERIFY(store.get("a"));
+            const CacheObject c = object("c", 1);
+            touchFile(store, c);
+            store.put(c);
+            store.flush();
+            QCOMPARE(keysOnDisk(), QStringList({"a", "b", "c"}));
+        }
+        QCOMPARE(keysOnDisk(), QStringList({"a", "b", "c"}));
+        FileCacheStore reopened(CacheFileSystem("later", dir.path()), 30);
+        QCOMPARE(reopened.count(), 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstResponseCache)
