@@ -583,16 +583,20 @@ endfunction()
 # A page test: a QtTest executable with the page harness (tests/pagetest/page_harness.h), which
 # brings the screens library zelvo_pages, the core library and the fake server. It runs on the X
 # display (real window, OpenGL for the screens' effects) with a small llvmpipe thread pool, and
-# its screenshots go to <build>/screenshots/<name>/. OWN_DISPLAY as for zelvo_add_test (a page that
-# follows whether its window is covered needs a display where no other test's window lies over it).
+# its screenshots go to <build>/screenshots/<name>/. OWN_DISPLAY and DESKTOP as for zelvo_add_test
+# (a page that follows whether its window is covered needs a display where no other test's window
+# lies over it; one seen as users see it, a desktop).
 function(zelvo_add_page_test name)
-  cmake_parse_arguments(ARG "OWN_DISPLAY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_DISPLAY" "TIMEOUT;DESKTOP" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
   set(own_display)
   if(ARG_OWN_DISPLAY)
     set(own_display OWN_DISPLAY)
+  endif()
+  if(ARG_DESKTOP)
+    list(APPEND own_display DESKTOP ${ARG_DESKTOP})
   endif()
   zelvo_add_test(${name} SOURCES ${ARG_SOURCES} LIBS zelvo_pagetest ${ARG_LIBS} GL TIMEOUT ${ARG_TIMEOUT} ${own_display}
     LABELS pages

@@ -304,6 +304,13 @@ Item {
         layoutY: 32
     }
 
+    // The output the settings chose cannot show these controls over its picture on this desktop,
+    // so the video item draws it: the user reads why, once, as the controls first appear.
+    Component.onCompleted: {
+        if (player.videoFormFallback.length > 0)
+            showInfo(qsTranslate("MpvPlayer", "videoFormFallback").arg(player.videoFormFallback), 10000)
+    }
+
     Connections {
         target: InfoBarHelper
         function onShowSuccessMessage(text, duration) { root.showSuccess(text, duration) }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import WindowContainer
 
 // Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
 // the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
@@ -13,9 +14,11 @@ Item {
     objectName: "titleBarStrip"
     visible: !windowController.pseudoFullscreen
 
+    // Moves the main window, also from the controls' window that floats over it (libmpv's own
+    // output).
     MouseArea {
         anchors.fill: parent
-        onPressed: mainWindow.startSystemMove()
+        onPressed: WindowContainer.startSystemMove()
     }
 
     ZelvoAppBar {

@@ -9,7 +9,9 @@
 #include "mpv.h"
 #include "mpvvideoitem.h"
 #include "models/extension.h"
+#include "s.h"
 #include "utils/json.h"
+#include "videoform.h"
 #include "windowssleepblocker.h"
 
 #include <QJsonDocument>
@@ -18,6 +20,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -133,6 +136,14 @@ PlayerScreenModel::PlayerScreenModel(QObject *parent)
     Q_UNUSED(lockInstalled);
     const AppConfigCubit *settings = AppConfigCubit::instance();
     _config = settings ? settings->state() : AppConfig();
+    _libmpvMode = _config.videoOut == VideoOut::libmpv;
+    if (!_libmpvMode && !videoform::windowFormAvailable()) {
+        // The setting stays as it is: another desktop (or this one with a compositing manager
+        // started) shows the chosen output at the next playback.
+        _fallbackFrom = _config.videoOut;
+        _libmpvMode = true;
+        _config = _config.copyWith({.videoOut = VideoOut::libmpv});
+    }
 }
 
 PlayerScreenModel::~PlayerScreenModel()
@@ -150,11 +161,6 @@ void PlayerScreenModel::_shutdown()
     if (_cubit)
         _cubit->closeSession();
     _cubit.reset();
-}
-
-bool PlayerScreenModel::libmpvMode() const
-{
-    return _config.videoOut == VideoOut::libmpv;
 }
 
 void PlayerScreenModel::setRoutePage(RoutePage *page)
@@ -276,6 +282,10 @@ void PlayerScreenModel::_start()
     }
     mpv->setLogLevel(_config.enableMpvLog ? QStringLiteral("debug") : QStringLiteral("warn"));
     _mpv = std::move(mpv);
+    // Once per run of the program, at the first playback in another form than the setting chose.
+    static bool toldFallback = false;
+    if (_fallbackFrom && !std::exchange(toldFallback, true))
+        ToastUtil::showToast(S::current().videoFormFallback(mpvValue(*_fallbackFrom)));
     currentScreen() = this;
     MpvVideoItem::setMpvSource([]() -> Mpv * {
         PlayerScreenModel *screen = currentScreen();
@@ -283,7 +293,7 @@ void PlayerScreenModel::_start()
     });
     emit readyChanged();
 
-    _cubit->init(_mpv.get());
+    _cubit->init(_mpv.get(), !_libmpvMode);
     ZelvoPlayerCubit::PlayOptions play;
     play.playbackInfo = data->playbackInfo;
     if (data->startPosition)

@@ -1,5 +1,7 @@
 #include "windowagent.h"
 
+#include "windowmove.h"
+
 #include <QCursor>
 #include <QMouseEvent>
 
@@ -176,7 +178,7 @@ bool WindowAgent::eventFilter(QObject *watched, QEvent *event)
                 return true;
             break;
         case Caption:
-            if (_window->startSystemMove())
+            if (windowmove::start(_window))
                 return true;
             break;
         default:
