@@ -281,12 +281,12 @@ private slots:
         // mpv's own window where a compositing manager shows the controls over it; elsewhere the
         // render API, said once per run of the program.
         const bool windowForm = chosen != VideoOut::libmpv && composited();
-        //TMP QCOMPARE(model->libmpvMode(), !windowForm);
-        //TMP QCOMPARE(model->mpv()->getPropertyString(QStringLiteral("current-vo")),
-        //TMP         windowForm ? mpvValue(chosen) : QStringLiteral("libmpv"));
+        QCOMPARE(model->libmpvMode(), !windowForm);
+        QCOMPARE(model->mpv()->getPropertyString(QStringLiteral("current-vo")),
+                 windowForm ? mpvValue(chosen) : QStringLiteral("libmpv"));
         // The first playback that cannot use the chosen output says so; the next ones do not.
         const int said = int(std::count_if(toasts.cbegin(), toasts.cend(), isFallbackToast));
-        //TMP QCOMPARE(said, !windowForm && chosen != VideoOut::libmpv && _fallbackToasts == 0 ? 1 : 0);
+        QCOMPARE(said, !windowForm && chosen != VideoOut::libmpv && _fallbackToasts == 0 ? 1 : 0);
         _fallbackToasts += said;
         if (said > 0) {
             const QString text = std::find_if(toasts.cbegin(), toasts.cend(), isFallbackToast)->first().toString();
