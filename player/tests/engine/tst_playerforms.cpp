@@ -210,6 +210,25 @@ class TestPlayerForms : public QObject
             10000);
     }
 
+    // Once the controls no longer show: waits until they have faded out (the bottom of the window
+    // alike in three grabs in a row), for the screenshot.
+    static bool fadedOut(const QRect &area, Seen *seen, QImage *shot)
+    {
+        const QRect bottom(area.left(), area.bottom() - 110, area.width(), 110);
+        QImage last;
+        int alike = 0;
+        return QTest::qWaitFor(
+            [&] {
+                *shot = grabScreen();
+                *seen = look(*shot, area);
+                const QImage now = shot->copy(bottom);
+                alike = seen->bottomTouched == 0 && now == last ? alike + 1 : 0;
+                last = now;
+                return alike >= 2;
+            },
+            10000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -316,8 +335,10 @@ private slots:
 
         // The pointer gone from the window: the picture with the title bar (the danmaku go on).
         QVERIFY(movePointer(QPoint(area.right() + 200, area.bottom() + 200)));
-        const bool hidden = waitToSee(
+        bool hidden = waitToSee(
             area, [](const Seen &s) { return s.picture && s.bottomTouched == 0 && s.titleBar > 20; }, &seen, &shot, 30000);
+        // The screenshot once they have faded out: the bottom of three grabs in a row alike.
+        hidden = hidden && fadedOut(area, &seen, &shot);
         saveScreenshot(shot.copy(area), shotName + QStringLiteral("-hidden"));
         QVERIFY2(hidden, qPrintable(QStringLiteral("the controls did not hide: %1").arg(seen.describe())));
 
