@@ -59,6 +59,9 @@ add_custom_command(
           --record AppConfig=${CMAKE_CURRENT_SOURCE_DIR}/models/local/app_config.h:ZELVO_APP_CONFIG_FIELDS
           --record DanmuConfig=${CMAKE_CURRENT_SOURCE_DIR}/models/local/danmu_config.h:ZELVO_DANMU_CONFIG_FIELDS
           --record SubtitleStyle=${CMAKE_CURRENT_SOURCE_DIR}/models/local/subtitle_style.h:ZELVO_SUBTITLE_STYLE_FIELDS
+          --ranges AppConfig=${CMAKE_CURRENT_SOURCE_DIR}/models/local/app_config.h:ZELVO_APP_CONFIG_RANGES
+          --ranges DanmuConfig=${CMAKE_CURRENT_SOURCE_DIR}/models/local/danmu_config.h:ZELVO_DANMU_CONFIG_RANGES
+          --ranges SubtitleStyle=${CMAKE_CURRENT_SOURCE_DIR}/models/local/subtitle_style.h:ZELVO_SUBTITLE_STYLE_RANGES
           --writable ${CMAKE_CURRENT_SOURCE_DIR}/common/global/app_config_cubit.h:ZELVO_APP_CONFIG_UPDATE_FIELDS
           --out ${settings_values_gen}
   # The generator leaves unchanged files alone; touch them so the rule does not run every build.

@@ -136,20 +136,20 @@ int main(int argc, char *argv[])
         engine.rootContext()->setContextProperty(QStringLiteral("startupGate"), &startupGate);
 
         // Serves the danmaku page's comment files; what it cannot serve shows in the information bar.
-        // Installing it opens Qt WebEngine (ZelvoPlayerWeb) and starts the web engine, which takes
-        // the thread for a while: it is done once the first picture is on screen (just before the
-        // danmaku page is made), or at once without a session.
-        const auto installLocalScheme = [&app] {
-            QObject *localScheme = player_web::installLocalScheme(&app, QCoreApplication::applicationDirPath());
-            if (localScheme)
-                QObject::connect(localScheme, SIGNAL(showErrorMessage(QString, int)), InfoBarHelper::instance(),
-                                 SIGNAL(showErrorMessage(QString, int)));
-        };
+        // Qt WebEngine (ZelvoPlayerWeb, the scheme, the web engine's processes) is readied only for
+        // a danmaku page ("danmakuWeb": the danmaku layer asks once danmaku is on and the first
+        // picture is on screen), or at once without a session.
+        DanmakuWeb danmakuWeb(QCoreApplication::applicationDirPath());
+        QObject::connect(&danmakuWeb, &DanmakuWeb::installed, &app, [](QObject *localScheme) {
+            QObject::connect(localScheme, SIGNAL(showErrorMessage(QString, int)), InfoBarHelper::instance(),
+                             SIGNAL(showErrorMessage(QString, int)));
+        });
+        engine.rootContext()->setContextProperty(QStringLiteral("danmakuWeb"), &danmakuWeb);
 
         QObject::connect(
             &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(-1); },
             Qt::QueuedConnection);
-        const auto loadInterface = [&engine, &startupGate, installLocalScheme] {
+        const auto loadInterface = [&engine, &startupGate, &danmakuWeb] {
             startup_trace::mark("interface load begins");
             // Qt 6.5 loads by module name (loadFromModule); the compiled module sits at this address.
             engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ZelvoPlayer/qml/Main.qml")));
@@ -158,14 +158,13 @@ int main(int argc, char *argv[])
             MpvPlayer *session =
                 engine.rootObjects().isEmpty() ? nullptr : engine.rootObjects().constFirst()->findChild<MpvPlayer *>();
             if (!session) {
-                installLocalScheme();
+                danmakuWeb.prepare();
                 return;
             }
             // libmpv's render-API output needs the video item's render context before a file is
             // loaded: the session's start-up load goes once the window has drawn with libmpv.
             QObject::connect(&startupGate, &StartupGate::surfaceReadyChanged, session,
                              [session] { session->pictureSurfaceReady(); });
-            QObject::connect(&startupGate, &StartupGate::firstFrameShownChanged, session, installLocalScheme);
             QObject::connect(session, &MpvPlayer::videoStartedChanged, &startupGate, [&startupGate, session] {
                 if (session->getVideoStarted()) {
                     startup_trace::mark("video started");

@@ -16,7 +16,7 @@ PKGS=(
   qt6-svg-dev qt6-image-formats-plugins
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-httpserver-dev qcoro-qt6-dev
-  libmpv-dev libsqlite3-dev libssl-dev nlohmann-json3-dev
+  libmpv-dev libsqlite3-dev libssl-dev nlohmann-json3-dev zlib1g-dev
   ffmpeg mpv xvfb xauth libgl1-mesa-dri libegl-mesa0 sqlite3 dbus openssl apache2 apache2-utils
   libxcb1-dev fonts-noto-cjk g++-mingw-w64-x86-64 python3 python3-fonttools python3-brotli
   # The test desktop: window manager, compositing manager, tray host, the pointer and keys through

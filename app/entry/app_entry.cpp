@@ -29,6 +29,7 @@
 #include "common/global/shell_win.h"
 #include "common/global/startup.h"
 #include "common/global/storage_util.h"
+#include "common/global/stored_secrets.h"
 #include "common/global/video_library.h"
 #include "common/global/window_helper.h"
 #include "common/global/window_manager.h"
@@ -38,6 +39,7 @@
 #include "common/state/app_server_directory.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/trakt_cubit.h"
+#include "pages/player/player_screen_model.h"
 
 #include <zelvo/host_bridge.h>
 
@@ -243,7 +245,11 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
             qWarning("No TLS library could be loaded: HTTPS servers cannot be reached");
         HttpUtil::trustedRootCertificates();
     });
-    steps.addSync(8, QStringLiteral("database"), [] { AppDatabase::init(); });
+    steps.addSync(8, QStringLiteral("database"), [] {
+        AppDatabase::init();
+        // Before anything is stored: the secrets stay under one key.
+        stored_secrets::install();
+    });
     // The bundled shaders' folder is asked for here, long before libmpv's load: finding it asks
     // the loader for this library's path.
     steps.addSync(8, QStringLiteral("shaderAssets"),
@@ -291,8 +297,12 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
     steps.add(12, QStringLiteral("windowHelper"), Mode::NotWaited, []() -> QCoro::Task<> {
         QFuture<void> loaded = libraryWarmUp().outcome();
         co_await loaded;
-        if (VideoLibrary::isLoaded())
+        if (VideoLibrary::isLoaded()) {
+            // A close that ends the program during in-app playback lets its stop report reach the
+            // server first.
+            WindowHelper::instance()->setExitCleanup(&PlayerScreenModel::endPlayback);
             WindowHelper::instance()->init(WindowManager::instance().window());
+        }
     });
     // Both stores are opened synchronously; their reads and writes come later with the requests.
     steps.addSync(13, QStringLiteral("caches"), [] {

@@ -1,7 +1,12 @@
 #include "utils/json.h"
+#include "utils/json_bounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -75,6 +80,229 @@ Json parse(const QByteArray &utf8)
     } catch (const Json::exception &e) {
         throw JsonError(std::string(kMalformedPrefix) + e.what());
     }
+}
+
+namespace {
+
+// Builds the value of an answer from the parser's events, keeping only what the bounds allow.
+// Whatever is dropped (an element past the list bound, a member past the member bound, and all
+// that a dropped list or object holds) is skipped as it is read and never allocated.
+class BoundedBuilder : public Json::json_sax_t
+{
+public:
+    BoundedBuilder(const AnswerBounds &bounds, AnswerCuts &cuts)
+        : _bounds(bounds), _cuts(cuts)
+    {
+    }
+
+    Json take() { return std::move(_root); }
+    const std::string &failure() const { return _failure; }
+
+    bool null() override { return scalar(Json(nullptr)); }
+    bool boolean(bool value) override { return scalar(Json(value)); }
+    bool number_integer(number_integer_t value) override { return scalar(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return scalar(Json(value)); }
+    bool number_float(number_float_t value, const string_t &) override { return scalar(Json(value)); }
+    bool binary(binary_t &) override { return fail("malformed JSON: binary value"); }
+
+    bool string(string_t &value) override
+    {
+        if (!admit())
+            return _failure.empty();
+        if (qsizetype(value.size()) > _bounds.textBytes) {
+            // Back to the first byte of a character: UTF-8 continuation bytes are 10xxxxxx.
+            std::size_t length = std::size_t(std::max<qsizetype>(_bounds.textBytes, 0));
+            while (length > 0 && (static_cast<unsigned char>(value[length]) & 0xC0) == 0x80)
+                --length;
+            value.resize(length);
+            ++_cuts.texts;
+        }
+        place(Json(std::move(value)));
+        return true;
+    }
+
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t &name) override
+    {
+        if (_skipDepth > 0)
+            return true;
+        Frame &frame = _stack.back();
+        const bool known = frame.index ? frame.index->count(name) > 0 : find(frame, name) != nullptr;
+        if (qsizetype(name.size()) > _bounds.textBytes || (!known && frame.kept >= _bounds.members)) {
+            _dropNext = true;
+            if (!frame.cut) {
+                frame.cut = true;
+                ++_cuts.objects;
+            }
+            return true;
+        }
+        _key = std::move(name);
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e) override
+    {
+        return fail(std::string(kMalformedPrefix) + e.what());
+    }
+
+private:
+    struct Frame
+    {
+        Json *value = nullptr;
+        qsizetype kept = 0;   // elements or members
+        bool cut = false;
+        // Positions of the members by name, made once an object grows past a few members: a
+        // linear search for every member of a large object would cost its square.
+        std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+    };
+
+    // Objects up to this many members are searched by name one member after the other.
+    static constexpr qsizetype kIndexFrom = 32;
+
+    bool fail(std::string text)
+    {
+        if (_failure.empty())
+            _failure = std::move(text);
+        return false;
+    }
+
+    // Whether the value that begins now is kept; counts it when it is.
+    bool admit()
+    {
+        if (_skipDepth > 0)
+            return false;
+        if (_dropNext) {
+            _dropNext = false;
+            return false;
+        }
+        if (!_stack.empty()) {
+            Frame &frame = _stack.back();
+            if (frame.value->is_array() && frame.kept >= _bounds.listLength) {
+                if (!frame.cut) {
+                    frame.cut = true;
+                    ++_cuts.lists;
+                }
+                return false;
+            }
+        }
+        if (++_values > _bounds.values)
+            return fail(kTooManyValuesPrefix + std::string("the answer holds more than ")
+                        + std::to_string(_bounds.values) + " values");
+        return true;
+    }
+
+    bool scalar(Json &&value)
+    {
+        if (!admit())
+            return _failure.empty();
+        place(std::move(value));
+        return true;
+    }
+
+    bool open(Json &&container)
+    {
+        if (!admit()) {
+            if (!_failure.empty())
+                return false;
+            ++_skipDepth;
+            return true;
+        }
+        if (_stack.size() >= std::size_t(kMaxDepth))
+            return fail(std::string(kMalformedPrefix) + "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        Json *placed = place(std::move(container));
+        _stack.push_back(Frame{placed});
+        return true;
+    }
+
+    bool close()
+    {
+        if (_skipDepth > 0) {
+            --_skipDepth;
+            return true;
+        }
+        _stack.pop_back();
+        return true;
+    }
+
+    static Json *find(Frame &frame, const std::string &name)
+    {
+        for (auto &member : frame.value->get_ref<Json::object_t &>()) {
+            if (member.first == name)
+                return &member.second;
+        }
+        return nullptr;
+    }
+
+    // Puts a kept value where the parser is: the root, the end of a list, or the member named by
+    // the last key (a name seen before keeps its place and takes the new value, as parse does).
+    Json *place(Json &&value)
+    {
+        if (_stack.empty()) {
+            _root = std::move(value);
+            return &_root;
+        }
+        Frame &frame = _stack.back();
+        if (frame.value->is_array()) {
+            auto &array = frame.value->get_ref<Json::array_t &>();
+            array.push_back(std::move(value));
+            ++frame.kept;
+            return &array.back();
+        }
+        auto &object = frame.value->get_ref<Json::object_t &>();
+        if (frame.index) {
+            const auto at = frame.index->find(_key);
+            if (at != frame.index->end()) {
+                Json &same = (object.begin() + std::ptrdiff_t(at->second))->second;
+                same = std::move(value);
+                return &same;
+            }
+        } else if (Json *same = find(frame, _key)) {
+            *same = std::move(value);
+            return same;
+        }
+        if (!frame.index && frame.kept >= kIndexFrom) {
+            frame.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+            std::size_t position = 0;
+            for (const auto &member : object)
+                frame.index->emplace(member.first, position++);
+        }
+        if (frame.index)
+            frame.index->emplace(_key, object.size());
+        object.emplace_back(std::move(_key), std::move(value));
+        ++frame.kept;
+        return &object.back().second;
+    }
+
+    const AnswerBounds &_bounds;
+    AnswerCuts &_cuts;
+    Json _root;
+    std::vector<Frame> _stack;
+    std::string _key;
+    bool _dropNext = false;
+    qsizetype _skipDepth = 0;
+    qsizetype _values = 0;
+    std::string _failure;
+};
+
+}   // namespace
+
+Json parseAnswer(const QByteArray &utf8, const AnswerBounds &bounds, AnswerCuts *cuts)
+{
+    AnswerCuts local;
+    BoundedBuilder builder(bounds, cuts ? *cuts : local);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(utf8.cbegin(), utf8.cend(), &builder);
+    } catch (const Json::exception &e) {
+        throw JsonError(std::string(kMalformedPrefix) + e.what());
+    }
+    if (!ok)
+        throw JsonError(builder.failure().empty() ? std::string(kMalformedPrefix) + "stopped" : builder.failure());
+    return builder.take();
 }
 
 QByteArray dump(const Json &value)

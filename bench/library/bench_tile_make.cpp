@@ -1,6 +1,6 @@
 // Making tiles: 200 poster tiles (ItemCover) of the film library's items made at once, as a grid's or
 // the home page's first screen makes them, against 200 bare cells (a picture through the same image
-// cache and two texts, as in BareGrid.qml) made the same way, taken in turn in one process. Every
+// cache and two texts) made the same way, taken in turn in one process. Every
 // third item is played and every item has a rating, as in the film library. `ZELVO_BENCH_ROUNDS`
 // rounds (default 9): the medians, the range, and the median of the rounds' ratios. Run under
 // xvfb-run; pin with taskset for steadier figures.

@@ -17,22 +17,12 @@
 #include <memory>
 
 #include "fakehttpserver.h"
+#include "flick_pass.h"
 
 namespace film_library {
 
 // Runs the event loop until `done` or `ms` have passed; false on the time-out.
-template <class F>
-bool waitUntil(F done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
+using flick_pass::waitUntil;
 
 inline QByteArray poster(int seed, QSize size)
 {

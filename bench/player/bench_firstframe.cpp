@@ -17,6 +17,13 @@
 // libmpv drawing into the player's window), "gpu", or "libmpv" (the video item); "all" or none runs
 // the three one after the other, each against mpv with the same output ("--vo=gpu-next" for
 // gpuNext, "--vo=gpu" for the others). Xvfb has only llvmpipe: both programs are told to accept it.
+//
+// After the first frame: BENCH_AFTER_MS=<ms> keeps each program playing that long after its first
+// frame, then takes the resident memory of its whole process tree (the program and every process it
+// started, the web engine's among them: VmRSS summed) and, for the player, the longest stall of its
+// GUI thread in that time (its start-up marks note every gap of more than 50 ms of a 5 ms timer for
+// 8 s after the first picture). BENCH_DANMAKU=on plays with danmaku enabled (no comment source: the
+// page is made, nothing is drawn), off (the default, as a fresh setting stores it) without.
 
 #include "fakehttpserver.h"
 
@@ -74,7 +81,56 @@ struct Round
     std::optional<qint64> streamRequestMs;
     // Player only: each start-up mark ("startup: <what> at <ms> ms") after launch, first seen.
     QList<QPair<QString, qint64>> marks;
+    // With BENCH_AFTER_MS: the process tree's resident memory at the end, in KiB, and the processes.
+    std::optional<qint64> treeRssKiB;
+    int treeProcesses = 0;
+    // Player only: the longest GUI-thread stall noted after the first frame (0: none over 50 ms).
+    std::optional<qint64> longestStallMs;
 };
+
+// The resident memory (VmRSS, KiB) of `pid` and every process below it, and how many there are.
+QPair<qint64, int> treeRss(qint64 pid)
+{
+    qint64 kib = 0;
+    int processes = 0;
+    QList<qint64> pending{pid};
+    while (!pending.isEmpty()) {
+        const qint64 p = pending.takeFirst();
+        QFile status(QStringLiteral("/proc/%1/status").arg(p));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        ++processes;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                kib += line.mid(6).trimmed().split(' ').constFirst().toLongLong();
+        }
+        for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(p)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(p).arg(task));
+            if (!children.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &child : children.readAll().simplified().split(' ')) {
+                if (!child.isEmpty())
+                    pending << child.toLongLong();
+            }
+        }
+    }
+    return {kib, processes};
+}
+
+// The longest stall in complete lines ("startup: longest GUI thread stall <n> ms in <t> ms").
+void readStalls(const QByteArray &lines, Round &round)
+{
+    static const QRegularExpression longest(QStringLiteral("startup: longest GUI thread stall (\\d+) ms"));
+    static const QRegularExpression stall(QStringLiteral("startup: GUI thread stalled (\\d+) ms"));
+    for (const QByteArray &line : lines.split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        QRegularExpressionMatch m = longest.match(text);
+        if (!m.hasMatch())
+            m = stall.match(text);
+        if (m.hasMatch())
+            round.longestStallMs = std::max(round.longestStallMs.value_or(0), m.captured(1).toLongLong());
+    }
+}
 
 // The processor time (user and system, all threads) a running process has used so far, in ms.
 std::optional<qint64> processorTimeMs(qint64 pid)
@@ -128,15 +184,28 @@ Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QS
     // The server stamps requests with the time since it started listening, as serverClock counts.
     const qint64 serverAtLaunch = serverClock.elapsed();
     static const bool verbose = qEnvironmentVariableIsSet("BENCH_VERBOSE");
+    static const int afterMs = qEnvironmentVariableIntValue("BENCH_AFTER_MS");
+    QByteArray afterFirstFrame;
     QObject::connect(&process, &QProcess::readyRead, &loop, [&] {
         const QByteArray chunk = process.readAll();
         if (verbose)
             out() << chunk << Qt::flush;
         pending += chunk;
+        if (round.firstFrameMs)
+            afterFirstFrame += chunk;
         if (!round.firstFrameMs && pending.contains(kFirstFrame)) {
             round.firstFrameMs = clock.elapsed();
             round.cpuMs = processorTimeMs(process.processId());
-            loop.quit();
+            if (afterMs > 0) {
+                QTimer::singleShot(afterMs, &loop, [&] {
+                    const auto [kib, processes] = treeRss(process.processId());
+                    round.treeRssKiB = kib;
+                    round.treeProcesses = processes;
+                    loop.quit();
+                });
+            } else {
+                loop.quit();
+            }
         }
         const qsizetype cut = pending.lastIndexOf('\n');
         if (cut >= 0) {
@@ -145,13 +214,15 @@ Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QS
         }
     });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(kRoundTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kRoundTimeoutMs + afterMs, &loop, &QEventLoop::quit);
     clock.start();
     launchedAt = clock.msecsSinceReference();
     process.start(program, arguments);
     loop.exec();
     // Marks written just before the first-frame line are in the same read.
-    readMarks(pending + process.readAll(), launchedAt, round);
+    const QByteArray rest = process.readAll();
+    readMarks(pending + rest, launchedAt, round);
+    readStalls(afterFirstFrame + rest, round);
     for (const FakeRequest &r : server.requests()) {
         if (!round.infoRequestMs && r.path.endsWith(QLatin1String("/PlaybackInfo")))
             round.infoRequestMs = r.elapsedMs - serverAtLaunch;
@@ -236,7 +307,8 @@ int main(int argc, char *argv[])
         conf.write(videoOut == QLatin1String("libmpv") ? "ao=null\n" : "ao=null\nopengl-sw=yes\n");
         conf.close();
 
-        const QJsonObject config{{"videoOut", videoOut}, {"hwdec", "no"}};
+        const bool danmaku = qEnvironmentVariable("BENCH_DANMAKU") == QLatin1String("on");
+        const QJsonObject config{{"videoOut", videoOut}, {"hwdec", "no"}, {"danmuConfig", QJsonObject{{"enable", danmaku}}}};
         const QJsonObject data{{"embyServerUrl", server.baseUrl().toString()},
                                {"embyUserId", "user1"},
                                {"accessToken", "tok123"},
@@ -268,7 +340,13 @@ int main(int argc, char *argv[])
               << "load average at start: " << loadAverage() << Qt::endl;
         for (int i = 0; i < playerPaths.size(); ++i)
             out() << "player " << char('A' + i) << ": " << playerPaths.at(i) << Qt::endl;
-        out() << "clip: 20 s 1280x720 h264+aac, " << clip.size() << " bytes; player video output: " << videoOut << Qt::endl;
+        out() << "clip: 20 s 1280x720 h264+aac, " << clip.size() << " bytes; player video output: " << videoOut
+              << "; danmaku " << (danmaku ? "on" : "off") << Qt::endl;
+        const bool after = qEnvironmentVariableIntValue("BENCH_AFTER_MS") > 0;
+        if (after)
+            out() << "after the first frame: " << qEnvironmentVariableIntValue("BENCH_AFTER_MS")
+                  << " ms of playing, then the process tree's resident memory (MiB) and the player's longest GUI-thread stall (ms)"
+                  << Qt::endl;
         out() << "round  per player (first frame, info request, stream request)  mpv(first frame, stream request)  [ms]"
               << Qt::endl;
         struct PlayerFigures
@@ -277,12 +355,15 @@ int main(int argc, char *argv[])
             QList<qint64> cpu;
             QList<qint64> stream;
             QList<qint64> info;
+            QList<qint64> rssKiB;
+            QList<qint64> stall;
             QMap<QString, QList<qint64>> marks;
             QStringList markOrder;
         };
         QList<PlayerFigures> players(playerPaths.size());
         QList<qint64> mpv;
         QList<qint64> mpvCpu;
+        QList<qint64> mpvRssKiB;
         for (int i = 1; i <= rounds; ++i) {
             out() << i << " ";
             for (int k = 0; k < playerPaths.size(); ++k) {
@@ -298,6 +379,13 @@ int main(int argc, char *argv[])
                     f.stream << *p.streamRequestMs;
                 if (p.infoRequestMs)
                     f.info << *p.infoRequestMs;
+                if (after) {
+                    out() << "rss " << (p.treeRssKiB ? QString::number(*p.treeRssKiB / 1024.0, 'f', 0) : QStringLiteral("-"))
+                          << " (" << p.treeProcesses << " processes) stall " << ms(p.longestStallMs.value_or(0)) << " ";
+                    if (p.treeRssKiB)
+                        f.rssKiB << *p.treeRssKiB;
+                    f.stall << p.longestStallMs.value_or(0);
+                }
                 for (const auto &[what, at] : p.marks) {
                     if (!f.markOrder.contains(what))
                         f.markOrder << what;
@@ -305,7 +393,12 @@ int main(int argc, char *argv[])
                 }
             }
             const Round m = runOnce(server, serverClock, QStringLiteral("mpv"), mpvArgs, dir.path());
-            out() << "  mpv " << ms(m.firstFrameMs) << " " << ms(m.streamRequestMs) << Qt::endl;
+            out() << "  mpv " << ms(m.firstFrameMs) << " " << ms(m.streamRequestMs);
+            if (after && m.treeRssKiB) {
+                out() << " rss " << QString::number(*m.treeRssKiB / 1024.0, 'f', 0) << " (" << m.treeProcesses << " processes)";
+                mpvRssKiB << *m.treeRssKiB;
+            }
+            out() << Qt::endl;
             if (m.firstFrameMs)
                 mpv << *m.firstFrameMs;
             if (m.cpuMs)
@@ -326,6 +419,19 @@ int main(int argc, char *argv[])
             if (playerMedian > 0 && mpvMedian > 0)
                 out() << "  ratio ZelvoPlayer / mpv: " << QString::number(playerMedian / mpvMedian, 'f', 2)
                       << " (goal <= 1.50)" << Qt::endl;
+            if (after && !f.rssKiB.isEmpty() && !mpvRssKiB.isEmpty()) {
+                const double playerRss = median(f.rssKiB) / 1024.0;
+                const double mpvRss = median(mpvRssKiB) / 1024.0;
+                out() << "  resident memory of the process tree while playing: player " << QString::number(playerRss, 'f', 1)
+                      << " MiB, mpv " << QString::number(mpvRss, 'f', 1) << " MiB, ratio "
+                      << QString::number(playerRss / mpvRss, 'f', 2) << Qt::endl;
+            }
+            if (after && !f.stall.isEmpty()) {
+                QList<qint64> sorted = f.stall;
+                std::sort(sorted.begin(), sorted.end());
+                out() << "  longest GUI-thread stall after the first frame: median " << median(f.stall) << " ms (rounds "
+                      << sorted.first() << " to " << sorted.last() << "; goal <= 50)" << Qt::endl;
+            }
             if (f.markOrder.isEmpty())
                 continue;
             out() << "  start-up marks, median ms after launch (rounds):" << Qt::endl;

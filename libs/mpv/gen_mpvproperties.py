@@ -5,11 +5,12 @@ Input: mpvproperties.list (see its head): one libmpv property or option a line, 
 properties the player program's session follows or writes, how it does.
 
 Output (--names <dir>): mpvproperties.h and mpvproperties.cpp, the enumeration MpvProp and the one
-table of libmpv names, for libs/mpv.
+table of libmpv names (with whether older libmpv may lack the name), for libs/mpv.
 Output (--session <dir>), for the player program:
   playbacksession_mirrors.h   the mirrored values as one value group (MirroredState) and the
                               session's base PlaybackSessionMirrors: their getters, notifying
-                              properties and change signals
+                              properties and change signals; for a probed mirror also whether the
+                              running libmpv has it (<member>Available)
   playbacksession_table.cpp   PlaybackSession::propertyTable(), one row per followed or written
                               property, in the order of the list
   mpvplayer_mirrors.h         MpvPlayer's base MpvPlayerMirrors: the same properties on the QML
@@ -45,6 +46,7 @@ class Row:
         self.type = None
         self.start = None
         self.writer = None
+        self.probed = False
 
 
 def read_list(path, faults):
@@ -56,10 +58,14 @@ def read_list(path, faults):
             if not fields:
                 continue
             where = '%s:%d' % (path, number)
+            probed = fields[-1] == 'probed'
+            if probed:
+                fields = fields[:-1]
             if len(fields) not in (2, 5):
-                faults.append('%s: expected a value and a name, or five columns' % where)
+                faults.append('%s: expected a value and a name, or five columns, then maybe "probed"' % where)
                 continue
             row = Row(fields[0], fields[1], comment.strip())
+            row.probed = probed
             if not re.fullmatch(r'[A-Z][A-Za-z0-9]*', row.value):
                 faults.append('%s: "%s" is not a value name' % (where, row.value))
             if len(fields) == 5:
@@ -133,6 +139,8 @@ struct MpvPropertyName
 {
     MpvProp property;
     const char *name;
+    // Older libmpv may lack it: it is followed and written only where libmpv has it.
+    bool probed = false;
 };
 
 // Every property with its libmpv name, in the order of MpvProp.
@@ -143,6 +151,8 @@ QString mpvName(MpvProp property);
 const char *mpvNameLatin1(MpvProp property);
 // The property of a libmpv name; none for a name outside the table.
 std::optional<MpvProp> mpvPropertyNamed(QStringView name);
+// Whether older libmpv may lack the property (see MpvPropertyName::probed).
+bool mpvPropertyProbed(MpvProp property);
 ''')
     return ''.join(out)
 
@@ -159,7 +169,8 @@ namespace {
 constexpr std::array kNames{
 ''']
     for row in rows:
-        out.append('    MpvPropertyName{MpvProp::%s, "%s"},\n' % (row.value, row.name))
+        out.append('    MpvPropertyName{MpvProp::%s, "%s", %s},\n'
+                   % (row.value, row.name, 'true' if row.probed else 'false'))
     out.append('''};
 
 } // namespace
@@ -187,6 +198,11 @@ std::optional<MpvProp> mpvPropertyNamed(QStringView name)
     }
     return std::nullopt;
 }
+
+bool mpvPropertyProbed(MpvProp property)
+{
+    return kNames[std::size_t(property)].probed;
+}
 ''')
     return ''.join(out)
 
@@ -205,18 +221,35 @@ struct MirroredState
 ''']
     for row in mirrors:
         out.append('    %s %s = %s;   // %s\n' % (row.type, row.member, start_value(row), row.name))
+    for row in faces(mirrors):
+        out.append('    %s %s = %s;   // %s\n' % (row.type, row.member, row.start, row.comment))
     out.append('};\n\nclass PlaybackSessionMirrors : public QObject\n{\n    Q_OBJECT\n')
-    for row in mirrors:
+    for row in mirrors + faces(mirrors):
         out.append('    Q_PROPERTY(%s %s READ get%s NOTIFY %sChanged)\n'
                    % (row.type, row.member, upper_first(row.member), row.member))
     out.append('\npublic:\n    using QObject::QObject;\n\n')
-    for row in mirrors:
+    for row in mirrors + faces(mirrors):
         out.append('    %s get%s() const { return mirrored.%s; }\n' % (row.type, upper_first(row.member), row.member))
     out.append('\nsignals:\n')
-    for row in mirrors:
+    for row in mirrors + faces(mirrors):
         out.append('    void %sChanged();\n' % row.member)
     out.append('\nprotected:\n    MirroredState mirrored;\n};\n')
     return ''.join(out)
+
+
+class Availability:
+    """Whether the running libmpv has a probed mirror: a value of the faces beside the mirrors."""
+
+    def __init__(self, row):
+        self.member = row.member + 'Available'
+        self.type = 'bool'
+        self.start = 'false'
+        self.comment = 'libmpv has %s (known once it has started)' % row.name
+        self.writer = None
+
+
+def faces(mirrors):
+    return [Availability(r) for r in mirrors if r.probed]
 
 
 def session_table(rows):
@@ -243,13 +276,16 @@ std::span<const PlaybackSession::PropertyRow> PlaybackSession::propertyTable()
             member = '{}, nullptr, &S::%s' % row.handler
         else:
             member = '{}, nullptr, nullptr'
+        if row.member and row.probed:
+            member += ', &M::%sAvailable, &S::%sAvailableChanged' % (row.member, row.member)
         out.append('        PropertyRow{P::%s, F::%s, %s, %s},\n'
                    % (row.value, row.format, 'true' if row.observed else 'false', member))
     out.append('    };\n    return rows;\n}\n')
     return ''.join(out)
 
 
-def player_mirrors(mirrors):
+def player_mirrors(rows):
+    mirrors = rows + faces(rows)
     out = [HEADER, '''#pragma once
 // The mirrored libmpv values on the player program's QML face: MpvPlayer's base, each a notifying
 // property read from the session, its writer forwarded to the session's rules, and its change

@@ -34,14 +34,6 @@ constexpr MpvProp kRenamed[][2] = {
     {MpvProp::SubBorderSize, MpvProp::SubOutlineSize},
 };
 
-// Options that older libmpv lacks; they are observed only where the option exists.
-constexpr MpvProp kProbed[] = {
-    MpvProp::SecondarySubPos,
-    MpvProp::SecondarySubAssOverride,
-    MpvProp::SecondarySubDelay,
-    MpvProp::SubOutlineSize,
-};
-
 // Commands that take a property name as their first argument.
 constexpr const char *kPropertyCommands[] = {"set", "add", "cycle", "multiply", "cycle-values", "change-list"};
 
@@ -395,23 +387,26 @@ void Mpv::setObservedProperties(const QList<Observed> &properties)
         observeProperties();
 }
 
-bool Mpv::isKnown(const QString &name) const
+bool Mpv::knowsProperty(const QString &name) const
 {
-    for (const MpvProp probed : kProbed) {
-        if (name == QLatin1String(mpvNameLatin1(probed)))
-            return hasOption(name) || _aliases.contains(name);
-    }
-    return true;
+    return !_missing.contains(name);
 }
 
 void Mpv::observeProperties()
 {
     _aliases.clear();
     _reportedNames.clear();
+    _missing.clear();
     for (const auto &pair : kRenamed) {
         const QString name = mpvName(pair[0]);
         if (!hasOption(name) && hasOption(mpvName(pair[1])))
             _aliases.insert(name, QByteArray(mpvNameLatin1(pair[1])));
+    }
+    // Asked once, here: the answer does not change while the handle lives.
+    for (const MpvPropertyName &row : mpvPropertyNames()) {
+        const QString name = QString::fromLatin1(row.name);
+        if (row.probed && !hasOption(name) && !_aliases.contains(name))
+            _missing.insert(name);
     }
     for (const Observed &o : std::as_const(_observed))
         observeProperty(o.name, o.format);
@@ -420,7 +415,7 @@ void Mpv::observeProperties()
 void Mpv::observeProperty(const QString &name, Format format)
 {
     mpv_handle *h = _handle.get();
-    if (!h || name.isEmpty() || !isKnown(name))
+    if (!h || name.isEmpty() || !knowsProperty(name))
         return;
     const QByteArray local = localName(name);
     if (local != name.toUtf8())
@@ -464,6 +459,18 @@ void Mpv::commandAsync(const QStringList &arguments)
         && clientApiVersion() < MPV_MAKE_VERSION(2, 3)) {
         args.removeAt(3);
     }
+    // libmpv shows the address it is asked to load (the statistics overlay's file line, the title of
+    // a file without one), so it gets the address masked as the log shows it and opens the real
+    // one, which the file's loading hook hands it (onMpvEvents).
+    const bool load = args.size() >= 2 && args.at(0) == QLatin1String("loadfile");
+    QString addressToOpen;
+    if (load) {
+        const QString shown = mpvlog::redact(args.at(1));
+        if (shown != args.at(1)) {
+            addressToOpen = args.at(1);
+            args[1] = shown;
+        }
+    }
     if (args.size() >= 2) {
         for (const char *cmd : kPropertyCommands) {
             if (args.at(0) == QLatin1String(cmd)) {
@@ -485,6 +492,12 @@ void Mpv::commandAsync(const QStringList &arguments)
         const uint64_t id = kFirstWriteReplyId + _nextWriteId++;
         if (mpv_command_async(h, id, argv.data()) >= 0)
             _runningSubtitleAdds.insert(id);
+        return;
+    }
+    if (load) {
+        const uint64_t id = kFirstWriteReplyId + _nextWriteId++;
+        if (mpv_command_async(h, id, argv.data()) >= 0)
+            _loads.insert(id, addressToOpen);
         return;
     }
     mpv_command_async(h, kCommandReplyId, argv.data());
@@ -606,6 +619,10 @@ void Mpv::onMpvEvents()
             for (const uint64_t running : std::as_const(writes))
                 mpv_abort_async_command(handle.get(), running);
             _hookWrites = &writes;
+            // The file being opened is that of the last load libmpv has taken (a load taken later
+            // replaces it before it opens): a masked one opens its real address.
+            if (name == QLatin1String("on_load") && !_addressToOpen.isEmpty())
+                setPropertyAsync(mpvName(MpvProp::StreamOpenFilename), std::exchange(_addressToOpen, {}));
             emit hookReceived(name);
             // libmpv's loading waits until the hook is answered, whatever became of this object.
             if (!guard) {
@@ -653,6 +670,10 @@ void Mpv::handleEvent(mpv_event *event)
     case MPV_EVENT_COMMAND_REPLY:
         if (_runningSubtitleAdds.remove(event->reply_userdata))
             replyArrived(event->reply_userdata);
+        if (const auto load = _loads.constFind(event->reply_userdata); load != _loads.cend()) {
+            _addressToOpen = event->error >= 0 ? *load : QString();
+            _loads.erase(load);
+        }
         break;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto *prop = static_cast<const mpv_event_property *>(event->data);

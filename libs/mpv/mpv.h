@@ -19,6 +19,11 @@
 // handle. waitForShutdowns() waits for those threads, with a limit; the process waits
 // for them at exit too.
 //
+// Addresses: libmpv shows the address of the file it plays (its statistics overlay, the title of a
+// file without one). A "loadfile" whose address holds a secret (an access token, a password) is
+// sent with the address masked as the log masks it; the file's loading hook then has libmpv open
+// the real address.
+//
 // Names of properties and options are those of current libmpv. Where the linked libmpv is older
 // and knows a thing under another name (sub-outline-size was sub-border-size) the name is
 // translated in both directions; what it does not know at all is skipped.
@@ -73,6 +78,9 @@ public:
     void commandAsync(const QStringList &arguments) override;
     // Queues a write (see MpvEngine); a write libmpv refuses is logged with the property's name.
     void setPropertyAsync(const QString &name, const QVariant &value) override;
+    // False for a property of the table that older libmpv may lack (probed) and this one lacks,
+    // under either of its names; asked once the handle is created.
+    bool knowsProperty(const QString &name) const override;
 
     // Synchronous: they wait for libmpv's core (see above).
     // Reads a property as text. Without a value: an empty text and *ok = false.
@@ -134,7 +142,6 @@ private:
     QByteArray localName(const QString &name) const;
     void openLogFile(const QString &path);
     void observeProperties();
-    bool isKnown(const QString &name) const;
 
     QList<Observed> _observed;
     std::atomic_bool _destroyed{false};
@@ -142,6 +149,8 @@ private:
     // Names the linked libmpv knows differently (our name -> libmpv's), and back for events.
     QHash<QString, QByteArray> _aliases;
     QHash<QByteArray, QString> _reportedNames;
+    // The probed properties the linked libmpv lacks under either name.
+    QSet<QString> _missing;
     // The optional log file; libmpv never writes it itself, so that every line is masked first.
     std::unique_ptr<QFile> _logFile;
     // The names of the queued writes not answered yet, by reply id, to name a refused one.
@@ -163,5 +172,10 @@ private:
     // hook is answered) and waits for their answer before it ends the "on_unload" hook; a shutdown
     // waits for them before it quits.
     QSet<uint64_t> _runningSubtitleAdds;
+    // The "loadfile" commands libmpv has not taken yet, by reply id, with the real address of a
+    // load sent masked (empty for one whose address holds no secret); and the real address of the
+    // last load taken, for its loading hook.
+    QHash<uint64_t, QString> _loads;
+    QString _addressToOpen;
     void replyArrived(uint64_t id);
 };

@@ -37,6 +37,14 @@ public:
     // integer as a 64-bit number, a real number as a double, anything else as text. The new value
     // shows in the property's change event once libmpv has applied it.
     virtual void setPropertyAsync(const QString &name, const QVariant &value) = 0;
+    // Whether libmpv has the property or option: false only for one older libmpv may lack that
+    // this one lacks (the name table's probed ones). Answered without asking libmpv, once it has
+    // started.
+    virtual bool knowsProperty(const QString &name) const
+    {
+        Q_UNUSED(name);
+        return true;
+    }
 
 signals:
     void propertyChangedString(QString name, QString value);

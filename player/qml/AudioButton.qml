@@ -1,28 +1,28 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zelvo.Fluent
-
-// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
-// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
-// names of that scope are not checked.
-// qmllint disable unqualified
+import MpvPlayer
 
 // The audio button of the control row: a menu of the audio tracks, the off entry first. Choosing the
 // off entry switches the sound off.
 Item {
     id: root
 
+    // The player, handed in by the Loader that makes this control.
+    required property MpvPlayer player
+
     readonly property bool opened: menu.opened
 
     implicitWidth: visible ? 48 : 0
     implicitHeight: 48
-    visible: player.audioTracks !== undefined && player.audioTracks !== null && player.audioTracks.length > 1
+    visible: root.player.audioTracks.length > 1
 
     function chooseTrack(index) {
-        const tracks = player.audioTracks
-        if (!tracks || index < 0 || index >= tracks.length)
+        const tracks = root.player.audioTracks
+        if (index < 0 || index >= tracks.length)
             return
-        player.setAudioTrack(tracks[index])
+        root.player.setAudioTrack(tracks[index])
     }
 
     ZelvoIconButton {
@@ -44,6 +44,7 @@ Item {
         topPadding: 4
 
         Item {
+            objectName: "audioHeader"
             height: 40
             FluText {
                 anchors.left: parent.left
@@ -55,24 +56,22 @@ Item {
                 font.pixelSize: 15
             }
         }
-    }
 
-    Instantiator {
-        model: player.audioTracks
-        delegate: ZelvoMenuItem {
-            id: entry
-            required property var modelData
-            required property int index
-            objectName: "audioTrack" + index
-            selected: modelData.selected === true
-            contentItem: TrackEntryContent {
-                leftPadding: 16
-                title: entry.modelData.getDisplayTitle()
-                subtitle: entry.modelData.getDisplaySubtitle()
+        Instantiator {
+            model: root.player.audioTracks
+            delegate: ZelvoMenuItem {
+                id: entry
+                required property var modelData
+                required property int index
+                objectName: "audioTrack" + index
+                selected: modelData.selected === true
+                contentItem: TrackEntryContent {
+                    leftPadding: 16
+                    title: entry.modelData.getDisplayTitle()
+                    subtitle: entry.modelData.getDisplaySubtitle()
+                }
+                onTriggered: root.chooseTrack(index)
             }
-            onTriggered: root.chooseTrack(index)
         }
-        onObjectAdded: (index, object) => menu.insertItem(index + 1, object)
-        onObjectRemoved: (index, object) => menu.removeItem(object)
     }
 }

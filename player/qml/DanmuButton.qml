@@ -3,17 +3,18 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import Zelvo.Fluent
 import DanmuManager
-
-// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
-// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
-// names of that scope are not checked.
-// qmllint disable unqualified
+import MpvPlayer
 
 // The danmaku button of the control row. Its menu lists the loaded danmaku tracks, tells whether
 // sources are loading, failed or found nothing, and offers show/hide, search and a local file. All it
 // shows is derived from the danmaku manager.
 Item {
     id: root
+
+    // The player and the main window (handed on to the dialogs), handed in by the Loader that
+    // makes this control.
+    required property MpvPlayer player
+    required property var mainWindow
 
     readonly property bool opened: menu.opened
     property bool danmuSearchOpened: false
@@ -48,8 +49,7 @@ Item {
         return false
     }
 
-    visible: player.playerConfig !== undefined && player.playerConfig !== null
-             && player.playerConfig.danmuConfig !== undefined && player.playerConfig.danmuConfig.enable === true
+    visible: root.player.playerConfig.danmuConfig.enable
     implicitWidth: visible ? 48 : 0
     implicitHeight: 48
 
@@ -112,6 +112,7 @@ Item {
         topPadding: 4
 
         Item {
+            objectName: "danmuHeader"
             height: 40
             FluText {
                 anchors.left: parent.left
@@ -121,6 +122,24 @@ Item {
                 font.family: FluTextStyle.BodyStrong.family
                 font.weight: FluTextStyle.BodyStrong.weight
                 font.pixelSize: 15
+            }
+        }
+
+        // The loaded tracks, right after the heading.
+        Instantiator {
+            model: root.shownTracks
+            delegate: ZelvoMenuItem {
+                id: entry
+                required property var modelData
+                required property int index
+                objectName: "danmuTrack" + index
+                selected: modelData.selected === true
+                contentItem: TrackEntryContent {
+                    leftPadding: 6
+                    title: entry.modelData.title
+                    subtitle: entry.modelData.type !== 0 ? qsTr("danmuCount").arg(entry.modelData.count) : ""
+                }
+                onTriggered: DanmuManager.setDanmuTrack(modelData)
             }
         }
 
@@ -181,7 +200,7 @@ Item {
         ZelvoMenuItem {
             objectName: "searchItem"
             text: qsTr("searchDanmu")
-            onTriggered: FluRouter.navigate("/danmuSearch", { mainWindow: mainWindow, player: player },
+            onTriggered: FluRouter.navigate("/danmuSearch", { mainWindow: root.mainWindow, player: root.player },
                                             danmuSearchRegister)
         }
         ZelvoMenuItem {
@@ -189,25 +208,6 @@ Item {
             text: qsTr("addLocalDanmu")
             onTriggered: fileDialog.open()
         }
-    }
-
-    Instantiator {
-        model: root.shownTracks
-        delegate: ZelvoMenuItem {
-            id: entry
-            required property var modelData
-            required property int index
-            objectName: "danmuTrack" + index
-            selected: modelData.selected === true
-            contentItem: TrackEntryContent {
-                leftPadding: 6
-                title: entry.modelData.title
-                subtitle: entry.modelData.type !== 0 ? qsTr("danmuCount").arg(entry.modelData.count) : ""
-            }
-            onTriggered: DanmuManager.setDanmuTrack(modelData)
-        }
-        onObjectAdded: (index, object) => menu.insertItem(index + 1, object)
-        onObjectRemoved: (index, object) => menu.removeItem(object)
     }
 
     FileDialog {

@@ -34,6 +34,9 @@ FluLauncher {
         objectName: "mainWindow"
 
         readonly property bool isFullscreen: windowController.pseudoFullscreen
+        // The main window's minimum of `app`: a stored geometry of 1280 x 0 or 1 x 1 opens this large.
+        minimumWidth: windowController.minimumWindowSize.width
+        minimumHeight: windowController.minimumWindowSize.height
         property bool topmost: false
         property bool cleanupDone: false
         property var appTitleBar: null
@@ -144,7 +147,7 @@ FluLauncher {
                     anchors.fill: parent
                     active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
                     asynchronous: typeof startupGate !== "undefined"
-                    source: "PlayerControls.qml"
+                    Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
                 }
                 Loader {
                     objectName: "titleBarLoader"
@@ -154,7 +157,7 @@ FluLauncher {
                     height: 32
                     active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
                     asynchronous: typeof startupGate !== "undefined"
-                    source: "TitleBarStrip.qml"
+                    Component.onCompleted: setSource("TitleBarStrip.qml", { mainWindow: mainWindow, windowController: windowController }) // qmllint disable unqualified
                 }
             }
         }
@@ -212,14 +215,14 @@ FluLauncher {
                         }
                         Loader {
                             anchors.fill: parent
-                            source: "PlayerControls.qml"
+                            Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
                         }
                         Loader {
                             anchors.left: parent.left
                             anchors.right: parent.right
                             anchors.top: parent.top
                             height: 32
-                            source: "TitleBarStrip.qml"
+                            Component.onCompleted: setSource("TitleBarStrip.qml", { mainWindow: mainWindow, windowController: windowController }) // qmllint disable unqualified
                         }
                     }
                 }
@@ -235,13 +238,24 @@ FluLauncher {
 
                 // The web page takes the thread for a while when it is made: it comes once the first
                 // picture is on screen, never before it. The program says when that is
-                // ("startupGate"); without it the start of the video counts.
+                // ("startupGate"); without it the start of the video counts. The web engine is
+                // readied for it only then, and only with danmaku on ("danmakuWeb": loaded aside,
+                // then started); the view waits for it.
                 Loader {
+                    id: danmakuViewLoader
                     objectName: "danmakuViewLoader"
+                    readonly property bool wanted: player.playerConfig.danmuConfig.enable // qmllint disable unqualified
+                                                   && (typeof startupGate === "undefined" ? player.videoStarted
+                                                                                          : startupGate.firstFrameShown)
+                    readonly property bool webReady: typeof danmakuWeb === "undefined" || danmakuWeb.ready // qmllint disable unqualified
+                    function prepareWeb() {
+                        if (wanted && typeof danmakuWeb !== "undefined")
+                            danmakuWeb.prepare() // qmllint disable unqualified
+                    }
+                    onWantedChanged: prepareWeb()
+                    Component.onCompleted: prepareWeb()
                     anchors.fill: parent
-                    active: player.playerConfig.danmuConfig.enable // qmllint disable unqualified
-                            && (typeof startupGate === "undefined" ? player.videoStarted
-                                                                    : startupGate.firstFrameShown)
+                    active: wanted && webReady
                     asynchronous: true
                     source: "qrc:/qml/DanmuView.qml"
                 }
@@ -255,8 +269,8 @@ FluLauncher {
             if (typeof geometry !== "undefined") {
                 windowController.setWindowGeometry(geometry.x, geometry.y, geometry.width, geometry.height) // qmllint disable unqualified
             } else if (mainWindow.screen) {
-                mainWindow.width = Math.floor(mainWindow.screen.width / 2)
-                mainWindow.height = Math.floor(mainWindow.screen.width / 2 * 9 / 16)
+                mainWindow.width = Math.max(mainWindow.minimumWidth, Math.floor(mainWindow.screen.width / 2))
+                mainWindow.height = Math.max(mainWindow.minimumHeight, Math.floor(mainWindow.screen.width / 2 * 9 / 16))
             }
             mainWindow.visible = true
             if (typeof fullscreen !== "undefined")

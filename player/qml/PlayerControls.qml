@@ -3,11 +3,7 @@ import QtQuick.Layouts
 import Zelvo.Fluent
 import InfoBarHelper
 import MouseEventFilter
-
-// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
-// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
-// names of that scope are not checked.
-// qmllint disable unqualified
+import MpvPlayer
 
 // The overlay over the video: title, seek bar and buttons at the bottom, the download speed at the
 // top right, the speed-up badge, the loading ring and the information bar. The controls and the
@@ -16,18 +12,17 @@ import MouseEventFilter
 Item {
     id: root
 
+    // The player and the main window (its own functions, a type without a name), handed in by
+    // the Loader that makes the controls.
+    required property MpvPlayer player
+    required property var mainWindow
+
     property real lastMouseMoveTime: Date.now()
     property bool mouseInWindow: false
 
+    // The controls' time formatter (the seek bar's own).
     function labelTime(posSeconds, durationSeconds) {
-        const p = Math.floor(Math.abs(posSeconds))
-        const hours = Math.floor(p / 3600)
-        const minutes = Math.floor((p % 3600) / 60)
-        const seconds = p % 60
-        const two = (n) => (n < 10 ? "0" : "") + n
-        if (durationSeconds >= 3600)
-            return hours + ":" + two(minutes) + ":" + two(seconds)
-        return two(minutes) + ":" + two(seconds)
+        return seekBar.labelTime(posSeconds, durationSeconds)
     }
 
     function readableFileSize(size) {
@@ -42,10 +37,10 @@ Item {
     }
 
     function toggleFullscreen() {
-        if (mainWindow.isFullscreen)
-            mainWindow.exitFullscreen()
+        if (root.mainWindow.isFullscreen)
+            root.mainWindow.exitFullscreen()
         else
-            mainWindow.enterFullscreen()
+            root.mainWindow.enterFullscreen()
     }
 
     function controlsShown() {
@@ -55,7 +50,7 @@ Item {
     function showControls() {
         if (controls.state !== "show") {
             controls.state = "show"
-            player.setCursorVisible(true)
+            root.player.setCursorVisible(true)
         }
     }
 
@@ -63,7 +58,7 @@ Item {
         if (controls.state !== "hide") {
             controls.state = "hide"
             if (mouseInWindow)
-                player.setCursorVisible(false)
+                root.player.setCursorVisible(false)
         }
     }
 
@@ -71,6 +66,18 @@ Item {
     function showInfo(text, duration, moremsg) { infoBar.showInfo(text, duration === undefined ? 5000 : duration, moremsg) }
     function showWarning(text, duration, moremsg) { infoBar.showWarning(text, duration === undefined ? 5000 : duration, moremsg) }
     function showError(text, duration, moremsg) { infoBar.showError(text, duration === undefined ? 5000 : duration, moremsg) }
+
+    // A turn of the wheel over the picture moves the volume by 4, between 0 and 100. (A function of
+    // the file, which the QML check reads; it reads no handler written as an arrow function.)
+    function wheelVolume(angleDeltaY: real) {
+        if (angleDeltaY > 0)
+            root.player.setVolume(Math.min(100, root.player.volume + 4))
+        else if (angleDeltaY < 0)
+            root.player.setVolume(Math.max(0, root.player.volume - 4))
+    }
+
+    // What the buttons that hand the main window on to their dialogs are made with.
+    readonly property var _withWindow: ({ player: root.player, mainWindow: root.mainWindow })
 
     // Whether a button's menu (or dialog) is open; the buttons come as loaded components.
     function _flag(loader, name) {
@@ -96,7 +103,7 @@ Item {
         id: clickArea
         objectName: "clickArea"
         anchors.fill: parent
-        anchors.topMargin: mainWindow.isFullscreen ? 0 : 30
+        anchors.topMargin: root.mainWindow.isFullscreen ? 0 : 30
         anchors.bottomMargin: 128
         acceptedButtons: Qt.LeftButton
         onClicked: clickTimer.restart()
@@ -110,7 +117,7 @@ Item {
         id: clickTimer
         interval: 300
         repeat: false
-        onTriggered: player.togglePause()
+        onTriggered: root.player.togglePause()
     }
 
     Item {
@@ -131,8 +138,8 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.top: parent.top
-            anchors.topMargin: mainWindow.isFullscreen ? 8 : 38
-            text: root.readableFileSize(player.bufferSpeed) + "/s"
+            anchors.topMargin: root.mainWindow.isFullscreen ? 8 : 38
+            text: root.readableFileSize(root.player.bufferSpeed) + "/s"
             color: FluTheme.fontTertiaryColor
         }
 
@@ -157,7 +164,7 @@ Item {
                 FluText {
                     objectName: "itemTitle"
                     Layout.preferredWidth: bottomPanel.width / 2
-                    text: player.item.getTitle()
+                    text: root.player.item.getTitle()
                     font: FluTextStyle.Title
                     elide: Text.ElideRight
                     style: Text.Raised
@@ -166,7 +173,7 @@ Item {
                 FluText {
                     objectName: "itemSubtitle"
                     Layout.preferredWidth: bottomPanel.width / 2
-                    text: player.item.getSubtitle()
+                    text: root.player.item.getSubtitle()
                     font.pixelSize: 16
                     color: FluTheme.fontTertiaryColor
                     elide: Text.ElideRight
@@ -176,6 +183,7 @@ Item {
 
                 SeekBar {
                     id: seekBar
+                    player: root.player
                     Layout.fillWidth: true
                     Layout.leftMargin: 4
                     Layout.rightMargin: 4
@@ -185,31 +193,31 @@ Item {
                     Layout.fillWidth: true
                     spacing: 8
 
-                    Loader { id: skipPreviousButton; source: "SkipPreviousButton.qml" }
+                    Loader { id: skipPreviousButton; Component.onCompleted: setSource("SkipPreviousButton.qml", { player: root.player }) }
                     ZelvoIconButton {
                         objectName: "playPauseButton"
                         implicitWidth: 48
                         implicitHeight: 48
                         iconSize: 28
-                        iconSource: String.fromCodePoint(player.paused ? 0xE037 : 0xE034)
-                        onClicked: player.togglePause()
+                        iconSource: String.fromCodePoint(root.player.paused ? 0xE037 : 0xE034)
+                        onClicked: root.player.togglePause()
                     }
-                    Loader { id: skipNextButton; source: "SkipNextButton.qml" }
+                    Loader { id: skipNextButton; Component.onCompleted: setSource("SkipNextButton.qml", { player: root.player }) }
                     Item { Layout.preferredWidth: 2 }
-                    Loader { id: volumeButton; source: "VolumeButton.qml" }
+                    Loader { id: volumeButton; Component.onCompleted: setSource("VolumeButton.qml", { player: root.player }) }
                     Item { Layout.fillWidth: true }
-                    Loader { id: speedButton; source: "SpeedButton.qml" }
-                    Loader { id: audioButton; source: "AudioButton.qml" }
-                    Loader { id: subtitleButton; source: "SubtitleButton.qml" }
-                    Loader { id: danmuButton; source: "DanmuButton.qml" }
-                    Loader { id: settingsButton; source: "SettingsButton.qml" }
+                    Loader { id: speedButton; Component.onCompleted: setSource("SpeedButton.qml", { player: root.player }) }
+                    Loader { id: audioButton; Component.onCompleted: setSource("AudioButton.qml", { player: root.player }) }
+                    Loader { id: subtitleButton; Component.onCompleted: setSource("SubtitleButton.qml", { player: root.player }) }
+                    Loader { id: danmuButton; Component.onCompleted: setSource("DanmuButton.qml", root._withWindow) }
+                    Loader { id: settingsButton; Component.onCompleted: setSource("SettingsButton.qml", root._withWindow) }
                     ZelvoIconButton {
                         objectName: "playlistButton"
                         implicitWidth: 48
                         implicitHeight: 48
                         iconSize: 28
                         iconSource: String.fromCodePoint(0xE05F)
-                        visible: player.episodes.length > 1
+                        visible: root.player.episodes.length > 1
                         onClicked: {
                             if (playlistSheet.item && typeof playlistSheet.item.open === "function") // qmllint disable type
                                 playlistSheet.item.open()
@@ -220,7 +228,7 @@ Item {
                         implicitWidth: 48
                         implicitHeight: 48
                         iconSize: 28
-                        iconSource: String.fromCodePoint(mainWindow.isFullscreen ? 0xE5D1 : 0xE5D0)
+                        iconSource: String.fromCodePoint(root.mainWindow.isFullscreen ? 0xE5D1 : 0xE5D0)
                         onClicked: root.toggleFullscreen()
                     }
                 }
@@ -234,7 +242,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
         anchors.topMargin: 32
-        visible: player.originalSpeedUp !== -1
+        visible: root.player.originalSpeedUp !== -1
         color: FluTheme.frameColor
         radius: 8
         width: badgeRow.implicitWidth + 24
@@ -251,7 +259,7 @@ Item {
             }
             FluText {
                 anchors.verticalCenter: parent.verticalCenter
-                text: player.speed.toFixed(1) + "x"
+                text: root.player.speed.toFixed(1) + "x"
             }
         }
     }
@@ -268,18 +276,13 @@ Item {
     Loader {
         id: playlistSheet
         anchors.fill: parent
-        source: "PlaylistSheet.qml"
+        Component.onCompleted: setSource("PlaylistSheet.qml", { player: root.player })
     }
 
     WheelHandler {
         acceptedModifiers: Qt.NoModifier
         target: null
-        onWheel: (event) => {
-            if (event.angleDelta.y > 0)
-                player.setVolume(Math.min(100, player.volume + 4))
-            else if (event.angleDelta.y < 0)
-                player.setVolume(Math.max(0, player.volume - 4))
-        }
+        onWheel: (event) => root.wheelVolume(event.angleDelta.y)
     }
 
     MouseEventFilter {
@@ -295,7 +298,7 @@ Item {
         objectName: "loadingRing"
         anchors.centerIn: parent
         indeterminate: true
-        visible: player.loading
+        visible: root.player.loading
     }
 
     FluInfoBar {
@@ -307,8 +310,8 @@ Item {
     // The output the settings chose cannot show these controls over its picture on this desktop,
     // so the video item draws it: the user reads why, once, as the controls first appear.
     Component.onCompleted: {
-        if (player.videoFormFallback.length > 0)
-            showInfo(qsTranslate("MpvPlayer", "videoFormFallback").arg(player.videoFormFallback), 10000)
+        if (root.player.videoFormFallback.length > 0)
+            root.showInfo(qsTranslate("MpvPlayer", "videoFormFallback").arg(root.player.videoFormFallback), 10000)
     }
 
     Connections {
@@ -325,7 +328,7 @@ Item {
         repeat: true
         running: true
         onTriggered: {
-            if (root._anyMenuOpen || player.errorMessage.length > 0 || player.seekingPosition !== -1) {
+            if (root._anyMenuOpen || root.player.errorMessage.length > 0 || root.player.seekingPosition !== -1) {
                 root.showControls()
             } else if (!root.mouseInWindow || root._anyDialogOpen) {
                 root.hideControls()

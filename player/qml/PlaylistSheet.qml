@@ -1,23 +1,23 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zelvo.Fluent
-
-// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
-// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
-// names of that scope are not checked.
-// qmllint disable unqualified
+import MpvPlayer
 
 // The episodes of the playing series and season in a sheet from the right edge; a tap switches to
 // the episode. On every opening the list is scrolled to the playing episode.
 Item {
     id: root
 
+    // The player, handed in by the Loader that makes this control.
+    required property MpvPlayer player
+
     readonly property bool opened: sheet.opened
 
     function isCurrent(episode) {
-        const item = player.item
-        if (!episode || !item)
+        const item = root.player.item
+        if (!episode)
             return false
         return episode.id === item.id
                || (episode.parentIndexNumber === item.parentIndexNumber && episode.indexNumber === item.indexNumber)
@@ -32,7 +32,7 @@ Item {
     }
 
     function currentIndex() {
-        const episodes = player.episodes || []
+        const episodes = root.player.episodes
         for (let i = 0; i < episodes.length; ++i) {
             if (isCurrent(episodes[i]))
                 return i
@@ -62,7 +62,7 @@ Item {
             anchors.fill: parent
             clip: true
             ScrollBar.vertical: FluScrollBar {}
-            model: player.episodes
+            model: root.player.episodes
             delegate: Item {
                 id: row
                 required property var modelData
@@ -81,7 +81,7 @@ Item {
                     width: 128
                     height: 72
                     radius: 8
-                    source: player.getPlaylistImageUrl(row.modelData, 128, 72)
+                    source: root.player.getPlaylistImageUrl(row.modelData, 128, 72)
                     ZelvoIcon {
                         objectName: "placeholderIcon"
                         anchors.centerIn: parent
@@ -138,7 +138,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     onClicked: {
-                        player.switchEpisode(row.modelData)
+                        root.player.switchEpisode(row.modelData)
                         sheet.close()
                     }
                 }

@@ -1,10 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zelvo.Fluent
-
-// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
-// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
-// names of that scope are not checked.
-// qmllint disable unqualified
+import MpvPlayer
 
 // The position row of the player controls: elapsed time, a slider with the played and the buffered
 // part and a dot per chapter, and the total time. Dragging or clicking the slider seeks on release;
@@ -13,13 +10,28 @@ import Zelvo.Fluent
 Item {
     id: root
 
+    // The player, handed in by the controls.
+    required property MpvPlayer player
+
+    // A time in seconds as the controls show it: h:mm:ss from an hour of duration, else mm:ss.
+    function labelTime(posSeconds, durationSeconds) {
+        const p = Math.floor(Math.abs(posSeconds))
+        const hours = Math.floor(p / 3600)
+        const minutes = Math.floor((p % 3600) / 60)
+        const seconds = p % 60
+        const two = (n) => (n < 10 ? "0" : "") + n
+        if (durationSeconds >= 3600)
+            return hours + ":" + two(minutes) + ":" + two(seconds)
+        return two(minutes) + ":" + two(seconds)
+    }
+
     implicitHeight: 32
 
     FluText {
         id: leftText
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        text: labelTime(player.position, player.duration)
+        text: root.labelTime(root.player.position, root.player.duration)
         font: FluTextStyle.Body
         color: FluTheme.fontPrimaryColor
         style: Text.Raised
@@ -30,7 +42,7 @@ Item {
         id: rightText
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        text: labelTime(player.duration, player.duration)
+        text: root.labelTime(root.player.duration, root.player.duration)
         font: FluTextStyle.Body
         color: FluTheme.fontPrimaryColor
         style: Text.Raised
@@ -56,17 +68,17 @@ Item {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         from: 0
-        to: Math.max(1, player.duration)
-        value: Math.min(player.duration, player.seekingPosition !== -1 ? player.seekingPosition : player.position)
-        secondaryValue: Math.min(player.duration, player.bufferPos)
+        to: Math.max(1, root.player.duration)
+        value: Math.min(root.player.duration, root.player.seekingPosition !== -1 ? root.player.seekingPosition : root.player.position)
+        secondaryValue: Math.min(root.player.duration, root.player.bufferPos)
         tooltipEnabled: false
         trackWidth: 4
 
-        onMoved: player.setSeekingPosition(Math.trunc(slider.value))
+        onMoved: root.player.setSeekingPosition(Math.trunc(slider.value))
         onPressedChanged: {
             if (!slider.pressed) {
-                player.seekTo(Math.trunc(slider.value))
-                player.setSeekingPosition(-1)
+                root.player.seekTo(Math.trunc(slider.value))
+                root.player.setSeekingPosition(-1)
             }
         }
         // Keyboard seeking belongs to the player's key handling, never to the slider.
@@ -79,7 +91,7 @@ Item {
         }
 
         Repeater {
-            model: player.item && !player.item.isInvalidChapters && slider.horizontal ? player.item.chapters : []
+            model: !root.player.item.isInvalidChapters && slider.horizontal ? root.player.item.chapters : []
 
             delegate: Rectangle {
                 id: dot
@@ -88,7 +100,7 @@ Item {
                 required property var modelData
                 readonly property real chapterTime: modelData.startPositionTicks / 10000000
                 readonly property real ratio: chapterTime / slider.to
-                readonly property bool reached: chapterTime <= player.position
+                readonly property bool reached: chapterTime <= root.player.position
                 readonly property real centerX: x + width / 2
                 readonly property real handleCenterX: slider.handle ? slider.handle.x + slider.handle.width / 2 : -1e9
 
@@ -117,8 +129,8 @@ Item {
                         sliderHover.enabled = true
                     }
                     onClicked: {
-                        player.seekTo(Math.trunc(dot.chapterTime))
-                        player.setSeekingPosition(-1)
+                        root.player.seekTo(Math.trunc(dot.chapterTime))
+                        root.player.setSeekingPosition(-1)
                     }
                 }
             }
@@ -131,8 +143,8 @@ Item {
             text: {
                 if (slider.hoveredChapter !== null)
                     return slider.hoveredChapter.name + "\n"
-                        + labelTime(slider.hoveredChapter.startPositionTicks / 10000000, player.duration)
-                return labelTime(slider.pressed ? slider.value : slider.hoverTime, player.duration)
+                        + root.labelTime(slider.hoveredChapter.startPositionTicks / 10000000, root.player.duration)
+                return root.labelTime(slider.pressed ? slider.value : slider.hoverTime, root.player.duration)
             }
             x: {
                 let centre

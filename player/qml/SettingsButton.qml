@@ -1,13 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zelvo.Fluent
 import VideoAspectEnum
 import Anime4KEnum
-
-// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
-// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
-// names of that scope are not checked.
-// qmllint disable unqualified
+import MpvPlayer
 
 // The settings button of the control row: scaling mode, Anime4K, the doors to the skip, subtitle and
 // danmaku dialogs and the engine's statistics overlay. Each dialog flag stays true while its window
@@ -15,15 +12,18 @@ import Anime4KEnum
 Item {
     id: root
 
+    // The player and the main window (handed on to the dialogs), handed in by the Loader that
+    // makes this control.
+    required property MpvPlayer player
+    required property var mainWindow
+
     readonly property bool opened: menu.opened || scalingMenu.opened || anime4kMenu.opened
     property bool subtitleSettingsOpened: false
     property bool danmuSettingsOpened: false
     property bool skipIntroOutroSettingsOpened: false
 
-    readonly property bool _hasSeries: player.item !== null && player.item !== undefined && player.item.hasSeriesId()
-    readonly property bool _danmuEnabled: player.playerConfig !== undefined && player.playerConfig !== null
-                                          && player.playerConfig.danmuConfig !== undefined
-                                          && player.playerConfig.danmuConfig.enable === true
+    readonly property bool _hasSeries: root.player.item.hasSeriesId()
+    readonly property bool _danmuEnabled: root.player.playerConfig.danmuConfig.enable
 
     implicitWidth: 48
     implicitHeight: 48
@@ -60,7 +60,7 @@ Item {
     }
 
     function navigate(route, register) {
-        FluRouter.navigate(route, { mainWindow: mainWindow, player: player }, register)
+        FluRouter.navigate(route, { mainWindow: root.mainWindow, player: root.player }, register)
     }
 
     ZelvoIconButton {
@@ -108,6 +108,7 @@ Item {
         dim: false
 
         Item {
+            objectName: "settingsHeader"
             width: menu.width
             height: 40
             FluText {
@@ -125,17 +126,18 @@ Item {
             id: scalingMenu
             objectName: "scalingMenu"
             title: qsTr("scalingMode")
-            Repeater {
+            Instantiator {
+                // Qt 6.4's QML check takes this enumeration's values for unknown names here.
                 model: [
-                    { text: qsTr("fit"), value: VideoAspectEnum.Fit },
+                    { text: qsTr("fit"), value: VideoAspectEnum.Fit }, // qmllint disable unqualified
                     { text: qsTr("stretch"), value: VideoAspectEnum.Stretch },
                     { text: qsTr("crop"), value: VideoAspectEnum.Crop }
                 ]
                 delegate: ZelvoMenuItem {
                     required property var modelData
                     text: modelData.text
-                    selected: player.videoAspect === modelData.value
-                    onTriggered: player.setVideoAspect(modelData.value)
+                    selected: root.player.videoAspect === modelData.value
+                    onTriggered: root.player.setVideoAspect(modelData.value)
                 }
             }
         }
@@ -144,7 +146,7 @@ Item {
             id: anime4kMenu
             objectName: "anime4kMenu"
             title: "Anime4K"
-            Repeater {
+            Instantiator {
                 model: [
                     { text: "关闭", value: Anime4KEnum.Off },
                     { text: "Mode A (HQ)", value: Anime4KEnum.ModeAHQ },
@@ -157,12 +159,12 @@ Item {
                 delegate: ZelvoMenuItem {
                     required property var modelData
                     text: modelData.text
-                    selected: player.anime4k === modelData.value
-                    onTriggered: player.setAnime4K(modelData.value)
+                    selected: root.player.anime4k === modelData.value
+                    onTriggered: root.player.setAnime4K(modelData.value)
                 }
             }
-            MenuSeparator {}
-            Repeater {
+            MenuSeparator { objectName: "anime4kSeparator" }
+            Instantiator {
                 model: [
                     { text: "Mode A (Fast)", value: Anime4KEnum.ModeAFast },
                     { text: "Mode B (Fast)", value: Anime4KEnum.ModeBFast },
@@ -174,8 +176,8 @@ Item {
                 delegate: ZelvoMenuItem {
                     required property var modelData
                     text: modelData.text
-                    selected: player.anime4k === modelData.value
-                    onTriggered: player.setAnime4K(modelData.value)
+                    selected: root.player.anime4k === modelData.value
+                    onTriggered: root.player.setAnime4K(modelData.value)
                 }
             }
         }
@@ -208,7 +210,7 @@ Item {
             objectName: "statsItem"
             glyph: 0xE88E
             text: qsTr("stats")
-            onTriggered: player.toggleStatsShown()
+            onTriggered: root.player.toggleStatsShown()
         }
     }
 }

@@ -1,36 +1,35 @@
 import QtQuick
 import Zelvo.Fluent
-
-// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
-// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
-// names of that scope are not checked.
-// qmllint disable unqualified
+import MpvPlayer
 
 // Switches to the previous episode of the series. Shown for episodes only; whether there is one is
 // worked out again whenever the item or the episode list changes.
 ZelvoIconButton {
     id: root
 
+    // The player, handed in by the Loader that makes this control.
+    required property MpvPlayer player
+
     objectName: "skipPreviousButton"
     implicitWidth: visible ? 48 : 0
     implicitHeight: 48
     iconSize: 28
     iconSource: String.fromCodePoint(0xE045)
-    visible: player.item !== null && player.item !== undefined && player.item.hasSeriesId()
+    visible: root.player.item.hasSeriesId()
     enabled: false
 
     function hasPreviousEpisode() {
-        const episode = player.getPreviousEpisode()
+        const episode = root.player.getPreviousEpisode()
         return episode !== null && episode !== undefined
     }
 
     function refresh() { enabled = hasPreviousEpisode() }
 
     Component.onCompleted: refresh()
-    onClicked: player.skipPrevious()
+    onClicked: root.player.skipPrevious()
 
     Connections {
-        target: player
+        target: root.player
         function onItemChanged() { root.refresh() }
         function onEpisodesChanged() { root.refresh() }
     }

@@ -1,16 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zelvo.Fluent
-
-// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
-// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
-// names of that scope are not checked.
-// qmllint disable unqualified
+import MpvPlayer
 
 // The playback rate as a label; a click opens the list of rates. The label shows the actual rate, also
 // one that is not in the list (a held key's speed-up).
 Item {
     id: root
+
+    // The player, handed in by the Loader that makes this control.
+    required property MpvPlayer player
 
     readonly property bool opened: menu.opened
     readonly property var rates: [8.0, 5.0, 3.0, 2.0, 1.5, 1.25, 1.0, 0.5]
@@ -29,7 +29,7 @@ Item {
         id: label
         objectName: "speedLabel"
         anchors.centerIn: parent
-        text: root.formatSpeed(player.speed)
+        text: root.formatSpeed(root.player.speed)
         font.family: FluTextStyle.Body.family
         font.pixelSize: 16
         style: Text.Raised
@@ -50,15 +50,15 @@ Item {
         modal: true
         dim: false
 
-        Repeater {
+        Instantiator {
             model: root.rates
             delegate: ZelvoMenuItem {
                 required property real modelData
                 required property int index
                 objectName: "speedItem" + index
                 text: root.formatSpeed(modelData)
-                selected: player.speed === modelData
-                onTriggered: player.setSpeed(modelData)
+                selected: root.player.speed === modelData
+                onTriggered: root.player.setSpeed(modelData)
             }
         }
     }

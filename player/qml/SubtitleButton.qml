@@ -1,12 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Zelvo.Fluent
-
-// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
-// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
-// names of that scope are not checked.
-// qmllint disable unqualified
+import MpvPlayer
 
 // The subtitle button of the control row: a menu of the subtitle tracks for slot 1 (primary) or slot 2
 // (secondary) and an entry that adds a subtitle file from disk. The engine's selection is the only
@@ -14,12 +11,15 @@ import Zelvo.Fluent
 Item {
     id: root
 
+    // The player, handed in by the Loader that makes this control.
+    required property MpvPlayer player
+
     readonly property bool opened: menu.opened
     property bool isPrimarySub: true
 
     implicitWidth: visible ? 48 : 0
     implicitHeight: 48
-    visible: player.subtitleTracks !== undefined && player.subtitleTracks !== null && player.subtitleTracks.length > 0
+    visible: root.player.subtitleTracks.length > 0
 
     function isSelected(track) {
         return isPrimarySub ? track.selected === true : track.secondarySelected === true
@@ -34,16 +34,16 @@ Item {
     }
 
     function chooseTrack(index) {
-        const tracks = player.subtitleTracks
-        if (!tracks || index < 0 || index >= tracks.length)
+        const tracks = root.player.subtitleTracks
+        if (index < 0 || index >= tracks.length)
             return
         const track = tracks[index]
         if (isDisabled(track))
             return
         if (isPrimarySub)
-            player.setSubtitleTrack(track)
+            root.player.setSubtitleTrack(track)
         else
-            player.setSecondarySubtitleTrack(track)
+            root.player.setSecondarySubtitleTrack(track)
     }
 
     ZelvoIconButton {
@@ -86,6 +86,25 @@ Item {
             }
         }
 
+        // The track entries, right after the header: rebuilt with every list the player reports.
+        Instantiator {
+            model: root.player.subtitleTracks
+            delegate: ZelvoMenuItem {
+                id: entry
+                required property var modelData
+                required property int index
+                objectName: "subtitleTrack" + index
+                selected: root.isSelected(modelData)
+                enabled: !root.isDisabled(modelData)
+                contentItem: TrackEntryContent {
+                    leftPadding: 16
+                    title: entry.modelData.getDisplayTitle()
+                    subtitle: entry.modelData.getDisplaySubtitle()
+                }
+                onTriggered: root.chooseTrack(index)
+            }
+        }
+
         MenuSeparator { objectName: "subtitleSeparator" }
 
         ZelvoMenuItem {
@@ -107,28 +126,8 @@ Item {
         }
     }
 
-    Instantiator {
-        model: player.subtitleTracks
-        delegate: ZelvoMenuItem {
-            id: entry
-            required property var modelData
-            required property int index
-            objectName: "subtitleTrack" + index
-            selected: root.isSelected(modelData)
-            enabled: !root.isDisabled(modelData)
-            contentItem: TrackEntryContent {
-                leftPadding: 16
-                title: entry.modelData.getDisplayTitle()
-                subtitle: entry.modelData.getDisplaySubtitle()
-            }
-            onTriggered: root.chooseTrack(index)
-        }
-        onObjectAdded: (index, object) => menu.insertItem(index + 1, object)
-        onObjectRemoved: (index, object) => menu.removeItem(object)
-    }
-
     FileDialog {
         id: fileDialog
-        onAccepted: player.addSubtitle(selectedFile)
+        onAccepted: root.player.addSubtitle(selectedFile)
     }
 }

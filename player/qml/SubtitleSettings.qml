@@ -14,6 +14,11 @@ DialogWindow {
     readonly property var player: argument && argument.player ? argument.player : null
     property bool isPrimarySub: true
     readonly property var assOverrides: ["No", "Yes", "Scale", "Force", "Strip"]
+    // The secondary subtitle's timing, position and styles need a libmpv that has them: slot 2
+    // shows those this one lacks disabled, with the reason under them.
+    readonly property bool delayWorks: isPrimarySub || (player !== null && player.secondarySubDelayAvailable === true)
+    readonly property bool positionWorks: isPrimarySub || (player !== null && player.secondarySubPosAvailable === true)
+    readonly property bool assWorks: isPrimarySub || (player !== null && player.secondarySubAssOverrideAvailable === true)
 
     function assIndex(value) {
         if (!value)
@@ -102,10 +107,12 @@ DialogWindow {
                     Layout.fillWidth: true
                     glyph: 0xE8B5
                     label: qsTr("subtitleSync")
+                    note: window.delayWorks ? "" : qsTr("unavailableWithThisLibmpv")
                     SecondsSpinBox {
                         id: delayBox
                         objectName: "delayBox"
                         Layout.fillWidth: true
+                        enabled: window.delayWorks
                         Component.onCompleted: value = Math.round((window.isPrimarySub ? window.player.subDelay
                                                                                        : window.player.secondarySubDelay) * 10)
                         onValueModified: {
@@ -138,10 +145,12 @@ DialogWindow {
                     Layout.fillWidth: true
                     glyph: 0xE011
                     label: qsTr("subtitlePosition")
+                    note: window.positionWorks ? "" : qsTr("unavailableWithThisLibmpv")
                     FluSlider {
                         id: positionSlider
                         objectName: "positionSlider"
                         Layout.fillWidth: true
+                        enabled: window.positionWorks
                         from: 0; to: 150; stepSize: 1
                         value: window.isPrimarySub ? window.player.subPos : window.player.secondarySubPos
                         onMoved: {
@@ -215,10 +224,12 @@ DialogWindow {
                     objectName: "assRow"
                     Layout.fillWidth: true
                     label: qsTr("forceOverrideASS")
+                    note: window.assWorks ? "" : qsTr("unavailableWithThisLibmpv")
                     ZelvoComboBox {
                         id: assBox
                         objectName: "assBox"
                         Layout.fillWidth: true
+                        enabled: window.assWorks
                         model: window.assOverrides
                         Component.onCompleted: {
                             const index = window.assIndex(window.isPrimarySub ? window.player.subAssOverride

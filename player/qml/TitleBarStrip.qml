@@ -1,18 +1,32 @@
 import QtQuick
 import QtQuick.Window
 import WindowContainer
-
-// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
-// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
-// names of that scope are not checked.
-// qmllint disable unqualified
+import WindowController
 
 // The strip at the top of the player's window: the title bar, and behind it a handler that moves
-// the main window. It calls the main window and its window controller through the creating scope
-// (Main.qml), which loads it by address once the first picture is on screen.
+// the main window. The main window (Main.qml) loads it by address once the first picture is on
+// screen.
 Item {
+    id: root
+
+    // The main window and its controller, handed in by the Loader that makes the strip.
+    required property Window mainWindow
+    required property WindowController windowController
+
     objectName: "titleBarStrip"
-    visible: !windowController.pseudoFullscreen
+    visible: !root.windowController.pseudoFullscreen
+
+    // The title bar's buttons call these, handed over as they are: the QML check reads functions of
+    // the file, never those written into a binding.
+    function toggleTopmost() { root.windowController.toggleTopmost() }
+    function minimize() { root.mainWindow.showMinimized() }
+    function toggleMaximized() {
+        if (root.mainWindow.visibility === Window.Maximized)
+            root.mainWindow.showNormal()
+        else
+            root.mainWindow.showMaximized()
+    }
+    function close() { root.mainWindow.close() }
 
     // Moves the main window, also from the controls' window that floats over it (libmpv's own
     // output).
@@ -27,14 +41,9 @@ Item {
         showMinimize: true
         showMaximize: true
         showStayTop: true
-        stayTopClickListener: function() { windowController.toggleTopmost() }
-        minClickListener: function() { mainWindow.showMinimized() }
-        maxClickListener: function() {
-            if (mainWindow.visibility === Window.Maximized)
-                mainWindow.showNormal()
-            else
-                mainWindow.showMaximized()
-        }
-        closeClickListener: function() { mainWindow.close() }
+        stayTopClickListener: root.toggleTopmost
+        minClickListener: root.minimize
+        maxClickListener: root.toggleMaximized
+        closeClickListener: root.close
     }
 }

@@ -1,15 +1,14 @@
 import QtQuick
 import Zelvo.Fluent
-
-// Part of the controls that the main window (Main.qml) makes by address through Loaders: it reads
-// the window's `player` and `mainWindow` through the Loaders' scope, which no type describes, so
-// names of that scope are not checked.
-// qmllint disable unqualified
+import MpvPlayer
 
 // Mute toggle and volume slider. The arrow keys keep their player-wide meaning (seeking), so the
 // slider swallows them.
 Row {
     id: root
+
+    // The player, handed in by the Loader that makes this control.
+    required property MpvPlayer player
 
     spacing: 4
 
@@ -19,8 +18,8 @@ Row {
         implicitWidth: 48
         implicitHeight: 48
         iconSize: 28
-        iconSource: String.fromCodePoint(player.volume === 0 ? 0xE04F : 0xE050)
-        onClicked: player.toggleMute()
+        iconSource: String.fromCodePoint(root.player.volume === 0 ? 0xE04F : 0xE050)
+        onClicked: root.player.toggleMute()
     }
 
     ZelvoSlider {
@@ -33,8 +32,8 @@ Row {
         from: 0
         to: 100
         stepSize: 1
-        value: player.volume
-        onMoved: player.setVolume(Math.round(value))
+        value: root.player.volume
+        onMoved: root.player.setVolume(Math.round(value))
         Keys.onLeftPressed: (event) => { event.accepted = true }
         Keys.onRightPressed: (event) => { event.accepted = true }
     }

@@ -5,10 +5,80 @@ import Zelvo.Fluent
 
 // The pop-up menu of the control bar. Entries are laid out in one column inside a flickable that
 // scrolls only when the menu is taller than its window.
+//
+// Entries keep the order in which they are declared: plain entries, sub-menus, and the entries of
+// an Instantiator declared among them, at the Instantiator's place and in its order. Entries made
+// from a model come from such an Instantiator, never from a Repeater: Qt's menu takes entries in
+// the order they are made, and a Loader that makes the menu in the background makes a model's
+// entries last first, after or between the declared ones. So the menu puts every entry in place
+// itself once it is complete and whenever one of its Instantiators adds an entry.
 T.Menu {
     id: control
 
     property bool animationEnabled: true
+
+    // The entries in declared order (see above).
+    function _declaredEntries() {
+        const made = new Set()
+        const data = control.contentData
+        for (let i = 0; i < data.length; ++i) {
+            if (data[i] instanceof Instantiator) {
+                for (let k = 0; k < data[i].count; ++k)
+                    made.add(data[i].objectAt(k))
+            }
+        }
+        const entries = []
+        for (let i = 0; i < data.length; ++i) {
+            const element = data[i]
+            if (element instanceof Instantiator) {
+                for (let k = 0; k < element.count; ++k) {
+                    const entry = element.objectAt(k)
+                    if (entry instanceof Item)
+                        entries.push(entry)
+                }
+            } else if (element instanceof Item && !made.has(element)) {
+                entries.push(element)
+            }
+        }
+        return entries
+    }
+
+    function _indexOf(entry) {
+        for (let i = 0; i < control.count; ++i) {
+            if (control.itemAt(i) === entry)
+                return i
+        }
+        return -1
+    }
+
+    function _arrange() {
+        const entries = _declaredEntries()
+        for (let i = 0; i < entries.length; ++i) {
+            const at = _indexOf(entries[i])
+            if (at < 0)
+                control.insertItem(i, entries[i])
+            else if (at !== i)
+                control.moveItem(at, i)
+        }
+    }
+
+    // An entry its Instantiator takes back leaves the menu at once; the Instantiator destroys it.
+    function _takeBack(index, entry) {
+        const at = _indexOf(entry)
+        if (at >= 0)
+            control.takeItem(at)
+    }
+
+    Component.onCompleted: {
+        const data = control.contentData
+        for (let i = 0; i < data.length; ++i) {
+            if (data[i] instanceof Instantiator) {
+                data[i].objectAdded.connect(control._arrange)
+                data[i].objectRemoved.connect(control._takeBack)
+            }
+        }
+        _arrange()
+    }
 
     margins: 0
     overlap: 1

@@ -287,9 +287,20 @@ QCoro::Task<HttpClient::HttpResponse> HttpClient::request(int method, QString ur
             break;
         }
         // Only 307 and 308 come here: same method, same body. Another origin never sees the
-        // server's credentials, neither now nor on a later hop.
-        if (httprules::isCrossOrigin(address, target))
+        // server's credentials, neither now nor on a later hop, and a body with a password or key
+        // is not sent there at all.
+        if (httprules::isCrossOrigin(address, target)) {
+            if (httprules::bodyCarriesCredentials(body)) {
+                answered = false;
+                response = HttpResponse();
+                response.networkError = QNetworkReply::ProtocolUnknownError;
+                response.errorString = redact(httprules::credentialsNotRedirectedText(target));
+                response.elapsedMs = timer.elapsed();
+                log(1, QString::fromUtf8("[%1] [REFUSED] %2 %3: %4").arg(now(), name, redact(fullUrl), response.errorString));
+                break;
+            }
             credentials = false;
+        }
         address = credentials ? target : httprules::withoutCredentials(target);
     }
     if (answered)
@@ -333,6 +344,7 @@ QNetworkRequest HttpClient::buildRequest(const QUrl &address, const QVariantMap 
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     req.setAttribute(QNetworkRequest::Http2DirectAttribute, false);
+    httprules::AnswerGuard::prepare(req, _answerLimits);
     const auto set = [&req, credentials](const QString &name, const QVariant &value) {
         if (credentials || !httprules::isCredentialHeader(name))
             req.setRawHeader(name.toUtf8(), value.toString().toUtf8());

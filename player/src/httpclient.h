@@ -31,6 +31,10 @@ class QNetworkRequest;
 
 namespace zelvo::player {
 
+// How long the player waits for the next data of an answer or a stream before the user hears of it
+// (an answer that stays silent this long is given up): the main program's receive time-out.
+inline constexpr std::chrono::milliseconds kReceiveTimeout{15000};
+
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -128,7 +132,7 @@ private:
     bool _logHeaders = true;
     bool _logBody = true;
     int _maxBodyLogLength = 1024;
-    httprules::AnswerLimits _answerLimits{std::chrono::seconds(30), std::chrono::milliseconds(0),
+    httprules::AnswerLimits _answerLimits{kReceiveTimeout, std::chrono::milliseconds(0),
                                           httprules::kMaxBufferedAnswerBytes};
     TimerSource *_timers = nullptr;
 };

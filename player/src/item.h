@@ -141,7 +141,7 @@ struct Item
     Q_PROPERTY(QString seasonId READ seasonId CONSTANT)
     Q_PROPERTY(QString seasonName READ seasonName CONSTANT)
     Q_PROPERTY(QString parentId READ parentId CONSTANT)
-    Q_PROPERTY(QList<Chapter> chapters READ chapters CONSTANT)
+    Q_PROPERTY(QList<zelvo::player::Chapter> chapters READ chapters CONSTANT)
     Q_PROPERTY(bool isInvalidChapters READ isInvalidChapters CONSTANT)
 public:
     QString Name;

@@ -83,31 +83,34 @@ MpvPlayer::MpvPlayer(QWindow *parent)
 }
 
 MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data, QWindow *parent,
-                     SessionClock *clock)
+                     SessionClock *clock, PlaybackSession::EngineFactory engineFactory)
     : MpvPlayerSessionFace(parent)
 {
     g_player = this;
     const bool renderOnly = libmpvMode(config);
+    PlaybackSession::EngineFactory factory = std::move(engineFactory);
     // libmpv draws into this window itself, or only through a render context (MpvVideoItem).
-    PlaybackSession::EngineFactory factory = [this, renderOnly](QObject *owner, const Mpv::Options &options,
-                                                                const QList<Mpv::Observed> &observed) -> MpvEngine * {
-        if (g_opensLibmpvAside) {
-            auto *pending = new PendingEngine(owner);
-            // A file loaded before the video item's render context exists plays without video:
-            // the calls wait for the window's frame that makes it (pictureSurfaceReady()).
+    if (!factory) {
+        factory = [this, renderOnly](QObject *owner, const Mpv::Options &options,
+                                     const QList<Mpv::Observed> &observed) -> MpvEngine * {
+            if (g_opensLibmpvAside) {
+                auto *pending = new PendingEngine(owner);
+                // A file loaded before the video item's render context exists plays without video:
+                // the calls wait for the window's frame that makes it (pictureSurfaceReady()).
+                if (renderOnly)
+                    pending->hold();
+                openEngineAside(pending, options, observed);
+                return pending;
+            }
+            auto mpv = std::make_unique<Mpv>(owner);
+            mpv->setObservedProperties(observed);
             if (renderOnly)
-                pending->hold();
-            openEngineAside(pending, options, observed);
-            return pending;
-        }
-        auto mpv = std::make_unique<Mpv>(owner);
-        mpv->setObservedProperties(observed);
-        if (renderOnly)
-            mpv->create(options);
-        else
-            mpv->create(int64_t(winId()), options);
-        return mpv.release();
-    };
+                mpv->create(options);
+            else
+                mpv->create(int64_t(winId()), options);
+            return mpv.release();
+        };
+    }
     session = new PlaybackSession(std::move(config), std::move(data), std::move(factory), clock, this);
     session->setWindowReporter([this](UpdatePlayerConfig &update) { reportWindow(update); });
     connectSession();

@@ -42,9 +42,10 @@ public:
     explicit MpvPlayer(QWindow *parent = nullptr);
     // Takes the start-up records as given (a missing one fails the configuration, as a missing
     // start-up file does). `clock` gives the session's timers (null: Qt's timers); it must
-    // outlive the session.
+    // outlive the session. `engineFactory` makes the session's engine; without one it is libmpv,
+    // drawing into this window or only through a render context (tests hand a scripted engine).
     MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data, QWindow *parent = nullptr,
-              SessionClock *clock = nullptr);
+              SessionClock *clock = nullptr, PlaybackSession::EngineFactory engineFactory = {});
     ~MpvPlayer() override;
 
     // From now on, a session window opens its engine aside: the session gets a PendingEngine at

@@ -27,6 +27,9 @@ public:
 
     void commandAsync(const QStringList &arguments) override;
     void setPropertyAsync(const QString &name, const QVariant &value) override;
+    // The real engine's answer once it is there; until then every property counts as known (what
+    // is kept is sent as it is).
+    bool knowsProperty(const QString &name) const override { return !_engine || _engine->knowsProperty(name); }
 
     // Takes `engine` (it becomes this object's child), forwards its events from now on, sends it
     // what was kept unless held, and emits started(). Only the first call counts, and none after

@@ -2,7 +2,9 @@
 #include "objectguard.h"
 
 #include "danmumanager.h"
+#include "failuretext.h"
 #include "httprules/headers.h"
+#include "infobarhelper.h"
 #include "languagemanager.h"
 #include "mpv.h"
 #include "mpvoptions.h"
@@ -24,6 +26,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QJsonDocument>
 #include <QTimer>
 
 #include <exception>
@@ -125,6 +128,17 @@ void PlaybackSession::construct(std::optional<PlayerConfig> config, std::optiona
         this->clock->source());
     retry.policy = std::make_unique<RetryPolicy>(this->clock->source());
     configTimer = clock->createTimer(this, true);
+    stallTimer = clock->createTimer(this, true);
+    connect(stallTimer, &SessionTimer::timeout, this, &PlaybackSession::onNothingCame);
+    connect(this, &PlaybackSession::loadingChanged, this, &PlaybackSession::watchForData);
+    connect(this, &PlaybackSession::bufferSpeedChanged, this, [this] {
+        if (getBufferSpeed() > 0)
+            dataArrived();
+    });
+    connect(this, &PlaybackSession::bufferPosChanged, this, [this] {
+        if (std::exchange(stallBufferPos, getBufferPos()) != getBufferPos())
+            dataArrived();
+    });
     // The start-up file's user agent and authorisation go out as headers of every server call and
     // of libmpv's stream requests: a value with a line break would add headers of its own. Such a
     // file starts nothing.
@@ -160,6 +174,8 @@ void PlaybackSession::construct(std::optional<PlayerConfig> config, std::optiona
 
 void PlaybackSession::startPlayback()
 {
+    // libmpv has started: what it has is known now.
+    showEngineSupport();
     // "position" is in microseconds; the load wants whole seconds.
     const int start = playbackData.position ? int(*playbackData.position / 1000000) : 0;
     play(playbackData.item, playbackData.playbackInfo, start, playbackData.sourceId, std::nullopt, std::nullopt, false);
@@ -274,10 +290,19 @@ QCoro::Task<> PlaybackSession::play(Item playItem, std::optional<PlaybackInfo> p
     startup_trace::mark("playback information answered");
     if (!self || !*token)
         co_return;
-    if (result.isSuccess())
-        onPlaybackInfo(token, result.data, mediaSourceId, sourceIndex, sourceName, startPosition);
-    else
-        setErrorMessage(result.error);
+    dataArrived();
+    if (!result.isSuccess()) {
+        // The status and a short sentence, not the server's whole page (a failure of reading a
+        // good answer keeps the repository's own words).
+        setErrorMessage(result.response.isSuccess() ? result.error : zelvo::player::failureText(result.response));
+        co_return;
+    }
+    // An answer that is not JSON at all is not an answer without sources.
+    if (result.data->MediaSources.isEmpty() && QJsonDocument::fromJson(result.response.body).isNull()) {
+        setErrorMessage(zelvo::player::notJsonText(result.response.statusCode));
+        co_return;
+    }
+    onPlaybackInfo(token, result.data, mediaSourceId, sourceIndex, sourceName, startPosition);
 }
 
 void PlaybackSession::onPlaybackInfo(const std::shared_ptr<bool> &token, std::optional<PlaybackInfo> info,
@@ -540,6 +565,26 @@ void PlaybackSession::onBuffering(const QVariant &value)
         return;
     setLoading(v);
     reports->loadingChanged(loading);
+}
+
+void PlaybackSession::watchForData()
+{
+    if (loading && sessionPhase != Phase::Failed && sessionPhase != Phase::Stopped)
+        stallTimer->start(int(zelvo::player::kReceiveTimeout.count()));
+    else
+        stallTimer->stop();
+}
+
+void PlaybackSession::dataArrived()
+{
+    if (stallTimer->isActive())
+        stallTimer->start(int(zelvo::player::kReceiveTimeout.count()));
+}
+
+void PlaybackSession::onNothingCame()
+{
+    if (loading && sessionPhase != Phase::Failed && sessionPhase != Phase::Stopped)
+        InfoBarHelper::instance()->showWarning(zelvo::player::stillWaitingText(zelvo::player::kReceiveTimeout));
 }
 
 void PlaybackSession::setLoading(bool value)

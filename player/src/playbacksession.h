@@ -94,7 +94,9 @@ public:
 
     // One row of the session's libmpv property table, generated from libs/mpv/mpvproperties.list. A
     // property is either a plain mirror (its value lands in `member` of `mirrored`, then `changed`
-    // is emitted), or has a handler with rules of its own, or is only observed or only written.
+    // is emitted), or has a handler with rules of its own, or is only observed or only written. A
+    // mirror that older libmpv lacks also shows whether the running one has it (`available` of
+    // `mirrored`, then `availableChanged`).
     using Mirror = std::variant<std::monostate, int MirroredState::*, double MirroredState::*, bool MirroredState::*,
                                 QString MirroredState::*>;
     struct PropertyRow
@@ -105,6 +107,8 @@ public:
         Mirror member;
         void (PlaybackSession::*changed)();
         void (PlaybackSession::*handler)(const QVariant &value);
+        bool MirroredState::*available = nullptr;
+        void (PlaybackSession::*availableChanged)() = nullptr;
     };
     static std::span<const PropertyRow> propertyTable();
 
@@ -259,8 +263,11 @@ private:
     // libmpv's change of an observed property (an invalid value: changed, without a value),
     // dispatched through the property table.
     void onMpvProperty(const QString &name, const QVariant &value);
-    // Writes a property: a bool as yes/no, a number as a number, anything else as text.
+    // Writes a property: a bool as yes/no, a number as a number, anything else as text. Nothing
+    // is written to a property the running libmpv lacks.
     void setMpvProperty(MpvProp property, const QVariant &value);
+    // Shows which of the mirrored properties that older libmpv lacks the running one has.
+    void showEngineSupport();
     void onTrackList(const QVariant &value);
     void onTimePos(const QVariant &value);
     void onTimePosFull(const QVariant &value);
@@ -382,4 +389,13 @@ private:
     // The file opened and its start report waits for playback to start.
     bool startReportDue = false;
     SessionTimer *configTimer = nullptr;
+
+    // While the session waits (for the playback information, the stream to open, the cache to
+    // fill) and nothing comes for the receive time-out, the user is told so once; each sign of
+    // data (the answer, a growing cache) starts the wait again.
+    SessionTimer *stallTimer = nullptr;
+    int stallBufferPos = 0;
+    void watchForData();
+    void dataArrived();
+    void onNothingCame();
 };

@@ -59,6 +59,25 @@ void PlaybackSession::setMpvProperty(MpvProp property, const QVariant &value)
 {
     // Queued, never waited for: libmpv's core may be busy for as long as a stream or a server keeps
     // it. The session's own value follows the change event once libmpv has applied the write.
-    if (mpv)
-        mpv->setPropertyAsync(mpvName(property), value);
+    if (!mpv)
+        return;
+    const QString name = mpvName(property);
+    if (!mpv->knowsProperty(name)) {
+        qDebug().noquote() << "This libmpv has no" << name;
+        return;
+    }
+    mpv->setPropertyAsync(name, value);
+}
+
+void PlaybackSession::showEngineSupport()
+{
+    for (const PropertyRow &row : propertyTable()) {
+        if (!row.available)
+            continue;
+        const bool known = mpv && mpv->knowsProperty(mpvName(row.property));
+        if (mirrored.*row.available != known) {
+            mirrored.*row.available = known;
+            (this->*row.availableChanged)();
+        }
+    }
 }

@@ -141,7 +141,7 @@ struct PlayerConfig
 {
     Q_GADGET
     Q_PROPERTY(int desktopThemeColoIndex MEMBER desktopThemeColoIndex CONSTANT)
-    Q_PROPERTY(DanmuConfig danmuConfig MEMBER danmuConfig CONSTANT)
+    Q_PROPERTY(zelvo::player::DanmuConfig danmuConfig MEMBER danmuConfig CONSTANT)
 public:
     QString language;               // "auto", "hans", "hant" or "en"
     int fastRewindDuration = 10;    // seconds

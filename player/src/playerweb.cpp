@@ -1,8 +1,13 @@
 #include "playerweb.h"
 
+#include "objectguard.h"
+#include "startuptrace.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QLibrary>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoro/QCoroFuture>
 
 #ifdef ZELVO_PLAYER_WEB_LINKED
 extern "C" QObject *zelvo_player_web_install_local_scheme(QObject *parent);
@@ -16,6 +21,22 @@ constexpr char kInstallSymbol[] = "zelvo_player_web_install_local_scheme";
 using InstallFunction = QObject *(*)(QObject *parent);
 
 }   // namespace
+
+bool loadLibrary(const QString &directory)
+{
+#ifdef ZELVO_PLAYER_WEB_LINKED
+    Q_UNUSED(directory);
+    return true;
+#else
+    // Loaded once and never unloaded: a later QLibrary of the same file finds it loaded.
+    QLibrary library(QDir(directory).filePath(QLatin1String(kLibraryName)));
+    if (!library.load()) {
+        qWarning().noquote() << "The danmaku page's local files are not available:" << library.errorString();
+        return false;
+    }
+    return true;
+#endif
+}
 
 QObject *installLocalScheme(QObject *parent, const QString &directory)
 {
@@ -39,3 +60,35 @@ QObject *installLocalScheme(QObject *parent, const QString &directory)
 }
 
 }   // namespace player_web
+
+DanmakuWeb::DanmakuWeb(const QString &directory, QObject *parent)
+    : QObject(parent)
+    , _directory(directory)
+{
+}
+
+void DanmakuWeb::prepare()
+{
+    if (_preparing || _ready)
+        return;
+    _preparing = true;
+    prepareAside();
+}
+
+QCoro::Task<> DanmakuWeb::prepareAside()
+{
+    const ObjectGuard self(this);
+    startup_trace::mark("web engine loading");
+    const bool loaded = co_await QtConcurrent::run([directory = _directory] { return player_web::loadLibrary(directory); });
+    if (!self)
+        co_return;
+    if (loaded) {
+        startup_trace::mark("web engine loaded");
+        if (QObject *handler = player_web::installLocalScheme(this, _directory))
+            emit installed(handler);
+        startup_trace::mark("web engine started");
+    }
+    _preparing = false;
+    _ready = true;
+    emit readyChanged();
+}

@@ -6,10 +6,17 @@
 #include <QObject>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 namespace player_web {
 
 // The library's name as QLibrary takes it (prefix and suffix of the system added).
 inline constexpr char kLibraryName[] = "ZelvoPlayerWeb";
+
+// Loads the library in `directory` (and with it Qt WebEngine's libraries) without installing
+// anything: safe on any thread, so that the loading, relocation and static initialisation of those
+// libraries need not take the GUI thread. False, with a warning, when it cannot be loaded.
+bool loadLibrary(const QString &directory);
 
 // Opens the library in `directory` and installs the "local" scheme handler, a child of `parent`,
 // on the default web profile; the handler's messages for the information bar come through its
@@ -18,3 +25,35 @@ inline constexpr char kLibraryName[] = "ZelvoPlayerWeb";
 QObject *installLocalScheme(QObject *parent, const QString &directory);
 
 }   // namespace player_web
+
+// The web engine readied for the danmaku page, only once a page is wanted. The page's view waits
+// for `ready`; QML asks with prepare() (the danmaku layer, once danmaku is on and the first picture
+// is on screen), and a player whose danmaku is off never loads Qt WebEngine nor starts its
+// processes. prepare() loads ZelvoPlayerWeb on a worker thread, installs the "local" scheme on the
+// GUI thread (which starts the web engine) and then says `ready`, also when the library is
+// missing (the page then has no local files, and says so).
+class DanmakuWeb : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged FINAL)
+
+public:
+    explicit DanmakuWeb(const QString &directory, QObject *parent = nullptr);
+
+    bool isReady() const { return _ready; }
+    // Once; later calls do nothing.
+    Q_INVOKABLE void prepare();
+
+signals:
+    void readyChanged();
+    // The scheme handler installed (a child of this object); it reports through its signal
+    // showErrorMessage(QString,int).
+    void installed(QObject *handler);
+
+private:
+    QCoro::Task<> prepareAside();
+
+    QString _directory;
+    bool _preparing = false;
+    bool _ready = false;
+};

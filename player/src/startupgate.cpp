@@ -84,6 +84,8 @@ void StartupGate::openFirstFrame()
     QTimer::singleShot(0, this, [this] {
         _firstFrameShown = true;
         startup_trace::mark("first frame shown");
+        // What the work after the picture costs the GUI thread (only with the marks on).
+        startup_trace::watchStalls(kStallWatchMs);
         emit firstFrameShownChanged();
         openControls();
         if (_surfaceReady)

@@ -36,6 +36,8 @@ public:
     static constexpr int kFrameWaitMs = 500;
     // How long the layers over the video wait for the first picture once the window has drawn.
     static constexpr int kControlsWaitMs = 1000;
+    // How long the start-up marks note the GUI thread's stalls after the first picture.
+    static constexpr int kStallWatchMs = 8000;
 
     explicit StartupGate(QObject *parent = nullptr);
 

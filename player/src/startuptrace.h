@@ -17,5 +17,10 @@ namespace startup_trace {
 void mark(const char *what);
 // The category is on: marks that need watching code of their own are worth setting up.
 bool enabled();
+// When the category is on: for `forMs` from now, a 5 ms timer on the calling thread notes every
+// gap of more than 50 ms between its turns (the thread was busy), one line each:
+//   startup: GUI thread stalled <n> ms until <ms> ms
+// on the same clock as the marks, then one line with the longest. Nothing when it is off.
+void watchStalls(int forMs);
 
 }   // namespace startup_trace

@@ -6,7 +6,10 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+
+#include "windowsize.h"
 
 #ifdef _WIN32
 #include "windowcontroller_win.h"
@@ -68,6 +71,11 @@ QScreen *screenNearest(const QRect &nativeRect)
 
 WindowController::WindowController(QObject *parent)
     : QObject(parent) {}
+
+QSize WindowController::minimumWindowSize() const
+{
+    return QSize(zelvo::window_size::minimumWidth, zelvo::window_size::minimumHeight);
+}
 
 bool WindowController::hasNativeHandle() const
 {
@@ -152,6 +160,7 @@ void WindowController::setWindowGeometry(int x, int y, int width, int height)
         return;
     }
     work = toQRect(area);
+    const qreal dpr = window->devicePixelRatio();
 #else
     QScreen *screen = screenNearest(QRect(x, y, width, height));
     if (!screen) {
@@ -164,8 +173,12 @@ void WindowController::setWindowGeometry(int x, int y, int width, int height)
     // The work area's right and bottom edges, exclusive as Win32 gives them.
     const int workRight = work.x() + work.width();
     const int workBottom = work.y() + work.height();
-    const int w = std::min(width, work.width());
-    const int h = std::min(height, work.height());
+    // At least the window's minimum (a stored height of 0 would give a sliver), at most the work
+    // area, which wins on a screen smaller than the minimum.
+    const int minimumWidth = int(std::ceil(window->minimumWidth() * dpr));
+    const int minimumHeight = int(std::ceil(window->minimumHeight() * dpr));
+    const int w = std::min(std::max(width, minimumWidth), work.width());
+    const int h = std::min(std::max(height, minimumHeight), work.height());
     const int nx = std::min(std::max(x, work.x()), workRight - w);
     const int ny = std::min(std::max(y, work.y()), workBottom - h);
 #ifdef _WIN32

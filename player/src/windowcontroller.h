@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QWindow>
 
 class WindowController : public QObject
@@ -19,6 +20,9 @@ class WindowController : public QObject
     Q_PROPERTY(bool topmost READ getTopmostState WRITE setTopmost NOTIFY topmostChanged)
     Q_PROPERTY(bool pseudoFullscreen READ isPseudoFullscreen NOTIFY pseudoFullscreenChanged)
     Q_PROPERTY(QWindow *window READ getWindow WRITE setWindow NOTIFY windowChanged)
+    // The smallest size of the player's window in logical pixels: the main window's of `app`. The
+    // window takes it as its minimum; placing a window never makes it smaller than its minimum.
+    Q_PROPERTY(QSize minimumWindowSize READ minimumWindowSize CONSTANT)
 
 public:
     explicit WindowController(QObject *parent = nullptr);
@@ -29,6 +33,7 @@ public:
     bool isPseudoFullscreen() const { return pseudoFullscreen; }
     int getOverscan() const { return overscan; }
     QRect getNormalGeometry() const { return normalGeometry; }
+    QSize minimumWindowSize() const;
 
     // The native outer rectangle of a window in physical pixels; invalid when it cannot be read.
     static QRect nativeWindowRect(QWindow *window);

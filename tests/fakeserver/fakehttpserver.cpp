@@ -14,6 +14,7 @@
 
 #ifndef _WIN32
 #include <sys/socket.h>
+#include <zlib.h>
 #endif
 
 // ---------------------------------------------------------------------------------------------
@@ -175,6 +176,66 @@ FakeResponse FakeResponse::endless(const QByteArray &piece, const QByteArray &co
     r.fault = Fault::Endless;
     r.rawBytes = piece.isEmpty() ? QByteArray(" ") : piece;
     r.chunked = true;
+    r.ranges = false;
+    return r;
+}
+
+FakeResponse FakeResponse::gzip(const QByteArray &body, const QByteArray &contentType)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);   // 15 + 16: with the gzip head
+    QByteArray packed(int(deflateBound(&stream, uLong(body.size()))) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(body.constData()));
+    stream.avail_in = uInt(body.size());
+    stream.next_out = reinterpret_cast<Bytef *>(packed.data());
+    stream.avail_out = uInt(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(qsizetype(packed.size() - stream.avail_out));
+    deflateEnd(&stream);
+    FakeResponse r = of(200, packed);
+    r.withHeader("Content-Type", contentType).withHeader("Content-Encoding", "gzip");
+    r.ranges = false;
+    return r;
+}
+
+FakeResponse FakeResponse::gzipBomb(qint64 unpackedBytes, const QByteArray &contentType)
+{
+    // One MiB of zeros packed with a full flush stands alone (byte-aligned, referring to nothing
+    // before it), so the whole is that piece repeated: nothing near `unpackedBytes` is packed or
+    // held here.
+    constexpr qint64 pieceBytes = 1024 * 1024;
+    const QByteArray zeros(pieceBytes, '\0');
+    const auto pack = [](const QByteArray &input, int flush) {
+        z_stream stream{};
+        deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);   // raw deflate
+        QByteArray out(int(deflateBound(&stream, uLong(input.size()))) + 64, '\0');
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
+        stream.avail_in = uInt(input.size());
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = uInt(out.size());
+        deflate(&stream, flush);
+        out.resize(qsizetype(out.size() - stream.avail_out));
+        deflateEnd(&stream);
+        return out;
+    };
+    const QByteArray piece = pack(zeros, Z_FULL_FLUSH);
+    const uLong pieceCrc = crc32(0, reinterpret_cast<const Bytef *>(zeros.constData()), uInt(zeros.size()));
+    QByteArray body("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);   // gzip head, no name, no time
+    uLong crc = crc32(0, nullptr, 0);
+    qint64 left = unpackedBytes;
+    for (; left >= pieceBytes; left -= pieceBytes) {
+        body += piece;
+        crc = crc32_combine(crc, pieceCrc, pieceBytes);
+    }
+    const QByteArray rest = zeros.left(left);
+    body += pack(rest, Z_FINISH);
+    crc = crc32_combine(crc, crc32(0, reinterpret_cast<const Bytef *>(rest.constData()), uInt(rest.size())), z_off_t(left));
+    for (int shift = 0; shift < 32; shift += 8)
+        body += char((crc >> shift) & 0xff);
+    for (int shift = 0; shift < 32; shift += 8)
+        body += char((quint64(unpackedBytes) >> shift) & 0xff);
+    FakeResponse r = of(200, body);
+    r.withHeader("Content-Type", contentType).withHeader("Content-Encoding", "gzip");
     r.ranges = false;
     return r;
 }
@@ -603,6 +664,7 @@ void FakeHttpServer::_incoming(qintptr descriptor)
         if (Connection *c = _connections.value(socket))
             _drop(c);
     });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) { _bytesWritten += bytes; });
     if (auto *ssl = qobject_cast<QSslSocket *>(socket)) {
         // A client that refuses our certificate simply goes away; nothing to report here.
         connect(ssl, &QSslSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError) {

@@ -44,8 +44,8 @@
 //                      withoutRanges() or server-wide with setRangeSupport(false).
 //   Helpers: of(status, body), json(bytes or object), text(), redirect(code, location), notFound(),
 //   noAnswer(), closeBeforeHeaders(), resetBeforeHeaders(), closeMidBody(n, body), resetMidBody(n, body),
-//   endless(piece),
-//   raw(bytes); modifiers withHeader(),
+//   endless(piece), gzipBomb(unpacked bytes: a small gzip body that unpacks into that many zeros),
+//   gzip(body: the body packed), raw(bytes); modifiers withHeader(),
 //   withDelay(), withHold(), withChunked(), withStream(), withoutRanges(), withClose().
 //   Note: Qt resends an idempotent request (GET, PUT, DELETE) once when the connection closes
 //   before any answer, so closeBeforeHeaders() is usually seen twice.
@@ -164,6 +164,12 @@ struct FakeResponse
     static FakeResponse endless(const QByteArray &piece, const QByteArray &contentType = "application/json",
                                 const QByteArray &start = {});
     static FakeResponse raw(const QByteArray &bytes);
+    // "Content-Encoding: gzip" whose body, about a thousandth of `unpackedBytes`, unpacks into
+    // that many zero bytes (a whole, valid gzip stream).
+    static FakeResponse gzipBomb(qint64 unpackedBytes, const QByteArray &contentType = "application/json");
+    // "Content-Encoding: gzip" whose body is `body` packed whole, as servers compress their answers
+    // (what the client reads unpacked is `body`; the Content-Length says the packed size).
+    static FakeResponse gzip(const QByteArray &body, const QByteArray &contentType = "application/json");
 
     FakeResponse &withHeader(const QByteArray &name, const QByteArray &value);
     FakeResponse &withDelay(int ms);
@@ -232,6 +238,9 @@ public:
 
     int connectionCount() const { return _connectionSeq; }   // connections accepted so far
     int openConnections() const;
+    // Bytes handed to the clients' connections so far (heads and bodies, all connections): what a
+    // client can have read at most, give or take what the system still holds for it.
+    qint64 bytesWritten() const { return _bytesWritten; }
 
     // The test certificate (valid for 127.0.0.1 and localhost). Empty until listen(Https).
     QSslCertificate certificate() const { return _cert; }
@@ -276,4 +285,5 @@ private:
     QHash<QString, QList<Held>> _held;
     QSslCertificate _cert;
     QSslKey _key;
+    qint64 _bytesWritten = 0;
 };

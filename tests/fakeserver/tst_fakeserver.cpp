@@ -76,6 +76,8 @@ private slots:
     void faults_data();
     void faults();
     void endlessAnswerNeverEnds();
+    void gzipBombUnpacksWhole();
+    void gzipAnswerUnpacksToItsBody();
     void streamedBodiesArriveWhole_data();
     void streamedBodiesArriveWhole();
     void redirects_data();
@@ -294,6 +296,39 @@ void TestFakeServer::endlessAnswerNeverEnds()
     QVERIFY(got.contains("Transfer-Encoding: chunked\r\n"));
     QVERIFY(got.contains("\r\n\r\n1\r\n[\r\nb\r\n{\"Id\":\"x\"},\r\n"));
     QVERIFY(!got.contains("\r\n0\r\n\r\n"));   // no last chunk
+}
+
+// A valid gzip stream (Qt checks its sum and length at the end) of zeros, a part of a piece
+// included, sent in a small fraction of its unpacked size; the server counts what it wrote.
+void TestFakeServer::gzipBombUnpacksWhole()
+{
+    FakeHttpServer server;
+    QVERIFY(server.listen());
+    const qint64 unpacked = 3 * 1024 * 1024 + 123;
+    server.on("GET", "/packed", FakeResponse::gzipBomb(unpacked));
+    QNetworkAccessManager nam;
+    const Fetched f = fetch(nam, request(server.url("/packed")));
+    QCOMPARE(f.error, QNetworkReply::NoError);
+    QCOMPARE(f.header("Content-Encoding"), QByteArray("gzip"));
+    QCOMPARE(f.body.size(), unpacked);
+    QCOMPARE(f.body.count('\0'), unpacked);
+    QVERIFY2(server.bytesWritten() > 0 && server.bytesWritten() < 16 * 1024,
+             qPrintable(QString::number(server.bytesWritten())));
+}
+
+// A body packed as servers pack their answers arrives as it was, in a fraction of its size.
+void TestFakeServer::gzipAnswerUnpacksToItsBody()
+{
+    FakeHttpServer server;
+    QVERIFY(server.listen());
+    const QByteArray body = "{\"Items\":[" + QByteArray("{\"Name\":\"Film\"},").repeated(20000) + "{}]}";
+    server.on("GET", "/packed", FakeResponse::gzip(body));
+    QNetworkAccessManager nam;
+    const Fetched f = fetch(nam, request(server.url("/packed")));
+    QCOMPARE(f.error, QNetworkReply::NoError);
+    QCOMPARE(f.header("Content-Encoding"), QByteArray("gzip"));
+    QCOMPARE(f.body, body);
+    QVERIFY2(f.header("Content-Length").toLongLong() < body.size() / 50, f.header("Content-Length").constData());
 }
 
 void TestFakeServer::streamedBodiesArriveWhole_data()

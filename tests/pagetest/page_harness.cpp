@@ -104,7 +104,12 @@ QCoro::Task<bool> captureVoid(QCoro::Task<void> task, QString *error)
 // and wheel handlers take no presses).
 bool takesPress(QQuickItem *item, Qt::MouseButton button)
 {
-    if (item->acceptedMouseButtons() & button)
+    // The C++ type under the QML one: a plain Item has no press handling of its own, and the
+    // buttons it accepts are those Qt gives it for its pointer handlers, weighed below.
+    const QMetaObject *type = item->metaObject();
+    while (type->superClass() && QByteArray(type->className()).contains("_QML"))
+        type = type->superClass();
+    if (type != &QQuickItem::staticMetaObject && (item->acceptedMouseButtons() & button))
         return true;
     for (QObject *child : item->children()) {
         if (!child->inherits("QQuickPointerHandler") || child->inherits("QQuickHoverHandler")
@@ -495,7 +500,7 @@ bool PageHarness::clickInto(QQuickItem *field)
     return true;
 }
 
-bool PageHarness::wheel(QQuickItem *over, int notches)
+bool PageHarness::wheel(QQuickItem *over, int notches, Qt::Orientation orientation, Qt::KeyboardModifiers modifiers)
 {
     if (!over || !_window) {
         HARNESS_FAIL(QStringLiteral("nothing to scroll"));
@@ -504,15 +509,61 @@ bool PageHarness::wheel(QQuickItem *over, int notches)
     if (!_laidOut())
         return false;
     const QPointF scene = over->mapToScene(QPointF(over->width() / 2, over->height() / 2));
+    if (!QRectF(QPointF(0, 0), QSizeF(_window->size())).contains(scene)) {
+        HARNESS_FAIL(QStringLiteral("the middle of %1 lies outside the window").arg(describe(over)));
+        return false;
+    }
     const QPointF global = _window->mapToGlobal(scene);
     // The pointer rests over the view, as the hand on the wheel has it.
     QTest::mouseMove(_window.get(), scene.toPoint());
+    const int angle = notches > 0 ? -120 : 120;
+    const QPoint delta = orientation == Qt::Vertical ? QPoint(0, angle) : QPoint(angle, 0);
     for (int i = 0; i < std::abs(notches); ++i) {
-        QWheelEvent step(scene, global, QPoint(), QPoint(0, notches > 0 ? -120 : 120), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent step(scene, global, QPoint(), delta, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(_window.get(), &step);
         if (!_laidOut())
             return false;
+    }
+    return true;
+}
+
+std::optional<QPointF> PageHarness::wheelMoves(QQuickItem *row, QQuickItem *page, int notches,
+                                               Qt::Orientation orientation, Qt::KeyboardModifiers modifiers)
+{
+    if (!row || !page) {
+        HARNESS_FAIL(QStringLiteral("no row or page to watch"));
+        return std::nullopt;
+    }
+    const QPointF before(row->property("contentX").toDouble(), page->property("contentY").toDouble());
+    if (!wheel(row, notches, orientation, modifiers))
+        return std::nullopt;
+    return QPointF(row->property("contentX").toDouble(), page->property("contentY").toDouble()) - before;
+}
+
+void PageHarness::addWheelColumns()
+{
+    QTest::addColumn<Qt::Orientation>("orientation");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("pageMoves");
+    QTest::addColumn<bool>("rowMoves");
+}
+
+bool PageHarness::wheelAsTabled(QQuickItem *row, QQuickItem *page)
+{
+    QFETCH(Qt::Orientation, orientation);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, pageMoves);
+    QFETCH(bool, rowMoves);
+    const std::optional<QPointF> moved = wheelMoves(row, page, 2, orientation, modifiers);
+    if (!moved)
+        return false;
+    if ((moved->y() > 0) != pageMoves || (moved->x() > 0) != rowMoves) {
+        HARNESS_FAIL(QStringLiteral("the page moved by %1 (expected %2), the row by %3 (expected %4)")
+                         .arg(moved->y())
+                         .arg(pageMoves ? QStringLiteral("down") : QStringLiteral("none"))
+                         .arg(moved->x())
+                         .arg(rowMoves ? QStringLiteral("sideways") : QStringLiteral("none")));
+        return false;
     }
     return true;
 }

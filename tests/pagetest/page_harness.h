@@ -47,6 +47,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 
@@ -120,8 +121,24 @@ public:
     // A click into a text field at its centre (clickAt); true once the field holds the keyboard focus.
     bool clickInto(QQuickItem *field);
     // `notches` steps of a mouse wheel with the pointer over the centre of `over`: positive ones
-    // scroll towards the end (down), negative ones back.
-    bool wheel(QQuickItem *over, int notches);
+    // scroll towards the end (down), negative ones back. Qt::Horizontal: a wheel tilted sideways
+    // (positive: towards the end, right); `modifiers` are held during the steps (Shift+wheel).
+    bool wheel(QQuickItem *over, int notches, Qt::Orientation orientation = Qt::Vertical,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Where such a wheel over a horizontal `row` on a vertical `page` took them: how far the row
+    // moved sideways (x, from its contentX) and the page down (y, from its contentY), read once the
+    // steps are handled (the harness runs without animations, so a step moves at once). None when
+    // the wheel could not be turned.
+    std::optional<QPointF> wheelMoves(QQuickItem *row, QQuickItem *page, int notches,
+                                      Qt::Orientation orientation = Qt::Vertical,
+                                      Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A table of wheel cases over a row on a page: addWheelColumns() adds, after the test's own
+    // columns, "orientation" (Qt::Orientation), "modifiers" (Qt::KeyboardModifiers), "pageMoves"
+    // and "rowMoves" (bool); in the test, wheelAsTabled(row, page) turns the wheel two notches over
+    // the row as its table row says and fails unless the page moved down and the row sideways
+    // exactly as it says.
+    static void addWheelColumns();
+    bool wheelAsTabled(QQuickItem *row, QQuickItem *page);
     // Types `text` a character at a time to the item that has the keyboard focus (none: a failure).
     bool typeText(const QString &text);
     // What takes a press of `button` at this point of the scene: the topmost visible, enabled item

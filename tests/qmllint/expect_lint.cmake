@@ -1,6 +1,21 @@
 # Runs qmllint on FILE at LEVELS ("|"-separated) with the import folders IMPORTS. An empty EXPECTED:
-# the file must pass. Otherwise it must fail with EXPECTED in the output.
+# the file must pass. Otherwise it must fail with EXPECTED in the output. With MISSPELL ("text|typo")
+# the file checked is a copy of FILE (a file of the project) in COPY_DIR with "text" written as "typo".
 string(REPLACE "|" ";" levels "${LEVELS}")
+if(MISSPELL)
+  string(REPLACE "|" ";" misspell "${MISSPELL}")
+  list(GET misspell 0 text)
+  list(GET misspell 1 typo)
+  file(READ ${FILE} source)
+  string(FIND "${source}" "${text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${FILE} has no \"${text}\" to misspell")
+  endif()
+  string(REPLACE "${text}" "${typo}" source "${source}")
+  get_filename_component(name ${FILE} NAME)
+  file(WRITE ${COPY_DIR}/${name} "${source}")
+  set(FILE ${COPY_DIR}/${name})
+endif()
 string(REPLACE "|" ";" imports "${IMPORTS}")
 set(import_args)
 foreach(dir IN LISTS imports)

@@ -9,6 +9,7 @@ Column {
     id: root
     property bool hideResume: false
     property MpvPlayer player
+    property SettingsView settings
     width: CoverTiles.rowTiles(500, 144, 16).width
     height: player.playerConfig.desktopThemeColoIndex
     FluButton { text: "Play"; highlighted: root.hideResume }
@@ -19,6 +20,11 @@ Column {
     Repeater {
         model: CoverTiles.posterValues(null, false, false).menuEntries
         delegate: FluText { required property coverMenuEntry modelData; text: modelData.textKey }
+    }
+    // A settings row writing in a plain handler.
+    SwitchSettingsItem {
+        value: root.settings.values.hideResume
+        onChangeRequested: root.settings.values.setHideResume(requested)
     }
     Repeater {
         model: 2

@@ -161,8 +161,17 @@ void FileCacheStore::put(CacheObject object)
         object.touched = QDateTime::currentDateTimeUtc();
     _index.insert(object.key, std::move(object));
     _scheduleFlush();
-    if (_index.size() > _maxObjects)
-        cleanup();
+    // Beyond the limit the least recently used entries go, one look over the index each (a
+    // scrolled grid puts hundreds of pictures a second, each past the limit of a full cache: a
+    // whole clean-up, copying and sorting the index, took the GUI thread for each of them). Stale
+    // entries go in the clean-up.
+    while (_index.size() > _maxObjects) {
+        const auto oldest = std::min_element(_index.cbegin(), _index.cend(), [](const CacheObject &a, const CacheObject &b) {
+            return a.touched < b.touched;
+        });
+        QFile::remove(filePath(*oldest));
+        _index.erase(oldest);
+    }
 }
 
 void FileCacheStore::remove(const QString &key)

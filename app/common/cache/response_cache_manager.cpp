@@ -89,6 +89,11 @@ QCoro::Task<HttpResponse> cacheEntryToResponse(CacheResponse entry, RequestOptio
         response.headers.set(name, values);
     response.statusCode = 200;
     response.requestOptions = std::move(options);
+    // What decides where the answer's records are read, as for an answer from the network.
+    if (entry.contentLength)
+        response.extra.set<qint64>(extra_keys::contentLength, *entry.contentLength);
+    if (entry.data)
+        response.extra.set<qint64>(extra_keys::bodyLength, entry.data->size());
     co_return response;
 }
 

@@ -148,14 +148,24 @@ bool fileCannotBeOpened(int code)
 }
 }   // namespace
 
-DatabaseFileError::DatabaseFileError(const SqlError &cause, QString path)
-    : SqlError(QString::fromUtf8(cause.what()), cause.code()), _path(std::move(path))
+DatabaseContentError::DatabaseContentError(Kind kind, QString detail)
+    : SqlError(QStringLiteral("emby_servers: ") + detail), _kind(kind), _detail(std::move(detail))
 {
 }
 
-bool DatabaseFileError::isDamaged() const
+DatabaseFileError::DatabaseFileError(const SqlError &cause, QString path)
+    : SqlError(QString::fromUtf8(cause.what()), cause.code()),
+      _path(std::move(path)),
+      _reason(fileIsDamaged(cause.code()) ? Reason::Damaged : Reason::CannotOpen)
 {
-    return fileIsDamaged(code());
+}
+
+DatabaseFileError::DatabaseFileError(const DatabaseContentError &cause, QString path)
+    : SqlError(QString::fromUtf8(cause.what()), cause.code()),
+      _path(std::move(path)),
+      _reason(cause.kind() == DatabaseContentError::Kind::Layout ? Reason::Layout : Reason::Row),
+      _detail(cause.detail())
+{
 }
 
 QString DatabaseFileError::explanation() const
@@ -163,9 +173,18 @@ QString DatabaseFileError::explanation() const
     const QFileInfo file(_path);
     const QString where = QStringLiteral("The server database %1, in the folder %2,")
                               .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
-    if (isDamaged())
-        return where + QStringLiteral(" is damaged and cannot be read. It has been left as it is; once it "
-                                      "is moved elsewhere, the next start begins with an empty server list.");
+    const QString leftAlone = QStringLiteral(" It has been left as it is; once it is moved elsewhere, the next "
+                                             "start begins with an empty server list.");
+    switch (_reason) {
+    case Reason::Damaged:
+        return where + QStringLiteral(" is damaged and cannot be read.") + leftAlone;
+    case Reason::Layout:
+        return where + QStringLiteral(" is not laid out as this version reads it: %1.").arg(_detail) + leftAlone;
+    case Reason::Row:
+        return where + QStringLiteral(" holds a server this version cannot read: %1.").arg(_detail) + leftAlone;
+    case Reason::CannotOpen:
+        break;
+    }
     return where + QStringLiteral(" cannot be opened.");
 }
 
@@ -175,6 +194,8 @@ std::exception_ptr DatabaseFileError::fromFailure(std::exception_ptr error, cons
         std::rethrow_exception(error);
     } catch (const DatabaseFileError &) {
         return error;
+    } catch (const DatabaseContentError &content) {
+        return std::make_exception_ptr(DatabaseFileError(content, path));
     } catch (const SqlError &sql) {
         if (fileIsDamaged(sql.code()) || fileCannotBeOpened(sql.code()))
             return std::make_exception_ptr(DatabaseFileError(sql, path));
@@ -248,6 +269,7 @@ void AppDatabase::_ensureOpen()
                     _connection.setUserVersion(schemaVersion);
             });
         }
+        checkLayout(_connection);
     } catch (...) {
         // The next statement tries again from a clean state.
         _connection.close();
@@ -266,6 +288,29 @@ void AppDatabase::migrate(SqliteConnection &connection, int from)
         if (from < step.version && !hasColumn(connection, QString::fromLatin1(step.column)))
             connection.exec(QString::fromLatin1(step.statement));
     }
+}
+
+void AppDatabase::checkLayout(SqliteConnection &connection)
+{
+    const QList<QVariantList> rows =
+        connection.query(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(QString::fromLatin1(tableName))));
+    if (rows.isEmpty())
+        throw DatabaseContentError(DatabaseContentError::Kind::Layout,
+                                   QStringLiteral("the table \"%1\" is missing").arg(QString::fromLatin1(tableName)));
+    QStringList present;
+    for (const QVariantList &row : rows)
+        present << row.value(1).toString();
+    QStringList missing;
+    for (const QString &column : server_rows::columnNames()) {
+        if (!present.contains(column))
+            missing << QLatin1Char('"') + column + QLatin1Char('"');
+    }
+    if (missing.size() == 1)
+        throw DatabaseContentError(DatabaseContentError::Kind::Layout,
+                                   QStringLiteral("the column %1 is missing").arg(missing.first()));
+    if (!missing.isEmpty())
+        throw DatabaseContentError(DatabaseContentError::Kind::Layout,
+                                   QStringLiteral("the columns %1 are missing").arg(missing.join(QStringLiteral(", "))));
 }
 
 bool AppDatabase::hasColumn(SqliteConnection &connection, const QString &column)
@@ -298,7 +343,16 @@ QCoro::Task<QList<EmbyServer>> AppDatabase::selectAll()
             QHash<QString, QVariant> row;
             for (int i = 0; i < statement.columnCount(); ++i)
                 row.insert(statement.columnName(i), statement.value(i));
-            servers.append(server_rows::fromRow(row));
+            try {
+                servers.append(server_rows::fromRow(row));
+            } catch (const DatabaseContentError &fault) {
+                // Which row: its id, else its place among the rows.
+                const QVariant id = row.value(QStringLiteral("id"));
+                const QString which = id.isValid() && !id.isNull()
+                    ? QStringLiteral("the server with id %1").arg(id.toLongLong())
+                    : QStringLiteral("server number %1").arg(servers.size() + 1);
+                throw DatabaseContentError(DatabaseContentError::Kind::Row, which + QStringLiteral(": ") + fault.detail());
+            }
         }
         return servers;
     });
@@ -323,6 +377,31 @@ QCoro::Task<void> AppDatabase::replaceAll(QList<EmbyServer> servers)
         });
     });
     co_await std::move(replacing);
+}
+
+QCoro::Task<int> AppDatabase::bringSecretsUnderTheKey()
+{
+    auto bringing = run([](SqliteConnection &c) {
+        int changed = 0;
+        inTransaction(c, [&] {
+            const QList<QVariantList> rows =
+                c.query(QStringLiteral("SELECT \"id\", \"password\", \"authenticate_json\" FROM \"emby_servers\""));
+            for (const QVariantList &row : rows) {
+                const QString password = row.value(1).toString();
+                const QString login = row.value(2).toString();
+                const QString newPassword = server_rows::underTheKey(password);
+                const QString newLogin = server_rows::underTheKey(login);
+                if (newPassword == password && newLogin == login)
+                    continue;
+                c.query(QStringLiteral("UPDATE \"emby_servers\" SET \"password\" = ?, \"authenticate_json\" = ? "
+                                       "WHERE \"id\" = ?"),
+                        {QVariant(newPassword), QVariant(newLogin), row.value(0)});
+                ++changed;
+            }
+        });
+        return changed;
+    });
+    co_return co_await std::move(bringing);
 }
 
 QCoro::Task<bool> AppDatabase::hasColumn(QString column)

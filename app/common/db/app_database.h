@@ -22,22 +22,50 @@
 #include "common/global/explained_error.h"
 #include "models/local/emby_server.h"
 
+// What the file holds is not what this version reads, although SQLite reads the file: the table
+// or one of its columns is missing (renamed, dropped), or a row holds no value where one is
+// required. Thrown on the database's worker; callers receive it as a DatabaseFileError.
+class DatabaseContentError : public SqlError
+{
+public:
+    enum class Kind { Layout,
+                      Row };
+    // `detail` says what was found in a few words ("the column \"server_url\" is missing").
+    DatabaseContentError(Kind kind, QString detail);
+    Kind kind() const { return _kind; }
+    const QString &detail() const { return _detail; }
+
+private:
+    Kind _kind;
+    QString _detail;
+};
+
 // The database file cannot be used: it is damaged (not an SQLite database, or its pages do not
-// read) or it cannot be opened. The text is SQLite's; the explanation names the file and its
-// folder. The file itself is never touched.
+// read), it cannot be opened, or what it holds is not what this version reads (see
+// DatabaseContentError). The text is SQLite's, or what was found; the explanation names the file
+// and its folder. The file itself is never touched.
 class DatabaseFileError : public SqlError, public ExplainedError
 {
 public:
+    enum class Reason { Damaged,
+                        CannotOpen,
+                        Layout,
+                        Row };
     DatabaseFileError(const SqlError &cause, QString path);
+    DatabaseFileError(const DatabaseContentError &cause, QString path);
     const QString &path() const { return _path; }
-    bool isDamaged() const;
+    Reason reason() const { return _reason; }
+    bool isDamaged() const { return _reason == Reason::Damaged; }
     QString explanation() const override;
 
-    // `error` as a DatabaseFileError when SQLite's code says the file is at fault, else as it is.
+    // `error` as a DatabaseFileError when SQLite's code, or what the file holds, says the file is
+    // at fault, else as it is.
     static std::exception_ptr fromFailure(std::exception_ptr error, const QString &path);
 
 private:
     QString _path;
+    Reason _reason = Reason::CannotOpen;
+    QString _detail;
 };
 
 class AppDatabase
@@ -73,6 +101,10 @@ public:
     // old rows stay.
     QCoro::Task<void> replaceAll(QList<EmbyServer> servers);
 
+    // Brings the stored password and login of every row under the key protect() uses now (see
+    // data_protection.h and server_rows::underTheKey). Gives the number of rows changed.
+    QCoro::Task<int> bringSecretsUnderTheKey();
+
     QCoro::Task<bool> hasColumn(QString column);
     QCoro::Task<int> userVersion();
     // Runs SQL without parameters on the connection (maintenance and tests).
@@ -87,6 +119,9 @@ public:
     static void migrate(SqliteConnection &connection, int from);
     static bool hasColumn(SqliteConnection &connection, const QString &column);
     static void createTable(SqliteConnection &connection);
+    // Throws DatabaseContentError when the table or one of the columns this version reads and
+    // writes is missing.
+    static void checkLayout(SqliteConnection &connection);
 
 private:
     void _ensureOpen();

@@ -1,5 +1,6 @@
 #include "common/db/database.h"
 
+#include "common/db/app_database.h"
 #include "common/db/sqlite_connection.h"
 #include "models/local/data_protection.h"
 
@@ -21,7 +22,8 @@ QVariant column(const QHash<QString, QVariant> &row, const QString &name)
 {
     const QVariant value = row.value(name);
     if (!value.isValid() || value.isNull())
-        throw SqlError(QStringLiteral("emby_servers: column %1 holds no value").arg(name));
+        throw DatabaseContentError(DatabaseContentError::Kind::Row,
+                                   QStringLiteral("the column \"%1\" holds no value").arg(name));
     return value;
 }
 
@@ -49,6 +51,15 @@ QString fieldName(const QString &columnName)
     return columnName;
 }
 
+QStringList columnNames()
+{
+    QStringList names;
+#define ZELVO_COLUMN_NAME(type, field, key, col) names << QStringLiteral(col);
+    ZELVO_EMBY_SERVER_FIELDS(ZELVO_COLUMN_NAME)
+#undef ZELVO_COLUMN_NAME
+    return names;
+}
+
 bool isProtectedColumn(const QString &columnName)
 {
     return columnName == QLatin1String("password") || columnName == QLatin1String("authenticate_json");
@@ -59,9 +70,11 @@ QString protectSecret(const QString &plain)
     return DataProtection::protect(plain);
 }
 
-QString readSecret(const QString &stored)
+QString readSecret(const QString &stored, bool *unreadable)
 {
     const UnprotectResult result = DataProtection::unprotect(stored);
+    if (unreadable)
+        *unreadable = !result.isReadable();
     if (!result.isReadable())
         return QString();
     return result.value;
@@ -111,9 +124,11 @@ EmbyServer fromRow(const QHash<QString, QVariant> &row)
     f.displayName = optionalText(row, QStringLiteral("display_name"));
     f.serverName = column(row, QStringLiteral("server_name")).toString();
     f.serverUrl = column(row, QStringLiteral("server_url")).toString();
-    f.authenticateJson = readSecret(column(row, QStringLiteral("authenticate_json")).toString());
+    bool tokenUnreadable = false;
+    bool passwordUnreadable = false;
+    f.authenticateJson = readSecret(column(row, QStringLiteral("authenticate_json")).toString(), &tokenUnreadable);
     f.username = column(row, QStringLiteral("username")).toString();
-    f.password = readSecret(column(row, QStringLiteral("password")).toString());
+    f.password = readSecret(column(row, QStringLiteral("password")).toString(), &passwordUnreadable);
     f.orderIndex = column(row, QStringLiteral("order_index")).toLongLong();
     f.hideUsername = truth(row, QStringLiteral("hide_username"));
     f.iconUrl = optionalText(row, QStringLiteral("icon_url"));
@@ -139,7 +154,22 @@ EmbyServer fromRow(const QHash<QString, QVariant> &row)
         ViewCoverTypeConverter::fromSql(column(row, QStringLiteral("view_cover_type_list")).toString());
     f.strmDirectLinkPlay = truth(row, QStringLiteral("strm_direct_link_play"));
     f.enableFailover = truth(row, QStringLiteral("enable_failover"));
-    return EmbyServer(std::move(f));
+    return EmbyServer(std::move(f)).withUnreadableSecrets(passwordUnreadable, tokenUnreadable);
+}
+
+QString underTheKey(const QString &stored)
+{
+    const UnprotectResult opened = DataProtection::unprotect(stored);
+    switch (opened.status) {
+    case UnprotectResult::Status::Legacy:
+        return DataProtection::protect(opened.value);
+    case UnprotectResult::Status::Unreadable:
+        return QString::fromLatin1(DataProtection::askAgainMark);
+    case UnprotectResult::Status::Plain:
+    case UnprotectResult::Status::AskAgain:
+        break;
+    }
+    return stored;
 }
 
 }   // namespace server_rows

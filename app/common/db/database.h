@@ -40,14 +40,22 @@ struct ViewCoverTypeConverter
 
 namespace server_rows {
 
+// Every column of the table, in declared order.
+QStringList columnNames();
+
 // The columns whose values are secrets (the password and the login with its access token).
 bool isProtectedColumn(const QString &column);
 
 // The secret as it is stored: protected with the user's data protection.
 QString protectSecret(const QString &plain);
 // The secret read back: a value stored in plain form by an earlier version reads as it is; a
-// protected value that no longer opens reads as the empty text (it is never sent as a secret).
-QString readSecret(const QString &stored);
+// protected value that no longer opens, or the mark "asked again", reads as the empty text (it is
+// never sent as a secret) and sets `unreadable`.
+QString readSecret(const QString &stored, bool *unreadable = nullptr);
+// The stored form of a secret column under the key protect() uses now (see data_protection.h): a
+// value the key opens and the mark "asked again" as they are, a plain value of an earlier version
+// protected, any other protected value replaced by the mark.
+QString underTheKey(const QString &stored);
 // False for a protected value that does not open (its key is lost or it is damaged).
 bool secretIsReadable(const QString &stored);
 
@@ -58,8 +66,8 @@ QList<EmbyServer::Column> toRow(const EmbyServer &server);
 // column allows no null, not null. Throws SqlError naming each faulty field.
 void validateInsert(const QList<EmbyServer::Column> &row);
 
-// A record from a row read by column name. Throws SqlError when a column that must hold a value
-// is null or missing.
+// A record from a row read by column name. Throws DatabaseContentError when a column that must
+// hold a value is null or missing.
 EmbyServer fromRow(const QHash<QString, QVariant> &row);
 
 // The field name of a column ("server_name" -> "serverName").

@@ -227,6 +227,9 @@ QCoro::Task<bool> AppConfigCubit::replace(AppConfig config)
 
 QCoro::Task<bool> AppConfigCubit::store(AppConfig config)
 {
+    // A number from the player program or a restored backup is held and stored in its range, as
+    // the stored settings are read.
+    config = config.inRanges();
     emitState(config, /*force=*/true);
     _startedFromUnreadable = false;
     co_return co_await putAppConfig(std::move(config));

@@ -5,6 +5,7 @@
 
 #include "models/local/app_config.h"
 #include "models/local/window_info.h"
+#include "windowsize.h"
 
 #include <QCoro/QCoroTask>
 
@@ -17,10 +18,9 @@ namespace main_window_restore {
 
 inline constexpr double kDefaultWidth = 1280;
 inline constexpr double kDefaultHeight = 800;
-// The main window's smallest size: the shell's title bar (back button, title, search box, caption
-// buttons) and the navigation pane beside a page still fit.
-inline constexpr double kMinimumWidth = 640;
-inline constexpr double kMinimumHeight = 480;
+// The main window's smallest size, the same as the player program's window (libs/windowsize).
+inline constexpr double kMinimumWidth = zelvo::window_size::minimumWidth;
+inline constexpr double kMinimumHeight = zelvo::window_size::minimumHeight;
 
 // The last stored main-window geometry, or none (absent or unreadable counts as none).
 using LastWindowInfoReader = std::function<QCoro::Task<std::optional<WindowInfo>>()>;

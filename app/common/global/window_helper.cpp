@@ -8,6 +8,7 @@
 #include "s.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QEvent>
 #include <QLoggingCategory>
@@ -73,6 +74,8 @@ void WindowHelper::init(QWindow *window, std::unique_ptr<TrayBackend> tray)
     if (_window)
         _window->removeEventFilter(this);
     _window = window;
+    _exit = Exit::None;
+    _exitLimit.reset();
     if (_window)
         _window->installEventFilter(this);
     _tray = tray ? std::move(tray) : makeSystemTrayBackend();
@@ -134,6 +137,12 @@ bool WindowHelper::eventFilter(QObject *watched, QEvent *event)
             // Prevention off, and this very close goes on and ends the program.
             _preventClose = false;
         }
+        // What is still due goes first; the window closes again once it is done.
+        if (_exitCleanup && _exit != Exit::Done) {
+            event->ignore();
+            _startExitCleanup();
+            return true;
+        }
         break;
     case QEvent::Move:
     case QEvent::Resize:
@@ -147,6 +156,58 @@ bool WindowHelper::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return false;
+}
+
+void WindowHelper::_startExitCleanup()
+{
+    if (_exit != Exit::None)
+        return;
+    _exit = Exit::CleaningUp;
+    // The user sees the program go at once.
+    _window->hide();
+    _exitLimit = _timers->createTimer(true, [this] {
+        qCWarning(lcWindowHelper) << "The clean-up at exit did not end within" << exitCleanupLimit.count()
+                                  << "ms: the program ends without it";
+        _finishExit();
+    });
+    _exitLimit->start(exitCleanupLimit);
+    auto running = _runExitCleanup();
+    Q_UNUSED(running);
+}
+
+QCoro::Task<> WindowHelper::_runExitCleanup()
+{
+    const ObjectGuard self(this);
+    try {
+        auto cleaning = _exitCleanup();
+        co_await std::move(cleaning);
+    } catch (const std::exception &e) {
+        qCWarning(lcWindowHelper) << "The clean-up at exit failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcWindowHelper) << "The clean-up at exit failed";
+    }
+    if (self)
+        self->_finishExit();
+}
+
+void WindowHelper::_finishExit()
+{
+    if (_exit != Exit::CleaningUp)
+        return;
+    _exit = Exit::Done;
+    _exitLimit->stop();
+    // Queued: the clean-up may have ended inside the very close request that started it, and Qt
+    // drops a close asked for while the window handles another.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (_window)
+                _window->close();
+            // The window was hidden: closing it no longer counts as closing the last window.
+            if (QGuiApplication::quitOnLastWindowClosed())
+                QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
 }
 
 void WindowHelper::onWindowClose()

@@ -7,6 +7,9 @@
 // - What closing the window means: while close prevention is on (from `initTray` until the program
 //   really closes), a close request ends the program when the setting `closeToTray` is off and only
 //   hides the window to the tray when it is on. "Exit" in the tray menu always ends it.
+// - What is due before the program ends (the stop report of in-app playback): a close that ends
+//   the program hides the window at once, runs the exit clean-up and closes only when it is done,
+//   or after 10 s at most, as the player program does at its exit; then the program ends.
 // - Full screen of the main window, observable as `isFullscreen`.
 // - The geometry of the main window (`lastWindowInfo`, stored at every move and resize, never while
 //   in full screen) and of the player program's window (`playerWindowInfo`) in the preferences.
@@ -17,6 +20,7 @@
 // tray then still hides the window, as the user asked for.
 
 #include "models/local/window_info.h"
+#include "timersource.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -25,6 +29,7 @@
 #include <QString>
 #include <QWindow>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,6 +78,8 @@ public:
     static constexpr const char *trayIconFile = "app_icon.ico";
     static constexpr const char *showWindowKey = "show_window";
     static constexpr const char *exitAppKey = "exit_app";
+    // The longest the exit clean-up may hold the end of the program.
+    static constexpr std::chrono::milliseconds exitCleanupLimit{10000};
 
     static WindowHelper *instance();
 
@@ -94,6 +101,13 @@ public:
     void setCloseToTrayReader(std::function<bool()> reader) { _closeToTray = std::move(reader); }
     // Where the tray icon file lies; by default the folder of the library beside the host.
     void setAssetsDirectory(const QString &dir) { _assetsDir = dir; }
+    // What must be done before the program ends; none by default (the close then ends it at once).
+    void setExitCleanup(std::function<QCoro::Task<>()> cleanup) { _exitCleanup = std::move(cleanup); }
+    // Where the limit of the exit clean-up runs: the system's precise timers unless a test sets its
+    // clock.
+    void setTimerSource(TimerSource &timers) { _timers = &timers; }
+    // The exit clean-up runs (the window is hidden meanwhile).
+    bool isExiting() const { return _exit == Exit::CleaningUp; }
 
     static QCoro::Task<std::optional<WindowInfo>> getLastWindowInfo();
     static QCoro::Task<std::optional<WindowInfo>> getPlayerWindowInfo();
@@ -144,6 +158,9 @@ protected:
 
 private:
     explicit WindowHelper(QObject *parent = nullptr);
+    void _startExitCleanup();
+    QCoro::Task<> _runExitCleanup();
+    void _finishExit();
     void _setFullscreen(bool value);
     QCoro::Task<> _updateLastWindowInfo();
     QString _iconPath() const;
@@ -155,4 +172,11 @@ private:
     bool _isFullscreen = false;
     bool _preventClose = false;
     bool _closing = false;
+    std::function<QCoro::Task<>()> _exitCleanup;
+    TimerSource *_timers = &TimerSource::system();
+    std::unique_ptr<TimerSource::Timer> _exitLimit;
+    enum class Exit { None,
+                      CleaningUp,
+                      Done };
+    Exit _exit = Exit::None;
 };

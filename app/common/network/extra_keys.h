@@ -13,6 +13,9 @@ inline const QString failoverIndex = QStringLiteral("_failoverIndex");          
 inline const QString redirectCount = QStringLiteral("redirectCount");                                    // int
 inline const QString retryAttempt = QStringLiteral("ro_attempt");                                        // int
 inline const QString contentLength = QStringLiteral("_contentLength");                                   // qint64, on responses
+// The bytes of a response's body as read (unpacked; more than its announced length when the
+// server packed it): where its records are read.
+inline const QString bodyLength = QStringLiteral("_bodyLength");   // qint64, on responses
 // Set on the new request of a redirect that left the original origin (scheme, host or port):
 // steps that add credentials (the Trakt step) must not add them to it.
 inline const QString crossOriginRedirect = QStringLiteral("_crossOriginRedirect");   // bool

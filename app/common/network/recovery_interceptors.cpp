@@ -26,7 +26,8 @@ QCoro::Task<ErrorStep> RefreshTokenInterceptor::onError(HttpError error)
     const bool enabled = options.extra.get<bool>(extra_keys::enableRefreshTokenInterceptor).value_or(false);
     const auto &response = error.response();
     const std::optional<EmbyServer> server = options.extra.get<EmbyServer>(extra_keys::embyServer);
-    if (!enabled || !response || response->statusCode != 401 || !server)
+    // Without a readable stored password there is nothing to log in with: nothing is sent.
+    if (!enabled || !response || response->statusCode != 401 || !server || server->passwordUnreadable())
         co_return ErrorStep::next(std::move(error));
     const std::optional<qint64> id = server_access::id(*server);
     if (!id || _serverIds.contains(*id))

@@ -3,6 +3,21 @@
 #include "common/network/extra_keys.h"
 #include "common/network/http_util.h"
 
+namespace {
+
+QByteArray bodyBytes(const RequestBody &body)
+{
+    if (const Json *j = std::get_if<Json>(&body))
+        return json::dump(*j);
+    if (const QByteArray *bytes = std::get_if<QByteArray>(&body))
+        return *bytes;
+    if (const QString *text = std::get_if<QString>(&body))
+        return text->toUtf8();
+    return {};
+}
+
+}   // namespace
+
 QCoro::Task<ErrorStep> RedirectInterceptor::onError(HttpError error)
 {
     const auto &response = error.response();
@@ -25,6 +40,13 @@ QCoro::Task<ErrorStep> RedirectInterceptor::onError(HttpError error)
     next.extra.set<int>(extra_keys::redirectCount, count + 1);
     QueryParameters query = failed.queryParameters;
     if (httprules::isCrossOrigin(from, to)) {
+        // A login, a change of password or a token exchange is never sent to another origin: the
+        // caller learns where the server says it moved. No answer goes with the error, so that
+        // what the user reads is that, not the redirect's own body or status.
+        if (httprules::bodyCarriesCredentials(bodyBytes(failed.data))) {
+            const QString text = httprules::credentialsNotRedirectedText(to);
+            co_return ErrorStep::next(HttpError(HttpErrorType::badResponse, failed, std::nullopt, text, text));
+        }
         // Credentials never follow a redirect to another origin: the token items stay behind, and
         // the new request carries no server, so its Authorization names no token either.
         QueryParameters kept;

@@ -13,6 +13,7 @@
 #include "common/network/server_dialect.h"
 #include "common/network/server_directory.h"
 #include "common/network/transformer.h"
+#include "utils/json_bounds.h"
 
 const QString Repository::imageTypes = QStringLiteral("Primary,Backdrop,Thumb,Logo");
 const QString Repository::listFields = QStringLiteral(
@@ -121,13 +122,14 @@ const Json &jsonBody(const HttpResponse &response)
     throw JsonError(QStringLiteral("%1: The answer is not JSON").arg(response.statusCode.value_or(0)).toStdString());
 }
 
-// A JSON body that arrived as text (some servers send JSON as text/plain).
+// A JSON body that arrived as text (some servers send JSON as text/plain), read within the bounds
+// of every answer.
 Json decodedBody(const HttpResponse &response)
 {
     if (const Json *json = response.json())
         return *json;
     const QString text = response.text();
-    return json::parse(text.toUtf8());
+    return json::parseAnswer(text.toUtf8());
 }
 
 ItemList readItemList(const HttpResponse &response, const std::optional<QString> &parentId = std::nullopt)
@@ -142,29 +144,44 @@ ItemList readItemList(const HttpResponse &response, const std::optional<QString>
     return list;
 }
 
-// The same, built off the UI thread when the answer is large (a long list of items takes a while
-// to read into records).
-QCoro::Task<ItemList> readItemListAsync(HttpResponse response, std::optional<QString> parentId = std::nullopt)
+// The records of an answer, built off the UI thread when the answer is large: a long list of
+// items, or one record holding all that an answer's bounds allow, takes a while to read.
+template <class T, class Read>
+QCoro::Task<T> readRecords(HttpResponse response, Read read)
 {
-    const qint64 length = response.extra.get<qint64>(extra_keys::contentLength).value_or(0);
+    const qint64 length = std::max(response.extra.get<qint64>(extra_keys::contentLength).value_or(0),
+                                   response.extra.get<qint64>(extra_keys::bodyLength).value_or(0));
     if (length < kBackgroundDecodeThreshold)
-        co_return readItemList(response, parentId);
-    struct Read
+        co_return read(response);
+    struct Outcome
     {
-        std::optional<ItemList> list;
+        std::optional<T> value;
         std::exception_ptr error;
     };
-    QFuture<Read> reading = QtConcurrent::run([r = std::move(response), parentId] {
+    QFuture<Outcome> reading = QtConcurrent::run([r = std::move(response), read] {
         try {
-            return Read{readItemList(r, parentId), nullptr};
+            return Outcome{read(r), nullptr};
         } catch (...) {
-            return Read{std::nullopt, std::current_exception()};
+            return Outcome{std::nullopt, std::current_exception()};
         }
     });
-    Read read = co_await reading;
-    if (read.error)
-        std::rethrow_exception(read.error);
-    co_return std::move(*read.list);
+    Outcome outcome = co_await reading;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return std::move(*outcome.value);
+}
+
+QCoro::Task<ItemList> readItemListAsync(HttpResponse response, std::optional<QString> parentId = std::nullopt)
+{
+    return readRecords<ItemList>(std::move(response),
+                                 [parentId](const HttpResponse &r) { return readItemList(r, parentId); });
+}
+
+// One record of the body (Item::fromJson, PlaybackInfo::fromJson, ...), by the same rule.
+template <class T>
+QCoro::Task<T> readRecordAsync(HttpResponse response)
+{
+    return readRecords<T>(std::move(response), [](const HttpResponse &r) { return T::fromJson(jsonBody(r)); });
 }
 
 bool isNotFound(const HttpError &error)
@@ -259,8 +276,9 @@ QCoro::Task<Item> Repository::getItemInfo(EmbyServer server, CacheMode mode, QSt
     query.imageKeys().add(QStringLiteral("Fields"), "ProviderIds,ExternalUrls");
     auto request = send(
         server, QStringLiteral("/emby/Users/%1/Items/%2").arg(server.getUserId(), itemId), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(request);
-    co_return Item::fromJson(jsonBody(response));
+    HttpResponse response = co_await std::move(request);
+    auto reading = readRecordAsync<Item>(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<ItemList> Repository::getSimilar(EmbyServer server, CacheMode mode, QString itemId)
@@ -424,11 +442,14 @@ QCoro::Task<QList<Item>> Repository::getLatest(EmbyServer server, CacheMode mode
         .add(QStringLiteral("Fields"), listFields);
     auto request = send(
         server, QStringLiteral("/emby/Users/%1/Items/Latest").arg(server.getUserId()), query, Call{.mode = mode});
-    const HttpResponse response = co_await std::move(request);
-    const Json *body = response.json();
-    if (!body || !body->is_array())
-        co_return QList<Item>();
-    co_return json::readArray<Item>(*body, [](const Json &j) { return Item::fromJson(j); });
+    HttpResponse response = co_await std::move(request);
+    auto reading = readRecords<QList<Item>>(std::move(response), [](const HttpResponse &r) {
+        const Json *body = r.json();
+        if (!body || !body->is_array())
+            return QList<Item>();
+        return json::readArray<Item>(*body, [](const Json &j) { return Item::fromJson(j); });
+    });
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<ItemList> Repository::getChannel(EmbyServer server, CacheMode mode)
@@ -470,8 +491,9 @@ QCoro::Task<ItemList> Repository::getRecommend(EmbyServer server, CacheMode mode
 QCoro::Task<LibraryCounts> Repository::getLibraryCounts(EmbyServer server, CacheMode mode)
 {
     auto request = send(server, QStringLiteral("/emby/Items/Counts"), Query(), Call{.mode = mode});
-    const HttpResponse response = co_await std::move(request);
-    co_return LibraryCounts::fromJson(jsonBody(response));
+    HttpResponse response = co_await std::move(request);
+    auto reading = readRecordAsync<LibraryCounts>(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<ItemList> Repository::getFavoritePeople(EmbyServer server, CacheMode mode, int limit,
@@ -566,8 +588,9 @@ QCoro::Task<UserData> Repository::updatePlayedStatus(EmbyServer server, QString 
     auto request = send(
         server, QStringLiteral("/emby/Users/%1/PlayedItems/%2").arg(server.getUserId(), itemId), Query(),
         Call{.method = played ? QStringLiteral("POST") : QStringLiteral("DELETE"), .body = QString()});
-    const HttpResponse response = co_await std::move(request);
-    co_return UserData::fromJson(jsonBody(response));
+    HttpResponse response = co_await std::move(request);
+    auto reading = readRecordAsync<UserData>(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<UserData> Repository::updateFavoriteStatus(EmbyServer server, QString itemId, bool favorite)
@@ -575,8 +598,9 @@ QCoro::Task<UserData> Repository::updateFavoriteStatus(EmbyServer server, QStrin
     auto request = send(
         server, QStringLiteral("/emby/Users/%1/FavoriteItems/%2").arg(server.getUserId(), itemId), Query(),
         Call{.method = favorite ? QStringLiteral("POST") : QStringLiteral("DELETE"), .body = QString()});
-    const HttpResponse response = co_await std::move(request);
-    co_return UserData::fromJson(jsonBody(response));
+    HttpResponse response = co_await std::move(request);
+    auto reading = readRecordAsync<UserData>(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<void> Repository::deleteResumeItem(EmbyServer server, QString itemId)
@@ -604,7 +628,8 @@ QCoro::Task<EmbyServerPublicInfo> Repository::getServerPublicInfo(QString addres
         auto request2 = HttpUtil::instance().get(address + QStringLiteral("/System/Info/Public"));
         response = co_await std::move(request2);
     }
-    co_return EmbyServerPublicInfo::fromJson(jsonBody(*response));
+    auto reading = readRecordAsync<EmbyServerPublicInfo>(std::move(*response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<Authenticate> Repository::authenticate(QString password, QString address, QString username)
@@ -625,7 +650,8 @@ QCoro::Task<Authenticate> Repository::authenticate(QString password, QString add
         auto request2 = HttpUtil::instance().post(address + QStringLiteral("/Users/AuthenticateByName"), body);
         response = co_await std::move(request2);
     }
-    co_return Authenticate::fromJson(jsonBody(*response));
+    auto reading = readRecordAsync<Authenticate>(std::move(*response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<User> Repository::getUserInfo(EmbyServer server, bool failover)
@@ -635,8 +661,9 @@ QCoro::Task<User> Repository::getUserInfo(EmbyServer server, bool failover)
     if (failover)
         call.failoverIndex = -1;
     auto request = send(server, QStringLiteral("/emby/Users/%1").arg(server.getUserId()), Query(), call);
-    const HttpResponse response = co_await std::move(request);
-    co_return User::fromJson(jsonBody(response));
+    HttpResponse response = co_await std::move(request);
+    auto reading = readRecordAsync<User>(std::move(response));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<void> Repository::updatePassword(EmbyServer server, QString currentPassword, QString newPassword)
@@ -743,16 +770,18 @@ QCoro::Task<PlaybackInfo> Repository::getPlaybackInfo(EmbyServer server, QString
     Query query;
     query.add(QStringLiteral("UserId"), server.getUserId()).add(QStringLiteral("IsPlayback"), isPlayback);
     auto request = send(server, path, query, Call{.method = QStringLiteral("POST"), .body = deviceProfile()});
-    const HttpResponse response = co_await std::move(request);
-    PlaybackInfo info = PlaybackInfo::fromJson(jsonBody(response));
+    HttpResponse response = co_await std::move(request);
+    auto reading = readRecordAsync<PlaybackInfo>(std::move(response));
+    PlaybackInfo info = co_await std::move(reading);
     if (info.mediaSources.isEmpty() && isPlayback) {
         // Some servers give no sources to a playback request for an item they would list; asking
         // as a plain information request gets them.
         Query again;
         again.add(QStringLiteral("UserId"), server.getUserId()).add(QStringLiteral("IsPlayback"), false);
         auto request2 = send(server, path, again, Call{.method = QStringLiteral("POST"), .body = deviceProfile()});
-        const HttpResponse second = co_await std::move(request2);
-        info = PlaybackInfo::fromJson(jsonBody(second));
+        HttpResponse second = co_await std::move(request2);
+        auto reading2 = readRecordAsync<PlaybackInfo>(std::move(second));
+        info = co_await std::move(reading2);
     }
     co_return info;
 }
@@ -819,6 +848,10 @@ QCoro::Task<bool> Repository::checkDanmuAvailable(QString baseAddress)
 
 QCoro::Task<void> Repository::reLogin(EmbyServer server)
 {
+    // The stored password cannot be read: a login with the empty text would only count as a failed
+    // one against the account. The user signs in again instead.
+    if (server.passwordUnreadable())
+        throw std::runtime_error("The stored password of this server cannot be read; sign in again");
     auto request = getServerPublicInfo(server.serverUrl());
     const EmbyServerPublicInfo info = co_await std::move(request);
     auto request2 = authenticate(server.password(), server.serverUrl(), server.username());

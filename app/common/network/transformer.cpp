@@ -1,10 +1,17 @@
 #include "common/network/transformer.h"
 
+#include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
 #include <atomic>
+
+#include "common/network/extra_keys.h"
+#include "utils/json_bounds.h"
+#include "utils/redact.h"
+
+Q_LOGGING_CATEGORY(lcAnswers, "zelvo.network.answers", QtInfoMsg)
 
 namespace {
 std::atomic<int> g_inPlace{0};
@@ -14,15 +21,31 @@ struct DecodeResult
 {
     std::optional<Json> value;
     std::string error;
+    json::AnswerCuts cuts;
 };
 
+// Every answer is read within the bounds of the JSON layer: a hostile server's megabytes of name
+// or tens of thousands of libraries cost no more than a real answer does, on every screen at once.
 DecodeResult decodeUtf8Json(const QByteArray &bytes)
 {
+    DecodeResult result;
     try {
-        return {json::parse(bytes), {}};
+        result.value = json::parseAnswer(bytes, {}, &result.cuts);
     } catch (const std::exception &e) {
-        return {std::nullopt, e.what()};
+        result.error = e.what();
     }
+    return result;
+}
+
+void logCuts(const RequestOptions &options, const json::AnswerCuts &cuts)
+{
+    if (!cuts.any())
+        return;
+    const QUrl address = options.uri();
+    qCInfo(lcAnswers, "The answer of %s was cut to its bounds: %lld texts, %lld lists, %lld objects",
+           qPrintable(redact::secrets(address.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString())),
+           static_cast<long long>(cuts.texts), static_cast<long long>(cuts.lists),
+           static_cast<long long>(cuts.objects));
 }
 }   // namespace
 
@@ -91,7 +114,9 @@ QCoro::Task<HttpResponse> ResponseTransformer::transformResponse(RequestOptions 
     }
 
     // The length decides where decoding happens: the announced length when there is one,
-    // otherwise the bytes read.
+    // otherwise the bytes read. A body larger than announced (a packed answer: the length is what
+    // came over the wire; or a server that understates it) is decoded where its size says: what
+    // came unpacked is what decoding costs.
     qint64 length = raw.body.size();
     const QString announced = raw.headers.value(QStringLiteral("content-length")).trimmed();
     if (!announced.isEmpty()) {
@@ -100,15 +125,19 @@ QCoro::Task<HttpResponse> ResponseTransformer::transformResponse(RequestOptions 
         if (ok)
             length = n;
     }
-    if (_recordContentLength)
-        response.extra.set<qint64>(QStringLiteral("_contentLength"), length);
+    if (_recordContentLength) {
+        response.extra.set<qint64>(extra_keys::contentLength, length);
+        response.extra.set<qint64>(extra_keys::bodyLength, raw.body.size());
+    }
 
     if (raw.body.isEmpty())
         co_return response;   // no bytes: absent data
     std::optional<std::string> failure;
-    if (_threshold < 0 || length < _threshold) {
+    json::AnswerCuts cuts;
+    if (_threshold < 0 || std::max(length, qint64(raw.body.size())) < _threshold) {
         ++g_inPlace;
         DecodeResult r = decodeUtf8Json(raw.body);
+        cuts = r.cuts;
         if (r.value)
             response.data = std::move(*r.value);
         else
@@ -119,6 +148,7 @@ QCoro::Task<HttpResponse> ResponseTransformer::transformResponse(RequestOptions 
         QByteArray bytes = raw.body;
         QFuture<DecodeResult> decoding = QtConcurrent::run([bytes] { return decodeUtf8Json(bytes); });
         DecodeResult r = co_await decoding;
+        cuts = r.cuts;
         if (r.value)
             response.data = std::move(*r.value);
         else
@@ -126,9 +156,14 @@ QCoro::Task<HttpResponse> ResponseTransformer::transformResponse(RequestOptions 
     }
     if (failure) {
         // The user reads the status and a short text; the parser's words stay in the log's text.
-        throw HttpError(HttpErrorType::unknown, response.requestOptions, std::nullopt,
-                        QStringLiteral("%1: The answer is not valid JSON").arg(raw.statusCode),
+        const bool tooMany = failure->rfind(json::kTooManyValuesPrefix, 0) == 0;
+        const QString shown = tooMany ? QStringLiteral("%1: The answer holds more than %2 values and was not read")
+                                            .arg(raw.statusCode)
+                                            .arg(json::AnswerBounds{}.values)
+                                      : QStringLiteral("%1: The answer is not valid JSON").arg(raw.statusCode);
+        throw HttpError(HttpErrorType::unknown, response.requestOptions, std::nullopt, shown,
                         QStringLiteral("FormatException: ") + QString::fromStdString(*failure));
     }
+    logCuts(response.requestOptions, cuts);
     co_return response;
 }

@@ -37,5 +37,6 @@ private:
     qint64 _threshold;
 };
 
-// Decodes UTF-8 JSON on a worker thread. Returns the value or throws JsonError.
+// Decodes the UTF-8 JSON of an answer on a worker thread, within the bounds of every answer
+// (json::parseAnswer). Returns the value or throws JsonError.
 QCoro::Task<Json> decodeJsonInBackground(QByteArray bytes);

@@ -147,6 +147,7 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
     QNetworkRequest request(options.uri());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, _settings.http2);
+    httprules::AnswerGuard::prepare(request, _settings.answerLimits);
     for (const auto &[name, values] : options.headers.entries()) {
         for (const QString &v : values)
             request.setRawHeader(name.toUtf8(), v.toUtf8());   // Qt joins repeated names

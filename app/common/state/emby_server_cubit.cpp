@@ -12,6 +12,7 @@
 #include "common/network/http_util.h"
 #include "common/network/recovery_interceptors.h"
 #include "common/network/repository.h"
+#include "common/state/bounded_runs.h"
 #include "common/state/app_server_directory.h"
 
 // Tasks are named before they are awaited: g++ 12 destroys temporaries that live inside a co_await
@@ -19,6 +20,14 @@
 
 namespace {
 EmbyServerCubit *g_serverCubit = nullptr;
+
+// Login checks of one pass in flight at the same time: every server of a usual list at once.
+constexpr qsizetype kParallelLoginChecks = 16;
+
+QCoro::Task<void> nothingToDo()
+{
+    co_return;
+}
 
 std::optional<EmbyServer> findById(const std::optional<QList<EmbyServer>> &servers, qint64 id)
 {
@@ -135,26 +144,39 @@ QCoro::Task<void> EmbyServerCubit::initUserInfo(QList<EmbyServer> servers)
     // Two passes started within one millisecond must still tell apart.
     for (const qint64 previous : std::as_const(_startStamps))
         stamp = std::max(stamp, previous + 1);
+    QList<EmbyServer> withIds;
     for (const EmbyServer &server : servers) {
-        if (server.id())
+        if (server.id()) {
             _startStamps.insert(*server.id(), stamp);
+            withIds.append(server);
+        }
     }
     const ObjectGuard self(this);
-    std::vector<QCoro::Task<void>> checks;
-    for (const EmbyServer &server : servers) {
-        if (server.id())
-            checks.push_back(_checkOne(server, stamp));
-    }
-    for (QCoro::Task<void> &check : checks)
-        co_await check;
+    // A few servers at a time: a list of many servers (a restored backup) must not put a request
+    // for each in flight at once. A server that a later pass has taken over is not asked again.
+    auto checks = runAtMost(
+        kParallelLoginChecks, std::move(withIds),
+        [this, stamp](const EmbyServer &server) -> QCoro::Task<void> {
+            if (_startStamps.value(*server.id()) != stamp)
+                return nothingToDo();
+            return _checkOne(server, stamp);
+        },
+        [self] { return bool(self); });
+    co_await std::move(checks);
 }
 
 QCoro::Task<void> EmbyServerCubit::_checkOne(EmbyServer server, qint64 stamp)
 {
     const ObjectGuard self(this);
     const qint64 id = *server.id();
-    auto pending = _getUserInfo(server, server.enableFailover());
-    const std::optional<User> user = co_await std::move(pending);
+    std::optional<User> user;
+    // Neither the token nor the password can be read: a request would carry no token and end in a
+    // login with the empty text, one failed login per start against the account. Nothing is sent;
+    // the server shows as inactive and the user is asked to sign in again.
+    if (!(server.tokenUnreadable() && server.passwordUnreadable())) {
+        auto pending = _getUserInfo(server, server.enableFailover());
+        user = co_await std::move(pending);
+    }
     if (!self || self->_startStamps.value(id) != stamp)
         co_return;
     const std::optional<EmbyServer> current = findById(state().servers, id);

@@ -42,6 +42,8 @@ public:
     // migration.
     QCoro::Task<void> init();
     QCoro::Task<void> getServerList(bool initAvatar = false);
+    // Asks every server of the list for its user and stores what changed; a few servers at a time,
+    // none once the holder is gone, and none that a later pass has taken over.
     QCoro::Task<void> initUserInfo(QList<EmbyServer> servers);
 
     QCoro::Task<void> swap(int from, int to);

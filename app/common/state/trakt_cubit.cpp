@@ -145,6 +145,28 @@ QCoro::Task<std::optional<TraktConfig>> TraktCubit::_getTraktConfig()
     co_return config;
 }
 
+QCoro::Task<> TraktCubit::bringLoginUnderTheKey()
+{
+    QCoro::Task<std::optional<QString>> reading = StorageUtil::getString(keyName());
+    const std::optional<QString> stored = co_await reading;
+    if (!stored || stored->isEmpty())
+        co_return;
+    const UnprotectResult opened = DataProtection::unprotect(*stored);
+    QString replacement;
+    if (opened.status == UnprotectResult::Status::Legacy)
+        replacement = DataProtection::protect(opened.value);
+    else if (opened.status == UnprotectResult::Status::Unreadable)
+        replacement = QString::fromLatin1(DataProtection::askAgainMark);
+    if (replacement.isEmpty())
+        co_return;
+    QCoro::Task<bool> writing = StorageUtil::putString(keyName(), replacement);
+    co_await writing;
+    if (opened.status == UnprotectResult::Status::Unreadable && _instance && !_instance->isAuthorized()) {
+        qCWarning(lcTrakt) << "the stored Trakt login is asked again";
+        _instance->showAuthExpired();
+    }
+}
+
 bool TraktCubit::isEnable() const
 {
     if (_enabledCheck)

@@ -104,6 +104,11 @@ public:
 
     static QCoro::Task<std::optional<TraktConfig>> _getTraktConfig();
 
+    // Brings the stored login under the key protect() uses now (see data_protection.h): a login
+    // stored before protection existed is protected; one no key here opens is replaced by the mark
+    // "asked again", and the holder, when there is one, shows the expired-authorisation dialog.
+    static QCoro::Task<> bringLoginUnderTheKey();
+
     // The deep-link entry: a link from the command line or from a later launch.
     void _onDeepLink(const QUrl &link);
     // Shows the expired-authorisation dialog (a renewal was refused).

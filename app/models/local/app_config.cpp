@@ -113,6 +113,17 @@ AppConfig AppConfig::fromJson(const Json &json)
 #define READ_FIELD(type, name, def, kind) read(r, #name, c.name);
     ZELVO_APP_CONFIG_FIELDS(READ_FIELD)
 #undef READ_FIELD
+    // The danmaku and subtitle settings were brought into range by their own readers.
+    ZELVO_CLAMP_INTO_RANGES(ZELVO_APP_CONFIG_RANGES, c);
+    return c;
+}
+
+AppConfig AppConfig::inRanges() const
+{
+    AppConfig c = *this;
+    ZELVO_CLAMP_INTO_RANGES(ZELVO_APP_CONFIG_RANGES, c);
+    ZELVO_CLAMP_INTO_RANGES(ZELVO_DANMU_CONFIG_RANGES, c.danmuConfig);
+    ZELVO_CLAMP_INTO_RANGES(ZELVO_SUBTITLE_STYLE_RANGES, c.subtitleStyle);
     return c;
 }
 

@@ -15,6 +15,7 @@
 
 #include "models/local/backup_webdav.h"
 #include "models/local/danmu_config.h"
+#include "models/local/setting_range.h"
 #include "models/local/settings_enums.h"
 #include "models/local/subtitle_style.h"
 #include "models/local/wrapped.h"
@@ -131,11 +132,33 @@ const EnumMeta &enumMeta(ThemeMode);
     X(std::optional<QString>, externalMpvPath, std::nullopt, WRAPPED)                         \
     X(bool, closeToTray, false, PLAIN)
 
+// The ranges of its number settings (see setting_range.h): those of the settings screen's sliders,
+// the volume of both players (0 to 100) and the speeds they take (the rate menu's 0.5 to 8, the
+// speed while a key is held from 0.1).
+#define ZELVO_APP_CONFIG_RANGES(X)     \
+    X(speedUpFactor, 0.1, 8.0)         \
+    X(fastRewindDuration, 5, 30)       \
+    X(fastForwardDuration, 5, 30)      \
+    X(bufferSize, 50, 1000)            \
+    X(bufferDuration, 30, 1200)        \
+    X(coverScale, 0.7, 1.5)            \
+    X(lastRate, 0.1, 8.0)              \
+    X(traktWatchedThreshold, 0.3, 1.0) \
+    X(lastVolume, 0, 100)
+
 struct AppConfig
 {
 #define ZELVO_APP_CONFIG_MEMBER(type, name, def, kind) type name = def;
     ZELVO_APP_CONFIG_FIELDS(ZELVO_APP_CONFIG_MEMBER)
 #undef ZELVO_APP_CONFIG_MEMBER
+
+    struct Ranges
+    {
+        ZELVO_APP_CONFIG_RANGES(ZELVO_SETTING_RANGE_MEMBER)
+    };
+    // This record with every ranged field, those of its danmaku and subtitle settings included,
+    // brought into its range. Reading (fromJson, updateWith) gives records in range.
+    AppConfig inRanges() const;
 
     static constexpr int fieldCount = 96;
 

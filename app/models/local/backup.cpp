@@ -81,6 +81,13 @@ std::optional<QString> decryptOptional(const std::optional<QString> &part, const
 
 }   // namespace
 
+BackupTooManyServersError::BackupTooManyServersError(qsizetype count)
+    : BackupError("the backup holds " + std::to_string(count) + " servers, more than the "
+                  + std::to_string(Backup::maxServers) + " a restore takes"),
+      _count(count)
+{
+}
+
 QByteArray BackupKeys::key() const
 {
     return QCryptographicHash::hash(keyWord.toUtf8(), QCryptographicHash::Sha256);
@@ -143,6 +150,8 @@ Backup Backup::fromBackupJson(const QByteArray &text, const AppConfig &currentSe
         const Json array = json::parse(serversText.toUtf8());
         if (!array.is_array())
             throw BackupError("the servers part is not a JSON array");
+        if (qsizetype(array.size()) > maxServers)
+            throw BackupTooManyServersError(qsizetype(array.size()));
         qsizetype index = 0;
         for (const Json &element : array) {
             if (!element.is_object())

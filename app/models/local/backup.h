@@ -41,6 +41,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A backup holding more servers than a restore takes (Backup::maxServers).
+class BackupTooManyServersError : public BackupError
+{
+public:
+    explicit BackupTooManyServersError(qsizetype count);
+    qsizetype count() const { return _count; }
+
+private:
+    qsizetype _count;
+};
+
 // The two words the backup key and IV derive from.
 struct BackupKeys
 {
@@ -54,6 +65,10 @@ struct BackupKeys
 struct Backup
 {
     static constexpr qint64 currentVersion = 2;
+    // The most servers a backup may hold. Nobody keeps a thousand media servers; the server list
+    // and its login check at every start are made for tens, and a crafted backup of tens of
+    // thousands would have all of them stored and asked for their users.
+    static constexpr qsizetype maxServers = 1000;
 
     qint64 version = currentVersion;
     QList<EmbyServer> servers;
@@ -70,7 +85,8 @@ struct Backup
     // Reads a backup text. The settings come back already merged into `currentSettings` (keys the
     // backup lacks keep their current values), ready to be installed whole. Throws BackupError when
     // the text is not a JSON object, when the servers cannot be read or decrypted, when a part has
-    // the wrong JSON type, or when the version is not an integer. A settings part that does not
+    // the wrong JSON type, or when the version is not an integer; BackupTooManyServersError when
+    // it holds more than maxServers servers (before any of them is read). A settings part that does not
     // decrypt or read, or another part that does not decrypt, is none and named in droppedParts;
     // the rest still restores.
     // Nothing is changed by a read.

@@ -21,7 +21,29 @@ BackupWebDAV BackupWebDAV::fromJson(const Json &json)
         b._legacyPassword = true;
         break;
     case UnprotectResult::Status::Unreadable:
+    case UnprotectResult::Status::AskAgain:
         b._unreadablePassword = stored;
+        break;
+    }
+    return b;
+}
+
+BackupWebDAV BackupWebDAV::underTheKey() const
+{
+    if (_unreadablePassword.isEmpty())
+        return *this;
+    BackupWebDAV b = *this;
+    const UnprotectResult opened = DataProtection::unprotect(_unreadablePassword);
+    switch (opened.status) {
+    case UnprotectResult::Status::Plain:
+    case UnprotectResult::Status::Legacy:
+        b.password = opened.value;
+        b._unreadablePassword.clear();
+        break;
+    case UnprotectResult::Status::Unreadable:
+        b._unreadablePassword = QString::fromLatin1(DataProtection::askAgainMark);
+        break;
+    case UnprotectResult::Status::AskAgain:
         break;
     }
     return b;

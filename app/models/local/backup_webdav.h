@@ -30,8 +30,8 @@ public:
 
     // Reading: a protected password is opened; a value without protection (settings stored before
     // protection existed) is the password itself. A protected value that does not open (the key is
-    // lost) gives the empty password and passwordUnreadable(); the stored text is kept and written
-    // back unchanged until a new password is set.
+    // lost), or the mark "asked again", gives the empty password and passwordUnreadable(); the
+    // stored text is kept and written back unchanged until a new password is set.
     static BackupWebDAV fromJson(const Json &json);
     // Throws DataProtectionError when the password cannot be protected.
     Json toJson(SecretForm form = SecretForm::Protected) const;
@@ -41,6 +41,10 @@ public:
     BackupWebDAV copyWith(QString url, QString user, QString password, QString filePath) const;
 
     bool passwordUnreadable() const { return !_unreadablePassword.isEmpty(); }
+    // This record under the key protect() uses now (see data_protection.h): a kept password that
+    // opens now is the password again; one that does not is replaced by the mark "asked again".
+    // The record itself when nothing changes.
+    BackupWebDAV underTheKey() const;
     // True when the stored password was plain and the next write protects it.
     bool passwordNeedsProtection() const { return _legacyPassword; }
 

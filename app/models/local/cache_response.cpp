@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "models/record_support.h"
+#include "utils/json_bounds.h"
 #include "utils/number_text.h"
 
 namespace {
@@ -172,7 +173,8 @@ ResponseData CacheResponse::deserializeData(CacheBodyKind kind, const std::optio
         return std::monostate{};
     switch (kind) {
     case CacheBodyKind::json:
-        return json::parse(*data);
+        // A stored answer is an answer: entries made before its bounds existed are read within them.
+        return json::parseAnswer(*data);
     case CacheBodyKind::plain:
         return QString::fromUtf8(*data);
     case CacheBodyKind::bytes:

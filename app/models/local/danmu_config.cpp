@@ -29,6 +29,7 @@ DanmuConfig DanmuConfig::fromJson(const Json &json)
 #define READ_FIELD(type, name, def) read(r, #name, c.name);
     ZELVO_DANMU_CONFIG_FIELDS(READ_FIELD)
 #undef READ_FIELD
+    ZELVO_CLAMP_INTO_RANGES(ZELVO_DANMU_CONFIG_RANGES, c);
     return c;
 }
 

@@ -3,6 +3,7 @@
 // user changes them there.
 
 #include "models/local/danmu_url.h"
+#include "models/local/setting_range.h"
 #include "models/local/settings_enums.h"
 #include "utils/json.h"
 
@@ -42,6 +43,16 @@
     X(DanmuMatchMode, danmuMatchMode, DanmuMatchMode::hashAndFileName)                        \
     X(bool, visible, true)
 
+// The ranges of its number settings (see setting_range.h); textTransparency is the opacity, shown
+// as 1 to 100 %.
+#define ZELVO_DANMU_CONFIG_RANGES(X) \
+    X(maxScrollLines, 0, 20)         \
+    X(maxTopLines, 0, 20)            \
+    X(maxBottomLines, 0, 20)         \
+    X(scrollSpeed, 0.1, 4.0)         \
+    X(textScale, 0.1, 3.0)           \
+    X(textTransparency, 0.01, 1.0)
+
 struct DanmuConfig
 {
     static QString defaultServiceName() { return QStringLiteral("弹弹Play"); }
@@ -52,6 +63,12 @@ struct DanmuConfig
     ZELVO_DANMU_CONFIG_FIELDS(ZELVO_DANMU_CONFIG_MEMBER)
 #undef ZELVO_DANMU_CONFIG_MEMBER
 
+    struct Ranges
+    {
+        ZELVO_DANMU_CONFIG_RANGES(ZELVO_SETTING_RANGE_MEMBER)
+    };
+
+    // Reading brings the ranged fields into their ranges.
     static DanmuConfig fromJson(const Json &json);
     Json toJson() const;
 

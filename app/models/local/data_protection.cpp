@@ -31,6 +31,42 @@ QString &directoryOverride()
     return dir;
 }
 
+std::function<void()> &keyTakenListener()
+{
+    static std::function<void()> listener;
+    return listener;
+}
+
+// A key was taken for writing and the listener has not heard of it yet.
+bool &keyTakenPending()
+{
+    static bool pending = false;
+    return pending;
+}
+
+// Whether the key held for writing was announced (cleared with the key held in memory).
+bool &keyTakenAnnounced()
+{
+    static bool announced = false;
+    return announced;
+}
+
+#ifndef _WIN32
+// The listener to call now, if the key just taken is new to it. Caller holds the lock. (Windows
+// keeps the user's key itself: no key is ever taken there.)
+std::function<void()> takeAnnouncement()
+{
+    if (keyTakenAnnounced())
+        return {};
+    keyTakenAnnounced() = true;
+    if (!keyTakenListener()) {
+        keyTakenPending() = true;
+        return {};
+    }
+    return keyTakenListener();
+}
+#endif
+
 #ifndef _WIN32
 
 constexpr int keySize = 32;
@@ -261,11 +297,15 @@ QString protect(const QString &plain)
     const QByteArray sealed = QByteArray::fromStdString(blob);
 #else
     QByteArray key;
+    std::function<void()> announce;
     {
         std::lock_guard guard(lock());
         key = keyForWriting();
+        announce = takeAnnouncement();
     }
     const QByteArray sealed = seal(key, bytes);
+    if (announce)
+        announce();
 #endif
     return QLatin1String(marker) + QString::fromLatin1(sealed.toBase64());
 }
@@ -287,6 +327,8 @@ UnprotectResult unprotect(const QString &stored)
         return {Status::Legacy, stored};
     }
 
+    if (stored == QLatin1String(askAgainMark))
+        return {Status::AskAgain, {}};
     bool ok = false;
     const QByteArray sealed = decodeBase64Strict(stored.mid(int(qstrlen(marker))), ok);
     if (!ok)
@@ -316,6 +358,23 @@ void setKeyDirectory(const QString &dir)
 #ifndef _WIN32
     cachedKey().clear();
 #endif
+    keyTakenAnnounced() = false;
+    keyTakenPending() = false;
+}
+
+void setKeyTakenListener(std::function<void()> listener)
+{
+    std::function<void()> announce;
+    {
+        std::lock_guard guard(lock());
+        keyTakenListener() = std::move(listener);
+        if (keyTakenPending() && keyTakenListener()) {
+            keyTakenPending() = false;
+            announce = keyTakenListener();
+        }
+    }
+    if (announce)
+        announce();
 }
 
 QString keyDirectory()

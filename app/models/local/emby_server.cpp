@@ -76,7 +76,18 @@ EmbyServer EmbyServer::copyWith(const Changes &c) const
     APPLY(viewFilterList)
     APPLY(viewSortList)
 #undef APPLY
-    return EmbyServer(std::move(f));
+    EmbyServer next(std::move(f));
+    next._passwordUnreadable = _passwordUnreadable && !c.password;
+    next._tokenUnreadable = _tokenUnreadable && !c.authenticateJson;
+    return next;
+}
+
+EmbyServer EmbyServer::withUnreadableSecrets(bool password, bool token) const
+{
+    EmbyServer next = *this;
+    next._passwordUnreadable = password;
+    next._tokenUnreadable = token;
+    return next;
 }
 
 QString EmbyServer::getServerUrl(const QSet<qint64> &finishFailoverServers) const

@@ -4,7 +4,10 @@
 // emby_servers; travels with every request to that server; written into backups as JSON.
 //
 // The record holds the password and the login result (with its access token) in plain form;
-// protecting them at rest is the database's and the backup's job.
+// protecting them at rest is the database's and the backup's job. A stored secret that cannot be
+// read (its key is lost, or it was marked to be asked again) is held as the empty text with its
+// flag set: the password then is not the user's password, nothing is sent with it, and the user is
+// asked to sign in again.
 
 #include <QList>
 #include <QPair>
@@ -154,6 +157,20 @@ public:
 
     EmbyServer copyWith(const Changes &changes) const;
 
+    // The stored password, or the stored login with its access token, could not be read (see
+    // data_protection.h): the field holds the empty text, which is not the user's. Set only by the
+    // database's reader; a copy with a new password (a new login) clears the first, one with a new
+    // login result the second. Compared by ==, not written anywhere.
+    bool passwordUnreadable() const
+    {
+        return _passwordUnreadable;
+    }
+    bool tokenUnreadable() const
+    {
+        return _tokenUnreadable;
+    }
+    EmbyServer withUnreadableSecrets(bool password, bool token) const;
+
     // The base address requests use now. With failover on, the main address until the failover
     // step has settled this server (its id is in `finishFailoverServers`); then the selected
     // alternative address, or the main one when none is selected or it is gone.
@@ -183,10 +200,11 @@ public:
     // password, authenticateJson, orderIndex) is missing, or lastWatchedDate is not ISO-8601.
     static EmbyServer fromJson(const Json &json);
 
-    // All 27 fields, lists by value.
+    // All 27 fields, lists by value, and the two flags of unreadable secrets.
     bool operator==(const EmbyServer &other) const
     {
-        return _fields == other._fields;
+        return _fields == other._fields && _passwordUnreadable == other._passwordUnreadable
+            && _tokenUnreadable == other._tokenUnreadable;
     }
 
     // Converters of the list columns; a text that does not decode to the right elements gives
@@ -205,6 +223,8 @@ public:
 private:
     Fields _fields;
     Authenticate _authenticate;
+    bool _passwordUnreadable = false;
+    bool _tokenUnreadable = false;
 };
 
 size_t qHash(const EmbyServer &value, size_t seed = 0);

@@ -11,6 +11,7 @@ SubtitleStyle SubtitleStyle::fromJson(const Json &json)
 #define READ_FIELD(type, name, def) read(r, #name, s.name);
     ZELVO_SUBTITLE_STYLE_FIELDS(READ_FIELD)
 #undef READ_FIELD
+    ZELVO_CLAMP_INTO_RANGES(ZELVO_SUBTITLE_STYLE_RANGES, s);
     return s;
 }
 

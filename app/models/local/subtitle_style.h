@@ -2,6 +2,7 @@
 // Subtitle style of both players. Colours are 32-bit ARGB values (alpha in the top byte) held as
 // signed integers, so opaque white is -1.
 
+#include "models/local/setting_range.h"
 #include "utils/json.h"
 
 #include <QString>
@@ -32,12 +33,27 @@
     X(qint64, exoSubBorderColor, -16777216)                      \
     X(QString, exoAssOverride, QStringLiteral("no"))
 
+// The ranges of its number settings (see setting_range.h).
+#define ZELVO_SUBTITLE_STYLE_RANGES(X) \
+    X(subFontSize, 1, 100)             \
+    X(subPos, 0, 150)                  \
+    X(subBorderSize, 0, 20)            \
+    X(subShadowOffset, 0, 20)          \
+    X(subScale, 0.1, 3.0)              \
+    X(secondarySubPos, 0, 150)
+
 struct SubtitleStyle
 {
 #define ZELVO_SUBTITLE_STYLE_MEMBER(type, name, def) type name = def;
     ZELVO_SUBTITLE_STYLE_FIELDS(ZELVO_SUBTITLE_STYLE_MEMBER)
 #undef ZELVO_SUBTITLE_STYLE_MEMBER
 
+    struct Ranges
+    {
+        ZELVO_SUBTITLE_STYLE_RANGES(ZELVO_SETTING_RANGE_MEMBER)
+    };
+
+    // Reading brings the ranged fields into their ranges.
     static SubtitleStyle fromJson(const Json &json);
     Json toJson() const;
 

@@ -51,14 +51,14 @@ Item {
                                                     spacing, list.width)
         if (offset === undefined)
             return false
-        wheel.animateTo(list.originX - leftPadding + offset, 300)
+        arrows.scroller.animateTo(list.originX - leftPadding + offset, 300)
         return true
     }
 
     ListScrollController {
+        id: arrows
         anchors.fill: parent
         flickable: list
-        scroller: wheel
         leftInset: 16
         rightInset: 16
         bottomInset: control.captionHeight
@@ -94,12 +94,6 @@ Item {
                 isSelected: control._selectedId !== "" && control._selectedId === itemId
                 isLoading: control._pendingId !== "" && control._pendingId === itemId
             }
-        }
-        FluWheelScroller {
-            id: wheel
-            anchors.fill: list
-            flickable: list
-            enabled: control.scrollable
         }
     }
 }

@@ -27,7 +27,6 @@ Item {
     ListScrollController {
         anchors.fill: parent
         flickable: list
-        scroller: wheel
         leftInset: 16
         rightInset: 16
         bottomInset: control.captionHeight
@@ -56,11 +55,6 @@ Item {
                 captionHeight: control.captionHeight
                 chapterAction: control.chapterAction
             }
-        }
-        FluWheelScroller {
-            id: wheel
-            anchors.fill: list
-            flickable: list
         }
     }
 }

@@ -37,7 +37,6 @@ Item {
         id: arrows
         anchors.fill: parent
         flickable: list
-        scroller: wheel
         leftInset: 16
         rightInset: 16
         bottomInset: control.captionHeight
@@ -68,12 +67,6 @@ Item {
                 showYear: control.showYear
                 placeholderColor: control.placeholderColor
             }
-        }
-        FluWheelScroller {
-            id: wheel
-            anchors.fill: list
-            flickable: list
-            enabled: control.scrollable
         }
     }
 }

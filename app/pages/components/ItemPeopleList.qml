@@ -29,7 +29,6 @@ Item {
     ListScrollController {
         anchors.fill: parent
         flickable: list
-        scroller: wheel
         leftInset: 16
         rightInset: 16
         bottomInset: control.captionHeight
@@ -57,11 +56,6 @@ Item {
                 placeholder: Component { CoverBox {} }
                 errorView: Component { CoverBox { glyph: 0xE7FD } }
             }
-        }
-        FluWheelScroller {
-            id: wheel
-            anchors.fill: list
-            flickable: list
         }
     }
 }

@@ -11,13 +11,18 @@ import ZelvoApp
 // `previousAction`, when given, replace the scrolling (a carousel turns pages with them).
 // The insets place the arrows: left of the previous one, right of the next one, and below both
 // (rows pass their caption height so the arrows centre on the pictures).
+//
+// The wheel over the row: a horizontal wheel, or Shift with the vertical one, moves the row while it
+// can still move that way; a plain vertical step, and a step the row cannot follow (its tiles fit,
+// or it is at that end), is left to the page beneath, which scrolls. Pages that hold rows therefore
+// take their own wheel beneath their content (`FluWheelScroller.underContent`).
 Item {
     id: control
 
     default property alias content: holder.data
     property Flickable flickable: null
-    // The row's eased scroller; one of the controller's own when absent.
-    property FluWheelScroller scroller: null
+    // The row's eased scroller, also for moves of the row's own (bringing a tile to the middle).
+    readonly property FluWheelScroller scroller: wheel
     property real leftInset: 16
     property real rightInset: 16
     property real bottomInset: 0
@@ -37,7 +42,6 @@ Item {
         ? Math.max(_minExtent, _minExtent + flickable.contentWidth + flickable.leftMargin + flickable.rightMargin
                    - flickable.width)
         : 0
-    readonly property FluWheelScroller _scroller: scroller ? scroller : ownScroller
 
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
@@ -50,7 +54,7 @@ Item {
             return
         }
         if (flickable)
-            _scroller.animateTo(scrollState.nextTarget(flickable.contentX, _maxExtent, flickable.width), 500)
+            wheel.animateTo(scrollState.nextTarget(flickable.contentX, _maxExtent, flickable.width), 500)
     }
     function scrollPrevious() {
         if (!scrollState.acceptClick())
@@ -60,7 +64,7 @@ Item {
             return
         }
         if (flickable)
-            _scroller.animateTo(scrollState.previousTarget(flickable.contentX, _minExtent, flickable.width), 500)
+            wheel.animateTo(scrollState.previousTarget(flickable.contentX, _minExtent, flickable.width), 500)
     }
 
     ListScrollState { id: scrollState }
@@ -73,10 +77,11 @@ Item {
     }
 
     FluWheelScroller {
-        id: ownScroller
-        flickable: control.scroller ? null : control.flickable
+        id: wheel
+        flickable: control.flickable
         anchors.fill: parent
         horizontal: true
+        nested: true
     }
 
     component Arrow: T.AbstractButton {

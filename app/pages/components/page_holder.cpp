@@ -6,6 +6,7 @@
 #include "common/state/emby_server_cubit.h"
 #include "common/state/holder_guard.h"
 #include "common/state/item_cubit.h"
+#include "common/state/stop_reports.h"
 
 #include <QLoggingCategory>
 
@@ -176,7 +177,21 @@ void PageHolder::_onReturned()
 {
     if (!isOpen())
         return;
-    _start(_policy.onReturn == ReturnLoad::Refresh ? refresh() : loadFromNetwork());
+    _start(_reloadOnReturn());
+}
+
+QCoro::Task<void> PageHolder::_reloadOnReturn()
+{
+    // Back from the in-app player, its stop report is still on its way: asked before the server
+    // took it in, the item would come back with its resume point and played state from before the
+    // playback. Otherwise nothing is pending and the reload starts at once.
+    HolderGuard guard(_cubit, logFailure);
+    auto settling = guard(StopReports::instance().settled());
+    Guarded<void> settled = co_await std::move(settling);
+    if (!settled.alive)
+        co_return;
+    auto reloading = _policy.onReturn == ReturnLoad::Refresh ? refresh() : loadFromNetwork();
+    co_await std::move(reloading);
 }
 
 void PageHolder::toggleFavorite()

@@ -12,7 +12,7 @@
 //     (CacheBesideNetwork, for pages the cache fills without a flash of the loading indicator);
 //   - retries with the network (the error view's retry);
 //   - reloads when the user comes back to the page (PageReturnWatcher): quietly (Refresh) or as a
-//     retry (Reload);
+//     retry (Reload), once the stop report of an in-app playback left just before was answered;
 //   - applies the item changes of ItemCubit to what the page holds (played and favourite by
 //     default);
 //   - toggles favourite and played of the page's item;
@@ -189,6 +189,7 @@ private:
     void _start(QCoro::Task<void> task);
     void _onState();
     void _onReturned();
+    QCoro::Task<void> _reloadOnReturn();
     void _showStatus();
 
     Policy _policy;

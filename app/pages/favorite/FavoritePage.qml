@@ -160,10 +160,11 @@ PageScaffold {
 
         T.ScrollBar.vertical: FluScrollBar { }
     }
+    // Beneath the rows: a row under the pointer may take a sideways step first.
     FluWheelScroller {
         id: scroller
-        anchors.fill: flick
         flickable: flick
+        underContent: true
         enabled: flick.visible
     }
 

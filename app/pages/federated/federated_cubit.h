@@ -3,8 +3,10 @@
 // continue watching, favourite movies and series, or libraries, each in an entry of its own.
 //
 // A load takes the servers of the application's list whose ids it is given (list order), sets
-// every entry `loading` while keeping its data, sends all requests at once and turns each entry
-// `success` (new data) or `failure` (data kept, nothing shown) as its answer arrives. `getData`
+// every entry `loading` while keeping its data, sends the requests in list order, sixteen at a
+// time (every server of a usual list at once; a long one, as a restored backup may hold, does not
+// put a request per server in flight together), and turns each entry `success` (new data) or
+// `failure` (data kept, nothing shown) as its answer arrives. `getData`
 // (network) is single-flight; `getDataFromCache` is not. Entries of servers no longer in the load
 // disappear; answers that arrive after close change nothing.
 
@@ -20,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/state/bounded_runs.h"
 #include "common/state/shared_completion.h"
 #include "common/network/http_types.h"
 #include "common/state/holder_guard.h"
@@ -165,11 +168,11 @@ private:
             next.entries << Result{*server.id(), FederatedStatus::loading, held ? held->data : Data{}};
         }
         this->emitState(next);
-        std::vector<QCoro::Task<void>> replies;
-        for (const EmbyServer &server : std::as_const(chosen))
-            replies.push_back(_one(server, mode));
-        for (QCoro::Task<void> &reply : replies)
-            co_await std::move(reply);
+        const ObjectGuard self(this);
+        auto replies = runAtMost(
+            kParallelServers, std::move(chosen), [this, mode](const EmbyServer &server) { return _one(server, mode); },
+            [this, self] { return self && !this->isClosed(); });
+        co_await std::move(replies);
     }
 
     QCoro::Task<void> _one(EmbyServer server, CacheMode mode)
@@ -190,6 +193,8 @@ private:
         else
             mapEntry(id, [](const Result &entry) { return entry.copyWith(FederatedStatus::failure); });
     }
+
+    static constexpr qsizetype kParallelServers = 16;
 
     FederatedServerSource _servers;
     std::shared_ptr<SharedCompletion> _pending;

@@ -78,10 +78,11 @@ PageScaffold {
 
         T.ScrollBar.vertical: FluScrollBar { }
     }
+    // Beneath the rows: a row under the pointer may take a sideways step first.
     FluWheelScroller {
         id: scroller
-        anchors.fill: list
         flickable: list
+        underContent: true
         onScrollingChanged: {
             if (!scrolling && list._toTop) {
                 list._toTop = false

@@ -15,6 +15,7 @@
 #include "common/global/app_config_cubit.h"
 #include "common/network/error_toast.h"
 #include "common/network/repository.h"
+#include "common/state/bounded_runs.h"
 #include "common/state/item_cubit.h"
 
 namespace {
@@ -50,6 +51,10 @@ QCoro::Task<void> detached(QCoro::Task<void> load)
 constexpr qsizetype kBackgroundViews = 1000;
 // Row loads of one pass running at the same time.
 constexpr qsizetype kParallelRows = 16;
+// Libraries whose rows one library list loads, the first in display order. A user has tens of
+// libraries; a server listing thousands would otherwise have one answer fan out into thousands of
+// requests (and as many rows to publish) that nobody scrolls down to.
+constexpr qsizetype kLoadedRows = 100;
 
 std::atomic<int> g_backgroundSorts{0};
 
@@ -59,15 +64,6 @@ bool equalsIgnoringCase(const QString &a, const QString &b)
 }
 
 }   // namespace
-
-// The rows of one library list still to load, shared by the loads running them.
-struct HomeCubit::RowQueue
-{
-    CacheMode mode = CacheMode::networkOnly;
-    QList<Item> libraries;
-    qsizetype next = 0;
-    std::shared_ptr<FirstFailure> first;
-};
 
 HomeCubit::HomeCubit(EmbyServer server, HomeState initial, QObject *parent)
     : Cubit<HomeState>(std::move(initial), parent), _server(std::move(server))
@@ -318,34 +314,26 @@ QCoro::Task<void> HomeCubit::_getViews(CacheMode mode)
     const QList<UserView> views = std::move(built.views);
     emitState(state().copyWith(std::nullopt, std::nullopt, views));
 
-    // Every row, hidden ones included, in parallel (at most kParallelRows requests at a time, so
-    // that a server listing thousands of libraries is not asked thousands of times at once); the
-    // first failure fails the whole load once every row has ended.
-    auto queue = std::make_shared<RowQueue>();
-    queue->mode = mode;
-    queue->first = std::make_shared<FirstFailure>();
-    for (const UserView &view : views)
-        queue->libraries.append(view.view);
-    std::vector<QCoro::Task<void>> workers;
-    const qsizetype count = std::min<qsizetype>(kParallelRows, queue->libraries.size());
-    for (qsizetype i = 0; i < count; ++i)
-        workers.push_back(_loadRows(queue));
-    for (QCoro::Task<void> &worker : workers)
-        co_await std::move(worker);
+    // The rows of the first kLoadedRows libraries in display order, hidden ones included, in
+    // parallel (at most kParallelRows requests at a time; none once the loader has closed); the
+    // first failure fails the whole load once every row has ended. The libraries after them keep
+    // the rows they had.
+    QList<Item> libraries;
+    for (const UserView &view : views) {
+        if (libraries.size() == kLoadedRows)
+            break;
+        libraries.append(view.view);
+    }
+    auto first = std::make_shared<FirstFailure>();
+    auto rows = runAtMost(
+        kParallelRows, std::move(libraries),
+        [this, mode, first](const Item &library) { return settle(_getRow(mode, library), first); },
+        [this, self] { return self && !isClosed(); });
+    co_await std::move(rows);
     if (self && !isClosed())
         _flushRows();
-    if (queue->first->error)
-        std::rethrow_exception(queue->first->error);
-}
-
-QCoro::Task<void> HomeCubit::_loadRows(std::shared_ptr<RowQueue> queue)
-{
-    const ObjectGuard self(this);
-    while (self && !isClosed() && queue->next < queue->libraries.size()) {
-        const Item library = queue->libraries.at(queue->next++);
-        auto row = settle(_getRow(queue->mode, library), queue->first);
-        co_await std::move(row);
-    }
+    if (first->error)
+        std::rethrow_exception(first->error);
 }
 
 QCoro::Task<void> HomeCubit::_getRow(CacheMode mode, Item library)

@@ -119,8 +119,6 @@ private:
     QCoro::Task<void> _getViews(CacheMode mode);
     QCoro::Task<void> _getNextUp(CacheMode mode);
     QCoro::Task<void> _getRow(CacheMode mode, Item library);
-    struct RowQueue;
-    QCoro::Task<void> _loadRows(std::shared_ptr<RowQueue> queue);
     void _publishRow(const QString &libraryId, const QList<Item> &items);
     void _flushRows();
     QString _filterText() const;

@@ -249,9 +249,10 @@ PageScaffold {
             }
         }
     }
+    // Beneath the rows: a row under the pointer may take a sideways step first.
     FluWheelScroller {
-        anchors.fill: scroller
         flickable: scroller
+        underContent: true
         enabled: page.success
     }
 }

@@ -1,9 +1,10 @@
 import QtQuick
 import Zelvo.Fluent
+import ZelvoApp
 
 // The network read speed of the stream.
 FluText {
-    required property var player
+    required property PlayerScreenModel player
     objectName: "bufferSpeedText"
     text: player.bufferSpeedText
     color: "#F8F8F8"

@@ -8,10 +8,7 @@ import ZelvoApp
 // platform's own key repeat is ignored.
 Item {
     id: listener
-    required property var player
-    // Pointer movement over the page (y in this item), and the pointer leaving it.
-    signal pointerMoved(real y)
-    signal pointerLeft()
+    required property PlayerScreenModel player
 
     property int heldKey: 0
     property int cursorShape: Qt.ArrowCursor
@@ -80,8 +77,6 @@ Item {
         hoverEnabled: true
         cursorShape: listener.cursorShape
         acceptedButtons: Qt.LeftButton | Qt.BackButton
-        onPositionChanged: mouse => listener.pointerMoved(mouse.y)
-        onExited: listener.pointerLeft()
         onPressed: mouse => {
             listener.forceActiveFocus()
             if (mouse.button === Qt.BackButton)

@@ -5,14 +5,16 @@ import ZelvoApp
 
 // Everything over the video: the input layer, the fading controls and the loading ring. The
 // controls start hidden, show on pointer movement and hide 3 s after the last one, except while
-// the pointer rests over the bottom 128 px. Hidden controls take no input and hide the pointer.
+// the pointer rests over the bottom 128 px or a button is held down on them (a slow drag of the
+// seek bar). Hidden controls take no input and hide the pointer. The pointer over a control is
+// still over the page: it moves the controls' clock as it does over the video.
 //
 // The keys keep their meaning whatever the pointer did: a control that takes the keyboard focus
 // with a click (the seek slider) or a menu that closes gives it back to the input layer at once;
 // an open menu keeps it while it is open.
 Item {
     id: controls
-    required property var player
+    required property PlayerScreenModel player
     property bool hidden: true
     // The main window: the one the top strip moves and the caption buttons act on. The controls
     // may lie in a window of their own over the video (see PlayerScreen).
@@ -49,8 +51,34 @@ Item {
     function _moved(y) {
         hidden = false
         hideTimer.stop()
-        if (y < height - 128)
+        if (!held.active && y < height - 128)
             hideTimer.start()
+    }
+    function _left() {
+        if (!held.active)
+            hideTimer.restart()
+    }
+
+    // Every movement over the page, whichever item lies under the pointer (an item that takes
+    // the hover, such as a button or the seek bar, keeps it from the input layer below). Qt Quick
+    // also repeats the hover at the same place while the scene changes (every frame of the
+    // video): only a new place is a movement.
+    property point _lastPointer: Qt.point(-1, -1)
+    HoverHandler {
+        id: pointer
+        onPointChanged: {
+            const at = pointer.point.position
+            if (!pointer.hovered || (at.x === controls._lastPointer.x && at.y === controls._lastPointer.y))
+                return
+            controls._lastPointer = at
+            controls._moved(at.y)
+        }
+        onHoveredChanged: {
+            if (pointer.hovered)
+                return
+            controls._lastPointer = Qt.point(-1, -1)
+            controls._left()
+        }
     }
 
     PlayerTimer {
@@ -64,8 +92,6 @@ Item {
         objectName: "keyListener"
         anchors.fill: parent
         player: controls.player
-        onPointerMoved: y => controls._moved(y)
-        onPointerLeft: hideTimer.restart()
         // The pointer is not drawn over the page while the controls are hidden.
         cursorShape: controls.hidden ? Qt.BlankCursor : Qt.ArrowCursor
     }
@@ -178,5 +204,26 @@ Item {
     PlayerLoading {
         anchors.centerIn: parent
         player: controls.player
+    }
+
+    // A button held down on the shown controls keeps them, however long and wherever the pointer
+    // goes meanwhile; the release counts as the pointer's last movement. Above everything and
+    // passive: the press still reaches the control under it.
+    Item {
+        anchors.fill: parent
+        z: 1
+        enabled: !controls.hidden
+        PointHandler {
+            id: held
+            acceptedButtons: Qt.AllButtons
+            onActiveChanged: {
+                if (held.active) {
+                    controls.hidden = false
+                    hideTimer.stop()
+                } else {
+                    controls._moved(held.point.position.y)
+                }
+            }
+        }
     }
 }

@@ -3,7 +3,7 @@ import ZelvoApp
 
 // Play while paused, else pause.
 PlayerIconButton {
-    required property var player
+    required property PlayerScreenModel player
     objectName: "playerPlayButton"
     text: player.paused ? S.play : S.pause
     iconSource: player.paused ? 0xE037 : 0xE034   // play_arrow, pause

@@ -1,10 +1,11 @@
 import QtQuick
 import Zelvo.Fluent
+import ZelvoApp
 
 // What plays: an episode as its series and "S1:E2 - Name", anything else as its name and year.
 Column {
     id: block
-    required property var player
+    required property PlayerScreenModel player
     objectName: "playerTitleBlock"
     spacing: 2
 

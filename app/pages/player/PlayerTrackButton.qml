@@ -8,7 +8,7 @@ import Zelvo.Fluent
 // first), its title and, smaller, a second line; the selected one is marked.
 PlayerIconButton {
     id: button
-    required property var player
+    required property PlayerScreenModel player
     property var tracks: []
     signal chosen(int index)
 

@@ -6,7 +6,7 @@ import ZelvoApp
 // releasing seeks once.
 Item {
     id: row
-    required property var player
+    required property PlayerScreenModel player
     objectName: "playerSeekBar"
     implicitHeight: Math.max(slider.implicitHeight, 24)
 

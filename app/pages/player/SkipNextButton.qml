@@ -3,7 +3,7 @@ import ZelvoApp
 
 // The next episode; absent for an item outside a series.
 PlayerIconButton {
-    required property var player
+    required property PlayerScreenModel player
     objectName: "skipNextButton"
     visible: player.hasSeries
     disabled: !player.hasNext

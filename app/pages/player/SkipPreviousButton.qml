@@ -3,7 +3,7 @@ import ZelvoApp
 
 // The previous episode; absent for an item outside a series.
 PlayerIconButton {
-    required property var player
+    required property PlayerScreenModel player
     objectName: "skipPreviousButton"
     visible: player.hasSeries
     disabled: !player.hasPrevious

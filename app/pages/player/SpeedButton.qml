@@ -7,7 +7,7 @@ import ZelvoApp
 // The speed as "1.00x"; opens the speed menu above it.
 FluButton {
     id: button
-    required property var player
+    required property PlayerScreenModel player
     readonly property var speeds: [8, 5, 3, 2, 1.5, 1.25, 1, 0.5]
 
     objectName: "speedButton"

@@ -3,7 +3,7 @@ import ZelvoApp
 
 // mpv's statistics overlay on or off.
 PlayerIconButton {
-    required property var player
+    required property PlayerScreenModel player
     objectName: "statsButton"
     text: S.playbackStatistics
     iconSource: 0xE88E   // info

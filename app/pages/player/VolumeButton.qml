@@ -6,7 +6,7 @@ import ZelvoApp
 // the pointer is over it a volume slider shows beside the icon.
 Item {
     id: volume
-    required property var player
+    required property PlayerScreenModel player
     property int restoreVolume: 100
 
     objectName: "volumeButton"

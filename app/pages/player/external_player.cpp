@@ -7,15 +7,24 @@
 #include "common/state/await_all.h"
 #include "utils/redact.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFuture>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QProcess>
 #include <QPromise>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
+
+#include "httprules/redirects.h"
 
 #include <cstdio>
 #include <memory>
@@ -67,8 +76,16 @@ public:
         startPromise.start();
     }
 
+    ~MpvRun() override
+    {
+        // The list of addresses (if mpv's script has not removed it) and the script go with mpv.
+        if (!privateFolder.isEmpty())
+            QDir(privateFolder).removeRecursively();
+    }
+
     QProcess process;
     QPromise<bool> startPromise;
+    QString privateFolder;   // the script and the list of addresses of this play, if any
 
 private:
     void settleStart(bool started)
@@ -107,29 +124,37 @@ private:
     void readOutput(bool atEnd)
     {
         _output += process.readAllStandardOutput();
-        takeLines(_output, atEnd, [](const QByteArray &line) {
+        takeLines(_output, atEnd, [this](const QByteArray &line) {
             const QByteArray text = redact::secrets(QString::fromUtf8(line)).toUtf8() + '\n';
             std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
             std::fflush(stdout);
-            showLine(line);
+            showLine(line, false);
         });
     }
 
     void readError(bool atEnd)
     {
         _error += process.readAllStandardError();
-        takeLines(_error, atEnd, [](const QByteArray &line) { showLine(line); });
+        takeLines(_error, atEnd, [this](const QByteArray &line) { showLine(line, true); });
     }
 
-    static void showLine(const QByteArray &line)
+    // One toast per kind of failure: a machine without sound or picture makes mpv and its
+    // libraries write dozens of lines about the same two things.
+    void showLine(const QByteArray &line, bool standardError)
     {
         const QString text = ExternalPlayer::withoutTerminalControls(QString::fromUtf8(line));
-        if (!text.trimmed().isEmpty())
-            ToastUtil::showToast(text);
+        if (text.trimmed().isEmpty())
+            return;
+        const QString kind = ExternalPlayer::failureKind(text, standardError);
+        if (_shownKinds.contains(kind))
+            return;
+        _shownKinds.insert(kind);
+        ToastUtil::showToast(text);
     }
 
     QByteArray _output;
     QByteArray _error;
+    QSet<QString> _shownKinds;
     bool _startSettled = false;
     bool _counted = false;
 };
@@ -154,6 +179,78 @@ QCoro::Task<QList<PlaybackInfo>> getPlaybackInfoList(EmbyServer server, QList<It
     for (const auto &slot : std::as_const(results))
         infos.append(**slot);
     co_return infos;
+}
+
+// Run by mpv: gives it the whole addresses (with their token) just before it opens them; the command
+// line names them without. It reads them from the list named by its option and removes the list.
+const char *const addressScript = R"lua(-- Gives mpv the media server's addresses with their access token just before it opens them: the
+-- command line names them without it, since any user of this machine may read a command line.
+local utils = require 'mp.utils'
+local list = mp.get_opt('zelvo-addresses')
+local file = list and io.open(list, 'r')
+if not file then
+    mp.msg.error('The addresses of this play could not be read')
+    return
+end
+local addresses = utils.parse_json(file:read('*a')) or {}
+file:close()
+os.remove(list)
+
+mp.add_hook('on_load', 50, function()
+    local open = mp.get_property('stream-open-filename')
+    if addresses[open] then
+        mp.set_property('stream-open-filename', addresses[open])
+    end
+    local files = mp.get_property_native('sub-files') or {}
+    local changed = false
+    for i, name in ipairs(files) do
+        if addresses[name] then
+            files[i] = addresses[name]
+            changed = true
+        end
+    end
+    if changed then
+        mp.set_property_native('file-local-options/sub-files', files)
+    end
+end)
+)lua";
+
+struct AddressFolder
+{
+    QString path;
+    QString error;
+};
+
+// Makes a folder of the user's own in `parent` (readable by the user only) with the script and
+// the list of addresses. Runs on a worker thread.
+AddressFolder writeAddressFolder(const QString &parent, const QMap<QString, QString> &addresses)
+{
+    if (!QDir().mkpath(parent))
+        return {{}, QStringLiteral("Cannot create the folder %1").arg(parent)};
+    QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QTemporaryDir folder(QDir(parent).filePath(QStringLiteral("mpv-XXXXXX")));   // made for the user only
+    if (!folder.isValid())
+        return {{}, QStringLiteral("Cannot create a folder in %1: %2").arg(parent, folder.errorString())};
+    QJsonObject list;
+    for (auto it = addresses.constBegin(); it != addresses.constEnd(); ++it)
+        list.insert(it.key(), it.value());
+    const QList<std::pair<QString, QByteArray>> files{
+        {QString::fromLatin1(ExternalPlayer::addressScriptName), QByteArray(addressScript)},
+        {QString::fromLatin1(ExternalPlayer::addressListName), QJsonDocument(list).toJson(QJsonDocument::Compact)}};
+    for (const auto &[name, bytes] : files) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || file.write(bytes) != bytes.size() || !file.flush())
+            return {{}, QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString())};
+    }
+    folder.setAutoRemove(false);
+    return {folder.path(), {}};
+}
+
+QString addressFolderParent()
+{
+    const QString launchDir = AppConfigCubit::qtLaunchCacheDir();
+    return launchDir.isEmpty() ? QDir(QDir::tempPath()).filePath(QStringLiteral("zelvo-player")) : launchDir;
 }
 
 QString episodeNumberText(const std::optional<qint64> &number)
@@ -253,18 +350,27 @@ std::optional<qint64> ExternalPlayer::_mpvSubtitleId(const PlayEntry &entry, qin
 
 QStringList ExternalPlayer::_arguments(const QList<PlayEntry> &entries, std::optional<qint64> startSeconds,
                                        std::optional<qint64> audioStreamIndex,
-                                       std::optional<qint64> subtitleStreamIndex)
+                                       std::optional<qint64> subtitleStreamIndex, const QString &addressFolder)
 {
     // mpv redraws its status line ("AV: 00:00:01 / ...") on standard error many times a second
     // for as long as it plays, and writes its messages of every level, errors among them, to
     // standard output. Every line it writes becomes a toast, so the status line is kept off and
-    // only the messages of the error level are written.
-    QStringList args{QStringLiteral("--quiet"), QStringLiteral("--msg-level=all=error")};
+    // only the messages of the error level are written. Its yt-dlp hook, which would run the
+    // downloader on every address mpv fails to open, stays off.
+    QStringList args{QStringLiteral("--quiet"), QStringLiteral("--msg-level=all=error"), QStringLiteral("--ytdl=no")};
+    if (!addressFolder.isEmpty()) {
+        // The list's path as a value of its own length ("%<bytes>%<text>"): a comma or "=" in it
+        // would otherwise end it.
+        const QString list = QDir(addressFolder).filePath(QString::fromLatin1(addressListName));
+        args << QStringLiteral("--script=") + QDir(addressFolder).filePath(QString::fromLatin1(addressScriptName))
+             << QStringLiteral("--script-opts=zelvo-addresses=%") + QString::number(list.toUtf8().size())
+                + QLatin1Char('%') + list;
+    }
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const PlayEntry &entry = entries.at(i);
-        args << QStringLiteral("--{") << entry.url;
+        args << QStringLiteral("--{") << commandLineAddress(entry.url);
         for (const QString &url : entry.subtitleUrls())
-            args << QStringLiteral("--sub-file=") + url;
+            args << QStringLiteral("--sub-file=") + commandLineAddress(url);
         args << QStringLiteral("--force-media-title=") + entry.title;
         if (i == 0) {
             if (startSeconds)
@@ -286,6 +392,40 @@ QStringList ExternalPlayer::_arguments(const QList<PlayEntry> &entries, std::opt
     }
     args << QStringLiteral("--force-window=immediate");
     return args;
+}
+
+QString ExternalPlayer::commandLineAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::TolerantMode);
+    const QUrl without = httprules::withoutCredentials(url);
+    return without == url ? address : without.toString(QUrl::FullyEncoded);
+}
+
+QMap<QString, QString> ExternalPlayer::addressesToRestore(const QList<PlayEntry> &entries)
+{
+    QMap<QString, QString> addresses;
+    const auto add = [&addresses](const QString &address) {
+        const QString named = commandLineAddress(address);
+        if (named != address)
+            addresses.insert(named, address);
+    };
+    for (const PlayEntry &entry : entries) {
+        add(entry.url);
+        for (const QString &url : entry.subtitleUrls())
+            add(url);
+    }
+    return addresses;
+}
+
+QString ExternalPlayer::failureKind(const QString &line, bool standardError)
+{
+    if (standardError)
+        return QStringLiteral("standard error");
+    static const QRegularExpression module(QStringLiteral("^\\s*\\[([^/\\]]+)[^\\]]*\\]"));
+    if (const QRegularExpressionMatch m = module.match(line); m.hasMatch())
+        return QLatin1Char('[') + m.captured(1) + QLatin1Char(']');
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    return QString(line).replace(digits, QStringLiteral("#")).simplified().section(QLatin1Char(' '), 0, 1);
 }
 
 QString ExternalPlayer::withoutTerminalControls(const QString &line)
@@ -368,11 +508,21 @@ QCoro::Task<void> ExternalPlayer::play(EmbyServer server, PlaybackData data)
         std::optional<qint64> startSeconds;
         if (data.startPosition)
             startSeconds = data.startPosition->count() / 1000000;
+        // The addresses with a token reach mpv through a list of the user's own, not its command line.
+        QString addressFolder;
+        if (const QMap<QString, QString> addresses = addressesToRestore(entries); !addresses.isEmpty()) {
+            QFuture<AddressFolder> writing = QtConcurrent::run(writeAddressFolder, addressFolderParent(), addresses);
+            const AddressFolder written = co_await writing;
+            if (written.path.isEmpty())
+                throw std::runtime_error(written.error.toStdString());
+            addressFolder = written.path;
+        }
         const QStringList args =
-            _arguments(entries, startSeconds, data.audioStreamIndex, data.subtitleStreamIndex);
+            _arguments(entries, startSeconds, data.audioStreamIndex, data.subtitleStreamIndex, addressFolder);
 
-        // Lives until mpv exits; it deletes itself then.
+        // Lives until mpv exits; it deletes itself then, and the folder with it.
         QPointer<MpvRun> run = new MpvRun();
+        run->privateFolder = addressFolder;
         run->process.setProgram(program());
         run->process.setArguments(args);
         QFuture<bool> starting = run->startPromise.future();

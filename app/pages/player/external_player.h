@@ -4,10 +4,16 @@
 //
 // One call builds one mpv command line (a "--{ ... --}" group per play-list item), starts the
 // program without waiting for it to end and forwards what it writes: standard output to the
-// application's own standard output, every line of standard error as a toast (without terminal
-// control sequences; mpv's status line is kept off standard error by "--quiet"). The process object
-// lives until mpv exits (deleting it would end mpv). Nothing is reported to the server about this
-// playback.
+// application's own standard output, its lines as toasts (without terminal control sequences;
+// mpv's status line is kept off standard error by "--quiet"), one toast per kind of failure and
+// play. The process object lives until mpv exits (deleting it would end mpv). Nothing is reported
+// to the server about this playback.
+//
+// Any local user can read a program's command line, so it names the server's addresses without
+// their access token. A small mpv script gives mpv the whole addresses just before it opens them;
+// it reads them from a list in a folder of the user's own (readable by the user only), removes the
+// list once read, and the folder goes when mpv ends. mpv's yt-dlp hook stays out: a media server's
+// stream is never a site of its, and its complaints about one would only reach the user as toasts.
 
 #include "models/local/emby_server.h"
 #include "models/local/playback_data.h"
@@ -16,6 +22,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -50,9 +57,26 @@ public:
     static PlayEntry _entry(const EmbyServer &server, const Item &item, const MediaSource &source, bool isTvChannel,
                             const std::optional<ServerRouting> &routing);
     // The whole argument list. Stream choices (positions in the source's audio or subtitle
-    // streams, -1 off, none no choice) and the start apply to the first entry only.
+    // streams, -1 off, none no choice) and the start apply to the first entry only. Addresses
+    // appear without their credentials; `addressFolder`, when given, is the private folder of the
+    // script that gives mpv the whole addresses and of their list (addressesToRestore()).
     static QStringList _arguments(const QList<PlayEntry> &entries, std::optional<qint64> startSeconds,
-                                  std::optional<qint64> audioStreamIndex, std::optional<qint64> subtitleStreamIndex);
+                                  std::optional<qint64> audioStreamIndex, std::optional<qint64> subtitleStreamIndex,
+                                  const QString &addressFolder = {});
+    // The names of the script and of the list in that folder.
+    static constexpr const char *addressScriptName = "zelvo-addresses.lua";
+    static constexpr const char *addressListName = "addresses.json";
+
+    // The addresses of the entries that carry a credential, keyed by the form the command line
+    // names them in: what mpv's script gives back. Empty when none carries one.
+    static QMap<QString, QString> addressesToRestore(const QList<PlayEntry> &entries);
+    // The address as the command line names it: without its credential query items.
+    static QString commandLineAddress(const QString &address);
+
+    // The kind of failure a line mpv wrote tells of, for one toast per kind and play: the module
+    // of a line mpv prefixes with one ("[vo/gpu] ..." is "vo"), else its first two words (numbers
+    // aside); every line of standard error (the libraries mpv loads complain there) is one kind.
+    static QString failureKind(const QString &line, bool standardError);
 
     // mpv's track id for the subtitle at `position` of the entry's subtitle streams: mpv numbers
     // the file's own tracks first, in order, and the --sub-file tracks after them. None when the

@@ -6,6 +6,8 @@
 #include "common/network/error_toast.h"
 #include "common/router/app_router.h"
 #include "common/state/emby_server_cubit.h"
+#include "common/state/shared_completion.h"
+#include "common/state/stop_reports.h"
 #include "mpv.h"
 #include "mpvvideoitem.h"
 #include "models/extension.h"
@@ -14,6 +16,7 @@
 #include "videoform.h"
 #include "windowssleepblocker.h"
 
+#include <QCoro/QCoroSignal>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -163,6 +166,26 @@ void PlayerScreenModel::_shutdown()
     _cubit.reset();
 }
 
+void PlayerScreenModel::_end()
+{
+    _shutdown();
+    emit stateChanged();
+    emit readyChanged();
+}
+
+QCoro::Task<> PlayerScreenModel::endPlayback()
+{
+    if (PlayerScreenModel *screen = currentScreen())
+        screen->_end();
+    auto reporting = StopReports::instance().settled();
+    co_await std::move(reporting);
+    // The program must not end while libmpv still draws into a window of the page (gpu, gpu-next).
+    auto released = std::make_shared<SharedCompletion>();
+    Mpv::whenShutdownsEnd(released.get(), [released] { released->finish(); });
+    if (!released->isFinished())
+        co_await qCoro(released.get(), &SharedCompletion::finished);
+}
+
 void PlayerScreenModel::setRoutePage(RoutePage *page)
 {
     if (_routePage == page)
@@ -171,11 +194,7 @@ void PlayerScreenModel::setRoutePage(RoutePage *page)
     emit routePageChanged();
     // The page leaves the router's stack before its view goes: the session ends with it.
     if (page)
-        connect(page, &QObject::destroyed, this, [this] {
-            _shutdown();
-            emit stateChanged();
-            emit readyChanged();
-        });
+        connect(page, &QObject::destroyed, this, &PlayerScreenModel::_end);
     if (page && !_cubit)
         _start();
 }
@@ -256,6 +275,7 @@ void PlayerScreenModel::_start()
 
     _cubit = std::make_unique<ZelvoPlayerCubit>(*server, *data);
     connect(_cubit.get(), &CubitBase::stateChanged, this, &PlayerScreenModel::_onState);
+    currentScreen() = this;
 
     // Created before any window of the player exists: libmpv needs its options before it starts.
     const QMap<QString, QString> options =
@@ -286,7 +306,6 @@ void PlayerScreenModel::_start()
     static bool toldFallback = false;
     if (_fallbackFrom && !std::exchange(toldFallback, true))
         ToastUtil::showToast(S::current().videoFormFallback(mpvValue(*_fallbackFrom)));
-    currentScreen() = this;
     MpvVideoItem::setMpvSource([]() -> Mpv * {
         PlayerScreenModel *screen = currentScreen();
         return screen ? screen->mpv() : nullptr;

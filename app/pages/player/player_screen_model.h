@@ -17,6 +17,7 @@
 #include "models/local/app_config.h"
 #include "pages/player/zelvo_player_cubit.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QMap>
 #include <QObject>
@@ -134,6 +135,11 @@ public:
     // "#AARRGGBB" of a stored 32-bit ARGB colour.
     static QString colorText(qint64 argb);
 
+    // The end of the program during in-app playback: the session ends as when its page goes (mpv
+    // first, then the stop report), and the task ends once the server has answered the report and
+    // mpv has let go of its video output. At once when nothing plays.
+    static QCoro::Task<> endPlayback();
+
 signals:
     void routePageChanged();
     void readyChanged();
@@ -147,6 +153,8 @@ private:
     void _start();
     // Lets go of mpv, then closes the session (stop report); idempotent.
     void _shutdown();
+    // The same, and the screen lets go of the video.
+    void _end();
     void _onState();
 
     QPointer<RoutePage> _routePage;

@@ -11,6 +11,7 @@
 #include "common/network/http_util.h"
 #include "common/network/repository.h"
 #include "common/state/emby_server_cubit.h"
+#include "common/state/stop_reports.h"
 #include "s.h"
 #include "utils/date_time.h"
 
@@ -904,7 +905,10 @@ void ZelvoPlayerCubit::_updatePlayStatusStopped()
     PlaybackBody body = _buildBody(std::nullopt);
     if (!_reports.claim(ReportScheduler::Report::Stop))
         return;
-    _send(std::move(body), QStringLiteral("Stopped"));
+    _lastBody = body;
+    // Followed until it is answered: the page the user goes back to asks the server for the item's
+    // resume point only then, and the end of the program waits for it.
+    StopReports::instance().add(_report(_server, std::move(body), QStringLiteral("Stopped"), false));
 }
 
 void ZelvoPlayerCubit::_send(PlaybackBody body, std::optional<QString> path, bool updateLastWatched)

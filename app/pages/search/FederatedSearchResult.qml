@@ -101,6 +101,12 @@ Item {
             }
         }
     }
+    // The list's eased wheel, beneath its rows: a row under the pointer may take a sideways step
+    // first.
+    FluWheelScroller {
+        flickable: list
+        underContent: true
+    }
 
     ZelvoLoading {
         objectName: "federatedLoading"

@@ -101,6 +101,13 @@ PageScaffold {
         }
     }
 
+    // The page's eased wheel, beneath its rows: a row under the pointer may take a sideways step
+    // first.
+    FluWheelScroller {
+        flickable: scroller
+        underContent: true
+    }
+
     Component {
         id: playRowComponent
         Column {

@@ -7,7 +7,8 @@ import ZelvoApp
 // The navigation pane's list of saved servers: one row per server (its picture, display name,
 // remark and when it was last watched on), the current server marked; a click (or Enter / Space
 // on the focused row) makes the row's server the current one. As tall as its rows: the pane
-// scrolls it. Rows of servers whose last login check failed are tinted towards the critical colour.
+// scrolls it. Rows of servers whose last login check failed are tinted towards the critical colour;
+// choosing a server whose stored password cannot be read opens its dialog to sign in again.
 // A row's handle reorders the servers (not while the pane is compact or moving); a right click opens
 // the server's menu: icon, remark, libraries, addresses, statistics, strm direct-link play,
 // password, edit and delete, each through its dialog.
@@ -29,6 +30,16 @@ Item {
 
     ServerListModel { id: servers }
     ServerListActions { id: actions }
+
+    // A chosen server whose stored password cannot be read: the user signs in again in its dialog.
+    Connections {
+        target: servers
+        function onSignInNeeded(serverId) {
+            control.menuServerId = serverId
+            control.openDialog(serverDialog, { serverId: serverId },
+                               (id) => { if (id !== null && id !== undefined) actions.editFinished(id) })
+        }
+    }
 
     // The critical colour and a text colour moved 60 % of the way towards it.
     readonly property color criticalColor: FluTheme.dark ? "#FF99A4" : "#C42B1C"

@@ -197,6 +197,10 @@ void ServerListModel::select(int row)
         else
             _router->goBranch(0);
     }
-    if (!server.isActive() && _servers)
+    if (server.isActive())
+        return;
+    if (server.passwordUnreadable())
+        emit signInNeeded(*id);
+    else if (_servers)
         _servers->initUserInfo({server});
 }

@@ -10,7 +10,9 @@
 //
 // `select(row)` makes a row's server the current one: the holder gets its id, the setting
 // `lastUsedLibraryId` records it, the home or favourites page shown reloads (any other page gives
-// way to home), and a server whose last login check failed is checked again.
+// way to home), and a server whose last login check failed is checked again, unless its stored
+// password cannot be read: then nothing is sent and the view asks the user to sign in again
+// (`signInNeeded`).
 
 #include "common/router/app_router.h"
 #include "common/state/emby_server_cubit.h"
@@ -67,6 +69,9 @@ public:
     Q_INVOKABLE void select(int row);
 
 signals:
+    // The chosen server's stored password cannot be read (its key is lost): the view opens the
+    // server's sign-in (the edit dialog) for it.
+    void signInNeeded(qint64 serverId);
     void countChanged();
     void currentRowChanged();
     void currentServerChanged();

@@ -7,13 +7,16 @@ import Zelvo.Fluent
 // A settings row with a drop-down button: its text is the label of the first entry whose value
 // equals `currentValue` (empty when none does), struck through when the entry is. Clicking opens the
 // menu below the button, centred on it, the current entry marked; choosing an entry, also the current
-// one, reports its value and closes the menu. Entries: [{ value, label, struck }].
+// one, reports its value (`requested`, then `changeRequested`; sections write it in a plain handler,
+// see SwitchSettingsItem) and closes the menu. Entries: [{ value, label, struck }].
 SettingsRow {
     id: item
     property var entries: []
     property var currentValue
     property alias menu: menu
-    signal changeRequested(var value)
+    // The value of the entry chosen last.
+    property var requested
+    signal changeRequested()
 
     Layout.fillWidth: true
 
@@ -63,7 +66,8 @@ SettingsRow {
                     checked: index === item.currentIndex
                     onTriggered: {
                         checked = Qt.binding(() => index === item.currentIndex)
-                        item.changeRequested(modelData.value)
+                        item.requested = modelData.value
+                        item.changeRequested()
                     }
                 }
                 onObjectAdded: (index, object) => menu.insertItem(index, object)

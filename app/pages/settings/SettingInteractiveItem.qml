@@ -18,26 +18,29 @@ SettingsExpander {
         insetLeft: 48; insetTop: 10; insetBottom: 10
         title: S.fastForwardDuration
         description: S.fastForwardDurationDescription
-        from: 5; to: 30; divisions: 25; fractionDigits: 0; suffix: "s"
+        divisions: 25; fractionDigits: 0; suffix: "s"
+        from: section.settings.values.fastForwardDurationRange.minimum; to: section.settings.values.fastForwardDurationRange.maximum
         value: section.settings.values.fastForwardDuration
-        onChangeRequested: (value) => section.settings.values.setFastForwardDuration(Math.trunc(value))
+        onChangeRequested: section.settings.values.setFastForwardDuration(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "fastRewindRow"
         insetLeft: 48; insetTop: 10; insetBottom: 10
         title: S.fastRewindDuration
         description: S.fastRewindDurationDescription
-        from: 5; to: 30; divisions: 25; fractionDigits: 0; suffix: "s"
+        divisions: 25; fractionDigits: 0; suffix: "s"
+        from: section.settings.values.fastRewindDurationRange.minimum; to: section.settings.values.fastRewindDurationRange.maximum
         value: section.settings.values.fastRewindDuration
-        onChangeRequested: (value) => section.settings.values.setFastRewindDuration(Math.trunc(value))
+        onChangeRequested: section.settings.values.setFastRewindDuration(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "speedUpRow"
         insetLeft: 48; insetTop: 10; insetBottom: 10
         title: S.speedUpFactor
         description: S.speedUpFactorDescription
-        from: 0.1; to: 8.0; divisions: 79; fractionDigits: 1; suffix: "x"
+        divisions: 79; fractionDigits: 1; suffix: "x"
+        from: section.settings.values.speedUpFactorRange.minimum; to: section.settings.values.speedUpFactorRange.maximum
         value: section.settings.values.speedUpFactor
-        onChangeRequested: (value) => section.settings.values.setSpeedUpFactor(value)
+        onChangeRequested: section.settings.values.setSpeedUpFactor(requested)
     }
 }

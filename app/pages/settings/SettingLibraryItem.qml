@@ -31,7 +31,7 @@ SettingsExpander {
         title: S.hideResume
         description: S.hideResumeDescription
         value: section.values.hideResume
-        onChangeRequested: (value) => section.values.setHideResume(value)
+        onChangeRequested: section.values.setHideResume(requested)
     }
     SwitchSettingsItem {
         objectName: "hideHomeRecommendRow"
@@ -39,7 +39,7 @@ SettingsExpander {
         title: S.hideRecommend
         description: S.hideRecommendDescription
         value: section.values.hideHomeRecommend
-        onChangeRequested: (value) => section.values.setHideHomeRecommend(value)
+        onChangeRequested: section.values.setHideHomeRecommend(requested)
     }
     SwitchSettingsItem {
         objectName: "hideCoverUnplayedCountRow"
@@ -47,7 +47,7 @@ SettingsExpander {
         title: S.hideCoverUnplayedCount
         description: S.hideCoverUnplayedCountDescription
         value: section.values.hideCoverUnplayedCount
-        onChangeRequested: (value) => section.values.setHideCoverUnplayedCount(value)
+        onChangeRequested: section.values.setHideCoverUnplayedCount(requested)
     }
     SimpleSettingsItem {
         objectName: "recommendFilterRow"
@@ -63,7 +63,7 @@ SettingsExpander {
         title: S.showCoverRating
         description: S.showCoverRatingDescription
         value: section.values.showCoverRating
-        onChangeRequested: (value) => section.values.setShowCoverRating(value)
+        onChangeRequested: section.values.setShowCoverRating(requested)
     }
     SwitchSettingsItem {
         objectName: "searchIncludeMediaSourcesRow"
@@ -71,16 +71,17 @@ SettingsExpander {
         title: S.searchIncludeMediaSources
         description: S.searchIncludeMediaSourcesDescription
         value: section.values.searchIncludeMediaSources
-        onChangeRequested: (value) => section.values.setSearchIncludeMediaSources(value)
+        onChangeRequested: section.values.setSearchIncludeMediaSources(requested)
     }
     SliderSettingsItem {
         objectName: "coverScaleRow"
         insetLeft: 48
         title: S.coverScale
         description: S.coverScaleDescription
-        from: 0.7; to: 1.5; divisions: 8; fractionDigits: 1; suffix: "x"
+        divisions: 8; fractionDigits: 1; suffix: "x"
+        from: section.values.coverScaleRange.minimum; to: section.values.coverScaleRange.maximum
         value: section.values.coverScale
-        onChangeRequested: (value) => section.values.setCoverScale(value)
+        onChangeRequested: section.values.setCoverScale(requested)
     }
     MenuSettingsItem {
         objectName: "coverQualityRow"
@@ -88,7 +89,7 @@ SettingsExpander {
         title: S.imageQuality
         entries: [{ value: "low", label: S.low }, { value: "medium", label: S.medium }, { value: "high", label: S.high }]
         currentValue: section.values.coverQuality
-        onChangeRequested: (value) => section.values.setCoverQuality(value)
+        onChangeRequested: section.values.setCoverQuality(requested)
     }
     MenuSettingsItem {
         objectName: "chapterTypeRow"
@@ -98,7 +99,7 @@ SettingsExpander {
                   { value: "onlyShowIfThumbnailAvailable", label: S.onlyShowIfThumbnailAvailable },
                   { value: "hide", label: S.hide }]
         currentValue: section.values.chapterType
-        onChangeRequested: (value) => section.values.setChapterType(value)
+        onChangeRequested: section.values.setChapterType(requested)
     }
     SwitchSettingsItem {
         objectName: "enableResponseCacheRow"
@@ -106,7 +107,7 @@ SettingsExpander {
         title: S.responseCache
         description: S.responseCacheDescription
         value: section.values.enableResponseCache
-        onChangeRequested: (value) => section.values.setEnableResponseCache(value)
+        onChangeRequested: section.values.setEnableResponseCache(requested)
     }
     MenuSettingsItem {
         objectName: "responseCacheExpiredDurationRow"
@@ -114,7 +115,7 @@ SettingsExpander {
         title: S.responseCacheExpiredDuration
         entries: section.durations
         currentValue: section.values.responseCacheExpiredDuration
-        onChangeRequested: (value) => section.values.setResponseCacheExpiredDuration(value)
+        onChangeRequested: section.values.setResponseCacheExpiredDuration(requested)
     }
     MenuSettingsItem {
         objectName: "imageCacheExpiredDurationRow"
@@ -122,7 +123,7 @@ SettingsExpander {
         title: S.imageCacheExpiredDuration
         entries: section.durations
         currentValue: section.values.imageCacheExpiredDuration
-        onChangeRequested: (value) => section.values.setImageCacheExpiredDuration(value)
+        onChangeRequested: section.values.setImageCacheExpiredDuration(requested)
     }
     SimpleSettingsItem {
         objectName: "responseCacheSizeRow"

@@ -45,7 +45,7 @@ SettingsExpander {
         title: S.backupSettings
         description: S.backupSettingsDescription
         value: section.settings.values.backupSettings
-        onChangeRequested: (value) => section.settings.values.setBackupSettings(value)
+        onChangeRequested: section.settings.values.setBackupSettings(requested)
     }
     SimpleSettingsItem {
         objectName: "backupToLocalRow"

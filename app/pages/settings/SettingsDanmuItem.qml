@@ -29,7 +29,7 @@ SettingsExpander {
         title: S.danmuSwitch
         description: S.danmuSwitchDescription
         value: section.danmu.enable
-        onChangeRequested: (value) => section.danmu.setEnable(value)
+        onChangeRequested: section.danmu.setEnable(requested)
     }
     SliderSettingsItem {
         objectName: "maxScrollLinesRow"
@@ -37,9 +37,10 @@ SettingsExpander {
         iconSource: 0xE903
         iconFamily: section.zelvoIconFamily
         title: S.scrollDanmuMaxLines
-        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        divisions: 20; fractionDigits: 0
+        from: section.danmu.maxScrollLinesRange.minimum; to: section.danmu.maxScrollLinesRange.maximum
         value: section.danmu.maxScrollLines
-        onChangeRequested: (value) => section.danmu.setMaxScrollLines(Math.trunc(value))
+        onChangeRequested: section.danmu.setMaxScrollLines(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "maxTopLinesRow"
@@ -47,9 +48,10 @@ SettingsExpander {
         iconSource: 0xE900
         iconFamily: section.zelvoIconFamily
         title: S.topDanmuMaxLines
-        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        divisions: 20; fractionDigits: 0
+        from: section.danmu.maxTopLinesRange.minimum; to: section.danmu.maxTopLinesRange.maximum
         value: section.danmu.maxTopLines
-        onChangeRequested: (value) => section.danmu.setMaxTopLines(Math.trunc(value))
+        onChangeRequested: section.danmu.setMaxTopLines(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "maxBottomLinesRow"
@@ -57,36 +59,40 @@ SettingsExpander {
         iconSource: 0xE901
         iconFamily: section.zelvoIconFamily
         title: S.bottomDanmuMaxLines
-        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        divisions: 20; fractionDigits: 0
+        from: section.danmu.maxBottomLinesRange.minimum; to: section.danmu.maxBottomLinesRange.maximum
         value: section.danmu.maxBottomLines
-        onChangeRequested: (value) => section.danmu.setMaxBottomLines(Math.trunc(value))
+        onChangeRequested: section.danmu.setMaxBottomLines(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "textScaleRow"
         insetLeft: 48; insetTop: 10; insetBottom: 10
         iconSource: 0xE245
         title: S.danmuScale
-        from: 0.1; to: 3.0; divisions: 28; fractionDigits: 1; suffix: "x"
+        divisions: 28; fractionDigits: 1; suffix: "x"
+        from: section.danmu.textScaleRange.minimum; to: section.danmu.textScaleRange.maximum
         value: section.danmu.textScale
-        onChangeRequested: (value) => section.danmu.setTextScale(value)
+        onChangeRequested: section.danmu.setTextScale(requested)
     }
     SliderSettingsItem {
         objectName: "textTransparencyRow"
         insetLeft: 48; insetTop: 10; insetBottom: 10
         iconSource: 0xE3E9
         title: S.danmuTransparency
-        from: 1; to: 100; divisions: 99; fractionDigits: 0; suffix: "%"
+        divisions: 99; fractionDigits: 0; suffix: "%"
+        from: Math.round(section.danmu.textTransparencyRange.minimum * 100); to: Math.round(section.danmu.textTransparencyRange.maximum * 100)
         value: section.danmu.textTransparency * 100
-        onChangeRequested: (value) => section.danmu.setTextTransparency(value / 100)
+        onChangeRequested: section.danmu.setTextTransparency(requested / 100)
     }
     SliderSettingsItem {
         objectName: "scrollSpeedRow"
         insetLeft: 48; insetTop: 10; insetBottom: 10
         iconSource: 0xE9E4
         title: S.danmuScrollSpeed
-        from: 0.1; to: 4.0; divisions: 39; fractionDigits: 1; suffix: "x"
+        divisions: 39; fractionDigits: 1; suffix: "x"
+        from: section.danmu.scrollSpeedRange.minimum; to: section.danmu.scrollSpeedRange.maximum
         value: section.danmu.scrollSpeed
-        onChangeRequested: (value) => section.danmu.setScrollSpeed(value)
+        onChangeRequested: section.danmu.setScrollSpeed(requested)
     }
     SwitchSettingsItem {
         objectName: "textBoldRow"
@@ -94,7 +100,7 @@ SettingsExpander {
         iconSource: 0xE238
         title: S.bold
         value: section.danmu.textBold
-        onChangeRequested: (value) => section.danmu.setTextBold(value)
+        onChangeRequested: section.danmu.setTextBold(requested)
     }
     SwitchSettingsItem {
         objectName: "rememberSelectedDanmuRow"
@@ -102,7 +108,7 @@ SettingsExpander {
         title: S.rememberSelectedDanmu
         description: S.rememberSelectedDanmuDescription
         value: section.danmu.rememberSelectedDanmu
-        onChangeRequested: (value) => section.danmu.setRememberSelectedDanmu(value)
+        onChangeRequested: section.danmu.setRememberSelectedDanmu(requested)
     }
     SimpleSettingsItem {
         objectName: "blockedWordsRow"
@@ -119,7 +125,7 @@ SettingsExpander {
         description: S.danmuMatchModeDescription
         entries: [{ value: "hashAndFileName", label: S.hashAndFileName }, { value: "fileNameOnly", label: S.fileNameOnly }]
         currentValue: section.danmu.danmuMatchMode
-        onChangeRequested: (value) => section.danmu.setDanmuMatchMode(value)
+        onChangeRequested: section.danmu.setDanmuMatchMode(requested)
     }
     MenuSettingsItem {
         objectName: "danmuLanguageRow"
@@ -129,7 +135,7 @@ SettingsExpander {
         entries: [{ value: "original", label: S.off }, { value: "simplifiedChinese", label: S.chineseSimplified },
                   { value: "traditionalChinese", label: S.chineseTraditional }]
         currentValue: section.danmu.danmuLanguage
-        onChangeRequested: (value) => section.danmu.setDanmuLanguage(value)
+        onChangeRequested: section.danmu.setDanmuLanguage(requested)
     }
     SimpleSettingsItem {
         objectName: "danmuUrlsRow"

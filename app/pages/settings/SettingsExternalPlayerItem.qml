@@ -21,7 +21,7 @@ SettingsExpander {
         title: S.enableExternalMpv
         description: S.enableExternalMpvDescription
         value: section.settings.values.enableExternalMpv
-        onChangeRequested: (value) => section.settings.values.setEnableExternalMpv(value)
+        onChangeRequested: section.settings.values.setEnableExternalMpv(requested)
     }
     SimpleSettingsItem {
         objectName: "externalMpvPathRow"

@@ -50,7 +50,7 @@ Item {
                     description: page.languageLabel(settings.values.language)
                     entries: page.languageEntries
                     currentValue: settings.values.language
-                    onChangeRequested: (value) => settings.values.setLanguage(value)
+                    onChangeRequested: settings.values.setLanguage(requested)
                 }
                 SettingsThemeItem { settings: settings }
                 SettingLibraryItem { settings: settings }
@@ -63,7 +63,7 @@ Item {
                     title: S.ignoreSSLCertificates
                     description: S.ignoreSSLCertificatesDescription
                     value: settings.values.ignoreSSLCertificates
-                    onChangeRequested: (value) => settings.values.setIgnoreSSLCertificates(value)
+                    onChangeRequested: settings.values.setIgnoreSSLCertificates(requested)
                 }
             }
             SettingsList {

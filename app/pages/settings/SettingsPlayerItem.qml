@@ -33,7 +33,7 @@ SettingsExpander {
         description: S.playerTypeDescription
         entries: [{ value: 0, label: "Player 1" }, { value: 1, label: "Player 2", struck: true }]
         currentValue: section.values.playerType
-        onChangeRequested: (value) => section.values.setPlayerType(value)
+        onChangeRequested: section.values.setPlayerType(requested)
     }
     MenuSettingsItem {
         objectName: "hwdecRow"
@@ -44,7 +44,7 @@ SettingsExpander {
         entries: [{ value: "auto", label: "auto" }, { value: "no", label: "no" },
                   { value: "d3d11va", label: "d3d11va" }, { value: "d3d11vaCopy", label: "d3d11va-copy" }]
         currentValue: section.values.hwdec
-        onChangeRequested: (value) => section.values.setHwdec(value)
+        onChangeRequested: section.values.setHwdec(requested)
     }
     MenuSettingsItem {
         objectName: "videoOutRow"
@@ -54,7 +54,7 @@ SettingsExpander {
         entries: [{ value: "libmpv", label: "libmpv" }, { value: "gpu", label: "gpu" },
                   { value: "gpuNext", label: "gpu-next" }]
         currentValue: section.values.videoOut
-        onChangeRequested: (value) => section.values.setVideoOut(value)
+        onChangeRequested: section.values.setVideoOut(requested)
     }
     SwitchSettingsItem {
         objectName: "hideWindowRow"
@@ -63,7 +63,7 @@ SettingsExpander {
         title: S.hideWindowWhenPlaying
         description: S.hideWindowWhenPlayingDescription
         value: section.values.hideWindowWhenPlaying
-        onChangeRequested: (value) => section.values.setHideWindowWhenPlaying(value)
+        onChangeRequested: section.values.setHideWindowWhenPlaying(requested)
     }
     MenuSettingsItem {
         objectName: "audioLanguageRow"
@@ -72,7 +72,7 @@ SettingsExpander {
         description: S.preferredAudioLanguageDescription
         entries: section.languages(["def", "chi", "eng", "jpn", "kor", "other"])
         currentValue: section.values.audioLanguage
-        onChangeRequested: (value) => section.values.setAudioLanguage(value)
+        onChangeRequested: section.values.setAudioLanguage(requested)
     }
     MenuSettingsItem {
         objectName: "subtitleLanguageRow"
@@ -81,7 +81,7 @@ SettingsExpander {
         description: S.preferredSubtitleLanguageDescription
         entries: section.languages(["def", "chs", "cht", "eng", "jpn", "kor", "other"])
         currentValue: section.values.subtitleLanguage
-        onChangeRequested: (value) => section.values.setSubtitleLanguage(value)
+        onChangeRequested: section.values.setSubtitleLanguage(requested)
     }
     SwitchSettingsItem {
         objectName: "secondarySubtitleRow"
@@ -89,7 +89,7 @@ SettingsExpander {
         title: S.secondarySubtitle
         description: S.secondarySubtitleDescription
         value: section.values.enableSecondarySubtitle
-        onChangeRequested: (value) => section.values.setEnableSecondarySubtitle(value)
+        onChangeRequested: section.values.setEnableSecondarySubtitle(requested)
     }
     MenuSettingsItem {
         objectName: "secondarySubtitleLanguageRow"
@@ -98,7 +98,7 @@ SettingsExpander {
         description: S.preferredSubtitleLanguageDescription
         entries: section.languages(["off", "def", "chs", "cht", "eng", "jpn", "kor", "other"])
         currentValue: section.values.secondarySubtitleLanguage
-        onChangeRequested: (value) => section.values.setSecondarySubtitleLanguage(value)
+        onChangeRequested: section.values.setSecondarySubtitleLanguage(requested)
     }
     SimpleSettingsItem {
         objectName: "preferredVersionRow"
@@ -116,7 +116,7 @@ SettingsExpander {
         entries: [{ value: "off", label: S.off }, { value: "showSkipButton", label: S.showSkipIntroButton },
                   { value: "autoSkip", label: S.autoSkipIntro }]
         currentValue: section.values.introSkipMode
-        onChangeRequested: (value) => section.values.setIntroSkipMode(value)
+        onChangeRequested: section.values.setIntroSkipMode(requested)
     }
     SwitchSettingsItem {
         objectName: "enableRememberVideoAspectRow"
@@ -124,7 +124,7 @@ SettingsExpander {
         title: S.rememberVideoAspect
         description: S.rememberVideoAspectDescription
         value: section.values.enableRememberVideoAspect
-        onChangeRequested: (value) => section.values.setEnableRememberVideoAspect(value)
+        onChangeRequested: section.values.setEnableRememberVideoAspect(requested)
     }
     SwitchSettingsItem {
         objectName: "tvChannelDirectLinkPlayRow"
@@ -132,7 +132,7 @@ SettingsExpander {
         title: S.tvChannelDirectLinkPlay
         description: S.tvChannelDirectLinkPlayDescription
         value: section.values.tvChannelDirectLinkPlay
-        onChangeRequested: (value) => section.values.setTvChannelDirectLinkPlay(value)
+        onChangeRequested: section.values.setTvChannelDirectLinkPlay(requested)
     }
     SwitchSettingsItem {
         objectName: "fastDecodeRow"
@@ -140,7 +140,7 @@ SettingsExpander {
         title: S.fastDecode
         description: S.fastDecodeDescription
         value: section.values.fastDecode
-        onChangeRequested: (value) => section.values.setFastDecode(value)
+        onChangeRequested: section.values.setFastDecode(requested)
     }
     SwitchSettingsItem {
         objectName: "forceStereoRow"
@@ -148,7 +148,7 @@ SettingsExpander {
         title: S.forceStereo
         description: S.forceStereoDescription
         value: section.values.forceStereo
-        onChangeRequested: (value) => section.values.setForceStereo(value)
+        onChangeRequested: section.values.setForceStereo(requested)
     }
     SwitchSettingsItem {
         objectName: "stretchImageSubsToScreenRow"
@@ -156,25 +156,27 @@ SettingsExpander {
         title: S.stretchImageSubsToScreen
         description: S.stretchImageSubsToScreenDescription
         value: section.values.stretchImageSubsToScreen
-        onChangeRequested: (value) => section.values.setStretchImageSubsToScreen(value)
+        onChangeRequested: section.values.setStretchImageSubsToScreen(requested)
     }
     SliderSettingsItem {
         objectName: "bufferSizeRow"
         insetLeft: 48; insetTop: 10; insetBottom: 10
         title: S.maxBufferSize
         description: S.maxBufferSizeDescription
-        from: 50; to: 1000; divisions: 19; fractionDigits: 0
+        divisions: 19; fractionDigits: 0
+        from: section.values.bufferSizeRange.minimum; to: section.values.bufferSizeRange.maximum
         value: section.values.bufferSize
-        onChangeRequested: (value) => section.values.setBufferSize(Math.trunc(value))
+        onChangeRequested: section.values.setBufferSize(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "bufferDurationRow"
         insetLeft: 48; insetTop: 10; insetBottom: 10
         title: S.maxBufferDuration
         description: S.maxBufferDurationDescription
-        from: 30; to: 1200; divisions: 39; fractionDigits: 0
+        divisions: 39; fractionDigits: 0
+        from: section.values.bufferDurationRange.minimum; to: section.values.bufferDurationRange.maximum
         value: section.values.bufferDuration
-        onChangeRequested: (value) => section.values.setBufferDuration(Math.trunc(value))
+        onChangeRequested: section.values.setBufferDuration(Math.trunc(requested))
     }
     SettingsSubtitleStyleItem {
         settings: section.settings
@@ -200,7 +202,7 @@ SettingsExpander {
             title: S.enablePlayerLog
             description: S.enablePlayerLogDescription
             value: section.values.enableMpvLog
-            onChangeRequested: (value) => section.values.setEnableMpvLog(value)
+            onChangeRequested: section.values.setEnableMpvLog(requested)
         }
         SimpleSettingsItem {
             objectName: "playerLogPathRow"

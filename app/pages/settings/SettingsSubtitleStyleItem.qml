@@ -27,54 +27,60 @@ SettingsExpander {
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE245
         title: S.subtitleSize
-        from: 1; to: 100; divisions: 99; fractionDigits: 0
+        divisions: 99; fractionDigits: 0
+        from: section.style.subFontSizeRange.minimum; to: section.style.subFontSizeRange.maximum
         value: section.style.subFontSize
-        onChangeRequested: (value) => section.style.setSubFontSize(Math.trunc(value))
+        onChangeRequested: section.style.setSubFontSize(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "subPosRow"
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE011
         title: S.subtitlePosition
-        from: 0; to: 150; divisions: 150; fractionDigits: 0
+        divisions: 150; fractionDigits: 0
+        from: section.style.subPosRange.minimum; to: section.style.subPosRange.maximum
         value: section.style.subPos
-        onChangeRequested: (value) => section.style.setSubPos(Math.trunc(value))
+        onChangeRequested: section.style.setSubPos(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "secondarySubPosRow"
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE011
         title: S.secondarySubtitlePosition
-        from: 0; to: 150; divisions: 150; fractionDigits: 0
+        divisions: 150; fractionDigits: 0
+        from: section.style.secondarySubPosRange.minimum; to: section.style.secondarySubPosRange.maximum
         value: section.style.secondarySubPos
-        onChangeRequested: (value) => section.style.setSecondarySubPos(Math.trunc(value))
+        onChangeRequested: section.style.setSecondarySubPos(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "subBorderSizeRow"
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE231
         title: S.subtitleBorder
-        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        divisions: 20; fractionDigits: 0
+        from: section.style.subBorderSizeRange.minimum; to: section.style.subBorderSizeRange.maximum
         value: section.style.subBorderSize
-        onChangeRequested: (value) => section.style.setSubBorderSize(Math.trunc(value))
+        onChangeRequested: section.style.setSubBorderSize(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "subShadowOffsetRow"
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE9DF
         title: S.subtitleShadowOffset
-        from: 0; to: 20; divisions: 20; fractionDigits: 0
+        divisions: 20; fractionDigits: 0
+        from: section.style.subShadowOffsetRange.minimum; to: section.style.subShadowOffsetRange.maximum
         value: section.style.subShadowOffset
-        onChangeRequested: (value) => section.style.setSubShadowOffset(Math.trunc(value))
+        onChangeRequested: section.style.setSubShadowOffset(Math.trunc(requested))
     }
     SliderSettingsItem {
         objectName: "subScaleRow"
         insetLeft: 80; insetTop: 10; insetBottom: 10
         iconSource: 0xE8FF
         title: S.subtitleScale
-        from: 0.1; to: 3.0; divisions: 29; fractionDigits: 1; suffix: "x"
+        divisions: 29; fractionDigits: 1; suffix: "x"
+        from: section.style.subScaleRange.minimum; to: section.style.subScaleRange.maximum
         value: section.style.subScale
-        onChangeRequested: (value) => section.style.setSubScale(value)
+        onChangeRequested: section.style.setSubScale(requested)
     }
     SwitchSettingsItem {
         objectName: "subBoldRow"
@@ -82,7 +88,7 @@ SettingsExpander {
         iconSource: 0xE238
         title: S.bold
         value: section.style.subBold
-        onChangeRequested: (value) => section.style.setSubBold(value)
+        onChangeRequested: section.style.setSubBold(requested)
     }
     ColorSettingsItem {
         id: subColorRow
@@ -118,7 +124,7 @@ SettingsExpander {
         description: S.forceOverrideASSDescription
         entries: section.overrideEntries
         currentValue: section.style.subAssOverride
-        onChangeRequested: (value) => section.style.setSubAssOverride(value)
+        onChangeRequested: section.style.setSubAssOverride(requested)
     }
     MenuSettingsItem {
         objectName: "secondarySubAssOverrideRow"
@@ -127,7 +133,7 @@ SettingsExpander {
         description: S.forceOverrideASSDescription
         entries: section.overrideEntries
         currentValue: section.style.secondarySubAssOverride
-        onChangeRequested: (value) => section.style.setSecondarySubAssOverride(value)
+        onChangeRequested: section.style.setSecondarySubAssOverride(requested)
     }
     SimpleSettingsItem {
         objectName: "restoreDefaultRow"

@@ -30,7 +30,7 @@ SettingsExpander {
         entries: [{ value: "system", label: S.auto }, { value: "light", label: S.light },
                   { value: "dark", label: S.dark }]
         currentValue: section.settings.values.themeMode
-        onChangeRequested: (value) => section.settings.values.setThemeMode(value)
+        onChangeRequested: section.settings.values.setThemeMode(requested)
     }
     ColorSettingsItem {
         objectName: "themeColorRow"

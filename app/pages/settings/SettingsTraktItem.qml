@@ -21,7 +21,7 @@ SettingsExpander {
         picture: "qrc:/qt/qml/ZelvoApp/pages/components/assets/traktSync.png"
         title: S.traktSync
         value: section.settings.values.enableTraktSync
-        onChangeRequested: (value) => section.settings.values.setEnableTraktSync(value)
+        onChangeRequested: section.settings.values.setEnableTraktSync(requested)
     }
     SimpleSettingsItem {
         objectName: "traktAuthorizationRow"
@@ -38,9 +38,10 @@ SettingsExpander {
         iconSource: 0xE03B
         title: S.traktWatchedThreshold
         description: S.traktWatchedThresholdDescription
-        from: 30; to: 100; divisions: 0; fractionDigits: 0; suffix: "%"
+        divisions: 0; fractionDigits: 0; suffix: "%"
+        from: Math.round(section.settings.values.traktWatchedThresholdRange.minimum * 100); to: Math.round(section.settings.values.traktWatchedThresholdRange.maximum * 100)
         value: section.settings.values.traktWatchedThreshold * 100
-        onChangeRequested: (value) => section.settings.values.setTraktWatchedThreshold(value / 100)
+        onChangeRequested: section.settings.values.setTraktWatchedThreshold(requested / 100)
     }
 
     SettingsDialog {

@@ -12,5 +12,5 @@ SwitchSettingsItem {
     title: S.closeToTray
     description: S.closeToTrayDescription
     value: settings.values.closeToTray
-    onChangeRequested: (value) => settings.values.setCloseToTray(value)
+    onChangeRequested: settings.values.setCloseToTray(requested)
 }

@@ -6,7 +6,9 @@ import Zelvo.Fluent
 // A settings row with a slider over [from, to] in `divisions` steps (none: continuous), its value
 // drawn clamped into the range and written with `fractionDigits` digits and the suffix. It reports
 // once, when released (or on each key step), with the value written with its fraction digits and
-// read back (1.2999999 gives 1.3; 299.6 with no digits gives 300). A new stored value moves it.
+// read back (1.2999999 gives 1.3; 299.6 with no digits gives 300): `requested`, then
+// `changeRequested`; sections write it in a plain handler (see SwitchSettingsItem). A new stored
+// value moves it.
 SettingsRow {
     id: item
     property real value: 0
@@ -16,7 +18,9 @@ SettingsRow {
     property int fractionDigits: 0
     property string suffix: ""
     property alias slider: slider
-    signal changeRequested(real value)
+    // The value the last release or key step asked for.
+    property real requested: 0
+    signal changeRequested()
 
     Layout.fillWidth: true
 
@@ -37,7 +41,8 @@ SettingsRow {
         Accessible.name: item.title
         Accessible.description: item.valueText(value)
         function report() {
-            item.changeRequested(item.released(slider.value))
+            item.requested = item.released(slider.value)
+            item.changeRequested()
             slider.value = Qt.binding(() => item.clamp(item.value))
         }
         onPressedChanged: if (!pressed) report()

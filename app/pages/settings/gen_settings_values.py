@@ -3,19 +3,24 @@
 
 Input: the field list of the settings record (`--record AppConfig=<header>:<macro>`, entries
 X(type, name, default, kind)), those of its sub-records shown as sections of their own
-(`--record DanmuConfig=...`, entries X(type, name, default)), and the list of the fields the screen
-may write (`--writable <header>:<macro>`, entries X(name)).
+(`--record DanmuConfig=...`, entries X(type, name, default)), the ranges of each record's number
+fields (`--ranges <Record>=<header>:<macro>`, entries X(name, minimum, maximum); the record's
+`Ranges::<name>`), and the list of the fields the screen may write (`--writable <header>:<macro>`,
+entries X(name)).
 
 Output, below --out: settings_values.h and settings_values.cpp with one QObject per record
 (`SettingsValues` for the settings record, `<Record>Values` for a sub-record) that QML reads:
-one typed, notifying, read-only property per shown field, one `set<Field>(value)` per writable
-field (false when the value is refused), and for each sub-record a constant property holding its
-face. How a field type looks in QML is settings_face.h's `Face<T>`; a type that is neither a
-listed one nor a sub-record is taken as an enumeration (the compiler says so if it is not).
+one typed, notifying, read-only property per shown field, for a field with a range a constant
+property `<field>Range` (minimum, maximum) that its slider takes, one `set<Field>(value)` per
+writable field (false when the value is refused, a value outside the field's range included), and
+for each sub-record a constant property holding its face. How a field type looks in QML is
+settings_face.h's `Face<T>`; a type that is neither a listed one nor a sub-record is taken as an
+enumeration (the compiler says so if it is not).
 
 The build stops (exit status 1, one line per fault) when a field list cannot be read, a writable
-field is not a field, or a field of a type the face cannot show is not among the hidden fields
-below. Files whose content is unchanged are not rewritten.
+field is not a field, a ranged field is not a number field of its record, or a field of a type the
+face cannot show is not among the hidden fields below. Files whose content is unchanged are not
+rewritten.
 """
 
 import argparse
@@ -83,6 +88,7 @@ class Field:
         self.name = name
         self.sub = None         # the sub-record's Record when the field is one
         self.writable = False
+        self.ranged = False     # the record lists a range for it
 
     @property
     def qml_type(self):
@@ -116,6 +122,28 @@ class Record:
         return TOP_CLASS if self.top else self.name + 'Values'
 
     top = False
+
+
+NUMBER_TYPES = {'double', 'qint64'}
+
+
+def resolve_ranges(records, ranges):
+    faults = []
+    by_name = {r.name: r for r in records}
+    for record_name, path, entries in ranges:
+        record = by_name.get(record_name)
+        if record is None:
+            faults.append(f'{path}: ranges of {record_name}, which is no record here')
+            continue
+        fields = {f.name: f for f in record.fields}
+        for args in entries:
+            field = fields.get(args[0])
+            if field is None or field.cpp_type not in NUMBER_TYPES:
+                faults.append(f'{path}: {record_name}.{args[0]} has a range but is no number field')
+                continue
+            field.ranged = True
+    if faults:
+        raise Faults(faults)
 
 
 def resolve(records, writable):
@@ -154,7 +182,7 @@ NOTE = '// Generated from the settings records\' field lists by gen_settings_val
 
 def gen_header(records):
     h = [NOTE, '#pragma once', '',
-         '#include "common/global/app_config_cubit.h"', '',
+         '#include "common/global/app_config_cubit.h"', '#include "pages/settings/setting_range_value.h"', '',
           '#include <QObject>', '#include <QString>', '#include <QStringList>',
           '#include <QtQml/qqmlregistration.h>', '', '#include <functional>', '']
     # Sub-records first: the settings face holds them.
@@ -180,6 +208,8 @@ def gen_class_declaration(r):
             lines.append(f'    Q_PROPERTY({f.sub.class_name} *{f.name} READ {f.name} CONSTANT)')
         else:
             lines.append(f'    Q_PROPERTY({f.qml_type} {f.name} READ {f.name} NOTIFY {f.name}Changed)')
+        if f.ranged:
+            lines.append(f'    Q_PROPERTY(SettingRangeValue {f.name}Range READ {f.name}Range CONSTANT)')
     lines += ['', 'public:']
     if r.top:
         lines += ['    // Stores the changes of one field (named for the caches it concerns); false when nothing',
@@ -196,6 +226,8 @@ def gen_class_declaration(r):
             lines.append(f'    {f.sub.class_name} *{f.name}() const {{ return _{f.name}; }}')
         else:
             lines.append(f'    {f.qml_type} {f.name}() const;')
+        if f.ranged:
+            lines.append(f'    SettingRangeValue {f.name}Range() const {{ return SettingRangeValue({r.name}::Ranges::{f.name}); }}')
     lines.append('')
     for f in shown(r):
         if f.writable and not f.sub:
@@ -257,6 +289,9 @@ def gen_class_definition(r):
                   f'    const auto taken = {face}::take(value);',
                   '    if (!taken)',
                   f'        return settings_face::refuse("{f.name}", QVariant::fromValue(value));']
+        if f.ranged:
+            lines += [f'    if (!{r.name}::Ranges::{f.name}.contains(double(*taken)))',
+                      f'        return settings_face::refuse("{f.name}", QVariant::fromValue(value));']
         if r.top:
             lines += ['    AppConfigUpdate changes;',
                       f'    settings_face::assign(changes.{f.name}, *taken);',
@@ -273,6 +308,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--record', action='append', required=True, metavar='NAME=HEADER:MACRO',
                         help='a record and its field list; the first is the settings record')
+    parser.add_argument('--ranges', action='append', default=[], metavar='RECORD=HEADER:MACRO',
+                        help="the ranges of a record's number fields")
     parser.add_argument('--writable', required=True, metavar='HEADER:MACRO',
                         help='the fields of the settings record the screen may write')
     parser.add_argument('--out', required=True)
@@ -285,6 +322,12 @@ def main():
             records.append(Record(name, path, entries, 4 if i == 0 else 3))
         _, writable = read_macro(options.writable)
         resolve(records, [args[0] for args in writable])
+        ranges = []
+        for spec in options.ranges:
+            name, _, where = spec.partition('=')
+            path, entries = read_macro(where)
+            ranges.append((name, path, entries))
+        resolve_ranges(records, ranges)
         write_if_changed(os.path.join(options.out, 'settings_values.h'), gen_header(records))
         write_if_changed(os.path.join(options.out, 'settings_values.cpp'), gen_source(records))
     except Faults as e:

@@ -286,10 +286,28 @@ QCoro::Task<bool> SettingsBackupCubit::restoreFromLocal(QString path)
 
 QCoro::Task<QStringList> SettingsBackupCubit::_restore(QByteArray text)
 {
-    // 1. Read: the servers must decrypt, or nothing changes.
-    decodeUtf8(text);
+    // 1. Read, on a worker (a backup may be megabytes of encrypted text): the servers must
+    // decrypt and stay within what a restore takes, or nothing changes.
     const AppConfigCubit *appConfig = AppConfigCubit::instance();
-    const Backup backup = Backup::fromBackupJson(text, appConfig ? appConfig->state() : AppConfig{});
+    const AppConfig current = appConfig ? appConfig->state() : AppConfig{};
+    QFuture<std::pair<std::optional<Backup>, std::exception_ptr>> reading = QtConcurrent::run([text, current] {
+        std::pair<std::optional<Backup>, std::exception_ptr> read;
+        try {
+            decodeUtf8(text);
+            read.first = Backup::fromBackupJson(text, current);
+        } catch (...) {
+            read.second = std::current_exception();
+        }
+        return read;
+    });
+    std::pair<std::optional<Backup>, std::exception_ptr> read = co_await reading;
+    try {
+        if (read.second)
+            std::rethrow_exception(read.second);
+    } catch (const BackupTooManyServersError &e) {
+        throw failure(S::current().backupTooManyServers(int(e.count()), int(Backup::maxServers)));
+    }
+    const Backup backup = std::move(*read.first);
 
     // 2. Servers, 3. the reloaded list (the users are fetched again in the background).
     auto replacing = Repository::replaceServers(backup.servers);
@@ -348,6 +366,12 @@ bool SettingsBackupCubit::_validateWebDAVConfig(const BackupWebDAV &config)
     }
     if (config.filePath.isEmpty()) {
         ToastUtil::showToast(S::current().pleaseEnterWebDAVFilePath());
+        return false;
+    }
+    // The stored password's key is lost: sending the empty text would be one failed sign-in on the
+    // WebDAV server. The user types the password again first.
+    if (config.passwordUnreadable()) {
+        ToastUtil::showToast(S::current().webDAVPasswordUnreadable());
         return false;
     }
     return true;

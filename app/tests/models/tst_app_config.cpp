@@ -80,7 +80,7 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
 
         QTest::newRow("real into integer cut toward zero") << QByteArray(R"({"bufferSize":250.7})") << "/bufferSize" << QByteArray("250");
-        QTest::newRow("negative real cut toward zero") << QByteArray(R"({"fastRewindDuration":-3.5})") << "/fastRewindDuration" << QByteArray("-3");
+        QTest::newRow("negative real cut toward zero") << QByteArray(R"({"federatedVisionMaxRow":-3.5})") << "/federatedVisionMaxRow" << QByteArray("-3");
         QTest::newRow("integer into real") << QByteArray(R"({"lastRate":2})") << "/lastRate" << QByteArray("2.0");
         QTest::newRow("null takes the default") << QByteArray(R"({"bufferSize":null})") << "/bufferSize" << QByteArray("300");
         QTest::newRow("enumeration by name") << QByteArray(R"({"language":"hans"})") << "/language" << QByteArray(R"("hans")");
@@ -95,6 +95,25 @@ private slots:
         QTest::newRow("subtitle font kept") << QByteArray(R"({"subtitleStyle":{"subFont":"Noto Sans CJK SC"}})") << "/subtitleStyle/subFont" << QByteArray(R"("Noto Sans CJK SC")");
         QTest::newRow("opaque green colour") << QByteArray(R"({"subtitleStyle":{"subColor":-16711936}})") << "/subtitleStyle/subColor" << QByteArray("-16711936");
         QTest::newRow("keys beyond the record are ignored") << QByteArray(R"({"someLaterSetting":{"a":1},"lastVolume":40})") << "/lastVolume" << QByteArray("40");
+        // Stored numbers are read into the range the settings screen (or the players) offer.
+        QTest::newRow("a cover scale of 50: the largest offered") << QByteArray(R"({"coverScale":50})") << "/coverScale" << QByteArray("1.5");
+        QTest::newRow("a cover scale of 0: the smallest offered") << QByteArray(R"({"coverScale":0})") << "/coverScale" << QByteArray("0.7");
+        QTest::newRow("a cover scale inside stays") << QByteArray(R"({"coverScale":1.2})") << "/coverScale" << QByteArray("1.2");
+        QTest::newRow("a volume of 500") << QByteArray(R"({"lastVolume":500})") << "/lastVolume" << QByteArray("100");
+        QTest::newRow("a negative volume") << QByteArray(R"({"lastVolume":-20})") << "/lastVolume" << QByteArray("0");
+        QTest::newRow("a speed of 1e9") << QByteArray(R"({"lastRate":1e9})") << "/lastRate" << QByteArray("8.0");
+        QTest::newRow("a speed of 0") << QByteArray(R"({"lastRate":0})") << "/lastRate" << QByteArray("0.1");
+        QTest::newRow("a speed-up factor of 100") << QByteArray(R"({"speedUpFactor":100})") << "/speedUpFactor" << QByteArray("8.0");
+        QTest::newRow("a rewind step of -3.5") << QByteArray(R"({"fastRewindDuration":-3.5})") << "/fastRewindDuration" << QByteArray("5");
+        QTest::newRow("a buffer of 1e6 MiB") << QByteArray(R"({"bufferSize":1000000})") << "/bufferSize" << QByteArray("1000");
+        QTest::newRow("a buffer of 1 s") << QByteArray(R"({"bufferDuration":1})") << "/bufferDuration" << QByteArray("30");
+        QTest::newRow("a Trakt threshold of 150 %") << QByteArray(R"({"traktWatchedThreshold":1.5})") << "/traktWatchedThreshold" << QByteArray("1.0");
+        QTest::newRow("99 danmaku lines") << QByteArray(R"({"danmuConfig":{"maxScrollLines":99}})") << "/danmuConfig/maxScrollLines" << QByteArray("20");
+        QTest::newRow("invisible danmaku") << QByteArray(R"({"danmuConfig":{"textTransparency":0}})") << "/danmuConfig/textTransparency" << QByteArray("0.01");
+        QTest::newRow("danmaku 10 times as fast") << QByteArray(R"({"danmuConfig":{"scrollSpeed":10}})") << "/danmuConfig/scrollSpeed" << QByteArray("4.0");
+        QTest::newRow("a subtitle size of 500") << QByteArray(R"({"subtitleStyle":{"subFontSize":500}})") << "/subtitleStyle/subFontSize" << QByteArray("100");
+        QTest::newRow("a subtitle scale of -1") << QByteArray(R"({"subtitleStyle":{"subScale":-1}})") << "/subtitleStyle/subScale" << QByteArray("0.1");
+        QTest::newRow("a subtitle below the screen") << QByteArray(R"({"subtitleStyle":{"secondarySubPos":400}})") << "/subtitleStyle/secondarySubPos" << QByteArray("150");
 
         QTest::newRow("enumeration in other letter case fails") << QByteArray(R"({"hwdec":"AUTO"})") << "" << QByteArray();
         QTest::newRow("unknown enumeration name fails") << QByteArray(R"({"videoOut":"vulkan"})") << "" << QByteArray();
@@ -159,6 +178,7 @@ private slots:
         QTest::addColumn<QByteArray>("partial");
         QTest::addColumn<bool>("fails");
         QTest::newRow("only some keys") << QByteArray(R"({"lastVolume":40})") << false;
+        QTest::newRow("out of range: brought into it") << QByteArray(R"({"lastVolume":40,"coverScale":50})") << false;
         QTest::newRow("wrong form") << QByteArray(R"({"lastVolume":"40"})") << true;
         QTest::newRow("not an object") << QByteArray(R"("lastVolume")") << true;
     }
@@ -174,6 +194,7 @@ private slots:
         const AppConfig merged = current.updateWith(json::parse(partial));
         QCOMPARE(merged.lastVolume, qint64(40));
         QCOMPARE(merged.lastRate, 1.5);
+        QCOMPARE(merged.coverScale, partial.contains("coverScale") ? 1.5 : 1.0);
     }
 
     void webDavPasswordIsProtectedAtRest()

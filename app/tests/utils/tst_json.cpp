@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "utils/json.h"
+#include "utils/json_bounds.h"
 
 Q_DECLARE_METATYPE(Json)
 #include "optional_metatypes.h"
@@ -92,7 +93,14 @@ private slots:
     void malformedText();
     void deepButReasonableNesting();
     void writerNullModes();
+    void answersWithinBoundsReadAsParsed();
+    void answersAreCutToTheirBounds_data();
+    void answersAreCutToTheirBounds();
+    void answerOverTheValueBoundIsRefused();
+    void hostileTextsAndNamesOfAnAnswer();
 };
+
+Q_DECLARE_METATYPE(json::AnswerBounds)
 
 void TestJson::roundTripKeepsBytesAndOrder()
 {
@@ -208,6 +216,13 @@ void TestJson::malformedText()
 {
     QFETCH(QByteArray, text);
     QVERIFY_THROWS_EXCEPTION(JsonError, json::parse(text));
+    // An answer's reader refuses the same texts, with the same words.
+    try {
+        json::parseAnswer(text);
+        QFAIL("a malformed answer was read");
+    } catch (const JsonError &e) {
+        QVERIFY2(e.detail().rfind(json::kMalformedPrefix, 0) == 0, e.what());
+    }
 }
 
 void TestJson::deepButReasonableNesting()
@@ -240,6 +255,126 @@ void TestJson::writerNullModes()
                            .take();
     QCOMPARE(json::dump(mixed),
              QByteArray(R"({"z":1,"y":-2,"x":0.5,"w":true,"v":"c","u":null,"t":null,"s":["a"],"r":18446744073709551615})"));
+}
+
+// Within its bounds an answer reads exactly as parse reads it: order, numbers, duplicate names
+// (the last value in the place of the first, also in an object large enough to be indexed),
+// nesting up to the parser's limit.
+void TestJson::answersWithinBoundsReadAsParsed()
+{
+    QByteArray wide = "{";
+    for (int i = 0; i < 100; ++i)
+        wide += "\"k" + QByteArray::number(i % 70) + "\":" + QByteArray::number(i) + (i < 99 ? "," : "}");
+    const QList<QByteArray> texts = {
+        R"({"Id":"zé","Size":9007199254740993,"Ratio":2.0,"Tags":["b","a"],"First":{"z":1,"a":[null,true,-1.5]}})",
+        R"({"a":1,"b":2,"a":3})",
+        wide,
+        "\"just a text\"",
+        QByteArray(512, '[') + QByteArray(512, ']'),
+    };
+    for (const QByteArray &text : texts) {
+        json::AnswerCuts cuts;
+        const Json read = json::parseAnswer(text, {}, &cuts);
+        QCOMPARE(json::dump(read), json::dump(json::parse(text)));
+        QVERIFY(!cuts.any());
+    }
+    QVERIFY_THROWS_EXCEPTION(JsonError, json::parseAnswer(QByteArray(513, '[') + QByteArray(513, ']')));
+}
+
+void TestJson::answersAreCutToTheirBounds_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<json::AnswerBounds>("bounds");
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<int>("texts");
+    QTest::addColumn<int>("lists");
+    QTest::addColumn<int>("objects");
+
+    const json::AnswerBounds small{.textBytes = 4, .listLength = 3, .members = 2, .values = 100};
+    QTest::newRow("text cut at its bound") << QByteArray(R"(["abcdefgh"])") << small << QByteArray(R"(["abcd"])") << 1 << 0 << 0;
+    // "é" is two bytes and "字" three: the cut never splits one.
+    QTest::newRow("text cut before a split character") << QByteArray("[\"ab\xc3\xa9\xc3\xa9\"]") << small
+                                                       << QByteArray("[\"ab\xc3\xa9\"]") << 1 << 0 << 0;
+    QTest::newRow("text of wide characters") << QByteArray("\"\xe5\xad\x97\xe5\xad\x97\"") << small
+                                             << QByteArray("\"\xe5\xad\x97\"") << 1 << 0 << 0;
+    QTest::newRow("text at its bound kept") << QByteArray(R"(["abcd"])") << small << QByteArray(R"(["abcd"])") << 0 << 0 << 0;
+    // The dropped fourth element is never looked at: two lists cut, the outer and the first.
+    QTest::newRow("list cut, nested lists each on their own")
+        << QByteArray(R"([[1,2,3,4],[5],[6],[7,8,9,10,11]])") << small << QByteArray(R"([[1,2,3],[5],[6]])") << 0 << 2 << 0;
+    QTest::newRow("dropped elements hold what they hold")
+        << QByteArray(R"({"It":[{"a":1},{"a":2},{"a":3},{"a":{"b":[1,2,3,4,5,6]}}]})") << small
+        << QByteArray(R"({"It":[{"a":1},{"a":2},{"a":3}]})") << 0 << 1 << 0;
+    QTest::newRow("members past the bound dropped, a known name still replaced")
+        << QByteArray(R"({"a":1,"b":2,"c":{"d":[1]},"a":9})") << small << QByteArray(R"({"a":9,"b":2})") << 0 << 0 << 1;
+    QTest::newRow("a member with an overlong name dropped")
+        << QByteArray(R"({"abcdefgh":1,"Id":"x"})") << small << QByteArray(R"({"Id":"x"})") << 0 << 0 << 1;
+    QTest::newRow("a server's page: long name, long list")
+        << QByteArray(R"({"Items":[{"Name":"Episode one of many","Id":"1"},{"Name":"E2","Id":"2"}],"TotalRecordCount":2})")
+        << json::AnswerBounds{.textBytes = 16, .listLength = 1, .members = 3, .values = 100}
+        << QByteArray(R"({"Items":[{"Name":"Episode one of m","Id":"1"}],"TotalRecordCount":2})") << 1 << 1 << 0;
+}
+
+void TestJson::answersAreCutToTheirBounds()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(json::AnswerBounds, bounds);
+    json::AnswerCuts cuts;
+    const Json read = json::parseAnswer(text, bounds, &cuts);
+    QTEST(json::dump(read), "kept");
+    QTEST(int(cuts.texts), "texts");
+    QTEST(int(cuts.lists), "lists");
+    QTEST(int(cuts.objects), "objects");
+    // What is kept is a whole value again: it writes and reads back unchanged.
+    QVERIFY(json::parse(json::dump(read)) == read);
+}
+
+// Every value kept counts, wherever it sits; what a cut dropped does not.
+void TestJson::answerOverTheValueBoundIsRefused()
+{
+    const json::AnswerBounds bounds{.textBytes = 100, .listLength = 1000, .members = 1000, .values = 10};
+    QCOMPARE(json::parseAnswer("[1,2,3,4,5,6,7,8,9]", bounds).size(), size_t(9));   // ten values with the list
+    try {
+        json::parseAnswer("[[1,2,3],[4,5,6],[7,8,9]]", bounds);   // four lists and nine numbers
+        QFAIL("an answer of more values than its bound was read");
+    } catch (const JsonError &e) {
+        QVERIFY2(e.detail().rfind(json::kTooManyValuesPrefix, 0) == 0, e.what());
+    }
+    const json::AnswerBounds cutFirst{.textBytes = 100, .listLength = 2, .members = 1000, .values = 10};
+    QCOMPARE(json::dump(json::parseAnswer("[[1,2,3],[4,5,6],[7,8,9]]", cutFirst)), QByteArray("[[1,2],[4,5]]"));
+}
+
+// The answers of a hostile server under the size limit of an answer, with the bounds every answer
+// is read with: a name and an overview of several megabytes, a list of 60,000 libraries, an object
+// of 100,000 members (whose names would otherwise each be searched among all the others).
+void TestJson::hostileTextsAndNamesOfAnAnswer()
+{
+    const json::AnswerBounds bounds;
+    // The overview: 15 MB of a three-byte character.
+    const QByteArray item = "{\"Id\":\"1\",\"Name\":\"" + QByteArray(10 << 20, 'n') + "\",\"Overview\":\""
+        + QByteArray("\xe5\xad\x97").repeated(5 << 20) + "\"}";
+    json::AnswerCuts cuts;
+    const Json read = json::parseAnswer(item, bounds, &cuts);
+    QCOMPARE(read.at("Name").get_ref<const std::string &>().size(), size_t(bounds.textBytes));
+    const std::string &overview = read.at("Overview").get_ref<const std::string &>();
+    QVERIFY(overview.size() <= size_t(bounds.textBytes) && overview.size() > size_t(bounds.textBytes) - 3);
+    QCOMPARE(overview.size() % 3, size_t(0));
+    QCOMPARE(cuts.texts, 2);
+
+    QByteArray views = "{\"Items\":[";
+    for (int i = 0; i < 60000; ++i)
+        views += (i ? ",{\"Id\":\"l" : "{\"Id\":\"l") + QByteArray::number(i) + "\",\"CollectionType\":\"movies\"}";
+    views += "]}";
+    const Json libraries = json::parseAnswer(views, bounds);
+    QCOMPARE(qsizetype(libraries.at("Items").size()), bounds.listLength);
+    QCOMPARE(libraries.at("Items").back().at("Id").get<std::string>(), "l" + std::to_string(bounds.listLength - 1));
+
+    QByteArray wide = "{";
+    for (int i = 0; i < 100000; ++i)
+        wide += (i ? ",\"m" : "\"m") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    wide += ",\"m5\":\"last\"}";
+    const Json members = json::parseAnswer(wide, bounds);
+    QCOMPARE(qsizetype(members.size()), bounds.members);
+    QCOMPARE(members.at("m5").get<std::string>(), std::string("last"));
 }
 
 QTEST_GUILESS_MAIN(TestJson)

@@ -2,12 +2,16 @@ import QtQuick
 import QtQuick.Templates as T
 import Zelvo.Fluent
 
-// A horizontal or vertical slider with a round handle and an accent fill.
+// A horizontal or vertical slider with a round handle and an accent fill; while disabled the fill
+// and the handle's dot are grey.
 T.Slider {
     id: control
 
     property bool tooltipEnabled: true
     property string text: String(control.value)
+    readonly property color accentColor: control.enabled ? FluTheme.primaryColor
+                                                         : (FluTheme.dark ? Qt.rgba(82 / 255, 82 / 255, 82 / 255, 1)
+                                                                          : Qt.rgba(199 / 255, 199 / 255, 199 / 255, 1))
 
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
@@ -37,12 +41,13 @@ T.Slider {
             color: FluTheme.dark ? Qt.rgba(162 / 255, 162 / 255, 162 / 255, 1) : Qt.rgba(138 / 255, 138 / 255, 138 / 255, 1)
         }
         Rectangle {
+            objectName: "sliderFill"
             x: control.horizontal ? 0 : 0
             y: control.horizontal ? 0 : control.visualPosition * parent.height
             width: control.horizontal ? control.position * parent.width : parent.width
             height: control.horizontal ? parent.height : (1 - control.visualPosition) * parent.height
             radius: 3
-            color: FluTheme.primaryColor
+            color: control.accentColor
         }
     }
     handle: Rectangle {
@@ -56,11 +61,12 @@ T.Slider {
         color: FluTheme.dark ? Qt.rgba(69 / 255, 69 / 255, 69 / 255, 1) : "#FFFFFF"
         FluShadow { radius: 10 }
         Rectangle {
+            objectName: "sliderHandleDot"
             anchors.centerIn: parent
             width: 10
             height: 10
             radius: 5
-            color: FluTheme.primaryColor
+            color: control.accentColor
             scale: control.pressed ? 0.9 : (control.hovered ? 1.2 : 1)
             Behavior on scale {
                 enabled: FluTheme.animationEnabled

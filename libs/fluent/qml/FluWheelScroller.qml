@@ -9,6 +9,12 @@ import Zelvo.Fluent
 // to an offset over a given time (row arrows, bringing a tile to the middle); a target past either end
 // overshoots and then settles on that end, which a Flickable would not do by itself for an offset
 // set from code.
+//
+// A page that holds rows scrolling the other way sets `underContent` (and needs no anchors): it then
+// takes the steps that the items inside the page leave, so a row under the pointer gets the first
+// say. Such a row sets `nested`: it keeps only the steps that go its way (for a row, a horizontal
+// wheel, or Shift with the vertical one) and only while it can still move that way; a plain vertical
+// step, or one past its end, goes on to the page.
 MouseArea {
     id: control
 
@@ -20,6 +26,10 @@ MouseArea {
                               : flickable.flow !== undefined ? flickable.flow === GridView.FlowTopToBottom
                               : flickable.flickableDirection === Flickable.HorizontalFlick
     property real stepSize: 120
+    // The view lies on a page that scrolls the other way: see above.
+    property bool nested: false
+    // Listens beneath the view's content instead of over it: see above.
+    property bool underContent: false
     property int duration: 300
     readonly property bool scrolling: animation.running
     // Where the running animation ends; wheel steps during it move this target.
@@ -83,24 +93,57 @@ MouseArea {
     }
     property bool _settleAfter: false
 
+    // The part of a step along the view's direction, in the wheel's units (positive: back towards
+    // the start); 0 when the step is not the view's.
+    function _along(delta, shift) {
+        if (!nested)
+            return horizontal ? (delta.x !== 0 ? delta.x : delta.y) : delta.y
+        const x = shift && delta.x === 0 ? delta.y : delta.x
+        const y = shift && delta.x === 0 ? 0 : delta.y
+        const own = horizontal ? x : y
+        const other = horizontal ? y : x
+        return Math.abs(own) > Math.abs(other) ? own : 0
+    }
+    // Takes one wheel step (pixel and angle deltas, the keyboard modifiers), or leaves it to what
+    // lies beneath: the result says whether it was taken.
+    function _takeStep(pixelDelta, angleDelta, modifiers) {
+        if (!flickable)
+            return false
+        const shift = (modifiers & Qt.ShiftModifier) !== 0
+        const pixel = _along(pixelDelta, shift)
+        const angle = pixel !== 0 ? 0 : _along(angleDelta, shift)
+        if (pixel === 0 && angle === 0)
+            return false
+        const pixels = pixel !== 0 ? -pixel : -angle / 120 * stepSize
+        if (nested) {
+            // A step the view cannot follow is the page's.
+            const from = animation.running ? _target : flickable[horizontal ? "contentX" : "contentY"]
+            if (Math.max(_min(), Math.min(_max(), from + pixels)) === from)
+                return false
+        }
+        scrollBy(pixels, pixel === 0)
+        return true
+    }
+
     onWheel: (wheel) => {
-        if (!flickable) {
-            wheel.accepted = false
-            return
+        wheel.accepted = !underContent && _takeStep(wheel.pixelDelta, wheel.angleDelta, wheel.modifiers)
+    }
+
+    // Beneath the content: inside the view's content under every item there (so a row on a page
+    // gets a step first), over the part shown, and ahead of the view's own wheel handling. (A
+    // pointer handler would make the item it sits on take every mouse button.)
+    MouseArea {
+        parent: control.underContent && control.flickable ? control.flickable.contentItem : control
+        z: -1
+        x: control.flickable ? control.flickable.contentX : 0
+        y: control.flickable ? control.flickable.contentY : 0
+        width: control.flickable ? control.flickable.width : 0
+        height: control.flickable ? control.flickable.height : 0
+        enabled: control.underContent && control.enabled
+        acceptedButtons: Qt.NoButton
+        onWheel: (wheel) => {
+            wheel.accepted = control._takeStep(wheel.pixelDelta, wheel.angleDelta, wheel.modifiers)
         }
-        const pixel = horizontal ? (wheel.pixelDelta.x !== 0 ? wheel.pixelDelta.x : wheel.pixelDelta.y)
-                                 : wheel.pixelDelta.y
-        if (pixel !== 0) {
-            scrollBy(-pixel, false)
-            return
-        }
-        const angle = horizontal ? (wheel.angleDelta.x !== 0 ? wheel.angleDelta.x : wheel.angleDelta.y)
-                                 : wheel.angleDelta.y
-        if (angle === 0) {
-            wheel.accepted = false
-            return
-        }
-        scrollBy(-angle / 120 * stepSize, true)
     }
 
     NumberAnimation {

@@ -81,53 +81,65 @@ private slots:
     void sizes_data()
     {
         QTest::addColumn<FakeResponse>("answer");
-        QTest::addColumn<bool>("head");
+        QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QList<int>>("faults");   // what may end it
         const QByteArray kib(1024, 'x');
         const QList<int> tooLarge{int(Fault::tooLarge)};
-        // Qt's network thread may not hand an endless chunked answer over at all (it reads on while
-        // the socket has bytes); then the silence limit ends it.
-        const QList<int> givenUp{int(Fault::tooLarge), int(Fault::silent)};
-        QTest::newRow("announced length over the limit") << FakeResponse::json(kib + kib) << false << tooLarge;
-        QTest::newRow("chunked, no length, over the limit") << FakeResponse::json(kib + kib).withChunked(100) << false
-                                                            << tooLarge;
-        // An array of items that never closes.
-        QTest::newRow("endless") << FakeResponse::endless("{\"Name\":\"" + kib + "\"},", "application/json", "[")
-                                 << false << givenUp;
-        QTest::newRow("endless, tiny chunks") << FakeResponse::endless("{\"N\":1},", "application/json", "[") << false
-                                              << givenUp;
-        QTest::newRow("exactly the limit") << FakeResponse::json(kib) << false << QList<int>{int(Fault::none)};
+        QTest::newRow("announced length over the limit") << FakeResponse::json(kib + kib) << QByteArray("GET") << tooLarge;
+        QTest::newRow("chunked, no length, over the limit") << FakeResponse::json(kib + kib).withChunked(100)
+                                                            << QByteArray("GET") << tooLarge;
+        // An array of items that never closes, asked for without and with a body (Qt starts a
+        // request with a body before the guard could bound its reading).
+        const FakeResponse endless = FakeResponse::endless("{\"Name\":\"" + kib + "\"},", "application/json", "[");
+        QTest::newRow("endless") << endless << QByteArray("GET") << tooLarge;
+        QTest::newRow("endless, asked with a body") << endless << QByteArray("POST") << tooLarge;
+        // Qt's network thread parses chunks of a few bytes at a time and may hand nothing over
+        // until the socket runs dry, which it never does: on a loaded machine the silence limit
+        // ends it.
+        QTest::newRow("endless, tiny chunks") << FakeResponse::endless("{\"N\":1},", "application/json", "[")
+                                              << QByteArray("POST") << QList<int>{int(Fault::tooLarge), int(Fault::silent)};
+        // Counted unpacked: 60 KiB of gzip that unpack into 64 MiB.
+        QTest::newRow("packed") << FakeResponse::gzipBomb(64 * 1024 * 1024) << QByteArray("GET") << tooLarge;
+        QTest::newRow("exactly the limit") << FakeResponse::json(kib) << QByteArray("GET") << QList<int>{int(Fault::none)};
         QTest::newRow("a HEAD answer announces, it does not send")
-            << FakeResponse::of(200, kib + kib).withHeader("Content-Type", "image/png") << true
+            << FakeResponse::of(200, kib + kib).withHeader("Content-Type", "image/png") << QByteArray("HEAD")
             << QList<int>{int(Fault::none)};
     }
+    // An answer over the size limit is given up and nothing of it kept; one without end is not
+    // read on once given up: the server sees the connection closed.
     void sizes()
     {
         QFETCH(FakeResponse, answer);
-        QFETCH(bool, head);
+        QFETCH(QByteArray, method);
         QFETCH(QList<int>, faults);
-        // A manager and a server of this row only: Qt's network thread that keeps an endless
-        // answer to itself serves nothing else until the server goes, at the end of the row.
+        // A manager and a server of this row only.
         QNetworkAccessManager nam;
         FakeHttpServer server;
         QVERIFY(server.listen());
         server.on("*", "/sized", answer);
+        const httprules::AnswerLimits limits{1s, 0ms, 1024};
         QNetworkRequest request(server.url("/sized"));
-        QNetworkReply *reply = head ? nam.head(request) : nam.get(request);
-        // The system's timers here: what ends these answers is their size, or for an endless one
-        // Qt's network thread that keeps it, a second of silence.
-        httprules::AnswerGuard *guard = httprules::AnswerGuard::watch(reply, {1s, 0ms, 1024});
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        httprules::AnswerGuard::prepare(request, limits);
+        QNetworkReply *reply = method == "HEAD" ? nam.head(request)
+            : method == "POST"                  ? nam.post(request, QByteArray("{}"))
+                                                : nam.get(request);
+        // The system's timers here: what ends these answers is their size (a second of silence
+        // would end one that Qt kept to itself).
+        httprules::AnswerGuard *guard = httprules::AnswerGuard::watch(reply, limits);
         QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
         QVERIFY2(faults.contains(int(guard->fault())), qPrintable(guard->faultText()));
         const QByteArray body = guard->takeBody();
         if (guard->fault() == Fault::none) {
             QCOMPARE(reply->error(), QNetworkReply::NoError);
-            QCOMPARE(body.size(), head ? 0 : 1024);
+            QCOMPARE(body.size(), method == "HEAD" ? 0 : 1024);
         } else {
             QVERIFY(body.isEmpty());
+            if (guard->fault() == Fault::tooLarge)
+                QCOMPARE(guard->faultText(), QStringLiteral("The answer is larger than 1024 bytes and was not read"));
         }
-        if (guard->fault() == Fault::tooLarge)
-            QCOMPARE(guard->faultText(), QStringLiteral("The answer is larger than 1024 bytes and was not read"));
+        if (answer.fault == FakeResponse::Fault::Endless)
+            QTRY_VERIFY2_WITH_TIMEOUT(server.openConnections() == 0, "the connection of the answer given up is still open", 10000);
         delete reply;
     }
 };

@@ -95,6 +95,40 @@ private slots:
             QVERIFY2(!httprules::isCredentialHeader(QString::fromLatin1(name)), name);
     }
 
+    // Bodies that are never sent to another origin: those holding a password or a key.
+    void credentialBodies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("credentials");
+        QTest::newRow("a login") << QByteArray(R"({"Username":"carol","Password":"pw","Pw":"pw"})") << true;
+        QTest::newRow("a change of password") << QByteArray(R"({"CurrentPw":"old","NewPw":"new","ResetPassword":false})")
+                                              << true;
+        QTest::newRow("a token exchange") << QByteArray(R"({"code":"c1","client_id":"id","client_secret":"s"})") << true;
+        QTest::newRow("a key deep inside, any case")
+            << QByteArray(R"({"Profile":[{"Sub":{"ACCESSTOKEN":"t"}}]})") << true;
+        QTest::newRow("a form") << QByteArray("grant_type=refresh_token&refresh%5Ftoken=r1") << true;
+        QTest::newRow("a playback report") << QByteArray(R"({"ItemId":"i1","PositionTicks":100,"IsPaused":false})")
+                                           << false;
+        QTest::newRow("the word as a value only") << QByteArray(R"({"Name":"Password","Overview":"api_key"})") << false;
+        QTest::newRow("a form without secrets") << QByteArray("a=1&b=Password") << false;
+        QTest::newRow("nothing") << QByteArray() << false;
+    }
+    void credentialBodies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, credentials);
+        QCOMPARE(httprules::bodyCarriesCredentials(body), credentials);
+    }
+
+    void credentialsNotRedirectedText()
+    {
+        const QString text = httprules::credentialsNotRedirectedText(
+            QUrl(QStringLiteral("https://user:secret@new.example.org:8920/emby/Users/AuthenticateByName?api_key=t#f")));
+        QVERIFY2(text.contains(QStringLiteral("moved to https://new.example.org:8920/emby/Users/AuthenticateByName;")),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("secret")) && !text.contains(QStringLiteral("api_key")));
+    }
+
     void headerValues_data()
     {
         QTest::addColumn<QByteArray>("name");

@@ -72,6 +72,10 @@ private slots:
     void failuresBecomeResponses();
     void answersThatAreGivenUp_data();
     void answersThatAreGivenUp();
+    void credentialBodiesStayHome_data();
+    void credentialBodiesStayHome();
+    void givingUpStopsTheReading_data();
+    void givingUpStopsTheReading();
     void errorMessage_data();
     void errorMessage();
     void toJsonObject_data();
@@ -351,6 +355,99 @@ void TestHttpClient::answersThatAreGivenUp()
 
     const auto next = QCoro::waitFor(client.get(_server.url("/fine").toString()));
     QVERIFY2(next.isSuccess(), qPrintable(next.errorMessage()));
+}
+
+void TestHttpClient::credentialBodiesStayHome_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addColumn<bool>("followed");
+    const QByteArray login = R"({"Username":"carol","Pw":"pw-carol"})";
+    QTest::newRow("a password, to another address") << login << true << false;
+    QTest::newRow("a password, on the same server") << login << false << true;
+    QTest::newRow("a report, to another address") << QByteArray(R"({"ItemId":"i1"})") << true << true;
+}
+
+// A 307 keeps the method and the body; a body with a password or key goes to no other address
+// (the call fails naming where the server says it moved), other bodies follow as before.
+void TestHttpClient::credentialBodiesStayHome()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, elsewhere);
+    QFETCH(bool, followed);
+    FakeHttpServer other;
+    QVERIFY(other.listen());
+    FakeHttpServer &target = elsewhere ? other : _server;
+    target.on("POST", "/landing", FakeResponse::json("{}"));
+    _server.on("POST", "/moved", FakeResponse::redirect(307, target.url("/landing").toString().toUtf8()));
+    const qsizetype before = target.requestsTo("/landing").size();
+    HttpClient client;
+    client.setLoggingEnabled(false);
+    const auto r = QCoro::waitFor(client.post(_server.url("/moved").toString(), {}, {}, body));
+    QCOMPARE(r.isSuccess(), followed);
+    const QList<FakeRequest> landed = target.requestsTo("/landing");
+    QCOMPARE(landed.size() - before, followed ? 1 : 0);
+    if (followed) {
+        QCOMPARE(landed.last().body, body);
+    } else {
+        QVERIFY2(r.errorString.startsWith(
+                     QStringLiteral("The server answered that it moved to %1;").arg(target.url("/landing").toString())),
+                 qPrintable(r.errorString));
+        QVERIFY(!r.errorMessage().contains(QStringLiteral("pw-carol")));
+    }
+}
+
+void TestHttpClient::givingUpStopsTheReading_data()
+{
+    QTest::addColumn<bool>("post");
+    QTest::addColumn<FakeResponse>("answer");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<QString>("error");
+    const QByteArray source = "{\"Id\":\"s\",\"Name\":\"" + QByteArray(1000, 'n') + "\"},";
+    const FakeResponse endless = FakeResponse::endless(source, "application/json", R"({"MediaSources":[)");
+    QTest::newRow("endless, asked with GET") << false << endless << qint64(1024 * 1024)
+                                             << "The answer is larger than 1 MiB and was not read";
+    // What the player asks the playback information with: a POST.
+    QTest::newRow("endless, asked with POST") << true << endless << qint64(1024 * 1024)
+                                              << "The answer is larger than 1 MiB and was not read";
+    // A megabyte that unpacks into a gibibyte of zeros; the limit lies above the 10 MiB where Qt's
+    // own check of packed answers would step in.
+    const FakeResponse bomb = FakeResponse::gzipBomb(qint64(1024) * 1024 * 1024);
+    QTest::newRow("packed, asked with POST") << true << bomb << qint64(16 * 1024 * 1024)
+                                             << "The answer is larger than 16 MiB and was not read";
+}
+
+// An answer given up for its size (a server sending without end, a small packed body unpacking
+// into gigabytes) ends the call with that reason, at once, not when the connection has stayed
+// silent for long; nothing more of it is read: the server sees the connection closed, having sent
+// little more than the limit.
+void TestHttpClient::givingUpStopsTheReading()
+{
+    QFETCH(bool, post);
+    QFETCH(FakeResponse, answer);
+    QFETCH(qint64, maxBytes);
+    QFETCH(QString, error);
+    // A server and a client of this row only, so that the counts are this answer's.
+    FakeHttpServer server;
+    QVERIFY(server.listen());
+    server.on("*", "/Items/x/PlaybackInfo", answer);
+    HttpClient client;
+    client.setLoggingEnabled(false);
+    client.setAnswerLimits(std::chrono::seconds(60), maxBytes);
+    const QString url = server.url("/Items/x/PlaybackInfo").toString();
+    const auto r = QCoro::waitFor(post ? client.post(url, {}, {}, QJsonObject{{"IsPlayback", true}}) : client.get(url));
+    QCOMPARE(r.errorString, error);
+    QCOMPARE(r.networkError, int(QNetworkReply::UnknownContentError));
+    QVERIFY(r.body.isEmpty());
+    if (answer.fault == FakeResponse::Fault::Endless) {
+        QTRY_VERIFY2_WITH_TIMEOUT(server.openConnections() == 0,
+                                  qPrintable(QStringLiteral("the connection is still open, %1 MiB sent so far")
+                                                 .arg(server.bytesWritten() / (1024 * 1024))),
+                                  10000);
+        // The limit, Qt's read buffer and what the system's socket buffers hold.
+        QVERIFY2(server.bytesWritten() < maxBytes + 16 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 bytes sent").arg(server.bytesWritten())));
+    }
 }
 
 void TestHttpClient::errorMessage_data()

@@ -4,6 +4,7 @@
 // window is built.
 
 #include "qmlregistration.h"
+#include "windowoptions.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -81,17 +82,33 @@ private slots:
         QVERIFY(!window->isVisible());
     }
 
+    // The geometry the host passes with --geometry, read as the program reads it. A stored player
+    // window of height 0 or 1 x 1 opens at the main window's minimum, never as a sliver.
+    void geometryFromTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("geometry");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("as given") << "700x500+12+34" << QRect(12, 34, 700, 500);
+        QTest::newRow("the minimum itself") << "640x480+12+34" << QRect(12, 34, 640, 480);
+        QTest::newRow("a stored height of 0") << "700x0+50+60" << QRect(50, 60, 700, 480);
+        QTest::newRow("1 x 1") << "1x1+0+0" << QRect(0, 0, 640, 480);
+        QTest::newRow("below the minimum height") << "640x360+12+34" << QRect(12, 34, 640, 480);
+    }
+
     void geometryFromTheCommandLine()
     {
+        QFETCH(QString, geometry);
+        QFETCH(QRect, expected);
         QQmlApplicationEngine engine;
         prepare(engine);
-        engine.rootContext()->setContextProperty(
-            "geometry", QVariantMap{{"width", 640}, {"height", 360}, {"x", 12}, {"y", 34}});
+        applyWindowOptions(engine.rootContext(), parseWindowOptions({"ZelvoPlayer", "--geometry", geometry}));
         engine.load(mainUrl());
         QQuickWindow *window = mainWindow(engine);
         QVERIFY(window);
         QTRY_VERIFY(window->isVisible());
-        QCOMPARE(window->geometry(), QRect(12, 34, 640, 360));
+        QCOMPARE(window->geometry(), expected);
+        // The user cannot make it smaller either.
+        QCOMPARE(window->minimumSize(), QSize(640, 480));
     }
 };
 

@@ -2,7 +2,9 @@
 // (vo=null, ao=null, untimed decoding so that a 3 s clip plays in a fraction of a second).
 
 #include "clipfactory.h"
+#include "fakehttpserver.h"
 #include "mpv.h"
+#include "mpvproperties.h"
 
 #include <QFile>
 #include <QMutex>
@@ -11,6 +13,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -301,6 +304,74 @@ private slots:
         QVERIFY(rec.ends.isEmpty());
         QTRY_VERIFY2_WITH_TIMEOUT(mpv->getPropertyString("time-pos").toDouble() >= 1.9, "playback to reach 1.9 s", 10000);
         QVERIFY(mpv->getPropertyString("time-pos").toDouble() <= 3.1);
+    }
+
+    // libmpv shows the address it was given (the statistics overlay, the title of a file without
+    // one): an address with a secret is given masked, and the file opens from the real one. A load
+    // that a newer one replaces at once, and a later load without a secret, open their own files.
+    void maskedAddressesOpenTheRealOne()
+    {
+        QFile clip(_clip);
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        server.onRegex("GET", QRegularExpression("^/[ab]\\.mkv$"),
+                       FakeResponse::of(200, clip.readAll()).withHeader("Content-Type", "video/x-matroska"));
+        auto mpv = started({{"pause", "yes"}});
+        Recorder rec(mpv.get());
+        const QString a = server.url("/a.mkv?api_key=secretA").toString();
+        const QString b = server.url("/b.mkv?Static=true&api_key=secretB").toString();
+        mpv->commandAsync({"loadfile", a, "replace"});
+        mpv->commandAsync({"loadfile", b, "replace"});
+        QTRY_COMPARE_WITH_TIMEOUT(rec.loaded, 1, 20000);
+        for (const char *name : {"path", "filename", "media-title"}) {
+            const QString shown = mpv->getPropertyString(QString::fromLatin1(name));
+            QVERIFY2(shown.contains("b.mkv") && !shown.contains("secret"), qPrintable(QLatin1String(name) + ": " + shown));
+        }
+        QVERIFY(mpv->getPropertyString("path").endsWith("api_key=***"));
+        bool openedB = false;
+        for (const FakeRequest &r : server.requests()) {
+            const QString key = QUrlQuery(QString::fromUtf8(r.rawQuery)).queryItemValue("api_key");
+            QCOMPARE(key, r.path == QLatin1String("/a.mkv") ? QStringLiteral("secretA") : QStringLiteral("secretB"));
+            openedB = openedB || r.path == QLatin1String("/b.mkv");
+        }
+        QVERIFY(openedB);
+
+        mpv->commandAsync({"loadfile", _clip, "replace"});
+        QTRY_COMPARE_WITH_TIMEOUT(rec.loaded, 2, 20000);
+        QCOMPARE(mpv->getPropertyString("path"), _clip);
+        QCOMPARE(mpv->getPropertyString("stream-open-filename"), _clip);
+    }
+
+    // The properties older libmpv may lack: the wrapper says it has one exactly when a value
+    // written to it (under either of its names) can be read back.
+    void probedPropertiesAreTheWorkingOnes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("secondary subtitle delay") << "secondary-sub-delay"
+                                                  << "1.5";
+        QTest::newRow("secondary subtitle position") << "secondary-sub-pos"
+                                                     << "40";
+        QTest::newRow("secondary subtitle styles") << "secondary-sub-ass-override"
+                                                   << "force";
+        QTest::newRow("outline, once called border") << "sub-outline-size"
+                                                     << "5";
+    }
+    void probedPropertiesAreTheWorkingOnes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        const std::optional<MpvProp> property = mpvPropertyNamed(name);
+        QVERIFY(property && mpvPropertyProbed(*property));
+        auto mpv = started();
+        mpv->setPropertyString(name, value);
+        bool ok = false;
+        const QString read = mpv->getPropertyString(name, &ok);
+        bool number = false;
+        const double written = value.toDouble(&number);
+        const bool works = ok && (number ? read.toDouble() == written : read == value);
+        QCOMPARE(mpv->knowsProperty(name), works);
     }
 
     void fixedOptionsWinOverCallerOptions_data()

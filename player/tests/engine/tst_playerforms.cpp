@@ -291,7 +291,7 @@ private slots:
         environment.insert("CONFIG_DIR", _dir.filePath("config"));
         environment.insert("CACHE_DIR", _dir.filePath("cache"));
         player.setProcessEnvironment(environment);
-        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "800x450+200+150"});
+        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "800x480+200+150"});
         QVERIFY(player.waitForStarted());
         const auto cleanup = qScopeGuard([&] { stop(player); });
 

@@ -1,6 +1,7 @@
 // The ZelvoPlayer program end to end on the X display: it reads a start-up file, asks a loopback
 // media server for the item's playback information, streams the clip from it and shows the video,
-// with either setting of the video output (on this display both draw through the video item).
+// with either setting of the video output (on this display both draw through the video item);
+// the web engine runs only for the danmaku page.
 
 #include "clipfactory.h"
 #include "fakehttpserver.h"
@@ -33,6 +34,86 @@ bool screenShowsHalves(const QRect &area, QString *seen)
     return near(left, 255, 0, 0) && near(right, 0, 0, 255);
 }
 
+// A clip (red left half, blue right half) served by `server` as the playback of one item, libmpv's
+// configuration (no sound device, the last frame kept, and `mpvConf`) and a start-up file for the
+// player with `playerConfig`, all in `dir`; the start-up file's path goes to `startFile`.
+bool servePlayback(QTemporaryDir &dir, FakeHttpServer &server, const QJsonObject &playerConfig,
+                   const QStringList &mpvConf, QString *startFile)
+{
+    if (!dir.isValid() || !server.listen())
+        return false;
+    QString error;
+    const QString clipPath = clips::makeHalvesClip(QDir(dir.path()), &error);
+    if (clipPath.isEmpty()) {
+        qWarning() << error;
+        return false;
+    }
+    QFile clipFile(clipPath);
+    if (!clipFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray clip = clipFile.readAll();
+
+    const QString configDir = dir.filePath("mpv");
+    QDir().mkpath(configDir);
+    QFile conf(configDir + "/mpv.conf");
+    if (!conf.open(QIODevice::WriteOnly))
+        return false;
+    conf.write((QStringList{"ao=null", "keep-open=yes"} + mpvConf).join('\n').toUtf8() + '\n');
+    conf.close();
+
+    const QJsonObject source{{"Id", "src1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"}, {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}}}}};
+    server.onRegex("POST", QRegularExpression("^(/emby)?/Items/[^/]+/PlaybackInfo$"),
+                   FakeResponse::json(QJsonObject{{"PlaySessionId", "ps1"}, {"MediaSources", QJsonArray{source}}}));
+    server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/[^/]+/stream(\\.mkv)?$"),
+                   FakeResponse::of(200, clip).withHeader("Content-Type", "video/x-matroska"));
+
+    const QJsonObject data{{"embyServerUrl", server.baseUrl().toString()},
+                           {"embyUserId", "user1"},
+                           {"accessToken", "tok123"},
+                           {"deviceId", "dev1"},
+                           {"userAgent", "ZelvoTest/1.0"},
+                           {"configDir", configDir},
+                           {"logDir", dir.filePath("logs")},
+                           {"item", QJsonObject{{"Id", "item1"}, {"Name", "Clip"}, {"Type", "Movie"}}}};
+    QFile start(dir.filePath("start.json"));
+    if (!start.open(QIODevice::WriteOnly))
+        return false;
+    start.write(QJsonDocument(QJsonObject{{"playerConfig", playerConfig}, {"playbackData", data}}).toJson());
+    start.close();
+    *startFile = start.fileName();
+    return true;
+}
+
+// Qt WebEngine in process `pid`: its library mapped, and how many of its helper processes run
+// below it.
+bool mapsWebEngine(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+int webEngineProcesses(qint64 pid)
+{
+    int found = 0;
+    QList<qint64> pending{pid};
+    while (!pending.isEmpty()) {
+        const qint64 p = pending.takeFirst();
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(p));
+        if (p != pid && comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QtWebEngineProc"))
+            ++found;
+        for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(p)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(p).arg(task));
+            if (!children.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &child : children.readAll().simplified().split(' ')) {
+                if (!child.isEmpty())
+                    pending << child.toLongLong();
+            }
+        }
+    }
+    return found;
+}
+
 }   // namespace
 
 class TestPlayerPlayback : public QObject
@@ -58,50 +139,17 @@ private slots:
         QFETCH(QStringList, mpvConf);
 
         QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        QString error;
-        const QString clipPath = clips::makeHalvesClip(QDir(dir.path()), &error);
-        QVERIFY2(!clipPath.isEmpty(), qPrintable(error));
-        QFile clipFile(clipPath);
-        QVERIFY(clipFile.open(QIODevice::ReadOnly));
-        const QByteArray clip = clipFile.readAll();
-
-        // libmpv's own configuration: no sound device, and the last frame stays on screen.
-        const QString configDir = dir.filePath("mpv");
-        QDir().mkpath(configDir);
-        QFile conf(configDir + "/mpv.conf");
-        QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write((QStringList{"ao=null", "keep-open=yes"} + mpvConf).join('\n').toUtf8() + '\n');
-        conf.close();
-
         FakeHttpServer server;
-        QVERIFY(server.listen());
-        const QJsonObject source{{"Id", "src1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"}, {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}}}}};
-        server.onRegex("POST", QRegularExpression("^(/emby)?/Items/[^/]+/PlaybackInfo$"),
-                       FakeResponse::json(QJsonObject{{"PlaySessionId", "ps1"}, {"MediaSources", QJsonArray{source}}}));
-        server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/[^/]+/stream(\\.mkv)?$"),
-                       FakeResponse::of(200, clip).withHeader("Content-Type", "video/x-matroska"));
+        QString startFile;
+        QVERIFY(servePlayback(dir, server, QJsonObject{{"videoOut", videoOut}, {"hwdec", "no"}}, mpvConf, &startFile));
 
-        const QJsonObject config{{"videoOut", videoOut}, {"hwdec", "no"}};
-        const QJsonObject data{{"embyServerUrl", server.baseUrl().toString()},
-                               {"embyUserId", "user1"},
-                               {"accessToken", "tok123"},
-                               {"deviceId", "dev1"},
-                               {"userAgent", "ZelvoTest/1.0"},
-                               {"configDir", configDir},
-                               {"logDir", dir.filePath("logs")},
-                               {"item", QJsonObject{{"Id", "item1"}, {"Name", "Clip"}, {"Type", "Movie"}}}};
-        QFile start(dir.filePath("start.json"));
-        QVERIFY(start.open(QIODevice::WriteOnly));
-        start.write(QJsonDocument(QJsonObject{{"playerConfig", config}, {"playbackData", data}}).toJson());
-        start.close();
-
-        const QRect area(100, 100, 320, 240);
+        // The player's window is never smaller than the main window's minimum, 640 x 480.
+        const QRect area(100, 100, 640, 480);
         QProcess player;
         player.setWorkingDirectory(dir.path());
         player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         player.start(QStringLiteral(ZELVO_PLAYER_PATH),
-                     {"--playbackData", start.fileName(), "--geometry", QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y())});
+                     {"--playbackData", startFile, "--geometry", QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y())});
         QVERIFY(player.waitForStarted());
 
         auto streamed = [&server] {
@@ -114,6 +162,55 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(streamed(), "the player program to ask for the stream", 60000);
         QString seen;
         QTRY_VERIFY2_WITH_TIMEOUT(screenShowsHalves(area, &seen), qPrintable(seen), 60000);
+        QCOMPARE(player.state(), QProcess::Running);
+
+        player.terminate();
+        if (!player.waitForFinished(10000))
+            player.kill();
+    }
+
+    // Qt WebEngine and its processes (some 50 MiB each) are the danmaku page's: a player playing
+    // with danmaku off never starts them; with danmaku on they start once the picture is shown.
+    // "Once it would have": the start-up marks end their watch of the GUI thread 8 s after the
+    // first picture, long after the page would have been made.
+    void webEngineOnlyForDanmaku_data()
+    {
+        QTest::addColumn<bool>("danmaku");
+        QTest::newRow("danmaku off") << false;
+        QTest::newRow("danmaku on") << true;
+    }
+    void webEngineOnlyForDanmaku()
+    {
+        QFETCH(bool, danmaku);
+        QTemporaryDir dir;
+        FakeHttpServer server;
+        QString startFile;
+        const QJsonObject config{{"videoOut", "libmpv"}, {"hwdec", "no"}, {"danmuConfig", QJsonObject{{"enable", danmaku}}}};
+        QVERIFY(servePlayback(dir, server, config, {}, &startFile));
+
+        QProcess player;
+        player.setWorkingDirectory(dir.path());
+        player.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelvo.player.startup.debug=true"));
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        player.setProcessEnvironment(env);
+        QByteArray output;
+        connect(&player, &QProcess::readyRead, &player, [&] { output += player.readAll(); });
+        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "320x240+100+100"});
+        QVERIFY(player.waitForStarted());
+        const qint64 pid = player.processId();
+
+        QTRY_VERIFY2_WITH_TIMEOUT(output.contains("startup: first frame shown"), "the first picture on screen", 60000);
+        if (danmaku) {
+            QTRY_VERIFY2_WITH_TIMEOUT(mapsWebEngine(pid) && webEngineProcesses(pid) > 0,
+                                      "the web engine started for the danmaku page", 60000);
+        } else {
+            QTRY_VERIFY2_WITH_TIMEOUT(output.contains("startup: longest GUI thread stall"),
+                                      "the watch after the first picture to end", 60000);
+            QVERIFY2(!mapsWebEngine(pid), "Qt WebEngine loaded with danmaku off");
+            QCOMPARE(webEngineProcesses(pid), 0);
+        }
         QCOMPARE(player.state(), QProcess::Running);
 
         player.terminate();

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Zelvo.Fluent
 import "../../qml"
@@ -25,7 +26,7 @@ Item {
         id: longMenuComponent
         ZelvoMenu {
             width: 200
-            Repeater {
+            Instantiator {
                 model: 30
                 ZelvoMenuItem { text: "Entry " + index }
             }
@@ -47,6 +48,45 @@ Item {
             }
         }
     }
+
+    // A menu as the control row's are built: a heading, entries from an Instantiator, a separator
+    // and a fixed entry, and a sub-menu whose entries come from two Instantiators around a separator.
+    Component {
+        id: declaredOrderComponent
+        Item {
+            id: holder
+            property alias menu: menu
+            property alias sub: sub
+            property var tracks: ["Off", "English", "Japanese"]
+            ZelvoMenu {
+                id: menu
+                width: 200
+                ZelvoMenuItem { text: "Heading" }
+                Instantiator {
+                    model: holder.tracks
+                    ZelvoMenuItem { required property var modelData; text: modelData }
+                }
+                MenuSeparator { objectName: "separator" }
+                ZelvoMenuItem { text: "Add" }
+                ZelvoMenu {
+                    id: sub
+                    title: "Modes"
+                    width: 160
+                    Instantiator {
+                        model: ["Off", "A (HQ)", "B (HQ)"]
+                        ZelvoMenuItem { required property var modelData; text: modelData }
+                    }
+                    MenuSeparator { objectName: "separator" }
+                    Instantiator {
+                        model: ["A (Fast)", "B (Fast)"]
+                        ZelvoMenuItem { required property var modelData; text: modelData }
+                    }
+                }
+            }
+        }
+    }
+    // The program makes its controls in the background; tests make them either way.
+    Loader { id: loader }
 
     TestCase {
         name: "ZelvoMenu"
@@ -158,6 +198,60 @@ Item {
             mouseClick(entry)
             tryCompare(menu.sub, "opened", true)
             fuzzyCompare(menu.sub.x, menu.width - 1, 1)
+        }
+
+        // What the user sees from top to bottom: the entries drawn in the open menu, by where they
+        // are drawn, each named by its text (a separator by its name).
+        function drawnOrder(menu) {
+            const drawn = []
+            for (let i = 0; i < menu.count; ++i) {
+                const entry = menu.itemAt(i)
+                if (entry.visible && entry.height > 0)
+                    drawn.push({ label: entry.text || entry.objectName, y: entry.mapToItem(null, 0, 0).y, height: entry.height })
+            }
+            drawn.sort((a, b) => a.y - b.y)
+            for (let i = 1; i < drawn.length; ++i)
+                verify(drawn[i].y >= drawn[i - 1].y + drawn[i - 1].height, drawn[i].label + " overlaps " + drawn[i - 1].label)
+            return drawn.map(e => e.label)
+        }
+
+        // Entries from Instantiators land where they are declared and in their model's order, also
+        // when a Loader makes the menu in the background (its entries are then made last first), and
+        // after the list is replaced.
+        function test_declaredOrder_data() {
+            return [ { tag: "made at once", asynchronous: false },
+                     { tag: "made in the background", asynchronous: true } ]
+        }
+        function test_declaredOrder(data) {
+            failOnWarning(/stack/)
+            loader.sourceComponent = undefined
+            loader.asynchronous = data.asynchronous
+            loader.sourceComponent = declaredOrderComponent
+            tryCompare(loader, "status", Loader.Ready)
+            const holder = loader.item
+            holder.menu.open()
+            tryCompare(holder.menu, "opened", true)
+            waitForRendering(holder.menu.contentItem)
+            compare(drawnOrder(holder.menu), ["Heading", "Off", "English", "Japanese", "separator", "Add", "Modes"])
+
+            for (let i = 0; i < holder.menu.count; ++i) {
+                if (holder.menu.itemAt(i).text === "Modes")
+                    mouseClick(holder.menu.itemAt(i))
+            }
+            tryCompare(holder.sub, "opened", true)
+            waitForRendering(holder.sub.contentItem)
+            compare(drawnOrder(holder.sub), ["Off", "A (HQ)", "B (HQ)", "separator", "A (Fast)", "B (Fast)"])
+            holder.sub.close()
+
+            holder.tracks = ["Off", "Japanese", "English", "Korean"]
+            compare(holder.menu.count, 8)
+            waitForRendering(holder.menu.contentItem)
+            compare(drawnOrder(holder.menu), ["Heading", "Off", "Japanese", "English", "Korean", "separator", "Add", "Modes"])
+            holder.tracks = ["Off"]
+            compare(holder.menu.count, 5)
+            waitForRendering(holder.menu.contentItem)
+            compare(drawnOrder(holder.menu), ["Heading", "Off", "separator", "Add", "Modes"])
+            loader.sourceComponent = undefined
         }
 
         function test_triggerCloses() {

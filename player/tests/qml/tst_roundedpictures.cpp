@@ -1,3 +1,6 @@
+#include "playerstage.h"
+#include "qmlregistration.h"
+
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -49,11 +52,17 @@ private:
 private slots:
     void roundedCorners()
     {
+        registerPlayerQmlTypes();
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        PlayerStage stage;
+        const QString picture = QStringLiteral(TEST_SOURCE_DIR "/data/red.svg");
+        stage.servePictures(picture);
+        MpvPlayer *player = stage.player({{QStringLiteral("item"), QVariantMap{{QStringLiteral("Id"), QStringLiteral("ep2")}, {QStringLiteral("IndexNumber"), 2}}},
+                                          {QStringLiteral("episodes"), QVariantList{1, 2}}});
         QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(TEST_SOURCE_DIR "/data/RoundedPictures.qml")));
-        const QUrl picture = QUrl::fromLocalFile(QStringLiteral(TEST_SOURCE_DIR "/data/red.svg"));
-        QScopedPointer<QObject> object(component.createWithInitialProperties({{QStringLiteral("picture"), picture}}));
+        QScopedPointer<QObject> object(component.createWithInitialProperties(
+            {{QStringLiteral("picture"), QUrl::fromLocalFile(picture)}, {QStringLiteral("player"), QVariant::fromValue(player)}}));
         QVERIFY2(object, qPrintable(component.errorString()));
         auto *scene = qobject_cast<QQuickItem *>(object.data());
         QVERIFY(scene);
@@ -63,6 +72,7 @@ private slots:
         scene->setParentItem(window.contentItem());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(player->getEpisodes().size(), 2);
         QVERIFY(QMetaObject::invokeMethod(scene->property("sheet").value<QObject *>(), "open"));
 
         QQuickItem *thumbnail = nullptr;

@@ -1,15 +1,11 @@
-#include "item.h"
+#include "playerstage.h"
 #include "qmlregistration.h"
-
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QQmlContext>
 
 #include <QQmlEngine>
 #include <QtQuickTest/quicktest.h>
 
-// Qt Quick tests of the controls overlay and the seek bar (from the player's qml folder) against a
-// stand-in player, offscreen.
+// Qt Quick tests of the controls overlay and the seek bar (from the player's qml folder) with a
+// player whose session follows a scripted libmpv (`stage`), offscreen.
 class Setup : public QObject
 {
     Q_OBJECT
@@ -19,11 +15,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        // An item as the server describes it, with two chapters, for the seek bar's dots.
-        const QJsonArray chapters{QJsonObject{{"Name", "Opening"}, {"StartPositionTicks", 0}, {"ImageTag", "t0"}},
-                                  QJsonObject{{"Name", "Part B"}, {"StartPositionTicks", qint64(600000000)}, {"ImageTag", "t1"}}};
-        const Item item = Item::fromJson(QJsonObject{{"Id", "i1"}, {"Name", "Clip"}, {"Type", "Episode"}, {"Chapters", chapters}});
-        engine->rootContext()->setContextProperty(QStringLiteral("serverItem"), QVariant::fromValue(item));
+        PlayerStage::install(engine);
     }
 };
 

@@ -237,7 +237,7 @@ private slots:
         QTest::addColumn<bool>("whole");   // true: the window must fill the work area
         QTest::newRow("larger than the monitor, partly off it") << QStringList{"--geometry", "3000x2000-50+20"} << true;
         QTest::newRow("fits, moved back from the right edge")
-            << QStringList{"--geometry", QStringLiteral("640x360+%1+100").arg(5000)} << false;
+            << QStringList{"--geometry", QStringLiteral("800x600+%1+100").arg(5000)} << false;
     }
 
     // The geometry `app` remembers may lie off every monitor: the window is moved and shrunk into
@@ -255,7 +255,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT((window = x.find("Zelvo Player")) != 0, "the player's window on the display", 60000);
         const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
         // The window may be mapped at its default size before the start geometry is applied.
-        const QSize expected = whole ? work.size() : QSize(640, 360);
+        const QSize expected = whole ? work.size() : QSize(800, 600);
         QTRY_COMPARE_WITH_TIMEOUT(x.geometry(window).size(), expected, 20000);
         QTRY_VERIFY2_WITH_TIMEOUT(work.contains(x.geometry(window)), "the window inside the work area", 10000);
         QTRY_VERIFY2_WITH_TIMEOUT(run.requested("/stream"), "the player to ask for the stream", 60000);

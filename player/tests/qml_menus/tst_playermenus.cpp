@@ -1,3 +1,4 @@
+#include "playerstage.h"
 #include "qmlregistration.h"
 
 #include <QCoreApplication>
@@ -5,8 +6,8 @@
 #include <QTranslator>
 #include <QtQuickTest/quicktest.h>
 
-// Qt Quick tests of the control row's menus (from the player's qml folder) against a stand-in
-// player, offscreen.
+// Qt Quick tests of the control row's menus (from the player's qml folder) with a player whose session
+// follows a scripted libmpv (`stage`), offscreen.
 class Setup : public QObject
 {
     Q_OBJECT
@@ -20,7 +21,11 @@ public slots:
         if (translator->load(QStringLiteral(":/translations/ZelvoPlayer_en_US.qm")))
             QCoreApplication::installTranslator(translator);
     }
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        PlayerStage::install(engine);
+    }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(tst_playermenus, Setup)

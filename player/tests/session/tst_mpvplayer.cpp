@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 using namespace session;
 
@@ -102,6 +103,8 @@ class TestMpvPlayer : public QObject
     Q_OBJECT
 
 private:
+    QTranslator _english;
+
     // Serves the clip for every item, the external subtitles and PlaybackInfo for every item.
     static void serveItems(Fixture &fx, const QByteArray &clip)
     {
@@ -146,6 +149,8 @@ private slots:
     {
         g_clock.start();
         g_previous = qInstallMessageHandler(captureHandler);
+        QVERIFY2(_english.load(qEnvironmentVariable("ZELVO_PLAYER_CATALOGUE")), "the player's English catalogue");
+        QCoreApplication::installTranslator(&_english);
     }
 
     void init() { clearLoads(); }
@@ -208,6 +213,29 @@ private slots:
 
     // The start-up data's own PlaybackInfo is used without asking the server; its start position
     // (microseconds) becomes whole seconds, truncated.
+    // The statistics overlay (key I, or Settings > Statistics) shows the file line and title that
+    // libmpv has for the file: the stream's address there has its access token masked, as the logs
+    // show it, while the stream itself is opened with the token.
+    void statisticsShowTheAddressMasked()
+    {
+        Fixture fx;
+        QString error;
+        QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
+        serveItems(fx, fx.clip);
+        auto player = makePlayer(fx, fx.playerConfigJson(), fx.playbackDataJson(episode("ep1", 1)));
+        QTRY_VERIFY2_WITH_TIMEOUT(player->getDuration() > 0, describeSession(player.get(), fx.server).constData(), 10000);
+        QVERIFY(QString::fromUtf8(streamRequests(fx.server, "ep1").first().target).contains("api_key=tok123"));
+
+        player->getSession()->onShortPress(Qt::Key_I);
+        Mpv *mpv = player->getMpv();
+        QVERIFY(mpv);
+        for (const char *name : {"filename", "media-title", "path"}) {
+            const QString shown = mpv->getPropertyString(QString::fromLatin1(name));
+            QVERIFY2(!shown.isEmpty() && !shown.contains("tok123"), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name), shown)));
+        }
+        QVERIFY2(mpv->getPropertyString("filename").contains("api_key=***"), qPrintable(mpv->getPropertyString("filename")));
+    }
+
     void startupPlaybackInfoIsUsedAsIs_data()
     {
         QTest::addColumn<qint64>("positionUs");   // -1: none in the start-up data
@@ -277,6 +305,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(player->getVolume(), 37, 10000);
         QCOMPARE(player->getErrorMessage(), QString());
         QCOMPARE(opened.count(), 1);
+        // The secondary subtitle's settings show as there exactly when this libmpv takes them.
+        const auto takes = [&player](const QString &name, const QString &value) {
+            player->getMpv()->setPropertyString(name, value);
+            bool ok = false;
+            return player->getMpv()->getPropertyString(name, &ok) == value && ok;
+        };
+        QCOMPARE(player->getSecondarySubPosAvailable(), takes("secondary-sub-pos", "40"));
+        QCOMPARE(player->getSecondarySubDelayAvailable(), takes("secondary-sub-delay", "1.500000"));
+        QCOMPARE(player->getSecondarySubAssOverrideAvailable(), takes("secondary-sub-ass-override", "force"));
     }
 
     // libmpv opened aside that cannot start (its configuration asks for a window at once from an
@@ -349,30 +386,49 @@ private slots:
         QCOMPARE(reports(QStringLiteral("/emby/Sessions/Playing")).size(), 1);
     }
 
-    // A PlaybackInfo answer that cannot be played reaches the user as an error and loads nothing.
+    // A PlaybackInfo answer that cannot be played reaches the user as an error and loads nothing:
+    // the status and a short sentence (the server's own when it has one), never a whole error page
+    // or a raw JSON text.
     void unusablePlaybackInfoShowsError_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("expected");   // empty: any non-empty text
-        QTest::newRow("server error with its own text") << 500 << QByteArray("Item is offline") << "Item is offline";
-        QTest::newRow("no media source") << 200 << QByteArray("{\"MediaSources\":[],\"PlaySessionId\":\"x\"}") << "source is empty";
-        QTest::newRow("not JSON") << 200 << QByteArray("<html>proxy login</html>") << "";
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("server error with its own text") << FakeResponse::of(500, QByteArray("Item is offline"))
+                                                        << "500: Internal Server Error\nItem is offline";
+        QTest::newRow("a proxy's error page")
+            << FakeResponse::of(502, QByteArray("<!DOCTYPE html>\n<html><head><title>502 Bad Gateway</title></head><body><center><h1>502 "
+                                                "Bad Gateway</h1></center><hr><center>nginx</center></body></html>"))
+            << "502: Bad Gateway";
+        QTest::newRow("a JSON error with its message")
+            << FakeResponse::of(500, QByteArray("{\n  \"Message\": \"Item is offline\",\n  \"StackTrace\": \"at Emby.Server...\"\n}"))
+            << "500: Internal Server Error\nItem is offline";
+        QTest::newRow("a JSON error that only repeats the status")
+            << FakeResponse::of(404, QByteArray("{\"type\":\"https://tools.ietf.org/html/rfc9110#section-15.5.5\",\"title\":\"Not Found\",\"status\":404,"
+                                                "\"traceId\":\"00-1\"}"))
+            << "404: Not Found";
+        QTest::newRow("a long text") << FakeResponse::of(500, QByteArray(2000, 'x')) << "500: Internal Server Error";
+        QTest::newRow("login expired") << FakeResponse::of(401, QByteArray())
+                                       << "401: Unauthorized\nLogin credentials have expired, please log in again";
+        QTest::newRow("no media source") << FakeResponse::of(200, QByteArray("{\"MediaSources\":[],\"PlaySessionId\":\"x\"}")) << "source is empty";
+        // Without end: given up at the size limit.
+        QTest::newRow("an answer without end")
+            << FakeResponse::endless("{\"Id\":\"s\",\"Name\":\"" + QByteArray(1000, 'n') + "\"},", "application/json",
+                                     "{\"MediaSources\":[")
+            << "The answer is larger than 32 MiB and was not read";
+        QTest::newRow("not JSON") << FakeResponse::of(200, QByteArray("<html>proxy login</html>")) << "200: The answer is not valid JSON";
     }
     void unusablePlaybackInfoShowsError()
     {
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
+        QFETCH(FakeResponse, answer);
         QFETCH(QString, expected);
         Fixture fx;
         QString error;
         QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
         serveItems(fx, fx.clip);
-        fx.server.onRegex("POST", QRegularExpression("PlaybackInfo$"), FakeResponse::of(status, body));
+        fx.server.onRegex("POST", QRegularExpression("PlaybackInfo$"), answer);
         auto player = makePlayer(fx, fx.playerConfigJson(), fx.playbackDataJson(episode("ep1", 1)));
         QTRY_VERIFY_WITH_TIMEOUT(!player->getErrorMessage().isEmpty(), 10000);
-        if (!expected.isEmpty())
-            QCOMPARE(player->getErrorMessage(), expected);
+        QCOMPARE(player->getErrorMessage(), expected);
         QVERIFY(!player->getCurrentUrl().has_value());
         QVERIFY(loads().isEmpty());
         QVERIFY(!player->getErrorMessage().contains("tok123"));

@@ -22,7 +22,7 @@ private slots:
             QCOMPARE(mpvName(row.property), name);
             QCOMPARE(mpvPropertyNamed(name), std::optional<MpvProp>(row.property));
         }
-        QCOMPARE(names.size(), int(MpvProp::OptionInfo) + 1);
+        QCOMPARE(names.size(), int(MpvProp::StreamOpenFilename) + 1);
         QCOMPARE(mpvPropertyNamed(u"no-such-property"), std::nullopt);
     }
 

@@ -10,6 +10,7 @@
 #include "sessionfixture.h"
 #include "skipintrooutromanager.h"
 #include "danmumanager.h"
+#include "infobarhelper.h"
 #include "stdoutmessenger.h"
 
 #include <QBuffer>
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 #include <QWindow>
 
 #include <algorithm>
@@ -29,8 +31,9 @@ using Phase = PlaybackSession::Phase;
 namespace {
 
 // One step of a script: "open", "eof", "error", "stop", "next", "dur:N", "pos:N", "pause:0|1",
-// "buffer:0|1" (libmpv waits for its cache), "wait:MS" (the clock moves on), "episodes" (the
-// series' episode list has arrived).
+// "buffer:0|1" (libmpv waits for its cache), "cache:N" (libmpv's cache holds N s), "speed:N" (it
+// fills at N bytes a second), "wait:MS" (the clock moves on), "episodes" (the series' episode list
+// has arrived).
 void runStep(const QString &step, PlaybackSession &session, ScriptedEngine &engine, ManualClock &clock)
 {
     const QString verb = step.section(QLatin1Char(':'), 0, 0);
@@ -56,12 +59,27 @@ void runStep(const QString &step, PlaybackSession &session, ScriptedEngine &engi
         emit engine.propertyChangedBool(QStringLiteral("pause"), arg != 0);
     else if (verb == QLatin1String("buffer"))
         emit engine.propertyChangedBool(QStringLiteral("paused-for-cache"), arg != 0);
+    else if (verb == QLatin1String("cache"))
+        emit engine.propertyChangedInt(QStringLiteral("demuxer-cache-time"), arg);
+    else if (verb == QLatin1String("speed"))
+        emit engine.propertyChangedInt(QStringLiteral("cache-speed"), arg);
     else if (verb == QLatin1String("wait"))
         clock.advance(arg);
     else if (verb == QLatin1String("episodes"))
         QTRY_VERIFY_WITH_TIMEOUT(session.getEpisodes().size() == 2, 10000);
     else
         QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+}
+
+// Runs the steps in order; false once one has failed the test.
+bool runSteps(const QStringList &steps, PlaybackSession &session, ScriptedEngine &engine, ManualClock &clock)
+{
+    for (const QString &step : steps) {
+        runStep(step, session, engine, clock);
+        if (QTest::currentTestFailed())
+            return false;
+    }
+    return true;
 }
 
 // "kind:event:paused" of a report, e.g. "Progress:pause:true"; "::false" for a start report.
@@ -80,6 +98,7 @@ class TestSessionRules : public QObject
 
 private:
     Fixture fx;
+    QTranslator english;
     QPointer<ScriptedEngine> engine;
     // Every command of the session's engine, kept past the engine's end.
     QList<QStringList> commandLog;
@@ -109,6 +128,7 @@ private:
         engine = nullptr;
         auto factory = [this](QObject *parent, const Mpv::Options &, const QList<Mpv::Observed> &) -> MpvEngine * {
             engine = new ScriptedEngine(parent);
+            engine->lacking = std::exchange(engineLacks, {});
             commandLog.clear();
             engine->commandLog = &commandLog;
             return engine.data();
@@ -120,6 +140,8 @@ private:
     }
 
     int sessions = 0;
+    // What the next session's libmpv lacks.
+    QSet<QString> engineLacks;
 
     // The reports about `itemId` (those of earlier sessions may still be arriving), sorted.
     QStringList reportSummaries(const QString &itemId) const
@@ -135,8 +157,41 @@ private:
     }
 
 private slots:
+    // The secondary subtitle's timing, position and styles need a libmpv that has them: the
+    // session says which the running one has (what the subtitle settings show as disabled), and
+    // writes only those; the primary subtitle's are there in every libmpv.
+    void secondarySubtitleSettingsNeedALibmpvThatHasThem_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("libmpv without them (0.35)") << true;
+        QTest::newRow("libmpv with them") << false;
+    }
+    void secondarySubtitleSettingsNeedALibmpvThatHasThem()
+    {
+        QFETCH(bool, older);
+        ManualClock clock;
+        if (older)
+            engineLacks = {"secondary-sub-delay", "secondary-sub-pos", "secondary-sub-ass-override"};
+        auto s = start(clock);
+        QVERIFY(engine);
+        QCOMPARE(s->getSecondarySubDelayAvailable(), !older);
+        QCOMPARE(s->getSecondarySubPosAvailable(), !older);
+        QCOMPARE(s->getSecondarySubAssOverrideAvailable(), !older);
+        QCOMPARE(s->getSubBorderSizeAvailable(), true);
+        s->setSecondarySubDelay(1.5);
+        s->setSecondarySubPos(40);
+        s->setSecondarySubAssOverride(QStringLiteral("Force"));
+        s->setSubPos(90);
+        QCOMPARE(engine->lastWrite("secondary-sub-delay"), older ? QString() : QStringLiteral("1.5"));
+        QCOMPARE(engine->lastWrite("secondary-sub-pos"), older ? QString() : QStringLiteral("40"));
+        QCOMPARE(engine->lastWrite("secondary-sub-ass-override"), older ? QString() : QStringLiteral("force"));
+        QCOMPARE(engine->lastWrite("sub-pos"), QStringLiteral("90"));
+    }
+
     void initTestCase()
     {
+        QVERIFY2(english.load(qEnvironmentVariable("ZELVO_PLAYER_CATALOGUE")), "the player's English catalogue");
+        QCoreApplication::installTranslator(&english);
         QVERIFY(fx.dir.isValid());
         QVERIFY(fx.server.listen());
         fx.configDir = fx.dir.filePath(QStringLiteral("mpv"));
@@ -196,11 +251,8 @@ private slots:
         ManualClock clock;
         auto s = start(clock);
         QVERIFY(engine);
-        for (const QString &step : steps) {
-            runStep(step, *s, *engine, clock);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        if (!runSteps(steps, *s, *engine, clock))
+            return;
         QCOMPARE(s->phase(), phase);
         const QList<QStringList> loadCommands = loadsLogged();
         QCOMPARE(loadCommands.size(), loads);
@@ -253,11 +305,8 @@ private slots:
         const QString itemId = QStringLiteral("ep%1").arg(100 + ++sessions);
         auto s = start(clock, itemId);
         QVERIFY(engine);
-        for (const QString &step : steps) {
-            runStep(step, *s, *engine, clock);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        if (!runSteps(steps, *s, *engine, clock))
+            return;
         QTRY_COMPARE_WITH_TIMEOUT(reportSummaries(itemId), expected, 10000);
         // Nothing else is still on its way.
         QTest::qWait(200);
@@ -384,6 +433,70 @@ private slots:
         // A session that has gone leaves no context behind: nothing asks it any more.
         s.reset();
         QVERIFY(!skip->sessionOwner());
+    }
+
+    // While the session waits and nothing comes for the receive time-out (15 s), the user is told
+    // so, once; whatever comes (the cache filling) starts the wait again, and the end of the wait
+    // ends it.
+    void nothingComingIsTold_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("told");
+        QTest::newRow("the stream does not open: not yet") << QStringList{"wait:14999"} << 0;
+        QTest::newRow("the stream does not open") << QStringList{"wait:15000"} << 1;
+        QTest::newRow("the stream stops while playing")
+            << QStringList{"buffer:0", "open", "buffer:1", "wait:15000"} << 1;
+        QTest::newRow("told once, however long it stays silent")
+            << QStringList{"buffer:0", "open", "buffer:1", "wait:60000"} << 1;
+        QTest::newRow("the cache filling slowly is something")
+            << QStringList{"buffer:0", "open", "buffer:1", "wait:10000", "speed:2000", "wait:10000", "cache:3", "wait:14999"}
+            << 0;
+        QTest::newRow("after the last data, nothing") << QStringList{"buffer:0", "open", "buffer:1", "wait:10000",
+                                                                     "speed:2000", "wait:10000", "speed:0", "wait:5000"}
+                                                      << 1;
+        QTest::newRow("the wait ends in time") << QStringList{"buffer:0", "open", "buffer:1", "wait:14000", "buffer:0", "wait:60000"}
+                                               << 0;
+    }
+    void nothingComingIsTold()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, told);
+        ManualClock clock;
+        QSignalSpy notices(InfoBarHelper::instance(), &InfoBarHelper::showWarningMessage);
+        auto s = start(clock);
+        QVERIFY(engine);
+        if (!runSteps(steps, *s, *engine, clock))
+            return;
+        QCOMPARE(notices.count(), told);
+        for (const QList<QVariant> &notice : std::as_const(notices))
+            QCOMPARE(notice.first().toString(), QStringLiteral("Still waiting for the server: nothing has come for 15 s"));
+    }
+
+    // The server takes the request for the playback information and sends nothing: the user is
+    // told after 15 s, while the request still waits for its answer.
+    void silentPlaybackInformationIsTold()
+    {
+        fx.server.onRegex("POST", QRegularExpression("^/emby/Items/ep7/PlaybackInfo$"),
+                          FakeResponse::json(playbackInfo(QStringLiteral("ep7"))).withHold(QStringLiteral("info")));
+        ManualClock clock;
+        QSignalSpy notices(InfoBarHelper::instance(), &InfoBarHelper::showWarningMessage);
+        QJsonObject data = fx.playbackDataJson(episode(QStringLiteral("ep7"), 7));
+        auto s = std::make_unique<PlaybackSession>(
+            PlayerConfig::fromJson(fx.playerConfigJson()), QtPlaybackData::fromJson(data),
+            [](QObject *parent, const Mpv::Options &, const QList<Mpv::Observed> &) -> MpvEngine * {
+                return new ScriptedEngine(parent);
+            },
+            &clock);
+        s->setQuitHandler([] {});
+        QTRY_VERIFY2_WITH_TIMEOUT(fx.server.heldCount(QStringLiteral("info")) == 1, "the request did not arrive", 10000);
+        QCOMPARE(s->phase(), Phase::Resolving);
+        clock.advance(14999);
+        QCOMPARE(notices.count(), 0);
+        clock.advance(1);
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices.first().first().toString(), QStringLiteral("Still waiting for the server: nothing has come for 15 s"));
+        fx.server.release(QStringLiteral("info"));
+        QTRY_COMPARE_WITH_TIMEOUT(s->phase(), Phase::Loading, 10000);
     }
 
     void danmakuFollowsTheSession()

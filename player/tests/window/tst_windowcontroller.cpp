@@ -75,6 +75,36 @@ private slots:
         QCOMPARE(c.getNormalGeometry(), expected);
     }
 
+    // A window with a minimum size (the player's window has the main window's) is placed at least
+    // that large; the work area still bounds it.
+    void geometryIsNeverBelowTheWindowsMinimum_data()
+    {
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QRect>("requested");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("height 0") << QSize(640, 480) << QRect(100, 100, 1280, 0) << QRect(100, 100, 1280, 480);
+        QTest::newRow("1 x 1") << QSize(640, 480) << QRect(0, 0, 1, 1) << QRect(0, 0, 640, 480);
+        QTest::newRow("negative size") << QSize(640, 480) << QRect(10, 20, -5, -5) << QRect(10, 20, 640, 480);
+        QTest::newRow("raised near the bottom edge: moved up") << QSize(640, 480) << QRect(100, 900, 800, 10)
+                                                               << QRect(100, 600, 800, 480);
+        QTest::newRow("minimum larger than the work area: the work area") << QSize(1400, 1100)
+                                                                          << QRect(2000, 0, 10, 10)
+                                                                          << QRect(1920, 0, 1280, 1024);
+    }
+
+    void geometryIsNeverBelowTheWindowsMinimum()
+    {
+        QFETCH(QSize, minimum);
+        QFETCH(QRect, requested);
+        QFETCH(QRect, expected);
+        auto w = shownWindow(QRect(10, 10, 300, 200));
+        w->setMinimumSize(minimum);
+        WindowController c;
+        c.setWindow(w.get());
+        c.setWindowGeometry(requested.x(), requested.y(), requested.width(), requested.height());
+        QCOMPARE(WindowController::nativeWindowRect(w.get()), expected);
+    }
+
     void geometryWithoutWindowWarnsAndDoesNothing()
     {
         WindowController c;

@@ -12,11 +12,17 @@
 #include "network_test_support.h"
 
 namespace {
+// An answer of about `bodySize` bytes, announced as exactly that many. Its texts are at most a
+// thousand characters: an answer reaches the cache read within the bounds of every answer, and the
+// cache reads it back within them.
 HttpResponse jsonAnswer(qsizetype bodySize)
 {
     HttpResponse r;
     r.statusCode = 200;
-    const Json value = Json::object({{"v", std::string(size_t(bodySize - 8), 'x')}});
+    Json texts = Json::array();
+    for (qsizetype left = bodySize - 8; left > 0; left -= 1003)
+        texts.push_back(std::string(size_t(std::min<qsizetype>(left, 1000)), 'x'));
+    const Json value = Json::object({{"v", texts}});
     r.data = value;
     r.headers.set("Content-Type", "application/json");
     r.headers.set("Content-Length", QString::number(bodySize));

@@ -10,6 +10,7 @@
 
 #include "common/db/app_database.h"
 #include "common/db/database.h"
+#include "common/global/explained_error.h"
 #include "models/local/data_protection.h"
 
 namespace {
@@ -73,6 +74,27 @@ EmbyServer newServer(const QString &name, qint64 order = 0, std::optional<qint64
     f.authenticateJson = QStringLiteral(R"({"User":{"Name":"carol","Id":"u-carol"},"AccessToken":"tok-SECRET-42"})");
     f.orderIndex = order;
     return EmbyServer(f);
+}
+
+// How a call failed: its text, and the sentence for the user when the error has one.
+struct Failure
+{
+    QString text;
+    QString explanation;
+};
+
+template <class T>
+QCoro::Task<Failure> failureOf(QCoro::Task<T> task)
+{
+    Failure failure;
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        failure.text = QString::fromUtf8(e.what());
+        if (const auto *explained = dynamic_cast<const ExplainedError *>(&e))
+            failure.explanation = explained->explanation();
+    }
+    co_return failure;
 }
 
 QStringList columnNames(SqliteConnection &c)
@@ -338,6 +360,68 @@ private slots:
         DataProtection::setKeyDirectory(otherKeys.path());
         QCOMPARE(server_rows::readSecret(stored), QString());
         DataProtection::setKeyDirectory(_keys.path());
+    }
+
+    // A file SQLite reads but this version cannot: reading the list (what start-up does) fails
+    // with the sentence that names the file, its folder and what was found, as for a damaged file;
+    // the file is left exactly as it was.
+    void unreadableContentIsExplained_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("a required field emptied")
+            << QStringLiteral("CREATE TABLE t AS SELECT * FROM emby_servers; DROP TABLE emby_servers; "
+                              "ALTER TABLE t RENAME TO emby_servers; UPDATE emby_servers SET server_url = NULL;")
+            << QStringLiteral("holds a server this version cannot read: the server with id 1: the column "
+                              "\"server_url\" holds no value");
+        QTest::newRow("a column renamed")
+            << QStringLiteral("ALTER TABLE emby_servers RENAME COLUMN server_url TO address;")
+            << QStringLiteral("is not laid out as this version reads it: the column \"server_url\" is missing");
+        QTest::newRow("two columns renamed")
+            << QStringLiteral("ALTER TABLE emby_servers RENAME COLUMN remark TO note; "
+                              "ALTER TABLE emby_servers RENAME COLUMN password TO secret;")
+            << QStringLiteral("the columns \"password\", \"remark\" are missing");
+        QTest::newRow("the table dropped")
+            << QStringLiteral("DROP TABLE emby_servers;")
+            << QStringLiteral("is not laid out as this version reads it: the table \"emby_servers\" is missing");
+        QTest::newRow("not a database") << QString() << QStringLiteral("is damaged and cannot be read");
+    }
+    void unreadableContentIsExplained()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, found);
+        const QString folder = freshFolder();
+        const QString file = QDir(folder).filePath(QString::fromLatin1(AppDatabase::fileName));
+        {
+            auto db = openAt(folder);
+            QCOMPARE(must(db->insertOrUpdate(newServer(QStringLiteral("A")))), qint64(1));
+        }
+        if (damage.isEmpty()) {
+            QFile bytes(file);
+            QVERIFY(bytes.open(QIODevice::WriteOnly));
+            bytes.write(QByteArray("these bytes were a server list once\n").repeated(200));
+        } else {
+            SqliteConnection c;
+            c.open(file);
+            c.exec(damage);
+        }
+        QFile before(file);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+
+        auto db = openAt(folder);
+        const Failure failure = QCoro::waitFor(failureOf(db->selectAll()));
+        QVERIFY2(!failure.text.isEmpty(), "the list was read");
+        const QString &explanation = failure.explanation;
+        QVERIFY2(!explanation.isEmpty(), qPrintable(QStringLiteral("no sentence for the user, only: ") + failure.text));
+        QVERIFY2(explanation.startsWith(QStringLiteral("The server database zelvo_database.sqlite, in the folder %1,")
+                                            .arg(QDir::toNativeSeparators(folder))),
+                 qPrintable(explanation));
+        QVERIFY2(explanation.contains(found), qPrintable(explanation));
+        db.reset();
+        QFile after(file);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytes);
     }
 
     void failedOpenReachesTheCaller()

@@ -272,6 +272,30 @@ private slots:
         QCOMPARE(state.subtitleStyle.subFontSize, qint64(55));
     }
 
+    // Settings stored with numbers no screen offers (an earlier build, an edited file, a player
+    // that sent them): the holder starts with them in their ranges, and a player message beyond
+    // them is held and stored in range.
+    void storedNumbersAreUsedInTheirRange()
+    {
+        seedPreferences(Json{{"appConfig", R"({"coverScale":50,"lastVolume":500,"lastRate":1e9,)"
+                                           R"("subtitleStyle":{"subFontSize":900}})"},
+                             {"migrationVideoOut", true}});
+        AppConfigCubit *cubit = start();
+        QCOMPARE(cubit->state().coverScale, 1.5);
+        QCOMPARE(cubit->state().lastVolume, qint64(100));
+        QCOMPARE(cubit->state().lastRate, 8.0);
+        QCOMPARE(cubit->state().subtitleStyle.subFontSize, qint64(100));
+
+        const auto message = UpdatePlayerConfig::fromJson(json::parse(R"({"lastVolume":500,"lastRate":1e9})"));
+        QVERIFY(QCoro::waitFor(cubit->mergePlayerConfig(message)));
+        QCOMPARE(cubit->state().lastVolume, qint64(100));
+        QCOMPARE(cubit->state().lastRate, 8.0);
+        const Json stored = json::parse(QByteArray::fromStdString(storedPreferences().at("appConfig").get<std::string>()));
+        QCOMPARE(json::dump(stored.at("lastVolume")), QByteArray("100"));
+        QCOMPARE(json::dump(stored.at("lastRate")), QByteArray("8.0"));
+        QCOMPARE(json::dump(stored.at("coverScale")), QByteArray("1.5"));
+    }
+
     void replaceMigratesBeforeStoring()
     {
         AppConfigCubit *cubit = start();

@@ -4,16 +4,23 @@
 #include "common/global/host_channels.h"
 #include "common/global/storage_util.h"
 #include "common/global/window_helper.h"
+#include "common/state/shared_completion.h"
 #include "s.h"
 
 #include <QGuiApplication>
 #include <QMoveEvent>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
 
 using namespace zelvo::host;
 
@@ -205,6 +212,64 @@ private slots:
         _tray->menuItemChosen(QStringLiteral("exit_app"));
         QVERIFY(!helper()->preventClose());
         QVERIFY(!_window->isVisible());
+    }
+
+    // With something due before the program ends (the stop report of in-app playback), a close
+    // that ends the program hides the window at once and closes it once the clean-up is done, or
+    // after 10 s when it does not end; a close to the tray runs none.
+    void closeWaitsForTheExitCleanup_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("cleanupEnds");
+        QTest::newRow("close, the clean-up ends") << "close" << true;
+        QTest::newRow("close, the clean-up never ends") << "close" << false;
+        QTest::newRow("Exit from the tray while hidden to it") << "trayExit" << true;
+    }
+    void closeWaitsForTheExitCleanup()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, cleanupEnds);
+        ManualTimerSource clock;
+        SharedCompletion done;
+        int cleanups = 0;
+        helper()->setTimerSource(clock);
+        helper()->setExitCleanup([&cleanups, &done]() -> QCoro::Task<> {
+            ++cleanups;
+            co_await qCoro(&done, &SharedCompletion::finished);
+        });
+        const auto restore = qScopeGuard([this, &done] {
+            if (!done.isFinished())
+                done.finish();
+            helper()->setExitCleanup({});
+            helper()->setTimerSource(TimerSource::system());
+        });
+
+        if (how == "trayExit") {
+            _closeToTray = true;
+            _window->close();   // to the tray: nothing is due yet
+            QCOMPARE(cleanups, 0);
+            QVERIFY(_window->handle());
+            _tray->menuItemChosen(QStringLiteral("exit_app"));
+        } else {
+            _window->close();
+        }
+        QCOMPARE(cleanups, 1);
+        QVERIFY(helper()->isExiting());
+        QVERIFY(!_window->isVisible());   // the user sees the program go at once
+        QVERIFY(_window->handle());       // but it has not closed yet
+        _window->close();                 // a second request starts nothing more
+        QCOMPARE(cleanups, 1);
+
+        clock.advance(std::chrono::milliseconds(WindowHelper::exitCleanupLimit) - 1ms);
+        QCoreApplication::processEvents();
+        QVERIFY2(_window->handle(), "closed before the clean-up ended");
+        if (cleanupEnds)
+            done.finish();
+        else
+            clock.advance(1ms);
+        QTRY_VERIFY2(!_window->handle(), "the window did not close after the clean-up");
+        QVERIFY(!helper()->isExiting());
+        QCOMPARE(cleanups, 1);
     }
 
     void fullscreenIsObservable()

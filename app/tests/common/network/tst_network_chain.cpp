@@ -308,6 +308,22 @@ private slots:
         QVERIFY2(okOf(next), errorOf(next) ? errorOf(next)->what() : "");
     }
 
+    // A small packed answer that unpacks into a gibibyte is told as too large, as soon as it is
+    // (not as a server that stopped answering once the silence limit has passed). The size limit
+    // lies above the 10 MiB where Qt's own check of packed answers would step in.
+    void packedAnswerTooLarge()
+    {
+        const ShortAnswerLimits limits(httprules::AnswerLimits{std::chrono::seconds(15), std::chrono::seconds(0), 16 * 1024 * 1024});
+        _server.on("GET", "/emby/Users/uid-1/Views", FakeResponse::gzipBomb(qint64(1024) * 1024 * 1024));
+        const EmbyServer server = makeServer(newServerId(), _server.baseUrl().toString());
+        const Outcome out = runRequest(HttpUtil::instance().get(url("/emby/Users/uid-1/Views"), ClientType::emby, serverOptions(server)));
+        QVERIFY(errorOf(out));
+        const QString expected = QStringLiteral("The answer is larger than 16 MiB and was not read");
+        QCOMPARE(errorOf(out)->causeText(), expected);
+        QCOMPARE(ErrorExtension::toastText(*errorOf(out)).value_or(QString()), expected);
+        QCOMPARE(_server.requestsTo("/emby/Users/uid-1/Views").size(), 1);
+    }
+
     // What the user reads of a failed answer: a server's own message or JSON stays as it is, an
     // error page (HTML) or a body the JSON parser refuses becomes the status and a short text.
     void toastsOfFailedAnswers_data()

@@ -188,6 +188,36 @@ private slots:
         QCOMPARE(okOf(out)->extra.get<qint64>(extra_keys::contentLength), std::optional<qint64>(bodySize));
     }
 
+    // Answers whose body is larger than their announced length: one packed as servers pack their
+    // answers (the length is the packed size: 100 kB of JSON in a few hundred bytes), one of a
+    // server understating it (a short length beside a chunked body). What came unpacked is what
+    // decoding costs: both are decoded on the worker, and the window goes on answering.
+    void bodiesLargerThanAnnounced_data()
+    {
+        QByteArray body = "{";
+        for (int i = 0; i < 100; ++i)
+            body += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":\"" + QByteArray(1000, 'x') + "\"";
+        body += "}";
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::newRow("packed") << FakeResponse::gzip(body);
+        FakeResponse understated = FakeResponse::json(body);
+        understated.withChunked(4096).withHeader("Content-Length", "100");
+        QTest::newRow("understated") << understated;
+    }
+    void bodiesLargerThanAnnounced()
+    {
+        QFETCH(FakeResponse, answer);
+        _server.on("GET", "/larger", answer);
+        const int inPlace = ResponseTransformer::inPlaceDecodes();
+        const int onWorker = ResponseTransformer::backgroundDecodes();
+        const Outcome out = runRequest(HttpUtil::instance().get(_server.url("/larger").toString()));
+        QVERIFY(okOf(out));
+        QCOMPARE(okOf(out)->json()->size(), size_t(100));
+        QCOMPARE(ResponseTransformer::backgroundDecodes() - onWorker, 1);
+        QCOMPARE(ResponseTransformer::inPlaceDecodes() - inPlace, 0);
+        QVERIFY(okOf(out)->extra.get<qint64>(extra_keys::bodyLength).value_or(0) > 100000);
+    }
+
     void bodiesByContentType_data()
     {
         QTest::addColumn<QByteArray>("contentType");

@@ -20,11 +20,13 @@
 #include "server_test_support.h"
 #include "common/network/emby_urls.h"
 #include "common/network/danmu_interceptor.h"
+#include "common/network/error_toast.h"
 #include "common/network/extra_keys.h"
 #include "common/state/item_cubit.h"
 #include "common/state/paged_item_list_cubit.h"
 #include "common/state/refresh_state.h"
 #include "fakehttpserver.h"
+#include "utils/json_bounds.h"
 
 using namespace server_test;
 
@@ -503,6 +505,53 @@ private slots:
         QCOMPARE(page.ok(), body.startsWith('{'));
     }
 
+    // A hostile server's answers under the size limit of an answer: an item whose name is 10 MB and
+    // whose overview is 15 MB, a list of 60,000 libraries. Every call reads them within the bounds
+    // of every answer; a text is cut between two characters, so what the cache keeps of the answer
+    // reads back as the same item.
+    void hostileAnswersAreReadWithinBounds()
+    {
+        const json::AnswerBounds bounds;
+        // The overview: a character of three bytes, five million times.
+        const QByteArray item = "{\"Id\":\"m1\",\"Type\":\"Movie\",\"Name\":\"" + QByteArray(10 << 20, 'n')
+            + "\",\"Overview\":\"" + QByteArray("\xe5\xad\x97").repeated(5 << 20) + "\"}";
+        _server.on("GET", "/emby/Users/u-carol/Items/m1", FakeResponse::json(item));
+        const Result<Item> read = run(Repository::getItemInfo(_emby, CacheMode::networkOnlyAndUpdate, "m1"));
+        QVERIFY2(read.ok(), qPrintable(read.errorText()));
+        QCOMPARE(read.value->name, QString(bounds.textBytes, QLatin1Char('n')));
+        const QString overview = read.value->overview.value_or(QString());
+        QVERIFY2(overview.size() * 3 <= bounds.textBytes && overview.size() * 3 > bounds.textBytes - 3,
+                 qPrintable(QString::number(overview.size())));
+        QCOMPARE(overview, QString(overview.size(), QChar(0x5B57)));   // whole characters only
+        QTRY_VERIFY2_WITH_TIMEOUT(run(Repository::getItemInfo(_emby, CacheMode::cacheOnly, "m1")).ok(),
+                                  "the answer in the response cache", 10000);
+        QCOMPARE(*run(Repository::getItemInfo(_emby, CacheMode::cacheOnly, "m1")).value, *read.value);
+
+        QList<QByteArray> libraries;
+        for (int i = 0; i < 60000; ++i)
+            libraries << "{\"Id\":\"l" + QByteArray::number(i) + "\",\"Name\":\"Library\",\"CollectionType\":\"movies\"}";
+        _server.on("GET", "/emby/Users/u-carol/Views", FakeResponse::json(itemsBody(libraries)));
+        const Result<ItemList> views = run(Repository::getViews(_emby, CacheMode::networkOnly));
+        QVERIFY2(views.ok(), qPrintable(views.errorText()));
+        QCOMPARE(views.value->items.size(), bounds.listLength);
+        QCOMPARE(views.value->items.last().id, QStringLiteral("l%1").arg(bounds.listLength - 1));
+    }
+
+    // An answer whose lists are each within their bound but whose values together are not (10,000
+    // items of 300 genres each) is refused whole, with a text that says why.
+    void answerOfTooManyValuesIsRefused()
+    {
+        const QByteArray genres = "[" + QByteArray("\"g\",").repeated(299) + "\"g\"]";
+        QList<QByteArray> items;
+        for (int i = 0; i < 10000; ++i)
+            items << "{\"Id\":\"i" + QByteArray::number(i) + "\",\"Name\":\"I\",\"Genres\":" + genres + "}";
+        _server.on("GET", "/emby/Users/u-carol/Items", FakeResponse::json(itemsBody(items)));
+        const Result<ItemList> page = run(Repository::getItemList(_emby, CacheMode::networkOnly, 60, 0));
+        QVERIFY(!page.ok());
+        const QString shown = ErrorExtension::toastText(page.error).value_or(QString());
+        QCOMPARE(shown, QStringLiteral("200: The answer holds more than 2000000 values and was not read"));
+    }
+
     void playbackInfoAsksAgainWithoutPlayback()
     {
         _server.onSequence("POST", "/emby/Items/m1/PlaybackInfo",
@@ -702,6 +751,47 @@ private slots:
     }
 
     // ---- Jellyfin servers without the "/emby" prefix, and Emby servers unchanged
+
+    // The server moved: its old address answers the login with a redirect. To another address
+    // (here another port) the user name and password are not sent; the user reads where the
+    // server says it went. On the same server the login follows the redirect, body and all.
+    void loginRedirected_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("307 to another address") << 307 << true;
+        QTest::newRow("308 to another address") << 308 << true;
+        QTest::newRow("307 on the same server") << 307 << false;
+    }
+    void loginRedirected()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, elsewhere);
+        FakeMediaServer moved;
+        moved.install();
+        QVERIFY(moved.http.listen());
+        FakeHttpServer old;
+        QVERIFY(old.listen());
+        const QString target = elsewhere ? moved.http.url("/emby/Users/AuthenticateByName").toString()
+                                         : QStringLiteral("/new/emby/Users/AuthenticateByName");
+        old.on("POST", "/emby/Users/AuthenticateByName", FakeResponse::redirect(status, target.toUtf8()));
+        old.on("POST", "/new/emby/Users/AuthenticateByName",
+               FakeResponse::json(R"({"User":{"Name":"carol","Id":"u-carol"},"AccessToken":"tok-new"})"));
+
+        const Result<Authenticate> login = run(Repository::authenticate("pw-carol", old.baseUrl().toString(), "carol"));
+        if (!elsewhere) {
+            QVERIFY2(login.ok(), qPrintable(login.errorText()));
+            QCOMPARE(old.requestsTo("/new/emby/Users/AuthenticateByName").value(0).jsonObject().value("Pw").toString(),
+                     QStringLiteral("pw-carol"));
+            return;
+        }
+        QVERIFY(!login.ok());
+        QCOMPARE(moved.http.requestCount(), 0);
+        QVERIFY(login.httpError());
+        const QString told = ErrorExtension::toastText(*login.httpError()).value_or(QString());
+        QVERIFY2(told.startsWith(QStringLiteral("The server answered that it moved to %1;").arg(target)), qPrintable(told));
+        QVERIFY(!told.contains(QStringLiteral("pw-carol")));
+    }
 
     void loginAndPlayback_data()
     {

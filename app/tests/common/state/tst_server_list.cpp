@@ -5,11 +5,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 
 #include "common/global/app_config_cubit.h"
 #include "common/network/recovery_interceptors.h"
+#include "common/state/shared_completion.h"
 #include "fakehttpserver.h"
 #include "server_test_support.h"
 
@@ -163,6 +165,38 @@ private slots:
         QVERIFY(runVoid(std::move(first)).ok());
         QCOMPARE(stored().first().authenticate().user.name, QStringLiteral("second"));
         QCOMPARE(cubit.state().servers->first().authenticate().user.name, QStringLiteral("second"));
+    }
+
+    // A long list (a restored backup of many servers): the users of at most sixteen servers are
+    // asked for at a time, each server once; the others wait for a free place.
+    void loginCheckOfManyServersAsksAFewAtATime()
+    {
+        QList<EmbyServer> many;
+        for (int i = 0; i < 40; ++i)
+            many << named(QStringLiteral("S%1").arg(i), i);
+        QVERIFY(runVoid(Repository::replaceServers(many)).ok());
+        EmbyServerCubit cubit;
+        auto gate = std::make_shared<SharedCompletion>();
+        auto asked = std::make_shared<QStringList>();
+        auto running = std::make_shared<int>(0);
+        auto most = std::make_shared<int>(0);
+        cubit.setUserInfoFetcher([gate, asked, running, most](EmbyServer server, bool) -> QCoro::Task<User> {
+            asked->append(server.serverName());
+            *most = std::max(*most, ++*running);
+            if (!gate->isFinished())
+                co_await qCoro(gate.get(), &SharedCompletion::finished);
+            --*running;
+            co_return userNamed(QStringLiteral("carol"));
+        });
+        QVERIFY(runVoid(cubit.getServerList()).ok());
+        auto pass = cubit.initUserInfo(*cubit.state().servers);
+        QCOMPARE(asked->size(), 16);
+        QCOMPARE(asked->first(), QStringLiteral("S0"));
+        gate->finish();
+        QVERIFY(runVoid(std::move(pass)).ok());
+        QCOMPARE(*most, 16);
+        QCOMPARE(asked->size(), 40);
+        QCOMPARE(QSet<QString>(asked->cbegin(), asked->cend()).size(), 40);
     }
 
     void deletedServerIsNotWrittenBack()

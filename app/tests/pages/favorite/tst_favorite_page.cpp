@@ -32,12 +32,16 @@ QByteArray favorite(const QByteArray &id, const QByteArray &name, const QByteArr
         + ",\"UserData\":{\"Played\":false,\"IsFavorite\":true}}";
 }
 
-// The favourites the fake server holds: two movies and one person; the other kinds none.
-FakeResponse favoritesOf(const FakeRequest &request, const QString &gate)
+// The favourites the fake server holds: two movies and one person; the other kinds none. With
+// `plenty`: twenty movies, series and videos, more than a row and the page show.
+FakeResponse favoritesOf(const FakeRequest &request, const QString &gate, bool plenty = false)
 {
     const QString types = request.queryItem(QStringLiteral("IncludeItemTypes"));
     QList<QByteArray> items;
-    if (types == QLatin1String("Movie"))
+    if (plenty && (types == QLatin1String("Movie") || types == QLatin1String("Series") || types == QLatin1String("Video"))) {
+        for (int i = 0; i < 20; ++i)
+            items << favorite(types.toUtf8() + QByteArray::number(i), types.toUtf8() + ' ' + QByteArray::number(i), types.toUtf8());
+    } else if (types == QLatin1String("Movie"))
         items << favorite("m1", "Arrival", "Movie") << favorite("m2", "Blade Runner", "Movie");
     else if (types == QLatin1String("Person"))
         items << favorite("p1", "Ada Person", "Person");
@@ -58,7 +62,8 @@ class TestFavoritePage : public QObject
     Q_OBJECT
 
     PageHarness _h;
-    QString _gate;   // non-empty: item answers wait for release(_gate)
+    QString _gate;          // non-empty: item answers wait for release(_gate)
+    bool _plenty = false;   // the server holds twenty movies, series and videos
 
     // The shell with `serverId` current and the favourites branch shown; gives the page's holder.
     FavoritePageHolder *showFavorites(qint64 serverId)
@@ -133,7 +138,7 @@ private slots:
     {
         QVERIFY(_h.setUp(QSize(1200, 860)));
         for (const QString &path : {QStringLiteral("/emby/Users/u-carol/Items"), QStringLiteral("/Users/u-carol/Items")})
-            _h.server().on("GET", path, [this](const FakeRequest &r) { return favoritesOf(r, _gate); });
+            _h.server().on("GET", path, [this](const FakeRequest &r) { return favoritesOf(r, _gate, _plenty); });
         _h.server().on("GET", "/Persons", [this](const FakeRequest &) {
             FakeResponse response = FakeResponse::json(itemsBody({favorite("p9", "Jelly Person", "Person")}));
             if (!_gate.isEmpty())
@@ -152,6 +157,7 @@ private slots:
     void init()
     {
         _gate.clear();
+        _plenty = false;
         _h.clear();
         _h.removeAllServers();
         _h.server().clearRequests();
@@ -349,7 +355,7 @@ private slots:
         _gate.clear();
         QVERIFY(releaseUntilLoaded(holder, gate));
         QTRY_VERIFY2(_h.find(QStringLiteral("favoriteEmpty"))->isVisible(), "no empty display after the load");
-        _h.server().on("GET", "/emby/Users/u-carol/Items", [this](const FakeRequest &r) { return favoritesOf(r, _gate); });
+        _h.server().on("GET", "/emby/Users/u-carol/Items", [this](const FakeRequest &r) { return favoritesOf(r, _gate, _plenty); });
     }
 
     // A failed full load: one toast for all eight failures, the sections keep what they had.
@@ -370,7 +376,32 @@ private slots:
             shown << toast.value(0).toString();
         QVERIFY2(toasts.size() == 1, qPrintable(shown.join(QStringLiteral(" | "))));
         QCOMPARE(holder->sectionModel(0)->count(), 2);
-        _h.server().on("GET", "/emby/Users/u-carol/Items", [this](const FakeRequest &r) { return favoritesOf(r, _gate); });
+        _h.server().on("GET", "/emby/Users/u-carol/Items", [this](const FakeRequest &r) { return favoritesOf(r, _gate, _plenty); });
+    }
+
+    // The wheel over a row of favourites follows the rule of every row: a vertical step scrolls the
+    // page; Shift with it moves the row sideways and leaves the page where it is.
+    void wheelOverARow_data()
+    {
+        PageHarness::addWheelColumns();
+        QTest::newRow("vertical") << Qt::Vertical << Qt::KeyboardModifiers() << true << false;
+        QTest::newRow("shift") << Qt::Vertical << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << true;
+    }
+    void wheelOverARow()
+    {
+        _plenty = true;
+        const qint64 id = _h.addServer(QStringLiteral("Den"));
+        FavoritePageHolder *holder = showFavorites(id);
+        QVERIFY(holder);
+        QTRY_VERIFY2(!holder->isLoading() && holder->sectionModel(0)->count() == 20, "the load did not end");
+        QQuickItem *movies = nullptr;
+        QTRY_VERIFY((movies = _h.find(QStringLiteral("favoriteTiles_movies"))));
+        QTRY_VERIFY(PageHarness::findIn(movies, QStringLiteral("itemCover_0")));
+        QVERIFY(_h.waitForRendering());
+        QQuickItem *tiles = PageHarness::findIn(movies, QStringLiteral("itemCoverRow"));
+        QQuickItem *page = _h.find(QStringLiteral("favoriteList"));
+        QVERIFY(tiles && page);
+        QVERIFY(_h.wheelAsTabled(tiles, page));
     }
 
     void screenshots()

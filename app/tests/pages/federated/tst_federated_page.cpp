@@ -2,7 +2,8 @@
 // federated pages, one down whose answers were cached earlier. Hidden servers never show and are
 // never asked; the down one shows its cached rows without a toast; hiding a server later removes
 // its sections without a request; a pane tap while the reload runs starts nothing; tiles open
-// their routes on their own section's server; an unfavourited cover leaves its section.
+// their routes on their own section's server; an unfavourited cover leaves its section. A tab's
+// loader asks a long list of servers a few at a time.
 #include "page_harness.h"
 
 #include "common/network/error_toast.h"
@@ -14,6 +15,7 @@
 #include "pages/federated/federated_cubit.h"
 #include "pages/federated/federated_page_holder.h"
 #include "pages/federated/federated_section_model.h"
+#include "common/state/shared_completion.h"
 
 #include <QCoro/QCoroTask>
 #include <QQuickItem>
@@ -108,6 +110,24 @@ QStringList ids(const QList<Item> &items)
         list << item.id;
     return list;
 }
+
+// A loader of a federated tab whose request waits for the test: which servers it asked, and when.
+class GatedFederatedCubit : public FederatedCubit<int>
+{
+public:
+    std::shared_ptr<SharedCompletion> gate = std::make_shared<SharedCompletion>();
+    QList<qint64> asked;
+
+protected:
+    QCoro::Task<int> request(EmbyServer server, CacheMode) override
+    {
+        asked << *server.id();
+        const std::shared_ptr<SharedCompletion> waiting = gate;
+        if (!waiting->isFinished())
+            co_await qCoro(waiting.get(), &SharedCompletion::finished);
+        co_return 1;
+    }
+};
 
 }   // namespace
 
@@ -224,6 +244,39 @@ private slots:
             {typed("s1", "Series"), typed("m1", "Movie"), typed("a1", "MusicAlbum"), typed("m2", "Movie")});
         QCOMPARE(ids(lists.movies), (QStringList{"m1", "m2"}));
         QCOMPARE(ids(lists.series), QStringList{"s1"});
+    }
+
+    // A long list of servers (a restored backup of many): a tab asks sixteen of them at a time,
+    // each once, in list order; a loader closed meanwhile asks no more.
+    void manyServersAreAskedAFewAtATime()
+    {
+        QList<EmbyServer> servers;
+        QList<qint64> ids;
+        for (int i = 0; i < 40; ++i) {
+            EmbyServer::Fields fields = _h.serverFields(QStringLiteral("S%1").arg(i));
+            fields.id = 1000 + i;
+            servers << EmbyServer(fields);
+            ids << 1000 + i;
+        }
+        GatedFederatedCubit loader;
+        loader.setServerSource([servers] { return std::optional<QList<EmbyServer>>(servers); });
+        auto load = loader.getData(ids);
+        QCOMPARE(loader.asked, ids.mid(0, 16));
+        loader.gate->finish();
+        QCoro::waitFor(std::move(load));
+        QCOMPARE(loader.asked, ids);
+        QCOMPARE(loader.state().entries.size(), 40);
+        QVERIFY(std::all_of(loader.state().entries.cbegin(), loader.state().entries.cend(),
+                            [](const FederatedResult<int> &entry) { return entry.status == FederatedStatus::success; }));
+
+        GatedFederatedCubit closing;
+        closing.setServerSource([servers] { return std::optional<QList<EmbyServer>>(servers); });
+        auto closed = closing.getData(ids);
+        QCOMPARE(closing.asked.size(), 16);
+        closing.close();
+        closing.gate->finish();
+        QCoro::waitFor(std::move(closed));
+        QCOMPARE(closing.asked.size(), 16);
     }
 
     void librariesShown_data()

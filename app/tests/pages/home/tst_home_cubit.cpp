@@ -86,6 +86,15 @@ struct Loader
     int failures = 0;
 };
 
+// The answer of a server listing `count` libraries of one kind: l0, l1, ...
+FakeResponse libraryList(int count, const QByteArray &kind)
+{
+    QList<QByteArray> libraries;
+    for (int i = 0; i < count; ++i)
+        libraries << "{\"Id\":\"l" + QByteArray::number(i) + "\",\"Name\":\"L\",\"CollectionType\":\"" + kind + "\"}";
+    return FakeResponse::json(itemsBody(libraries));
+}
+
 QCoro::Task<void> markDone(QCoro::Task<void> task, bool *done)
 {
     co_await std::move(task);
@@ -319,32 +328,71 @@ private slots:
         holder.close();
     }
 
-    // A server listing 100,000 libraries: the list is built and sorted on a worker thread (the
-    // window goes on answering meanwhile), in display order, and the pass ends with every row.
+    // A server listing 100,000 libraries: the list is read to its bound of 10,000 (the first ones
+    // the server listed), built and sorted on a worker thread (the window goes on answering
+    // meanwhile), in display order, and the pass ends with every row.
     void manyLibraries()
     {
         HomeFakeServer fake;
         QVERIFY(fake.listen());
-        QList<QByteArray> libraries;
-        for (int i = 0; i < 100000; ++i)
-            libraries << "{\"Id\":\"l" + QByteArray::number(i) + "\",\"Name\":\"L\",\"CollectionType\":\"boxsets\"}";
-        fake.views = FakeResponse::json(itemsBody(libraries));
-        const EmbyServer ordered =
-            saved(fake).copyWith({.hideLibraryList = QStringList{"l7"}, .libraryOrderIndexList = QStringList{"l99999", "l5"}});
+        fake.views = libraryList(100000, "boxsets");
+        const EmbyServer ordered = saved(fake).copyWith(
+            {.hideLibraryList = QStringList{"l7"}, .libraryOrderIndexList = QStringList{"l99999", "l9999", "l5"}});
         const int sortedBefore = HomeCubit::backgroundSorts();
         Loader loader(ordered);
         QCoro::waitFor(loader.cubit.getData());
         QCOMPARE(loader.failures, 0);
         const QList<UserView> &views = loader.cubit.state().views;
-        QCOMPARE(views.size(), 100000);
-        QCOMPARE(views.at(0).view.id, QStringLiteral("l99999"));
+        QCOMPARE(views.size(), 10000);
+        QCOMPARE(views.at(0).view.id, QStringLiteral("l9999"));
         QCOMPARE(views.at(1).view.id, QStringLiteral("l5"));
         QCOMPARE(views.at(2).view.id, QStringLiteral("l0"));
         QCOMPARE(views.at(8).view.id, QStringLiteral("l7"));
         QVERIFY(views.at(8).isHidden);
-        QCOMPARE(views.last().view.id, QStringLiteral("l99998"));
+        QCOMPARE(views.last().view.id, QStringLiteral("l9998"));
         QCOMPARE(HomeCubit::backgroundSorts() - sortedBefore, 1);
         QCOMPARE(fake.countTo(QStringLiteral("/Users/u-carol/Items/Latest")), 0);
+    }
+
+    // A server listing 300 libraries of films: one answer asks for the rows of the first hundred
+    // in display order (hidden ones included), no more; a loader closed while its rows load asks
+    // for none beyond those already in flight.
+    void rowsOfALongLibraryList()
+    {
+        HomeFakeServer fake;
+        QVERIFY(fake.listen());
+        fake.views = libraryList(300, "movies");
+        const EmbyServer server = saved(fake).copyWith(
+            {.hideLibraryList = QStringList{"l250"}, .libraryOrderIndexList = QStringList{"l299", "l250"}});
+        Loader loader(server);
+        QCoro::waitFor(loader.cubit.getData());
+        QCOMPARE(loader.failures, 0);
+        QStringList asked;
+        for (const FakeRequest &request : fake.to(QStringLiteral("/Users/u-carol/Items/Latest")))
+            asked << request.queryItem(QStringLiteral("ParentId"));
+        QCOMPARE(asked.size(), 100);
+        QVERIFY(asked.contains(QStringLiteral("l299")));
+        QVERIFY(asked.contains(QStringLiteral("l250")));
+        QVERIFY(asked.contains(QStringLiteral("l97")));
+        QVERIFY(!asked.contains(QStringLiteral("l98")));
+        const QList<UserView> &views = loader.cubit.state().views;
+        QCOMPARE(views.size(), 300);
+        QCOMPARE(std::count_if(views.cbegin(), views.cend(), [](const UserView &v) { return !v.latestItems.isEmpty(); }),
+                 100);
+
+        fake.http.clearRequests();
+        fake.holdGate = QStringLiteral("rows");
+        Loader closing(server);
+        auto pass = closing.cubit.getData();
+        QTRY_VERIFY2_WITH_TIMEOUT(fake.http.heldCount(QStringLiteral("rows")) > 0 && fake.countTo(QStringLiteral("/Users/u-carol/Items/Latest")) > 0,
+                                  "the first rows asked for", 10000);
+        closing.cubit.close();
+        fake.holdGate.clear();
+        bool done = false;
+        auto watching = markDone(std::move(pass), &done);
+        QTRY_VERIFY2_WITH_TIMEOUT((fake.http.release(QStringLiteral("rows")), done), "the closed loader's pass ends", 10000);
+        QVERIFY2(fake.countTo(QStringLiteral("/Users/u-carol/Items/Latest")) <= 16,
+                 qPrintable(QString::number(fake.countTo(QStringLiteral("/Users/u-carol/Items/Latest")))));
     }
 
     // A library list that never ends or never arrives fails the pass within the (here short)

@@ -457,6 +457,41 @@ private slots:
         QVERIFY(!picturedRows().contains(QStringLiteral("lib-29")));
     }
 
+    // The wheel over the home rows follows the rule of every row: a vertical step scrolls the page,
+    // over a row that runs past the window (thirty libraries) as over one whose tile fits (a latest
+    // row); a horizontal wheel or Shift with the vertical one moves the libraries sideways and
+    // leaves the page where it is.
+    void wheelOverRows_data()
+    {
+        QTest::addColumn<QString>("row");
+        PageHarness::addWheelColumns();
+        const QString libraries = QStringLiteral("library");
+        QTest::newRow("vertical over the libraries")
+            << libraries << Qt::Vertical << Qt::KeyboardModifiers() << true << false;
+        QTest::newRow("vertical over a latest row that fits")
+            << QStringLiteral("latest:lib-0") << Qt::Vertical << Qt::KeyboardModifiers() << true << false;
+        QTest::newRow("horizontal over the libraries")
+            << libraries << Qt::Horizontal << Qt::KeyboardModifiers() << false << true;
+        QTest::newRow("shift over the libraries")
+            << libraries << Qt::Vertical << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << true;
+    }
+    void wheelOverRows()
+    {
+        QFETCH(QString, row);
+        const qint64 id = addHomeServer(QStringLiteral("Archive"), _many);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_COMPARE_WITH_TIMEOUT(holder->rowModel()->rowCount(), 2 + 30, 10000);
+        QQuickItem *rowItem = nullptr;
+        QTRY_VERIFY((rowItem = _h.find(QStringLiteral("homeRow_") + row)));
+        QTRY_VERIFY(PageHarness::findIn(rowItem, QStringLiteral("itemCover_0")));
+        scrollTo(rowItem);
+        QQuickItem *list = _h.find(QStringLiteral("homeList"));
+        QQuickItem *tiles = PageHarness::findIn(rowItem, QStringLiteral("itemCoverRow"));
+        QVERIFY(list && tiles);
+        QVERIFY(_h.wheelAsTabled(tiles, list));
+    }
+
     // "Mark Played" from a continue-watching tile: the tile shows the played mark at once, then
     // continue watching is fetched again and the played episode leaves it.
     void markPlayedFromTile()

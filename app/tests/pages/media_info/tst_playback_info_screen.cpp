@@ -205,6 +205,22 @@ class TestPlaybackInfoScreen : public QObject
                                                                     R"({"Name":"Opening","StartPositionTicks":0,"ImageTag":"c0"},)"
                                                                     R"({"Name":"Harbour","StartPositionTicks":6120000000,"ImageTag":"c1"}],)"))
                                             .toUtf8());
+                                // A film with two chapters (their tiles fit the window) and a
+                                // cast of twelve (theirs run past it).
+                                if (id == QLatin1String("mrows")) {
+                                    QStringList people;
+                                    for (int i = 0; i < 12; ++i)
+                                        people << QStringLiteral(R"({"Name":"Player %1","Id":"pp%1","Role":"Part %1","Type":"Actor"})").arg(i);
+                                    return FakeResponse::json(
+                                        movieJson(id)
+                                            .replace(QStringLiteral(R"("PartCount":1,)"),
+                                                     QStringLiteral(R"("PartCount":1,"RunTimeTicks":57070000000,"Chapters":[)"
+                                                                    R"({"Name":"Opening","StartPositionTicks":0,"ImageTag":"c0"},)"
+                                                                    R"({"Name":"Harbour","StartPositionTicks":6120000000,"ImageTag":"c1"}],)"
+                                                                    R"("People":[%1],)")
+                                                         .arg(people.join(QLatin1Char(','))))
+                                            .toUtf8());
+                                }
                                 if (id.startsWith(QLatin1String("f")) && id.size() == 4) {
                                     FakeResponse answer = FakeResponse::json(seriesEpisodeJson(id.mid(1, 1).toInt(), id.mid(3).toInt()).toUtf8());
                                     return id == _slowItem ? answer.withDelay(1500) : answer;
@@ -832,6 +848,36 @@ private slots:
         QVERIFY(showItem(movieJson(QStringLiteral("mch"))));
         QVERIFY(!shown(QStringLiteral("chaptersSection")));
         QCoro::waitFor(AppConfigCubit::instance()->update({.chapterType = ChapterType::alwaysShow}));
+    }
+
+    // The wheel over the rows of the page: a vertical step scrolls the page, over a row whose tiles
+    // fit (the chapters) as over one that runs past the window (the cast); a horizontal wheel or
+    // Shift with the vertical one moves the cast sideways and leaves the page where it is.
+    void wheelOverRows_data()
+    {
+        QTest::addColumn<QString>("row");
+        PageHarness::addWheelColumns();
+        QTest::newRow("vertical over chapters that fit")
+            << QStringLiteral("chapterRow") << Qt::Vertical << Qt::KeyboardModifiers() << true << false;
+        QTest::newRow("vertical over a cast that runs past the window")
+            << QStringLiteral("peopleRow") << Qt::Vertical << Qt::KeyboardModifiers() << true << false;
+        QTest::newRow("horizontal over the cast")
+            << QStringLiteral("peopleRow") << Qt::Horizontal << Qt::KeyboardModifiers() << false << true;
+        QTest::newRow("shift over the cast")
+            << QStringLiteral("peopleRow") << Qt::Vertical << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << true;
+    }
+    void wheelOverRows()
+    {
+        QFETCH(QString, row);
+        QVERIFY(showItem(movieJson(QStringLiteral("mrows"))));
+        QTRY_VERIFY(shown(QStringLiteral("chapter_1")) && shown(QStringLiteral("person_0")));
+        QQuickItem *view = visible(row);
+        QVERIFY(view);
+        bringIntoView(view);
+        QQuickItem *page = visible(QStringLiteral("playbackInfoPage"));
+        QVERIFY2(page->property("contentY").toDouble() + 1 < page->property("contentHeight").toDouble() - page->height(),
+                 "the page cannot scroll further");
+        QVERIFY(_h.wheelAsTabled(view, page));
     }
 
     // While another episode loads (one not in the response cache), the page keeps the shown one

@@ -1,12 +1,17 @@
 // The external mpv player against a fake mpv and the loopback fake server: the play list, the
-// exact command line, which playback information is fetched, what mpv writes reaching the user,
-// the failures (each one error toast, mpv not started, the call still completing), unsafe play
-// addresses, and mpv living on after the call and its caller are gone. The real mpv plays a clip
-// made with ffmpeg to its end without one toast (its status line stays off), and a film the server
-// does not have reaches the user as mpv's error lines.
+// exact command line, which playback information is fetched, what mpv writes reaching the user
+// (one toast per kind of failure), the failures (each one error toast, mpv not started, the call
+// still completing), unsafe play addresses, mpv living on after the call and its caller are gone,
+// and the access token kept off mpv's command line, which any user of the machine may read. The
+// real mpv plays a clip made with ffmpeg to its end without one toast (its status line stays off)
+// from addresses whose token it gets from the private list, and a film the server does not have
+// reaches the user as mpv's one error line.
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -82,6 +87,12 @@ QByteArray playbackInfoJson(const QString &itemId, int sources)
     return QStringLiteral(R"({"MediaSources":[%1],"PlaySessionId":"ps-%2"})").arg(list.join(QLatin1Char(',')), itemId).toUtf8();
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QStringList readArgs(const QString &path)
 {
     QFile file(path);
@@ -93,6 +104,20 @@ QStringList readArgs(const QString &path)
     if (!args.isEmpty() && args.last().isEmpty())
         args.removeLast();
     return args;
+}
+
+// The private folder the command line names for mpv's script, or {} when it names none.
+QString addressFolder(const QStringList &args)
+{
+    const QStringList scripts = args.filter(QRegularExpression(QStringLiteral("^--script=")));
+    return scripts.isEmpty() ? QString() : QFileInfo(scripts.first().mid(9)).path();
+}
+
+// What a local user reads of a process's command line.
+QByteArray commandLineOf(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The "--{ ... --}" groups of a command line.
@@ -217,6 +242,16 @@ class TestExternalPlayer : public QObject
 
     QString base() const { return _server.baseUrl().toString(); }
 
+    // The next mpv stops after half its error line, recorded, until the returned file exists.
+    QString holdNextMpv()
+    {
+        const QString release = _scratch.filePath(QStringLiteral("release"));
+        qputenv("FAKE_MPV_RELEASE", release.toUtf8());
+        ++_run;
+        qputenv("FAKE_MPV_RECORD", recordDir().toUtf8());
+        return release;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -242,6 +277,8 @@ private slots:
         qunsetenv("FAKE_MPV_RELEASE");
         qunsetenv("FAKE_MPV_STDOUT");
         qunsetenv("FAKE_MPV_STDERR");
+        qunsetenv("FAKE_MPV_ERRORS");
+        qunsetenv("FAKE_MPV_LIBRARIES");
         setProgram(QStringLiteral(FAKE_MPV));
         _emby = addServer(server(base(), QString::fromLatin1(kToken)));
         _server.onRegex("POST", QRegularExpression(QStringLiteral("^/emby/Items/([^/]+)/PlaybackInfo$")),
@@ -304,13 +341,19 @@ private slots:
 
         const QList<QStringList> played = groups(play(data));
         QCOMPARE(played.size(), expected.size());
+        // What mpv's script gives back for the addresses the command line names.
+        const QJsonObject whole = QJsonDocument::fromJson(readFile(record("addresses"))).object();
         for (qsizetype i = 0; i < played.size(); ++i) {
             const QStringList &group = played.at(i);
             const QString id = expected.at(i);
             // Its own address and its own subtitle file only.
-            QCOMPARE(group.first(), base() + "/emby/videos/" + id + "/original.mkv?MediaSourceId=" + id + "-a&api_key=" + kToken);
+            const QString video = base() + "/emby/videos/" + id + "/original.mkv?MediaSourceId=" + id + "-a";
+            const QString subtitle = base() + "/Videos/" + id + "/" + id + "-a/Subtitles/3/Stream.srt";
+            QCOMPARE(group.first(), video);
             const QStringList files = group.filter(QStringLiteral("--sub-file="));
-            QCOMPARE(files, QStringList{"--sub-file=" + base() + "/Videos/" + id + "/" + id + "-a/Subtitles/3/Stream.srt?api_key=" + kToken});
+            QCOMPARE(files, QStringList{"--sub-file=" + subtitle});
+            QCOMPARE(whole.value(video).toString(), video + "&api_key=" + kToken);
+            QCOMPARE(whole.value(subtitle).toString(), subtitle + "?api_key=" + kToken);
             // Start and stream choices for the first item only.
             const bool first = i == 0;
             QCOMPARE(group.contains(QStringLiteral("--start=30")), first);
@@ -329,19 +372,26 @@ private slots:
         data.startPosition = std::chrono::microseconds(90'900'000);
         data.audioStreamIndex = 0;
         data.subtitleStreamIndex = -1;
+        const QStringList args = play(data);
+        const QString folder = addressFolder(args);
+        QVERIFY(!folder.isEmpty());
+        const QString list = folder + "/addresses.json";
         const QStringList expected{
             "--quiet",
             "--msg-level=all=error",
+            "--ytdl=no",
+            "--script=" + folder + "/zelvo-addresses.lua",
+            "--script-opts=zelvo-addresses=%" + QString::number(list.toUtf8().size()) + "%" + list,
             "--{",
-            base() + "/emby/videos/m1/original.mkv?MediaSourceId=m1-a&api_key=" + kToken,
-            "--sub-file=" + base() + "/Videos/m1/m1-a/Subtitles/3/Stream.srt?api_key=" + kToken,
+            base() + "/emby/videos/m1/original.mkv?MediaSourceId=m1-a",
+            "--sub-file=" + base() + "/Videos/m1/m1-a/Subtitles/3/Stream.srt",
             "--force-media-title=Film (2001)",
             "--start=90",
             "--aid=1",
             "--sid=no",
             "--}",
             "--force-window=immediate"};
-        QCOMPARE(play(data), expected);
+        QCOMPARE(args, expected);
     }
 
     void episodeTitle()
@@ -440,7 +490,7 @@ private slots:
         entry.subtitleFiles = {QStringLiteral("http://h/a.srt"), std::nullopt, std::nullopt, std::nullopt,
                                QStringLiteral("http://h/c.srt")};
         const QStringList args = ExternalPlayer::_arguments({entry, entry}, std::nullopt, audio, subtitle);
-        QStringList expectedArgs{"--quiet", "--msg-level=all=error", "--{", "http://h/v", "--sub-file=http://h/a.srt",
+        QStringList expectedArgs{"--quiet", "--msg-level=all=error", "--ytdl=no", "--{", "http://h/v", "--sub-file=http://h/a.srt",
                                  "--sub-file=http://h/c.srt", "--force-media-title=T"};
         expectedArgs << expected << "--}"
                      << QStringList{"--{", "http://h/v", "--sub-file=http://h/a.srt", "--sub-file=http://h/c.srt",
@@ -448,9 +498,9 @@ private slots:
         QCOMPARE(args, expectedArgs);
     }
 
-    // mpv's error lines (on its standard output, as mpv writes them) reach the user as one toast
-    // per line and our own standard output, tokens masked in both; its messages below the error
-    // level are not asked for.
+    // mpv's error line (on its standard output, as mpv writes them) reaches the user as a toast
+    // and our own standard output, tokens masked in both; its messages below the error level are
+    // not asked for.
     void output()
     {
         qputenv("FAKE_MPV_STDOUT", "[cplayer] Playing: " + base().toUtf8() + "/v?api_key=" + kToken + "\n");
@@ -471,17 +521,98 @@ private slots:
         QVERIFY(!echoed.contains(kToken));
     }
 
-    // One toast per line mpv writes (here on standard error), none for empty output or blank lines; a last
-    // line without its end is shown when mpv exits.
+    // As a curious user of the machine: while mpv plays, its command line (readable by anyone)
+    // holds no access token. mpv gets the whole addresses from a list in a folder of the user's
+    // own, which its script removes once read; the folder goes when mpv ends.
+    void noSecretOnTheCommandLine()
+    {
+        const QString release = holdNextMpv();
+        PlaybackData data;
+        data.item = episode(1);
+        data.episodes = season(3);
+        QCoro::waitFor(ExternalPlayer::play(_emby, data));
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(record("partial")), "mpv did not start", 20000);
+        const pid_t pid = pid_t(readFile(record("pid")).toLongLong());
+        QVERIFY(pid > 0);
+
+        const QByteArray commandLine = commandLineOf(pid);
+        QVERIFY(commandLine.contains("/emby/videos/e1/original.mkv?MediaSourceId=e1-a"));
+        QVERIFY2(!commandLine.contains(kToken), commandLine.constData());
+        const QJsonObject whole = QJsonDocument::fromJson(readFile(record("addresses"))).object();
+        QCOMPARE(whole.value(base() + "/emby/videos/e3/original.mkv?MediaSourceId=e3-a").toString(),
+                 base() + "/emby/videos/e3/original.mkv?MediaSourceId=e3-a&api_key=" + kToken);
+        QCOMPARE(readFile(record("addresses-mode")), QByteArray("600 700"));
+        const QString folder = addressFolder(readArgs(record("args")));
+        QVERIFY(QFileInfo::exists(folder + "/zelvo-addresses.lua"));
+        QVERIFY(!QFileInfo::exists(folder + "/addresses.json"));
+
+        QFile(release).open(QIODevice::WriteOnly);
+        QTRY_VERIFY2_WITH_TIMEOUT(ExternalPlayer::runningCount() == 0, "mpv did not end", 20000);
+        QVERIFY(!QFileInfo::exists(folder));
+        QFile::remove(release);
+    }
+
+    // At most one toast per kind of failure and play: a film the server does not have is one
+    // line (mpv's yt-dlp hook, which would add its own two, stays out); on a machine without
+    // picture or sound the dozens of lines of mpv and its libraries are one toast for the video
+    // output, one for the audio output, mpv's own word on it and the libraries' first line.
+    void oneToastPerKindOfFailure_data()
+    {
+        QTest::addColumn<QByteArray>("errors");      // mpv's lines before the failed open
+        QTest::addColumn<QByteArray>("libraries");   // its libraries' lines on standard error
+        QTest::addColumn<QStringList>("expected");   // toasts besides the failed open
+        QTest::newRow("a film the server does not have") << QByteArray() << QByteArray() << QStringList{};
+        const QByteArray errors = "[vo/gpu] Can't open TTY for VT control: No such device or address\n"
+                                  "[vo/gpu/opengl] Listing DRM devices with drmGetDevices failed! (No such file or directory)\n"
+                                  "[vo/gpu/opengl] Failed to find a usable DRM primary node!\n"
+                                  "[vo/gpu-next] Can't open TTY for VT control: No such device or address\n"
+                                  "[vo/gpu-next/opengl] Failed to create KMS.\n"
+                                  "[ao/alsa] Playback open error: No such file or directory\n"
+                                  "[ao/jack] cannot open server\n"
+                                  "[ao] Failed to initialize audio driver 'sdl'\n"
+                                  "Could not open/initialize audio device -> no sound.\n";
+        const QByteArray libraries = "error: XDG_RUNTIME_DIR is invalid or not set in the environment.\n"
+                                     "error: XDG_RUNTIME_DIR is invalid or not set in the environment.\n"
+                                     "ALSA lib confmisc.c:855:(parse_card) cannot find card '0'\n"
+                                     "ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\n";
+        QTest::newRow("a machine without picture or sound")
+            << errors << libraries
+            << QStringList{"[vo/gpu] Can't open TTY for VT control: No such device or address",
+                           "[ao/alsa] Playback open error: No such file or directory",
+                           "Could not open/initialize audio device -> no sound.",
+                           "error: XDG_RUNTIME_DIR is invalid or not set in the environment."};
+    }
+    void oneToastPerKindOfFailure()
+    {
+        QFETCH(QByteArray, errors);
+        QFETCH(QByteArray, libraries);
+        QFETCH(QStringList, expected);
+        qputenv("FAKE_MPV_ERRORS", errors);
+        qputenv("FAKE_MPV_LIBRARIES", libraries);
+        PlaybackData data;
+        data.item = movie();
+        QVERIFY(!play(data).isEmpty());
+        QStringList shown;
+        for (const Toast &toast : std::as_const(_toasts))
+            shown << toast.text;
+        // Standard output and standard error arrive in no fixed order.
+        expected << QStringLiteral("Failed to open \u00e9 ") + base()
+                + "/emby/videos/m1/original.mkv?MediaSourceId=m1-a&api_key=<redacted>";
+        shown.sort();
+        expected.sort();
+        QCOMPARE(shown, expected);
+    }
+
+    // What mpv's standard error (where the libraries it loads complain) shows: its first line as
+    // a toast, none for empty output or blank lines; a line without its end is shown when mpv exits.
     void errorLines_data()
     {
         QTest::addColumn<QByteArray>("written");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("nothing") << QByteArray() << QStringList{};
         QTest::newRow("one line") << QByteArray("Error opening input\n") << QStringList{"Error opening input"};
-        QTest::newRow("two lines, blank ones between")
-            << QByteArray("first\r\n\r\n  \nsecond\n") << QStringList{"first", "second"};
-        QTest::newRow("last line without its end") << QByteArray("first\nlast") << QStringList{"first", "last"};
+        QTest::newRow("blank lines, then two lines") << QByteArray("\r\n\r\n  \nfirst\nsecond\n") << QStringList{"first"};
+        QTest::newRow("a line without its end") << QByteArray("last") << QStringList{"last"};
         // What a terminal would act on is not shown.
         QTest::newRow("colours") << QByteArray("\x1b[1;31m[file] Cannot open file 'a.mkv'\x1b[0m\n")
                                  << QStringList{"[file] Cannot open file 'a.mkv'"};
@@ -510,10 +641,7 @@ private slots:
     // written waits for its end (the cut lies inside "é"), and it is tidied up when it exits.
     void outlivesCaller()
     {
-        const QString release = _scratch.filePath(QStringLiteral("release"));
-        qputenv("FAKE_MPV_RELEASE", release.toUtf8());
-        ++_run;
-        qputenv("FAKE_MPV_RECORD", recordDir().toUtf8());
+        const QString release = holdNextMpv();
         PlaybackData data;
         data.item = movie();
         auto *caller = new Caller;
@@ -607,9 +735,12 @@ private slots:
         QCOMPARE(ExternalPlayer::isSafePlayUrl(address), safe);
     }
 
-    // The real mpv (no picture, no sound) against the server: a short clip played to its end
-    // raises no toast (its status line, redrawn many times a second while it plays, stays off);
-    // a film the server does not have reaches the user as mpv's own error lines, token masked.
+    // The real mpv (no picture, no sound) against the server, which answers only addresses with
+    // the token: a short clip and its subtitle, named without the token on mpv's command line
+    // (read while mpv plays), reach it whole through mpv's script and the clip plays to its end
+    // without one toast (its status line, redrawn many times a second while it plays, stays off);
+    // a film the server does not have reaches the user as mpv's one error line, token masked
+    // (mpv's yt-dlp hook stays out).
     void realMpv_data()
     {
         QTest::addColumn<bool>("served");
@@ -624,6 +755,7 @@ private slots:
         const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
         if (mpv.isEmpty() || ffmpeg.isEmpty())
             QSKIP("mpv and ffmpeg are not installed (scripts/install-deps.sh)");
+        const auto withToken = [](const FakeRequest &r) { return r.queryItem(QStringLiteral("api_key")) == QString::fromLatin1(kToken); };
         if (served) {
             const QString clip = _scratch.filePath(QStringLiteral("clip.mkv"));
             QProcess make;
@@ -631,21 +763,35 @@ private slots:
             QVERIFY2(make.waitForFinished(60000) && make.exitCode() == 0, make.readAllStandardError().constData());
             QFile clipFile(clip);
             QVERIFY(clipFile.open(QIODevice::ReadOnly));
+            // The first answer waits until the test has read mpv's command line.
+            auto held = std::make_shared<bool>(false);
             _server.on("GET", "/emby/videos/m1/original.mkv",
-                       FakeResponse::of(200, clipFile.readAll()).withHeader("Content-Type", "video/x-matroska"));
+                       [withToken, held, video = clipFile.readAll()](const FakeRequest &r) {
+                           if (!withToken(r))
+                               return FakeResponse::of(401);
+                           FakeResponse answer = FakeResponse::of(200, video).withHeader("Content-Type", "video/x-matroska");
+                           if (!std::exchange(*held, true))
+                               answer.withHold(QStringLiteral("video"));
+                           return answer;
+                       });
             // The film's external subtitle, which mpv fetches beside it.
-            _server.on("GET", "/Videos/m1/m1-a/Subtitles/3/Stream.srt",
-                       FakeResponse::of(200, "1\n00:00:00,000 --> 00:00:01,000\nHello\n\n")
-                           .withHeader("Content-Type", "application/x-subrip"));
+            _server.on("GET", "/Videos/m1/m1-a/Subtitles/3/Stream.srt", [withToken](const FakeRequest &r) {
+                return withToken(r) ? FakeResponse::of(200, "1\n00:00:00,000 --> 00:00:01,000\nHello\n\n")
+                                          .withHeader("Content-Type", "application/x-subrip")
+                                    : FakeResponse::of(401);
+            });
         } else {
             _server.on("GET", "/emby/videos/m1/original.mkv", FakeResponse::of(404, "Not Found"));
         }
-        // The user's mpv, told to draw and sound nothing; it reads no configuration of this machine.
+        // The user's mpv, told to draw and sound nothing; it reads no configuration of this
+        // machine. It notes its process id first.
+        const QString pidFile = _scratch.filePath(QStringLiteral("mpv-pid"));
+        QFile::remove(pidFile);
         const QString wrapper = _scratch.filePath(QStringLiteral("mpv-null"));
         QFile script(wrapper);
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexec '" + QFile::encodeName(mpv)
-                     + "' --no-config --vo=null --ao=null --ytdl=no \"$@\"\n");
+        script.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec '" + QFile::encodeName(mpv)
+                     + "' --no-config --vo=null --ao=null \"$@\"\n");
         script.close();
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         setProgram(wrapper);
@@ -655,21 +801,32 @@ private slots:
         PlaybackData data;
         data.item = movie();
         QCoro::waitFor(ExternalPlayer::play(_emby, data));
+        if (served) {
+            QTRY_VERIFY2_WITH_TIMEOUT(_server.heldCount(QStringLiteral("video")) == 1, "mpv did not ask for the clip", 60000);
+            const QByteArray commandLine = commandLineOf(pid_t(readFile(pidFile).trimmed().toLongLong()));
+            QVERIFY(commandLine.contains("/emby/videos/m1/original.mkv?MediaSourceId=m1-a"));
+            QVERIFY2(!commandLine.contains(kToken), commandLine.constData());
+            _server.release(QStringLiteral("video"));
+        }
         QTRY_VERIFY2_WITH_TIMEOUT(ExternalPlayer::runningCount() == 0, "mpv did not end", 60000);
         const QByteArray echoed = capture.stop();
 
-        QVERIFY(!_server.requestsTo(QStringLiteral("/emby/videos/m1/original.mkv")).isEmpty());
+        const QList<FakeRequest> asked = _server.requestsTo(QStringLiteral("/emby/videos/m1/original.mkv"));
+        QVERIFY(!asked.isEmpty());
+        QVERIFY(std::all_of(asked.cbegin(), asked.cend(), withToken));
         QVERIFY2(!echoed.contains(kToken), echoed.constData());
         QStringList shown;
         for (const Toast &toast : std::as_const(_toasts))
             shown << toast.text;
         const QString all = shown.join(QLatin1Char('\n')).replace(QChar(0x1b), QStringLiteral("\\e"));
         if (served) {
+            QCOMPARE(_server.requestsTo(QStringLiteral("/Videos/m1/m1-a/Subtitles/3/Stream.srt")).size(), 1);
             QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("%1 toasts: %2").arg(shown.size()).arg(all)));
             return;
         }
         // mpv's own words: the failed open, its address masked; nothing a terminal would act on.
-        QVERIFY2(!shown.filter(QStringLiteral("Failed to open ") + base()).isEmpty(), qPrintable(all));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(QStringLiteral("Failed to open ") + base()), qPrintable(all));
         QVERIFY2(!all.contains(kToken) && all.contains(QStringLiteral("api_key=<redacted>")), qPrintable(all));
         QVERIFY2(!all.contains(QStringLiteral("\\e")) && !all.contains(QStringLiteral("AV:")), qPrintable(all));
     }

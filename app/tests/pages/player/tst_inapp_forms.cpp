@@ -13,6 +13,7 @@
 #include "common/network/error_toast.h"
 #include "common/router/app_router.h"
 #include "desktop_session.h"
+#include "ffmpeg_run.h"
 #include "models/local/playback_data.h"
 #include "mpv.h"
 #include "page_harness.h"
@@ -23,7 +24,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 
@@ -87,17 +87,10 @@ PageSeen lookAt(const QImage &screen, const QRect &w)
 
 bool makeColourClip(const QString &path, QString *error)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("ffmpeg"),
-            {"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-             QStringLiteral("color=c=0x%1:s=640x360:r=25:d=90").arg(kPageClipColour, 6, 16, QLatin1Char('0')),
-             "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path});
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAll());
-        return false;
-    }
-    return true;
+    return apptest::runFfmpeg({"-f", "lavfi", "-i",
+                               QStringLiteral("color=c=0x%1:s=640x360:r=25:d=90").arg(kPageClipColour, 6, 16, QLatin1Char('0')),
+                               "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path},
+                              error);
 }
 
 QJsonObject clipPlaybackInfo()
@@ -179,25 +172,27 @@ class TestInAppForms : public QObject
             return nullptr;
         return controls;
     }
-    // The transparent window the controls lie in, in mpv's window form.
+    // The transparent window the controls of `model` lie in, in mpv's window form (windows of
+    // pages gone before may not be deleted yet).
     QQuickWindow *controlsWindowOf(PlayerScreenModel *model) const
     {
         for (QWindow *w : QGuiApplication::allWindows()) {
             auto *quick = qobject_cast<QQuickWindow *>(w);
-            if (quick && quick != _h.window() && quick != model->videoWindow() && quick->color().alpha() == 0)
+            if (!quick || quick == _h.window() || quick == model->videoWindow() || quick->color().alpha() != 0)
+                continue;
+            QQuickItem *controls = PageHarness::findIn(quick->contentItem(), QStringLiteral("playerControls"));
+            if (controls && controls->property("player").value<QObject *>() == model)
                 return quick;
         }
         return nullptr;
     }
-    // The opacity of the controls' fading layer, in whichever window they lie; -1 when there is none.
-    static double fadingLayerOpacity()
+    // The opacity of the fading layer of `model`'s controls, in whichever window they lie; -1 when
+    // there is none.
+    double fadingLayerOpacity(PlayerScreenModel *model) const
     {
-        for (QWindow *w : QGuiApplication::allWindows()) {
-            auto *quick = qobject_cast<QQuickWindow *>(w);
-            if (QQuickItem *fading = quick ? PageHarness::findIn(quick->contentItem(), QStringLiteral("fadingLayer")) : nullptr)
-                return fading->opacity();
-        }
-        return -1;
+        QQuickWindow *window = model->libmpvMode() ? _h.window() : controlsWindowOf(model);
+        QQuickItem *fading = window ? PageHarness::findIn(window->contentItem(), QStringLiteral("fadingLayer")) : nullptr;
+        return fading ? fading->opacity() : -1;
     }
     static QString screenshotDir()
     {
@@ -303,7 +298,7 @@ private slots:
         const auto controlsShown = [](const PageSeen &s) { return s.picture && s.controls > 200 && s.caption > 20; };
         bool shown = waitToSee(area, controlsShown, &seen, &shot, 30000, area.center() - QPoint(0, 60));
         // The screenshot once they have faded in.
-        QTRY_VERIFY_WITH_TIMEOUT(fadingLayerOpacity() == 1.0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(fadingLayerOpacity(model) == 1.0, 5000);
         shown = shown && waitToSee(area, controlsShown, &seen, &shot, 5000);
         saveScreenshot(shot.copy(area), shotName + QStringLiteral("-controls-dark"));
         QVERIFY2(shown, qPrintable(QStringLiteral("the controls are not drawn over the picture: %1").arg(seen.describe())));

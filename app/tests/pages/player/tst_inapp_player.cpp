@@ -7,6 +7,7 @@
 
 #include "common/global/app_config_cubit.h"
 #include "common/router/app_router.h"
+#include "ffmpeg_run.h"
 #include "models/local/playback_data.h"
 #include "mpv.h"
 #include "page_harness.h"
@@ -16,21 +17,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace {
-
-bool runFfmpeg(const QStringList &args, QString *error)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("ffmpeg"), QStringList{"-y", "-hide_banner", "-loglevel", "error"} + args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAll());
-        return false;
-    }
-    return true;
-}
 
 // 40 s of a test pattern with audio eng and jpn and an inner subtitle (chi).
 QByteArray makeClip(const QDir &dir, QString *error)
@@ -51,7 +39,7 @@ QByteArray makeClip(const QDir &dir, QString *error)
                            "-c:a", "aac", "-b:a", "32k", "-c:s", "srt",
                            "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=jpn",
                            "-metadata:s:s:0", "language=chi", out};
-    if (!runFfmpeg(args, error))
+    if (!apptest::runFfmpeg(args, error))
         return {};
     QFile clip(out);
     return clip.open(QIODevice::ReadOnly) ? clip.readAll() : QByteArray();
@@ -83,6 +71,38 @@ Item movie()
     return Item::fromJson(json::parse(QJsonDocument(o).toJson(QJsonDocument::Compact)));
 }
 
+// The clip as the detail pages know it: a film (i1), and the first of two episodes (e1, e2) of
+// the series "ser1" with one season (sea1). Once the server has taken a stop report of the clip in
+// (`watched`), the film and the first episode resume at 87.8 % and the series goes on with e2.
+QJsonObject libraryItem(const QString &id, bool watched)
+{
+    const qint64 resumeTicks = watched ? qint64(351200000) : 0;
+    const QJsonObject userData{{"PlaybackPositionTicks", resumeTicks}, {"PlayedPercentage", watched ? 87.8 : 0.0}, {"Played", false}, {"IsFavorite", false}};
+    const QJsonObject series{{"SeriesId", "ser1"}, {"SeriesName", "Harbour Lights"}};
+    QJsonObject o;
+    if (id == QLatin1String("i1"))
+        o = QJsonObject{{"Id", "i1"}, {"Name", "The Clip"}, {"Type", "Movie"}, {"UserData", userData}};
+    else if (id == QLatin1String("ser1"))
+        o = QJsonObject{{"Id", "ser1"}, {"Name", "Harbour Lights"}, {"Type", "Series"}, {"ChildCount", 1}};
+    else if (id == QLatin1String("sea1"))
+        o = QJsonObject{{"Id", "sea1"}, {"Name", "Season 1"}, {"Type", "Season"}, {"IndexNumber", 1}};
+    else
+        o = QJsonObject{{"Id", id}, {"Name", id == QLatin1String("e1") ? "Night crossing" : "Fog"}, {"Type", "Episode"}, {"SeasonId", "sea1"}, {"ParentIndexNumber", 1}, {"IndexNumber", id == QLatin1String("e1") ? 1 : 2}, {"UserData", id == QLatin1String("e1") ? userData : QJsonObject{{"PlaybackPositionTicks", 0}}}};
+    if (id != QLatin1String("i1") && id != QLatin1String("ser1"))
+        for (auto it = series.begin(); it != series.end(); ++it)
+            o.insert(it.key(), it.value());
+    o.insert("RunTimeTicks", qint64(40) * 10000000);
+    return o;
+}
+
+QByteArray libraryList(const QStringList &ids, bool watched)
+{
+    QJsonArray items;
+    for (const QString &id : ids)
+        items.append(libraryItem(id, watched));
+    return QJsonDocument(QJsonObject{{"Items", items}, {"TotalRecordCount", items.size()}}).toJson(QJsonDocument::Compact);
+}
+
 }   // namespace
 
 class TestInAppPlayer : public QObject
@@ -91,7 +111,12 @@ class TestInAppPlayer : public QObject
 
     PageHarness _h;
     QTemporaryDir _clipDir;
+    QByteArray _clip;
     qint64 _serverId = -1;
+    // The library's state on the server: whether it has taken the stop report in (libraryItem).
+    bool _watched = false;
+    // The server holds its answers to stop reports until the test releases them.
+    bool _stopsHeld = false;
 
     QList<FakeRequest> reports(const QString &path) { return _h.server().requestsTo(path); }
     QStringList events()
@@ -151,7 +176,8 @@ private slots:
     {
         QVERIFY(_h.setUp(QSize(960, 540)));
         QString error;
-        const QByteArray clip = makeClip(QDir(_clipDir.path()), &error);
+        _clip = makeClip(QDir(_clipDir.path()), &error);
+        const QByteArray &clip = _clip;
         QVERIFY2(!clip.isEmpty(), qPrintable(error));
 
         // No audio device here, and only a software OpenGL (llvmpipe): mpv.conf of the configuration
@@ -182,6 +208,12 @@ private slots:
     // A case that failed half-way leaves no page, no mpv and no settings of its own behind.
     void cleanup()
     {
+        if (_stopsHeld) {
+            _h.server().on("POST", "/emby/Sessions/Playing/Stopped", FakeResponse::of(204));
+            _h.server().release(QStringLiteral("stop"));
+            _stopsHeld = false;
+            QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.playerType = 0})));
+        }
         if (!_h.router()->rootStack()->isEmpty()) {
             _h.router()->pop();
             QTRY_VERIFY_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), 10000);
@@ -359,6 +391,99 @@ private slots:
         const qint64 ticks = reports("/emby/Sessions/Playing/Stopped").first().jsonObject().value("PositionTicks").toInteger();
         QVERIFY2(ticks >= qint64(reached - 1) * 10000000, qPrintable(QString::number(ticks)));
         QCOMPARE(reports("/emby/Sessions/Playing").size(), 1);
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
+    }
+
+    // Back from the in-app player, the detail page shows what the server holds once it has taken
+    // the stop report in, however late the server answers it: the resume point of what was played
+    // (Play reads "Resume" on the film's page and on its season's page) and the series' next
+    // episode (the series' Play moves on). While the report waits for its answer, the page asks
+    // the server nothing.
+    void detailPageAfterPlayback_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("shows");   // the item whose text tells
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("the film's playback information") << "/playbackInfo"
+                                                         << "i1"
+                                                         << "playButton"
+                                                         << "Play"
+                                                         << "Resume";
+        QTest::newRow("the season of the episode") << "/season"
+                                                   << "sea1"
+                                                   << "playButton"
+                                                   << "Play"
+                                                   << "Resume";
+        QTest::newRow("the series of the episode") << "/series"
+                                                   << "ser1"
+                                                   << "nextEpisodeLine"
+                                                   << "S1:E1 - Night crossing"
+                                                   << "S1:E2 - Fog";
+    }
+    void detailPageAfterPlayback()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, item);
+        QFETCH(QString, shows);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        FakeHttpServer &server = _h.server();
+        _watched = false;
+        for (const QString id : {"i1", "e1", "e2", "sea1", "ser1"})
+            server.on("GET", QStringLiteral("/emby/Users/u-carol/Items/") + id, [this, id](const FakeRequest &) {
+                return FakeResponse::json(libraryItem(id, _watched));
+            });
+        server.on("GET", "/emby/Shows/ser1/Episodes",
+                  [this](const FakeRequest &) { return FakeResponse::json(libraryList({"e1", "e2"}, _watched)); });
+        server.on("GET", "/emby/Shows/ser1/Seasons",
+                  [this](const FakeRequest &) { return FakeResponse::json(libraryList({"sea1"}, _watched)); });
+        server.on("GET", "/emby/Shows/NextUp", [this](const FakeRequest &) {
+            return FakeResponse::json(libraryList({_watched ? "e2" : "e1"}, _watched));
+        });
+        server.on("POST", "/emby/Items/e1/PlaybackInfo", FakeResponse::json(playbackInfo()));
+        for (const QString &stream : {QStringLiteral("/emby/Videos/e1/stream.mkv"), QStringLiteral("/Videos/e1/stream.mkv")})
+            server.on("GET", stream, FakeResponse::of(200, _clip).withHeader("Content-Type", "video/x-matroska"));
+        server.on("POST", "/emby/Sessions/Playing/Stopped", FakeResponse::of(204).withHold(QStringLiteral("stop")));
+        _stopsHeld = true;
+        server.clearRequests();
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.playerType = 1})));
+
+        // The page in the shell, then Play as a user presses it.
+        QVERIFY(_h.showComponent(QStringLiteral("MyApp")));
+        QVERIFY(_h.router()->pushRoute(path, QVariantList{_serverId, libraryItem(item, false).toVariantMap()}));
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.visibleText(shows) == before && _h.findVisible(QStringLiteral("playButton")),
+                                  qPrintable(shows + QStringLiteral(" reads \"") + _h.visibleText(shows) + '"'), 20000);
+        QVERIFY(_h.waitForRendering());
+        QVERIFY(_h.clickAt(_h.findVisible(QStringLiteral("playButton"))));
+        PlayerScreenModel *model = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.find(QStringLiteral("playerScreen"))
+                                      && (model = _h.find(QStringLiteral("playerScreen"))->findChild<PlayerScreenModel *>())
+                                      && model->pos() > 1,
+                                  qPrintable(_h.router()->currentPath() + QStringLiteral(": the in-app player did not play")), 60000);
+
+        // Escape leaves the player; the server has the stop report but does not answer yet.
+        activate();
+        const QString itemPath = QStringLiteral("/emby/Users/u-carol/Items/") + item;
+        const qsizetype asked = server.requestsTo(itemPath).size();
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY2_WITH_TIMEOUT(!_h.router()->isFullWindow(), "Escape did not leave the player", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(server.heldCount(QStringLiteral("stop")) == 1, "no stop report", 10000);
+        QCOMPARE(_h.router()->currentPath(), path);
+        // Nothing more happens meanwhile: the page does not ask the server for its item.
+        QTest::qWait(500);
+        QCOMPARE(server.requestsTo(itemPath).size(), asked);
+
+        // The server takes the report in and answers it; the page then shows its new state.
+        _watched = true;
+        QCOMPARE(server.release(QStringLiteral("stop")), 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.visibleText(shows) == after,
+                                  qPrintable(shows + QStringLiteral(" reads \"") + _h.visibleText(shows) + '"'), 20000);
+        QVERIFY(server.requestsTo(itemPath).size() > asked);
+
+        _h.router()->pop();
         _h.clear();
         QVERIFY(Mpv::waitForShutdowns(20000));
     }

@@ -11,6 +11,7 @@
 #include "common/global/app_config_cubit.h"
 #include "common/network/error_toast.h"
 #include "common/router/app_router.h"
+#include "ffmpeg_run.h"
 #include "models/local/playback_data.h"
 #include "mpv.h"
 #include "page_harness.h"
@@ -23,24 +24,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
 
 constexpr qint64 kTicksPerSecond = 10000000;
-
-bool runSessionFfmpeg(const QStringList &args, QString *error)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("ffmpeg"), QStringList{"-y", "-hide_banner", "-loglevel", "error"} + args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAll()) + p.errorString();
-        return false;
-    }
-    return true;
-}
 
 // 40 s of a test pattern with two audio tracks (languages in `audio`, in file order) and an inner
 // subtitle (chi). The index sits at the front, so a player seeks without reading the file's end.
@@ -62,7 +50,7 @@ QByteArray makeClip(const QDir &dir, const QString &name, const QStringList &aud
                            "-c:a", "aac", "-b:a", "32k", "-c:s", "srt", "-cues_to_front", "1",
                            "-metadata:s:a:0", "language=" + audio.value(0), "-metadata:s:a:1", "language=" + audio.value(1),
                            "-metadata:s:s:0", "language=chi", out};
-    if (!runSessionFfmpeg(args, error))
+    if (!apptest::runFfmpeg(args, error))
         return {};
     QFile clip(out);
     return clip.open(QIODevice::ReadOnly) ? clip.readAll() : QByteArray();

@@ -18,8 +18,9 @@
 using namespace std::chrono_literals;
 
 // What the controls read of the page's holder, and the calls they make on it, each noted with the
-// manual clock's time.
-class StandInPlayer : public QObject
+// manual clock's time. The controls take the page's holder by its type: the stand-in is one, with
+// its own values in place of a session's.
+class StandInPlayer : public PlayerScreenModel
 {
     Q_OBJECT
     Q_PROPERTY(double pos MEMBER pos NOTIFY stateChanged)
@@ -42,6 +43,8 @@ class StandInPlayer : public QObject
 public:
     explicit StandInPlayer(const ManualTimerSource &clock)
         : _clock(clock) {}
+
+    QList<double> seeks;   // the positions seekTo was given, in seconds
 
     double pos = 300;
     double duration = 7200;
@@ -89,7 +92,11 @@ public:
     }
     Q_INVOKABLE void pause() { note("pause"); }
     Q_INVOKABLE void unPause() { note("unPause"); }
-    Q_INVOKABLE void seekTo(double) { note("seekTo"); }
+    Q_INVOKABLE void seekTo(double seconds)
+    {
+        note("seekTo");
+        seeks.append(seconds);
+    }
     Q_INVOKABLE void forward() { note("forward"); }
     Q_INVOKABLE void rewind() { note("rewind"); }
     Q_INVOKABLE void setSeekingPos(double) {}
@@ -112,9 +119,6 @@ public:
     Q_INVOKABLE void toggleStats() {}
     Q_INVOKABLE void exit() { note("exit"); }
     Q_INVOKABLE QString labelTime(double seconds, double) const { return QString::number(qint64(seconds)); }
-
-signals:
-    void stateChanged();
 
 private:
     void note(const char *name) { calls.append({QString::fromLatin1(name), qint64(_clock.now().count())}); }
@@ -406,6 +410,112 @@ private slots:
         _clock.advance(2000ms);
         QVERIFY(!hidden());
         _clock.advance(1000ms);
+        QVERIFY(hidden());
+    }
+
+    // The pointer resting over a control of the bottom block is over the page as much as over the
+    // video: the controls stay, however long it rests there.
+    void restingOverAControl_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("the seek bar") << "playerSeekBar";
+        QTest::newRow("the play button") << "playerPlayButton";
+        QTest::newRow("the speed button") << "speedButton";
+    }
+    void restingOverAControl()
+    {
+        QFETCH(QString, control);
+        QVERIFY(show());
+        pointerAt(200);
+        QTRY_VERIFY_WITH_TIMEOUT(!hidden(), 5000);
+        QQuickItem *over = _h.find(control);
+        QVERIFY(over);
+        const QPoint at = over->mapToScene(QPointF(over->width() / 2, over->height() / 2)).toPoint();
+        QTest::mouseMove(_h.window(), at);
+        QTest::mouseMove(_h.window(), at + QPoint(1, 0));
+        _clock.advance(60s);
+        QVERIFY2(!hidden(), qPrintable(QStringLiteral("hidden with the pointer resting over %1").arg(control)));
+        // Moved up over the video, it counts again.
+        pointerAt(200);
+        _clock.advance(3000ms);
+        QVERIFY(hidden());
+    }
+
+    // A slow drag of the seek bar with the pointer's own events: the controls stay however long the
+    // button is held and wherever the pointer goes meanwhile, the thumb follows it to the end, and
+    // the release seeks once, to where it let go. From then on the usual rule: 3 s after the release
+    // unless the pointer rests over the bottom 128 px.
+    void slowSeekDrag_data()
+    {
+        QTest::addColumn<double>("to");          // where along the track the button is let go
+        QTest::addColumn<int>("releaseAbove");   // px above the bar where it is let go
+        QTest::addColumn<bool>("hidesAfter");
+        QTest::newRow("along the bar") << 0.2 << 0 << false;
+        QTest::newRow("let go above the bottom block") << 0.35 << 300 << true;
+    }
+    void slowSeekDrag()
+    {
+        QFETCH(double, to);
+        QFETCH(int, releaseAbove);
+        QFETCH(bool, hidesAfter);
+        QVERIFY(show());
+        pointerAt(_h.window()->height() - 40);
+        QTRY_VERIFY_WITH_TIMEOUT(!hidden(), 5000);
+        QQuickItem *bar = _h.find(QStringLiteral("seekSlider"));
+        QVERIFY(bar);
+        // A point of the track: the slider maps its width less 10 px at each end onto the range.
+        const auto along = [bar](double fraction) {
+            return bar->mapToScene(QPointF(10 + fraction * (bar->width() - 20), bar->height() / 2)).toPoint();
+        };
+        const double from = 0.1;
+        QTest::mouseMove(_h.window(), along(from));
+        QTest::mousePress(_h.window(), Qt::LeftButton, Qt::NoModifier, along(from));
+        // Ten seconds of slow moves along the bar.
+        const int steps = 50;
+        for (int i = 1; i <= steps; ++i) {
+            QTest::mouseMove(_h.window(), along(from + (to - from) * i / steps));
+            _clock.advance(200ms);
+            QVERIFY2(!hidden(), qPrintable(QStringLiteral("hidden %1 ms into the drag").arg(i * 200)));
+        }
+        QVERIFY(bar->property("dragging").toBool());
+        const QPoint release = along(to) - QPoint(0, releaseAbove);
+        if (releaseAbove > 0) {
+            QTest::mouseMove(_h.window(), release);
+            _clock.advance(5000ms);
+            QVERIFY2(!hidden(), "hidden while the button is held above the bar");
+        }
+        QTest::mouseRelease(_h.window(), Qt::LeftButton, Qt::NoModifier, release);
+        QCOMPARE(_player->seeks.size(), 1);
+        const double expected = to * _player->duration;
+        // A pixel of the track is some ten seconds of the two hours.
+        QVERIFY2(std::abs(_player->seeks.first() - expected) <= 20,
+                 qPrintable(QStringLiteral("seeks to %1 s, let go at %2 s").arg(_player->seeks.first()).arg(expected)));
+
+        _clock.advance(2999ms);
+        QVERIFY(!hidden());
+        _clock.advance(1ms);
+        QCOMPARE(hidden(), hidesAfter);
+    }
+
+    // A button held down on a control at the top (the back button), where a resting pointer lets
+    // the controls hide: they stay while it is held, and hide 3 s after its release.
+    void heldOnTheBackButton()
+    {
+        QVERIFY(show());
+        pointerAt(200);
+        QTRY_VERIFY_WITH_TIMEOUT(!hidden(), 5000);
+        QQuickItem *back = _h.find(QStringLiteral("playerBackButton"));
+        QVERIFY(back);
+        const QPoint at = back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint();
+        QTest::mouseMove(_h.window(), at);
+        _clock.advance(1000ms);
+        QTest::mousePress(_h.window(), Qt::LeftButton, Qt::NoModifier, at);
+        _clock.advance(10s);
+        QVERIFY2(!hidden(), "hidden while the button is held");
+        QTest::mouseRelease(_h.window(), Qt::LeftButton, Qt::NoModifier, at);
+        _clock.advance(2999ms);
+        QVERIFY(!hidden());
+        _clock.advance(1ms);
         QVERIFY(hidden());
     }
 

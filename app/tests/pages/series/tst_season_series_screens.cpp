@@ -380,6 +380,25 @@ private slots:
         QCOMPARE(data["position"].get<qint64>(), 12345600);
     }
 
+    // A vertical wheel over the next-up row scrolls the page: the row's five tiles fit its width,
+    // and the row takes no step it cannot follow.
+    void wheelOverNextUpScrollsThePage()
+    {
+        QVERIFY(_h.showRoute(QStringLiteral("/series"), QVariantList{_serverId, mapOf(seriesJson)}));
+        QTRY_VERIFY2_WITH_TIMEOUT(shown(QStringLiteral("episodeCover_4")), "the next-up row", 10000);
+        QQuickItem *nextUp = visible(QStringLiteral("nextUpRow"));
+        QVERIFY(nextUp);
+        QQuickItem *row = PageHarness::findIn(nextUp, QStringLiteral("episodeCoverRow"));
+        QQuickItem *page = visible(QStringLiteral("seriesPage"));
+        QVERIFY(row && page);
+        QVERIFY(_h.waitForRendering());
+
+        const std::optional<QPointF> moved = _h.wheelMoves(row, page, 2);
+        QVERIFY(moved);
+        QVERIFY2(moved->y() > 0, qPrintable(QStringLiteral("the page moved by %1").arg(moved->y())));
+        QCOMPARE(moved->x(), 0.0);
+    }
+
     // A season tile opens the season page; coming back reloads the series.
     void seriesSeasonTileAndReturn()
     {

@@ -3,7 +3,8 @@
 //     where set, the current server marked and no mark without a current server;
 //   - a click or Enter on a row makes its server the shell's current one, records it as
 //     `lastUsedLibraryId`, reloads home / favourites or else switches to home, and checks the login
-//     of a server whose last check failed again (that server only);
+//     of a server whose last check failed again (that server only), or, when its stored password
+//     cannot be read, sends nothing and opens its dialog to sign in again;
 //   - the rows follow the list holder row by row (insert, remove, move), never by a reset;
 //   - the avatar falls back from a failing icon to the kind's logo;
 //   - screenshots in the dark and the light theme.
@@ -13,10 +14,13 @@
 #include "common/router/app_shell.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/item_cubit.h"
+#include "models/local/data_protection.h"
 #include "pages/server/server_list_model.h"
 
 #include <QAbstractItemModel>
 #include <QSignalSpy>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -190,6 +194,34 @@ private slots:
         QCOMPARE(_h.server().requestsTo(QStringLiteral("/emby/Users/u-carol")).size(), 1);
         // The answer stores the server active again and the row follows.
         QTRY_VERIFY(model(view)->data(model(view)->index(0), ServerListModel::IsActiveRole).toBool());
+    }
+
+    // The stored password of the chosen server cannot be read (its key file is gone): nothing is
+    // sent, not even the login check, and the server's dialog asks for the password.
+    void choosingAServerWhoseKeyIsLostAsksToSignIn()
+    {
+        EmbyServer::Fields inactive = _h.serverFields(QStringLiteral("Locked"));
+        inactive.isActive = false;
+        const qint64 locked = _h.addServer(inactive);
+        const QString keys = DataProtection::keyDirectory();
+        QTemporaryDir elsewhere;
+        DataProtection::setKeyDirectory(elsewhere.path());
+        const auto keyBack = qScopeGuard([&] { DataProtection::setKeyDirectory(keys); });
+        QCoro::waitFor(EmbyServerCubit::instance().getServerList());
+        QQuickItem *view = _h.showComponent(QStringLiteral("ServerListView"));
+        QVERIFY(view);
+        QTRY_VERIFY(row(locked));
+        QVERIFY(_h.waitForRendering());
+        _h.click(row(locked));
+
+        QQuickItem *dialog = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((dialog = _h.find(QStringLiteral("serverDialogContent"))) && dialog->isVisible(),
+                                  "no sign-in dialog after choosing the server", 10000);
+        // The chosen server's dialog: its address and user filled in, the password to be typed.
+        QCOMPARE(_h.find(QStringLiteral("usernameField"))->property("text").toString(), QStringLiteral("carol"));
+        QCOMPARE(_h.find(QStringLiteral("passwordField"))->property("text").toString(), QString());
+        QVERIFY(_h.server().requestsTo(QStringLiteral("/emby/Users/u-carol")).isEmpty());
+        QVERIFY(_h.server().requestsTo(QStringLiteral("/emby/Users/AuthenticateByName")).isEmpty());
     }
 
     void rowsFollowTheListWithoutReset()

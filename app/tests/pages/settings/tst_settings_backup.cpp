@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -440,6 +441,59 @@ private slots:
         QVERIFY2(_toasts.first().contains(toastPart), qPrintable(_toasts.first()));
     }
 
+    // A crafted backup of more servers than a restore takes (well under the size limit of a file):
+    // refused with a sentence saying so before anything is stored, the servers, the settings and
+    // mpv.conf as they were, and no server asked for its user. One at the bound restores.
+    void backupOfTooManyServers_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("one more than a restore takes") << int(Backup::maxServers) + 1 << false;
+        QTest::newRow("as many as a restore takes") << int(Backup::maxServers) << true;
+    }
+    void backupOfTooManyServers()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, restored);
+        setServers({QStringLiteral("http://127.0.0.1:9/kept")});
+        updateSettings({.lastRate = 1.25});
+        QVERIFY(writeFile(mpvConf(), "kept=yes\n"));
+        Backup crafted;
+        for (int i = 0; i < count; ++i)
+            crafted.servers << server(QStringLiteral("http://127.0.0.1:9/s%1").arg(i), QStringLiteral("tok"), false, i);
+        crafted.settings = settings().state().copyWith({.lastRate = 2.0});
+        crafted.mpvConf = QStringLiteral("crafted=yes\n");
+        const QString path = _files->filePath(QStringLiteral("crafted.json"));
+        QVERIFY(writeFile(path, crafted.toBackupJson()));
+        auto asked = std::make_shared<int>(0);
+        EmbyServerCubit::instance().setUserInfoFetcher([asked](EmbyServer server, bool failover) {
+            ++*asked;
+            return offline(std::move(server), failover);
+        });
+        auto cubit = makeCubit();
+        QCOMPARE(QCoro::waitFor(cubit->restoreFromLocal(path)), restored);
+        QCOMPARE(_toasts.size(), 1);
+        if (restored) {
+            QCOMPARE(_toasts.first(), S::current().backupRestoreSuccess());
+            QCOMPARE(serverUrls().size(), count);
+            QCOMPARE(settings().state().lastRate, 2.0);
+            // Every restored server is asked for its user once, a few at a time, in the background.
+            QTRY_VERIFY2_WITH_TIMEOUT(*asked == count, qPrintable(QString::number(*asked)), 60000);
+            const auto checked = [] {
+                const QList<EmbyServer> list = EmbyServerCubit::instance().state().servers.value_or(QList<EmbyServer>{});
+                return std::none_of(list.cbegin(), list.cend(), [](const EmbyServer &s) { return s.isActive(); });
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(checked(), "every unanswered server marked inactive", 60000);
+        } else {
+            QCOMPARE(_toasts.first(), S::current().backupTooManyServers(count, int(Backup::maxServers)));
+            QCOMPARE(serverUrls(), QStringList{"http://127.0.0.1:9/kept"});
+            QCOMPARE(settings().state().lastRate, 1.25);
+            QCOMPARE(readFile(mpvConf()), QByteArray("kept=yes\n"));
+            QCOMPARE(*asked, 0);
+        }
+        EmbyServerCubit::instance().setUserInfoFetcher(&offline);
+    }
+
     void oversizedOrMissingFileIsRefused()
     {
         setServers({QStringLiteral("http://127.0.0.1:9/kept")});
@@ -593,6 +647,38 @@ private slots:
         QCOMPARE(_toasts, QStringList{toast});
         QCOMPARE(server.requests().size(), 2);
         QCOMPARE(serverUrls(), QStringList{"http://127.0.0.1:9/kept"});
+    }
+
+    // The stored WebDAV password's key is lost (the settings read at a start without it): a backup
+    // or restore sends nothing, which would be a sign-in with no password, and asks for it.
+    void webDAVPasswordWhoseKeyIsLostIsAskedFor_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("backup") << false;
+        QTest::newRow("restore") << true;
+    }
+    void webDAVPasswordWhoseKeyIsLostIsAskedFor()
+    {
+        QFETCH(bool, restore);
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        setWebDAV(server.url("/dav").toString(), QStringLiteral("me"), QStringLiteral("dav-secret"),
+                  BackupWebDAV::defaultFilePath());
+        QCoro::waitFor(StorageUtil::flush());
+        const QString keys = DataProtection::keyDirectory();
+        QTemporaryDir elsewhere;
+        const auto restart = [this](const QString &keyFolder) {
+            DataProtection::setKeyDirectory(keyFolder);
+            QVERIFY(QCoro::waitFor(AppConfigCubit::init(_env.path() + QStringLiteral("/support"))));
+        };
+        restart(elsewhere.path());
+        const auto keyBack = qScopeGuard([&] { restart(keys); });
+        QVERIFY(settings().state().backupWebDAV.passwordUnreadable());
+
+        auto cubit = makeCubit();
+        QVERIFY(!QCoro::waitFor(restore ? cubit->restoreFromWebDAV() : cubit->backupToWebdav()));
+        QCOMPARE(_toasts, QStringList{S::current().webDAVPasswordUnreadable()});
+        QVERIFY(server.requests().isEmpty());
     }
 
     void refusedConnectionShowsTheCause()

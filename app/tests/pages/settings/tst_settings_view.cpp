@@ -312,6 +312,11 @@ private slots:
         QTest::newRow("unknown enumeration name") << "themeMode" << QVariant("purple");
         QTest::newRow("not a number") << "coverScale" << QVariant(qQNaN());
         QTest::newRow("infinite whole number") << "bufferSize" << QVariant(qInf());
+        QTest::newRow("cover scale beyond the range") << "coverScale" << QVariant(50.0);
+        QTest::newRow("cover scale below the range") << "coverScale" << QVariant(0.5);
+        QTest::newRow("a volume of 500") << "lastVolume" << QVariant(500.0);
+        QTest::newRow("a speed of 1e9") << "lastRate" << QVariant(1e9);
+        QTest::newRow("a Trakt threshold of 150 %") << "traktWatchedThreshold" << QVariant(1.5);
         QTest::newRow("key the screen does not write") << "gpuNext" << QVariant(true);
         QTest::newRow("unknown key") << "noSuchKey" << QVariant(1);
         QTest::newRow("the WebDAV record") << "backupWebDAV" << QVariant(QVariantMap{{"url", "http://x"}});
@@ -377,6 +382,8 @@ private slots:
         QVERIFY(!writeField(view.values()->subtitleStyle(), QStringLiteral("noSuchField"), 1));
         QVERIFY(!writeField(view.values()->danmuConfig(), QStringLiteral("noSuchField"), 1));
         QVERIFY(!view.values()->danmuConfig()->setDanmuLanguage(QStringLiteral("klingon")));
+        QVERIFY(!view.values()->danmuConfig()->setMaxScrollLines(99));
+        QVERIFY(!view.values()->subtitleStyle()->setSubFontSize(500));
         QCOMPARE(json::dump(stored()), json::dump(before));
     }
 

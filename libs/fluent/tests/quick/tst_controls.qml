@@ -36,6 +36,47 @@ Item {
         }
     }
     Component { id: scrollerComponent; FluWheelScroller {} }
+    // A row of `count` tiles 100 wide in 300, with its scroller as a row on a page has it.
+    component NestedRow: Item {
+        id: nestedRow
+        property int count
+        readonly property alias view: rowView
+        width: 300
+        height: 50
+        ListView {
+            id: rowView
+            anchors.fill: parent
+            orientation: ListView.Horizontal
+            model: nestedRow.count
+            delegate: Rectangle { width: 100; height: 50 }
+        }
+        FluWheelScroller { anchors.fill: parent; flickable: rowView; nested: true }
+    }
+    // A page 200 high scrolled to 100: a row that overflows (50 tiles) at 50 to 100 on screen, one
+    // whose tiles fit (2) at 100 to 150; the page's scroller beneath its content.
+    Component { id: pageWithRowsComponent
+        Item {
+            width: 300
+            height: 200
+            readonly property alias page: pageView
+            readonly property alias overflowing: wideRow
+            readonly property alias fitting: narrowRow
+            Flickable {
+                id: pageView
+                anchors.fill: parent
+                contentWidth: width
+                contentHeight: 1000
+                contentY: 100
+                Column {
+                    width: 300
+                    Item { width: 1; height: 150 }
+                    NestedRow { id: wideRow; count: 50 }
+                    NestedRow { id: narrowRow; count: 2 }
+                }
+            }
+            FluWheelScroller { flickable: pageView; underContent: true }
+        }
+    }
     Component { id: toggleComponent; FluToggleButton { text: "Subtitles" } }
     Component { id: checkComponent; FluCheckBox { text: "Remember me" } }
     Component { id: radioGroupComponent
@@ -50,6 +91,7 @@ Item {
     Component { id: tabComponent; FluTabRow { width: 400; model: ["Movies", "Series", "Episodes"] } }
     Component { id: errorComponent; FluFieldError { width: 200 } }
     Component { id: iconComponent; FluIcon { iconSource: FluentIcons.Heart } }
+    Component { id: sliderComponent; FluSlider { width: 200; from: 0; to: 100; value: 20 } }
 
     TestCase {
         name: "FluControls"
@@ -128,6 +170,41 @@ Item {
             mouseWheel(scroller, 50, 25, 0, -120)
             tryCompare(row, "contentX", 120)
             compare(row.contentY, 0)
+        }
+
+        // The wheel over a row on a page: the row takes only sideways steps (a horizontal wheel, or
+        // Shift with the vertical one) while it can still move that way; the page takes the rest.
+        // Steps: -1 a notch down (or right), 1 back. Moves: +1 towards the end, -1 back, 0 none. The
+        // row starts at `at`.
+        function test_rowOnAPage_data() {
+            return [
+                { tag: "vertical over a row that overflows", row: "overflowing", at: 500, dx: 0, dy: -1, shift: false, page: 1, moved: 0 },
+                { tag: "vertical over a row that fits", row: "fitting", at: 0, dx: 0, dy: -1, shift: false, page: 1, moved: 0 },
+                { tag: "vertical back over a row", row: "overflowing", at: 500, dx: 0, dy: 1, shift: false, page: -1, moved: 0 },
+                { tag: "horizontal over a row that overflows", row: "overflowing", at: 0, dx: -1, dy: 0, shift: false, page: 0, moved: 1 },
+                { tag: "shift over a row that overflows", row: "overflowing", at: 0, dx: 0, dy: -1, shift: true, page: 0, moved: 1 },
+                { tag: "shift back over a row", row: "overflowing", at: 500, dx: 0, dy: 1, shift: true, page: 0, moved: -1 },
+                { tag: "horizontal over a row that fits", row: "fitting", at: 0, dx: -1, dy: 0, shift: false, page: 0, moved: 0 },
+                { tag: "shift over a row that fits goes to the page", row: "fitting", at: 0, dx: 0, dy: -1, shift: true, page: 1, moved: 0 },
+                { tag: "horizontal back at the row's start", row: "overflowing", at: 0, dx: 1, dy: 0, shift: false, page: 0, moved: 0 },
+                { tag: "shift back at the row's start goes to the page", row: "overflowing", at: 0, dx: 0, dy: 1, shift: true, page: -1, moved: 0 },
+            ]
+        }
+        function test_rowOnAPage(data) {
+            FluTheme.animationEnabled = false
+            const frame = createTemporaryObject(pageWithRowsComponent, root)
+            const row = frame[data.row]
+            row.view.contentX = data.at
+            const pageBefore = frame.page.contentY
+            const rowBefore = row.view.contentX
+            mouseWheel(row, 150, 25, data.dx * 120, data.dy * 120, Qt.NoButton,
+                       data.shift ? Qt.ShiftModifier : Qt.NoModifier)
+            FluTheme.animationEnabled = true
+            const sign = (v) => v > 0 ? 1 : v < 0 ? -1 : 0
+            compare(sign(frame.page.contentY - pageBefore), data.page, "the page moved by " + (frame.page.contentY - pageBefore))
+            verify(!frame.page.moving, "the page flicks by itself")
+            compare(sign(row.view.contentX - rowBefore), data.moved, "the row moved by " + (row.view.contentX - rowBefore))
+            verify(!row.view.moving, "the row flicks by itself")
         }
 
         // A row arrow's overshoot past either end settles on that end.
@@ -242,6 +319,19 @@ Item {
             compare(outlined.font.family, FluTheme.iconFontFamily)
             compare(filled.font.family, FluTheme.iconFilledFontFamily)
             compare(outlined.Accessible.ignored, true, "a glyph is decoration, named by its control")
+        }
+
+        // A disabled slider looks it: no accent on its fill nor its handle, and a click moves nothing.
+        function test_sliderDisabled_data() {
+            return [ { tag: "enabled", enabled: true }, { tag: "disabled", enabled: false } ]
+        }
+        function test_sliderDisabled(data) {
+            const slider = createTemporaryObject(sliderComponent, root, { enabled: data.enabled })
+            compare(Qt.colorEqual(slider.accentColor, FluTheme.primaryColor), data.enabled)
+            compare(findChild(slider.background, "sliderFill").color, slider.accentColor)
+            compare(findChild(slider.handle, "sliderHandleDot").color, slider.accentColor)
+            mouseClick(slider, slider.width * 0.8, slider.height / 2)
+            compare(slider.value > 20, data.enabled)
         }
 
         function test_criticalColourFollowsTheme() {

@@ -36,6 +36,12 @@ bool isHead(const QNetworkReply *reply)
 
 }   // namespace
 
+void AnswerGuard::prepare(QNetworkRequest &request, const AnswerLimits &limits)
+{
+    if (limits.maxBytes > 0)
+        request.setDecompressedSafetyCheckThreshold(-1);
+}
+
 AnswerGuard *AnswerGuard::watch(QNetworkReply *reply, AnswerLimits limits, TimerSource &timers)
 {
     return new AnswerGuard(reply, limits, timers);
@@ -45,11 +51,7 @@ AnswerGuard::AnswerGuard(QNetworkReply *reply, AnswerLimits limits, TimerSource 
     : QObject(reply), _reply(reply), _limits(limits), _head(isHead(reply))
 {
     using namespace std::chrono_literals;
-    // Qt's network thread holds what it read until this side takes it; a bounded read buffer makes
-    // it wait for that instead of reading on. (Qt 6.4 still reads a chunked answer on for as long
-    // as the socket has bytes: a server that sends small chunks faster than Qt parses them is not
-    // handed over at all, and only the silence limit ends the request.)
-    reply->setReadBufferSize(kReadBufferBytes);
+    _limitReading();
     if (_limits.silence > 0ms) {
         _silence = timers.createTimer(true, [this] { _onSilence(); });
         _silence->start(_limits.silence);
@@ -58,9 +60,13 @@ AnswerGuard::AnswerGuard(QNetworkReply *reply, AnswerLimits limits, TimerSource 
         _whole = timers.createTimer(true, [this] { _give(Fault::slow); });
         _whole->start(_limits.whole);
     }
-    connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] { _connecting = true; });
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] {
+        _connecting = true;
+        _limitReading();
+    });
     connect(reply, &QNetworkReply::requestSent, this, [this] {
         ++_sent;
+        _limitReading();
         _alive();
     });
     connect(reply, &QNetworkReply::encrypted, this, &AnswerGuard::_alive);
@@ -75,6 +81,21 @@ AnswerGuard::AnswerGuard(QNetworkReply *reply, AnswerLimits limits, TimerSource 
         _collect();
     });
     connect(reply, &QNetworkReply::finished, this, &AnswerGuard::_onFinished);
+}
+
+void AnswerGuard::_limitReading()
+{
+    // Qt's network thread holds what it read until this side takes it; a bounded read buffer makes
+    // it wait for that instead of reading on, and lets it see an abort. Unbounded, it reads a fast
+    // answer on for as long as the socket has bytes, handing nothing over and taking no abort: the
+    // connection stays open and the memory grows after the answer was given up. The size set on
+    // the reply reaches the request's part in that thread only once the request has started
+    // there: Qt starts a request with a body (a POST) before this side could set it, so it is set
+    // again when the connection is made and when the request has been written. (Chunks of a few
+    // bytes that come faster than Qt parses them are still not handed over: the silence limit
+    // ends such an answer, and its abort closes the connection.)
+    if (_reply)
+        _reply->setReadBufferSize(kReadBufferBytes);
 }
 
 void AnswerGuard::_alive()

@@ -27,6 +27,7 @@
 #include "timersource.h"
 
 class QNetworkReply;
+class QNetworkRequest;
 
 namespace httprules {
 
@@ -51,6 +52,13 @@ public:
                        tooLarge,
                        cutShort };
 
+    // Sets on a request, before it is sent, what the guard of its answer relies on: with a size
+    // limit, Qt's own check of packed answers is off, since the guard counts the unpacked bytes
+    // itself (Qt's check fails a packed answer over 10 MiB with nothing but "Decompression
+    // failed: ", as for a damaged one, and may then leave the reply unfinished until the silence
+    // limit ends it).
+    static void prepare(QNetworkRequest &request, const AnswerLimits &limits);
+
     // Watches `reply` and becomes its child (it goes with the reply).
     static AnswerGuard *watch(QNetworkReply *reply, AnswerLimits limits, TimerSource &timers = TimerSource::system());
 
@@ -69,6 +77,7 @@ signals:
 private:
     AnswerGuard(QNetworkReply *reply, AnswerLimits limits, TimerSource &timers);
     void _alive();
+    void _limitReading();
     void _onSilence();
     void _collect();
     void _checkAnnounced();

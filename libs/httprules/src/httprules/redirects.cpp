@@ -1,5 +1,8 @@
 #include "httprules/redirects.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrlQuery>
 
 namespace httprules {
@@ -67,6 +70,61 @@ QUrl withoutCredentials(const QUrl &address)
     else
         out.setQuery(kept.join(QLatin1Char('&')), QUrl::StrictMode);
     return out;
+}
+
+bool isCredentialBodyKey(const QString &key)
+{
+    static const QStringList keys{QStringLiteral("Password"), QStringLiteral("Pw"),
+                                  QStringLiteral("CurrentPw"), QStringLiteral("NewPw"),
+                                  QStringLiteral("client_secret"), QStringLiteral("refresh_token"),
+                                  QStringLiteral("access_token"), QStringLiteral("AccessToken")};
+    return keys.contains(key, Qt::CaseInsensitive) || isCredentialQueryKey(key);
+}
+
+namespace {
+
+bool jsonCarriesCredentials(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (isCredentialBodyKey(it.key()) || jsonCarriesCredentials(it.value()))
+                return true;
+        }
+    } else if (value.isArray()) {
+        for (const QJsonValue &element : value.toArray()) {
+            if (jsonCarriesCredentials(element))
+                return true;
+        }
+    }
+    return false;
+}
+
+}   // namespace
+
+bool bodyCarriesCredentials(const QByteArray &body)
+{
+    if (body.trimmed().isEmpty())
+        return false;
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(body, &error);
+    if (error.error == QJsonParseError::NoError)
+        return json.isObject() ? jsonCarriesCredentials(json.object()) : jsonCarriesCredentials(json.array());
+    for (const QByteArray &item : body.split('&')) {
+        const QString key = QUrl::fromPercentEncoding(QByteArray(item.split('=').first()).replace('+', ' '));
+        if (isCredentialBodyKey(key.trimmed()))
+            return true;
+    }
+    return false;
+}
+
+QString credentialsNotRedirectedText(const QUrl &target)
+{
+    // The address without what may hold a secret: user information, query and fragment.
+    const QString address = target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    return QStringLiteral("The server answered that it moved to %1; the request holds a password or key and was "
+                          "not sent to another address. Use that address if you trust it.")
+        .arg(address);
 }
 
 }   // namespace httprules

@@ -4,7 +4,8 @@
 // Only 307 and 308 are followed: they keep the method and the body, whereas 301, 302 and 303 turn a
 // POST (a playback report, a playback-information request) into a GET the server never asked for.
 // A redirect to another origin (scheme, host or port) carries no credential of the media server:
-// the token query items and the authorisation headers stay behind.
+// the token query items and the authorisation headers stay behind, and a request whose body holds
+// a password or a key (a login, a change of password, a token exchange) is not sent there at all.
 
 #include <QString>
 #include <QStringList>
@@ -37,5 +38,18 @@ bool isCredentialHeader(const QString &name);
 
 // The address with every credential query item removed (the order of the others is kept).
 QUrl withoutCredentials(const QUrl &address);
+
+// Keys of a request body that hold a password or a key: "Password", "Pw", "CurrentPw", "NewPw",
+// "client_secret", "refresh_token", "access_token", "AccessToken" and the credential query keys
+// (any case).
+bool isCredentialBodyKey(const QString &key);
+
+// True when `body` holds a credential: a JSON body with such a key at any depth, or a form body
+// ("a=1&b=2") with such a key.
+bool bodyCarriesCredentials(const QByteArray &body);
+
+// What the caller of a request with credentials in its body is told when the answer redirects it
+// to another origin (`target`, shown without user information, query and fragment).
+QString credentialsNotRedirectedText(const QUrl &target);
 
 }   // namespace httprules

@@ -1,5 +1,6 @@
 import QtQuick
 import Zelvo.Fluent
+import MpvPlayer
 import "../../../qml"
 
 // The play list sheet with two episodes and two danmaku search covers, over a green ground, every
@@ -12,28 +13,14 @@ Rectangle {
     color: "#00ff00"
 
     property url picture: ""
+    // A player whose session lists two episodes, whose pictures are `picture`.
+    required property MpvPlayer player
     readonly property alias sheet: sheet
-
-    function episode(id, index) {
-        return {
-            id: id, name: "Episode " + index, parentIndexNumber: 1, indexNumber: index,
-            runTimeTicks: 24 * 600000000,
-            hasUserData: function() { return true },
-            userData: { played: index === 1, playedPercentage: index === 1 ? 100 : 40 }
-        }
-    }
-
-    QtObject {
-        id: player
-        property var item: scene.episode("e2", 2)
-        property var episodes: [scene.episode("e1", 1), scene.episode("e2", 2)]
-        function getPlaylistImageUrl(episode, maxWidth, maxHeight) { return scene.picture }
-        function switchEpisode(episode) {}
-    }
 
     PlaylistSheet {
         id: sheet
         anchors.fill: parent
+        player: scene.player
     }
 
     Row {

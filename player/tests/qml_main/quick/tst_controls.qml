@@ -1,46 +1,21 @@
 import QtQuick
 import QtTest
 import Zelvo.Fluent
+import MpvPlayer
 import "../../../qml"
 
-// The controls overlay and its seek bar against a stand-in player and main window.
+// The controls overlay and its seek bar with the player they are made with: its session follows a
+// scripted libmpv (the test reports the values libmpv would) and asks the loopback media server
+// (`stage`, tests/playerstage); the main window is a stand-in.
 Item {
     id: scene
     width: 1280
     height: 720
 
-    QtObject {
-        id: player
-        property int position: 0
-        property int duration: 0
-        property int bufferPos: 0
-        property int bufferSpeed: 0
-        property int seekingPosition: -1
-        property bool paused: false
-        property bool loading: false
-        property double speed: 1.0
-        property int volume: 50
-        property int originalSpeedUp: -1
-        property string errorMessage: ""
-        property var episodes: []
-        property var item: ({
-            getTitle: function() { return "Title" },
-            getSubtitle: function() { return "Subtitle" },
-            chapters: [],
-            isInvalidChapters: false
-        })
-        property int pauseToggles: 0
-        property var seeks: []
-        property var cursor: []
-        function togglePause() { pauseToggles += 1 }
-        function setVolume(v) { volume = v }
-        function setCursorVisible(v) { cursor = cursor.concat([v]) }
-        function seekTo(s) { seeks = seeks.concat([s]) }
-        function setSeekingPosition(p) { seekingPosition = p }
-    }
+    property MpvPlayer player: null
 
     QtObject {
-        id: mainWindow
+        id: mainWindowStandIn
         property bool isFullscreen: false
         function enterFullscreen() { isFullscreen = true }
         function exitFullscreen() { isFullscreen = false }
@@ -51,6 +26,8 @@ Item {
         PlayerControls {
             width: scene.width
             height: scene.height
+            player: scene.player
+            mainWindow: mainWindowStandIn
         }
     }
 
@@ -60,19 +37,35 @@ Item {
 
         property var controls: null
 
-        function init() {
-            FluTheme.animationEnabled = false
-            player.pauseToggles = 0
-            player.volume = 50
-            player.seeks = []
-            player.seekingPosition = -1
-            player.duration = 0
-            player.position = 0
-            player.bufferPos = 0
-            player.errorMessage = ""
-            mainWindow.isFullscreen = false
+        // libmpv's position and duration (seconds) and the end of its cache.
+        function play(position, duration, buffered) {
+            stage.report("duration", duration)
+            stage.report("time-pos", position)
+            stage.report("demuxer-cache-time", buffered === undefined ? 0 : buffered)
+        }
+
+        // The seeks the session asked libmpv for (seconds).
+        function seeks() {
+            return stage.writes().filter(w => w.startsWith("time-pos=")).map(w => Number(w.substring(9)))
+        }
+
+        function pauseToggles() {
+            return stage.writes().filter(w => w.startsWith("pause=")).length
+        }
+
+        function make(setup) {
+            scene.player = stage.player(setup || {})
+            stage.report("volume", 50)
+            stage.clearCalls()
             controls = createTemporaryObject(controlsComponent, scene)
             verify(controls)
+        }
+
+        function init() {
+            FluTheme.animationEnabled = false
+            mainWindowStandIn.isFullscreen = false
+            stage.showPointer()
+            make()
         }
 
         function test_labelTime_data() {
@@ -117,8 +110,9 @@ Item {
             ]
         }
         function test_stayShownWhileSeekingOrOnError(data) {
-            player.seekingPosition = data.seeking
-            player.errorMessage = data.error
+            scene.player.seekingPosition = data.seeking
+            if (data.error !== "")
+                stage.failWith(data.error)
             tryCompare(findChild(controls, "controls"), "state", "show", 400)
             wait(300)
             compare(findChild(controls, "controls").state, "show")
@@ -129,10 +123,9 @@ Item {
         function test_restingPointer() {
             const group = findChild(controls, "controls")
             tryCompare(group, "state", "hide", 400)
-            player.cursor = []
             mouseMove(controls, 400, 720 - 60)
             tryCompare(group, "state", "show", 400)
-            compare(player.cursor, [true])
+            compare(stage.pointerHidden(), false)
             wait(3400)
             compare(group.state, "show")
 
@@ -140,7 +133,7 @@ Item {
             wait(2500)
             compare(group.state, "show")
             tryCompare(group, "state", "hide", 1200)
-            compare(player.cursor, [true, false])
+            compare(stage.pointerHidden(), true)
         }
 
         function test_wheel_data() {
@@ -152,27 +145,26 @@ Item {
             ]
         }
         function test_wheel(data) {
-            player.volume = data.volume
+            stage.report("volume", data.volume)
             mouseWheel(controls, 400, 300, 0, data.dy)
-            compare(player.volume, data.result)
+            compare(stage.lastWrite("volume"), data.dy === 0 ? "" : String(data.result))
         }
 
         function test_wheelWithModifierIgnored() {
-            player.volume = 50
             mouseWheel(controls, 400, 300, 0, 120, Qt.NoButton, Qt.ControlModifier)
-            compare(player.volume, 50)
+            compare(stage.lastWrite("volume"), "")
         }
 
         // A click pauses 300 ms later; a double click toggles full screen and never pauses.
         function test_clickAndDoubleClick() {
             mouseClick(controls, 400, 300)
-            compare(player.pauseToggles, 0)
-            tryCompare(player, "pauseToggles", 1, 1000)
+            compare(pauseToggles(), 0)
+            tryVerify(() => pauseToggles() === 1, 1000)
 
             mouseDoubleClickSequence(controls, 400, 300)
-            compare(mainWindow.isFullscreen, true)
+            compare(mainWindowStandIn.isFullscreen, true)
             wait(500)
-            compare(player.pauseToggles, 1)
+            compare(pauseToggles(), 1)
         }
 
         function test_clicksOutsideThePicture_data() {
@@ -184,13 +176,11 @@ Item {
         function test_clicksOutsideThePicture(data) {
             mouseClick(controls, 400, data.y)
             wait(500)
-            compare(player.pauseToggles, 0)
+            compare(pauseToggles(), 0)
         }
 
         function test_seekBarFollowsAndSeeks() {
-            player.duration = 100
-            player.position = 40
-            player.bufferPos = 150
+            play(40, 100, 150)
             const slider = findChild(controls, "seekSlider")
             compare(slider.to, 100)
             compare(slider.value, 40)
@@ -200,8 +190,8 @@ Item {
             // Click on the track: seek to the clicked second on release, then follow playback.
             const x = slider.leftPadding + slider.handleWidth / 2 + (slider.availableWidth - slider.handleWidth) * 0.75
             mouseClick(slider, x, slider.height / 2)
-            compare(player.seeks, [75])
-            compare(player.seekingPosition, -1)
+            compare(seeks(), [75])
+            compare(scene.player.seekingPosition, -1)
         }
 
         function test_seekBarWithoutDuration() {
@@ -211,65 +201,56 @@ Item {
             compare(slider.value, 0)
         }
 
+        // A dot for each chapter inside the item, where the handle would be at its time; a click on
+        // it seeks there. A list the server made up (every 5 min, no pictures) shows none.
         function test_chapterDots_data() {
+            const part = (start) => [{ Name: "Part", StartPositionTicks: start * 10000000, ImageTag: "t" }]
+            const made = [0, 300, 600].map(s => ({ Name: "Chapter", StartPositionTicks: s * 10000000 }))
             return [
-                { tag: "inside the item", start: 50, duration: 100, invalid: false, dot: true },
-                { tag: "at the start", start: 0, duration: 100, invalid: false, dot: false },
-                { tag: "at the end", start: 100, duration: 100, invalid: false, dot: false },
-                { tag: "after the end", start: 120, duration: 100, invalid: false, dot: false },
-                { tag: "duration not known yet", start: 1, duration: 0, invalid: false, dot: false },
-                { tag: "list marked invalid", start: 50, duration: 100, invalid: true, dot: false }
+                { tag: "inside the item", chapters: part(50), duration: 100, dot: 50 },
+                { tag: "one of two inside the item", duration: 120, dot: 60,
+                  chapters: [{ Name: "Opening", StartPositionTicks: 0, ImageTag: "t0" },
+                             { Name: "Part B", StartPositionTicks: 600000000, ImageTag: "t1" }] },
+                { tag: "at the start", chapters: part(0), duration: 100 },
+                { tag: "at the end", chapters: part(100), duration: 100 },
+                { tag: "after the end", chapters: part(120), duration: 100 },
+                { tag: "duration not known yet", chapters: part(1), duration: 0 },
+                { tag: "list the server made up", chapters: made, runTime: 600, duration: 900 }
             ]
         }
         function test_chapterDots(data) {
-            const saved = player.item
-            player.item = {
-                getTitle: function() { return "Title" },
-                getSubtitle: function() { return "" },
-                chapters: [{ name: "Part", startPositionTicks: data.start * 10000000 }],
-                isInvalidChapters: data.invalid
-            }
-            player.duration = data.duration
-            player.position = 10
-            const slider = findChild(controls, "seekSlider")
-            const dot = findChild(slider, "chapterDot")
-            compare(dot !== null && dot.visible, data.dot)
-            if (data.dot) {
-                // The dot's centre is where the handle's centre would be at that time.
-                const centre = slider.leftPadding + slider.handleWidth / 2
-                               + (slider.availableWidth - slider.handleWidth) * data.start / data.duration
-                fuzzyCompare(dot.x + dot.width / 2, centre, 0.5)
-                mouseClick(dot, 4, 4)
-                compare(player.seeks, [data.start])
-            }
-            player.item = saved
-        }
-
-        // The chapters of a real item reach the seek bar: one dot for the chapter inside the item.
-        function test_chapterDotsOfAServerItem() {
-            const saved = player.item
-            player.item = serverItem
-            player.duration = 120
+            const item = { Chapters: data.chapters }
+            if (data.runTime !== undefined)
+                item.RunTimeTicks = data.runTime * 10000000
+            make({ item: item })
+            play(10, data.duration)
             const slider = findChild(controls, "seekSlider")
             const shown = []
             for (let i = 0; i < slider.children.length; ++i) {
                 const child = slider.children[i]
                 if (child.objectName === "chapterDot" && child.visible)
-                    shown.push(child.modelData.name)
+                    shown.push(child)
             }
-            compare(shown, ["Part B"])
-            player.item = saved
+            compare(shown.length, data.dot === undefined ? 0 : 1)
+            if (data.dot === undefined)
+                return
+            const dot = shown[0]
+            // The dot's centre is where the handle's centre would be at that time.
+            const centre = slider.leftPadding + slider.handleWidth / 2
+                           + (slider.availableWidth - slider.handleWidth) * data.dot / data.duration
+            fuzzyCompare(dot.x + dot.width / 2, centre, 0.5)
+            mouseClick(dot, 4, 4)
+            compare(seeks(), [data.dot])
         }
 
         function test_seekBarKeysDoNothing() {
-            player.duration = 100
-            player.position = 40
+            play(40, 100)
             const slider = findChild(controls, "seekSlider")
             slider.forceActiveFocus()
             keyClick(Qt.Key_Right)
             keyClick(Qt.Key_Left)
             compare(slider.value, 40)
-            compare(player.seeks, [])
+            compare(seeks(), [])
         }
     }
 }

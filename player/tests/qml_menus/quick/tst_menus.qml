@@ -1,55 +1,60 @@
 import QtQuick
 import QtTest
 import Zelvo.Fluent
+import MpvPlayer
 import "../../../qml"
 
-// The control row's menus against a stand-in player: which entries they show and mark, and what they
-// hand to the player.
+// The control row's menus and buttons with the player they are made with: its session follows a
+// scripted libmpv (the test reports the track lists and values libmpv would) and asks the loopback
+// media server (`stage`, tests/playerstage). What the entries show and mark, and what reaches libmpv
+// when the user picks one.
 Item {
     id: scene
     width: 800
     height: 600
 
-    function track(id, title, subtitle, selected, secondarySelected) {
-        return {
-            id: id, selected: selected, secondarySelected: secondarySelected,
-            getDisplayTitle: function() { return title },
-            getDisplaySubtitle: function() { return subtitle }
+    property MpvPlayer player: null
+    property var danmuTracks: []
+
+    // libmpv's entry of a track; `secondary` marks the secondary subtitle.
+    function track(id, type, title, lang, selected, secondary) {
+        const entry = { id: id, type: type, title: title, selected: selected === true }
+        if (lang)
+            entry.lang = lang
+        if (type === "sub" && selected === true)
+            entry["main-selection"] = secondary === true ? 1 : 0
+        return entry
+    }
+
+    // A subtitle stream the server offers as a file of its own, which libmpv has not loaded.
+    readonly property var serverSubtitle: ({ Index: 5, Type: "Subtitle", IsExternal: true, Language: "eng",
+                                             DisplayTitle: "Server sub",
+                                             DeliveryUrl: "/emby/Videos/ep1/Subtitles/5/Stream.srt" })
+
+    QtObject { id: mainWindowStandIn }
+
+    Component { id: subtitleComponent; SubtitleButton { x: 380; y: 500; player: scene.player } }
+    Component { id: audioComponent; AudioButton { x: 380; y: 500; player: scene.player } }
+    Component { id: speedComponent; SpeedButton { x: 380; y: 500; player: scene.player } }
+    Component {
+        id: danmuComponent
+        DanmuButton { x: 380; y: 500; player: scene.player; mainWindow: mainWindowStandIn }
+    }
+    Component {
+        id: loadedDanmuComponent
+        DanmuButton {
+            x: 380; y: 500; player: scene.player; mainWindow: mainWindowStandIn
+            tracks: scene.danmuTracks; initialed: true
         }
     }
-
-    QtObject {
-        id: player
-        property double speed: 1.0
-        property int volume: 40
-        property var subtitleTracks: []
-        property var audioTracks: []
-        property var calls: []
-        property var playerConfig: ({ danmuConfig: { enable: true } })
-        property var item: ({ hasSeriesId: function() { return true } })
-        property var previousEpisode: undefined
-        property var nextEpisode: undefined
-        signal episodesChanged()
-        function setSubtitleTrack(t) { calls = calls.concat([["primary", t.id]]) }
-        function setSecondarySubtitleTrack(t) { calls = calls.concat([["secondary", t.id]]) }
-        function setAudioTrack(t) { calls = calls.concat([["audio", t.id]]) }
-        function setSpeed(s) { calls = calls.concat([["speed", s]]) }
-        function setVolume(v) { calls = calls.concat([["volume", v]]); volume = v }
-        function toggleMute() { calls = calls.concat([["mute"]]) }
-        function getPreviousEpisode() { return previousEpisode }
-        function getNextEpisode() { return nextEpisode }
-        function skipPrevious() { calls = calls.concat([["previous"]]) }
-        function skipNext() { calls = calls.concat([["next"]]) }
+    Component {
+        id: settingsComponent
+        SettingsButton { x: 380; y: 500; player: scene.player; mainWindow: mainWindowStandIn }
     }
-
-    QtObject { id: mainWindow }
-
-    Component { id: subtitleComponent; SubtitleButton { x: 380; y: 500 } }
-    Component { id: audioComponent; AudioButton { x: 380; y: 500 } }
-    Component { id: speedComponent; SpeedButton { x: 380; y: 500 } }
-    Component { id: danmuComponent; DanmuButton { x: 380; y: 500 } }
-    Component { id: previousComponent; SkipPreviousButton {} }
-    Component { id: nextComponent; SkipNextButton {} }
+    Component { id: previousComponent; SkipPreviousButton { player: scene.player } }
+    Component { id: nextComponent; SkipNextButton { player: scene.player } }
+    // The program's window makes its controls in the background, as this Loader does.
+    Loader { id: backgroundLoader; asynchronous: true }
 
     TestCase {
         name: "Menus"
@@ -57,16 +62,24 @@ Item {
 
         function init() {
             FluTheme.animationEnabled = false
-            player.calls = []
-            player.speed = 1.0
-            player.subtitleTracks = []
-            player.audioTracks = []
+            backgroundLoader.sourceComponent = undefined
+            scene.player = stage.player({ streams: [scene.serverSubtitle] })
         }
 
         // Menu entries live in the menu's own item list, not under the button.
         function entry(menu, name) {
             for (let i = 0; i < menu.count; ++i) {
                 if (menu.itemAt(i).objectName === name)
+                    return menu.itemAt(i)
+            }
+            return null
+        }
+
+        // The track entry that shows `title`.
+        function trackEntry(menu, title) {
+            for (let i = 0; i < menu.count; ++i) {
+                const shown = findChild(menu.itemAt(i), "trackTitle")
+                if (shown && shown.text === title)
                     return menu.itemAt(i)
             }
             return null
@@ -98,70 +111,80 @@ Item {
             compare(menu.bottomPadding, 2)
         }
 
-        // Slot 1 marks `selected`, slot 2 `secondarySelected`; an engine track in the other slot is
-        // disabled, the off entry never.
+        // Slot 1 marks the primary subtitle, slot 2 the secondary one; an engine track in the other
+        // slot is disabled, the off entry and the server's subtitle libmpv has not loaded never.
         function test_subtitleMarks_data() {
             return [
-                { tag: "slot 1", primary: true, selected: [false, false, true, false], enabled: [true, true, true, false] },
-                { tag: "slot 2", primary: false, selected: [false, false, false, true], enabled: [true, true, false, true] }
+                { tag: "slot 1", slot: "slotSegment1", selected: ["English"], disabled: ["Japanese"] },
+                { tag: "slot 2", slot: "slotSegment2", selected: ["Japanese"], disabled: ["English"] }
             ]
         }
         function test_subtitleMarks(data) {
             const button = createTemporaryObject(subtitleComponent, scene)
-            verify(!button.visible)
-            player.subtitleTracks = [track(-1, "Off", "", false, false), track(-1, "Server sub", "", false, false),
-                                     track(3, "English", "srt", true, false), track(4, "Japanese", "", false, true)]
+            verify(!button.visible, "hidden until libmpv has reported its tracks")
+            stage.reportTracks([track(3, "sub", "English", "eng", true, false), track(4, "sub", "Japanese", "jpn", true, true)])
             verify(button.visible)
             const menu = openMenu(button, "subtitleMenu")
-            button.isPrimarySub = data.primary
-            for (let i = 0; i < 4; ++i) {
-                const e = entry(menu, "subtitleTrack" + i)
-                compare(e.selected, data.selected[i], "selected " + i)
-                compare(e.enabled, data.enabled[i], "enabled " + i)
+            mouseClick(findChild(menu.contentItem, data.slot))
+            verify(menu.opened, "switching the slot keeps the menu open")
+            for (const title of ["Off", "Server sub", "English", "Japanese"]) {
+                const e = trackEntry(menu, title)
+                verify(e, title)
+                compare(e.selected, data.selected.indexOf(title) >= 0, "selected " + title)
+                compare(e.enabled, data.disabled.indexOf(title) < 0, "enabled " + title)
             }
-            // Entries sit between the header and the separator, add entry last.
-            compare(menu.itemAt(1).objectName, "subtitleTrack0")
-            compare(menu.itemAt(menu.count - 1).objectName, "addSubtitleItem")
-            verify(menu.opened)
         }
 
+        // What a click on a subtitle entry writes to libmpv, in either slot; an entry of the other
+        // slot's track writes nothing, nor does an entry whose track left the list.
         function test_subtitleChoice_data() {
             return [
-                { tag: "slot 1 takes a track", primary: true, index: 3, calls: [["primary", 4]] },
-                { tag: "slot 2 takes a track", primary: false, index: 2, calls: [] },
-                { tag: "slot 2 switched off", primary: false, index: 0, calls: [["secondary", -1]] },
-                { tag: "entry gone from the list", primary: true, index: 7, calls: [] }
+                { tag: "slot 1 takes a track", slot: "slotSegment1", title: "Japanese", write: "sid=4" },
+                { tag: "slot 1 switched off", slot: "slotSegment1", title: "Off", write: "sid=no" },
+                { tag: "slot 2 takes the other slot's track", slot: "slotSegment2", title: "English", write: "" },
+                { tag: "slot 2 switched off", slot: "slotSegment2", title: "Off", write: "secondary-sid=no" },
+                { tag: "entry gone from the list", slot: "slotSegment1", index: 7, write: "" }
             ]
         }
         function test_subtitleChoice(data) {
             const button = createTemporaryObject(subtitleComponent, scene)
-            player.subtitleTracks = [track(-1, "Off", "", false, false), track(-1, "Server sub", "", false, false),
-                                     track(3, "English", "", true, false), track(4, "Japanese", "", false, false)]
-            button.isPrimarySub = data.primary
-            button.chooseTrack(data.index)
-            compare(player.calls, data.calls)
+            stage.reportTracks([track(3, "sub", "English", "eng", true, false), track(4, "sub", "Japanese", "jpn", false)])
+            const menu = openMenu(button, "subtitleMenu")
+            mouseClick(findChild(menu.contentItem, data.slot))
+            stage.clearCalls()
+            if (data.index !== undefined)
+                button.chooseTrack(data.index)
+            else
+                mouseClick(trackEntry(menu, data.title))
+            compare(stage.writes(), data.write === "" ? [] : [data.write])
         }
 
+        // A second line only where the track has one; long titles wrap inside the 208 px menu.
         function test_subtitleSecondLine() {
             const button = createTemporaryObject(subtitleComponent, scene)
-            player.subtitleTracks = [track(-1, "Off", "", false, false), track(2, "A very long title that has to wrap inside the menu", "ass", false, false)]
+            stage.reportTracks([track(2, "sub", "A very long title that has to wrap inside the menu", "jpn", false)])
             const menu = openMenu(button, "subtitleMenu")
-            compare(findChild(entry(menu, "subtitleTrack0"), "trackSubtitle").visible, false)
-            compare(findChild(entry(menu, "subtitleTrack1"), "trackSubtitle").visible, true)
+            compare(findChild(trackEntry(menu, "Off"), "trackSubtitle").visible, false)
+            const wrapped = trackEntry(menu, "A very long title that has to wrap inside the menu")
+            compare(findChild(wrapped, "trackSubtitle").visible, true)
+            compare(findChild(wrapped, "trackSubtitle").text, "jpn")
+            verify(findChild(wrapped, "trackTitle").lineCount > 1)
             compare(menu.width, 208)
         }
 
+        // The button shows once libmpv lists a sound track; choosing "Off" switches the sound off.
         function test_audioMenu() {
             const button = createTemporaryObject(audioComponent, scene)
-            player.audioTracks = [track(-1, "Off", "", false, false)]
             verify(!button.visible)
-            player.audioTracks = [track(-1, "Off", "", false, false), track(1, "Japanese", "aac", true, false)]
+            stage.reportTracks([track(1, "audio", "Japanese", "jpn", true)])
             verify(button.visible)
             const menu = openMenu(button, "audioMenu")
-            compare(entry(menu, "audioTrack1").selected, true)
-            compare(entry(menu, "audioTrack0").enabled, true)
-            mouseClick(entry(menu, "audioTrack0"))
-            compare(player.calls, [["audio", -1]])
+            compare(trackEntry(menu, "Japanese").selected, true)
+            compare(trackEntry(menu, "Off").selected, false)
+            compare(trackEntry(menu, "Off").enabled, true)
+            stage.clearCalls()
+            mouseClick(trackEntry(menu, "Off"))
+            compare(stage.writes(), ["aid=no"])
             tryCompare(menu, "opened", false)
         }
 
@@ -179,6 +202,8 @@ Item {
             compare(button.formatSpeed(data.speed), data.text)
         }
 
+        // The label shows the rate libmpv reports, listed or not; only a listed rate is marked. A
+        // click on an entry asks libmpv for that rate.
         function test_speedMarks_data() {
             return [
                 { tag: "normal rate", speed: 1.0, marked: 6, label: "1.0x" },
@@ -187,28 +212,48 @@ Item {
             ]
         }
         function test_speedMarks(data) {
-            player.speed = data.speed
+            stage.report("speed", data.speed)
             const button = createTemporaryObject(speedComponent, scene)
             compare(findChild(button, "speedLabel").text, data.label)
             const menu = openMenu(button, "speedMenu")
             for (let i = 0; i < 8; ++i)
                 compare(entry(menu, "speedItem" + i).selected, i === data.marked, "entry " + i)
+            stage.clearCalls()
             mouseClick(entry(menu, "speedItem4"))
-            compare(player.calls, [["speed", 1.5]])
+            compare(stage.lastWrite("speed"), "1.5")
         }
 
-        function test_episodeButtons() {
-            player.previousEpisode = undefined
-            player.nextEpisode = { id: "e2" }
+        // The first episode of the list has no previous one, the last no next one; a film hides both.
+        // An episode list that comes after the item enables the buttons once it is there.
+        function test_episodeButtons_data() {
+            return [
+                { tag: "first of three", item: { Id: "ep1", IndexNumber: 1 }, episodes: [1, 2, 3], previous: false, next: true },
+                { tag: "middle of three", item: { Id: "ep2", IndexNumber: 2 }, episodes: [1, 2, 3], previous: true, next: true },
+                { tag: "last of three", item: { Id: "ep3", IndexNumber: 3 }, episodes: [1, 2, 3], previous: true, next: false },
+                { tag: "list comes later", item: { Id: "ep2", IndexNumber: 2 }, episodes: [1, 2, 3], hold: true, previous: true, next: true },
+                { tag: "film", item: { SeriesId: null, SeriesName: null, Type: "Movie" }, episodes: [], hidden: true }
+            ]
+        }
+        function test_episodeButtons(data) {
+            scene.player = stage.player({ item: data.item, episodes: data.episodes, holdEpisodes: data.hold === true })
             const previous = createTemporaryObject(previousComponent, scene)
             const next = createTemporaryObject(nextComponent, scene)
-            verify(!previous.enabled)
-            verify(next.enabled)
-            // The state is a snapshot: it changes only with the player's signals.
-            player.previousEpisode = { id: "e0" }
-            verify(!previous.enabled)
-            player.episodesChanged()
-            verify(previous.enabled)
+            compare(previous.visible, data.hidden !== true)
+            compare(next.visible, data.hidden !== true)
+            if (data.hidden)
+                return
+            if (data.hold) {
+                tryVerify(() => stage.episodesAsked(), 5000, "the session asks for the episode list")
+                verify(!previous.enabled && !next.enabled, "no list yet")
+                stage.releaseEpisodes()
+            }
+            tryCompare(previous, "enabled", data.previous)
+            tryCompare(next, "enabled", data.next)
+            if (data.next) {
+                const following = "ep" + (data.item.IndexNumber + 1)
+                mouseClick(next)
+                tryVerify(() => scene.player.item.id === following, 5000, "the next episode plays")
+            }
         }
 
         // Track entries only for loaded tracks, and the status entry for each situation.
@@ -260,11 +305,83 @@ Item {
         }
 
         function test_danmuButtonHiddenWhenSwitchedOff() {
-            player.playerConfig = { danmuConfig: { enable: false } }
+            scene.player = stage.player({ config: { danmuConfig: { enable: false } } })
             const button = createTemporaryObject(danmuComponent, scene)
             verify(!button.visible)
             compare(button.implicitWidth, 0)
-            player.playerConfig = { danmuConfig: { enable: true } }
+        }
+
+        // What the user sees from top to bottom in an open menu, by where the entries are drawn: a
+        // track entry by its title, another row by its name, else by its text.
+        function drawnOrder(menu) {
+            const drawn = []
+            for (let i = 0; i < menu.count; ++i) {
+                const entry = menu.itemAt(i)
+                if (!entry.visible || entry.height <= 0)
+                    continue
+                const title = findChild(entry, "trackTitle")
+                const label = title ? title.text : (entry.objectName || entry.text)
+                drawn.push({ label: label, y: entry.mapToItem(null, 0, 0).y, height: entry.height })
+            }
+            drawn.sort((a, b) => a.y - b.y)
+            for (let i = 1; i < drawn.length; ++i)
+                verify(drawn[i].y >= drawn[i - 1].y + drawn[i - 1].height, drawn[i].label + " overlaps " + drawn[i - 1].label)
+            return drawn.map(e => e.label)
+        }
+
+        function clickEntry(menu, text) {
+            for (let i = 0; i < menu.count; ++i) {
+                if (menu.itemAt(i).text === text) {
+                    mouseClick(menu.itemAt(i))
+                    return
+                }
+            }
+            fail("no entry " + text)
+        }
+
+        // Each menu lists its entries in the order they are declared, the track entries in the
+        // player's order, as the program's window makes the buttons: in the background.
+        function test_drawnOrder_data() {
+            const subtitles = [track(3, "sub", "English", "eng", true, false), track(4, "sub", "Japanese", "jpn", true, true)]
+            const audio = [track(1, "audio", "Japanese", "jpn", true), track(2, "audio", "English", "eng", false)]
+            const danmu = [{ title: "Off", state: 2, selected: false, count: 0, type: 0 },
+                           { title: "Dandan", state: 2, selected: true, count: 12, type: 2 },
+                           { title: "Emby", state: 2, selected: false, count: 3, type: 1 }]
+            return [
+                { tag: "subtitle", component: subtitleComponent, tracks: subtitles, menu: "subtitleMenu",
+                  order: ["subtitleHeader", "Off", "English", "Japanese", "Server sub", "subtitleSeparator", "addSubtitleItem"] },
+                { tag: "audio", component: audioComponent, tracks: audio, menu: "audioMenu",
+                  order: ["audioHeader", "Off", "Japanese", "English"] },
+                { tag: "danmaku", component: loadedDanmuComponent, danmu: danmu, menu: "danmuMenu",
+                  order: ["danmuHeader", "Off", "Dandan", "Emby", "danmuSeparator", "toggleVisibleItem", "searchItem", "localFileItem"] },
+                { tag: "speed", component: speedComponent, menu: "speedMenu",
+                  order: ["speedItem0", "speedItem1", "speedItem2", "speedItem3", "speedItem4", "speedItem5", "speedItem6", "speedItem7"] },
+                { tag: "settings", component: settingsComponent, menu: "settingsMenu",
+                  order: ["settingsHeader", "Scaling Mode", "Anime4K", "skipIntroOutroItem", "subtitleSettingsItem",
+                          "danmuSettingsItem", "statsItem"] },
+                { tag: "scaling mode", component: settingsComponent, menu: "settingsMenu", sub: "Scaling Mode", subMenu: "scalingMenu",
+                  order: ["Fit Screen", "Stretch", "Crop"] },
+                { tag: "Anime4K", component: settingsComponent, menu: "settingsMenu", sub: "Anime4K", subMenu: "anime4kMenu",
+                  order: ["关闭", "Mode A (HQ)", "Mode B (HQ)", "Mode C (HQ)", "Mode A+A (HQ)", "Mode B+B (HQ)",
+                          "Mode C+A (HQ)", "anime4kSeparator", "Mode A (Fast)", "Mode B (Fast)", "Mode C (Fast)",
+                          "Mode A+A (Fast)", "Mode B+B (Fast)", "Mode C+A (Fast)"] }
+            ]
+        }
+        function test_drawnOrder(data) {
+            failOnWarning(/stack/)
+            stage.reportTracks(data.tracks || [])
+            scene.danmuTracks = data.danmu || []
+            backgroundLoader.sourceComponent = data.component
+            tryCompare(backgroundLoader, "status", Loader.Ready)
+            let menu = openMenu(backgroundLoader.item, data.menu)
+            if (data.sub) {
+                clickEntry(menu, data.sub)
+                menu = findChild(backgroundLoader.item, data.subMenu)
+                tryCompare(menu, "opened", true)
+                waitForRendering(menu.contentItem)
+            }
+            compare(drawnOrder(menu), data.order)
+            backgroundLoader.sourceComponent = undefined
         }
     }
 }

@@ -23,12 +23,17 @@ Item {
         property bool subBold: false
         property string subAssOverride: "scale"
         property string secondarySubAssOverride: ""
+        // A libmpv with the secondary subtitle's settings unless a test says otherwise.
+        property bool secondarySubDelayAvailable: true
+        property bool secondarySubPosAvailable: true
+        property bool secondarySubAssOverrideAvailable: true
         property var calls: []
         property int reports: 0
         function getAvailableFonts() { return ["Arial", "Noto Sans"] }
         function setSubFont(v) { calls = calls.concat([["font", v]]) }
         function setSubDelay(v) { calls = calls.concat([["delay", v]]) }
         function setSecondarySubDelay(v) { calls = calls.concat([["secondaryDelay", v]]) }
+        function setSecondarySubPos(v) { calls = calls.concat([["secondaryPos", v]]) }
         function setSubAssOverride(v) { calls = calls.concat([["ass", v]]) }
         function setSecondarySubAssOverride(v) { calls = calls.concat([["secondaryAss", v]]) }
         function updateSubtitleStyleConfig() { reports += 1 }
@@ -61,6 +66,9 @@ Item {
             FluTheme.animationEnabled = false
             standIn.calls = []
             standIn.reports = 0
+            standIn.secondarySubDelayAvailable = true
+            standIn.secondarySubPosAvailable = true
+            standIn.secondarySubAssOverrideAvailable = true
             dialog = dialogComponent.createObject(null, { argument: { player: standIn } })
             dialog.show()
             tryVerify(function() { return child("delayBox") !== null })
@@ -89,6 +97,43 @@ Item {
             // An empty engine value leaves the box as it was.
             compare(child("assBox").currentText, data.ass)
             compare(child("scaleLabel").text, "1.0x")
+        }
+
+        // The secondary subtitle's timing, position and styles need a libmpv that has them: on one
+        // without them (libmpv 0.35) slot 2 shows them disabled with the reason, and a click on the
+        // position changes nothing; on one with them they work. Slot 1 always works.
+        function test_secondaryRowsNeedTheirLibmpv_data() {
+            return [ { tag: "libmpv without them", available: false },
+                     { tag: "libmpv with them", available: true } ]
+        }
+        function test_secondaryRowsNeedTheirLibmpv(data) {
+            standIn.secondarySubDelayAvailable = data.available
+            standIn.secondarySubPosAvailable = data.available
+            standIn.secondarySubAssOverrideAvailable = data.available
+            const rows = [["delayRow", "delayBox"], ["positionRow", "positionSlider"], ["assRow", "assBox"]]
+            mouseClick(child("slotSegment2"))
+            compare(dialog.isPrimarySub, false)
+            for (const [row, control] of rows) {
+                compare(child(control).enabled, data.available, control)
+                const note = find(child(row), "note")
+                compare(note.visible, !data.available, row)
+                if (!data.available)
+                    compare(note.text, "Not available with this libmpv")
+            }
+            const slider = child("positionSlider")
+            mouseClick(slider, slider.width * 0.8, slider.height / 2)
+            compare(standIn.calls.length, data.available ? 1 : 0)
+            if (data.available)
+                compare(standIn.calls[0][0], "secondaryPos")
+            else
+                compare(slider.value, 10)
+
+            mouseClick(child("slotSegment1"))
+            compare(dialog.isPrimarySub, true)
+            for (const [row, control] of rows) {
+                verify(child(control).enabled, control)
+                compare(find(child(row), "note").visible, false, row)
+            }
         }
 
         function test_delayStep_data() {

@@ -5,6 +5,7 @@
 #include "mpvengine.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -20,6 +21,10 @@ public:
     // A list of the test that gets the commands too, for what it reads once the session has let
     // go of this engine (it does when it ends).
     QList<QStringList> *commandLog = nullptr;
+    // The properties this libmpv lacks (an older one's); none by default.
+    QSet<QString> lacking;
+
+    bool knowsProperty(const QString &name) const override { return !lacking.contains(name); }
 
     void commandAsync(const QStringList &arguments) override
     {

@@ -1,0 +1,82 @@
+#pragma once
+// PlayerStage: the player program's window for the tests of its QML, as the context object `stage`.
+//
+// The player's controls take the real MpvPlayer as a typed property, so a test hands them one: the
+// stage makes it from start-up records a test describes, with a session that follows a
+// ScriptedEngine instead of libmpv, asks the loopback fake media server, and runs its timers on a
+// manual clock (none fires unless a test moves it). The test plays libmpv's part: it reports a track
+// list or a property's value, and reads what the session wrote to libmpv and the commands it sent.
+// The players it made live as long as the stage, so a control made for one never outlives it.
+
+#include "fakehttpserver.h"
+#include "mpvplayer.h"
+#include "scriptedengine.h"
+#include "sessionclock.h"
+
+#include <QBuffer>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <vector>
+
+class QQmlEngine;
+
+class PlayerStage : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PlayerStage(QObject *parent = nullptr);
+    ~PlayerStage() override;
+
+    // Sets the stage as the context object `stage` of `engine`'s root context.
+    static PlayerStage *install(QQmlEngine *engine);
+
+    // A new player playing episode 1 ("ep1", "Episode 1" of the series "series1", "Show", season 1)
+    // from start-up records with its playback information (one source, no streams). `setup` may
+    // hold:
+    //   item         fields that replace the episode's ({"SeriesId": null} makes it a film)
+    //   config       fields that replace the player settings (danmaku is on unless they say)
+    //   streams      the source's streams (MediaStreams), as the server describes them
+    //   episodes     the numbers of the series' episodes the server lists ("ep<n>"), in order
+    //   holdEpisodes the server answers the episode list only once releaseEpisodes() is called
+    Q_INVOKABLE MpvPlayer *player(const QVariantMap &setup = {});
+
+    // libmpv reports its track list: a list of libmpv's own entries (id, type, title, lang,
+    // selected, main-selection, external, ...).
+    Q_INVOKABLE void reportTracks(const QVariantList &tracks);
+    // libmpv reports the value of a property the session follows, in the form it follows it in.
+    Q_INVOKABLE void report(const QString &name, const QVariant &value);
+    // What the session wrote to libmpv, "name=value" in order, and the last value of a property
+    // (empty when none was written).
+    Q_INVOKABLE QStringList writes() const;
+    Q_INVOKABLE QString lastWrite(const QString &name) const;
+    // The commands of one kind the session sent ("loadfile", "script-binding", ...), each as its
+    // words joined by spaces.
+    Q_INVOKABLE QStringList commands(const QString &name) const;
+    // Forgets the writes and commands so far.
+    Q_INVOKABLE void clearCalls();
+    // The server answers every picture of an item with the picture in `file` (SVG or PNG).
+    Q_INVOKABLE void servePictures(const QString &file);
+    // The session has asked for the episode list held by `holdEpisodes`; sending it.
+    Q_INVOKABLE bool episodesAsked() const;
+    Q_INVOKABLE void releaseEpisodes();
+    // The session ends its playing phase with an error the window shows.
+    Q_INVOKABLE void failWith(const QString &text);
+    // Whether the session has the pointer hidden over the window; showing it again.
+    Q_INVOKABLE bool pointerHidden() const;
+    Q_INVOKABLE void showPointer();
+
+private:
+    FakeHttpServer _server;
+    ManualClock _clock;
+    QBuffer _messages;   // the player's messages to the app, kept off the test's output
+    std::vector<std::unique_ptr<MpvPlayer>> _players;
+    QPointer<ScriptedEngine> _engine;
+    QJsonObject _source;   // the one source of every item
+    QList<QStringList> _commands;
+};
