@@ -88,6 +88,8 @@ QList<TopLevel> windowsOf(qint64 pid);
 // empty); that window, or nullopt.
 std::optional<TopLevel> waitForWindow(qint64 pid, const QString &title = QString(), int timeoutMs = 30000);
 std::optional<QRect> windowGeometry(quint64 id);
+// Asks window `id` to close as a window manager's close button does (WM_DELETE_WINDOW).
+bool closeWindow(quint64 id);
 // The ids of the windows below the root in stacking order, bottom first, as `xwininfo -tree`
 // lists them for the children of `parent` (the root when 0).
 QList<quint64> stackingOrder(quint64 parent = 0);

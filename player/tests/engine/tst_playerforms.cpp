@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -151,10 +152,11 @@ class TestPlayerForms : public QObject
 
     QTemporaryDir _dir;
     FakeHttpServer _server;
+    QByteArray _clip;
     static constexpr int kClipSeconds = 90;
 
     // The start-up file `app` writes, for the output `videoOut`.
-    QString writeStartFile(const QString &videoOut)
+    QString writeStartFile(const QString &videoOut, const QString &mpvConfigDir = QString())
     {
         // Danmaku from the media server only (no comment service is asked).
         const QJsonObject config{{"videoOut", videoOut}, {"hwdec", "no"}, {"enableMpvLog", false},
@@ -164,10 +166,10 @@ class TestPlayerForms : public QObject
                                {"accessToken", "tok123"},
                                {"deviceId", "dev1"},
                                {"userAgent", "ZelvoTest/1.0"},
-                               {"configDir", _dir.filePath("mpv")},
+                               {"configDir", mpvConfigDir.isEmpty() ? _dir.filePath("mpv") : mpvConfigDir},
                                {"logDir", _dir.filePath("logs")},
                                {"item", QJsonObject{{"Id", "item1"}, {"Name", "Clip"}, {"Type", "Movie"}}}};
-        QFile start(_dir.filePath(QStringLiteral("start-%1.json").arg(videoOut)));
+        QFile start(_dir.filePath(QStringLiteral("start-%1-%2.json").arg(videoOut, QFileInfo(mpvConfigDir).fileName())));
         if (!start.open(QIODevice::WriteOnly))
             return {};
         start.write(QJsonDocument(QJsonObject{{"playerConfig", config}, {"playbackData", data}}).toJson());
@@ -241,6 +243,7 @@ private slots:
         QVERIFY2(!clipPath.isEmpty(), qPrintable(error));
         QFile clipFile(clipPath);
         QVERIFY(clipFile.open(QIODevice::ReadOnly));
+        _clip = clipFile.readAll();
 
         // libmpv's own configuration: no sound device; Mesa's software OpenGL, which libmpv's own
         // outputs refuse by default, is what this X server has; the last picture stays at the end.
@@ -260,7 +263,7 @@ private slots:
         QVERIFY(_server.listen());
         _server.onRegex("POST", QRegularExpression("^(/emby)?/Items/item1/PlaybackInfo$"), FakeResponse::json(playbackInfo()));
         _server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/item1/stream(\\.mkv)?$"),
-                        FakeResponse::of(200, clipFile.readAll()).withHeader("Content-Type", "video/x-matroska"));
+                        FakeResponse::of(200, _clip).withHeader("Content-Type", "video/x-matroska"));
         _server.onRegex("GET", QRegularExpression("^(/emby)?/api/danmu/item1$"), FakeResponse::json(danmaku(kClipSeconds)));
         _server.onRegex("POST", QRegularExpression("^(/emby)?/Sessions/Playing(/Progress|/Stopped)?$"), FakeResponse::of(204));
     }
@@ -291,7 +294,9 @@ private slots:
         environment.insert("CONFIG_DIR", _dir.filePath("config"));
         environment.insert("CACHE_DIR", _dir.filePath("cache"));
         player.setProcessEnvironment(environment);
-        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "800x480+200+150"});
+        // 16:9 as the clip, so that the picture fills the window; no smaller than the player's
+        // window ever is (640 x 480).
+        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "864x486+200+150"});
         QVERIFY(player.waitForStarted());
         const auto cleanup = qScopeGuard([&] { stop(player); });
 
@@ -392,6 +397,90 @@ private slots:
         QCOMPARE(player.exitStatus(), QProcess::NormalExit);
         QCOMPARE(player.exitCode(), 0);
         QCOMPARE(reports(_server, QStringLiteral("Stopped")).size(), 1);
+    }
+
+    // libmpv's own output that cannot start (Mesa's software OpenGL, which it refuses by default):
+    // the error window says so; nothing is retried nor reported as playing; the window manager's
+    // close of the main window ends the program within its clean-up cap, also while libmpv still
+    // waits for the stream's first bytes. Only where that output is used: with a compositing manager.
+    void videoOutputThatCannotStart_data()
+    {
+        QTest::addColumn<QString>("videoOut");
+        QTest::addColumn<bool>("closeAtOnce");   // close while the film is awaited, not over the message
+        QTest::newRow("gpu-next") << "gpuNext" << false;
+        QTest::newRow("gpu") << "gpu" << false;
+        QTest::newRow("gpu-next, closed while it starts") << "gpuNext" << true;
+    }
+    void videoOutputThatCannotStart()
+    {
+        if (!composited())
+            QSKIP("libmpv's own window is used only where a compositing manager runs");
+        QFETCH(QString, videoOut);
+        QFETCH(bool, closeAtOnce);
+        _server.clearRequests();
+        // Closing at once: libmpv makes no window of its own while idle (its window would fail at
+        // once and the error window come up), so its output is first tried once the film has opened,
+        // and the film is held back: the close comes while libmpv waits for the stream's first bytes.
+        const QString confDir = _dir.filePath(closeAtOnce ? "mpv-nogl-held" : "mpv-nogl");
+        QDir().mkpath(confDir);
+        QFile conf(confDir + "/mpv.conf");
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write(closeAtOnce ? "ao=null\nforce-window=no\n" : "ao=null\n");
+        conf.close();
+        const QRegularExpression stream("^(/emby)?/Videos/item1/stream(\\.mkv)?$");
+        const auto streamed = [&] {
+            int n = 0;
+            for (const FakeRequest &r : _server.requests())
+                n += stream.match(r.path).hasMatch() ? 1 : 0;
+            return n;
+        };
+        if (closeAtOnce)
+            _server.onRegex("GET", stream, FakeResponse::of(200, "x").withHold("stream"));
+        const auto restore = qScopeGuard([&] {
+            _server.onRegex("GET", stream, FakeResponse::of(200, _clip).withHeader("Content-Type", "video/x-matroska"));
+            _server.release(QStringLiteral("stream"));
+        });
+        const QString startFile = writeStartFile(videoOut, confDir);
+        QVERIFY(!startFile.isEmpty());
+
+        QProcess player;
+        QByteArray err;
+        player.setWorkingDirectory(_dir.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("CONFIG_DIR", _dir.filePath("config"));
+        environment.insert("CACHE_DIR", _dir.filePath("cache"));
+        player.setProcessEnvironment(environment);
+        connect(&player, &QProcess::readyReadStandardError, &player, [&] { err += player.readAllStandardError(); });
+        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "864x486+200+150"});
+        QVERIFY(player.waitForStarted());
+        const auto cleanup = qScopeGuard([&] { stop(player); });
+        const std::optional<TopLevel> window = waitForWindow(player.processId(), QStringLiteral("Zelvo Player"), 60000);
+        QVERIFY2(window, "the player's window did not show");
+
+        if (closeAtOnce) {
+            QTRY_VERIFY2_WITH_TIMEOUT(_server.heldCount("stream") > 0, err.right(3000).constData(), 60000);
+            QVERIFY2(!err.contains("could not start"), err.right(3000).constData());
+        } else {
+            // The error window is made (and blocks the main window) right after its text is logged.
+            QTRY_VERIFY2_WITH_TIMEOUT(err.contains("qml: Error: The video output"), err.right(3000).constData(), 60000);
+            // A retry would come a second after a failed load.
+            pause(2500);
+            QVERIFY2(streamed() <= 1, err.right(3000).constData());
+            QVERIFY(reports(_server, QStringLiteral("Progress")).isEmpty());
+            QVERIFY2(!err.contains("Load Fail"), err.right(3000).constData());
+            QCOMPARE(player.state(), QProcess::Running);
+        }
+        QVERIFY(closeWindow(window->id));
+        QTRY_VERIFY2_WITH_TIMEOUT(player.state() == QProcess::NotRunning,
+                                  qPrintable("the program to end within its clean-up cap; it wrote: "
+                                             + QString::fromUtf8(err.right(3000))),
+                                  12000);
+        QCOMPARE(player.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(player.exitCode(), 0);
+        QVERIFY(streamed() <= 1);
+        // Nothing was reported as playing, so no stop report is due either.
+        for (const FakeRequest &r : _server.requests())
+            QVERIFY2(!r.path.contains(QStringLiteral("/Sessions/Playing")), qPrintable(r.path));
     }
 
     // The error window (here: no start-up file) closed by the window manager, as Alt+F4 does,
