@@ -275,6 +275,20 @@ std::optional<TopLevel> waitForWindow(qint64 pid, const QString &title, int time
     }
 }
 
+bool waitForScreen(const std::function<bool(const QImage &)> &wanted, QImage *shot, int timeoutMs,
+                   std::optional<QPoint> pointerAt)
+{
+    int step = 0;
+    return QTest::qWaitFor(
+        [&] {
+            if (pointerAt)
+                movePointer(*pointerAt + QPoint((step++ % 2) * 6, 0));
+            *shot = grabScreen();
+            return wanted(*shot);
+        },
+        timeoutMs);
+}
+
 bool closeWindow(quint64 id)
 {
     std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));

@@ -60,6 +60,11 @@ std::optional<AccessibleNode> waitForAccessibleTree(qint64 pid, const std::funct
 
 // The whole screen as the X server shows it now (needs a QGuiApplication on the xcb platform).
 QImage grabScreen();
+// Grabs the screen until `wanted` accepts a grab (true) or `timeoutMs` pass; the last grab in
+// `shot`. With `pointerAt`, the pointer moves a little around that point meanwhile, as a hand on the
+// mouse does (controls that show on movement may come after the first one).
+bool waitForScreen(const std::function<bool(const QImage &)> &wanted, QImage *shot, int timeoutMs,
+                   std::optional<QPoint> pointerAt = std::nullopt);
 // Writes `image` to <build>/screenshots/<test>/<name>.png (ZELVO_SCREENSHOT_DIR when set).
 QString saveScreenshot(const QImage &image, const QString &name);
 

@@ -182,16 +182,8 @@ class TestPlayerForms : public QObject
     static bool waitToSee(const QRect &area, const std::function<bool(const Seen &)> &wanted, Seen *seen,
                           QImage *shot, int timeoutMs, std::optional<QPoint> pointerAt = std::nullopt)
     {
-        int step = 0;
-        return QTest::qWaitFor(
-            [&] {
-                if (pointerAt)
-                    movePointer(*pointerAt + QPoint((step++ % 2) * 6, 0));
-                *shot = grabScreen();
-                *seen = look(*shot, area);
-                return wanted(*seen);
-            },
-            timeoutMs);
+        return waitForScreen([&](const QImage &screen) { return wanted(*seen = look(screen, area)); }, shot, timeoutMs,
+                             pointerAt);
     }
 
     // Once the controls show: waits until they have faded in (two grabs in a row show them alike),

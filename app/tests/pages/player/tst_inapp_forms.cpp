@@ -149,16 +149,8 @@ class TestInAppForms : public QObject
     static bool waitToSee(const QRect &area, const std::function<bool(const PageSeen &)> &wanted, PageSeen *seen,
                           QImage *shot, int timeoutMs, std::optional<QPoint> pointerAt = std::nullopt)
     {
-        int step = 0;
-        return QTest::qWaitFor(
-            [&] {
-                if (pointerAt)
-                    movePointer(*pointerAt + QPoint((step++ % 2) * 6, 0));
-                *shot = grabScreen();
-                *seen = lookAt(*shot, area);
-                return wanted(*seen);
-            },
-            timeoutMs);
+        return waitForScreen([&](const QImage &screen) { return wanted(*seen = lookAt(screen, area)); }, shot, timeoutMs,
+                             pointerAt);
     }
     // The controls in mpv's window form, shown by the pointer moving over their window; null when
     // they do not show.
