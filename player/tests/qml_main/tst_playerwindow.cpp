@@ -321,6 +321,36 @@ private slots:
         QCOMPARE(run.process.state(), QProcess::Running);
     }
 
+    // A close from the window manager while libmpv still waits for the film's first bytes (the
+    // server holds them) ends the program within the clean-up's cap, and nothing was reported as
+    // playing. (gpu-next chosen: on this display without a compositing manager it plays through
+    // the video item; the output that cannot start is checked by tst_playerforms.)
+    void closedWhileTheFilmIsAwaited()
+    {
+        XClient x;
+        QVERIFY(x.ok());
+        PlayerRun run;
+        QString error;
+        QVERIFY2(run.start({"--geometry", "640x360+100+100"}, &error, "gpuNext", "ao=null\nforce-window=no\n"), qPrintable(error));
+        run.server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/[^/]+/stream(\\.mkv)?$"),
+                           FakeResponse::of(200, "x").withHold("stream"));
+        xcb_window_t window = 0;
+        QTRY_VERIFY2_WITH_TIMEOUT((window = x.find("Zelvo Player")) != 0, "the player's window on the display", 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(run.server.heldCount("stream") > 0,
+                                  qPrintable("libmpv's request for the stream; the server was asked: " + run.asked()
+                                             + "; the player wrote: " + run.err.right(3000)),
+                                  60000);
+        x.requestClose(window);
+        QTRY_VERIFY2_WITH_TIMEOUT(run.process.state() == QProcess::NotRunning,
+                                  qPrintable("the program to end within its clean-up cap; it wrote: "
+                                             + QString::fromUtf8(run.err.right(3000))),
+                                  12000);
+        QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process.exitCode(), 0);
+        QVERIFY2(run.requestCount("/stream") <= 1, run.asked().constData());
+        QVERIFY2(!run.requested("/Sessions/Playing"), run.asked().constData());
+    }
+
     // A player that cannot start its session still opens its window with the error and reports
     // its launch exactly once.
     void startupErrorWindowStillLaunchesOnce()
