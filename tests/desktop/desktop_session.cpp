@@ -10,6 +10,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace zelvo::desktop {
@@ -382,6 +384,44 @@ std::optional<TopLevel> waitForWindow(qint64 pid, const QString &title, int time
             return std::nullopt;
         pause(100);
     }
+}
+
+bool waitForScreen(const std::function<bool(const QImage &)> &wanted, QImage *shot, int timeoutMs,
+                   std::optional<QPoint> pointerAt)
+{
+    int step = 0;
+    return QTest::qWaitFor(
+        [&] {
+            if (pointerAt)
+                movePointer(*pointerAt + QPoint((step++ % 2) * 6, 0));
+            *shot = grabScreen();
+            return wanted(*shot);
+        },
+        timeoutMs);
+}
+
+bool closeWindow(quint64 id)
+{
+    std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(c.get()))
+        return false;
+    const auto atom = [&](const char *name) -> xcb_atom_t {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 0, uint16_t(std::strlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(id);
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    if (event.type == XCB_ATOM_NONE || event.data.data32[0] == XCB_ATOM_NONE)
+        return false;
+    xcb_send_event(c.get(), 0, xcb_window_t(id), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    return xcb_flush(c.get()) > 0;
 }
 
 std::optional<QRect> windowGeometry(quint64 id)

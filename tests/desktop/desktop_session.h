@@ -104,6 +104,11 @@ private:
 
 // The whole screen as the X server shows it now (needs a QGuiApplication on the xcb platform).
 QImage grabScreen();
+// Grabs the screen until `wanted` accepts a grab (true) or `timeoutMs` pass; the last grab in
+// `shot`. With `pointerAt`, the pointer moves a little around that point meanwhile, as a hand on the
+// mouse does (controls that show on movement may come after the first one).
+bool waitForScreen(const std::function<bool(const QImage &)> &wanted, QImage *shot, int timeoutMs,
+                   std::optional<QPoint> pointerAt = std::nullopt);
 // Writes `image` to <build>/screenshots/<test>/<name>.png (ZELVO_SCREENSHOT_DIR when set).
 QString saveScreenshot(const QImage &image, const QString &name);
 
@@ -135,6 +140,8 @@ std::optional<QRect> windowGeometry(quint64 id);
 // The icons process `pid` shows in the tray host (windows of the process that the tray host holds),
 // where they lie on the screen.
 QList<TopLevel> trayIconsOf(qint64 pid);
+// Asks window `id` to close as a window manager's close button does (WM_DELETE_WINDOW).
+bool closeWindow(quint64 id);
 // The ids of the windows below the root in stacking order, bottom first, as `xwininfo -tree`
 // lists them for the children of `parent` (the root when 0).
 QList<quint64> stackingOrder(quint64 parent = 0);

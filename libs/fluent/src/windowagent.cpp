@@ -1,5 +1,7 @@
 #include "windowagent.h"
 
+#include "windowmove.h"
+
 #include <QCursor>
 #include <QMouseEvent>
 
@@ -183,7 +185,7 @@ bool WindowAgent::eventFilter(QObject *watched, QEvent *event)
         // The pointer moves with the button held: now the window manager takes the drag over.
         const PendingDrag drag = *std::exchange(_pending, std::nullopt);
         const bool started = drag.area == ResizeBorder ? _window->startSystemResize(drag.edges)
-                                                       : _window->startSystemMove();
+                                                       : windowmove::start(_window);
         if (!started)
             break;   // no window manager to do it: the scene has the drag
         // The window manager keeps the release: what took the press lets go of it now.
