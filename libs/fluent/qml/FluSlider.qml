@@ -25,6 +25,10 @@ T.Slider {
     // Named by its tool tip text unless the user of the slider names it.
     Accessible.role: Accessible.Slider
     Accessible.name: control.text
+    // Qt 6.4's bridge reads a slider's range for screen readers from these names, not from
+    // `from`/`to` (without them it says a maximum of 0).
+    readonly property real minimumValue: from
+    readonly property real maximumValue: to
 
     background: Item {
         x: control.leftPadding + (control.horizontal ? 0 : (control.availableWidth - width) / 2)
