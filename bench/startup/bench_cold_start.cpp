@@ -33,6 +33,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -262,11 +263,18 @@ Start startOnce(const QString &mode, const QString &home, const QUrl &server, co
         child.kill();
         child.waitForFinished(5000);
     }
+    const QByteArray errors = child.readAllStandardError();
+    // A start whose screens printed QML warnings fails too: a screen that refused its data is not
+    // the start users get, however fast (a bench that carried its own copy of the program's
+    // libraries made every favourites section refuse its list, and the home still painted).
+    if (start.painted >= 0 && QRegularExpression(QStringLiteral("\\.qml:\\d+")).match(QString::fromUtf8(errors)).hasMatch()) {
+        start.painted = -1;
+        start.failure = "QML warnings";
+    }
     if (start.painted < 0) {
         if (start.failure.isEmpty())
             start.failure = "no report in 60 s";
-        std::fprintf(stderr, "%s start failed (%s):\n%s\n", qPrintable(mode), start.failure.constData(),
-                     child.readAllStandardError().constData());
+        std::fprintf(stderr, "%s start failed (%s):\n%s\n", qPrintable(mode), start.failure.constData(), errors.constData());
     }
     return start;
 }
