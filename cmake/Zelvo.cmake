@@ -184,7 +184,7 @@ set(ZELVO_TEST_GL_THREADS 2 CACHE STRING "llvmpipe threads of each OpenGL test (
 
 # zelvo_add_test(<name> SOURCES <file>... [LIBS <lib>...] [ENV <VAR=value>...] [GL] [TIMEOUT <s>]
 #                [LABELS <label>...] [QUICK_TEST_DIR <dir>] [PROCESSORS <n>] [RESOURCE_LOCK <name>...]
-#                [STANDALONE] [OWN_DISPLAY] [DESKTOP plain|composited|both])
+#                [STANDALONE] [OWN_DISPLAY] [DESKTOP plain|composited|both] [NO_TRAY])
 # A QtTest test run by CTest. Tests run headless on the offscreen platform; GL tests use the
 # X display that .ci/run provides through xvfb-run. A test that reads back what the X server shows
 # (a screen grab, not a scene's own rendering) gives OWN_DISPLAY: it is a GL test on an X server of
@@ -192,7 +192,8 @@ set(ZELVO_TEST_GL_THREADS 2 CACHE STRING "llvmpipe threads of each OpenGL test (
 # tray or the accessibility bus gives DESKTOP: its X server of its own is a desktop as users have one
 # (window manager, tray host, session and accessibility bus; tests/desktop/), `plain` without a
 # compositing manager, `composited` with one, `both` runs it twice: <name> plain and
-# <name>_composited. Each test gets its own HOME and XDG folders so
+# <name>_composited; NO_TRAY leaves the tray host out of that desktop. Each test gets its own HOME
+# and XDG folders so
 # that tests running in parallel never share stored state.
 # Heavy tests (libmpv playing, software OpenGL, Qt WebEngine) give PROCESSORS, the cores they keep
 # busy (GL tests: ZELVO_TEST_GL_THREADS unless given), so that `ctest --parallel N` runs no more of
@@ -263,7 +264,7 @@ function(_zelvo_test_own_moc name)
 endfunction()
 
 function(zelvo_add_test name)
-  cmake_parse_arguments(ARG "GL;STANDALONE;OWN_DISPLAY" "TIMEOUT;QUICK_TEST_DIR;PROCESSORS;DESKTOP"
+  cmake_parse_arguments(ARG "GL;STANDALONE;OWN_DISPLAY;NO_TRAY" "TIMEOUT;QUICK_TEST_DIR;PROCESSORS;DESKTOP"
     "SOURCES;LIBS;ENV;LABELS;RESOURCE_LOCK" ${ARGN})
   if(NOT ARG_PROCESSORS)
     get_property(ARG_PROCESSORS GLOBAL PROPERTY ZELVO_TEST_PROCESSORS_${name})
@@ -331,6 +332,9 @@ function(zelvo_add_test name)
     set(ARG_OWN_DISPLAY ON)
     list(APPEND env "ZELVO_DESKTOP_READY=$<TARGET_FILE:zelvo_desktop_ready>")
     list(APPEND ARG_LABELS desktop)
+    if(ARG_NO_TRAY)
+      list(APPEND env "ZELVO_DESKTOP_TRAY=none")
+    endif()
   endif()
   if(ARG_OWN_DISPLAY)
     set(ARG_GL ON)
@@ -579,20 +583,25 @@ function(zelvo_add_subdirectories)
   endforeach()
 endfunction()
 
-# zelvo_add_page_test(<name> SOURCES <file>... [LIBS <lib>...] [TIMEOUT <s>] [OWN_DISPLAY])
+# zelvo_add_page_test(<name> SOURCES <file>... [LIBS <lib>...] [TIMEOUT <s>] [OWN_DISPLAY]
+#                     [DESKTOP plain|composited|both])
 # A page test: a QtTest executable with the page harness (tests/pagetest/page_harness.h), which
 # brings the screens library zelvo_pages, the core library and the fake server. It runs on the X
 # display (real window, OpenGL for the screens' effects) with a small llvmpipe thread pool, and
 # its screenshots go to <build>/screenshots/<name>/. OWN_DISPLAY as for zelvo_add_test (a page that
-# follows whether its window is covered needs a display where no other test's window lies over it).
+# follows whether its window is covered needs a display where no other test's window lies over it);
+# DESKTOP as well (a page read from the accessibility bus).
 function(zelvo_add_page_test name)
-  cmake_parse_arguments(ARG "OWN_DISPLAY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_DISPLAY" "TIMEOUT;DESKTOP" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
   set(own_display)
   if(ARG_OWN_DISPLAY)
     set(own_display OWN_DISPLAY)
+  endif()
+  if(ARG_DESKTOP)
+    list(APPEND own_display DESKTOP ${ARG_DESKTOP})
   endif()
   zelvo_add_test(${name} SOURCES ${ARG_SOURCES} LIBS zelvo_pagetest ${ARG_LIBS} GL TIMEOUT ${ARG_TIMEOUT} ${own_display}
     LABELS pages

@@ -5,8 +5,9 @@
 # server shows would otherwise read other tests' windows mapped over its own on the shared one).
 # With ZELVO_DESKTOP set as well, that server is a desktop as users have one: a window manager
 # (openbox), a tray host (trayer), a session D-Bus with the accessibility bus, and with
-# ZELVO_DESKTOP=composited a compositing manager (picom); ZELVO_DESKTOP=plain has none. The test
-# starts once all of them answer (ZELVO_DESKTOP_READY, the waiting program the build makes).
+# ZELVO_DESKTOP=composited a compositing manager (picom); ZELVO_DESKTOP=plain has none. With
+# ZELVO_DESKTOP_TRAY=none the desktop has no tray host. The test starts once all of them answer
+# (ZELVO_DESKTOP_READY, the waiting program the build makes).
 home="$1"; shift
 rm -rf "$home" && mkdir -p "$home/run" "$home/.config" "$home/.local/share" "$home/.cache" && chmod 700 "$home/run"
 if [ -z "${ZELVO_OWN_DISPLAY:-}" ]; then
@@ -50,7 +51,7 @@ if [ -n "${ZELVO_DESKTOP:-}" ]; then
     pids="$pids $!"
     openbox --sm-disable >>"$log" 2>&1 &
     pids="$pids $!"
-    ready="--wm --tray"
+    ready="--wm"
     if [ "$ZELVO_DESKTOP" = composited ]; then
         picom --backend xrender >>"$log" 2>&1 &
         pids="$pids $!"
@@ -58,9 +59,12 @@ if [ -n "${ZELVO_DESKTOP:-}" ]; then
     else
         ready="$ready --no-compositor"
     fi
-    trayer --edge top --align right --widthtype pixel --width 160 --height 32 --SetDockType true \
-        --expand false >>"$log" 2>&1 &
-    pids="$pids $!"
+    if [ "${ZELVO_DESKTOP_TRAY:-}" != none ]; then
+        trayer --edge top --align right --widthtype pixel --width 160 --height 32 --SetDockType true \
+            --expand false >>"$log" 2>&1 &
+        pids="$pids $!"
+        ready="$ready --tray"
+    fi
     if ! "$ZELVO_DESKTOP_READY" $ready --timeout-ms 30000; then
         echo "run-test.sh: the test desktop did not come up:" >&2
         cat "$log" >&2

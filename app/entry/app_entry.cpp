@@ -13,7 +13,7 @@
 // some 150 to 200 ms: step 11 finds and checks the library file without loading it (a missing one
 // ends start-up on the error screen before the root screen), the load comes once the root
 // screen's first frame is on the screen, and what must not exist when it cannot be loaded (the
-// tray icon, step 12) waits for it.
+// tray icon, step 12; not the window's listener) waits for it.
 
 #include "common/app.h"
 #include "entry/app_entry_ui.h"
@@ -292,9 +292,12 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         }
         libraryWarmUp().setOutcome();
     });
-    // The window's and the tray's listeners, close prevention and the tray icon come once libmpv
-    // has loaded: a start-up that ends on the error screen for want of libmpv has no tray icon.
+    // The window's listener comes at once: moves and resizes are stored and a close is handled
+    // from here on. The tray's listener, close prevention and the tray icon come once libmpv has
+    // loaded: a start-up that ends on the error screen for want of libmpv has no tray icon. Until
+    // the icon is up a close ends the program, whatever `closeToTray` says.
     steps.add(12, QStringLiteral("windowHelper"), Mode::NotWaited, []() -> QCoro::Task<> {
+        WindowHelper::instance()->watchWindow(WindowManager::instance().window());
         QFuture<void> loaded = libraryWarmUp().outcome();
         co_await loaded;
         if (VideoLibrary::isLoaded()) {

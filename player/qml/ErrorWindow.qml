@@ -9,6 +9,8 @@ Window {
     id: errorWin
 
     property string errMessage: ""
+    // The program is on its way out (OK was pressed, or the window was closed).
+    property bool _quitting: false
 
     flags: Qt.Window | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
@@ -17,13 +19,26 @@ Window {
     height: errorDialog.implicitHeight
     visible: true
 
+    // Closed by the window manager (Alt+F4, the task bar's close) rather than by its button: the
+    // program ends all the same, since behind the error there is nothing left to play. Once the
+    // close is over; a close that the quit itself makes changes nothing.
+    onClosing: {
+        if (!errorWin._quitting) {
+            errorWin._quitting = true
+            Qt.callLater(Qt.quit) // qmllint disable type
+        }
+    }
+
     ZelvoContentDialog {
         id: errorDialog
         title: qsTr("Error")
         message: errorWin.errMessage
         buttonFlags: FluContentDialogType.PositiveButton
         positiveText: qsTr("OK")
-        onPositiveClicked: Qt.quit()
+        onPositiveClicked: {
+            errorWin._quitting = true
+            Qt.quit()
+        }
         Component.onCompleted: open()
     }
 }

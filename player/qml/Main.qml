@@ -192,7 +192,9 @@ FluLauncher {
             }
 
             // mpv draws into the player's own window; the layers lie in a transparent tool window
-            // embedded over it.
+            // over it. That window is a top-level window of its own (`floating`), kept above the
+            // main window: only so does a compositing manager blend it with the picture (the
+            // player uses this form only where one runs).
             Loader {
                 id: windowLayout
                 objectName: "windowLayout"
@@ -200,6 +202,7 @@ FluLauncher {
                 active: !player.isLibmpvMode
                 sourceComponent: WindowContainer {
                     window: playerControlsWindow
+                    floating: true
 
                     Window {
                         id: playerControlsWindow

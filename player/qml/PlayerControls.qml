@@ -307,6 +307,13 @@ Item {
         layoutY: 32
     }
 
+    // The output the settings chose cannot show these controls over its picture on this desktop,
+    // so the video item draws it: the user reads why, once, as the controls first appear.
+    Component.onCompleted: {
+        if (root.player.videoFormFallback.length > 0)
+            root.showInfo(qsTranslate("MpvPlayer", "videoFormFallback").arg(root.player.videoFormFallback), 10000)
+    }
+
     Connections {
         target: InfoBarHelper
         function onShowSuccessMessage(text, duration) { root.showSuccess(text, duration) }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import WindowContainer
 import WindowController
 
 // The strip at the top of the player's window: the title bar, and behind it a handler that moves
@@ -27,9 +28,11 @@ Item {
     }
     function close() { root.mainWindow.close() }
 
+    // Moves the main window, also from the controls' window that floats over it (libmpv's own
+    // output).
     MouseArea {
         anchors.fill: parent
-        onPressed: root.mainWindow.startSystemMove()
+        onPressed: WindowContainer.startSystemMove()
     }
 
     ZelvoAppBar {

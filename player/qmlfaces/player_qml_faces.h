@@ -42,6 +42,14 @@ struct WindowContainerFace
     Q_GADGET
     QML_FOREIGN(WindowContainerItem)
     QML_NAMED_ELEMENT(WindowContainer)
+    QML_ATTACHED(WindowContainerAttached)
+};
+
+struct WindowContainerAttachedFace
+{
+    Q_GADGET
+    QML_FOREIGN(WindowContainerAttached)
+    QML_ANONYMOUS
 };
 
 struct MouseEventFilterFace

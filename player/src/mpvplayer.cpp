@@ -2,9 +2,11 @@
 
 #include "keyeventfilter.h"
 #include "mpv.h"
+#include "mpvoptions.h"
 #include "mpvvideoitem.h"
 #include "startupdatahelper.h"
 #include "startuptrace.h"
+#include "videoform.h"
 #include "windowcontroller.h"
 
 #include <QCoreApplication>
@@ -57,11 +59,27 @@ bool libmpvMode(const std::optional<PlayerConfig> &config)
     return config && config->videoOut == PlayerCodes::VideoOutLibmpv;
 }
 
+// The settings with the video output this desktop shows the controls over: libmpv's own window
+// where it can, else the render context. Only the session's copy changes: nothing of it goes back
+// to `app`.
+std::optional<PlayerConfig> shownForm(std::optional<PlayerConfig> config)
+{
+    if (config && !libmpvMode(config) && !videoform::windowFormAvailable())
+        config->videoOut = PlayerCodes::VideoOutLibmpv;
+    return config;
+}
+
 }   // namespace
 
 MpvPlayer::MpvPlayer(QWindow *parent)
-    : MpvPlayer(StartupDataHelper::playerConfig(), StartupDataHelper::playbackData(), parent)
+    : MpvPlayer(shownForm(StartupDataHelper::playerConfig()), StartupDataHelper::playbackData(), parent)
 {
+    const std::optional<PlayerConfig> chosen = StartupDataHelper::playerConfig();
+    if (chosen && !libmpvMode(chosen) && session->isLibmpvMode()) {
+        fallbackFrom = playback::videoOutputName(chosen->videoOut);
+        qInfo().noquote() << "MpvPlayer: the controls cannot be shown over the video output" << fallbackFrom
+                          << "on this desktop (no compositing manager); the video item draws the picture";
+    }
 }
 
 MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybackData> data, QWindow *parent,

@@ -10,6 +10,10 @@
 // has ended, and the keys of the key filter.
 // When libmpv draws through a render context this window is not shown: the video item lies in the
 // scene of the window it belongs to, whose geometry it reports and which it hides.
+// The window made by the QML plays in the form the settings choose where that form can show the
+// controls over the picture on the running desktop (videoform.h); elsewhere libmpv draws through a
+// render context, and `videoFormFallback` names the output the settings chose, for the controls to
+// tell the user once.
 
 #include "mpv.h"
 #include "pendingengine.h"
@@ -24,13 +28,17 @@ class MpvPlayer : public MpvPlayerSessionFace
 {
     Q_OBJECT
     Q_PROPERTY(bool engineOpening READ isEngineOpening NOTIFY engineOpened)
+    // libmpv's name of the video output the settings chose ("gpu-next", "gpu") when this desktop
+    // cannot show the controls over it and the video item draws the picture instead; else empty.
+    Q_PROPERTY(QString videoFormFallback READ videoFormFallback CONSTANT)
 
 public:
     using VideoAspect = VideoAspectEnum::Value;
     using ReportStatus = PlaybackSession::ReportStatus;
     using PropertyRow = PlaybackSession::PropertyRow;
 
-    // Reads the start-up records through StartupDataHelper.
+    // Reads the start-up records through StartupDataHelper, and plays in the form the running
+    // desktop can show (see above).
     explicit MpvPlayer(QWindow *parent = nullptr);
     // Takes the start-up records as given (a missing one fails the configuration, as a missing
     // start-up file does). `clock` gives the session's timers (null: Qt's timers); it must
@@ -69,6 +77,7 @@ public:
     }
 
     PlaybackSession *getSession() const { return session; }
+    QString videoFormFallback() const { return fallbackFrom; }
 
     // The libmpv instance of the session; null when it has none.
     Q_INVOKABLE Mpv *getMpv() const;
@@ -90,6 +99,7 @@ private:
     void openEngineAside(PendingEngine *pending, const Mpv::Options &options, const QList<Mpv::Observed> &observed);
     void createEngineAside();
 
+    QString fallbackFrom;
     bool engineOpening = false;
     QPointer<PendingEngine> pendingEngine;
     Mpv::Options pendingOptions;

@@ -151,6 +151,10 @@
         <translation>Still waiting for the server: nothing has come for %1 s</translation>
     </message>
     <message>
+        <source>videoFormFallback</source>
+        <translation>This desktop has no compositing manager, so the controls cannot be shown over the video output &quot;%1&quot;. The video is drawn with &quot;libmpv&quot; instead.</translation>
+    </message>
+    <message>
         <source>videoOutputFailed</source>
         <translation>The video output &quot;%1&quot; could not start. Choose another one in Settings › Player › Video Output Driver.</translation>
     </message>

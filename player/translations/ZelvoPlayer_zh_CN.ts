@@ -151,6 +151,10 @@
         <translation>仍在等待服务器：已有 %1 秒没有收到任何数据</translation>
     </message>
     <message>
+        <source>videoFormFallback</source>
+        <translation>此桌面没有运行合成管理器，控件无法显示在视频输出“%1”之上。现改用“libmpv”绘制视频。</translation>
+    </message>
+    <message>
         <source>videoOutputFailed</source>
         <translation>视频输出“%1”无法启动。请在 设置 › 播放器 › 视频输出驱动 中选择其他输出。</translation>
     </message>

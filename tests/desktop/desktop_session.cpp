@@ -10,6 +10,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace zelvo::desktop {
@@ -99,6 +101,11 @@ QString desktopKind()
     return composited() ? QStringLiteral("composited") : QStringLiteral("plain");
 }
 
+bool trayHost()
+{
+    return inDesktop() && qEnvironmentVariable("ZELVO_DESKTOP_TRAY") != QLatin1String("none");
+}
+
 QList<const AccessibleNode *> AccessibleNode::findAll(const std::function<bool(const AccessibleNode &)> &match) const
 {
     QList<const AccessibleNode *> out;
@@ -179,6 +186,96 @@ std::optional<AccessibleNode> waitForAccessibleTree(qint64 pid, const std::funct
     }
 }
 
+struct AccessibleEvents::Private
+{
+    QProcess process;
+    QByteArray pending;   // output not yet read as a line
+    QList<AccessibleEvent> heard;
+    qsizetype next = 0;   // the first event `waitFor` has not passed over
+    bool listening = false;
+
+    void read()
+    {
+        pending += process.readAllStandardOutput();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QJsonObject line = QJsonDocument::fromJson(pending.left(end)).object();
+            pending.remove(0, end + 1);
+            if (line.value("listening").toBool()) {
+                listening = true;
+                continue;
+            }
+            AccessibleEvent event;
+            event.pid = line.value("pid").toInteger();
+            event.type = line.value("type").toString();
+            event.detail1 = line.value("detail1").toInt();
+            event.source = fromJson(line.value("source").toObject());
+            heard << event;
+        }
+    }
+};
+
+AccessibleEvents::AccessibleEvents()
+    : _d(std::make_unique<Private>()) {}
+
+AccessibleEvents::~AccessibleEvents()
+{
+    if (_d->process.state() != QProcess::NotRunning) {
+        _d->process.kill();
+        _d->process.waitForFinished(5000);
+    }
+}
+
+bool AccessibleEvents::start(const QStringList &types, const QStringList &roles, QString *error)
+{
+    QStringList arguments{QStringLiteral(ZELVO_ATSPI_EVENTS_SCRIPT)};
+    for (const QString &type : types)
+        arguments << QStringLiteral("--type") << type;
+    for (const QString &role : roles)
+        arguments << QStringLiteral("--role") << role;
+    QObject::connect(&_d->process, &QProcess::readyReadStandardOutput, &_d->process, [this] { _d->read(); });
+    _d->process.start(QStringLiteral("/usr/bin/python3"), arguments);
+    if (!QTest::qWaitFor([this] { return _d->listening || _d->process.state() == QProcess::NotRunning; }, 30000)
+        || !_d->listening) {
+        if (error)
+            *error = QStringLiteral("the event listener did not start: %1")
+                         .arg(QString::fromUtf8(_d->process.readAllStandardError()).trimmed());
+        return false;
+    }
+    return true;
+}
+
+std::optional<AccessibleEvent> AccessibleEvents::waitFor(qint64 pid, const std::function<bool(const AccessibleEvent &)> &match,
+                                                         int timeoutMs)
+{
+    std::optional<AccessibleEvent> found;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (; !found && _d->next < _d->heard.size(); ++_d->next) {
+                const AccessibleEvent &event = _d->heard.at(_d->next);
+                if (event.pid == pid && match(event))
+                    found = _d->heard.at(_d->next);
+            }
+            return found.has_value();
+        },
+        timeoutMs);
+    return found;
+}
+
+void AccessibleEvents::forget()
+{
+    _d->read();
+    _d->next = _d->heard.size();
+}
+
+QString AccessibleEvents::heard() const
+{
+    QString out;
+    for (const AccessibleEvent &event : _d->heard)
+        out += QStringLiteral("%1 %2 (process %3)\n").arg(event.type).arg(event.detail1).arg(event.pid) + event.source.dump(1);
+    return out.isEmpty() ? QStringLiteral("(nothing)\n") : out;
+}
+
 QImage grabScreen()
 {
     QScreen *screen = QGuiApplication::primaryScreen();
@@ -244,11 +341,27 @@ QList<TopLevel> windowsOf(qint64 pid)
 {
     QList<TopLevel> out;
     const std::optional<QString> ids = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), ""});
-    if (!ids)
+    std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
+    if (!ids || xcb_connection_has_error(c.get()))
+        return out;
+    // xdotool's search by process also lists windows that name no process at all (the root, the
+    // window manager's frames): only those naming `pid` are kept.
+    static constexpr char kPidAtom[] = "_NET_WM_PID";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> pidAtom(
+        xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 1, sizeof kPidAtom - 1, kPidAtom), nullptr), &free);
+    if (!pidAtom)
         return out;
     for (const QString &idText : ids->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const xcb_window_t window = xcb_window_t(idText.trimmed().toULongLong());
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> property(
+            xcb_get_property_reply(c.get(), xcb_get_property(c.get(), 0, window, pidAtom->atom, XCB_ATOM_CARDINAL, 0, 1),
+                                   nullptr),
+            &free);
+        if (!property || xcb_get_property_value_length(property.get()) != 4
+            || *static_cast<const quint32 *>(xcb_get_property_value(property.get())) != quint32(pid))
+            continue;
         TopLevel w;
-        w.id = idText.trimmed().toULongLong();
+        w.id = window;
         const std::optional<QString> name = xdotool({"getwindowname", idText.trimmed()});
         w.title = name ? name->trimmed() : QString();
         w.geometry = windowGeometry(w.id).value_or(QRect());
@@ -273,6 +386,44 @@ std::optional<TopLevel> waitForWindow(qint64 pid, const QString &title, int time
     }
 }
 
+bool waitForScreen(const std::function<bool(const QImage &)> &wanted, QImage *shot, int timeoutMs,
+                   std::optional<QPoint> pointerAt)
+{
+    int step = 0;
+    return QTest::qWaitFor(
+        [&] {
+            if (pointerAt)
+                movePointer(*pointerAt + QPoint((step++ % 2) * 6, 0));
+            *shot = grabScreen();
+            return wanted(*shot);
+        },
+        timeoutMs);
+}
+
+bool closeWindow(quint64 id)
+{
+    std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(c.get()))
+        return false;
+    const auto atom = [&](const char *name) -> xcb_atom_t {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 0, uint16_t(std::strlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(id);
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    if (event.type == XCB_ATOM_NONE || event.data.data32[0] == XCB_ATOM_NONE)
+        return false;
+    xcb_send_event(c.get(), 0, xcb_window_t(id), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    return xcb_flush(c.get()) > 0;
+}
+
 std::optional<QRect> windowGeometry(quint64 id)
 {
     // Read from the X server itself: where the client area lies on the screen, whatever frame the
@@ -289,6 +440,49 @@ std::optional<QRect> windowGeometry(quint64 id)
     if (!geometry || !origin)
         return std::nullopt;
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+QList<TopLevel> trayIconsOf(qint64 pid)
+{
+    QList<TopLevel> icons;
+    const QList<TopLevel> windows = windowsOf(pid);
+    std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
+    if (windows.isEmpty() || xcb_connection_has_error(c.get()))
+        return icons;
+    const xcb_setup_t *setup = xcb_get_setup(c.get());
+    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    // The tray host owns the selection of the first screen; the windows it made (its panel among
+    // them) carry the same client part of their ids.
+    static constexpr char kSelection[] = "_NET_SYSTEM_TRAY_S0";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
+        xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 1, sizeof kSelection - 1, kSelection), nullptr), &free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return icons;
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&free)> owner(
+        xcb_get_selection_owner_reply(c.get(), xcb_get_selection_owner(c.get(), atom->atom), nullptr), &free);
+    if (!owner || owner->owner == XCB_WINDOW_NONE)
+        return icons;
+    const quint32 clientMask = ~setup->resource_id_mask;
+    const quint32 hostClient = owner->owner & clientMask;
+    for (const TopLevel &window : windows) {
+        // An icon is drawn: a window of a pixel or two is no icon (toolkits keep such helpers).
+        if (window.geometry.width() < 4 || window.geometry.height() < 4)
+            continue;
+        // Held by the tray host: one of the window's ancestors below the root is the host's.
+        xcb_window_t at = xcb_window_t(window.id);
+        bool held = false;
+        while (at != XCB_WINDOW_NONE && at != root && !held) {
+            std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+                xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), at), nullptr), &free);
+            if (!tree)
+                break;
+            at = tree->parent;
+            held = at != root && (at & clientMask) == hostClient;
+        }
+        if (held)
+            icons << window;
+    }
+    return icons;
 }
 
 QList<quint64> stackingOrder(quint64 parent)

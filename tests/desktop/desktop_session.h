@@ -3,7 +3,8 @@
 // accessibility bus, with or without a compositing manager; see cmake/run-test.sh) uses to see and
 // act as a user does, from outside the programs it checks:
 //   - the accessibility tree of a process, read from the bus by another process (atspi_tree.py),
-//     as a screen reader reads it, never Qt's own tree inside the process;
+//     as a screen reader reads it, never Qt's own tree inside the process; and its events as a
+//     screen reader hears them (atspi_events.py: a popup menu shown, a focus moved);
 //   - what the X server shows (a grab of the whole screen);
 //   - the pointer and the keyboard through the X server (xdotool, the XTEST extension), so that
 //     the window manager sees them as it sees a user's: a drag on a title bar, Alt+F4;
@@ -19,6 +20,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zelvo::desktop {
@@ -28,6 +30,8 @@ bool inDesktop();
 bool composited();
 // "composited" or "plain", for names of screenshots and messages.
 QString desktopKind();
+// Whether the desktop has a tray host (not with `zelvo_add_test(... NO_TRAY)`).
+bool trayHost();
 
 // One node of a program's accessibility tree as the bus hands it out.
 struct AccessibleNode
@@ -58,8 +62,53 @@ std::optional<AccessibleNode> accessibleTree(qint64 pid, QString *error = nullpt
 std::optional<AccessibleNode> waitForAccessibleTree(qint64 pid, const std::function<bool(const AccessibleNode &)> &ready,
                                                    int timeoutMs = 30000, QString *error = nullptr);
 
+// One event of a program's accessibility as the bus hands it to a screen reader: what happened
+// ("object:state-changed:showing", "object:state-changed:focused", "window:activate", ...) and the
+// node it is about, with its children. Popups (a menu opened by a tray icon) are not children of
+// their program on the bus: a screen reader learns of them by such events.
+struct AccessibleEvent
+{
+    qint64 pid = 0;   // of the program it comes from
+    QString type;
+    int detail1 = 0;
+    AccessibleNode source;
+};
+
+// Listens to the events of every program on the bus from `start` until it goes away. A program
+// sends only the events someone listens to, and learns of a new listener when it starts or some
+// time after: start listening before starting the program whose events are awaited.
+class AccessibleEvents
+{
+public:
+    AccessibleEvents();
+    ~AccessibleEvents();
+    AccessibleEvents(const AccessibleEvents &) = delete;
+    AccessibleEvents &operator=(const AccessibleEvents &) = delete;
+
+    // Listens to the events of `types` (event types or their starts, "object:", "window:") about
+    // nodes of `roles` (any when empty); true once every listener is registered.
+    bool start(const QStringList &types, const QStringList &roles = {}, QString *error = nullptr);
+    // The first event of process `pid` heard since the last call that `match` holds for (or
+    // within `timeoutMs`); earlier ones are passed over.
+    std::optional<AccessibleEvent> waitFor(qint64 pid, const std::function<bool(const AccessibleEvent &)> &match,
+                                           int timeoutMs = 15000);
+    // Passes over every event heard so far: `waitFor` then takes only those heard afterwards.
+    void forget();
+    // Every event heard so far, in a few lines each, for a failure message.
+    QString heard() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> _d;
+};
+
 // The whole screen as the X server shows it now (needs a QGuiApplication on the xcb platform).
 QImage grabScreen();
+// Grabs the screen until `wanted` accepts a grab (true) or `timeoutMs` pass; the last grab in
+// `shot`. With `pointerAt`, the pointer moves a little around that point meanwhile, as a hand on the
+// mouse does (controls that show on movement may come after the first one).
+bool waitForScreen(const std::function<bool(const QImage &)> &wanted, QImage *shot, int timeoutMs,
+                   std::optional<QPoint> pointerAt = std::nullopt);
 // Writes `image` to <build>/screenshots/<test>/<name>.png (ZELVO_SCREENSHOT_DIR when set).
 QString saveScreenshot(const QImage &image, const QString &name);
 
@@ -88,6 +137,11 @@ QList<TopLevel> windowsOf(qint64 pid);
 // empty); that window, or nullopt.
 std::optional<TopLevel> waitForWindow(qint64 pid, const QString &title = QString(), int timeoutMs = 30000);
 std::optional<QRect> windowGeometry(quint64 id);
+// The icons process `pid` shows in the tray host (windows of the process that the tray host holds),
+// where they lie on the screen.
+QList<TopLevel> trayIconsOf(qint64 pid);
+// Asks window `id` to close as a window manager's close button does (WM_DELETE_WINDOW).
+bool closeWindow(quint64 id);
 // The ids of the windows below the root in stacking order, bottom first, as `xwininfo -tree`
 // lists them for the children of `parent` (the root when 0).
 QList<quint64> stackingOrder(quint64 parent = 0);

@@ -69,8 +69,10 @@ WindowHelper *WindowHelper::instance()
     return helper;
 }
 
-void WindowHelper::init(QWindow *window, std::unique_ptr<TrayBackend> tray)
+void WindowHelper::watchWindow(QWindow *window)
 {
+    if (window == _window)
+        return;
     if (_window)
         _window->removeEventFilter(this);
     _window = window;
@@ -78,6 +80,15 @@ void WindowHelper::init(QWindow *window, std::unique_ptr<TrayBackend> tray)
     _exitLimit.reset();
     if (_window)
         _window->installEventFilter(this);
+}
+
+void WindowHelper::init(QWindow *window, std::unique_ptr<TrayBackend> tray)
+{
+    watchWindow(window);
+    if (_trayShown) {
+        _trayShown = false;
+        emit canCloseToTrayChanged();
+    }
     _tray = tray ? std::move(tray) : makeSystemTrayBackend();
     connect(_tray.get(), &TrayBackend::iconPressed, this, &WindowHelper::onTrayIconPressed);
     connect(_tray.get(), &TrayBackend::menuItemChosen, this, &WindowHelper::onTrayMenuItemChosen);
@@ -94,6 +105,24 @@ QCoro::Task<> WindowHelper::initTray()
         co_return;
     _tray->setIcon(_iconPath());
     _tray->setToolTip(QString::fromLatin1(trayToolTip));
+    // The root screen's builds relabel the menu; the first of them may have come before the icon.
+    setTrayMenu();
+    const bool shown = _tray->isAvailable();
+    if (shown != _trayShown) {
+        _trayShown = shown;
+        emit canCloseToTrayChanged();
+    }
+}
+
+bool WindowHelper::canCloseToTray() const
+{
+    // A tray host that went away since takes the icon with it.
+    return _trayShown && _tray && _tray->isAvailable();
+}
+
+bool WindowHelper::_closeHides() const
+{
+    return _preventClose && canCloseToTray() && _closeToTray();
 }
 
 QString WindowHelper::_iconPath() const
@@ -128,15 +157,13 @@ bool WindowHelper::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::Close:
-        if (_preventClose) {
-            if (_closeToTray()) {
-                event->ignore();
-                _window->hide();
-                return true;
-            }
-            // Prevention off, and this very close goes on and ends the program.
-            _preventClose = false;
+        if (_closeHides()) {
+            event->ignore();
+            _window->hide();
+            return true;
         }
+        // Prevention off, and this very close goes on and ends the program.
+        _preventClose = false;
         // What is still due goes first; the window closes again once it is done.
         if (_exitCleanup && _exit != Exit::Done) {
             event->ignore();
@@ -214,7 +241,7 @@ void WindowHelper::onWindowClose()
 {
     if (!_preventClose || !_window)
         return;
-    if (!_closeToTray()) {
+    if (!_closeHides()) {
         _preventClose = false;
         // Queued: a close asked for while the window handles another is dropped by Qt.
         QMetaObject::invokeMethod(_window, &QWindow::close, Qt::QueuedConnection);
@@ -255,6 +282,11 @@ void WindowHelper::exitApp()
     _preventClose = false;
     if (_window)
         _window->close();
+    // The application ends when its last shown window closes; the close of a window hidden in the
+    // tray ends nothing, so the program is ended here either way, unless the exit clean-up runs
+    // first (it ends the program when it is done).
+    if (!isExiting() && QGuiApplication::quitOnLastWindowClosed())
+        QCoreApplication::quit();
 }
 
 void WindowHelper::_setFullscreen(bool value)

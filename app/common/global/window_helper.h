@@ -16,8 +16,11 @@
 //   Rectangles are in the host's screen pixels, read and set through the host's channel
 //   "window_controller_channel".
 //
-// Without a tray host (a bare X display) the program runs on without a tray icon; closing to the
-// tray then still hides the window, as the user asked for.
+// The window's events are followed from the start (`watchWindow`); the tray icon comes later
+// (`init`, once libmpv has loaded). Closing hides the window only while the icon is in a tray:
+// before the icon is up, or on a desktop without a tray host, a close ends the program whatever
+// `closeToTray` says (a hidden window would be out of the user's reach), and the settings do not
+// offer the choice (`canCloseToTray`).
 
 #include "models/local/window_info.h"
 #include "timersource.h"
@@ -70,6 +73,7 @@ class WindowHelper : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool isFullscreen READ isFullscreen NOTIFY isFullscreenChanged)
+    Q_PROPERTY(bool canCloseToTray READ canCloseToTray NOTIFY canCloseToTrayChanged)
 
 public:
     static constexpr const char *lastWindowInfoKey = "lastWindowInfo";
@@ -83,10 +87,14 @@ public:
 
     static WindowHelper *instance();
 
-    // Registers the helper as the listener of the window's and the tray's events and starts
-    // `initTray` without waiting. A null `tray` makes the system tray icon.
+    // Follows the window's events: every move and resize stores the geometry, a close is handled
+    // here. Start-up calls it as soon as the window exists.
+    void watchWindow(QWindow *window);
+    // Follows the window's (`watchWindow`) and the tray's events and starts `initTray` without
+    // waiting. A null `tray` makes the system tray icon.
     void init(QWindow *window, std::unique_ptr<TrayBackend> tray = nullptr);
-    // Close prevention on, the tray icon (from the program's data folder) and its tool tip.
+    // Close prevention on, the tray icon (from the program's data folder), its tool tip and its
+    // menu.
     QCoro::Task<> initTray();
     // Puts the menu with the labels of the loaded language; called at every build of the root.
     void setTrayMenu();
@@ -96,6 +104,8 @@ public:
     TrayBackend *tray() const { return _tray.get(); }
     bool isFullscreen() const { return _isFullscreen; }
     bool preventClose() const { return _preventClose; }
+    // Whether a close can hide the window: the tray icon is up in a tray host now.
+    bool canCloseToTray() const;
 
     // Whether closing hides to the tray; by default the setting `closeToTray`.
     void setCloseToTrayReader(std::function<bool()> reader) { _closeToTray = std::move(reader); }
@@ -137,7 +147,8 @@ public:
     Q_INVOKABLE void enterFullscreen();
     Q_INVOKABLE void exitFullscreen();
     Q_INVOKABLE void showWindow();
-    // Close prevention off, then the window closes, which ends the program.
+    // Close prevention off, then the window closes and the program ends (also while the window is
+    // hidden in the tray).
     Q_INVOKABLE void exitApp();
 
     // The handlers of the window's and the tray's events.
@@ -150,6 +161,7 @@ public:
 
 signals:
     void isFullscreenChanged();
+    void canCloseToTrayChanged();
     // Each finished geometry store of `lastWindowInfo`.
     void lastWindowInfoStored();
 
@@ -162,6 +174,8 @@ private:
     QCoro::Task<> _runExitCleanup();
     void _finishExit();
     void _setFullscreen(bool value);
+    // A close now hides the window (close prevention on, `closeToTray` on, a tray to come back from).
+    bool _closeHides() const;
     QCoro::Task<> _updateLastWindowInfo();
     QString _iconPath() const;
 
@@ -171,7 +185,7 @@ private:
     QString _assetsDir;
     bool _isFullscreen = false;
     bool _preventClose = false;
-    bool _closing = false;
+    bool _trayShown = false;
     std::function<QCoro::Task<>()> _exitCleanup;
     TimerSource *_timers = &TimerSource::system();
     std::unique_ptr<TimerSource::Timer> _exitLimit;

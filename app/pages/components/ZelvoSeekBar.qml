@@ -70,6 +70,9 @@ FocusScope {
         padding: 0
         Accessible.role: Accessible.Slider
         Accessible.name: control.text
+        // Qt 6.4 reads a slider's range for screen readers from these names, not from `from`/`to`.
+        readonly property real minimumValue: from
+        readonly property real maximumValue: to
 
         onPressedChanged: {
             if (pressed) {

@@ -25,19 +25,18 @@ Item {
 
     Component.onCompleted: {
         homeState.start()
-        const window = Window.window
-        if (window) {
-            agent.setup(window)
-            agent.setTitleBar(titleBar)
-            agent.setSystemButton(WindowAgent.Minimize, appBar.buttonMinimize)
-            agent.setSystemButton(WindowAgent.Maximize, appBar.buttonMaximize)
-            agent.setSystemButton(WindowAgent.Close, appBar.buttonClose)
-            agent.setHitTestVisible(backButton)
-            agent.setHitTestVisible(searchBox)
-        }
+        // The root screen is made before it is put into the window: the agent takes the window
+        // once the shell is in it (the title bar then moves and maximises it, the edges resize it).
+        agent.attach(page)
+        agent.setTitleBar(titleBar)
+        agent.setSystemButton(WindowAgent.Minimize, appBar.buttonMinimize)
+        agent.setSystemButton(WindowAgent.Maximize, appBar.buttonMaximize)
+        agent.setSystemButton(WindowAgent.Close, appBar.buttonClose)
+        agent.setHitTestVisible(backButton)
+        agent.setHitTestVisible(searchBox)
         // Back on the search page after a rebuild: typing goes to the search box at once.
         if (homeState.searchShouldHaveFocus())
-            Qt.callLater(() => searchBox.forceActiveFocus())
+            Qt.callLater(() => searchBox.forceActiveFocus()) // qmllint disable type
     }
 
     Item {

@@ -113,12 +113,11 @@ Item {
             anchors.top: parent.top
             height: 40
 
+            // The main window moves, also when the controls lie in a window of their own over
+            // mpv's (the press is then made in that window).
             MouseArea {
                 anchors.fill: parent
-                onPressed: {
-                    if (controls.hostWindow)
-                        controls.hostWindow.startSystemMove()
-                }
+                onPressed: WindowContainer.startSystemMove()
             }
             FluAppBar {
                 objectName: "playerCaptionButtons"

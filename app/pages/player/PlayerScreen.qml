@@ -45,9 +45,11 @@ Item {
     }
 
     // gpu, gpu-next: mpv draws into a native window of its own; nothing of the scene can be drawn
-    // over it, so the controls lie in a transparent native window above it. The system gives the
-    // keyboard to the page's window, the one it activates, never to a window inside it: the page
-    // keeps the focus there and hands the keys on to the controls' input layer.
+    // over it, so the controls lie in a transparent window above it, a top-level window of its own
+    // (`floating`): only so does a compositing manager blend it with the picture (the page uses
+    // this form only where one runs). That window never takes the keyboard: the page keeps the
+    // focus in its own window, the one the system activates, and hands the keys on to the
+    // controls' input layer.
     Loader {
         objectName: "windowLayout"
         anchors.fill: parent
@@ -65,14 +67,12 @@ Item {
             WindowContainer {
                 anchors.fill: parent
                 window: controlsWindow
+                floating: true
 
                 Window {
                     id: controlsWindow
                     flags: Qt.Tool | Qt.FramelessWindowHint
                     color: "transparent"
-                    // A window completes as hidden unless told otherwise, after its container
-                    // has shown it; it is a child of the page's window by then.
-                    visible: true
 
                     PlayerControls {
                         id: windowControls

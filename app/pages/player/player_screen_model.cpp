@@ -11,7 +11,9 @@
 #include "mpv.h"
 #include "mpvvideoitem.h"
 #include "models/extension.h"
+#include "s.h"
 #include "utils/json.h"
+#include "videoform.h"
 #include "windowssleepblocker.h"
 
 #include <QCoro/QCoroSignal>
@@ -21,6 +23,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -136,6 +139,14 @@ PlayerScreenModel::PlayerScreenModel(QObject *parent)
     Q_UNUSED(lockInstalled);
     const AppConfigCubit *settings = AppConfigCubit::instance();
     _config = settings ? settings->state() : AppConfig();
+    _libmpvMode = _config.videoOut == VideoOut::libmpv;
+    if (!_libmpvMode && !videoform::windowFormAvailable()) {
+        // The setting stays as it is: another desktop (or this one with a compositing manager
+        // started) shows the chosen output at the next playback.
+        _fallbackFrom = _config.videoOut;
+        _libmpvMode = true;
+        _config = _config.copyWith({.videoOut = VideoOut::libmpv});
+    }
 }
 
 PlayerScreenModel::~PlayerScreenModel()
@@ -173,11 +184,6 @@ QCoro::Task<> PlayerScreenModel::endPlayback()
     Mpv::whenShutdownsEnd(released.get(), [released] { released->finish(); });
     if (!released->isFinished())
         co_await qCoro(released.get(), &SharedCompletion::finished);
-}
-
-bool PlayerScreenModel::libmpvMode() const
-{
-    return _config.videoOut == VideoOut::libmpv;
 }
 
 void PlayerScreenModel::setRoutePage(RoutePage *page)
@@ -296,13 +302,17 @@ void PlayerScreenModel::_start()
     }
     mpv->setLogLevel(_config.enableMpvLog ? QStringLiteral("debug") : QStringLiteral("warn"));
     _mpv = std::move(mpv);
+    // Once per run of the program, at the first playback in another form than the setting chose.
+    static bool toldFallback = false;
+    if (_fallbackFrom && !std::exchange(toldFallback, true))
+        ToastUtil::showToast(S::current().videoFormFallback(mpvValue(*_fallbackFrom)));
     MpvVideoItem::setMpvSource([]() -> Mpv * {
         PlayerScreenModel *screen = currentScreen();
         return screen ? screen->mpv() : nullptr;
     });
     emit readyChanged();
 
-    _cubit->init(_mpv.get());
+    _cubit->init(_mpv.get(), !_libmpvMode);
     ZelvoPlayerCubit::PlayOptions play;
     play.playbackInfo = data->playbackInfo;
     if (data->startPosition)

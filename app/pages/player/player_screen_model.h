@@ -9,8 +9,10 @@
 //
 // Video output `libmpv` draws through the render API (`MpvVideoItem` in the page's scene); `gpu`
 // and `gpu-next` let mpv draw into a native window of its own (`videoWindow`), over which the
-// screen lays its controls in a transparent window, since nothing of the scene can be drawn over
-// a native window.
+// screen lays its controls in a transparent top-level window, since nothing of the scene can be
+// drawn over a native window. Only a compositing manager shows such a window over the picture
+// (videoform.h): where none runs the page plays through the render API whatever the setting says,
+// and the user is told so once per run of the program.
 
 #include "models/local/app_config.h"
 #include "pages/player/zelvo_player_cubit.h"
@@ -24,6 +26,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 class Mpv;
 class RoutePage;
@@ -81,7 +84,9 @@ public:
     void setRoutePage(RoutePage *page);
 
     bool ready() const { return _mpv != nullptr; }
-    bool libmpvMode() const;
+    // The form this page plays in: the render API (the setting `libmpv`, or a desktop that cannot
+    // show the controls over mpv's own window), else mpv's own window.
+    bool libmpvMode() const { return _libmpvMode; }
     QQuickWindow *videoWindow() const { return _videoWindow.get(); }
     ZelvoPlayerCubit *cubit() const { return _cubit.get(); }
     Mpv *mpv() const { return _mpv.get(); }
@@ -154,6 +159,9 @@ private:
 
     QPointer<RoutePage> _routePage;
     AppConfig _config;
+    bool _libmpvMode = false;
+    // The output the setting chose, when this desktop cannot show the controls over it.
+    std::optional<VideoOut> _fallbackFrom;
     std::unique_ptr<QQuickWindow> _videoWindow;
     std::unique_ptr<Mpv> _mpv;
     std::unique_ptr<ZelvoPlayerCubit> _cubit;

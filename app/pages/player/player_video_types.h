@@ -20,4 +20,12 @@ struct WindowContainerForeign
     Q_GADGET
     QML_FOREIGN(WindowContainerItem)
     QML_NAMED_ELEMENT(WindowContainer)
+    QML_ATTACHED(WindowContainerAttached)
+};
+
+struct WindowContainerAttachedForeign
+{
+    Q_GADGET
+    QML_FOREIGN(WindowContainerAttached)
+    QML_ANONYMOUS
 };

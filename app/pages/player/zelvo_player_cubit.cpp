@@ -231,7 +231,7 @@ QList<Mpv::Observed> ZelvoPlayerCubit::observedProperties()
     return observed;
 }
 
-void ZelvoPlayerCubit::init(MpvEngine *engine)
+void ZelvoPlayerCubit::init(MpvEngine *engine, std::optional<bool> videoOutputInWindow)
 {
     _player = engine;
     if (!engine)
@@ -259,7 +259,7 @@ void ZelvoPlayerCubit::init(MpvEngine *engine)
 
     const AppConfigCubit *settings = AppConfigCubit::instance();
     const AppConfig config = settings ? settings->state() : AppConfig();
-    _videoOutputInWindow = config.videoOut != VideoOut::libmpv;
+    _videoOutputInWindow = videoOutputInWindow.value_or(config.videoOut != VideoOut::libmpv);
     const qint64 bufferBytes = config.bufferSize * 1048576;
     _setProperty(mpvName(MpvProp::Speed), cubitRealText(config.lastRate));
     _setProperty(mpvName(MpvProp::Volume), QString::number(config.lastVolume));

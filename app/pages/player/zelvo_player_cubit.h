@@ -83,8 +83,11 @@ public:
     // The properties the session follows, in text form: the engine observes them from its start.
     static QList<Mpv::Observed> observedProperties();
     // Follows `engine`'s changes, hooks and ends of files and writes the start-up properties,
-    // once before the first play.
-    void init(MpvEngine *engine);
+    // once before the first play. `videoOutputInWindow`: whether mpv draws into a window of its
+    // own (gpu, gpu-next) rather than through the page's scene; by default as the settings say
+    // (the screen may play in another form than the settings choose, where the running desktop
+    // cannot show the controls over that one).
+    void init(MpvEngine *engine, std::optional<bool> videoOutputInWindow = std::nullopt);
     // The screen lets go of the engine before it closes the holder: from then on nothing is
     // sent to the engine nor taken from it, only the stop report goes to the server.
     void releasePlayer();

@@ -18,13 +18,11 @@ Rectangle {
     anchors.fill: parent
     color: "black"
 
-    // The screen is made before it is put into the window: the agent takes the window once it is.
     readonly property var hostWindow: Window.window
     WindowAgent { id: agent }
-    onHostWindowChanged: {
-        if (!hostWindow)
-            return
-        agent.setup(hostWindow)
+    // The screen is made before it is put into the window: the agent takes the window once it is.
+    Component.onCompleted: {
+        agent.attach(root)
         agent.setTitleBar(titleBar)
         agent.setSystemButton(WindowAgent.Minimize, captionButtons.buttonMinimize)
         agent.setSystemButton(WindowAgent.Maximize, captionButtons.buttonMaximize)
@@ -91,6 +89,8 @@ Rectangle {
                 wrapMode: Text.Wrap
                 color: "#E81123"
                 font.pixelSize: 14
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Text {
                 objectName: "errorScreenStackTrace"
@@ -100,6 +100,8 @@ Rectangle {
                 wrapMode: Text.Wrap
                 color: "#E81123"
                 font.pixelSize: 14
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }

@@ -37,7 +37,10 @@ ServerDialogFrame {
                 anchors.verticalCenter: parent.verticalCenter
                 iconSource: 0xE5D4   // more_vert
                 iconSize: 24
-                text: S.setIcon
+                // Named by what it opens (adding an icon, restoring the default one), not by the
+                // dialog's title. No message key names it; like the other small buttons without
+                // one, it stays in English.
+                text: qsTr("More options")
                 onClicked: moreMenu.popup(moreButton, 0, moreButton.height)
             }
         }

@@ -83,6 +83,10 @@ FluPopup {
                 text: control.message
                 font: FluTextStyle.Body
                 wrapMode: Text.Wrap
+                // What the dialog says, read out with its title.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Accessible.ignored: text === ""
             }
         }
         Loader {

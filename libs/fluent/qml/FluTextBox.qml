@@ -39,13 +39,31 @@ T.TextField {
     // Screen readers name the field by its placeholder, unless the field has a label of its own (a
     // form sets `Accessible.name` to the label above the field), and read the text as its value. A
     // hidden text (a password) never goes onto the accessibility bus: not as the name, not as the
-    // description. Qt marks a field with a hidden text as a password field by itself; marking it
-    // here as well (`Accessible.passwordEdit`) would drop the field's name.
+    // description, not as the text.
     readonly property bool _hiddenText: echoMode === TextInput.Password || echoMode === TextInput.PasswordEchoOnEdit
                                         || echoMode === TextInput.NoEcho
     Accessible.role: Accessible.EditableText
     Accessible.name: control.placeholderText !== "" ? control.placeholderText : (control._hiddenText ? "" : control.text)
     Accessible.description: control.placeholderText !== "" && !control._hiddenText ? control.text : ""
+    // Qt 6.4 hands a screen reader a hidden field's `text` as the field's text (its text interface
+    // reads the item's `text`) and drops its name (a text field sets `Accessible.passwordEdit` once
+    // the bus is in use, and the name of such a field reads as empty). So:
+    // - the field stays unmarked: the bridge still calls it a password field, as Qt sees the hidden
+    //   text itself, and its name stays;
+    Accessible.onPasswordEditChanged: if (Accessible.passwordEdit) Accessible.passwordEdit = false
+    // - the text a screen reader reads is what the field shows (the mask characters of a hidden
+    //   text): Qt reads a field's text from its `textDocument` when it has one, and that is the
+    //   document of this mirror of the shown text. Declared here so that it exists before anything
+    //   asks the field for its text.
+    property alias textDocument: _shownText.textDocument
+    TextEdit {
+        id: _shownText
+        visible: false
+        enabled: false
+        text: control.displayText
+        textFormat: TextEdit.PlainText
+        Accessible.ignored: true
+    }
 
     background: Loader {
         sourceComponent: control.backgroundComponent

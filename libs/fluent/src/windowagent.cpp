@@ -1,7 +1,11 @@
 #include "windowagent.h"
 
+#include "windowmove.h"
+
 #include <QCursor>
 #include <QMouseEvent>
+
+#include <utility>
 
 WindowAgent::WindowAgent(QObject *parent)
     : QObject(parent) {}
@@ -27,6 +31,20 @@ void WindowAgent::setup(QQuickWindow *window)
         _window->installEventFilter(this);
     }
     emit windowChanged();
+}
+
+void WindowAgent::attach(QQuickItem *item)
+{
+    disconnect(_attached);
+    if (!item)
+        return;
+    // A window the item leaves keeps its agent: the screen may come back to it.
+    _attached = connect(item, &QQuickItem::windowChanged, this, [this](QQuickWindow *window) {
+        if (window)
+            setup(window);
+    });
+    if (item->window())
+        setup(item->window());
 }
 
 void WindowAgent::setTitleBar(QQuickItem *item)
@@ -157,35 +175,44 @@ bool WindowAgent::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseMove: {
         auto *me = static_cast<QMouseEvent *>(event);
-        if (me->buttons() == Qt::NoButton)
+        if (me->buttons() == Qt::NoButton) {
+            _pending.reset();
             _updateCursor(resizeEdgesAt(me->position()));
-        break;
+            break;
+        }
+        if (!_pending || !(me->buttons() & Qt::LeftButton) || me->position() == _pending->at)
+            break;
+        // The pointer moves with the button held: now the window manager takes the drag over.
+        const PendingDrag drag = *std::exchange(_pending, std::nullopt);
+        const bool started = drag.area == ResizeBorder ? _window->startSystemResize(drag.edges)
+                                                       : windowmove::start(_window);
+        if (!started)
+            break;   // no window manager to do it: the scene has the drag
+        // The window manager keeps the release: what took the press lets go of it now.
+        if (QQuickItem *grabber = _window->mouseGrabberItem())
+            grabber->ungrabMouse();
+        return true;
     }
     case QEvent::Leave:
         _updateCursor({});
         break;
     case QEvent::MouseButtonPress: {
         auto *me = static_cast<QMouseEvent *>(event);
+        _pending.reset();
         if (me->button() != Qt::LeftButton)
             break;
         const QPointF pos = me->position();
-        switch (hitTest(pos)) {
-        case ResizeBorder:
-            // Consumed only when the window system took over; otherwise the scene gets the press.
-            if (_window->startSystemResize(resizeEdgesAt(pos)))
-                return true;
-            break;
-        case Caption:
-            if (_window->startSystemMove())
-                return true;
-            break;
-        default:
-            break;
-        }
+        const HitArea area = hitTest(pos);
+        if (area == ResizeBorder || area == Caption)
+            _pending = PendingDrag{area, area == ResizeBorder ? resizeEdgesAt(pos) : Qt::Edges(), pos};
         break;
     }
+    case QEvent::MouseButtonRelease:
+        _pending.reset();
+        break;
     case QEvent::MouseButtonDblClick: {
         auto *me = static_cast<QMouseEvent *>(event);
+        _pending.reset();
         if (me->button() == Qt::LeftButton && hitTest(me->position()) == Caption && isResizable()) {
             if (_window->visibility() == QWindow::Maximized)
                 _window->showNormal();

@@ -8,10 +8,18 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 // Turns a Qt Quick window into a frameless window whose caption and system buttons are ordinary items
-// of its scene: a press on the title bar outside its buttons starts a system move, a double click there
-// maximises or restores, and a press on the window's edge starts a system resize. The system buttons
-// stay our own items; the agent only keeps them out of the caption's drag area.
+// of its scene: a drag on the title bar outside its buttons moves the window (a system move), a double
+// click there maximises or restores, and a drag on the window's edge resizes it (a system resize). The
+// system buttons stay our own items; the agent only keeps them out of the caption's drag area.
+//
+// The window manager takes over once the pointer moves with the button held, not at the press: one
+// asked at the press may see the button already up (a quick click), and then moves the window with
+// the pointer until the next click, which it keeps to itself (a double click never arrives). The
+// scene has the press as it would without the agent (a click on the edge reaches what lies there);
+// what took it lets go once the window manager has the drag.
 class WindowAgent : public QObject
 {
     Q_OBJECT
@@ -40,6 +48,9 @@ public:
     ~WindowAgent() override;
 
     Q_INVOKABLE void setup(QQuickWindow *window);
+    // Serves the window `item` is in, now or once the item is put into one: a screen made before
+    // it is placed in its window (as `app` makes its screens) has no window yet when it completes.
+    Q_INVOKABLE void attach(QQuickItem *item);
     Q_INVOKABLE void setTitleBar(QQuickItem *item);
     Q_INVOKABLE void setSystemButton(WindowAgent::SystemButton button, QQuickItem *item);
     // Items inside the title bar that take their own clicks (a search box, a back button).
@@ -72,7 +83,17 @@ private:
     static bool _containsScenePoint(const QQuickItem *item, QPointF windowPos);
     void _updateCursor(Qt::Edges edges);
 
+    // A press on the caption or the resize band, waiting for the pointer to move.
+    struct PendingDrag
+    {
+        HitArea area = Client;
+        Qt::Edges edges;
+        QPointF at;
+    };
+    std::optional<PendingDrag> _pending;
+
     QPointer<QQuickWindow> _window;
+    QMetaObject::Connection _attached;
     QPointer<QQuickItem> _titleBar;
     QHash<int, QPointer<QQuickItem>> _systemButtons;
     QList<QPointer<QQuickItem>> _hitTestVisible;

@@ -4,6 +4,24 @@
 
 #include "windowagent.h"
 
+namespace {
+
+// Content under the whole window that counts what reaches it.
+class Content : public QQuickItem
+{
+public:
+    explicit Content(QQuickItem *parent)
+        : QQuickItem(parent) { setAcceptedMouseButtons(Qt::LeftButton); }
+    int presses = 0, moves = 0, releases = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+    void mouseMoveEvent(QMouseEvent *) override { ++moves; }
+    void mouseReleaseEvent(QMouseEvent *) override { ++releases; }
+};
+
+}   // namespace
+
 // A 400 x 300 window with a 30 px title bar across the top, holding a close button at its right end
 // and a search box (its own clicks) in the middle.
 class TstWindowAgent : public QObject
@@ -97,6 +115,65 @@ private slots:
         Fixture g;
         g.window.setWindowStates(Qt::WindowMaximized);
         QCOMPARE(int(g.agent.resizeEdgesAt(QPointF(0, 150))), 0);
+    }
+
+    // A click on the caption or the edge reaches the scene as it would without the agent; so does a
+    // drag there where the window system cannot move or resize windows (here: offscreen).
+    void withoutSystemMovesTheSceneHasTheClicksAndDrags_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("drag");
+        QTest::newRow("click on the caption") << QPoint(60, 15) << false;
+        QTest::newRow("click on the left edge") << QPoint(2, 150) << false;
+        QTest::newRow("drag on the caption") << QPoint(60, 15) << true;
+        QTest::newRow("drag on the bottom edge") << QPoint(200, 297) << true;
+    }
+    void withoutSystemMovesTheSceneHasTheClicksAndDrags()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(bool, drag);
+        Fixture f;
+        auto *content = new Content(f.window.contentItem());
+        content->setSize(QSizeF(400, 300));
+        content->setZ(-1);
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QTest::mousePress(&f.window, Qt::LeftButton, {}, at);
+        if (drag)
+            QTest::mouseMove(&f.window, at + QPoint(20, -10));
+        QTest::mouseRelease(&f.window, Qt::LeftButton, {}, drag ? at + QPoint(20, -10) : at);
+        QCOMPARE(content->presses, 1);
+        QCOMPARE(content->moves > 0, drag);
+        QCOMPARE(content->releases, 1);
+        QCOMPARE(f.window.windowStates(), Qt::WindowNoState);
+    }
+
+    void aDoubleClickOnTheCaptionMaximisesAndRestores()
+    {
+        Fixture f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QTest::mouseDClick(&f.window, Qt::LeftButton, {}, QPoint(60, 15));
+        QTRY_VERIFY(f.window.windowStates() & Qt::WindowMaximized);
+        QTest::mouseDClick(&f.window, Qt::LeftButton, {}, QPoint(60, 15));
+        QTRY_VERIFY(!(f.window.windowStates() & Qt::WindowMaximized));
+        // Not on the search box: it takes its own clicks.
+        QTest::mouseDClick(&f.window, Qt::LeftButton, {}, QPoint(200, 15));
+        QTest::qWait(50);
+        QVERIFY(!(f.window.windowStates() & Qt::WindowMaximized));
+    }
+
+    // A screen made before it is put into its window: the agent serves the window it lands in.
+    void attachFollowsTheItemIntoItsWindow()
+    {
+        QQuickWindow window;
+        WindowAgent agent;
+        QQuickItem screen;
+        agent.attach(&screen);
+        QCOMPARE(agent.window(), nullptr);
+        screen.setParentItem(window.contentItem());
+        QCOMPARE(agent.window(), &window);
+        QVERIFY(window.flags() & Qt::FramelessWindowHint);
     }
 
     void hiddenButtonsAndRemovedItemsAreCaption()

@@ -70,4 +70,14 @@ inline QString makeHalvesClip(const QDir &dir, QString *error = nullptr)
     return runFfmpeg(args, error) ? out : QString();
 }
 
+// A clip of `seconds` of one colour (an ffmpeg colour such as "0x1E50B4"), 640x360, without sound.
+inline QString makeColourClip(const QDir &dir, const QString &colour, int seconds, QString *error = nullptr)
+{
+    const QString out = dir.filePath(QStringLiteral("colour.mkv"));
+    const QStringList args{"-f", "lavfi", "-i",
+                           QStringLiteral("color=c=%1:s=640x360:r=25:d=%2").arg(colour).arg(seconds),
+                           "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", out};
+    return runFfmpeg(args, error) ? out : QString();
+}
+
 }   // namespace clips

@@ -1,6 +1,6 @@
 // The ZelvoPlayer program end to end on the X display: it reads a start-up file, asks a loopback
 // media server for the item's playback information, streams the clip from it and shows the video,
-// with either video output: drawn by the video item (libmpv) or by libmpv into the session window;
+// with either setting of the video output (on this display both draw through the video item);
 // the web engine runs only for the danmaku page.
 
 #include "clipfactory.h"
@@ -125,20 +125,18 @@ private slots:
     {
         QTest::addColumn<QString>("videoOut");
         QTest::addColumn<QStringList>("mpvConf");
-        QTest::addColumn<bool>("pictureVisible");
-        QTest::newRow("video item (libmpv)") << "libmpv" << QStringList{} << true;
-        // Mesa's software OpenGL is what Xvfb offers; libmpv's own output refuses it by default.
-        // The controls lie in a transparent window over the session window, which a display
-        // without a compositor cannot show through: only the playback itself is checked here (the
-        // picture of this output is checked without the overlay by the window-form test).
-        QTest::newRow("session window (gpu)") << "gpu" << QStringList{"opengl-sw=yes"} << false;
+        QTest::newRow("video item (libmpv)") << "libmpv" << QStringList{};
+        // libmpv's own window cannot have the controls shown over it on a display without a
+        // compositing manager (as here): the player draws through the video item instead. (Mesa's
+        // software OpenGL is what Xvfb offers; libmpv's own output refuses it by default.) The
+        // forms on a desktop with one are checked by tst_playerforms.
+        QTest::newRow("gpu, no compositing manager") << "gpu" << QStringList{"opengl-sw=yes"};
     }
 
     void showsTheStreamedVideo()
     {
         QFETCH(QString, videoOut);
         QFETCH(QStringList, mpvConf);
-        QFETCH(bool, pictureVisible);
 
         QTemporaryDir dir;
         FakeHttpServer server;
@@ -162,12 +160,8 @@ private slots:
             return false;
         };
         QTRY_VERIFY2_WITH_TIMEOUT(streamed(), "the player program to ask for the stream", 60000);
-        if (pictureVisible) {
-            QString seen;
-            QTRY_VERIFY2_WITH_TIMEOUT(screenShowsHalves(area, &seen), qPrintable(seen), 60000);
-        } else {
-            QTest::qWait(1500);
-        }
+        QString seen;
+        QTRY_VERIFY2_WITH_TIMEOUT(screenShowsHalves(area, &seen), qPrintable(seen), 60000);
         QCOMPARE(player.state(), QProcess::Running);
 
         player.terminate();

@@ -1,5 +1,6 @@
 // The window form of the video output on the X display: libmpv draws into a native window of its
-// own, and WindowContainer places such a window inside a Qt Quick scene and keeps it in step.
+// own, and WindowContainer places such a window inside a Qt Quick scene, or as a top-level window
+// over it (floating), and keeps it in step.
 
 #include "clipfactory.h"
 #include "mpv.h"
@@ -138,6 +139,65 @@ private slots:
         QCOMPARE(child->parent(), nullptr);
         QVERIFY(!child->isVisible());
         delete child.data();
+    }
+
+    // A floating window is no child: it lies over the item as a top-level window of its own,
+    // transient for the top-level window the item's window is embedded in, at the item's place on
+    // the screen; it follows that window's moves, hides with it and while it is minimised, takes no
+    // keyboard focus, and is handed back hidden when the scene goes.
+    void floatingWindowLiesOverTheItem()
+    {
+        QWindow top;
+        top.setGeometry(120, 90, 500, 400);
+        QPointer<QWindow> floating = new QWindow;
+        auto view = std::make_unique<QQuickView>(&top);   // the scene, embedded in `top`
+        view->setGeometry(30, 20, 400, 300);
+        view->rootContext()->setContextProperty("childWindow", floating.data());
+        QFile f(_dir.filePath("Floating.qml"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("import QtQuick\nimport WindowContainer\n"
+                "Rectangle { width: 400; height: 300; color: \"green\"\n"
+                "  WindowContainer { objectName: \"container\"; x: 40; y: 30; width: 240; height: 180;"
+                " floating: true; window: childWindow } }\n");
+        f.close();
+        view->setSource(QUrl::fromLocalFile(f.fileName()));
+        QCOMPARE(view->status(), QQuickView::Ready);
+        top.show();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        auto *container = view->rootObject()->findChild<QQuickItem *>("container");
+        QVERIFY(container);
+
+        QCOMPARE(floating->parent(), nullptr);
+        QCOMPARE(floating->transientParent(), &top);
+        QVERIFY(floating->flags() & Qt::WindowDoesNotAcceptFocus);
+        const QPoint topPlace = top.geometry().topLeft();
+        QTRY_COMPARE(floating->geometry(), QRect(topPlace + QPoint(30 + 40, 20 + 30), QSize(240, 180)));
+        QVERIFY(floating->isVisible());
+
+        top.setPosition(topPlace + QPoint(50, 25));
+        QTRY_COMPARE(floating->geometry().topLeft(), top.geometry().topLeft() + QPoint(70, 50));
+        container->setWidth(200);
+        QCOMPARE(floating->geometry().size(), QSize(200, 180));
+
+        top.showMinimized();
+        QTRY_VERIFY(!floating->isVisible());
+        top.showNormal();
+        QTRY_VERIFY(floating->isVisible());
+        top.hide();
+        QTRY_VERIFY(!floating->isVisible());
+        top.show();
+        QTRY_VERIFY(floating->isVisible());
+        container->setVisible(false);
+        QVERIFY(!floating->isVisible());
+        container->setVisible(true);
+        QVERIFY(floating->isVisible());
+
+        view.reset();
+        QVERIFY2(!floating.isNull(), "the floating window outlives the scene");
+        QCOMPARE(floating->transientParent(), nullptr);
+        QVERIFY(!floating->isVisible());
+        delete floating.data();
     }
 
     // Both together: the video of the window form shows at the container's place in the scene.

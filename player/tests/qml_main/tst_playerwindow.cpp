@@ -321,55 +321,25 @@ private slots:
         QCOMPARE(run.process.state(), QProcess::Running);
     }
 
-    // libmpv's own window output that cannot start (no GPU context: llvmpipe is all Xvfb has, and
-    // libmpv refuses a software renderer unless told) is not a broken stream: the film is loaded
-    // once at most, nothing is reported as playing and the user is told so in the error window. The
-    // error window is modal; a close of the main window from the window manager behind it still
-    // ends the program within the clean-up's cap, as does a close while libmpv is still waiting for
-    // the film's first bytes (the server holds them).
-    void videoOutputThatCannotStart_data()
+    // A close from the window manager while libmpv still waits for the film's first bytes (the
+    // server holds them) ends the program within the clean-up's cap, and nothing was reported as
+    // playing. (gpu-next chosen: on this display without a compositing manager it plays through
+    // the video item; the output that cannot start is checked by tst_playerforms.)
+    void closedWhileTheFilmIsAwaited()
     {
-        QTest::addColumn<QString>("videoOut");
-        QTest::addColumn<bool>("closeAtOnce");   // close while the film is awaited, not over the message
-        QTest::newRow("gpu-next") << "gpuNext" << false;
-        QTest::newRow("gpu") << "gpu" << false;
-        QTest::newRow("gpu-next, closed while it starts") << "gpuNext" << true;
-    }
-    void videoOutputThatCannotStart()
-    {
-        QFETCH(QString, videoOut);
-        QFETCH(bool, closeAtOnce);
         XClient x;
         QVERIFY(x.ok());
         PlayerRun run;
         QString error;
-        // Closing at once: libmpv makes no window of its own while idle (its window would fail at
-        // once and the error window come up), so its output is first tried once the film has opened,
-        // and the film is held back: the close comes while libmpv waits for the stream's first bytes.
-        const QByteArray conf = closeAtOnce ? "ao=null\nforce-window=no\n" : "ao=null\n";
-        QVERIFY2(run.start({"--geometry", "640x360+100+100"}, &error, videoOut, conf), qPrintable(error));
-        if (closeAtOnce) {
-            run.server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/[^/]+/stream(\\.mkv)?$"),
-                               FakeResponse::of(200, "x").withHold("stream"));
-        }
+        QVERIFY2(run.start({"--geometry", "640x360+100+100"}, &error, "gpuNext", "ao=null\nforce-window=no\n"), qPrintable(error));
+        run.server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/[^/]+/stream(\\.mkv)?$"),
+                           FakeResponse::of(200, "x").withHold("stream"));
         xcb_window_t window = 0;
         QTRY_VERIFY2_WITH_TIMEOUT((window = x.find("Zelvo Player")) != 0, "the player's window on the display", 60000);
-        if (closeAtOnce) {
-            QTRY_VERIFY2_WITH_TIMEOUT(run.server.heldCount("stream") > 0,
-                                      qPrintable("libmpv's request for the stream; the server was asked: " + run.asked()
-                                                 + "; the player wrote: " + run.err.right(3000)),
-                                      60000);
-            QVERIFY2(!run.err.contains("could not start"), run.err.right(3000).constData());
-        } else {
-            // The error window is made (and blocks the main window) right after its text is logged.
-            QVERIFY2(waitForText(run.process, run.err, "qml: Error: The video output", 60000), run.err.right(3000).constData());
-            // A retry would come a second after a failed load.
-            QTest::qWait(2500);
-            QVERIFY2(run.requestCount("/stream") <= 1, run.asked().constData());
-            QVERIFY2(!run.requested("/Sessions/Playing"), run.asked().constData());
-            QVERIFY2(!run.err.contains("Load Fail"), run.err.right(3000).constData());
-            QCOMPARE(run.process.state(), QProcess::Running);
-        }
+        QTRY_VERIFY2_WITH_TIMEOUT(run.server.heldCount("stream") > 0,
+                                  qPrintable("libmpv's request for the stream; the server was asked: " + run.asked()
+                                             + "; the player wrote: " + run.err.right(3000)),
+                                  60000);
         x.requestClose(window);
         QTRY_VERIFY2_WITH_TIMEOUT(run.process.state() == QProcess::NotRunning,
                                   qPrintable("the program to end within its clean-up cap; it wrote: "
@@ -378,7 +348,6 @@ private slots:
         QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process.exitCode(), 0);
         QVERIFY2(run.requestCount("/stream") <= 1, run.asked().constData());
-        // Nothing was reported as playing, so no stop report is due either.
         QVERIFY2(!run.requested("/Sessions/Playing"), run.asked().constData());
     }
 

@@ -29,12 +29,13 @@ namespace {
 class FakeTray : public TrayBackend
 {
 public:
-    bool isAvailable() const override { return false; }
+    bool isAvailable() const override { return available; }
     void setIcon(const QString &file) override { icon = file; }
     void setToolTip(const QString &text) override { toolTip = text; }
     void setMenu(const QList<TrayMenuEntry> &entries) override { menu = entries; }
     void popUpMenu() override { ++popUps; }
 
+    bool available = true;   // a tray host shows the icon
     QString icon;
     QString toolTip;
     QList<TrayMenuEntry> menu;
@@ -160,6 +161,10 @@ private slots:
         QVERIFY(helper()->preventClose());
         QCOMPARE(_tray->icon, QStringLiteral("/assets/app_icon.ico"));
         QCOMPARE(_tray->toolTip, QStringLiteral("Zelvo Kivra"));
+        // The icon never shows with an empty menu: the root screen's first build may have come
+        // before it.
+        QCOMPARE(_tray->menu, helper()->trayMenu());
+        QVERIFY(helper()->canCloseToTray());
     }
 
     void trayMenuFollowsTheLanguage()
@@ -204,6 +209,31 @@ private slots:
         QCOMPARE(_tray->popUps, 1);
         _tray->menuItemChosen(QStringLiteral("unknown"));
         QVERIFY(_window->isVisible());
+    }
+
+    // Closing to the tray needs the icon in a tray: without one the window would be hidden out of
+    // the user's reach, so a close ends the program whatever the setting says.
+    void closeEndsTheProgramWithoutATray_data()
+    {
+        QTest::addColumn<bool>("hostAtStart");
+        QTest::newRow("no tray host") << false;
+        QTest::newRow("the tray host went away") << true;
+    }
+
+    void closeEndsTheProgramWithoutATray()
+    {
+        QFETCH(bool, hostAtStart);
+        _closeToTray = true;
+        auto tray = std::make_unique<FakeTray>();
+        tray->available = hostAtStart;
+        FakeTray *fake = tray.get();
+        helper()->init(_window.get(), std::move(tray));
+        QCOMPARE(helper()->canCloseToTray(), hostAtStart);
+        fake->available = false;
+        QVERIFY(!helper()->canCloseToTray());
+        QVERIFY(_window->close());
+        QVERIFY(!_window->isVisible());
+        QVERIFY(!helper()->preventClose());
     }
 
     void exitFromTheTrayEndsEvenWithCloseToTray()

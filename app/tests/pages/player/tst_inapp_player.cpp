@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include "common/global/app_config_cubit.h"
-#include "common/network/error_toast.h"
 #include "common/router/app_router.h"
 #include "ffmpeg_run.h"
 #include "models/local/playback_data.h"
@@ -18,8 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QScreen>
-#include <QSignalSpy>
 
 namespace {
 
@@ -172,40 +169,6 @@ class TestInAppPlayer : public QObject
         QDir().mkpath(AppConfigCubit::configDir());
         QFile conf(AppConfigCubit::configDir() + QStringLiteral("/mpv.conf"));
         return conf.open(QIODevice::WriteOnly) && conf.write(text) == text.size();
-    }
-    // Where pictures of the whole display go: the folder CTest gives, else the build's screenshots
-    // folder, never the working folder.
-    static QString screenshotDir()
-    {
-        const QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR", QStringLiteral(ZELVO_BINARY_DIR "/screenshots/tst_inapp_player"));
-        QDir().mkpath(dir);
-        return dir;
-    }
-    // The controls in mpv's window form, shown by the pointer moving over their window; null when
-    // they do not show.
-    static QQuickItem *showWindowControls(QQuickWindow *controlsWindow)
-    {
-        // Two moves: the first may only bring the pointer into the window.
-        QTest::mouseMove(controlsWindow, QPoint(300, 200));
-        QTest::mouseMove(controlsWindow, QPoint(305, 200));
-        QQuickItem *controls = PageHarness::findIn(controlsWindow->contentItem(), QStringLiteral("playerControls"));
-        if (!controls || !QTest::qWaitFor([controls] { return !controls->property("hidden").toBool(); }, 5000))
-            return nullptr;
-        return controls;
-    }
-    // The transparent window the controls of `model` lie in, in mpv's window form (windows of
-    // pages gone before may not be deleted yet).
-    QQuickWindow *controlsWindowOf(PlayerScreenModel *model) const
-    {
-        for (QWindow *w : QGuiApplication::allWindows()) {
-            auto *quick = qobject_cast<QQuickWindow *>(w);
-            if (!quick || quick == _h.window() || quick == model->videoWindow() || quick->color().alpha() != 0)
-                continue;
-            QQuickItem *controls = PageHarness::findIn(quick->contentItem(), QStringLiteral("playerControls"));
-            if (controls && controls->property("player").value<QObject *>() == model)
-                return quick;
-        }
-        return nullptr;
     }
 
 private slots:
@@ -580,166 +543,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model->volume(), 70, 10000);
 
         close();
-    }
-
-    // mpv's own window (gpu): the system gives the keyboard to the page's window, never to the
-    // controls' window inside it. Space and Escape work as soon as the page is open, without a
-    // click on the video, and after a click on the seek bar (mpv draws nothing here: "vo=null" in
-    // its configuration).
-    void windowFormKeysWithoutAClick()
-    {
-        QVERIFY(writeMpvConf("vo=null\nao=null\n"));
-        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::gpu})));
-        PlayerScreenModel *model = open();
-        QVERIFY(model);
-        QVERIFY(!model->libmpvMode());
-        QQuickWindow *controlsWindow = controlsWindowOf(model);
-        QVERIFY(controlsWindow);
-        QTRY_VERIFY_WITH_TIMEOUT(controlsWindow->isVisible(), 10000);
-        QVERIFY(!model->paused());
-
-        // The page's window activated as the system does when the page opens; no click.
-        _h.focusScene();
-        _h.key(Qt::Key_Space);
-        QTRY_VERIFY2_WITH_TIMEOUT(model->paused(), "Space did not pause", 10000);
-        _h.key(Qt::Key_Space);
-        QTRY_VERIFY2_WITH_TIMEOUT(!model->paused(), "Space did not unpause", 10000);
-
-        // A click on the seek bar, where the controls' window draws it, leaves the keys their
-        // meaning: Down lowers the volume, Space pauses, Escape leaves.
-        QQuickItem *controls = showWindowControls(controlsWindow);
-        QVERIFY(controls);
-        QTRY_VERIFY_WITH_TIMEOUT(PageHarness::findIn(controls, QStringLiteral("fadingLayer"))->opacity() == 1.0, 5000);
-        QQuickItem *bar = PageHarness::findIn(controls, QStringLiteral("playerSeekBar"));
-        QVERIFY(bar);
-        QTest::mouseClick(controlsWindow, Qt::LeftButton, Qt::NoModifier,
-                          bar->mapToScene(QPointF(bar->width() / 4, bar->height() / 2)).toPoint());
-        const int volume = model->volume();
-        _h.key(Qt::Key_Down);
-        QTRY_COMPARE_WITH_TIMEOUT(model->volume(), volume - 10, 10000);
-        _h.key(Qt::Key_Space);
-        QTRY_VERIFY2_WITH_TIMEOUT(model->paused(), "Space after a click on the seek bar did not pause", 10000);
-        _h.key(Qt::Key_Escape);
-        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "Escape did not close the page", 10000);
-        _h.clear();
-        QVERIFY(Mpv::waitForShutdowns(20000));
-    }
-
-    // In the window form the caption buttons and the top strip belong to the main window, though
-    // the controls lie in a window of their own: minimise, found by its name on the accessibility
-    // tree of the controls' window and clicked where it is drawn, minimises the main window.
-    void windowFormCaptionButtons()
-    {
-        QVERIFY(writeMpvConf("vo=null\nao=null\n"));
-        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::gpu})));
-        PlayerScreenModel *model = open();
-        QVERIFY(model);
-        QQuickWindow *controlsWindow = controlsWindowOf(model);
-        QVERIFY(controlsWindow);
-        QTRY_VERIFY_WITH_TIMEOUT(controlsWindow->isVisible() && controlsWindow->width() == _h.window()->width(), 10000);
-        QQuickItem *controls = showWindowControls(controlsWindow);
-        QVERIFY(controls);
-        QCOMPARE(controls->property("hostWindow").value<QObject *>(), _h.window());
-
-        // The top strip as the display shows it, dark (the overlay is always dark).
-        _h.setDark(true);
-        QTest::mouseMove(controlsWindow, QPoint(controlsWindow->width() - 200, 20));
-        QTRY_VERIFY_WITH_TIMEOUT(PageHarness::findIn(controls, QStringLiteral("fadingLayer"))->opacity() == 1.0, 5000);
-        const QPoint origin = _h.window()->mapToGlobal(QPoint(0, 0));
-        const QString dir = screenshotDir();
-        const QImage strip = _h.window()->screen()->grabWindow(0, origin.x(), origin.y(), _h.window()->width(), 80).toImage();
-        QVERIFY(strip.save(dir + QStringLiteral("/player-gpu-top-strip-dark.png")));
-
-        QAccessibleInterface *minimise = nullptr;
-        QTRY_VERIFY2_WITH_TIMEOUT((minimise = PageHarness::findAccessible(controlsWindow, QAccessible::Button,
-                                                                          QStringLiteral("Minimize"))),
-                                  "Minimize is not on the accessibility tree", 5000);
-        const QPoint at = controlsWindow->mapFromGlobal(minimise->rect().center());
-        QVERIFY2(at.y() < 40, qPrintable(QStringLiteral("drawn at y %1").arg(at.y())));
-        QTest::mouseClick(controlsWindow, Qt::LeftButton, Qt::NoModifier, at);
-        QVERIFY(_h.window()->windowStates() & Qt::WindowMinimized);
-        QVERIFY(!(controlsWindow->windowStates() & Qt::WindowMinimized));
-        _h.window()->showNormal();
-        QTRY_COMPARE(_h.window()->windowStates(), Qt::WindowNoState);
-
-        model->exit();
-        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "the page did not close", 10000);
-        _h.clear();
-        QVERIFY(Mpv::waitForShutdowns(20000));
-    }
-
-    // gpu without a GPU context (a software renderer only, as here): the video output cannot
-    // start. The stream is loaded once, not retried; the user reads that the output could not
-    // start and which setting chooses another; the page closes and mpv ends.
-    void windowFormOutputThatCannotStart()
-    {
-        QVERIFY(writeMpvConf("ao=null\nopengl-sw=no\n"));
-        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::gpu})));
-        _h.server().clearRequests();
-        QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
-        PlaybackData data;
-        data.item = movie();
-        QVERIFY(_h.showRoute(QStringLiteral("/player"), QVariantList{_serverId, QVariant::fromValue(data)}));
-        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "the page did not close", 60000);
-        QVERIFY2(!toasts.isEmpty(), "nothing was said");
-        const QString message = toasts.last().first().toString();
-        QVERIFY2(message.contains(QStringLiteral("video output could not start"))
-                     && message.contains(QStringLiteral("Settings \u203A Player \u203A Video Output Driver")),
-                 qPrintable(message));
-        // Nothing more follows: no second load, one start report, one stop report.
-        QTest::qWait(2500);
-        QCOMPARE(reports(QStringLiteral("/emby/Sessions/Playing")).size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(reports(QStringLiteral("/emby/Sessions/Playing/Stopped")).size(), 1, 10000);
-        QCOMPARE(toasts.size(), 1);
-        _h.clear();
-        QVERIFY(Mpv::waitForShutdowns(20000));
-    }
-
-    // mpv's own window (gpu): the controls lie in a transparent window above the video.
-    void gpuWindowForm()
-    {
-        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::gpu})));
-        PlayerScreenModel *model = open();
-        QVERIFY(model);
-        QVERIFY(!model->libmpvMode());
-        QVERIFY(model->videoWindow());
-        QTRY_VERIFY_WITH_TIMEOUT(model->pos() > 0.3, 60000);
-        QCOMPARE(model->mpv()->getPropertyString(QStringLiteral("vo-configured")), QStringLiteral("yes"));
-        // The controls live in their own transparent window above mpv's.
-        QQuickWindow *controlsWindow = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((controlsWindow = controlsWindowOf(model)), 10000);
-        QTRY_VERIFY2_WITH_TIMEOUT(controlsWindow->isVisible() && controlsWindow->width() == _h.window()->width(),
-                                  qPrintable(QStringLiteral("controls window visible %1, %2 px wide")
-                                                 .arg(controlsWindow->isVisible())
-                                                 .arg(controlsWindow->width())),
-                                  10000);
-        QQuickItem *fading = nullptr;
-        for (QQuickItem *item : controlsWindow->contentItem()->childItems())
-            if (QQuickItem *found = item->findChild<QQuickItem *>(QStringLiteral("fadingLayer")))
-                fading = found;
-        QVERIFY(fading);
-        QTest::mouseMove(controlsWindow, QPoint(300, controlsWindow->height() - 60));
-        QTest::mouseMove(controlsWindow, QPoint(305, controlsWindow->height() - 60));
-        QTRY_COMPARE_WITH_TIMEOUT(fading->opacity(), 1.0, 5000);
-        // The screen as the display shows it, the native windows included: playing, with the
-        // controls shown, dark and light.
-        QScreen *screen = _h.window()->screen();
-        const QPoint origin = _h.window()->mapToGlobal(QPoint(0, 0));
-        const QString dir = screenshotDir();
-        for (const bool dark : {true, false}) {
-            _h.setDark(dark);
-            const double shownAt = model->pos();
-            QTRY_VERIFY_WITH_TIMEOUT(model->pos() > shownAt + 0.5, 10000);   // new pictures since
-            QVERIFY(!model->paused());
-            QCOMPARE(fading->opacity(), 1.0);
-            const QImage shot = screen->grabWindow(0, origin.x(), origin.y(), _h.window()->width(), _h.window()->height()).toImage();
-            QVERIFY(shot.save(dir + (dark ? QStringLiteral("/player-gpu-dark.png") : QStringLiteral("/player-gpu-light.png"))));
-        }
-        model->exit();
-        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "the page did not close", 10000);
-        _h.clear();
-        QVERIFY(Mpv::waitForShutdowns(20000));
-        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::libmpv})));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "trakt_test_support.h"
 #include "common/global/app_config_cubit.h"
 #include "common/global/storage_util.h"
+#include "common/global/window_helper.h"
 #include "common/cache/image_cache_manager.h"
 #include "common/router/app_shell.h"
 #include "common/state/emby_server_cubit.h"
@@ -41,6 +42,22 @@ public:
     QList<QUrl> opened;
 public slots:
     void open(const QUrl &url) { opened.append(url); }
+};
+
+// The program's tray icon, in a tray host or not.
+class SettingsTray : public TrayBackend
+{
+public:
+    explicit SettingsTray(bool available)
+        : _available(available) {}
+    bool isAvailable() const override { return _available; }
+    void setIcon(const QString &) override {}
+    void setToolTip(const QString &) override {}
+    void setMenu(const QList<TrayMenuEntry> &) override {}
+    void popUpMenu() override {}
+
+private:
+    bool _available;
 };
 
 void writeFile(const QString &path, qint64 bytes)
@@ -317,6 +334,8 @@ private slots:
         qputenv("ZELVO_DANDANPLAY_APP_ID", "test-app");
         qputenv("ZELVO_DANDANPLAY_APP_SECRET", "test-secret");
         QVERIFY(_h.setUp(QSize(1000, 760)));
+        // The icon is in a tray: Close to Tray is offered.
+        WindowHelper::instance()->init(nullptr, std::make_unique<SettingsTray>(true));
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &_opener, "open");
         trakt_test::useService(_h.server());
         // Toasts in the log: a failing step says why.
@@ -446,6 +465,17 @@ private slots:
         QVERIFY(openPage());
         QVERIFY(expandAll(sections));
         QTRY_COMPARE(named(row + QStringLiteral("Switch"))->property("checked").toBool(), parse(expected).get<bool>());
+    }
+
+    // Without the icon in a tray a hidden window could not be brought back: the row is not offered.
+    void closeToTrayIsOfferedOnlyWithATray()
+    {
+        WindowHelper::instance()->init(nullptr, std::make_unique<SettingsTray>(false));
+        QVERIFY(openPage());
+        QVERIFY(named(QStringLiteral("ignoreSSLCertificatesRow"))->isVisible());
+        QVERIFY(!named(QStringLiteral("closeToTrayRow"))->isVisible());
+        WindowHelper::instance()->init(nullptr, std::make_unique<SettingsTray>(true));
+        QTRY_VERIFY(named(QStringLiteral("closeToTrayRow"))->isVisible());
     }
 
     void menus_data()

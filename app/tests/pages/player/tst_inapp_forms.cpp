@@ -1,0 +1,462 @@
+// The in-app player page on a desktop as users have one (a window manager, a tray, the
+// accessibility bus; with and without a compositing manager), opened through the router in the
+// page harness's window, with libmpv playing a clip of one colour that the loopback fake server
+// streams. In each video output the settings offer, watched from outside: the screen shows the
+// picture and, over it, the controls while shown; the controls are on the accessibility bus where
+// they are drawn. mpv's own window (gpu, gpu-next) is used only where a compositing manager runs;
+// elsewhere the page plays through the render API and says so once. And what holds in mpv's own
+// window in particular: the keys without a click, the caption buttons, an output that cannot start.
+
+#include <QTest>
+
+#include "common/global/app_config_cubit.h"
+#include "common/network/error_toast.h"
+#include "common/router/app_router.h"
+#include "desktop_session.h"
+#include "ffmpeg_run.h"
+#include "models/local/playback_data.h"
+#include "mpv.h"
+#include "page_harness.h"
+#include "pages/player/player_screen_model.h"
+#include "s.h"
+#include "utils/json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScreen>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+using namespace zelvo::desktop;
+
+namespace {
+
+// The clip: one colour over the whole picture, so that anything else on the screen is drawn over it.
+constexpr QRgb kPageClipColour = 0x1E50B4;
+
+bool nearColour(QRgb c, QRgb wanted, int tolerance)
+{
+    return qAbs(qRed(c) - qRed(wanted)) <= tolerance && qAbs(qGreen(c) - qGreen(wanted)) <= tolerance
+        && qAbs(qBlue(c) - qBlue(wanted)) <= tolerance;
+}
+
+int countDifferent(const QImage &image, const QRect &area, int tolerance)
+{
+    int n = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            n += nearColour(image.pixel(x, y), kPageClipColour, tolerance) ? 0 : 1;
+    }
+    return n;
+}
+
+// What the screen shows of the page's window at `w` (its client area on the screen).
+struct PageSeen
+{
+    bool picture = false;   // the middle of the window shows the clip
+    int controls = 0;       // pixels drawn over the picture at the bottom: the shade, buttons, times
+    int caption = 0;        // pixels drawn over the picture at the top right: the caption buttons
+    int touched = 0;        // pixels at the bottom or top right that differ from the picture at all
+    QString describe() const
+    {
+        return QStringLiteral("picture %1, controls %2, caption buttons %3, touched %4")
+            .arg(picture ? "shown" : "not shown")
+            .arg(controls)
+            .arg(caption)
+            .arg(touched);
+    }
+};
+
+PageSeen lookAt(const QImage &screen, const QRect &w)
+{
+    PageSeen s;
+    s.picture = nearColour(screen.pixel(w.center()), kPageClipColour, 40)
+        && nearColour(screen.pixel(w.center() + QPoint(w.width() / 8, 0)), kPageClipColour, 40);
+    const QRect bottom(w.left(), w.bottom() - 110, w.width(), 110);
+    const QRect caption(w.right() - 150, w.top(), 150, 36);
+    s.controls = countDifferent(screen, bottom, 60);
+    s.caption = countDifferent(screen, caption, 60);
+    s.touched = countDifferent(screen, bottom, 8) + countDifferent(screen, caption, 8);
+    return s;
+}
+
+bool makeColourClip(const QString &path, QString *error)
+{
+    return apptest::runFfmpeg({"-f", "lavfi", "-i",
+                               QStringLiteral("color=c=0x%1:s=640x360:r=25:d=90").arg(kPageClipColour, 6, 16, QLatin1Char('0')),
+                               "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path},
+                              error);
+}
+
+QJsonObject clipPlaybackInfo()
+{
+    const QJsonObject source{{"Id", "src-1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"}, {"ETag", "tag"}, {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}, {"IsExternal", false}}}}};
+    return QJsonObject{{"PlaySessionId", "ps-forms"}, {"MediaSources", QJsonArray{source}}};
+}
+
+Item clipItem()
+{
+    const QJsonObject o{{"Id", "i1"}, {"Name", "The Clip"}, {"Type", "Movie"}, {"ProductionYear", 2024}, {"RunTimeTicks", qint64(90) * 10000000}};
+    return Item::fromJson(json::parse(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+}
+
+bool isFallbackToast(const QList<QVariant> &toast)
+{
+    return toast.value(0).toString().contains(QStringLiteral("no compositing manager"));
+}
+
+}   // namespace
+
+class TestInAppForms : public QObject
+{
+    Q_OBJECT
+
+    PageHarness _h;
+    QTemporaryDir _clipDir;
+    qint64 _serverId = -1;
+    // Toasts saying that the page plays another form than the setting chose, in this run.
+    int _fallbackToasts = 0;
+
+    PlayerScreenModel *open()
+    {
+        PlaybackData data;
+        data.item = clipItem();
+        QQuickItem *page = _h.showRoute(QStringLiteral("/player"), QVariantList{_serverId, QVariant::fromValue(data)});
+        if (!page)
+            return nullptr;
+        auto *model = page->findChild<PlayerScreenModel *>();
+        if (model && !QTest::qWaitFor([&] { return model->duration() > 0 && model->pos() > 0.3; }, 60000))
+            qWarning() << "playback did not start";
+        return model;
+    }
+    // mpv.conf of the configuration folder, read by each new mpv: it overrides the options given
+    // through the API.
+    static bool writeMpvConf(const QByteArray &text)
+    {
+        QDir().mkpath(AppConfigCubit::configDir());
+        QFile conf(AppConfigCubit::configDir() + QStringLiteral("/mpv.conf"));
+        return conf.open(QIODevice::WriteOnly) && conf.write(text) == text.size();
+    }
+    // The page's window on the screen as the X server has it (its client area).
+    QRect pageArea() const { return windowGeometry(_h.window()->winId()).value_or(QRect()); }
+    // Waits until the screen shows what `wanted` asks of the page's window; the pointer moves a
+    // little around `pointerAt` meanwhile, as a hand on the mouse does, when given.
+    static bool waitToSee(const QRect &area, const std::function<bool(const PageSeen &)> &wanted, PageSeen *seen,
+                          QImage *shot, int timeoutMs, std::optional<QPoint> pointerAt = std::nullopt)
+    {
+        return waitForScreen([&](const QImage &screen) { return wanted(*seen = lookAt(screen, area)); }, shot, timeoutMs,
+                             pointerAt);
+    }
+    // The controls in mpv's window form, shown by the pointer moving over their window; null when
+    // they do not show.
+    static QQuickItem *showWindowControls(QQuickWindow *controlsWindow)
+    {
+        // Two moves: the first may only bring the pointer into the window.
+        QTest::mouseMove(controlsWindow, QPoint(300, 200));
+        QTest::mouseMove(controlsWindow, QPoint(305, 200));
+        QQuickItem *controls = PageHarness::findIn(controlsWindow->contentItem(), QStringLiteral("playerControls"));
+        if (!controls || !QTest::qWaitFor([controls] { return !controls->property("hidden").toBool(); }, 5000))
+            return nullptr;
+        return controls;
+    }
+    // The transparent window the controls of `model` lie in, in mpv's window form (windows of
+    // pages gone before may not be deleted yet).
+    QQuickWindow *controlsWindowOf(PlayerScreenModel *model) const
+    {
+        for (QWindow *w : QGuiApplication::allWindows()) {
+            auto *quick = qobject_cast<QQuickWindow *>(w);
+            if (!quick || quick == _h.window() || quick == model->videoWindow() || quick->color().alpha() != 0)
+                continue;
+            QQuickItem *controls = PageHarness::findIn(quick->contentItem(), QStringLiteral("playerControls"));
+            if (controls && controls->property("player").value<QObject *>() == model)
+                return quick;
+        }
+        return nullptr;
+    }
+    // The opacity of the fading layer of `model`'s controls, in whichever window they lie; -1 when
+    // there is none.
+    double fadingLayerOpacity(PlayerScreenModel *model) const
+    {
+        QQuickWindow *window = model->libmpvMode() ? _h.window() : controlsWindowOf(model);
+        QQuickItem *fading = window ? PageHarness::findIn(window->contentItem(), QStringLiteral("fadingLayer")) : nullptr;
+        return fading ? fading->opacity() : -1;
+    }
+    static QString screenshotDir()
+    {
+        const QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR", QStringLiteral(ZELVO_BINARY_DIR "/screenshots/tst_inapp_forms"));
+        QDir().mkpath(dir);
+        return dir;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(inDesktop(), "runs only in the test desktop (ZELVO_DESKTOP)");
+        QVERIFY(_h.setUp(QSize(960, 540)));
+        QString error;
+        const QString clipPath = _clipDir.filePath(QStringLiteral("clip.mkv"));
+        QVERIFY2(makeColourClip(clipPath, &error), qPrintable(error));
+        QFile clipFile(clipPath);
+        QVERIFY(clipFile.open(QIODevice::ReadOnly));
+        const QByteArray clip = clipFile.readAll();
+
+        FakeHttpServer &server = _h.server();
+        server.on("POST", "/emby/Items/i1/PlaybackInfo", FakeResponse::json(clipPlaybackInfo()));
+        server.on("GET", "/emby/Items/i1/PlaybackInfo", FakeResponse::json(clipPlaybackInfo()));
+        for (const QString &path : {QStringLiteral("/emby/Videos/i1/stream.mkv"), QStringLiteral("/Videos/i1/stream.mkv")})
+            server.on("GET", path, FakeResponse::of(200, clip).withHeader("Content-Type", "video/x-matroska"));
+        for (const QString &path : {QStringLiteral("/emby/Sessions/Playing"), QStringLiteral("/emby/Sessions/Playing/Progress"),
+                                    QStringLiteral("/emby/Sessions/Playing/Stopped")})
+            server.on("POST", path, FakeResponse::of(204));
+
+        _serverId = _h.addServer(QStringLiteral("Living room"));
+        _h.setShellServer(_serverId);
+        _h.setDark(true);
+    }
+
+    void init()
+    {
+        // No audio device here; Mesa's software OpenGL, which mpv's own outputs refuse by default,
+        // is what this X server has; the last picture stays at the end.
+        QVERIFY(writeMpvConf("ao=null\ngpu-sw=yes\nkeep-open=yes\n"));
+    }
+
+    // A case that failed half-way leaves no page and no mpv behind.
+    void cleanup()
+    {
+        if (!_h.router()->rootStack()->isEmpty()) {
+            _h.router()->pop();
+            QTRY_VERIFY_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), 10000);
+        }
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::libmpv})));
+    }
+
+    void cleanupTestCase()
+    {
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
+    }
+
+    void outputForms_data()
+    {
+        QTest::addColumn<int>("videoOut");
+        QTest::newRow("gpu-next") << int(VideoOut::gpuNext);
+        QTest::newRow("gpu") << int(VideoOut::gpu);
+        QTest::newRow("libmpv") << int(VideoOut::libmpv);
+    }
+
+    // The page in each output: its form, the picture with the controls over it and without them
+    // (screenshots of both, dark: the overlay is always dark), the controls on the bus.
+    void outputForms()
+    {
+        QFETCH(int, videoOut);
+        const VideoOut chosen = VideoOut(videoOut);
+        const QString shotName = QStringLiteral("%1-%2").arg(QString::fromLatin1(QTest::currentDataTag()), desktopKind());
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = chosen})));
+        QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
+        PlayerScreenModel *model = open();
+        QVERIFY(model);
+        QVERIFY2(model->pos() > 0.3, "playback did not start");
+
+        // mpv's own window where a compositing manager shows the controls over it; elsewhere the
+        // render API, said once per run of the program.
+        const bool windowForm = chosen != VideoOut::libmpv && composited();
+        QCOMPARE(model->libmpvMode(), !windowForm);
+        QCOMPARE(model->mpv()->getPropertyString(QStringLiteral("current-vo")),
+                 windowForm ? mpvValue(chosen) : QStringLiteral("libmpv"));
+        // The first playback that cannot use the chosen output says so; the next ones do not.
+        const int said = int(std::count_if(toasts.cbegin(), toasts.cend(), isFallbackToast));
+        QCOMPARE(said, !windowForm && chosen != VideoOut::libmpv && _fallbackToasts == 0 ? 1 : 0);
+        _fallbackToasts += said;
+        if (said > 0) {
+            const QString text = std::find_if(toasts.cbegin(), toasts.cend(), isFallbackToast)->first().toString();
+            QVERIFY2(text.contains(QStringLiteral("\"%1\"").arg(mpvValue(chosen))), qPrintable(text));
+        }
+
+        // The picture, then the controls over it while the pointer moves over the page.
+        const QRect area = pageArea();
+        QVERIFY(area.width() > 100);
+        PageSeen seen;
+        QImage shot;
+        QVERIFY2(waitToSee(area, [](const PageSeen &s) { return s.picture; }, &seen, &shot, 60000),
+                 qPrintable(QStringLiteral("no picture: %1").arg(seen.describe())));
+        const auto controlsShown = [](const PageSeen &s) { return s.picture && s.controls > 200 && s.caption > 20; };
+        bool shown = waitToSee(area, controlsShown, &seen, &shot, 30000, area.center() - QPoint(0, 60));
+        // The screenshot once they have faded in.
+        QTRY_VERIFY_WITH_TIMEOUT(fadingLayerOpacity(model) == 1.0, 5000);
+        shown = shown && waitToSee(area, controlsShown, &seen, &shot, 5000);
+        saveScreenshot(shot.copy(area), shotName + QStringLiteral("-controls-dark"));
+        QVERIFY2(shown, qPrintable(QStringLiteral("the controls are not drawn over the picture: %1").arg(seen.describe())));
+
+        // The controls on the bus, as a screen reader reads them, where they are drawn.
+        const QString positionName = S::current().playbackPosition();
+        const auto named = [](const QString &role, const QString &name) {
+            return [role, name](const AccessibleNode &n) { return n.role == role && n.name == name && n.showing(); };
+        };
+        const std::function<bool(const AccessibleNode &)> wanted[] = {
+            named(QStringLiteral("push button"), QStringLiteral("Minimize")),
+            named(QStringLiteral("push button"), S::current().pause()),
+            named(QStringLiteral("slider"), positionName),
+        };
+        QString error;
+        const std::optional<AccessibleNode> tree = waitForAccessibleTree(
+            QCoreApplication::applicationPid(),
+            [&](const AccessibleNode &t) {
+                return std::all_of(std::begin(wanted), std::end(wanted), [&](const auto &w) { return t.find(w) != nullptr; });
+            },
+            30000, &error);
+        QVERIFY2(tree, qPrintable(error));
+        for (const auto &w : wanted) {
+            const AccessibleNode *node = tree->find(w);
+            QVERIFY2(node, qPrintable(tree->dump()));
+            QVERIFY2(area.contains(node->extents.center()),
+                     qPrintable(QStringLiteral("%1 is said to be at %2,%3, the page at %4,%5 %6x%7")
+                                    .arg(node->name)
+                                    .arg(node->extents.center().x())
+                                    .arg(node->extents.center().y())
+                                    .arg(area.x())
+                                    .arg(area.y())
+                                    .arg(area.width())
+                                    .arg(area.height())));
+        }
+
+        // The pointer gone from the page: the picture alone.
+        QVERIFY(movePointer(QPoint(area.right() + 200, area.bottom() + 200)));
+        const bool hidden = waitToSee(
+            area, [](const PageSeen &s) { return s.picture && s.touched == 0; }, &seen, &shot, 30000);
+        saveScreenshot(shot.copy(area), shotName + QStringLiteral("-hidden-dark"));
+        QVERIFY2(hidden, qPrintable(QStringLiteral("the controls did not hide: %1").arg(seen.describe())));
+
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "Escape did not close the page", 10000);
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
+    }
+
+    // mpv's own window (gpu): the system gives the keyboard to the page's window, never to the
+    // controls' window over it. Space and Escape work as soon as the page is open, without a
+    // click on the video, and after a click on the seek bar (mpv draws nothing here: "vo=null" in
+    // its configuration).
+    void windowFormKeysWithoutAClick()
+    {
+        if (!composited())
+            QSKIP("mpv's own window is used only where a compositing manager runs");
+        QVERIFY(writeMpvConf("vo=null\nao=null\n"));
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::gpu})));
+        PlayerScreenModel *model = open();
+        QVERIFY(model);
+        QVERIFY(!model->libmpvMode());
+        QQuickWindow *controlsWindow = controlsWindowOf(model);
+        QVERIFY(controlsWindow);
+        QTRY_VERIFY_WITH_TIMEOUT(controlsWindow->isVisible(), 10000);
+        QVERIFY(!model->paused());
+
+        // The page's window activated as the system does when the page opens; no click.
+        _h.focusScene();
+        _h.key(Qt::Key_Space);
+        QTRY_VERIFY2_WITH_TIMEOUT(model->paused(), "Space did not pause", 10000);
+        _h.key(Qt::Key_Space);
+        QTRY_VERIFY2_WITH_TIMEOUT(!model->paused(), "Space did not unpause", 10000);
+
+        // A click on the seek bar, where the controls' window draws it, leaves the keys their
+        // meaning: Down lowers the volume, Space pauses, Escape leaves.
+        QQuickItem *controls = showWindowControls(controlsWindow);
+        QVERIFY(controls);
+        QTRY_VERIFY_WITH_TIMEOUT(PageHarness::findIn(controls, QStringLiteral("fadingLayer"))->opacity() == 1.0, 5000);
+        QQuickItem *bar = PageHarness::findIn(controls, QStringLiteral("playerSeekBar"));
+        QVERIFY(bar);
+        QTest::mouseClick(controlsWindow, Qt::LeftButton, Qt::NoModifier,
+                          bar->mapToScene(QPointF(bar->width() / 4, bar->height() / 2)).toPoint());
+        const int volume = model->volume();
+        _h.key(Qt::Key_Down);
+        QTRY_COMPARE_WITH_TIMEOUT(model->volume(), volume - 10, 10000);
+        _h.key(Qt::Key_Space);
+        QTRY_VERIFY2_WITH_TIMEOUT(model->paused(), "Space after a click on the seek bar did not pause", 10000);
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "Escape did not close the page", 10000);
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
+    }
+
+    // In mpv's own window the caption buttons and the top strip belong to the main window, though
+    // the controls lie in a window of their own: minimise, found by its name on the accessibility
+    // tree of the controls' window and clicked where it is drawn, minimises the main window.
+    void windowFormCaptionButtons()
+    {
+        if (!composited())
+            QSKIP("mpv's own window is used only where a compositing manager runs");
+        QVERIFY(writeMpvConf("vo=null\nao=null\n"));
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::gpu})));
+        PlayerScreenModel *model = open();
+        QVERIFY(model);
+        QQuickWindow *controlsWindow = controlsWindowOf(model);
+        QVERIFY(controlsWindow);
+        QTRY_VERIFY_WITH_TIMEOUT(controlsWindow->isVisible() && controlsWindow->width() == _h.window()->width(), 10000);
+        QQuickItem *controls = showWindowControls(controlsWindow);
+        QVERIFY(controls);
+        QCOMPARE(controls->property("hostWindow").value<QObject *>(), _h.window());
+
+        // The top strip as the display shows it, dark (the overlay is always dark).
+        QTest::mouseMove(controlsWindow, QPoint(controlsWindow->width() - 200, 20));
+        QTRY_VERIFY_WITH_TIMEOUT(PageHarness::findIn(controls, QStringLiteral("fadingLayer"))->opacity() == 1.0, 5000);
+        const QRect area = pageArea();
+        const QImage strip = grabScreen().copy(area.x(), area.y(), area.width(), 80);
+        QVERIFY(strip.save(screenshotDir() + QStringLiteral("/player-gpu-top-strip-dark.png")));
+
+        QAccessibleInterface *minimise = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((minimise = PageHarness::findAccessible(controlsWindow, QAccessible::Button,
+                                                                          QStringLiteral("Minimize"))),
+                                  "Minimize is not on the accessibility tree", 5000);
+        const QPoint at = controlsWindow->mapFromGlobal(minimise->rect().center());
+        QVERIFY2(at.y() < 40, qPrintable(QStringLiteral("drawn at y %1").arg(at.y())));
+        QTest::mouseClick(controlsWindow, Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY(_h.window()->windowStates() & Qt::WindowMinimized);
+        QVERIFY(!(controlsWindow->windowStates() & Qt::WindowMinimized));
+        _h.window()->showNormal();
+        QTRY_COMPARE(_h.window()->windowStates(), Qt::WindowNoState);
+
+        model->exit();
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "the page did not close", 10000);
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
+    }
+
+    // gpu without a GPU context (a software renderer only, as here): the video output cannot
+    // start. The stream is loaded once, not retried; the user reads that the output could not
+    // start and which setting chooses another; the page closes and mpv ends.
+    void windowFormOutputThatCannotStart()
+    {
+        if (!composited())
+            QSKIP("mpv's own window is used only where a compositing manager runs");
+        QVERIFY(writeMpvConf("ao=null\nopengl-sw=no\n"));
+        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::gpu})));
+        _h.server().clearRequests();
+        QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
+        PlaybackData data;
+        data.item = clipItem();
+        QVERIFY(_h.showRoute(QStringLiteral("/player"), QVariantList{_serverId, QVariant::fromValue(data)}));
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "the page did not close", 60000);
+        QVERIFY2(!toasts.isEmpty(), "nothing was said");
+        const QString message = toasts.last().first().toString();
+        QVERIFY2(message.contains(QStringLiteral("video output could not start"))
+                     && message.contains(QStringLiteral("Settings \u203A Player \u203A Video Output Driver")),
+                 qPrintable(message));
+        // Nothing more follows: no second load, one start report, one stop report.
+        QTest::qWait(2500);
+        QCOMPARE(_h.server().requestsTo(QStringLiteral("/emby/Sessions/Playing")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(_h.server().requestsTo(QStringLiteral("/emby/Sessions/Playing/Stopped")).size(), 1, 10000);
+        QCOMPARE(toasts.size(), 1);
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
+    }
+};
+
+QTEST_MAIN(TestInAppForms)
+#include "tst_inapp_forms.moc"
