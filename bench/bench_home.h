@@ -6,14 +6,13 @@
 //   backdrops and logos, continue watching of 8 episodes, two libraries with 16 latest posters
 //   each, every picture as a JPEG of its kind);
 // - benchChildEnvironment(): a child's environment whose home folder is `home`;
-// - seedBenchServer(): run in a child with that environment, stores the server where the program
-//   reads it (the database in the application-support folder, its secrets under the home's key);
+// - seedBenchHome(): stores the server in a home where the program reads it (the database in the
+//   application-support folder, its secrets under the home's key), by the program bench_seed_server;
 // - benchHomeShown(): whether a window shows the home page with its rows (read while the items
 //   stand still: at the end of a synchronisation, or on the GUI thread).
-#include "common/app.h"
-#include "common/db/app_database.h"
+// No header of the program's libraries: the benches that start the host link none of them (see
+// seed/bench_seed_server.cpp).
 #include "fakehttpserver.h"
-#include "models/local/emby_server.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -25,6 +24,7 @@
 #include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QProcessEnvironment>
@@ -32,8 +32,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 
-#include <QCoro/QCoroTask>
-
+#include <cstdio>
 #include <memory>
 
 namespace bench_home {
@@ -203,22 +202,20 @@ inline QProcessEnvironment benchChildEnvironment(const QString &home)
     return env;
 }
 
-// In a child with benchChildEnvironment() and the program's organisation and application names
-// set: stores the server at `serverUrl` in the database the program opens (the
-// application-support folder of that home), its password and token protected by the home's key.
-// Gives the row's id.
-inline QCoro::Task<qint64> seedBenchServer(QString serverUrl)
+// Stores the server at `serverUrl` in `home` (as benchChildEnvironment() sets it up) by running
+// bench_seed_server, which sits beside the bench. False when it did not store it.
+inline bool seedBenchHome(const QString &home, const QUrl &serverUrl)
 {
-    EmbyServer::Fields f;
-    f.serverName = QStringLiteral("Bench");
-    f.serverUrl = serverUrl;
-    f.username = QStringLiteral("carol");
-    f.password = QStringLiteral("pw-carol");
-    f.authenticateJson = QStringLiteral(R"({"User":{"Name":"carol","Id":"u-carol"},"AccessToken":"tok-1"})");
-    auto database = std::make_unique<AppDatabase>(App::defaultApplicationSupportDirectory());
-    QCoro::Task<qint64> saving = database->insertOrUpdate(EmbyServer(f));
-    const qint64 id = co_await std::move(saving);
-    co_return id;
+    QProcess seed;
+    QProcessEnvironment env = benchChildEnvironment(home);
+    env.insert(QStringLiteral("ZELVO_BENCH_SERVER"), serverUrl.toString());
+    seed.setProcessEnvironment(env);
+    seed.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_seed_server"), {});
+    if (!seed.waitForFinished(60000) || seed.readAllStandardOutput().trimmed() != "seeded") {
+        std::fprintf(stderr, "the server was not stored: %s\n", seed.readAllStandardError().constData());
+        return false;
+    }
+    return true;
 }
 
 // The first item named `name` in the visual tree under `root` that is visible.

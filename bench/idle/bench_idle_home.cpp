@@ -241,21 +241,6 @@ int main(int argc, char **argv)
         return runBare(argc, argv);
     if (mode == "shown" || mode == "minimised" || mode == "covered")
         return runHome(argc, argv, mode);
-    if (mode == "seed") {
-        QCoreApplication application(argc, argv);
-        QCoreApplication::setOrganizationName(QStringLiteral("com.ferrow"));
-        QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
-        QTimer::singleShot(0, &application, [] {
-            [](QString url) -> QCoro::Task<void> {
-                QCoro::Task<qint64> seeding = bench_home::seedBenchServer(url);
-                const qint64 id = co_await std::move(seeding);
-                std::printf("idle %d 0 0 1\n", id > 0 ? 0 : -1);
-                std::fflush(stdout);
-                std::_Exit(0);
-            }(qEnvironmentVariable(kServerVariable));
-        });
-        return application.exec();
-    }
 
     // The parent holds a connection to the display for the whole run (no server reset between
     // children) and serves the home.
@@ -268,7 +253,7 @@ int main(int argc, char **argv)
     QTemporaryDir bareHome;
     const QString dataDir = QStringLiteral(ZELVO_DATA_DIR);
     const QString otherDataDir = qEnvironmentVariable("ZELVO_BENCH_OTHER_DATA_DIR");
-    if (runOnce(QStringLiteral("seed"), home.path(), fake.baseUrl(), dataDir).processorMs < 0)
+    if (!bench_home::seedBenchHome(home.path(), fake.baseUrl()))
         return 1;
     const int rounds = qEnvironmentVariableIsSet("ZELVO_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("ZELVO_BENCH_ROUNDS") : 3;
     const QStringList modes = qEnvironmentVariableIsSet("ZELVO_BENCH_MODES")

@@ -33,10 +33,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <QCoro/QCoroTask>
 
 #include <algorithm>
 #include <atomic>
@@ -49,7 +48,6 @@
 namespace {
 
 constexpr const char *kModeVariable = "ZELVO_BENCH_MODE";
-constexpr const char *kServerVariable = "ZELVO_BENCH_SERVER";
 constexpr const char *kDataDirVariable = "ZELVO_BENCH_DATA_DIR";
 constexpr const char *kOtherDataDirVariable = "ZELVO_BENCH_OTHER_DATA_DIR";
 
@@ -90,22 +88,6 @@ bool shellShown(QQuickWindow *window)
 {
     QQuickItem *shell = window ? window->contentItem()->findChild<QQuickItem *>(QStringLiteral("myHomePage")) : nullptr;
     return shell && shell->isVisible();
-}
-
-// Child: stores the server where the program reads it, in the home of its environment.
-int runSeed(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("com.ferrow"));
-    QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
-    QTimer::singleShot(0, &application, [] {
-        [](QString url) -> QCoro::Task<void> {
-            QCoro::Task<qint64> seeding = bench_home::seedBenchServer(url);
-            const qint64 id = co_await std::move(seeding);
-            report(id > 0 ? "seeded" : "not seeded");
-        }(qEnvironmentVariable(kServerVariable));
-    });
-    return application.exec();
 }
 
 // Child: the host's start; reports the first frame taken while the shell was shown ("shell"), the
@@ -217,12 +199,11 @@ struct Start
     QByteArray failure;
 };
 
-Start startOnce(const QString &mode, const QString &home, const QUrl &server, const QString &dataDir = {})
+Start startOnce(const QString &mode, const QString &home, const QString &dataDir = {})
 {
     QProcess child;
     QProcessEnvironment env = bench_home::benchChildEnvironment(home);
     env.insert(QString::fromLatin1(kModeVariable), mode);
-    env.insert(QString::fromLatin1(kServerVariable), server.toString());
     if (!dataDir.isEmpty())
         env.insert(QString::fromLatin1(kDataDirVariable), dataDir);
     child.setProcessEnvironment(env);
@@ -243,11 +224,11 @@ Start startOnce(const QString &mode, const QString &home, const QUrl &server, co
             start.shell = now;
         if (start.rows < 0 && out.contains("rows\n"))
             start.rows = now;
-        if (out.contains("no rows:") || out.contains("not seeded")) {
+        if (out.contains("no rows:")) {
             start.failure = out.trimmed();
             break;
         }
-        if (out.contains("painted") || out.contains("seeded")) {
+        if (out.contains("painted")) {
             start.painted = now;
             break;
         }
@@ -262,11 +243,18 @@ Start startOnce(const QString &mode, const QString &home, const QUrl &server, co
         child.kill();
         child.waitForFinished(5000);
     }
+    const QByteArray errors = child.readAllStandardError();
+    // A start whose screens printed QML warnings fails too: a screen that refused its data is not
+    // the start users get, however fast (a bench that carried its own copy of the program's
+    // libraries made every favourites section refuse its list, and the home still painted).
+    if (start.painted >= 0 && QRegularExpression(QStringLiteral("\\.qml:\\d+")).match(QString::fromUtf8(errors)).hasMatch()) {
+        start.painted = -1;
+        start.failure = "QML warnings";
+    }
     if (start.painted < 0) {
         if (start.failure.isEmpty())
             start.failure = "no report in 60 s";
-        std::fprintf(stderr, "%s start failed (%s):\n%s\n", qPrintable(mode), start.failure.constData(),
-                     child.readAllStandardError().constData());
+        std::fprintf(stderr, "%s start failed (%s):\n%s\n", qPrintable(mode), start.failure.constData(), errors.constData());
     }
     return start;
 }
@@ -290,8 +278,6 @@ int main(int argc, char **argv)
     const QByteArray mode = qgetenv(kModeVariable);
     if (mode == "shell")
         return runHost(argc, argv);
-    if (mode == "seed")
-        return runSeed(argc, argv);
     if (mode == "bare")
         return runBare(argc, argv);
 
@@ -306,24 +292,24 @@ int main(int argc, char **argv)
     bench_home::serveBenchHome(fake);
     QTemporaryDir shellHome;
     QTemporaryDir bareHome;
-    if (startOnce(QStringLiteral("seed"), shellHome.path(), fake.baseUrl()).painted < 0)
+    if (!bench_home::seedBenchHome(shellHome.path(), fake.baseUrl()))
         return 1;
     const int rounds = qEnvironmentVariableIsSet("ZELVO_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("ZELVO_BENCH_ROUNDS") : 7;
     // Warm-up: disk and font caches; the first start also fills the home's response and picture
     // caches, as a user's earlier starts have.
     const QString otherDataDir = qEnvironmentVariable(kOtherDataDirVariable);
-    if (startOnce(QStringLiteral("bare"), bareHome.path(), fake.baseUrl()).painted < 0
-        || startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl()).painted < 0
-        || (!otherDataDir.isEmpty() && startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl(), otherDataDir).painted < 0))
+    if (startOnce(QStringLiteral("bare"), bareHome.path()).painted < 0
+        || startOnce(QStringLiteral("shell"), shellHome.path()).painted < 0
+        || (!otherDataDir.isEmpty() && startOnce(QStringLiteral("shell"), shellHome.path(), otherDataDir).painted < 0))
         return 1;
     QList<double> bare;
     QList<Start> home;
     QList<Start> other;
     for (int i = 0; i < rounds; ++i) {
-        bare << startOnce(QStringLiteral("bare"), bareHome.path(), fake.baseUrl()).painted;
-        home << startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl());
+        bare << startOnce(QStringLiteral("bare"), bareHome.path()).painted;
+        home << startOnce(QStringLiteral("shell"), shellHome.path());
         if (!otherDataDir.isEmpty())
-            other << startOnce(QStringLiteral("shell"), shellHome.path(), fake.baseUrl(), otherDataDir);
+            other << startOnce(QStringLiteral("shell"), shellHome.path(), otherDataDir);
     }
     const auto failed = [](const QList<Start> &starts) {
         return std::any_of(starts.cbegin(), starts.cend(), [](const Start &s) { return s.painted < 0; });
