@@ -114,7 +114,7 @@ private slots:
                 QVERIFY2(!m.translation.isEmpty(), qPrintable(m.context + QLatin1Char('/') + m.source));
                 keys.insert(m.context + QLatin1Char('\n') + m.source);
             }
-            QCOMPARE(keys.size(), 67);
+            QCOMPARE(keys.size(), 68);
             if (reference.isEmpty())
                 reference = keys;
             QCOMPARE(keys, reference);
