@@ -420,8 +420,13 @@ bool closeWindow(quint64 id)
     event.data.data32[1] = XCB_CURRENT_TIME;
     if (event.type == XCB_ATOM_NONE || event.data.data32[0] == XCB_ATOM_NONE)
         return false;
-    xcb_send_event(c.get(), 0, xcb_window_t(id), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-    return xcb_flush(c.get()) > 0;
+    // Checked: a window gone since it was listed (a window Qt made again) loses the message
+    // without a word otherwise, and the close a test awaits never comes.
+    std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+        xcb_request_check(c.get(), xcb_send_event_checked(c.get(), 0, xcb_window_t(id), XCB_EVENT_MASK_NO_EVENT,
+                                                          reinterpret_cast<const char *>(&event))),
+        &std::free);
+    return !error;
 }
 
 std::optional<QRect> windowGeometry(quint64 id)

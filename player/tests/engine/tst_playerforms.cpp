@@ -451,7 +451,10 @@ private slots:
         QVERIFY(reports(_server, QStringLiteral("Progress")).isEmpty());
         QVERIFY2(!err.contains("Load Fail"), err.right(3000).constData());
         QCOMPARE(player.state(), QProcess::Running);
-        QVERIFY(closeWindow(window->id));
+        // The main window as it is now: the one listed at the start may have been made again since.
+        const std::optional<TopLevel> main = waitForWindow(player.processId(), QStringLiteral("Zelvo Player"), 10000);
+        QVERIFY2(main, "the player's window is gone");
+        QVERIFY2(closeWindow(main->id), "the close did not reach the player's window");
         // What the program itself wrote, without libmpv's log.
         const auto own = [&] {
             QStringList lines;
