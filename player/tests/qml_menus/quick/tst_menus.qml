@@ -247,8 +247,9 @@ Item {
                 verify(!previous.enabled && !next.enabled, "no list yet")
                 stage.releaseEpisodes()
             }
-            tryCompare(previous, "enabled", data.previous)
-            tryCompare(next, "enabled", data.next)
+            // The list comes from the fake server: on a loaded machine well after the usual 5 s.
+            tryCompare(previous, "enabled", data.previous, 20000)
+            tryCompare(next, "enabled", data.next, 20000)
             if (data.next) {
                 const following = "ep" + (data.item.IndexNumber + 1)
                 mouseClick(next)
