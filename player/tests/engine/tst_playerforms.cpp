@@ -6,6 +6,7 @@
 // And the error window closed by the window manager ends the program as its button does.
 
 #include "clipfactory.h"
+#include "startfile.h"
 #include "desktop_session.h"
 #include "fakehttpserver.h"
 
@@ -161,19 +162,9 @@ class TestPlayerForms : public QObject
         // Danmaku from the media server only (no comment service is asked).
         const QJsonObject config{{"videoOut", videoOut}, {"hwdec", "no"}, {"enableMpvLog", false},
                                  {"danmuConfig", QJsonObject{{"enable", danmakuOn}, {"maxScrollLines", 3}, {"urls", QJsonArray{}}}}};
-        const QJsonObject data{{"embyServerUrl", _server.baseUrl().toString()},
-                               {"embyUserId", "user1"},
-                               {"accessToken", "tok123"},
-                               {"deviceId", "dev1"},
-                               {"userAgent", "ZelvoTest/1.0"},
-                               {"configDir", mpvConfigDir.isEmpty() ? _dir.filePath("mpv") : mpvConfigDir},
-                               {"logDir", _dir.filePath("logs")},
-                               {"item", QJsonObject{{"Id", "item1"}, {"Name", "Clip"}, {"Type", "Movie"}}}};
-        QFile start(_dir.filePath(QStringLiteral("start-%1-%2.json").arg(videoOut, QFileInfo(mpvConfigDir).fileName())));
-        if (!start.open(QIODevice::WriteOnly))
-            return {};
-        start.write(QJsonDocument(QJsonObject{{"playerConfig", config}, {"playbackData", data}}).toJson());
-        return start.fileName();
+        return startfile::write(_dir.filePath(QStringLiteral("start-%1-%2.json").arg(videoOut, QFileInfo(mpvConfigDir).fileName())),
+                                _server.baseUrl(), config, mpvConfigDir.isEmpty() ? _dir.filePath("mpv") : mpvConfigDir,
+                                _dir.filePath("logs"));
     }
 
     // Waits until the screen shows what `wanted` asks of the window at `area`; what was seen last.

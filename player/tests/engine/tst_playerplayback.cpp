@@ -4,6 +4,7 @@
 // the web engine runs only for the danmaku page.
 
 #include "clipfactory.h"
+#include "startfile.h"
 #include "fakehttpserver.h"
 
 #include <QFile>
@@ -67,21 +68,8 @@ bool servePlayback(QTemporaryDir &dir, FakeHttpServer &server, const QJsonObject
     server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/[^/]+/stream(\\.mkv)?$"),
                    FakeResponse::of(200, clip).withHeader("Content-Type", "video/x-matroska"));
 
-    const QJsonObject data{{"embyServerUrl", server.baseUrl().toString()},
-                           {"embyUserId", "user1"},
-                           {"accessToken", "tok123"},
-                           {"deviceId", "dev1"},
-                           {"userAgent", "ZelvoTest/1.0"},
-                           {"configDir", configDir},
-                           {"logDir", dir.filePath("logs")},
-                           {"item", QJsonObject{{"Id", "item1"}, {"Name", "Clip"}, {"Type", "Movie"}}}};
-    QFile start(dir.filePath("start.json"));
-    if (!start.open(QIODevice::WriteOnly))
-        return false;
-    start.write(QJsonDocument(QJsonObject{{"playerConfig", playerConfig}, {"playbackData", data}}).toJson());
-    start.close();
-    *startFile = start.fileName();
-    return true;
+    *startFile = startfile::write(dir.filePath("start.json"), server.baseUrl(), playerConfig, configDir, dir.filePath("logs"));
+    return !startFile->isEmpty();
 }
 
 // Qt WebEngine in process `pid`: its library mapped, and how many of its helper processes run

@@ -2,6 +2,7 @@
 // server: where the window opens, the one launch report, the two-step close with its stop report.
 
 #include "clipfactory.h"
+#include "startfile.h"
 #include "fakehttpserver.h"
 
 #include <QDeadlineTimer>
@@ -151,19 +152,9 @@ struct PlayerRun
         server.onRegex("POST", QRegularExpression("^(/emby)?/Sessions/Playing.*$"), FakeResponse::of(204, {}));
 
         const QJsonObject config{{"videoOut", videoOut}, {"hwdec", "no"}, {"danmuConfig", QJsonObject{{"enable", false}}}};
-        const QJsonObject data{{"embyServerUrl", server.baseUrl().toString()},
-                               {"embyUserId", "user1"},
-                               {"accessToken", "tok123"},
-                               {"deviceId", "dev1"},
-                               {"userAgent", "ZelvoTest/1.0"},
-                               {"configDir", configDir},
-                               {"logDir", dir.filePath("logs")},
-                               {"item", QJsonObject{{"Id", "item1"}, {"Name", "Clip"}, {"Type", "Movie"}}}};
-        QFile startFile(dir.filePath("start.json"));
-        if (!startFile.open(QIODevice::WriteOnly))
+        const QString startFile = startfile::write(dir.filePath("start.json"), server.baseUrl(), config, configDir, dir.filePath("logs"));
+        if (startFile.isEmpty())
             return false;
-        startFile.write(QJsonDocument(QJsonObject{{"playerConfig", config}, {"playbackData", data}}).toJson());
-        startFile.close();
 
         process.setWorkingDirectory(dir.path());
         process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -171,7 +162,7 @@ struct PlayerRun
                          [this] { out += process.readAllStandardOutput(); });
         QObject::connect(&process, &QProcess::readyReadStandardError, &process,
                          [this] { err += process.readAllStandardError(); });
-        process.start(QStringLiteral(ZELVO_PLAYER_PATH), QStringList{"--playbackData", startFile.fileName()} + extraArgs);
+        process.start(QStringLiteral(ZELVO_PLAYER_PATH), QStringList{"--playbackData", startFile} + extraArgs);
         return process.waitForStarted();
     }
 
