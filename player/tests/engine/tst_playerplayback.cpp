@@ -80,15 +80,15 @@ bool mapsWebEngine(qint64 pid)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
 }
 
-int webEngineProcesses(qint64 pid)
+// The processes below `pid` (children, theirs, and so on).
+QList<qint64> descendants(qint64 pid)
 {
-    int found = 0;
+    QList<qint64> found;
     QList<qint64> pending{pid};
     while (!pending.isEmpty()) {
         const qint64 p = pending.takeFirst();
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(p));
-        if (p != pid && comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QtWebEngineProc"))
-            ++found;
+        if (p != pid)
+            found << p;
         for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(p)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(p).arg(task));
             if (!children.open(QIODevice::ReadOnly))
@@ -102,25 +102,26 @@ int webEngineProcesses(qint64 pid)
     return found;
 }
 
-// Processes below `pid` that are Chromium zygotes: web-engine helpers that wait to fork others.
+int webEngineProcesses(qint64 pid)
+{
+    int found = 0;
+    for (const qint64 p : descendants(pid)) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(p));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QtWebEngineProc"))
+            ++found;
+    }
+    return found;
+}
+
+// Processes below `pid` that are Chromium zygotes: web-engine helpers that wait to fork others
+// (a process forked by one keeps its command line).
 int zygotes(qint64 pid)
 {
     int found = 0;
-    QList<qint64> pending{pid};
-    while (!pending.isEmpty()) {
-        const qint64 p = pending.takeFirst();
+    for (const qint64 p : descendants(pid)) {
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(p));
-        if (p != pid && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains("--type=zygote"))
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains("--type=zygote"))
             ++found;
-        for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(p)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(p).arg(task));
-            if (!children.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray &child : children.readAll().simplified().split(' ')) {
-                if (!child.isEmpty())
-                    pending << child.toLongLong();
-            }
-        }
     }
     return found;
 }
