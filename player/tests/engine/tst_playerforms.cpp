@@ -377,13 +377,7 @@ private slots:
         // Its close button ends the program, after the stop report.
         QVERIFY(click(close->extents.center()));
         QTRY_VERIFY2_WITH_TIMEOUT(player.state() == QProcess::NotRunning, "the close button did not end the program", 30000);
-        // A known fault of the program as it stands, not of the forms: after a playback with
-        // danmaku the heap is found damaged as the program ends (glibc aborts in OpenSSL's exit
-        // handler), in every form and on a player without them too; without danmaku it ends
-        // cleanly. Marked so that its mend shows here (the marks then fail as unexpected passes).
-        QEXPECT_FAIL("", "the player aborts at its end after a playback with danmaku (heap damaged)", Continue);
         QCOMPARE(player.exitStatus(), QProcess::NormalExit);
-        QEXPECT_FAIL("", "the player aborts at its end after a playback with danmaku (heap damaged)", Continue);
         QCOMPARE(player.exitCode(), 0);
         QCOMPARE(reports(_server, QStringLiteral("Stopped")).size(), 1);
     }
