@@ -3,20 +3,17 @@
 // server gets its stop report, the program exits normally with code 0 and its interface reports
 // no error on the way out.
 
-#include "clipfactory.h"
 #include "desktop_session.h"
 #include "fakehttpserver.h"
+#include "servedclip.h"
 #include "startfile.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,23 +22,6 @@ using namespace zelvo::desktop;
 namespace {
 
 constexpr int kClipSeconds = 60;
-
-// Scrolling comments, two a second of the clip.
-QJsonObject comments(int seconds)
-{
-    QJsonArray events;
-    for (int i = 0; i < seconds * 2; ++i)
-        events.append(QJsonObject{{"p", QStringLiteral("%1,1,16776960,7").arg(i * 0.5)}, {"m", QStringLiteral("COMMENT %1").arg(i)}});
-    return QJsonObject{{"data", QJsonArray{QJsonObject{{"source", "bili"}, {"danmuEvents", events}}}}};
-}
-
-int stopReports(const FakeHttpServer &server)
-{
-    int n = 0;
-    for (const FakeRequest &r : server.requests())
-        n += r.path.endsWith(QStringLiteral("/Sessions/Playing/Stopped")) ? 1 : 0;
-    return n;
-}
 
 // The errors the interface's scripts report (a binding that reads an object already gone).
 QStringList scriptErrors(const QByteArray &output)
@@ -68,33 +48,9 @@ private slots:
     {
         QVERIFY2(inDesktop(), "runs only in the test desktop (ZELVO_DESKTOP)");
         QVERIFY(_dir.isValid());
-        QString error;
-        const QString clipPath = clips::makeColourClip(QDir(_dir.path()), QStringLiteral("0x1E50B4"), kClipSeconds, &error);
-        QVERIFY2(!clipPath.isEmpty(), qPrintable(error));
-        QFile clipFile(clipPath);
-        QVERIFY(clipFile.open(QIODevice::ReadOnly));
-
-        QDir().mkpath(_dir.filePath("mpv"));
-        QFile conf(_dir.filePath("mpv/mpv.conf"));
-        QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write("ao=null\n");
-        conf.close();
-
-        // The user last chose the media server's comments, which the player then loads at once.
-        QSettings choices(_dir.filePath("config/danmu_config.ini"), QSettings::IniFormat);
-        choices.setValue("lastDanmu", QVariantMap{{"type", 1}});
-        choices.sync();
-        QCOMPARE(choices.status(), QSettings::NoError);
-
-        const QJsonObject source{{"Id", "src1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/colour.mkv"},
-                                 {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}}}}};
-        QVERIFY(_server.listen());
-        _server.onRegex("POST", QRegularExpression("^(/emby)?/Items/item1/PlaybackInfo$"),
-                        FakeResponse::json(QJsonObject{{"PlaySessionId", "ps1"}, {"MediaSources", QJsonArray{source}}}));
-        _server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/item1/stream(\\.mkv)?$"),
-                        FakeResponse::of(200, clipFile.readAll()).withHeader("Content-Type", "video/x-matroska"));
-        _server.onRegex("GET", QRegularExpression("^(/emby)?/api/danmu/item1$"), FakeResponse::json(comments(kClipSeconds)));
-        _server.onRegex("POST", QRegularExpression("^(/emby)?/Sessions/Playing(/Progress|/Stopped)?$"), FakeResponse::of(204));
+        const QString failed = servedclip::serve(_dir.path(), _server, QStringLiteral("0x1E50B4"), kClipSeconds, "ao=null\n",
+                                                 servedclip::danmaku(kClipSeconds, 0xFFFF00));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void endsCleanlyWhenClosed_data()
@@ -116,9 +72,7 @@ private slots:
         QProcess player;
         player.setWorkingDirectory(_dir.path());
         player.setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("CONFIG_DIR", _dir.filePath("config"));
-        environment.insert("CACHE_DIR", _dir.filePath("cache"));
+        QProcessEnvironment environment = servedclip::playerEnvironment(_dir.path());
         environment.insert("QT_LOGGING_RULES", "zelvo.player.startup.debug=true");
         player.setProcessEnvironment(environment);
         QByteArray output;
@@ -143,7 +97,7 @@ private slots:
         QVERIFY(closeWindow(window->id));
         QTRY_VERIFY2_WITH_TIMEOUT(player.state() == QProcess::NotRunning, "the close did not end the program", 30000);
         output += player.readAll();
-        QCOMPARE(stopReports(_server), 1);
+        QCOMPARE(servedclip::reports(_server, QStringLiteral("Stopped")).size(), 1);
         QVERIFY2(player.exitStatus() == QProcess::NormalExit,
                  qPrintable(QStringLiteral("the program crashed as it ended:\n") + QString::fromUtf8(output.right(2000))));
         QCOMPARE(player.exitCode(), 0);
