@@ -29,6 +29,7 @@ private slots:
     void missingLibrary();
     void chromiumFlags_data();
     void chromiumFlags();
+    void danmakuWebKeepsTheFolderName();
 
 private:
     QString fetch(const QString &path);
@@ -132,6 +133,32 @@ void TestPlayerWeb::chromiumFlags()
     if (!disableSandbox.isNull())
         env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), disableSandbox);
     QCOMPARE(player_web::chromiumFlags(env), flags);
+}
+
+// The danmaku page's web engine readied aside as the program asks for it (here without the library,
+// as when it is missing, so that the test needs no second scheme): once ready, the folder's name the
+// program handed over is still held as it was: every copy made of it on the way was let go of
+// exactly once. A reference too few frees the application's own cached folder name while Qt still
+// uses it, and the heap is found damaged as the program ends.
+void TestPlayerWeb::danmakuWebKeepsTheFolderName()
+{
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    QString folder = empty.path();
+    folder.detach();
+    {
+        DanmakuWeb web(folder);
+        QVERIFY(!folder.isDetached());
+        QSignalSpy ready(&web, &DanmakuWeb::readyChanged);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The danmaku page's local files are not available:"));
+        web.prepare();
+        web.prepare();
+        QVERIFY(ready.wait(30000));
+        QVERIFY(web.isReady());
+        QVERIFY2(!folder.isDetached(), "the folder's name was let go of once too often");
+    }
+    QVERIFY(folder.isDetached());
+    QCOMPARE(folder, empty.path());
 }
 
 int main(int argc, char *argv[])
