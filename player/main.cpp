@@ -64,7 +64,7 @@ int main(int argc, char *argv[])
 #ifdef _WIN32
     setAppUserModelIdWin(L"Zelvo");
 #endif
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu-compositing");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", player_web::chromiumFlags(QProcessEnvironment::systemEnvironment()));
     // What Qt WebEngine asks before the application object (QtWebEngineQuick::initialize()), done
     // without linking it: the application makes the OpenGL context the web engine shares its
     // pictures through, and Qt Quick draws with OpenGL. Qt WebEngine itself is opened only after

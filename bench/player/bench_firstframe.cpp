@@ -164,6 +164,11 @@ void readMarks(const QByteArray &lines, qint64 launchedAt, Round &round)
     }
 }
 
+bool runsAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
 // Starts `program`, waits for the first-frame line on its output (both channels), then ends it.
 Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QString &program, const QStringList &arguments, const QString &workDir)
 {
@@ -173,8 +178,10 @@ Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QS
     process.setWorkingDirectory(workDir);
     process.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // The web engine refuses to start its sandbox as root (containers, CI).
-    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    // The web engine refuses to start its sandbox as root (containers, CI); run by another user
+    // the players keep it, as users have it.
+    if (runsAsRoot())
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelvo.player.startup.debug=true"));
     process.setProcessEnvironment(env);
     QEventLoop loop;
@@ -341,7 +348,9 @@ int main(int argc, char *argv[])
         for (int i = 0; i < playerPaths.size(); ++i)
             out() << "player " << char('A' + i) << ": " << playerPaths.at(i) << Qt::endl;
         out() << "clip: 20 s 1280x720 h264+aac, " << clip.size() << " bytes; player video output: " << videoOut
-              << "; danmaku " << (danmaku ? "on" : "off") << Qt::endl;
+              << "; danmaku " << (danmaku ? "on" : "off")
+              << (danmaku ? (runsAsRoot() ? " (web engine without its sandbox: run as root)" : " (web engine sandboxed)") : "")
+              << Qt::endl;
         const bool after = qEnvironmentVariableIntValue("BENCH_AFTER_MS") > 0;
         if (after)
             out() << "after the first frame: " << qEnvironmentVariableIntValue("BENCH_AFTER_MS")

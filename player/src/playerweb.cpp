@@ -22,6 +22,21 @@ using InstallFunction = QObject *(*)(QObject *parent);
 
 }   // namespace
 
+QByteArray chromiumFlags(const QProcessEnvironment &env)
+{
+    QByteArray flags("--disable-gpu-compositing");
+#ifdef Q_OS_LINUX
+    flags += " --no-unsandboxed-zygote";
+    bool isNumber = false;
+    const int disableSandbox = env.value(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX")).trimmed().toInt(&isNumber);
+    if (isNumber && disableSandbox != 0)
+        flags += " --no-zygote";
+#else
+    Q_UNUSED(env);
+#endif
+    return flags;
+}
+
 bool loadLibrary(const QString &directory)
 {
 #ifdef ZELVO_PLAYER_WEB_LINKED

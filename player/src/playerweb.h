@@ -3,12 +3,27 @@
 // the danmaku page), which the program does not link: Qt WebEngine's libraries would be loaded,
 // relocated and initialised before main() otherwise, on the way to the first picture.
 
+#include <QByteArray>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
 namespace player_web {
+
+// The switches the program gives Qt WebEngine's Chromium for itself (QTWEBENGINE_CHROMIUM_FLAGS,
+// replacing any value it had), chosen from the program's environment `env`:
+// - "--disable-gpu-compositing": the page's frames are composited in software.
+// - "--no-unsandboxed-zygote": Chromium's second zygote only forks processes that run without a
+//   sandbox anyway, which the danmaku page never asks for; the web engine's start waits for every
+//   zygote it launches to boot (on the GUI thread), and each idle one keeps some 50 MiB.
+// - "--no-zygote" only where the web engine runs without a sandbox already
+//   (QTWEBENGINE_DISABLE_SANDBOX set to a number other than 0; any other value is taken as a
+//   sandbox that may be on): the zygote exists to fork sandboxed renderers; without it the renderer
+//   is launched off the GUI thread and the start waits for no zygote. With the sandbox on it is
+//   never given (Chromium refuses it there), and nothing here turns the sandbox off.
+QByteArray chromiumFlags(const QProcessEnvironment &env);
 
 // The library's name as QLibrary takes it (prefix and suffix of the system added).
 inline constexpr char kLibraryName[] = "ZelvoPlayerWeb";

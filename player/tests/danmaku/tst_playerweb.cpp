@@ -2,7 +2,8 @@
 // before it, the library installs the "local" scheme; a page of the player's own resources then
 // reads the comment files the program registered (the program's registry, not one of the
 // library's) and nothing else. A missing library leaves the program without the scheme, with a
-// warning.
+// warning. The web engine runs with the switches the program gives it, which never take its
+// sandbox away.
 #include "danmufile.h"
 #include "playerweb.h"
 
@@ -26,6 +27,8 @@ private slots:
     void pageReads();
     void messagesReachTheProgram();
     void missingLibrary();
+    void chromiumFlags_data();
+    void chromiumFlags();
     void danmakuWebKeepsTheFolderName();
 
 private:
@@ -104,6 +107,34 @@ void TestPlayerWeb::missingLibrary()
     QCOMPARE(player_web::installLocalScheme(this, empty.path()), nullptr);
 }
 
+// The switches for the environment the program is started in: the zygote is left out only where
+// the web engine has no sandbox already; nothing here turns the sandbox off.
+void TestPlayerWeb::chromiumFlags_data()
+{
+    QTest::addColumn<QString>("disableSandbox");   // null: not set
+    QTest::addColumn<QByteArray>("flags");
+
+    const QByteArray sandboxed("--disable-gpu-compositing --no-unsandboxed-zygote");
+    const QByteArray unsandboxed = sandboxed + " --no-zygote";
+    QTest::newRow("sandbox on (not set)") << QString() << sandboxed;
+    QTest::newRow("sandbox off") << "1" << unsandboxed;
+    QTest::newRow("sandbox off, spaces around") << " 2 " << unsandboxed;
+    QTest::newRow("set to 0") << "0" << sandboxed;
+    QTest::newRow("set, empty") << "" << sandboxed;
+    QTest::newRow("set to a word") << "yes" << sandboxed;
+}
+
+void TestPlayerWeb::chromiumFlags()
+{
+    QFETCH(QString, disableSandbox);
+    QFETCH(QByteArray, flags);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), QStringLiteral("/home/someone"));
+    if (!disableSandbox.isNull())
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), disableSandbox);
+    QCOMPARE(player_web::chromiumFlags(env), flags);
+}
+
 // The danmaku page's web engine readied aside as the program asks for it (here without the library,
 // as when it is missing, so that the test needs no second scheme): once ready, the folder's name the
 // program handed over is still held as it was: every copy made of it on the way was let go of
@@ -132,8 +163,9 @@ void TestPlayerWeb::danmakuWebKeepsTheFolderName()
 
 int main(int argc, char *argv[])
 {
-    // As the program does: what the web engine asks before the application object, but neither the
-    // scheme nor the web engine yet.
+    // As the program does: the web engine's switches and what it asks before the application
+    // object, but neither the scheme nor the web engine yet.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", player_web::chromiumFlags(QProcessEnvironment::systemEnvironment()));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
     TestPlayerWeb test;

@@ -80,15 +80,15 @@ bool mapsWebEngine(qint64 pid)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
 }
 
-int webEngineProcesses(qint64 pid)
+// The processes below `pid` (children, theirs, and so on).
+QList<qint64> descendants(qint64 pid)
 {
-    int found = 0;
+    QList<qint64> found;
     QList<qint64> pending{pid};
     while (!pending.isEmpty()) {
         const qint64 p = pending.takeFirst();
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(p));
-        if (p != pid && comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QtWebEngineProc"))
-            ++found;
+        if (p != pid)
+            found << p;
         for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(p)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(p).arg(task));
             if (!children.open(QIODevice::ReadOnly))
@@ -98,6 +98,30 @@ int webEngineProcesses(qint64 pid)
                     pending << child.toLongLong();
             }
         }
+    }
+    return found;
+}
+
+int webEngineProcesses(qint64 pid)
+{
+    int found = 0;
+    for (const qint64 p : descendants(pid)) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(p));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QtWebEngineProc"))
+            ++found;
+    }
+    return found;
+}
+
+// Processes below `pid` that are Chromium zygotes: web-engine helpers that wait to fork others
+// (a process forked by one keeps its command line).
+int zygotes(qint64 pid)
+{
+    int found = 0;
+    for (const qint64 p : descendants(pid)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(p));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains("--type=zygote"))
+            ++found;
     }
     return found;
 }
@@ -160,7 +184,10 @@ private slots:
     // Qt WebEngine and its processes (some 50 MiB each) are the danmaku page's: a player playing
     // with danmaku off never starts them; with danmaku on they start once the picture is shown.
     // "Once it would have": the start-up marks end their watch of the GUI thread 8 s after the
-    // first picture, long after the page would have been made.
+    // first picture, long after the page would have been made. The page runs its script and joins
+    // the program over the web channel, the video stays seen under it, and, the web engine running
+    // without a sandbox here (as for root), no zygote is started: the start waits for each one it
+    // launches, on the GUI thread, and each idle one keeps some 50 MiB.
     void webEngineOnlyForDanmaku_data()
     {
         QTest::addColumn<bool>("danmaku");
@@ -193,6 +220,11 @@ private slots:
         if (danmaku) {
             QTRY_VERIFY2_WITH_TIMEOUT(mapsWebEngine(pid) && webEngineProcesses(pid) > 0,
                                       "the web engine started for the danmaku page", 60000);
+            QTRY_VERIFY2_WITH_TIMEOUT(output.contains("QWebChannel connected successfully"),
+                                      "the danmaku page to join the program", 60000);
+            QCOMPARE(zygotes(pid), 0);
+            QString seen;
+            QTRY_VERIFY2_WITH_TIMEOUT(screenShowsHalves(QRect(100, 100, 640, 480), &seen), qPrintable(seen), 60000);
         } else {
             QTRY_VERIFY2_WITH_TIMEOUT(output.contains("startup: longest GUI thread stall"),
                                       "the watch after the first picture to end", 60000);

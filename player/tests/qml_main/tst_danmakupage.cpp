@@ -3,6 +3,7 @@
 
 #include "danmufile.h"
 #include "localschemehandler.h"
+#include "playerweb.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -427,6 +428,8 @@ private slots:
 
 int main(int argc, char *argv[])
 {
+    // The web engine with the switches the player gives it.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", player_web::chromiumFlags(QProcessEnvironment::systemEnvironment()));
     QWebEngineUrlScheme scheme("local");
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed
                     | QWebEngineUrlScheme::CorsEnabled);
