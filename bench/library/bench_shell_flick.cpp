@@ -135,7 +135,7 @@ int runShell(int argc, char **argv)
     QQuickItem *tileGrid = grid->parentItem();   // the ItemCoverGrid control
     const QPointF at = grid->mapToScene(QPointF(0, 0));
     const double tileWidth = tileGrid->property("tileWidth").toDouble();
-    std::printf("ready %g %g %g %g %g %g %g %g %g %g\n", window->width() * 1.0, window->height() * 1.0, at.x(), at.y(),
+    std::printf("ready %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", window->width() * 1.0, window->height() * 1.0, at.x(), at.y(),
                 grid->width(), grid->height(), grid->property("cellWidth").toDouble(),
                 grid->property("cellHeight").toDouble(), tileWidth,
                 tileWidth / tileGrid->property("aspectRatio").toDouble());

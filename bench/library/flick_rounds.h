@@ -70,9 +70,13 @@ struct GridGeometry
 // One start of the floor: a warm-up pass, then the pass measured; nothing when it failed.
 inline std::optional<Pass> runFloor(const GridGeometry &g, int items, const QString &pictures, double speed)
 {
-    const auto pair = [](double a, double b) { return QStringLiteral("%1x%2").arg(a).arg(b); };
+    // Every digit: a cell width rounded up to six digits made a 1015 px grid of 169.1667 px cells
+    // hold five columns in the floor where the program's held six.
+    const auto number = [](double v) { return QString::number(v, 'g', 17); };
+    const auto pair = [&number](double a, double b) { return number(a) + QLatin1Char('x') + number(b); };
     const QStringList args{pair(g.window.width(), g.window.height()),
-                           QStringLiteral("%1,%2,").arg(g.at.x()).arg(g.at.y()) + pair(g.grid.width(), g.grid.height()),
+                           number(g.at.x()) + QLatin1Char(',') + number(g.at.y()) + QLatin1Char(',')
+                               + pair(g.grid.width(), g.grid.height()),
                            pair(g.cell.width(), g.cell.height()),
                            pair(g.tile.width(), g.tile.height()),
                            QString::number(items),
