@@ -15,6 +15,10 @@
 // every film, then runs a pass for each "pass" line on its input and reports it as a line
 // (flick_rounds::passLine). It links the host's library only (see bench_cold_start).
 //
+// ZELVO_BENCH_SERVER_CPU=n keeps the server (this process) on core n and starts the host and the
+// floor on the other cores this process was given (`taskset -c 4,5,6` with n = 6: both on 4 and 5),
+// as a real server runs on a machine of its own; unset, all share the cores given.
+//
 // To compare two builds in one run: ZELVO_BENCH_OTHER_DATA_DIR names the data folder of another
 // build (its libapp.so and data), whose host runs beside the first (in a home of its own) and takes
 // its pass after the others' in each round.
@@ -28,6 +32,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSocketNotifier>
@@ -40,6 +45,7 @@
 #include <optional>
 #include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -173,6 +179,41 @@ int runShell(int argc, char **argv)
     return application.exec();
 }
 
+// Parent: the cores of the children and of the server (this process) when the server keeps a core
+// of its own; `start` runs with the children's, so that what it starts inherits them.
+class Cores
+{
+public:
+    Cores()
+    {
+        if (!qEnvironmentVariableIsSet("ZELVO_BENCH_SERVER_CPU") || sched_getaffinity(0, sizeof _children, &_children) != 0)
+            return;
+        const int server = qEnvironmentVariableIntValue("ZELVO_BENCH_SERVER_CPU");
+        CPU_CLR(server, &_children);
+        CPU_ZERO(&_server);
+        CPU_SET(server, &_server);
+        _apart = CPU_COUNT(&_children) > 0;
+        if (_apart)
+            sched_setaffinity(0, sizeof _server, &_server);
+    }
+    template <class F>
+    auto start(F f)
+    {
+        if (_apart)
+            sched_setaffinity(0, sizeof _children, &_children);
+        const auto back = qScopeGuard([this] {
+            if (_apart)
+                sched_setaffinity(0, sizeof _server, &_server);
+        });
+        return f();
+    }
+
+private:
+    cpu_set_t _children{};
+    cpu_set_t _server{};
+    bool _apart = false;
+};
+
 // Parent: the child's next line that starts with `prefix`, or nothing after `ms`.
 std::optional<QByteArray> lineFrom(QProcess &child, QByteArray &out, const QByteArray &prefix, int ms)
 {
@@ -204,6 +245,7 @@ int main(int argc, char **argv)
     if (qgetenv(kModeVariable) == "shell")
         return runShell(argc, argv);
 
+    Cores cores;
     QGuiApplication application(argc, argv);
     FakeHttpServer server;
     if (!server.listen())
@@ -245,7 +287,7 @@ int main(int argc, char **argv)
             env.insert(QString::fromLatin1(kDataDirVariable), shell->dataDir);
         shell->child.setProcessEnvironment(env);
         shell->child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        shell->child.start(QCoreApplication::applicationFilePath(), {});
+        cores.start([&] { shell->child.start(QCoreApplication::applicationFilePath(), {}); });
         const std::optional<QByteArray> ready = lineFrom(shell->child, shell->out, "ready", 180000);
         if (!ready) {
             std::fprintf(stderr, "the host never showed the library's grid\n");
@@ -286,7 +328,8 @@ int main(int argc, char **argv)
     }
     for (int i = 0; i < rounds; ++i) {
         std::printf("round %d (load %s)\n", i + 1, flick_rounds::loadAverage().constData());
-        const std::optional<flick_pass::Pass> floor = flick_rounds::runFloor(geometry, totalItems, pictures.path(), speed);
+        const std::optional<flick_pass::Pass> floor
+            = cores.start([&] { return flick_rounds::runFloor(geometry, totalItems, pictures.path(), speed); });
         if (!floor)
             return 1;
         for (const auto &shell : shells) {
