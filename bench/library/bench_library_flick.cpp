@@ -11,7 +11,8 @@
 // processor cores used; per round the ratio of the tiles' 95th percentile to the floor's. Medians
 // and the range of the rounds. Also the pictures the tiles asked the image cache for in each pass
 // (against the cells the floor's grid made). The fake server answers on a thread of its own during
-// the passes. Run under xvfb-run; pin with taskset for steadier figures.
+// the passes. Run under xvfb-run; pin with taskset for steadier figures. bench_shell_flick takes the
+// same passes in the host program itself.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
