@@ -101,8 +101,7 @@ int runShell(int argc, char **argv)
                 : nullptr;
             return libraryTile != nullptr;
         },
-                               60000))
-    {
+                               60000)) {
         QByteArray names;
         if (window)
             findShownIf(window->contentItem(), [&names](QQuickItem *item) {
@@ -328,8 +327,7 @@ int main(int argc, char **argv)
     }
     for (int i = 0; i < rounds; ++i) {
         std::printf("round %d (load %s)\n", i + 1, flick_rounds::loadAverage().constData());
-        const std::optional<flick_pass::Pass> floor
-            = cores.start([&] { return flick_rounds::runFloor(geometry, totalItems, pictures.path(), speed); });
+        const std::optional<flick_pass::Pass> floor = cores.start([&] { return flick_rounds::runFloor(geometry, totalItems, pictures.path(), speed); });
         if (!floor)
             return 1;
         for (const auto &shell : shells) {
