@@ -117,6 +117,20 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         NetworkAccessManagerFactory networkFactory;   // outlives the engine
+
+        // The points on the way to the first picture that later work waits for. QML reads it as
+        // "startupGate" (the danmaku page waits for the first picture). Made before the engine so
+        // that it outlives the interface, whose bindings read it until they are gone.
+        StartupGate startupGate;
+
+        // Serves the danmaku page's comment files; what it cannot serve shows in the information bar.
+        // Qt WebEngine (ZelvoPlayerWeb, the scheme, the web engine's processes) is readied only for
+        // a danmaku page ("danmakuWeb": the danmaku layer asks once danmaku is on and the first
+        // picture is on screen), or at once without a session. It outlives the interface too: the
+        // danmaku layer reads it, and the scheme handler it holds serves the page until the page
+        // is gone.
+        DanmakuWeb danmakuWeb(QCoreApplication::applicationDirPath());
+
         QQmlApplicationEngine engine;
 
         applyWindowOptions(engine.rootContext(), windowOptions);
@@ -130,16 +144,8 @@ int main(int argc, char *argv[])
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImportPath(QStringLiteral("./imports"));
 
-        // The points on the way to the first picture that later work waits for. QML reads it as
-        // "startupGate" (the danmaku page waits for the first picture).
-        StartupGate startupGate;
         engine.rootContext()->setContextProperty(QStringLiteral("startupGate"), &startupGate);
 
-        // Serves the danmaku page's comment files; what it cannot serve shows in the information bar.
-        // Qt WebEngine (ZelvoPlayerWeb, the scheme, the web engine's processes) is readied only for
-        // a danmaku page ("danmakuWeb": the danmaku layer asks once danmaku is on and the first
-        // picture is on screen), or at once without a session.
-        DanmakuWeb danmakuWeb(QCoreApplication::applicationDirPath());
         QObject::connect(&danmakuWeb, &DanmakuWeb::installed, &app, [](QObject *localScheme) {
             QObject::connect(localScheme, SIGNAL(showErrorMessage(QString, int)), InfoBarHelper::instance(),
                              SIGNAL(showErrorMessage(QString, int)));
