@@ -11,7 +11,8 @@
 // processor cores used; per round the ratio of the tiles' 95th percentile to the floor's. Medians
 // and the range of the rounds. Also the pictures the tiles asked the image cache for in each pass
 // (against the cells the floor's grid made). The fake server answers on a thread of its own during
-// the passes. Run under xvfb-run; pin with taskset for steadier figures.
+// the passes. Run under xvfb-run; pin with taskset for steadier figures. bench_shell_flick takes the
+// same passes in the host program itself.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,7 +21,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
@@ -28,13 +28,13 @@
 
 #include "film_library.h"
 #include "flick_pass.h"
+#include "flick_rounds.h"
 #include "page_harness.h"
 
 #include "common/cache/image_provider.h"
 
 #include <QQuickAsyncImageProvider>
 
-#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <cstdio>
@@ -46,6 +46,7 @@ namespace {
 
 using flick_pass::Pass;
 using flick_pass::print;
+using flick_rounds::loadAverage;
 
 constexpr int totalItems = 10000;
 
@@ -63,21 +64,6 @@ public:
 private:
     ZelvoImageProvider _provider;
 };
-
-QByteArray spread(QList<double> values, const char *format)
-{
-    if (values.isEmpty())   // ZELVO_BENCH_ROUNDS=0: the warm-up pass alone (e.g. under perf)
-        return "-";
-    std::sort(values.begin(), values.end());
-    const auto text = [format](double v) { return QString::asprintf(format, v).toUtf8(); };
-    return text(values.at(values.size() / 2)) + " (" + text(values.first()) + " to " + text(values.last()) + ")";
-}
-
-QByteArray loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').mid(0, 3).join(' ') : QByteArray();
-}
 
 }   // namespace
 
@@ -137,49 +123,17 @@ int main(int argc, char **argv)
 
     // The floor: the same pictures as files, the grid's place and size, its cells and tiles.
     QTemporaryDir pictures;
-    for (int i = 0; i < 8; ++i) {
-        QFile file(pictures.filePath(QStringLiteral("poster-%1.jpg").arg(i)));
-        if (!file.open(QIODevice::WriteOnly) || file.write(film_library::poster(i, QSize(200, 280))) < 0)
-            return 1;
-    }
+    if (!film_library::writePosters(pictures.path()))
+        return 1;
     const QPointF at = grid->mapToItem(h.window()->contentItem(), QPointF(0, 0));
     auto *tileGrid = grid->parentItem();   // the ItemCoverGrid control
-    const auto pair = [](double a, double b) { return QStringLiteral("%1x%2").arg(a).arg(b); };
-    const QStringList floorArgs{
-        pair(h.window()->width(), h.window()->height()),
-        QStringLiteral("%1,%2,").arg(at.x()).arg(at.y()) + pair(grid->width(), grid->height()),
-        pair(grid->property("cellWidth").toDouble(), grid->property("cellHeight").toDouble()),
-        pair(tileGrid->property("tileWidth").toDouble(),
-             tileGrid->property("tileWidth").toDouble() / tileGrid->property("aspectRatio").toDouble()),
-        QString::number(totalItems),
-        pictures.path()};
-    const QString floorProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_plain_grid");
+    const double tileWidth = tileGrid->property("tileWidth").toDouble();
+    const flick_rounds::GridGeometry geometry{
+        h.window()->size(), at, grid->size(),
+        QSizeF(grid->property("cellWidth").toDouble(), grid->property("cellHeight").toDouble()),
+        QSizeF(tileWidth, tileWidth / tileGrid->property("aspectRatio").toDouble())};
     const double speed = qEnvironmentVariableIsSet("ZELVO_BENCH_SPEED") ? qEnvironmentVariableIntValue("ZELVO_BENCH_SPEED") : 23000;
     const int rounds = qEnvironmentVariableIsSet("ZELVO_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("ZELVO_BENCH_ROUNDS") : 3;
-    // One start of the floor: a warm-up pass, then the pass measured.
-    const auto runFloor = [&]() -> std::optional<Pass> {
-        std::fprintf(stderr, "floor pass\n");
-        QProcess floor;
-        floor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        floor.start(floorProgram, floorArgs + QStringList{QString::number(speed), QStringLiteral("2")});
-        if (!floor.waitForFinished(300000) || floor.exitCode() != 0)
-            return std::nullopt;
-        std::optional<Pass> last;
-        for (const QByteArray &line : floor.readAllStandardOutput().split('\n')) {
-            const QList<QByteArray> f = line.split(' ');
-            if (f.size() != 8 || f.at(0) != "pass")
-                continue;
-            Pass p;
-            p.p50 = f.at(2).toDouble();
-            p.p95 = f.at(3).toDouble();
-            p.longest = f.at(4).toDouble();
-            p.cores = f.at(5).toDouble();
-            p.frames = f.at(6).toInt();
-            p.seconds = f.at(7).toDouble();
-            last = p;
-        }
-        return last;
-    };
     const auto runTiles = [&] {
         std::fprintf(stderr, "tiles pass\n");
         const int asked = pictureCount->asked;
@@ -192,33 +146,14 @@ int main(int argc, char **argv)
                 grid->property("cellHeight").toDouble(), speed, loadAverage().constData());
     std::printf("warm-up\n");
     print("tiles", runTiles());
-    QList<double> ratios, bareP95, tileP95, bareP50, tileP50, bareFps, tileFps, bareCores, tileCores;
+    flick_rounds::Rounds figures;
     for (int i = 0; i < rounds; ++i) {
         std::printf("round %d (load %s)\n", i + 1, loadAverage().constData());
-        const std::optional<Pass> floor = runFloor();
-        if (!floor) {
-            std::fprintf(stderr, "the floor (%s) gave no figures\n", qPrintable(floorProgram));
+        const std::optional<Pass> floor = flick_rounds::runFloor(geometry, totalItems, pictures.path(), speed);
+        if (!floor)
             return 1;
-        }
-        const Pass b = *floor;
-        print("floor", b);
-        const Pass t = runTiles();
-        print("tiles", t);
-        ratios << t.p95 / b.p95;
-        bareP95 << b.p95;
-        tileP95 << t.p95;
-        bareP50 << b.p50;
-        tileP50 << t.p50;
-        bareFps << b.fps();
-        tileFps << t.fps();
-        bareCores << b.cores;
-        tileCores << t.cores;
+        figures.add(*floor, runTiles());
     }
-    std::printf("medians of %d rounds (least to most), load at the end %s\n", rounds, loadAverage().constData());
-    std::printf("  floor  %s fps, p50 %s ms, p95 %s ms, %s cores\n", spread(bareFps, "%.1f").constData(),
-                spread(bareP50, "%.1f").constData(), spread(bareP95, "%.1f").constData(), spread(bareCores, "%.2f").constData());
-    std::printf("  tiles  %s fps, p50 %s ms, p95 %s ms, %s cores\n", spread(tileFps, "%.1f").constData(),
-                spread(tileP50, "%.1f").constData(), spread(tileP95, "%.1f").constData(), spread(tileCores, "%.2f").constData());
-    std::printf("  p95 tiles / floor: %s (goal <= 1.5)\n", spread(ratios, "%.2f").constData());
+    figures.print(rounds);
     return 0;
 }

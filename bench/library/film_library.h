@@ -4,6 +4,7 @@
 // for each picture address (a few colours, so pictures differ), on the page harness's server.
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -41,12 +42,14 @@ inline QByteArray poster(int seed, QSize size)
     return bytes;
 }
 
-inline void serve(FakeHttpServer &server, int totalItems)
+// The pages of films and their posters, on a server that answers the rest (its user, its home).
+inline void serveFilms(FakeHttpServer &server, int totalItems)
 {
-    server.onPrefix("GET", QStringLiteral("/emby/Users/u-carol"), FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})"));
     server.onRegex("GET", QRegularExpression(QStringLiteral("^(/emby)?/Users/[^/]+/Items$")), [totalItems](const FakeRequest &request) {
         const int start = request.queryItem(QStringLiteral("StartIndex")).toInt();
-        const int limit = request.queryItem(QStringLiteral("Limit")).toInt();
+        // A list asked without a limit (a home page's recommendations) gets a few.
+        const QString asked = request.queryItem(QStringLiteral("Limit"));
+        const int limit = asked.isEmpty() ? 10 : asked.toInt();
         QJsonArray list;
         for (int i = start; i < std::min(start + limit, totalItems); ++i) {
             list.append(QJsonObject{{QStringLiteral("Id"), QStringLiteral("film-%1").arg(i)},
@@ -65,6 +68,23 @@ inline void serve(FakeHttpServer &server, int totalItems)
     server.onRegex("GET", QRegularExpression(QStringLiteral("^(/emby)?/Items/[^/]+/Images/")), [posters](const FakeRequest &request) {
         return FakeResponse::text(posters->at(int(qHash(request.path) % posters->size())), 200, "image/jpeg");
     });
+}
+
+// The posters as files (poster-0.jpg ... poster-7.jpg in `folder`), for the floor; false on a failure.
+inline bool writePosters(const QString &folder)
+{
+    for (int i = 0; i < 8; ++i) {
+        QFile file(folder + QStringLiteral("/poster-%1.jpg").arg(i));
+        if (!file.open(QIODevice::WriteOnly) || file.write(poster(i, QSize(200, 280))) < 0)
+            return false;
+    }
+    return true;
+}
+
+inline void serve(FakeHttpServer &server, int totalItems)
+{
+    server.onPrefix("GET", QStringLiteral("/emby/Users/u-carol"), FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})"));
+    serveFilms(server, totalItems);
 }
 
 // The route argument of the library screen for these films.

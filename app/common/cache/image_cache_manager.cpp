@@ -63,14 +63,21 @@ qint64 validSecondsOf(const HttpHeaders &headers)
 
 QCoro::Task<FileServiceResponse> Http2FileService::get(QString url, HttpHeaders headers)
 {
-    QList<QNetworkProxy> proxies;
-    try {
-        for (const QNetworkProxy &p : HttpUtil::lookupSystemProxies(QUrl(url))) {
-            if (p.type() != QNetworkProxy::NoProxy && p.type() != QNetworkProxy::DefaultProxy)
-                proxies.append(p);
+    // The system's proxy for this address, asked on a worker: Qt's lookup (libproxy here) blocks
+    // its caller until its own thread has an answer, and a scrolled grid asks for hundreds of
+    // pictures a second. The service outlives the call (its caller holds it).
+    QFuture<QList<QNetworkProxy>> lookingUp = QtConcurrent::run([lookup = HttpUtil::systemProxyLookup(), address = QUrl(url)] {
+        QList<QNetworkProxy> found;
+        try {
+            for (const QNetworkProxy &p : lookup(address)) {
+                if (p.type() != QNetworkProxy::NoProxy && p.type() != QNetworkProxy::DefaultProxy)
+                    found.append(p);
+            }
+        } catch (...) {
         }
-    } catch (...) {
-    }
+        return found;
+    });
+    const QList<QNetworkProxy> proxies = co_await lookingUp;
     const QString signature = proxySignature(proxies);
     if (!_transport || !_proxySignature || *_proxySignature != signature) {
         _proxySignature = signature;

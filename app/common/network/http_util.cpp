@@ -200,6 +200,13 @@ QList<QNetworkProxy> HttpUtil::lookupSystemProxies(const QUrl &url)
     return QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
 }
 
+std::function<QList<QNetworkProxy>(const QUrl &)> HttpUtil::systemProxyLookup()
+{
+    if (statics().lookup)
+        return statics().lookup;
+    return [](const QUrl &url) { return QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url)); };
+}
+
 void HttpUtil::setProxyLookup(std::function<QList<QNetworkProxy>(const QUrl &)> lookup)
 {
     statics().lookup = std::move(lookup);

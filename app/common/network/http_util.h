@@ -108,6 +108,9 @@ public:
     // The system proxy lookup (QNetworkProxyFactory::systemProxyForQuery by default).
     static QList<QNetworkProxy> lookupSystemProxies(const QUrl &url);
     static void setProxyLookup(std::function<QList<QNetworkProxy>(const QUrl &)> lookup);
+    // The lookup as it stands, to run on another thread (Qt's lookup blocks its caller until its
+    // own thread has asked the system: off the UI thread where it runs for every picture).
+    static std::function<QList<QNetworkProxy>(const QUrl &)> systemProxyLookup();
 
     RefreshTokenInterceptor &refreshTokenInterceptor() { return *_refreshToken; }
     FailoverInterceptor &failoverInterceptor() { return *_failover; }

@@ -91,10 +91,14 @@ Item {
         verticalAlignment: control.verticalAlignment
     }
 
+    // Made once and kept, hidden while the picture is shown: a tile of a scrolled grid passed on to
+    // another item shows it again at once, and making and dropping a box for every tile coming into
+    // view cost the GUI thread more than keeping one per picture.
     Loader {
         objectName: "zelvoImagePlaceholder"
         anchors.fill: parent
-        active: control.placeholder !== null && opacity > 0
+        active: control.placeholder !== null
+        visible: opacity > 0
         sourceComponent: control.placeholder
         onLoaded: control._roundBox(item)
         opacity: control.showsPlaceholder ? 1 : 1 - control._arrival

@@ -2,13 +2,18 @@
 // downloads, revalidation with entity tags, file names, and rebuilding after a lifetime change.
 
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+
 #include "common/cache/image_cache_manager.h"
 #include "common/cache/image_provider.h"
 #include "common/cache/response_cache_manager.h"
+#include "common/network/http_util.h"
 #include "fakehttpserver.h"
 #include "network_test_support.h"
 
@@ -134,6 +139,26 @@ private slots:
         QTRY_VERIFY(second->finished);
         QCOMPARE(second->files.size(), 1);
         QCOMPARE(_server.requestCount(), 1);
+    }
+
+    // The system's proxy for a picture is looked up on a worker: Qt's lookup waits on its caller's
+    // thread for its own, and a scrolled grid asks for hundreds of pictures a second.
+    void proxyLookupOffTheUiThread()
+    {
+        std::atomic<QThread *> askedOn{nullptr};
+        std::atomic_int asked{0};
+        HttpUtil::setProxyLookup([&](const QUrl &) {
+            askedOn = QThread::currentThread();
+            ++asked;
+            return QList<QNetworkProxy>{QNetworkProxy(QNetworkProxy::NoProxy)};
+        });
+        const auto restore = qScopeGuard([] { HttpUtil::setProxyLookup({}); });
+        _server.on("GET", "/img/proxy-looked-up", image());
+        auto c = collect(images().getFileStream(_server.url("/img/proxy-looked-up").toString()));
+        QTRY_VERIFY2(c->finished, "the picture did not come");
+        QCOMPARE(c->files.size(), 1);
+        QCOMPARE(asked.load(), 1);
+        QVERIFY2(askedOn.load() != QThread::currentThread(), "the proxy was looked up on the UI thread");
     }
 
     void sameAddressSharesOneDownload()

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -56,6 +57,12 @@ class TestDisplayControls : public QObject
         }
         return nullptr;
     }
+    // Whether the box of that loader is made and seen.
+    static bool shows(QQuickItem *image, const char *name)
+    {
+        QQuickItem *box = loaded(image, name);
+        return box && box->parentItem()->isVisible() && box->parentItem()->opacity() > 0;
+    }
 
 private slots:
     void initTestCase()
@@ -75,7 +82,7 @@ private slots:
         QQuickItem *picture = _h.find(QStringLiteral("pictureImage"));
         QTRY_VERIFY2(picture->property("status").toInt() == 1, "the picture did not load");   // Image.Ready
         QVERIFY(!picture->property("showsError").toBool());
-        QTRY_VERIFY2(!loaded(picture, "zelvoImagePlaceholder"), "the placeholder did not go");
+        QTRY_VERIFY2(!shows(picture, "zelvoImagePlaceholder"), "the placeholder did not go");
 
         QQuickItem *broken = _h.find(QStringLiteral("brokenImage"));
         QTRY_VERIFY2(broken->property("showsError").toBool(), "a missing picture shows no error box");
@@ -91,7 +98,7 @@ private slots:
         QQuickItem *picture = _h.find(QStringLiteral("pictureImage"));
         QQuickItem *image = PageHarness::findIn(picture, QStringLiteral("zelvoImagePicture"));
         QTRY_VERIFY2(picture->property("status").toInt() == 1 && image->opacity() == 1.0, "the picture did not show");
-        QTRY_VERIFY(!loaded(picture, "zelvoImagePlaceholder"));
+        QTRY_VERIFY(!shows(picture, "zelvoImagePlaceholder"));
 
         picture->setProperty("source", cached(_h.server().url(QStringLiteral("/held.png"))));
         QQuickItem *placeholder = loaded(picture, "zelvoImagePlaceholder");
@@ -102,7 +109,31 @@ private slots:
         QTRY_VERIFY2(_h.server().heldCount(QStringLiteral("held")) == 1, "the new picture was not asked for");
         _h.server().release(QStringLiteral("held"));
         QTRY_VERIFY2(picture->property("status").toInt() == 1 && image->opacity() == 1.0, "the new picture did not fade in");
-        QTRY_VERIFY2(!loaded(picture, "zelvoImagePlaceholder"), "the placeholder did not go");
+        QTRY_VERIFY2(!shows(picture, "zelvoImagePlaceholder"), "the placeholder did not go");
+    }
+
+    // The placeholder box is made once per picture and kept hidden under it, then shown again for
+    // the next address: a tile of a scrolled grid passed from item to item makes no box each time.
+    void thePlaceholderBoxIsKeptForTheNextAddress()
+    {
+        QVERIFY(showGallery());
+        QQuickItem *picture = _h.find(QStringLiteral("pictureImage"));
+        QQuickItem *image = PageHarness::findIn(picture, QStringLiteral("zelvoImagePicture"));
+        QTRY_VERIFY2(picture->property("status").toInt() == 1 && image->opacity() == 1.0, "the picture did not show");
+        QTRY_VERIFY2(!shows(picture, "zelvoImagePlaceholder"), "the placeholder still shows over the picture");
+        const QPointer<QQuickItem> box = loaded(picture, "zelvoImagePlaceholder");
+        QVERIFY2(box, "the placeholder box was dropped once the picture showed");
+
+        _h.server().on("GET", QStringLiteral("/later.png"),
+                       FakeResponse::text(pngOf(QColor(40, 160, 90)), 200, "image/png").withHold(QStringLiteral("later")));
+        picture->setProperty("source", cached(_h.server().url(QStringLiteral("/later.png"))));
+        QVERIFY2(shows(picture, "zelvoImagePlaceholder"), "no placeholder for the new address");
+        QCOMPARE(loaded(picture, "zelvoImagePlaceholder"), box.data());
+        QTRY_VERIFY2(_h.server().heldCount(QStringLiteral("later")) == 1, "the new picture was not asked for");
+        _h.server().release(QStringLiteral("later"));
+        QTRY_VERIFY2(picture->property("status").toInt() == 1 && image->opacity() == 1.0, "the new picture did not fade in");
+        QTRY_VERIFY2(!shows(picture, "zelvoImagePlaceholder"), "the placeholder did not go");
+        QCOMPARE(loaded(picture, "zelvoImagePlaceholder"), box.data());
     }
 
     void withoutAddress()

@@ -1,0 +1,349 @@
+// The library grid flicked in `Zelvo Kivra` itself: the host's own start path (HostApplication
+// loading libapp.so from the data folder) in a home holding one stored server, the library opened
+// as a user opens it (a click on its tile in the home page's library row), its 10,000 films loaded
+// page by page, then the grid flicked end to end at `ZELVO_BENCH_SPEED` px/s (default 23,000) with
+// the frames timed as they are presented (flick_pass.h), against the floor (bench_plain_grid: a
+// plain GridView of pictures from files in a process of its own, at the grid's place and size in a
+// window of the host window's size), taken in turn in each round (`ZELVO_BENCH_ROUNDS`, default 3)
+// after one warm-up pass of the tiles (their pictures reach the disk cache; the floor warms up in
+// each of its starts). The bench's process is the media server: its loopback fake server answers
+// the host from another process, as a real server does. Also the pictures the host fetched from
+// the server in each pass. Run under xvfb-run; pin with taskset (the host, its server and the
+// floor inherit it).
+//
+// The child (ZELVO_BENCH_MODE=shell) is the host: it reports "ready <geometry>" once the grid holds
+// every film, then runs a pass for each "pass" line on its input and reports it as a line
+// (flick_rounds::passLine). It links the host's library only (see bench_cold_start).
+//
+// ZELVO_BENCH_SERVER_CPU=n keeps the server (this process) on core n and starts the host and the
+// floor on the other cores this process was given (`taskset -c 4,5,6` with n = 6: both on 4 and 5),
+// as a real server runs on a machine of its own; unset, all share the cores given.
+//
+// To compare two builds in one run: ZELVO_BENCH_OTHER_DATA_DIR names the data folder of another
+// build (its libapp.so and data), whose host runs beside the first (in a home of its own) and takes
+// its pass after the others' in each round.
+#include "host_application.h"
+
+#include "../bench_home.h"
+#include "film_library.h"
+#include "flick_pass.h"
+#include "flick_rounds.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <sched.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int totalItems = 10000;
+constexpr const char *kModeVariable = "ZELVO_BENCH_MODE";
+constexpr const char *kDataDirVariable = "ZELVO_BENCH_DATA_DIR";
+constexpr const char *kOtherDataDirVariable = "ZELVO_BENCH_OTHER_DATA_DIR";
+
+// The first shown item under `root` for which `match` holds.
+template <class F>
+QQuickItem *findShownIf(QQuickItem *root, F match)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (match(root))
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findShownIf(child, match))
+            return found;
+    }
+    return nullptr;
+}
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "shell: %s\n", what);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Child: the host, its library opened and flicked on request.
+int runShell(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("com.ferrow"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvo"));
+    const QString dataDir = qEnvironmentVariableIsSet(kDataDirVariable) ? qEnvironmentVariable(kDataDirVariable)
+                                                                        : QStringLiteral(ZELVO_DATA_DIR);
+    zelvo::host::HostApplication host({}, dataDir);
+    QTimer::singleShot(0, &host, [&host] { host.start(); });
+
+    QQuickWindow *window = nullptr;
+    QQuickItem *libraryTile = nullptr;
+    // The library's tile in the home page's library row, as the user finds it.
+    if (!flick_pass::waitUntil([&] {
+            window = host.window();
+            libraryTile = window && window->isExposed()
+                ? findShownIf(window->contentItem(), [](QQuickItem *item) {
+                      return item->property("name").toString() == QLatin1String("Movies")
+                          && item->findChild<QQuickItem *>(QStringLiteral("coverClickArea"));
+                  })
+                : nullptr;
+            return libraryTile != nullptr;
+        },
+                               60000)) {
+        QByteArray names;
+        if (window)
+            findShownIf(window->contentItem(), [&names](QQuickItem *item) {
+                if (item->objectName().startsWith(QLatin1String("itemCover_")))
+                    names += ' ' + item->property("name").toByteArray();
+                return false;
+            });
+        const QByteArray what = "no library tile on the home page (" + bench_home::benchHomeShown(window).describe()
+            + "; tiles shown:" + names + ")";
+        fail(what.constData());
+    }
+    // Scrolled into view as a user scrolls the home page down to its library row.
+    if (QQuickItem *list = bench_home::findShown(window->contentItem(), QStringLiteral("homeList"))) {
+        const double below = libraryTile->mapToScene(QPointF(0, libraryTile->height())).y() - window->height() + 40;
+        if (below > 0)
+            list->setProperty("contentY", list->property("contentY").toDouble() + below);
+    }
+    QTest::qWait(500);
+    const QPointF centre = libraryTile->mapToScene(QPointF(libraryTile->width() / 2, libraryTile->height() / 3));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+
+    QQuickItem *grid = nullptr;
+    if (!flick_pass::waitUntil([&] {
+            grid = bench_home::findShown(window->contentItem(), QStringLiteral("itemCoverGrid"));
+            return grid && grid->property("count").toInt() > 0;
+        },
+                               30000))
+        fail("the library screen showed no grid");
+    // Every page loaded first, so that no page's arrival lands in a pass.
+    while (grid->property("count").toInt() < totalItems) {
+        const int before = grid->property("count").toInt();
+        QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+        if (!flick_pass::waitUntil([&] { return grid->property("count").toInt() > before; }, 30000))
+            fail("no more pages");
+    }
+    QQuickItem *tileGrid = grid->parentItem();   // the ItemCoverGrid control
+    const QPointF at = grid->mapToScene(QPointF(0, 0));
+    const double tileWidth = tileGrid->property("tileWidth").toDouble();
+    std::printf("ready %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", window->width() * 1.0, window->height() * 1.0, at.x(), at.y(),
+                grid->width(), grid->height(), grid->property("cellWidth").toDouble(),
+                grid->property("cellHeight").toDouble(), tileWidth,
+                tileWidth / tileGrid->property("aspectRatio").toDouble());
+    std::fflush(stdout);
+
+    const double speed = qEnvironmentVariableIsSet("ZELVO_BENCH_SPEED") ? qEnvironmentVariableIntValue("ZELVO_BENCH_SPEED") : 23000;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    bool busy = false;
+    QObject::connect(&input, &QSocketNotifier::activated, &application, [&] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            input.setEnabled(false);
+            QCoreApplication::exit(0);
+            return;
+        }
+        pending.append(buffer, n);
+        if (busy)
+            return;
+        busy = true;
+        while (pending.contains('\n')) {
+            const QByteArray line = pending.left(pending.indexOf('\n'));
+            pending.remove(0, line.size() + 1);
+            if (line == "pass") {
+                const flick_pass::Pass p = flick_pass::flick(window, grid, speed);
+                std::printf("%s\n", flick_rounds::passLine(p).constData());
+                std::fflush(stdout);
+            } else if (line == "quit") {
+                QCoreApplication::exit(0);
+            }
+        }
+        busy = false;
+    });
+    return application.exec();
+}
+
+// Parent: the cores of the children and of the server (this process) when the server keeps a core
+// of its own; `start` runs with the children's, so that what it starts inherits them.
+class Cores
+{
+public:
+    Cores()
+    {
+        if (!qEnvironmentVariableIsSet("ZELVO_BENCH_SERVER_CPU") || sched_getaffinity(0, sizeof _children, &_children) != 0)
+            return;
+        const int server = qEnvironmentVariableIntValue("ZELVO_BENCH_SERVER_CPU");
+        CPU_CLR(server, &_children);
+        CPU_ZERO(&_server);
+        CPU_SET(server, &_server);
+        _apart = CPU_COUNT(&_children) > 0;
+        if (_apart)
+            sched_setaffinity(0, sizeof _server, &_server);
+    }
+    template <class F>
+    auto start(F f)
+    {
+        if (_apart)
+            sched_setaffinity(0, sizeof _children, &_children);
+        const auto back = qScopeGuard([this] {
+            if (_apart)
+                sched_setaffinity(0, sizeof _server, &_server);
+        });
+        return f();
+    }
+
+private:
+    cpu_set_t _children{};
+    cpu_set_t _server{};
+    bool _apart = false;
+};
+
+// Parent: the child's next line that starts with `prefix`, or nothing after `ms`.
+std::optional<QByteArray> lineFrom(QProcess &child, QByteArray &out, const QByteArray &prefix, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        const qsizetype end = out.indexOf('\n');
+        if (end >= 0) {
+            const QByteArray line = out.left(end);
+            out.remove(0, end + 1);
+            if (line.startsWith(prefix))
+                return line;
+            continue;
+        }
+        if (child.state() == QProcess::NotRunning)
+            return std::nullopt;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        child.waitForReadyRead(1);
+        out += child.readAllStandardOutput();
+    }
+    return std::nullopt;
+}
+
+}   // namespace
+
+int main(int argc, char **argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (qgetenv(kModeVariable) == "shell")
+        return runShell(argc, argv);
+
+    Cores cores;
+    QGuiApplication application(argc, argv);
+    FakeHttpServer server;
+    if (!server.listen())
+        return 1;
+    bench_home::serveBenchHome(server);
+    // The films of every library, their pages and posters (the floor's pictures).
+    film_library::serveFilms(server, totalItems);
+    int picturesAsked = 0;
+    QObject::connect(&server, &FakeHttpServer::requestReceived, &server, [&](const FakeRequest &request) {
+        if (request.path.contains(QLatin1String("/Images/")))
+            ++picturesAsked;
+    });
+    QTemporaryDir pictures;
+    if (!film_library::writePosters(pictures.path()))
+        return 1;
+
+    // A host and its grid, ready for passes.
+    struct Shell
+    {
+        QString dataDir;
+        QTemporaryDir home;
+        QProcess child;
+        QByteArray out;
+        flick_rounds::GridGeometry geometry;
+        flick_rounds::Rounds figures;
+    };
+    std::vector<std::unique_ptr<Shell>> shells;
+    shells.push_back(std::make_unique<Shell>());
+    if (qEnvironmentVariableIsSet(kOtherDataDirVariable)) {
+        shells.push_back(std::make_unique<Shell>());
+        shells.back()->dataDir = qEnvironmentVariable(kOtherDataDirVariable);
+    }
+    for (const auto &shell : shells) {
+        if (!bench_home::seedBenchHome(shell->home.path(), server.baseUrl()))
+            return 1;
+        QProcessEnvironment env = bench_home::benchChildEnvironment(shell->home.path());
+        env.insert(QString::fromLatin1(kModeVariable), QStringLiteral("shell"));
+        if (!shell->dataDir.isEmpty())
+            env.insert(QString::fromLatin1(kDataDirVariable), shell->dataDir);
+        shell->child.setProcessEnvironment(env);
+        shell->child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        cores.start([&] { shell->child.start(QCoreApplication::applicationFilePath(), {}); });
+        const std::optional<QByteArray> ready = lineFrom(shell->child, shell->out, "ready", 180000);
+        if (!ready) {
+            std::fprintf(stderr, "the host never showed the library's grid\n");
+            shell->child.kill();
+            shell->child.waitForFinished(5000);
+            return 1;
+        }
+        const QList<QByteArray> f = ready->split(' ');
+        const auto at = [&f](int i) { return f.value(i + 1).toDouble(); };
+        shell->geometry = {QSizeF(at(0), at(1)), QPointF(at(2), at(3)), QSizeF(at(4), at(5)), QSizeF(at(6), at(7)),
+                           QSizeF(at(8), at(9))};
+    }
+    const flick_rounds::GridGeometry &geometry = shells.front()->geometry;
+    const double speed = qEnvironmentVariableIsSet("ZELVO_BENCH_SPEED") ? qEnvironmentVariableIntValue("ZELVO_BENCH_SPEED") : 23000;
+    const int rounds = qEnvironmentVariableIsSet("ZELVO_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("ZELVO_BENCH_ROUNDS") : 3;
+    const auto runTiles = [&](Shell &shell) -> std::optional<flick_pass::Pass> {
+        std::fprintf(stderr, "tiles pass%s\n", shell.dataDir.isEmpty() ? "" : " (the other build)");
+        const int asked = picturesAsked;
+        shell.child.write("pass\n");
+        const std::optional<QByteArray> line = lineFrom(shell.child, shell.out, "pass", 300000);
+        if (!line)
+            return std::nullopt;
+        std::printf("  (%d pictures fetched from the server%s)\n", picturesAsked - asked,
+                    shell.dataDir.isEmpty() ? "" : ", the other build");
+        return flick_rounds::readPassLine(*line);
+    };
+    std::printf("Zelvo Kivra's library grid of %d films, window %.0f x %.0f, grid at %.0f,%.0f %.0f x %.0f, cell %.0f x %.0f, "
+                "%.0f px/s, load %s\n",
+                totalItems, geometry.window.width(), geometry.window.height(), geometry.at.x(), geometry.at.y(),
+                geometry.grid.width(), geometry.grid.height(), geometry.cell.width(), geometry.cell.height(), speed,
+                flick_rounds::loadAverage().constData());
+    std::printf("warm-up\n");
+    for (const auto &shell : shells) {
+        const std::optional<flick_pass::Pass> warm = runTiles(*shell);
+        if (!warm)
+            return 1;
+        flick_pass::print("tiles", *warm);
+    }
+    for (int i = 0; i < rounds; ++i) {
+        std::printf("round %d (load %s)\n", i + 1, flick_rounds::loadAverage().constData());
+        const std::optional<flick_pass::Pass> floor = cores.start([&] { return flick_rounds::runFloor(geometry, totalItems, pictures.path(), speed); });
+        if (!floor)
+            return 1;
+        for (const auto &shell : shells) {
+            const std::optional<flick_pass::Pass> tiles = runTiles(*shell);
+            if (!tiles)
+                return 1;
+            shell->figures.add(*floor, *tiles);
+        }
+    }
+    for (const auto &shell : shells) {
+        if (!shell->dataDir.isEmpty())
+            std::printf("the other build (%s):\n", qPrintable(shell->dataDir));
+        shell->figures.print(rounds);
+        shell->child.write("quit\n");
+        if (!shell->child.waitForFinished(10000))
+            shell->child.kill();
+    }
+    return 0;
+}
