@@ -4,26 +4,17 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
+#include "common/cache/cache_file.h"
 #include "common/network/http_util.h"
 #include "common/network/network_context.h"
 
 namespace {
 ImageCacheManager *g_images = nullptr;
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
-}
 }   // namespace
 
 // ---- helpers
@@ -258,7 +249,7 @@ QCoro::Task<FileInfo> ZelvoWebHelper::_updateFile(QString url, QString key, QPoi
         const QString path = _store->fileSystem().createFile(record.fileName);
         QByteArray body = std::move(answer.body);
         const qint64 size = body.size();
-        QFuture<bool> writing = QtConcurrent::run([path, body] { return writeFile(path, body); });
+        QFuture<bool> writing = QtConcurrent::run([path, body] { return writeCacheFileAtomically(path, body); });
         const bool written = co_await writing;
         if (!self || !_store)
             throw std::runtime_error("The image store is gone");

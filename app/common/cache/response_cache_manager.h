@@ -13,7 +13,7 @@
 #include "common/network/http_types.h"
 #include "models/local/cache_response.h"
 
-// Entries whose length is over this many bytes are converted on a worker thread.
+// Entries whose length is over this many bytes are read on a worker thread (all are written on one).
 inline constexpr qint64 kCacheEntryWorkerThreshold = 51200;
 
 class ResponseCacheManager : public QObject
@@ -27,7 +27,8 @@ public:
 
     // The entry stored under `key`, or none (any failure reading it is none).
     QCoro::Task<std::optional<CacheResponse>> get(QString key);
-    // Stores the entry; never fails (a failure is dropped).
+    // Stores the entry, made and written on a worker; never fails (a failure is dropped). Of two
+    // puts of one key the later one is kept, whichever write ends first.
     QCoro::Task<void> put(QString key, CacheResponse entry);
 
     bool hasEntry(const QString &key);
@@ -43,6 +44,9 @@ public:
 private:
     explicit ResponseCacheManager(QObject *parent);
     std::unique_ptr<FileCacheStore> _store;
+    // The number of the latest put begun for each key whose write has not ended yet.
+    QHash<QString, quint64> _lastWrite;
+    quint64 _writes = 0;
 };
 
 // The cache entry of a received answer, and the answer restored from an entry. Bodies over
