@@ -464,6 +464,71 @@ private slots:
             QVERIFY2(!r.path.contains(QStringLiteral("/Sessions/Playing")), qPrintable(r.path));
     }
 
+    void lateServerShowsTitleBarAndLoading_data()
+    {
+        QTest::addColumn<QString>("videoOut");
+        QTest::newRow("gpu-next") << "gpuNext";
+        QTest::newRow("libmpv") << "libmpv";
+    }
+
+    // A server that keeps the player waiting for the film: the window shows the title bar, whose
+    // buttons a screen reader finds, and the loading ring while nothing plays; once the server
+    // answers, the picture comes. The layers over the picture are made after the first picture
+    // or when it is late, in every form.
+    void lateServerShowsTitleBarAndLoading()
+    {
+        QFETCH(QString, videoOut);
+        _server.clearRequests();
+        const QString gate = QStringLiteral("late film");
+        const QRegularExpression info("^(/emby)?/Items/item1/PlaybackInfo$");
+        _server.onRegex("POST", info, FakeResponse::json(playbackInfo()).withHold(gate));
+        const auto restore = qScopeGuard([&] {
+            _server.release(gate);
+            _server.onRegex("POST", info, FakeResponse::json(playbackInfo()));
+        });
+        const QString startFile = writeStartFile(videoOut, QString(), false);
+        QVERIFY(!startFile.isEmpty());
+
+        QProcess player;
+        player.setWorkingDirectory(_dir.path());
+        player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("CONFIG_DIR", _dir.filePath("config"));
+        environment.insert("CACHE_DIR", _dir.filePath("cache"));
+        player.setProcessEnvironment(environment);
+        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "864x486+200+150"});
+        QVERIFY(player.waitForStarted());
+        const auto cleanup = qScopeGuard([&] { stop(player); });
+        const std::optional<TopLevel> window = waitForWindow(player.processId(), QStringLiteral("Zelvo Player"), 60000);
+        QVERIFY2(window, "the player's window did not show");
+        const QRect area = window->geometry;
+        QTRY_VERIFY2_WITH_TIMEOUT(_server.heldCount(gate) == 1, "the player did not ask for the film", 60000);
+
+        // While the server keeps it waiting: the title bar's buttons on the bus, where they are drawn.
+        QString error;
+        const auto closeButton = [](const AccessibleNode &n) { return n.role == "push button" && n.name == "Close" && n.showing(); };
+        const std::optional<AccessibleNode> tree = waitForAccessibleTree(
+            player.processId(), [&](const AccessibleNode &t) { return t.find(closeButton) != nullptr; }, 30000, &error);
+        QVERIFY2(tree, qPrintable(error));
+        const QPoint closeAt = tree->find(closeButton)->extents.center();
+        QVERIFY2(area.contains(closeAt) && closeAt.y() < area.top() + 32,
+                 qPrintable(QStringLiteral("Close is said to be at %1,%2").arg(closeAt.x()).arg(closeAt.y())));
+        // The loading ring turns in the middle of the black window.
+        const QRect middle(area.center() - QPoint(40, 40), QSize(80, 80));
+        const auto lit = [](QRgb c) { return qMax(qRed(c), qMax(qGreen(c), qBlue(c))) > 60; };
+        QImage shot;
+        const bool ring = waitForScreen([&](const QImage &screen) { return countIn(screen, middle, lit) > 30; }, &shot, 30000);
+        saveScreenshot(shot.copy(area), QStringLiteral("late-%1-%2").arg(QString::fromLatin1(QTest::currentDataTag()), desktopKind()));
+        QVERIFY2(ring, "no loading ring while the server keeps the player waiting");
+        QCOMPARE(_server.heldCount(gate), 1);
+
+        // The answer comes: the picture follows.
+        QCOMPARE(_server.release(gate), 1);
+        Seen seen;
+        QVERIFY2(waitToSee(area, [](const Seen &s) { return s.picture; }, &seen, &shot, 90000),
+                 qPrintable(QStringLiteral("no picture after the answer: %1").arg(seen.describe())));
+    }
+
     // The error window (here: no start-up file) closed by the window manager, as Alt+F4 does,
     // ends the program as its OK button does; no stopped player window stays behind.
     void errorWindowClosedByTheWindowManager()
