@@ -10,6 +10,12 @@
 // start-up mark after launch; asserts nothing.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench-bin/bench_firstframe [rounds] [videoOut...]
+//   bench/player/run-on-desktop.sh composited build build/bench-bin/bench_firstframe [rounds] [videoOut...]
+//
+// The player shows "gpuNext" and "gpu" in their own form (libmpv's window, the controls in a
+// floating window over it) only where a compositing manager runs; elsewhere it says so and plays
+// through the video item. The runner gives it a desktop with one (openbox and picom); the bench
+// counts, per form, the rounds in which the player fell back.
 //
 // BENCH_VERBOSE=1 shows what both programs write; BENCH_PLAYER=<path>[:<path>...] times other builds
 // of the player instead of this one, each once per round beside mpv (before/after figures in one run).
@@ -124,7 +130,8 @@ QPair<qint64, int> treeRss(qint64 pid)
 }
 
 // With BENCH_SMAPS_DIR: the memory map of the program's own process (/proc/<pid>/smaps) as it is
-// when its memory is taken, one file per program and round, for telling where the memory goes.
+// when its memory is taken, and the names of its threads, one pair of files per program and round,
+// for telling where the memory goes.
 void keepMappings(qint64 pid, const QString &program)
 {
     static const QString dir = qEnvironmentVariable("BENCH_SMAPS_DIR");
@@ -140,6 +147,15 @@ void keepMappings(qint64 pid, const QString &program)
     QFile copy(QStringLiteral("%1/%2-%3-%4.smaps").arg(dir, name).arg(qHash(key) % 1000).arg(++taken[key]));
     if (copy.open(QIODevice::WriteOnly))
         copy.write(smaps.readAll());
+    // Its threads by name, beside it (per-thread stacks and malloc arenas are part of the map).
+    QFile threads(copy.fileName().replace(QLatin1String(".smaps"), QLatin1String(".threads")));
+    if (!threads.open(QIODevice::WriteOnly))
+        return;
+    for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/%1/task/%2/comm").arg(pid).arg(task));
+        if (comm.open(QIODevice::ReadOnly))
+            threads.write(comm.readAll());
+    }
 }
 
 // The longest stall in complete lines ("startup: longest GUI thread stall <n> ms in <t> ms").
