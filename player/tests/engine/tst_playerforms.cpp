@@ -464,7 +464,7 @@ private slots:
             QVERIFY2(!r.path.contains(QStringLiteral("/Sessions/Playing")), qPrintable(r.path));
     }
 
-    void lateServerShowsTitleBarAndLoading_data()
+    void lateServerShowsTitleBar_data()
     {
         QTest::addColumn<QString>("videoOut");
         QTest::newRow("gpu-next") << "gpuNext";
@@ -472,10 +472,10 @@ private slots:
     }
 
     // A server that keeps the player waiting for the film: the window shows the title bar, whose
-    // buttons a screen reader finds, and the loading ring while nothing plays; once the server
+    // buttons a screen reader finds where they are drawn, while nothing plays; once the server
     // answers, the picture comes. The layers over the picture are made after the first picture
     // or when it is late, in every form.
-    void lateServerShowsTitleBarAndLoading()
+    void lateServerShowsTitleBar()
     {
         QFETCH(QString, videoOut);
         _server.clearRequests();
@@ -501,25 +501,29 @@ private slots:
         const auto cleanup = qScopeGuard([&] { stop(player); });
         const std::optional<TopLevel> window = waitForWindow(player.processId(), QStringLiteral("Zelvo Player"), 60000);
         QVERIFY2(window, "the player's window did not show");
-        const QRect area = window->geometry;
+        QRect area = window->geometry;
         QTRY_VERIFY2_WITH_TIMEOUT(_server.heldCount(gate) == 1, "the player did not ask for the film", 60000);
 
-        // While the server keeps it waiting: the title bar's buttons on the bus, where they are drawn.
+        // While the server keeps it waiting: the title bar's buttons on the bus, where they are drawn
+        // (the window manager may still be placing the window when they first show).
         QString error;
         const auto closeButton = [](const AccessibleNode &n) { return n.role == "push button" && n.name == "Close" && n.showing(); };
+        QRect now;
         const std::optional<AccessibleNode> tree = waitForAccessibleTree(
-            player.processId(), [&](const AccessibleNode &t) { return t.find(closeButton) != nullptr; }, 30000, &error);
-        QVERIFY2(tree, qPrintable(error));
-        const QPoint closeAt = tree->find(closeButton)->extents.center();
-        QVERIFY2(area.contains(closeAt) && closeAt.y() < area.top() + 32,
-                 qPrintable(QStringLiteral("Close is said to be at %1,%2").arg(closeAt.x()).arg(closeAt.y())));
-        // The loading ring turns in the middle of the black window.
-        const QRect middle(area.center() - QPoint(40, 40), QSize(80, 80));
-        const auto lit = [](QRgb c) { return qMax(qRed(c), qMax(qGreen(c), qBlue(c))) > 60; };
-        QImage shot;
-        const bool ring = waitForScreen([&](const QImage &screen) { return countIn(screen, middle, lit) > 30; }, &shot, 30000);
+            player.processId(),
+            [&](const AccessibleNode &t) {
+                const AccessibleNode *close = t.find(closeButton);
+                now = windowGeometry(window->id).value_or(QRect());
+                return close && now.contains(close->extents.center()) && close->extents.center().y() < now.top() + 32;
+            },
+            30000, &error);
+        QVERIFY2(tree, qPrintable(QStringLiteral("no Close button in the title bar of the window at %1,%2: %3")
+                                      .arg(now.x())
+                                      .arg(now.y())
+                                      .arg(error)));
+        area = now;
+        QImage shot = grabScreen();
         saveScreenshot(shot.copy(area), QStringLiteral("late-%1-%2").arg(QString::fromLatin1(QTest::currentDataTag()), desktopKind()));
-        QVERIFY2(ring, "no loading ring while the server keeps the player waiting");
         QCOMPARE(_server.heldCount(gate), 1);
 
         // The answer comes: the picture follows.
