@@ -505,22 +505,28 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(_server.heldCount(gate) == 1, "the player did not ask for the film", 60000);
 
         // While the server keeps it waiting: the title bar's buttons on the bus, where they are drawn
-        // (the window manager may still be placing the window when they first show).
+        // (the window manager may still be placing the window when they first show). They are due a
+        // second after the window has drawn; the wait ends well before the player gives up on a
+        // silent server (15 s), whose error window has a Close button of its own.
         QString error;
         const auto closeButton = [](const AccessibleNode &n) { return n.role == "push button" && n.name == "Close" && n.showing(); };
+        const auto dialog = [](const AccessibleNode &n) { return n.role == "dialog"; };
         QRect now;
+        std::optional<AccessibleNode> last;
         const std::optional<AccessibleNode> tree = waitForAccessibleTree(
             player.processId(),
             [&](const AccessibleNode &t) {
+                last = t;
                 const AccessibleNode *close = t.find(closeButton);
                 now = windowGeometry(window->id).value_or(QRect());
-                return close && now.contains(close->extents.center()) && close->extents.center().y() < now.top() + 32;
+                return !t.find(dialog) && close && now.contains(close->extents.center())
+                    && close->extents.center().y() < now.top() + 32;
             },
-            30000, &error);
-        QVERIFY2(tree, qPrintable(QStringLiteral("no Close button in the title bar of the window at %1,%2: %3")
+            10000, &error);
+        QVERIFY2(tree, qPrintable(QStringLiteral("no Close button in the title bar of the window at %1,%2: %3\n%4")
                                       .arg(now.x())
                                       .arg(now.y())
-                                      .arg(error)));
+                                      .arg(error, last ? last->dump() : QString())));
         area = now;
         QImage shot = grabScreen();
         saveScreenshot(shot.copy(area), QStringLiteral("late-%1-%2").arg(QString::fromLatin1(QTest::currentDataTag()), desktopKind()));
