@@ -504,29 +504,40 @@ private slots:
         QRect area = window->geometry;
         QTRY_VERIFY2_WITH_TIMEOUT(_server.heldCount(gate) == 1, "the player did not ask for the film", 60000);
 
-        // While the server keeps it waiting: the title bar's buttons on the bus, where they are drawn
-        // (the window manager may still be placing the window when they first show). They are due a
-        // second after the window has drawn; the wait ends well before the player gives up on a
-        // silent server (15 s), whose error window has a Close button of its own.
+        // While the server keeps it waiting: the title bar's buttons on the bus, at the top of a
+        // window of the player's size (its own or the one floating over it; measured within that
+        // window: the position the bus gives a window the window manager has just placed may still
+        // be its first one). They are due a second after the window has drawn; the wait ends well
+        // before the player gives up on a silent server (15 s), whose error window has a Close
+        // button of its own.
         QString error;
         const auto closeButton = [](const AccessibleNode &n) { return n.role == "push button" && n.name == "Close" && n.showing(); };
         const auto dialog = [](const AccessibleNode &n) { return n.role == "dialog"; };
         QRect now;
-        std::optional<AccessibleNode> last;
+        bool inTitleBar = false;
         const std::optional<AccessibleNode> tree = waitForAccessibleTree(
             player.processId(),
             [&](const AccessibleNode &t) {
-                last = t;
-                const AccessibleNode *close = t.find(closeButton);
                 now = windowGeometry(window->id).value_or(QRect());
-                return !t.find(dialog) && close && now.contains(close->extents.center())
-                    && close->extents.center().y() < now.top() + 32;
+                inTitleBar = false;
+                for (const AccessibleNode &frame : t.children) {
+                    const AccessibleNode *close = frame.find(closeButton);
+                    if (!close)
+                        continue;
+                    const QPoint at = close->extents.center() - frame.extents.topLeft();
+                    inTitleBar = inTitleBar
+                        || (qAbs(frame.extents.width() - now.width()) <= 2 && qAbs(frame.extents.height() - now.height()) <= 2
+                            && at.x() > now.width() / 2 && at.x() < now.width() && at.y() >= 0 && at.y() < 32);
+                }
+                inTitleBar = inTitleBar && !t.find(dialog);
+                return inTitleBar;
             },
             10000, &error);
-        QVERIFY2(tree, qPrintable(QStringLiteral("no Close button in the title bar of the window at %1,%2: %3\n%4")
-                                      .arg(now.x())
-                                      .arg(now.y())
-                                      .arg(error, last ? last->dump() : QString())));
+        QVERIFY2(tree, qPrintable(error));
+        QVERIFY2(inTitleBar, qPrintable(QStringLiteral("no Close button in the title bar of the window at %1,%2:\n%3")
+                                            .arg(now.x())
+                                            .arg(now.y())
+                                            .arg(tree->dump())));
         area = now;
         QImage shot = grabScreen();
         saveScreenshot(shot.copy(area), QStringLiteral("late-%1-%2").arg(QString::fromLatin1(QTest::currentDataTag()), desktopKind()));
