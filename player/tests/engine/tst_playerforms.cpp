@@ -167,6 +167,20 @@ class TestPlayerForms : public QObject
                                 _dir.filePath("logs"));
     }
 
+    // Starts the player with `startFile` as `app` does (its settings and cache folders given), at
+    // the clip's shape and no smaller than the player's window ever is (640 x 480).
+    void startPlayer(QProcess &player, const QString &startFile,
+                     QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
+    {
+        player.setWorkingDirectory(_dir.path());
+        player.setProcessChannelMode(channels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("CONFIG_DIR", _dir.filePath("config"));
+        environment.insert("CACHE_DIR", _dir.filePath("cache"));
+        player.setProcessEnvironment(environment);
+        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "864x486+200+150"});
+    }
+
     // Waits until the screen shows what `wanted` asks of the window at `area`; what was seen last.
     // With `pointerAt`, the pointer moves a little around that point meanwhile, as a hand on the
     // mouse does (the controls show on movement, and they may come after the first one).
@@ -271,15 +285,8 @@ private slots:
         QVERIFY(!startFile.isEmpty());
 
         QProcess player;
-        player.setWorkingDirectory(_dir.path());
-        player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("CONFIG_DIR", _dir.filePath("config"));
-        environment.insert("CACHE_DIR", _dir.filePath("cache"));
-        player.setProcessEnvironment(environment);
-        // 16:9 as the clip, so that the picture fills the window; no smaller than the player's
-        // window ever is (640 x 480).
-        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "864x486+200+150"});
+        // 16:9 as the clip, so that the picture fills the window.
+        startPlayer(player, startFile);
         QVERIFY(player.waitForStarted());
         const auto cleanup = qScopeGuard([&] { stop(player); });
 
@@ -422,13 +429,8 @@ private slots:
 
         QProcess player;
         QByteArray err;
-        player.setWorkingDirectory(_dir.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("CONFIG_DIR", _dir.filePath("config"));
-        environment.insert("CACHE_DIR", _dir.filePath("cache"));
-        player.setProcessEnvironment(environment);
         connect(&player, &QProcess::readyReadStandardError, &player, [&] { err += player.readAllStandardError(); });
-        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "864x486+200+150"});
+        startPlayer(player, startFile, QProcess::SeparateChannels);
         QVERIFY(player.waitForStarted());
         const auto cleanup = qScopeGuard([&] { stop(player); });
         const std::optional<TopLevel> window = waitForWindow(player.processId(), QStringLiteral("Zelvo Player"), 60000);
@@ -490,13 +492,7 @@ private slots:
         QVERIFY(!startFile.isEmpty());
 
         QProcess player;
-        player.setWorkingDirectory(_dir.path());
-        player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("CONFIG_DIR", _dir.filePath("config"));
-        environment.insert("CACHE_DIR", _dir.filePath("cache"));
-        player.setProcessEnvironment(environment);
-        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "864x486+200+150"});
+        startPlayer(player, startFile);
         QVERIFY(player.waitForStarted());
         const auto cleanup = qScopeGuard([&] { stop(player); });
         const std::optional<TopLevel> window = waitForWindow(player.processId(), QStringLiteral("Zelvo Player"), 60000);
