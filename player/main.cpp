@@ -21,6 +21,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QtQml/qqml.h>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -117,6 +118,20 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         NetworkAccessManagerFactory networkFactory;   // outlives the engine
+
+        // The points on the way to the first picture that later work waits for. QML reads it as
+        // "startupGate" (the danmaku page waits for the first picture). Made before the engine so
+        // that it outlives the interface, whose bindings read it until they are gone.
+        StartupGate startupGate;
+
+        // Serves the danmaku page's comment files; what it cannot serve shows in the information bar.
+        // Qt WebEngine (ZelvoPlayerWeb, the scheme, the web engine's processes) is readied only for
+        // a danmaku page ("danmakuWeb": the danmaku layer asks once danmaku is on and the first
+        // picture is on screen), or at once without a session. It outlives the interface too: the
+        // danmaku layer reads it, and the scheme handler it holds serves the page until the page
+        // is gone.
+        DanmakuWeb danmakuWeb(QCoreApplication::applicationDirPath());
+
         QQmlApplicationEngine engine;
 
         applyWindowOptions(engine.rootContext(), windowOptions);
@@ -130,16 +145,8 @@ int main(int argc, char *argv[])
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImportPath(QStringLiteral("./imports"));
 
-        // The points on the way to the first picture that later work waits for. QML reads it as
-        // "startupGate" (the danmaku page waits for the first picture).
-        StartupGate startupGate;
         engine.rootContext()->setContextProperty(QStringLiteral("startupGate"), &startupGate);
 
-        // Serves the danmaku page's comment files; what it cannot serve shows in the information bar.
-        // Qt WebEngine (ZelvoPlayerWeb, the scheme, the web engine's processes) is readied only for
-        // a danmaku page ("danmakuWeb": the danmaku layer asks once danmaku is on and the first
-        // picture is on screen), or at once without a session.
-        DanmakuWeb danmakuWeb(QCoreApplication::applicationDirPath());
         QObject::connect(&danmakuWeb, &DanmakuWeb::installed, &app, [](QObject *localScheme) {
             QObject::connect(localScheme, SIGNAL(showErrorMessage(QString, int)), InfoBarHelper::instance(),
                              SIGNAL(showErrorMessage(QString, int)));
@@ -170,13 +177,15 @@ int main(int argc, char *argv[])
             // Where libmpv draws into the session's window itself, nothing in that window's scene
             // changes with libmpv's handle or with the picture, so Qt would draw no frame for the
             // gate to count: one is asked for at each point, and an empty scene draws at once.
-            QObject::connect(session, &MpvPlayer::videoStartedChanged, &startupGate, [&startupGate, session, window] {
-                if (session->getVideoStarted()) {
-                    startup_trace::mark("video started");
-                    startupGate.videoStarted();
-                    window->update();
-                }
-            });
+            QObject::connect(session, &MpvPlayer::videoStartedChanged, &startupGate,
+                             [&startupGate, session, window = QPointer<QQuickWindow>(window)] {
+                                 if (session->getVideoStarted()) {
+                                     startup_trace::mark("video started");
+                                     startupGate.videoStarted();
+                                     if (window)
+                                         window->update();
+                                 }
+                             });
             if (session->isEngineOpening()) {
                 // libmpv is opened once the window's render thread runs: the thread registers its
                 // per-thread clean-up as it starts, which waits for any library being opened, so

@@ -12,11 +12,14 @@
 // libmpv (step 11) is needed by the in-app player only, and its load holds the dynamic loader for
 // some 150 to 200 ms: step 11 finds and checks the library file without loading it (a missing one
 // ends start-up on the error screen before the root screen), the load comes once the root
-// screen's first frame is on the screen, and what must not exist when it cannot be loaded (the
-// tray icon, step 12; not the window's listener) waits for it.
+// screen's first frame is on the screen and the pictures its first page asked for have come (or
+// at most a few seconds later), and what must not exist when it cannot be loaded (the tray icon,
+// step 12; not the window's listener) waits for it. The in-app player, opened earlier, opens
+// libmpv itself.
 
 #include "common/app.h"
 #include "entry/app_entry_ui.h"
+#include "entry/picture_requests.h"
 #include "common/cache/image_cache_manager.h"
 #include "common/cache/response_cache_manager.h"
 #include "common/db/app_database.h"
@@ -134,18 +137,21 @@ void preloadRootScreenPlugins()
     }
 }
 
-// libmpv's load begins once both the root screen's first frame has been drawn and the warm-up
-// worker has loaded its plugins, whichever comes last. Loading maps some two hundred libraries
-// and holds the dynamic loader throughout: whatever else needs it meanwhile (creating a thread,
-// loading a plugin, llvmpipe compiling a shader) waits for the whole load, so it must not come
-// before the root screen is drawn. The outcome is handed on to what waits for it (steps 11, 12).
+// libmpv's load begins once both the root screen is drawn with the pictures it first asked for
+// and the warm-up worker has loaded its plugins, whichever comes last. Loading maps some two
+// hundred libraries and holds the dynamic loader throughout: whatever else needs it meanwhile
+// (creating a thread, loading a plugin, llvmpipe compiling a shader, so also the pictures' reader
+// thread, their decoding workers and their first drawing) waits for the whole load, so it must not
+// come before the first screen is shown whole. The outcome is handed on to what waits for it
+// (steps 11, 12).
 class LibraryWarmUp
 {
 public:
     LibraryWarmUp() { _outcome.start(); }
     void finish() { _arrive(); }
-    // From the render thread, at the end of the root screen's first frame (or from the fallback).
-    void rootScreenDrawn()
+    // Once the root screen has been drawn and its first pictures have come (or their wait has
+    // ended).
+    void screenSettled()
     {
         if (!_drawn.exchange(true))
             _arrive();
@@ -177,12 +183,14 @@ LibraryWarmUp &libraryWarmUp()
     return warmUp;
 }
 
-// Calls `rootScreenDrawn` at the end of the first frame whose scene was taken after this call
-// (the root screen has just been put into the window), or after a second when no frame comes (a
-// window that is not exposed draws none).
-void loadVideoLibraryAfterTheNextFrame(QQuickWindow *window)
+// Arms the wait for the start's pictures at the end of the first frame whose scene was taken after
+// this call (the root screen has just been put into the window), or after a second when no frame
+// comes (a window that is not exposed draws none); libmpv's load follows once they have settled.
+void loadVideoLibraryAfterTheFirstPictures(QQuickWindow *window, PictureRequestsSettle *pictures)
 {
-    QTimer::singleShot(1000, QCoreApplication::instance(), [] { libraryWarmUp().rootScreenDrawn(); });
+    QObject::connect(pictures, &PictureRequestsSettle::settled, pictures, [] { libraryWarmUp().screenSettled(); });
+    QPointer<PictureRequestsSettle> guard(pictures);
+    QTimer::singleShot(1000, pictures, &PictureRequestsSettle::arm);
     if (!window)
         return;
     struct Frame
@@ -194,13 +202,15 @@ void loadVideoLibraryAfterTheNextFrame(QQuickWindow *window)
     frame->sync = QObject::connect(
         window, &QQuickWindow::afterSynchronizing, window,
         [frame] { frame->synchronised = true; }, Qt::DirectConnection);
+    // On the render thread: the arming goes to the GUI thread.
     frame->swap = QObject::connect(
-        window, &QQuickWindow::frameSwapped, window, [frame] {
+        window, &QQuickWindow::frameSwapped, window, [frame, guard] {
             if (!frame->synchronised)
                 return;
             QObject::disconnect(frame->sync);
             QObject::disconnect(frame->swap);
-            libraryWarmUp().rootScreenDrawn();
+            if (guard)
+                QMetaObject::invokeMethod(guard.get(), &PictureRequestsSettle::arm, Qt::QueuedConnection);
         },
         Qt::DirectConnection);
 }
@@ -277,7 +287,7 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         QCoro::Task<> loading = VideoLibrary::ensureInitialized();
         co_await loading;
     });
-    // Not waited: the load begins after the root screen's first frame (step 17). Only a library
+    // Not waited: the load begins after the root screen's first frame and its pictures (step 17). Only a library
     // that the check found but that cannot load (one of its own libraries missing) still ends
     // start-up on the error screen then.
     steps.add(11, QStringLiteral("videoLibrary"), Mode::NotWaited, []() -> QCoro::Task<> {
@@ -333,7 +343,8 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
     });
     steps.addSync(17, QStringLiteral("rootScreen"), [ui] {
         ui->showRoot();
-        loadVideoLibraryAfterTheNextFrame(qobject_cast<QQuickWindow *>(WindowManager::instance().window()));
+        loadVideoLibraryAfterTheFirstPictures(qobject_cast<QQuickWindow *>(WindowManager::instance().window()),
+                                              ui->pictureRequests());
     });
 }
 

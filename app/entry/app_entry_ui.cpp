@@ -1,4 +1,5 @@
 #include "entry/app_entry_ui.h"
+#include "entry/picture_requests.h"
 
 #include "common/cache/image_provider.h"
 #include "common/global/stack_trace.h"
@@ -7,6 +8,7 @@
 #include "fluenttypes.h"
 
 #include <QCoro/QCoroQml>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -21,8 +23,13 @@ AppUi::AppUi(QQuickWindow *window, QObject *parent)
     // The module is compiled into this library under /qt/qml; Qt 6.4 does not look there itself.
     _engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QCoro::Qml::registerTypes();
-    // Covers, backdrops and avatars: "image://zelvo/<address>" through the image cache.
-    _engine->addImageProvider(QString::fromLatin1(ZelvoImageProvider::providerId), new ZelvoImageProvider);
+    // Covers, backdrops and avatars: "image://zelvo/<address>" through the image cache. The picture
+    // reader's thread may ask for pictures until the engine goes: the object it reports to lives
+    // as long as the program.
+    _pictures = new PictureRequestsSettle(TimerSource::system(), PictureRequestsSettle::startQuiet,
+                                          PictureRequestsSettle::startCap, QCoreApplication::instance());
+    _engine->addImageProvider(QString::fromLatin1(ZelvoImageProvider::providerId),
+                              new SettlingImageProvider(new ZelvoImageProvider, _pictures));
 }
 
 AppUi::~AppUi()

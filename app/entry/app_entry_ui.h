@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+class PictureRequestsSettle;
 class QQmlComponent;
 struct StartupFailure;
 class QQmlEngine;
@@ -34,6 +35,8 @@ public:
     static QColor windowBackground(ThemeMode mode);
 
     QQmlEngine *engine() const { return _engine; }
+    // The pictures the screens ask for, followed until the start's first ones have come.
+    PictureRequestsSettle *pictureRequests() const { return _pictures; }
     QQuickItem *currentScreen() const { return _screen.data(); }
     bool isShowingError() const { return _showingError; }
 
@@ -63,6 +66,7 @@ private:
 
     QPointer<QQuickWindow> _window;
     QQmlEngine *_engine = nullptr;
+    PictureRequestsSettle *_pictures = nullptr;
     QPointer<QQuickItem> _screen;
     QPointer<QQuickItem> _warmUp;
     QList<QPointer<QQmlComponent>> _prepared;

@@ -17,6 +17,9 @@
 // To compare two builds in one run (the figures move with the machine's load, so runs apart tell
 // little): ZELVO_BENCH_OTHER_DATA_DIR names the data folder of another build (its libapp.so and
 // data), whose shell then starts in turn with the others and gets its own median and ratio.
+// To look at what was timed: ZELVO_BENCH_SCREENSHOTS=<folder> keeps each build's last home with
+// its pictures (home-this.png, home-other.png), ZELVO_BENCH_THEME=light the home in the light theme;
+// ZELVO_BENCH_ROUNDS=0 runs the warm-up starts alone.
 #include "host_application.h"
 
 #include "../bench_home.h"
@@ -28,6 +31,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -135,7 +140,7 @@ int runHost(int argc, char **argv)
             },
             Qt::DirectConnection);
         QObject::connect(
-            window, &QQuickWindow::frameSwapped, window, [synced, reported] {
+            window, &QQuickWindow::frameSwapped, window, [window, synced, reported] {
                 const int seen = *synced;
                 if (seen >= shell && *reported < shell) {
                     *reported = shell;
@@ -151,7 +156,14 @@ int runHost(int argc, char **argv)
                 }
                 if (seen == pictures) {
                     mark("pictures painted");
-                    report("painted");
+                    // A picture of what was shown, taken on the GUI thread before the report.
+                    const QString shot = qEnvironmentVariable("ZELVO_BENCH_SCREENSHOT");
+                    if (shot.isEmpty())
+                        report("painted");
+                    QMetaObject::invokeMethod(window, [window, shot] {
+                        window->grabWindow().save(shot);
+                        report("painted");
+                    });
                 }
             },
             Qt::DirectConnection);
@@ -206,6 +218,11 @@ Start startOnce(const QString &mode, const QString &home, const QString &dataDir
     env.insert(QString::fromLatin1(kModeVariable), mode);
     if (!dataDir.isEmpty())
         env.insert(QString::fromLatin1(kDataDirVariable), dataDir);
+    // ZELVO_BENCH_SCREENSHOTS=<folder>: each shell's last picture there, by build ("this", "other").
+    const QString shots = qEnvironmentVariable("ZELVO_BENCH_SCREENSHOTS");
+    if (!shots.isEmpty() && mode == QLatin1String("shell"))
+        env.insert(QStringLiteral("ZELVO_BENCH_SCREENSHOT"),
+                   shots + (dataDir.isEmpty() ? QStringLiteral("/home-this.png") : QStringLiteral("/home-other.png")));
     child.setProcessEnvironment(env);
     // ZELVO_BENCH_CHILD_STDERR=1: the children's messages (e.g. the start-up steps' times) pass through.
     child.setProcessChannelMode(qEnvironmentVariableIsSet("ZELVO_BENCH_CHILD_STDERR") ? QProcess::ForwardedErrorChannel
@@ -294,6 +311,19 @@ int main(int argc, char **argv)
     QTemporaryDir bareHome;
     if (!bench_home::seedBenchHome(shellHome.path(), fake.baseUrl()))
         return 1;
+    // ZELVO_BENCH_THEME=light|dark|system: the theme stored in the home (the program's default: dark).
+    if (qEnvironmentVariableIsSet("ZELVO_BENCH_THEME")) {
+        const QString folder = shellHome.path() + QStringLiteral("/.local/share/com.ferrow/Zelvo");
+        QFile preferences(folder + QStringLiteral("/shared_preferences.json"));
+        QJsonObject entries;
+        if (preferences.open(QIODevice::ReadOnly))
+            entries = QJsonDocument::fromJson(preferences.readAll()).object();
+        preferences.close();
+        const QByteArray config = "{\"themeMode\":\"" + qgetenv("ZELVO_BENCH_THEME") + "\"}";
+        entries.insert(QStringLiteral("appConfig"), QString::fromUtf8(config));
+        if (!QDir().mkpath(folder) || !preferences.open(QIODevice::WriteOnly) || preferences.write(QJsonDocument(entries).toJson()) <= 0)
+            return 1;
+    }
     const int rounds = qEnvironmentVariableIsSet("ZELVO_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("ZELVO_BENCH_ROUNDS") : 7;
     // Warm-up: disk and font caches; the first start also fills the home's response and picture
     // caches, as a user's earlier starts have.

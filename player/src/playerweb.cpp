@@ -79,7 +79,11 @@ QCoro::Task<> DanmakuWeb::prepareAside()
 {
     const ObjectGuard self(this);
     startup_trace::mark("web engine loading");
-    const bool loaded = co_await QtConcurrent::run([directory = _directory] { return player_web::loadLibrary(directory); });
+    // The future is a named local: g++ 12 destroys a lambda that is a temporary inside a co_await
+    // expression twice, and with it the folder's name it holds (the application's cached folder
+    // name, shared with Qt WebEngine's paths), one reference too many: freed while in use.
+    QFuture<bool> loading = QtConcurrent::run([directory = _directory] { return player_web::loadLibrary(directory); });
+    const bool loaded = co_await std::move(loading);
     if (!self)
         co_return;
     if (loaded) {

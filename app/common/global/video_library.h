@@ -7,8 +7,8 @@
 //
 // Loading maps some two hundred shared libraries and holds the dynamic loader meanwhile: start-up
 // first finds and checks the file (`locate`, which loads nothing), and begins the load itself on a
-// worker (`startLoading`) once the root screen's first frame is drawn; its libmpv step takes the
-// outcome from there.
+// worker (`startLoading`) once the root screen's first frame is drawn and the pictures it first
+// asked for have come; its libmpv step takes the outcome from there.
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -6,10 +6,15 @@
 #include "common/global/deep_links.h"
 #include "common/global/video_library.h"
 #include "common/global/window_helper.h"
+#include "entry/app_entry_ui.h"
+#include "entry/picture_requests.h"
+#include "fakehttpserver.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -38,6 +43,12 @@ private:
     // The window's colour and its picture when it was first shown.
     std::optional<QColor> _colorAtShow;
     QImage _firstPicture;
+    // A picture the first screen asks for, which the server answers only when the test says so.
+    FakeHttpServer _pictures;
+    std::unique_ptr<QQuickItem> _heldPicture;
+    // Whether libmpv had loaded, and how many pictures were in flight, when the wait for them ended.
+    std::optional<bool> _libmpvAtSettle;
+    int _inFlightAtSettle = -1;
 
     QQuickItem *screen(const char *name) const
     {
@@ -68,7 +79,34 @@ private slots:
                 }
             }
         });
+        QVERIFY(_pictures.listen());
+        _pictures.on("GET", QStringLiteral("/held.png"), FakeResponse::notFound().withHold(QStringLiteral("picture")));
         QCOMPARE(zelvo_app_main(_bridge.get()), 0);
+        // Before the first frame: a picture through the program's provider, as a screen asks for one.
+        auto *engine = qApp->findChild<QQmlEngine *>();
+        QVERIFY(engine);
+        QQmlComponent component(engine);
+        component.setData(QByteArrayLiteral("import QtQuick\nImage { width: 40; height: 40; asynchronous: true }"), QUrl());
+        _heldPicture.reset(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(_heldPicture, qPrintable(component.errorString()));
+        _heldPicture->setProperty("source", QStringLiteral("image://zelvo/")
+                                                + QString::fromLatin1(QUrl::toPercentEncoding(_pictures.url(QStringLiteral("/held.png")).toString())));
+        _heldPicture->setParentItem(_window->contentItem());
+        auto *settle = qApp->findChild<PictureRequestsSettle *>();
+        QVERIFY(settle);
+        connect(settle, &PictureRequestsSettle::settled, this, [this, settle] {
+            _libmpvAtSettle = VideoLibrary::isLoaded();
+            _inFlightAtSettle = settle->inFlight();
+        });
+    }
+
+    void cleanupTestCase()
+    {
+        _pictures.release(QStringLiteral("picture"));
+        _heldPicture.reset();
+        // The screens and their engine go before the application object, as at the program's quit:
+        // the engine's picture reader thread cannot end while the application is being destroyed.
+        delete qApp->findChild<AppUi *>();
     }
 
     void firstStartShowsTheRootScreenCentredAt1280x800()
@@ -98,6 +136,23 @@ private slots:
         const QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR");
         if (!dir.isEmpty() && QDir().mkpath(dir))
             _firstPicture.save(dir + QStringLiteral("/host-first-frame.png"));
+    }
+
+    // libmpv's load holds the dynamic loader, which the pictures' reader, decoding and drawing need:
+    // it waits for the pictures the first screen asked for, and a server that never answers one
+    // holds it (and the tray icon after it) only a few seconds.
+    void libmpvWaitsForTheFirstPicturesAtMostAFewSeconds()
+    {
+        QTRY_VERIFY2_WITH_TIMEOUT(_libmpvAtSettle.has_value(), "the wait for the first pictures never ended", 20000);
+        QCOMPARE(*_libmpvAtSettle, false);
+        QCOMPARE(_inFlightAtSettle, 1);   // the held picture: the wait ended at its cap
+        QCOMPARE(_pictures.requests().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(VideoLibrary::isLoaded(), 20000);
+        QTRY_VERIFY(WindowHelper::instance()->tray());
+        QCOMPARE(_heldPicture->property("status").toInt(), 2);   // still loading
+        // Answered at last: the picture ends (in an error: the server has none).
+        _pictures.release(QStringLiteral("picture"));
+        QTRY_COMPARE_WITH_TIMEOUT(_heldPicture->property("status").toInt(), 3, 20000);
     }
 
     // libmpv is loaded after the root screen (its load would hold up the first frame), and the tray

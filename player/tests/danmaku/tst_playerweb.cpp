@@ -26,6 +26,7 @@ private slots:
     void pageReads();
     void messagesReachTheProgram();
     void missingLibrary();
+    void danmakuWebKeepsTheFolderName();
 
 private:
     QString fetch(const QString &path);
@@ -101,6 +102,32 @@ void TestPlayerWeb::missingLibrary()
     QVERIFY(empty.isValid());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The danmaku page's local files are not available:"));
     QCOMPARE(player_web::installLocalScheme(this, empty.path()), nullptr);
+}
+
+// The danmaku page's web engine readied aside as the program asks for it (here without the library,
+// as when it is missing, so that the test needs no second scheme): once ready, the folder's name the
+// program handed over is still held as it was: every copy made of it on the way was let go of
+// exactly once. A reference too few frees the application's own cached folder name while Qt still
+// uses it, and the heap is found damaged as the program ends.
+void TestPlayerWeb::danmakuWebKeepsTheFolderName()
+{
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    QString folder = empty.path();
+    folder.detach();
+    {
+        DanmakuWeb web(folder);
+        QVERIFY(!folder.isDetached());
+        QSignalSpy ready(&web, &DanmakuWeb::readyChanged);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The danmaku page's local files are not available:"));
+        web.prepare();
+        web.prepare();
+        QVERIFY(ready.wait(30000));
+        QVERIFY(web.isReady());
+        QVERIFY2(!folder.isDetached(), "the folder's name was let go of once too often");
+    }
+    QVERIFY(folder.isDetached());
+    QCOMPARE(folder, empty.path());
 }
 
 int main(int argc, char *argv[])

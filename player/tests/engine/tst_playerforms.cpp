@@ -6,6 +6,7 @@
 // And the error window closed by the window manager ends the program as its button does.
 
 #include "clipfactory.h"
+#include "servedclip.h"
 #include "startfile.h"
 #include "desktop_session.h"
 #include "fakehttpserver.h"
@@ -19,7 +20,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,39 +97,11 @@ Seen look(const QImage &screen, const QRect &w)
     return s;
 }
 
-QJsonObject playbackInfo()
-{
-    const QJsonObject source{{"Id", "src1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/colour.mkv"},
-                             {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}}}}};
-    return QJsonObject{{"PlaySessionId", "ps1"}, {"MediaSources", QJsonArray{source}}};
-}
-
-// Scrolling comments, two a second of the clip, in the danmaku colour.
-QJsonObject danmaku(int seconds)
-{
-    QJsonArray events;
-    for (int i = 0; i < seconds * 2; ++i)
-        events.append(QJsonObject{{"p", QStringLiteral("%1,1,%2,7").arg(i * 0.5).arg(kDanmakuColour)},
-                                  {"m", QStringLiteral("DANMAKU %1").arg(i)}});
-    return QJsonObject{{"data", QJsonArray{QJsonObject{{"source", "bili"}, {"danmuEvents", events}}}}};
-}
-
-// The player's reports of one kind ("Progress", "Stopped").
-QList<FakeRequest> reports(const FakeHttpServer &server, const QString &kind)
-{
-    QList<FakeRequest> out;
-    for (const FakeRequest &r : server.requests()) {
-        if (r.path.endsWith(QStringLiteral("/Sessions/Playing/") + kind))
-            out << r;
-    }
-    return out;
-}
-
 // The progress reports of the player with this event.
 int reportsWith(const FakeHttpServer &server, const QString &event)
 {
     int n = 0;
-    for (const FakeRequest &r : reports(server, QStringLiteral("Progress")))
+    for (const FakeRequest &r : servedclip::reports(server, QStringLiteral("Progress")))
         n += r.jsonObject().value("EventName").toString() == event ? 1 : 0;
     return n;
 }
@@ -153,7 +125,6 @@ class TestPlayerForms : public QObject
 
     QTemporaryDir _dir;
     FakeHttpServer _server;
-    QByteArray _clip;
     static constexpr int kClipSeconds = 90;
 
     // The start-up file `app` writes, for the output `videoOut`.
@@ -174,10 +145,7 @@ class TestPlayerForms : public QObject
     {
         player.setWorkingDirectory(_dir.path());
         player.setProcessChannelMode(channels);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("CONFIG_DIR", _dir.filePath("config"));
-        environment.insert("CACHE_DIR", _dir.filePath("cache"));
-        player.setProcessEnvironment(environment);
+        player.setProcessEnvironment(servedclip::playerEnvironment(_dir.path()));
         player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "864x486+200+150"});
     }
 
@@ -233,36 +201,12 @@ private slots:
     {
         QVERIFY2(inDesktop(), "runs only in the test desktop (ZELVO_DESKTOP)");
         QVERIFY(_dir.isValid());
-        QString error;
-        const QString clipPath =
-            clips::makeColourClip(QDir(_dir.path()), QStringLiteral("0x%1").arg(kClipColour, 6, 16, QLatin1Char('0')),
-                                  kClipSeconds, &error);
-        QVERIFY2(!clipPath.isEmpty(), qPrintable(error));
-        QFile clipFile(clipPath);
-        QVERIFY(clipFile.open(QIODevice::ReadOnly));
-        _clip = clipFile.readAll();
-
         // libmpv's own configuration: no sound device; Mesa's software OpenGL, which libmpv's own
         // outputs refuse by default, is what this X server has; the last picture stays at the end.
-        QDir().mkpath(_dir.filePath("mpv"));
-        QFile conf(_dir.filePath("mpv/mpv.conf"));
-        QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write("ao=null\ngpu-sw=yes\nkeep-open=yes\n");
-        conf.close();
-
-        // The player's own settings, where `app` points it (CONFIG_DIR): the user last chose the
-        // media server's danmaku, which the player then shows at once.
-        QSettings choices(_dir.filePath("config/danmu_config.ini"), QSettings::IniFormat);
-        choices.setValue("lastDanmu", QVariantMap{{"type", 1}});
-        choices.sync();
-        QCOMPARE(choices.status(), QSettings::NoError);
-
-        QVERIFY(_server.listen());
-        _server.onRegex("POST", QRegularExpression("^(/emby)?/Items/item1/PlaybackInfo$"), FakeResponse::json(playbackInfo()));
-        _server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/item1/stream(\\.mkv)?$"),
-                        FakeResponse::of(200, _clip).withHeader("Content-Type", "video/x-matroska"));
-        _server.onRegex("GET", QRegularExpression("^(/emby)?/api/danmu/item1$"), FakeResponse::json(danmaku(kClipSeconds)));
-        _server.onRegex("POST", QRegularExpression("^(/emby)?/Sessions/Playing(/Progress|/Stopped)?$"), FakeResponse::of(204));
+        const QString failed = servedclip::serve(_dir.path(), _server, QStringLiteral("0x%1").arg(kClipColour, 6, 16, QLatin1Char('0')),
+                                                 kClipSeconds, "ao=null\ngpu-sw=yes\nkeep-open=yes\n",
+                                                 servedclip::danmaku(kClipSeconds, kDanmakuColour));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void outputForms_data()
@@ -384,15 +328,9 @@ private slots:
         // Its close button ends the program, after the stop report.
         QVERIFY(click(close->extents.center()));
         QTRY_VERIFY2_WITH_TIMEOUT(player.state() == QProcess::NotRunning, "the close button did not end the program", 30000);
-        // A known fault of the program as it stands, not of the forms: after a playback with
-        // danmaku the heap is found damaged as the program ends (glibc aborts in OpenSSL's exit
-        // handler), in every form and on a player without them too; without danmaku it ends
-        // cleanly. Marked so that its mend shows here (the marks then fail as unexpected passes).
-        QEXPECT_FAIL("", "the player aborts at its end after a playback with danmaku (heap damaged)", Continue);
         QCOMPARE(player.exitStatus(), QProcess::NormalExit);
-        QEXPECT_FAIL("", "the player aborts at its end after a playback with danmaku (heap damaged)", Continue);
         QCOMPARE(player.exitCode(), 0);
-        QCOMPARE(reports(_server, QStringLiteral("Stopped")).size(), 1);
+        QCOMPARE(servedclip::reports(_server, QStringLiteral("Stopped")).size(), 1);
     }
 
     // libmpv's own output that cannot start (Mesa's software OpenGL, which it refuses by default):
@@ -441,7 +379,7 @@ private slots:
         // A retry would come a second after a failed load.
         pause(2500);
         QVERIFY2(streamed() <= 1, err.right(3000).constData());
-        QVERIFY(reports(_server, QStringLiteral("Progress")).isEmpty());
+        QVERIFY(servedclip::reports(_server, QStringLiteral("Progress")).isEmpty());
         QVERIFY2(!err.contains("Load Fail"), err.right(3000).constData());
         QCOMPARE(player.state(), QProcess::Running);
         // The main window as it is now: the one listed at the start may have been made again since.
@@ -483,10 +421,10 @@ private slots:
         _server.clearRequests();
         const QString gate = QStringLiteral("late film");
         const QRegularExpression info("^(/emby)?/Items/item1/PlaybackInfo$");
-        _server.onRegex("POST", info, FakeResponse::json(playbackInfo()).withHold(gate));
+        _server.onRegex("POST", info, FakeResponse::json(servedclip::playbackInfo()).withHold(gate));
         const auto restore = qScopeGuard([&] {
             _server.release(gate);
-            _server.onRegex("POST", info, FakeResponse::json(playbackInfo()));
+            _server.onRegex("POST", info, FakeResponse::json(servedclip::playbackInfo()));
         });
         const QString startFile = writeStartFile(videoOut, QString(), false);
         QVERIFY(!startFile.isEmpty());
