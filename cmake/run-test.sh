@@ -6,8 +6,10 @@
 # With ZELVO_DESKTOP set as well, that server is a desktop as users have one: a window manager
 # (openbox), a tray host (trayer), a session D-Bus with the accessibility bus, and with
 # ZELVO_DESKTOP=composited a compositing manager (picom); ZELVO_DESKTOP=plain has none. With
-# ZELVO_DESKTOP_TRAY=none the desktop has no tray host. The test starts once all of them answer
-# (ZELVO_DESKTOP_READY, the waiting program the build makes).
+# ZELVO_DESKTOP_TRAY=none the desktop has no tray host; with ZELVO_DESKTOP_A11Y=none it has no
+# accessibility bus and Qt's bridge stays off, as on a desktop without a screen reader (the benches
+# of bench/player). The test starts once all of them answer (ZELVO_DESKTOP_READY, the waiting
+# program the build makes).
 home="$1"; shift
 rm -rf "$home" && mkdir -p "$home/run" "$home/.config" "$home/.local/share" "$home/.cache" && chmod 700 "$home/run"
 if [ -z "${ZELVO_OWN_DISPLAY:-}" ]; then
@@ -44,11 +46,13 @@ if [ -n "${ZELVO_DESKTOP:-}" ]; then
         exit 1
     fi
     export DBUS_SESSION_BUS_ADDRESS
-    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-    QT_ACCESSIBILITY=1
-    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >>"$log" 2>&1 &
-    pids="$pids $!"
+    if [ "${ZELVO_DESKTOP_A11Y:-}" != none ]; then
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+        QT_ACCESSIBILITY=1
+        export QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY
+        /usr/libexec/at-spi-bus-launcher --launch-immediately >>"$log" 2>&1 &
+        pids="$pids $!"
+    fi
     openbox --sm-disable >>"$log" 2>&1 &
     pids="$pids $!"
     ready="--wm"

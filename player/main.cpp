@@ -21,6 +21,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QtQml/qqml.h>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -171,14 +172,20 @@ int main(int argc, char *argv[])
             // loaded: the session's start-up load goes once the window has drawn with libmpv.
             QObject::connect(&startupGate, &StartupGate::surfaceReadyChanged, session,
                              [session] { session->pictureSurfaceReady(); });
-            QObject::connect(session, &MpvPlayer::videoStartedChanged, &startupGate, [&startupGate, session] {
-                if (session->getVideoStarted()) {
-                    startup_trace::mark("video started");
-                    startupGate.videoStarted();
-                }
-            });
             QObject *root = engine.rootObjects().constFirst();
             QQuickWindow *window = pictureWindow(root, session);
+            // Where libmpv draws into the session's window itself, nothing in that window's scene
+            // changes with libmpv's handle or with the picture, so Qt would draw no frame for the
+            // gate to count: one is asked for at each point, and an empty scene draws at once.
+            QObject::connect(session, &MpvPlayer::videoStartedChanged, &startupGate,
+                             [&startupGate, session, window = QPointer<QQuickWindow>(window)] {
+                                 if (session->getVideoStarted()) {
+                                     startup_trace::mark("video started");
+                                     startupGate.videoStarted();
+                                     if (window)
+                                         window->update();
+                                 }
+                             });
             if (session->isEngineOpening()) {
                 // libmpv is opened once the window's render thread runs: the thread registers its
                 // per-thread clean-up as it starts, which waits for any library being opened, so
@@ -208,6 +215,7 @@ int main(int argc, char *argv[])
                 for (MpvVideoItem *video : root->findChildren<MpvVideoItem *>())
                     video->update();
                 startupGate.watch(window);
+                window->update();
             };
             if (session->isEngineOpening())
                 QObject::connect(session, &MpvPlayer::engineOpened, &startupGate, watchPicture);

@@ -10,6 +10,12 @@
 // start-up mark after launch; asserts nothing.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench-bin/bench_firstframe [rounds] [videoOut...]
+//   bench/player/run-on-desktop.sh composited build build/bench-bin/bench_firstframe [rounds] [videoOut...]
+//
+// The player shows "gpuNext" and "gpu" in their own form (libmpv's window, the controls in a
+// floating window over it) only where a compositing manager runs; elsewhere it says so and plays
+// through the video item. The runner gives it a desktop with one (openbox and picom); the bench
+// counts, per form, the rounds in which the player fell back.
 //
 // BENCH_VERBOSE=1 shows what both programs write; BENCH_PLAYER=<path>[:<path>...] times other builds
 // of the player instead of this one, each once per round beside mpv (before/after figures in one run).
@@ -33,6 +39,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,6 +57,9 @@
 namespace {
 
 constexpr const char *kFirstFrame = "first video frame after restart shown";
+// What the player writes when the desktop cannot show its controls over the chosen window form (no
+// compositing manager) and the video item draws the picture instead.
+constexpr const char *kFormFallback = "the controls cannot be shown over the video output";
 constexpr int kRoundTimeoutMs = 30000;
 
 QTextStream &out()
@@ -86,6 +96,8 @@ struct Round
     int treeProcesses = 0;
     // Player only: the longest GUI-thread stall noted after the first frame (0: none over 50 ms).
     std::optional<qint64> longestStallMs;
+    // Player only: it played through the video item instead of the window form it was given.
+    bool fellBack = false;
 };
 
 // The resident memory (VmRSS, KiB) of `pid` and every process below it, and how many there are.
@@ -115,6 +127,35 @@ QPair<qint64, int> treeRss(qint64 pid)
         }
     }
     return {kib, processes};
+}
+
+// With BENCH_SMAPS_DIR: the memory map of the program's own process (/proc/<pid>/smaps) as it is
+// when its memory is taken, and the names of its threads, one pair of files per program and round,
+// for telling where the memory goes.
+void keepMappings(qint64 pid, const QString &program)
+{
+    static const QString dir = qEnvironmentVariable("BENCH_SMAPS_DIR");
+    static QMap<QString, int> taken;
+    if (dir.isEmpty())
+        return;
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    QDir().mkpath(dir);
+    const QString name = QFileInfo(program).fileName();
+    const QString key = QFileInfo(program).absolutePath() + QLatin1Char('/') + name;
+    QFile copy(QStringLiteral("%1/%2-%3-%4.smaps").arg(dir, name).arg(qHash(key) % 1000).arg(++taken[key]));
+    if (copy.open(QIODevice::WriteOnly))
+        copy.write(smaps.readAll());
+    // Its threads by name, beside it (per-thread stacks and malloc arenas are part of the map).
+    QFile threads(copy.fileName().replace(QLatin1String(".smaps"), QLatin1String(".threads")));
+    if (!threads.open(QIODevice::WriteOnly))
+        return;
+    for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/%1/task/%2/comm").arg(pid).arg(task));
+        if (comm.open(QIODevice::ReadOnly))
+            threads.write(comm.readAll());
+    }
 }
 
 // The longest stall in complete lines ("startup: longest GUI thread stall <n> ms in <t> ms").
@@ -193,11 +234,14 @@ Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QS
     static const bool verbose = qEnvironmentVariableIsSet("BENCH_VERBOSE");
     static const int afterMs = qEnvironmentVariableIntValue("BENCH_AFTER_MS");
     QByteArray afterFirstFrame;
+    QByteArray everything;   // up to the first frame
     QObject::connect(&process, &QProcess::readyRead, &loop, [&] {
         const QByteArray chunk = process.readAll();
         if (verbose)
             out() << chunk << Qt::flush;
         pending += chunk;
+        if (!round.firstFrameMs)
+            everything += chunk;
         if (round.firstFrameMs)
             afterFirstFrame += chunk;
         if (!round.firstFrameMs && pending.contains(kFirstFrame)) {
@@ -205,6 +249,7 @@ Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QS
             round.cpuMs = processorTimeMs(process.processId());
             if (afterMs > 0) {
                 QTimer::singleShot(afterMs, &loop, [&] {
+                    keepMappings(process.processId(), program);
                     const auto [kib, processes] = treeRss(process.processId());
                     round.treeRssKiB = kib;
                     round.treeProcesses = processes;
@@ -230,6 +275,7 @@ Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QS
     const QByteArray rest = process.readAll();
     readMarks(pending + rest, launchedAt, round);
     readStalls(afterFirstFrame + rest, round);
+    round.fellBack = everything.contains(kFormFallback) || rest.contains(kFormFallback);
     for (const FakeRequest &r : server.requests()) {
         if (!round.infoRequestMs && r.path.endsWith(QLatin1String("/PlaybackInfo")))
             round.infoRequestMs = r.elapsedMs - serverAtLaunch;
@@ -366,6 +412,7 @@ int main(int argc, char *argv[])
             QList<qint64> info;
             QList<qint64> rssKiB;
             QList<qint64> stall;
+            int fellBack = 0;
             QMap<QString, QList<qint64>> marks;
             QStringList markOrder;
         };
@@ -380,6 +427,10 @@ int main(int argc, char *argv[])
                 out() << " " << char('A' + k) << " " << ms(p.firstFrameMs) << " " << ms(p.infoRequestMs) << " "
                       << ms(p.streamRequestMs) << " ";
                 PlayerFigures &f = players[k];
+                if (p.fellBack) {
+                    ++f.fellBack;
+                    out() << "(video item) ";
+                }
                 if (p.firstFrameMs)
                     f.firstFrame << *p.firstFrameMs;
                 if (p.cpuMs)
@@ -423,6 +474,10 @@ int main(int argc, char *argv[])
             out() << "player " << char('A' + k) << ": median launch to first frame " << playerMedian << " ms ("
                   << f.firstFrame.size() << " of " << rounds << " rounds); to the playback information request "
                   << median(f.info) << " ms, to the stream request " << median(f.stream) << " ms" << Qt::endl;
+            if (videoOut != QLatin1String("libmpv"))
+                out() << "  played in the window form " << videoOut << " in " << rounds - f.fellBack << " of " << rounds
+                      << " rounds" << (f.fellBack ? " (the others through the video item: no compositing manager)" : "")
+                      << Qt::endl;
             // Processor time is what load on a shared machine changes least: compare builds by it too.
             out() << "  processor time until the first frame (all threads): " << median(f.cpu) << " ms" << Qt::endl;
             if (playerMedian > 0 && mpvMedian > 0)

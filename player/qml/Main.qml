@@ -213,15 +213,26 @@ FluLauncher {
                             anchors.fill: parent
                             sourceComponent: danmakuLayerComponent // qmllint disable unqualified
                         }
+                        // As over the video item: the controls and the title bar come with the
+                        // first picture, or when it is late. Made with the window, their compile
+                        // and their first drawing (whose shaders the software renderer compiles,
+                        // looking symbols up through the dynamic loader) took the time in which
+                        // libmpv is opened. They are made in one go: made in the background into
+                        // this window, already shown, some of their buttons were drawn late or
+                        // laid out over each other until the next change.
                         Loader {
+                            objectName: "playerControlsLoader"
                             anchors.fill: parent
+                            active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
                             Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
                         }
                         Loader {
+                            objectName: "titleBarLoader"
                             anchors.left: parent.left
                             anchors.right: parent.right
                             anchors.top: parent.top
                             height: 32
+                            active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
                             Component.onCompleted: setSource("TitleBarStrip.qml", { mainWindow: mainWindow, windowController: windowController }) // qmllint disable unqualified
                         }
                     }

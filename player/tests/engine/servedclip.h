@@ -28,6 +28,14 @@ inline QJsonObject danmaku(int seconds, int colour)
     return QJsonObject{{"data", QJsonArray{QJsonObject{{"source", "bili"}, {"danmuEvents", events}}}}};
 }
 
+// The media server's playback information of the film: one source with the clip's video.
+inline QJsonObject playbackInfo()
+{
+    const QJsonObject source{{"Id", "src1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/colour.mkv"},
+                             {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}}}}};
+    return QJsonObject{{"PlaySessionId", "ps1"}, {"MediaSources", QJsonArray{source}}};
+}
+
 // Makes the clip (`seconds` of `colour`, an ffmpeg colour such as "0x1E50B4") in `dir`, writes
 // libmpv's configuration `mpvConf` to <dir>/mpv/mpv.conf and the player's settings to <dir>/config,
 // and has `server` (listening from here on) serve the clip, `comments` and the reports. Empty, or
@@ -59,10 +67,7 @@ inline QString serve(const QString &dir, FakeHttpServer &server, const QString &
 
     if (!server.listen())
         return QStringLiteral("the fake server does not listen");
-    const QJsonObject source{{"Id", "src1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/colour.mkv"},
-                             {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}}}}};
-    server.onRegex("POST", QRegularExpression("^(/emby)?/Items/item1/PlaybackInfo$"),
-                   FakeResponse::json(QJsonObject{{"PlaySessionId", "ps1"}, {"MediaSources", QJsonArray{source}}}));
+    server.onRegex("POST", QRegularExpression("^(/emby)?/Items/item1/PlaybackInfo$"), FakeResponse::json(playbackInfo()));
     server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/item1/stream(\\.mkv)?$"),
                    FakeResponse::of(200, clipFile.readAll()).withHeader("Content-Type", "video/x-matroska"));
     server.onRegex("GET", QRegularExpression("^(/emby)?/api/danmu/item1$"), FakeResponse::json(comments));

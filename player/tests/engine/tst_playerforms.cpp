@@ -138,6 +138,17 @@ class TestPlayerForms : public QObject
                                 _dir.filePath("logs"));
     }
 
+    // Starts the player with `startFile` as `app` does (its settings and cache folders given), at
+    // the clip's shape and no smaller than the player's window ever is (640 x 480).
+    void startPlayer(QProcess &player, const QString &startFile,
+                     QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
+    {
+        player.setWorkingDirectory(_dir.path());
+        player.setProcessChannelMode(channels);
+        player.setProcessEnvironment(servedclip::playerEnvironment(_dir.path()));
+        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "864x486+200+150"});
+    }
+
     // Waits until the screen shows what `wanted` asks of the window at `area`; what was seen last.
     // With `pointerAt`, the pointer moves a little around that point meanwhile, as a hand on the
     // mouse does (the controls show on movement, and they may come after the first one).
@@ -218,12 +229,8 @@ private slots:
         QVERIFY(!startFile.isEmpty());
 
         QProcess player;
-        player.setWorkingDirectory(_dir.path());
-        player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        player.setProcessEnvironment(servedclip::playerEnvironment(_dir.path()));
-        // 16:9 as the clip, so that the picture fills the window; no smaller than the player's
-        // window ever is (640 x 480).
-        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "864x486+200+150"});
+        // 16:9 as the clip, so that the picture fills the window.
+        startPlayer(player, startFile);
         QVERIFY(player.waitForStarted());
         const auto cleanup = qScopeGuard([&] { stop(player); });
 
@@ -360,10 +367,8 @@ private slots:
 
         QProcess player;
         QByteArray err;
-        player.setWorkingDirectory(_dir.path());
-        player.setProcessEnvironment(servedclip::playerEnvironment(_dir.path()));
         connect(&player, &QProcess::readyReadStandardError, &player, [&] { err += player.readAllStandardError(); });
-        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "864x486+200+150"});
+        startPlayer(player, startFile, QProcess::SeparateChannels);
         QVERIFY(player.waitForStarted());
         const auto cleanup = qScopeGuard([&] { stop(player); });
         const std::optional<TopLevel> window = waitForWindow(player.processId(), QStringLiteral("Zelvo Player"), 60000);
@@ -397,6 +402,86 @@ private slots:
         // Nothing was reported as playing, so no stop report is due either.
         for (const FakeRequest &r : _server.requests())
             QVERIFY2(!r.path.contains(QStringLiteral("/Sessions/Playing")), qPrintable(r.path));
+    }
+
+    void lateServerShowsTitleBar_data()
+    {
+        QTest::addColumn<QString>("videoOut");
+        QTest::newRow("gpu-next") << "gpuNext";
+        QTest::newRow("libmpv") << "libmpv";
+    }
+
+    // A server that keeps the player waiting for the film: the window shows the title bar, whose
+    // buttons a screen reader finds where they are drawn, while nothing plays; once the server
+    // answers, the picture comes. The layers over the picture are made after the first picture
+    // or when it is late, in every form.
+    void lateServerShowsTitleBar()
+    {
+        QFETCH(QString, videoOut);
+        _server.clearRequests();
+        const QString gate = QStringLiteral("late film");
+        const QRegularExpression info("^(/emby)?/Items/item1/PlaybackInfo$");
+        _server.onRegex("POST", info, FakeResponse::json(servedclip::playbackInfo()).withHold(gate));
+        const auto restore = qScopeGuard([&] {
+            _server.release(gate);
+            _server.onRegex("POST", info, FakeResponse::json(servedclip::playbackInfo()));
+        });
+        const QString startFile = writeStartFile(videoOut, QString(), false);
+        QVERIFY(!startFile.isEmpty());
+
+        QProcess player;
+        startPlayer(player, startFile);
+        QVERIFY(player.waitForStarted());
+        const auto cleanup = qScopeGuard([&] { stop(player); });
+        const std::optional<TopLevel> window = waitForWindow(player.processId(), QStringLiteral("Zelvo Player"), 60000);
+        QVERIFY2(window, "the player's window did not show");
+        QRect area = window->geometry;
+        QTRY_VERIFY2_WITH_TIMEOUT(_server.heldCount(gate) == 1, "the player did not ask for the film", 60000);
+
+        // While the server keeps it waiting: the title bar's buttons on the bus, at the top of a
+        // window of the player's size (its own or the one floating over it; measured within that
+        // window: the position the bus gives a window the window manager has just placed may still
+        // be its first one). They are due a second after the window has drawn; the wait ends well
+        // before the player gives up on a silent server (15 s), whose error window has a Close
+        // button of its own.
+        QString error;
+        const auto closeButton = [](const AccessibleNode &n) { return n.role == "push button" && n.name == "Close" && n.showing(); };
+        const auto dialog = [](const AccessibleNode &n) { return n.role == "dialog"; };
+        QRect now;
+        bool inTitleBar = false;
+        const std::optional<AccessibleNode> tree = waitForAccessibleTree(
+            player.processId(),
+            [&](const AccessibleNode &t) {
+                now = windowGeometry(window->id).value_or(QRect());
+                inTitleBar = false;
+                for (const AccessibleNode &frame : t.children) {
+                    const AccessibleNode *close = frame.find(closeButton);
+                    if (!close)
+                        continue;
+                    const QPoint at = close->extents.center() - frame.extents.topLeft();
+                    inTitleBar = inTitleBar
+                        || (qAbs(frame.extents.width() - now.width()) <= 2 && qAbs(frame.extents.height() - now.height()) <= 2
+                            && at.x() > now.width() / 2 && at.x() < now.width() && at.y() >= 0 && at.y() < 32);
+                }
+                inTitleBar = inTitleBar && !t.find(dialog);
+                return inTitleBar;
+            },
+            10000, &error);
+        QVERIFY2(tree, qPrintable(error));
+        QVERIFY2(inTitleBar, qPrintable(QStringLiteral("no Close button in the title bar of the window at %1,%2:\n%3")
+                                            .arg(now.x())
+                                            .arg(now.y())
+                                            .arg(tree->dump())));
+        area = now;
+        QImage shot = grabScreen();
+        saveScreenshot(shot.copy(area), QStringLiteral("late-%1-%2").arg(QString::fromLatin1(QTest::currentDataTag()), desktopKind()));
+        QCOMPARE(_server.heldCount(gate), 1);
+
+        // The answer comes: the picture follows.
+        QCOMPARE(_server.release(gate), 1);
+        Seen seen;
+        QVERIFY2(waitToSee(area, [](const Seen &s) { return s.picture; }, &seen, &shot, 90000),
+                 qPrintable(QStringLiteral("no picture after the answer: %1").arg(seen.describe())));
     }
 
     // The error window (here: no start-up file) closed by the window manager, as Alt+F4 does,
