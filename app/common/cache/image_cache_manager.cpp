@@ -237,12 +237,10 @@ QCoro::Task<FileInfo> ZelvoWebHelper::_updateFile(QString url, QString key, QPoi
 
     const QString oldFile = record.fileName;
     const QString extension = fileExtensionForContentType(answer.headers.value(QStringLiteral("content-type")));
-    if (status != 304) {
-        if (!record.fileName.endsWith(extension) || extension.isEmpty()) {
-            QFile::remove(_store->filePath(record));
-            record.fileName = FileCacheStore::newFileName(extension);
-        }
-    }
+    // A new picture goes into a file of its own: the one the record names stays whole, and of the
+    // length recorded, until the record names the new one (the store then removes the old file).
+    if (status != 304)
+        record.fileName = FileCacheStore::newFileName(extension);
     record.validTill = answer.receivedAt.addSecs(validSecondsOf(answer.headers));
     record.eTag = answer.headers.value(QStringLiteral("etag"));
     if (status == 200 || status == 202) {

@@ -138,6 +138,8 @@ QString ResponseCacheManager::entryFilePath(const QString &key)
 
 QCoro::Task<std::optional<CacheResponse>> ResponseCacheManager::get(QString key)
 {
+    if (const auto pending = _pending.constFind(key); pending != _pending.cend())
+        co_return pending->entry;
     // parseEntryFile never throws: any failure reading an entry is no entry.
     const std::optional<CacheObject> object = _store->get(key);
     if (!object)
@@ -157,7 +159,7 @@ QCoro::Task<void> ResponseCacheManager::put(QString key, CacheResponse entry)
         // key may then end in any order, and only the latest one begun is kept (an earlier one
         // ending after it removes its file). The record goes into the store once its file is whole.
         const quint64 ticket = ++_writes;
-        _lastWrite.insert(key, ticket);
+        _pending.insert(key, PendingWrite{ticket, entry});
         CacheObject object;
         object.key = key;
         object.url = key;
@@ -179,10 +181,10 @@ QCoro::Task<void> ResponseCacheManager::put(QString key, CacheResponse entry)
             QFile::remove(path);
             co_return;
         }
-        const auto latest = _lastWrite.find(key);
-        const bool superseded = latest == _lastWrite.end() || *latest != ticket;
+        const auto latest = _pending.find(key);
+        const bool superseded = latest == _pending.end() || latest->ticket != ticket;
         if (!superseded)
-            _lastWrite.erase(latest);
+            _pending.erase(latest);
         if (superseded || !written) {
             QFile::remove(path);
             co_return;
@@ -205,6 +207,7 @@ qint64 ResponseCacheManager::getCacheSize() const
 
 void ResponseCacheManager::clearCache()
 {
+    _pending.clear();
     _store->emptyCache();
     QDir(_store->fileSystem().folder()).removeRecursively();
 }

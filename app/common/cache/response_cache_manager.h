@@ -2,6 +2,7 @@
 // The response cache: answers of the media-server client stored as one JSON file per entry in
 // the store "response" (application-support/cache/response), keyed by the cache step's key.
 
+#include <QHash>
 #include <QObject>
 
 #include <QCoro/QCoroTask>
@@ -31,6 +32,7 @@ public:
     // puts of one key the later one is kept, whichever write ends first.
     QCoro::Task<void> put(QString key, CacheResponse entry);
 
+    // Whether an entry of `key` is written in the store (one still being written is not).
     bool hasEntry(const QString &key);
     QString entryFilePath(const QString &key);
 
@@ -44,8 +46,14 @@ public:
 private:
     explicit ResponseCacheManager(QObject *parent);
     std::unique_ptr<FileCacheStore> _store;
-    // The number of the latest put begun for each key whose write has not ended yet.
-    QHash<QString, quint64> _lastWrite;
+    // The latest put begun for each key whose write has not ended yet: its number and its entry,
+    // which get() gives meanwhile (an answer cached is found at once, as when it was written in place).
+    struct PendingWrite
+    {
+        quint64 ticket = 0;
+        CacheResponse entry;
+    };
+    QHash<QString, PendingWrite> _pending;
     quint64 _writes = 0;
 };
 
