@@ -5,12 +5,12 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
+#include "common/cache/cache_file.h"
 #include "utils/json.h"
 
 namespace {
@@ -56,11 +56,7 @@ struct FileCacheStore::IndexWriter
             return;
         written = generation;
         fs.createDirectory();
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(bytes);
-            file.commit();
-        }
+        writeCacheFileAtomically(path, bytes);
     }
 };
 
@@ -182,7 +178,11 @@ std::optional<CacheObject> FileCacheStore::get(const QString &key)
     auto it = _index.find(key);
     if (it == _index.end())
         return std::nullopt;
-    if (!QFileInfo::exists(filePath(*it))) {
+    // A file that vanished, or whose length is not the one recorded (cut short or emptied by a
+    // power cut, since cache files are not synced to disk), is a miss.
+    const QFileInfo file(filePath(*it));
+    if (!file.exists() || (it->length >= 0 && file.size() != it->length)) {
+        QFile::remove(file.filePath());
         _index.erase(it);
         _scheduleFlush();
         return std::nullopt;
@@ -196,6 +196,9 @@ void FileCacheStore::put(CacheObject object)
 {
     if (!object.touched.isValid())
         object.touched = QDateTime::currentDateTimeUtc();
+    // The file of the record replaced goes with it when the new one has a file of its own.
+    if (const auto replaced = _index.constFind(object.key); replaced != _index.cend() && replaced->fileName != object.fileName)
+        QFile::remove(filePath(*replaced));
     _index.insert(object.key, std::move(object));
     _scheduleFlush();
     // Beyond the limit the least recently used entries go, one look over the index each (a

@@ -4,26 +4,17 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
+#include "common/cache/cache_file.h"
 #include "common/network/http_util.h"
 #include "common/network/network_context.h"
 
 namespace {
 ImageCacheManager *g_images = nullptr;
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
-}
 }   // namespace
 
 // ---- helpers
@@ -246,19 +237,17 @@ QCoro::Task<FileInfo> ZelvoWebHelper::_updateFile(QString url, QString key, QPoi
 
     const QString oldFile = record.fileName;
     const QString extension = fileExtensionForContentType(answer.headers.value(QStringLiteral("content-type")));
-    if (status != 304) {
-        if (!record.fileName.endsWith(extension) || extension.isEmpty()) {
-            QFile::remove(_store->filePath(record));
-            record.fileName = FileCacheStore::newFileName(extension);
-        }
-    }
+    // A new picture goes into a file of its own: the one the record names stays whole, and of the
+    // length recorded, until the record names the new one (the store then removes the old file).
+    if (status != 304)
+        record.fileName = FileCacheStore::newFileName(extension);
     record.validTill = answer.receivedAt.addSecs(validSecondsOf(answer.headers));
     record.eTag = answer.headers.value(QStringLiteral("etag"));
     if (status == 200 || status == 202) {
         const QString path = _store->fileSystem().createFile(record.fileName);
         QByteArray body = std::move(answer.body);
         const qint64 size = body.size();
-        QFuture<bool> writing = QtConcurrent::run([path, body] { return writeFile(path, body); });
+        QFuture<bool> writing = QtConcurrent::run([path, body] { return writeCacheFileAtomically(path, body); });
         const bool written = co_await writing;
         if (!self || !_store)
             throw std::runtime_error("The image store is gone");

@@ -3,13 +3,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
 #include <stdexcept>
 
+#include "common/cache/cache_file.h"
 #include "common/network/extra_keys.h"
 #include "common/network/network_context.h"
 
@@ -30,15 +30,6 @@ std::optional<CacheResponse> parseEntryFile(const QString &path)
     } catch (...) {
         return std::nullopt;
     }
-}
-
-bool writeCacheFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
 }
 
 }   // namespace
@@ -147,6 +138,8 @@ QString ResponseCacheManager::entryFilePath(const QString &key)
 
 QCoro::Task<std::optional<CacheResponse>> ResponseCacheManager::get(QString key)
 {
+    if (const auto pending = _pending.constFind(key); pending != _pending.cend())
+        co_return pending->entry;
     // parseEntryFile never throws: any failure reading an entry is no entry.
     const std::optional<CacheObject> object = _store->get(key);
     if (!object)
@@ -162,33 +155,41 @@ QCoro::Task<void> ResponseCacheManager::put(QString key, CacheResponse entry)
 {
     const ObjectGuard self(this);
     try {
-        const bool inPlace = !entry.contentLength || *entry.contentLength <= kCacheEntryWorkerThreshold;
+        // Every entry is made and written on a worker, into a file of its own: two writes of one
+        // key may then end in any order, and only the latest one begun is kept (an earlier one
+        // ending after it removes its file). The record goes into the store once its file is whole.
+        const quint64 ticket = ++_writes;
+        _pending.insert(key, PendingWrite{ticket, entry});
         CacheObject object;
-        if (auto known = _store->get(key)) {
-            object = *known;
-        } else {
-            object.key = key;
-            object.url = key;
-            object.fileName = FileCacheStore::newFileName(QStringLiteral(".file"));
-        }
+        object.key = key;
+        object.url = key;
+        object.fileName = FileCacheStore::newFileName(QStringLiteral(".file"));
         object.validTill = QDateTime::currentDateTimeUtc().addDays(kEntryValidDays);
         const QString path = _store->fileSystem().createFile(object.fileName);
-        bool written = false;
-        if (inPlace) {
-            const QByteArray bytes = json::dump(entry.toJson());
-            object.length = bytes.size();
-            written = writeCacheFile(path, bytes);
-        } else {
-            QFuture<std::pair<bool, qint64>> writing = QtConcurrent::run([entry, path] {
+        QFuture<std::optional<qint64>> writing = QtConcurrent::run([entry = std::move(entry), path]() -> std::optional<qint64> {
+            try {
                 const QByteArray bytes = json::dump(entry.toJson());
-                return std::make_pair(writeCacheFile(path, bytes), qint64(bytes.size()));
-            });
-            const auto result = co_await writing;
-            written = result.first;
-            object.length = result.second;
-        }
-        if (!self || !written)
+                if (!writeCacheFileAtomically(path, bytes))
+                    return std::nullopt;
+                return qint64(bytes.size());
+            } catch (...) {
+                return std::nullopt;
+            }
+        });
+        const std::optional<qint64> written = co_await writing;
+        if (!self) {
+            QFile::remove(path);
             co_return;
+        }
+        const auto latest = _pending.find(key);
+        const bool superseded = latest == _pending.end() || latest->ticket != ticket;
+        if (!superseded)
+            _pending.erase(latest);
+        if (superseded || !written) {
+            QFile::remove(path);
+            co_return;
+        }
+        object.length = *written;
         _store->put(object);
     } catch (...) {
         // A write that fails is dropped.
@@ -206,6 +207,7 @@ qint64 ResponseCacheManager::getCacheSize() const
 
 void ResponseCacheManager::clearCache()
 {
+    _pending.clear();
     _store->emptyCache();
     QDir(_store->fileSystem().folder()).removeRecursively();
 }

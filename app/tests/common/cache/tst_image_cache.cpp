@@ -1,6 +1,8 @@
 // The image cache against the loopback fake server: per-host download limit and order, shared
 // downloads, revalidation with entity tags, file names, and rebuilding after a lifetime change.
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
@@ -139,6 +141,46 @@ private slots:
         QTRY_VERIFY(second->finished);
         QCOMPARE(second->files.size(), 1);
         QCOMPARE(_server.requestCount(), 1);
+    }
+
+    // A picture file cut short or emptied (a power cut before the system wrote it out: cache files
+    // are not synced to disk) is a miss, fetched again, and what is then served is the whole file.
+    void cutPictureFileIsFetchedAgain_data()
+    {
+        QTest::addColumn<int>("keptBytes");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("cut in the middle") << int(pngBytes().size() / 2);
+        QTest::newRow("one byte short") << int(pngBytes().size() - 1);
+    }
+    void cutPictureFileIsFetchedAgain()
+    {
+        QFETCH(int, keptBytes);
+        const QString path = QStringLiteral("/img/cut-%1").arg(keptBytes);
+        _server.on("GET", path, image());
+        const QString url = _server.url(path).toString();
+        auto first = collect(images().getFileStream(url));
+        QTRY_VERIFY2_WITH_TIMEOUT(first->finished, "the first download did not end", 5000);
+        QCOMPARE(first->files.size(), 1);
+        const QString file = first->files.first().path;
+        {
+            QFile cut(file);
+            QVERIFY(cut.open(QIODevice::ReadWrite));
+            QVERIFY(cut.resize(keptBytes));
+        }
+        QVERIFY(!images().getFileFromCache(url));
+
+        auto second = collect(images().getFileStream(url));
+        QTRY_VERIFY2_WITH_TIMEOUT(second->finished, "the second download did not end", 5000);
+        QCOMPARE(_server.requestsTo(path).size(), 2);
+        QVERIFY(second->errors.isEmpty());
+        QCOMPARE(second->files.size(), 1);
+        QFile served(second->files.first().path);
+        QVERIFY(served.open(QIODevice::ReadOnly));
+        QCOMPARE(served.readAll(), pngBytes());
+        // No temporary file of a write is left in the store's folder.
+        const QStringList left = QDir(images().store().fileSystem().folder()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : left)
+            QVERIFY2(!name.endsWith(".tmp"), qPrintable(name));
     }
 
     // The system's proxy for a picture is looked up on a worker: Qt's lookup waits on its caller's

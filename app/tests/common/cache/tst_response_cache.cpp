@@ -1,13 +1,16 @@
 // The response cache and the file store under it: round trips on both sides of the worker
-// threshold, damaged files, clearing while in use, the object limit, stale entries and an index
-// that points outside its folder.
+// threshold, damaged and cut files, two writes of one key, clearing while in use, the object limit,
+// stale entries, an index that points outside its folder, and the caches' one file writer.
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QFloat16>   // QCOMPARE of two Json values weighs QTest's qfloat16 overload, which needs the whole type
+#include <QScopeGuard>
 #include <QTest>
 
+#include "common/cache/cache_file.h"
 #include "common/cache/response_cache_manager.h"
 #include "network_test_support.h"
 
@@ -38,6 +41,15 @@ CacheObject object(const QString &key, int minutesAgo)
     o.touched = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
     o.validTill = QDateTime::currentDateTimeUtc().addDays(1);
     return o;
+}
+
+// The names in `folder` (hidden ones too) but the store's index.
+QStringList filesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.removeAll(QStringLiteral("index.json"));
+    names.sort();
+    return names;
 }
 
 void touchFile(const FileCacheStore &store, const CacheObject &o)
@@ -103,6 +115,139 @@ private slots:
         f.close();
         QVERIFY(!QCoro::waitFor(cache().get("damaged")));
         QVERIFY(!QCoro::waitFor(cache().get("never-stored")));
+    }
+
+    // An entry file cut short or emptied (cache files are not synced to disk, so a power cut can
+    // leave one so) is a miss, and the store forgets it and its file, so the next answer is stored
+    // anew instead of being read from a broken file every time.
+    void cutEntryFileIsForgotten_data()
+    {
+        QTest::addColumn<int>("bodySize");
+        QTest::addColumn<double>("keptShare");
+        QTest::newRow("small, emptied") << 2000 << 0.0;
+        QTest::newRow("small, cut in half") << 2000 << 0.5;
+        QTest::newRow("large, cut before its end") << 120000 << 0.9;
+    }
+    void cutEntryFileIsForgotten()
+    {
+        QFETCH(int, bodySize);
+        QFETCH(double, keptShare);
+        const QString key = QStringLiteral("cut-%1-%2").arg(bodySize).arg(keptShare);
+        CacheResponse entry = QCoro::waitFor(cacheEntryFromResponse(jsonAnswer(bodySize)));
+        QCoro::waitFor(cache().put(key, entry));
+        const QString path = cache().entryFilePath(key);
+        QVERIFY(!path.isEmpty());
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(qint64(f.size() * keptShare)));
+        }
+        QVERIFY(!QCoro::waitFor(cache().get(key)));
+        QVERIFY(!cache().hasEntry(key));
+        QVERIFY(!QFileInfo::exists(path));
+
+        QCoro::waitFor(cache().put(key, entry));
+        QVERIFY(QCoro::waitFor(cache().get(key)));
+    }
+
+    // Two answers of one address cached in quick succession, each written on a worker: the later
+    // one is what the cache gives and what its index records, whichever write ends first, and the
+    // earlier one leaves no file behind.
+    void laterOfTwoQuickWritesIsKept_data()
+    {
+        QTest::addColumn<int>("firstSize");
+        QTest::addColumn<int>("secondSize");
+        QTest::newRow("both small") << 2000 << 3000;
+        QTest::newRow("large, then small") << 200000 << 2000;
+        QTest::newRow("small, then large") << 2000 << 200000;
+        QTest::newRow("both large") << 200000 << 120000;
+    }
+    void laterOfTwoQuickWritesIsKept()
+    {
+        QFETCH(int, firstSize);
+        QFETCH(int, secondSize);
+        QTemporaryDir support;
+        network_context::setApplicationSupportDir(support.path());
+        cache().refreshConfig();
+        const auto restore = qScopeGuard([this] {
+            network_context::setApplicationSupportDir(_support.path());
+            cache().refreshConfig();
+        });
+        const CacheResponse first = QCoro::waitFor(cacheEntryFromResponse(jsonAnswer(firstSize)));
+        const CacheResponse second = QCoro::waitFor(cacheEntryFromResponse(jsonAnswer(secondSize)));
+        // Both begun before either is awaited, as the network step does (it never awaits a put).
+        QCoro::Task<void> writingFirst = cache().put("twice", first);
+        QCoro::Task<void> writingSecond = cache().put("twice", second);
+        QCoro::waitFor(std::move(writingFirst));
+        QCoro::waitFor(std::move(writingSecond));
+
+        const std::optional<CacheResponse> stored = QCoro::waitFor(cache().get("twice"));
+        QVERIFY(stored);
+        QCOMPARE(stored->contentLength, std::optional<qint64>(secondSize));
+        const QString folder = cache().store().fileSystem().folder();
+        QCOMPARE(filesIn(folder), QStringList{QFileInfo(cache().entryFilePath("twice")).fileName()});
+        cache().store().flush();
+        FileCacheStore reopened(CacheFileSystem("response", support.path()), 30);
+        const std::optional<CacheObject> record = reopened.get("twice");
+        QVERIFY(record);
+        QCOMPARE(record->length, QFileInfo(reopened.filePath(*record)).size());
+    }
+
+    // The caches' one file writer: the whole file or the old one, and never a temporary file left
+    // in the folder, whether the write succeeds or fails.
+    void cacheFileWriteLeavesNoTemporaryFile_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("new file") << "new" << true;
+        QTest::newRow("over an older file") << "older" << true;
+        QTest::newRow("a folder in the file's place") << "folder" << false;
+        QTest::newRow("folder missing") << "missing" << false;
+        QTest::newRow("folder not writable") << "readonly" << false;
+    }
+    void cacheFileWriteLeavesNoTemporaryFile()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, succeeds);
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        const QByteArray bytes(70000, 'n');
+        QStringList expected{"entry.file"};
+        if (situation == "older") {
+            QFile older(QDir(folder).filePath("entry.file"));
+            QVERIFY(older.open(QIODevice::WriteOnly));
+            older.write("older");
+        } else if (situation == "folder") {
+            QVERIFY(QDir(folder).mkdir("entry.file"));
+            expected.clear();   // a folder is no file
+        } else if (situation == "missing") {
+            folder = QDir(folder).filePath("gone");
+            expected.clear();
+        } else if (situation == "readonly") {
+            QFile older(QDir(folder).filePath("entry.file"));
+            QVERIFY(older.open(QIODevice::WriteOnly));
+            older.write("older");
+            older.close();
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            QFile probe(QDir(folder).filePath("probe"));
+            if (probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QSKIP("this user writes into any folder (root)");
+            }
+        }
+        const QString path = QDir(folder).filePath("entry.file");
+        QCOMPARE(writeCacheFileAtomically(path, bytes), succeeds);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(filesIn(folder), expected);
+        QFile written(path);
+        if (succeeds) {
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll(), bytes);
+        } else if (situation == "readonly") {
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll(), QByteArray("older"));
+        }
     }
 
     void clearingWhileInUse()
