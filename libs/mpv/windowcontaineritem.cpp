@@ -185,6 +185,11 @@ void WindowContainerItem::syncFloating(QQuickWindow *host)
     bool shown = isVisible() && area.width() > 0 && area.height() > 0;
     for (const QPointer<QWindow> &w : std::as_const(_watched))
         shown = shown && w && w->isVisible() && !(w->windowStates() & Qt::WindowMinimized);
+    // The window manager iconifies a transient window with the window it belongs to, and Qt keeps
+    // that state: shown again in it, the floating window would be mapped iconic and stay away
+    // after the main window is restored.
+    if (shown && (_window->windowStates() & Qt::WindowMinimized))
+        _window->setWindowStates(_window->windowStates() & ~Qt::WindowMinimized);
     _window->setVisible(shown);
 }
 

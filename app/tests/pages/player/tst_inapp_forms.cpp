@@ -418,9 +418,13 @@ private slots:
         QVERIFY2(at.y() < 40, qPrintable(QStringLiteral("drawn at y %1").arg(at.y())));
         QTest::mouseClick(controlsWindow, Qt::LeftButton, Qt::NoModifier, at);
         QTRY_VERIFY(_h.window()->windowStates() & Qt::WindowMinimized);
-        QVERIFY(!(controlsWindow->windowStates() & Qt::WindowMinimized));
+        // The window manager iconifies the controls' window with the main window it is transient
+        // for (openbox at once or a moment later: its state is no sign either way), and brings it
+        // back with it: restored, the page shows its controls again.
         _h.window()->showNormal();
         QTRY_COMPARE(_h.window()->windowStates(), Qt::WindowNoState);
+        QTRY_VERIFY2_WITH_TIMEOUT(controlsWindow->isVisible() && !(controlsWindow->windowStates() & Qt::WindowMinimized),
+                                  "the controls did not come back with the restored window", 10000);
 
         model->exit();
         QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "the page did not close", 10000);
