@@ -149,6 +149,15 @@ class TestPlayerForms : public QObject
         player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "864x486+200+150"});
     }
 
+    // Starts the player on `startFile` and waits for its window; nothing when either fails.
+    std::optional<TopLevel> startAndWaitForWindow(QProcess &player, const QString &startFile)
+    {
+        startPlayer(player, startFile);
+        if (!player.waitForStarted())
+            return std::nullopt;
+        return waitForWindow(player.processId(), QStringLiteral("Zelvo Player"), 60000);
+    }
+
     // Waits until the screen shows what `wanted` asks of the window at `area`; what was seen last.
     // With `pointerAt`, the pointer moves a little around that point meanwhile, as a hand on the
     // mouse does (the controls show on movement, and they may come after the first one).
@@ -229,13 +238,10 @@ private slots:
         QVERIFY(!startFile.isEmpty());
 
         QProcess player;
-        // 16:9 as the clip, so that the picture fills the window.
-        startPlayer(player, startFile);
-        QVERIFY(player.waitForStarted());
         const auto cleanup = qScopeGuard([&] { stop(player); });
-
-        const std::optional<TopLevel> window = waitForWindow(player.processId(), QStringLiteral("Zelvo Player"), 60000);
-        QVERIFY2(window, "the player's window did not show");
+        // 16:9 as the clip, so that the picture fills the window.
+        const std::optional<TopLevel> window = startAndWaitForWindow(player, startFile);
+        QVERIFY2(window, "the player did not start, or its window did not show");
         QRect area = window->geometry;
 
         // The picture, then the controls over it once the pointer moves over the window.
@@ -430,11 +436,9 @@ private slots:
         QVERIFY(!startFile.isEmpty());
 
         QProcess player;
-        startPlayer(player, startFile);
-        QVERIFY(player.waitForStarted());
         const auto cleanup = qScopeGuard([&] { stop(player); });
-        const std::optional<TopLevel> window = waitForWindow(player.processId(), QStringLiteral("Zelvo Player"), 60000);
-        QVERIFY2(window, "the player's window did not show");
+        const std::optional<TopLevel> window = startAndWaitForWindow(player, startFile);
+        QVERIFY2(window, "the player did not start, or its window did not show");
         QRect area = window->geometry;
         QTRY_VERIFY2_WITH_TIMEOUT(_server.heldCount(gate) == 1, "the player did not ask for the film", 60000);
 
