@@ -195,9 +195,7 @@ void HttpUtil::setAnswerLimits(std::optional<httprules::AnswerLimits> limits)
 
 QList<QNetworkProxy> HttpUtil::lookupSystemProxies(const QUrl &url)
 {
-    if (statics().lookup)
-        return statics().lookup(url);
-    return QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
+    return systemProxyLookup()(url);
 }
 
 std::function<QList<QNetworkProxy>(const QUrl &)> HttpUtil::systemProxyLookup()
