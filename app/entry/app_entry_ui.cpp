@@ -1,4 +1,5 @@
 #include "entry/app_entry_ui.h"
+#include "entry/first_screen_gate.h"
 #include "entry/picture_requests.h"
 
 #include "common/cache/image_provider.h"
@@ -30,6 +31,10 @@ AppUi::AppUi(QQuickWindow *window, QObject *parent)
                                           PictureRequestsSettle::startCap, QCoreApplication::instance());
     _engine->addImageProvider(QString::fromLatin1(ZelvoImageProvider::providerId),
                               new SettlingImageProvider(new ZelvoImageProvider, _pictures));
+    _firstScreen = new FirstScreenGate(TimerSource::system(), FirstScreenGate::startCap, QCoreApplication::instance());
+    connect(_firstScreen, &FirstScreenGate::opened, this, [gate = _firstScreen] {
+        qCDebug(lcStartup, "window may show (%s)", gate->openedByCap() ? "cap" : "first screen");
+    });
 }
 
 AppUi::~AppUi()
@@ -72,6 +77,7 @@ void AppUi::_replaceScreen(QQuickItem *item)
         item->setParentItem(_window->contentItem());
         item->setParent(_window->contentItem());
     }
+    _firstScreen->screenPlaced();
 }
 
 void AppUi::prepareRoot()

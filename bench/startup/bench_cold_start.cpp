@@ -135,8 +135,11 @@ int runHost(int argc, char **argv)
                     return;
                 if (bench_home::benchHomeShown(window).complete())
                     *synced = bench_home::benchPicturesShown(window).complete() ? pictures : home;
-                else if (*synced == nothing && shellShown(window))
+                else if (*synced == nothing && shellShown(window)) {
                     *synced = shell;
+                    // What of the home the first frame with the shell held (seen with ZELVO_BENCH_CHILD_STDERR).
+                    qDebug("[bench] the first frame with the shell: %s", bench_home::benchHomeShown(window).describe().constData());
+                }
             },
             Qt::DirectConnection);
         QObject::connect(
