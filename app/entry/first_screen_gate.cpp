@@ -10,7 +10,16 @@ FirstScreenGate::FirstScreenGate(TimerSource &timers, std::chrono::milliseconds 
 
 void FirstScreenGate::screenPlaced()
 {
-    _openNow(false);
+    _placed = true;
+    if (!_readsPending)
+        _openNow(false);
+}
+
+void FirstScreenGate::setReadsPending(bool pending)
+{
+    _readsPending = pending;
+    if (_placed && !pending)
+        _openNow(false);
 }
 
 QCoro::Task<> FirstScreenGate::waitToShow()

@@ -1,8 +1,9 @@
 #pragma once
 
 // When the main window is first shown: once the first screen (the root screen, or the error screen)
-// is in it, so that the window's first frame already draws that screen (the home reads its rows
-// from the response cache while the root screen is made). Shown empty, the window's
+// is in it and the pages it opened have read what the response cache holds for them (the home's
+// rows, read on a worker while the root screen is made), so that the window's first frame already
+// draws that screen with its rows. Shown empty, the window's
 // first frame holds the GUI thread until it is on the screen (the threaded render loop waits for an
 // exposed window's first frame), and the screen is made only after it, in a second frame of its own.
 // A first screen that is late (a waited start-up step held by a slow network) must not keep the
@@ -24,8 +25,10 @@ public:
 
     FirstScreenGate(TimerSource &timers, std::chrono::milliseconds cap, QObject *parent = nullptr);
 
-    // The first screen is in the window: the window may show now.
+    // The first screen is in the window: the window may show now, unless reads are pending.
     void screenPlaced();
+    // Whether the first screen's pages are still reading their cached data.
+    void setReadsPending(bool pending);
     // The window is ready to show: finishes once it may, at once when it already may. The first
     // call starts the cap.
     QCoro::Task<> waitToShow();
@@ -41,6 +44,8 @@ private:
 
     std::unique_ptr<TimerSource::Timer> _cap;
     std::chrono::milliseconds _capInterval;
+    bool _placed = false;
+    bool _readsPending = false;
     bool _open = false;
     bool _byCap = false;
 };

@@ -138,7 +138,8 @@ int runHost(int argc, char **argv)
                 else if (*synced == nothing && shellShown(window)) {
                     *synced = shell;
                     // What of the home the first frame with the shell held (seen with ZELVO_BENCH_CHILD_STDERR).
-                    qDebug("[bench] the first frame with the shell: %s", bench_home::benchHomeShown(window).describe().constData());
+                    qDebug("[bench] the first frame with the shell of %s: %s", qgetenv(kDataDirVariable).constData(),
+                           bench_home::benchHomeShown(window).describe().constData());
                 }
             },
             Qt::DirectConnection);

@@ -96,4 +96,8 @@ private:
     // newer one on disk, wherever each is written.
     std::shared_ptr<IndexWriter> _writer;
     quint64 _generation = 0;
+    // Files of records replaced by newer ones, removed once an index without them is on disk: until
+    // then the index there still names them, and a program ending before that write would find its
+    // entry gone at the next start.
+    QStringList _retired;
 };

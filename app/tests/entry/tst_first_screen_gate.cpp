@@ -1,5 +1,6 @@
-// When the main window first shows at the start: once its first screen is in it, or, when that
-// screen is late, a short while after the window was ready to show; on a clock moved by hand.
+// When the main window first shows at the start: once its first screen is in it and that screen's
+// pages have read their cached data, or, when either is late, a short while after the window was
+// ready to show; on a clock moved by hand.
 #include "entry/first_screen_gate.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,8 @@ class TestFirstScreenGate : public QObject
 
 private slots:
     // A script of what happens, one word each: "r" the window ready to show (the wait begins),
-    // "p" the first screen put into the window, "+N" N ms later. The window shows at `shownAt` ms
+    // "w" the pages' cache reads under way, "d" those reads ended, "p" the first screen put into
+    // the window, "+N" N ms later. The window shows at `shownAt` ms
     // (-1: not within the script), opened by the cap or by the screen.
     void showsWithItsFirstScreenOrAtTheCap_data()
     {
@@ -41,6 +43,10 @@ private slots:
         QTest::newRow("screen just before the cap") << "r +999 p +2000" << 999 << false;
         QTest::newRow("screen late: the cap") << "r +3000" << 1000 << true;
         QTest::newRow("screen after the cap changes nothing") << "r +1500 p +2000" << 1000 << true;
+        QTest::newRow("screen with its reads under way: when they end") << "r +100 w p +300 d +2000" << 400 << false;
+        QTest::newRow("reads that never end: the cap") << "r w p +3000" << 1000 << true;
+        QTest::newRow("reads ended before the screen") << "r w +50 d +50 p +2000" << 100 << false;
+        QTest::newRow("reads ended, the screen not yet there") << "r w +50 d +2000" << 1000 << true;
         QTest::newRow("not shown before it is ready") << "+5000 p +5000" << -1 << false;
         QTest::newRow("the cap counts from the ready window") << "+5000 r +999" << -1 << false;
         QTest::newRow("the cap counts from the ready window, then runs out") << "+5000 r +1000" << 6000 << true;
@@ -65,6 +71,10 @@ private slots:
                 readyAt = int(timers.now().count());
                 waiter.emplace(noteShown(&gate, &ended));
             }
+            else if (word == QLatin1String("w"))
+                gate.setReadsPending(true);
+            else if (word == QLatin1String("d"))
+                gate.setReadsPending(false);
             else if (word == QLatin1String("p"))
                 gate.screenPlaced();
             else if (word.startsWith(QLatin1Char('+')))
