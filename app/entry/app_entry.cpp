@@ -19,7 +19,6 @@
 
 #include "common/app.h"
 #include "entry/app_entry_ui.h"
-#include "entry/first_screen_gate.h"
 #include "entry/picture_requests.h"
 #include "common/cache/image_cache_manager.h"
 #include "common/cache/response_cache_manager.h"
@@ -230,23 +229,19 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         zelvo_win::setDefaultErrorMode();
 #endif
     });
-    steps.add(5, QStringLiteral("windowRestore"), Mode::NotWaited, [ui]() -> QCoro::Task<> {
+    steps.add(5, QStringLiteral("windowRestore"), Mode::NotWaited, []() -> QCoro::Task<> {
         WindowOptions options;
         options.titleBarHidden = true;
         options.windowButtonsHidden = true;
         // A named task, not a temporary lambda inside co_await (g++ 12 destroys those twice).
-        std::function<QCoro::Task<>()> whenReady = [ui]() -> QCoro::Task<> {
+        std::function<QCoro::Task<>()> whenReady = []() -> QCoro::Task<> {
             // Frames drawn before any screen exists are cleared in the theme's background, not in
             // the window's default white.
             QCoro::Task<ThemeMode> reading = main_window_restore::readStoredThemeMode();
             const ThemeMode theme = co_await reading;
             if (auto *window = qobject_cast<QQuickWindow *>(WindowManager::instance().window()))
                 window->setColor(AppUi::windowBackground(theme));
-            // Placed and sized now, shown once the root screen is in it: its first frame is then
-            // the home, made meanwhile, instead of an empty frame before it.
-            QCoro::Task<> restoring = main_window_restore::restore(
-                WindowManager::instance(), main_window_restore::readLastWindowInfo,
-                main_window_restore::setWindowGeometryThroughHost, [ui] { return ui->firstScreen()->waitToShow(); });
+            QCoro::Task<> restoring = main_window_restore::restore(WindowManager::instance());
             co_await restoring;
         };
         QCoro::Task<> preparing = WindowManager::instance().waitUntilReadyToShow(options, std::move(whenReady));

@@ -1,5 +1,4 @@
 #include "entry/app_entry_ui.h"
-#include "entry/first_screen_gate.h"
 #include "entry/picture_requests.h"
 
 #include "common/cache/image_provider.h"
@@ -7,7 +6,6 @@
 #include "common/global/startup.h"
 #include "common/router/app_shell.h"
 #include "fluenttypes.h"
-#include "pages/components/page_holder.h"
 
 #include <QCoro/QCoroQml>
 #include <QCoreApplication>
@@ -32,12 +30,6 @@ AppUi::AppUi(QQuickWindow *window, QObject *parent)
                                           PictureRequestsSettle::startCap, QCoreApplication::instance());
     _engine->addImageProvider(QString::fromLatin1(ZelvoImageProvider::providerId),
                               new SettlingImageProvider(new ZelvoImageProvider, _pictures));
-    _firstScreen = new FirstScreenGate(TimerSource::system(), FirstScreenGate::startCap, QCoreApplication::instance());
-    connect(PageCacheReads::instance(), &PageCacheReads::settled, _firstScreen,
-            [gate = _firstScreen] { gate->setReadsPending(false); });
-    connect(_firstScreen, &FirstScreenGate::opened, this, [gate = _firstScreen] {
-        qCDebug(lcStartup, "window may show (%s)", gate->openedByCap() ? "cap" : "first screen");
-    });
 }
 
 AppUi::~AppUi()
@@ -80,11 +72,6 @@ void AppUi::_replaceScreen(QQuickItem *item)
         item->setParentItem(_window->contentItem());
         item->setParent(_window->contentItem());
     }
-    // The error screen reads nothing; the root screen's pages started their reads as it was made.
-    const int reads = _showingError ? 0 : PageCacheReads::instance()->pending();
-    qCDebug(lcStartup, "first screen placed, %d cache reads of its pages under way", reads);
-    _firstScreen->setReadsPending(reads > 0);
-    _firstScreen->screenPlaced();
 }
 
 void AppUi::prepareRoot()

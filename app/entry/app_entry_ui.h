@@ -14,7 +14,6 @@
 #include <QUrl>
 #include <QVariantMap>
 
-class FirstScreenGate;
 class PictureRequestsSettle;
 class QQmlComponent;
 struct StartupFailure;
@@ -38,8 +37,6 @@ public:
     QQmlEngine *engine() const { return _engine; }
     // The pictures the screens ask for, followed until the start's first ones have come.
     PictureRequestsSettle *pictureRequests() const { return _pictures; }
-    // When the window may first show: once the first screen is in it (or after a short cap).
-    FirstScreenGate *firstScreen() const { return _firstScreen; }
     QQuickItem *currentScreen() const { return _screen.data(); }
     bool isShowingError() const { return _showingError; }
 
@@ -70,7 +67,6 @@ private:
     QPointer<QQuickWindow> _window;
     QQmlEngine *_engine = nullptr;
     PictureRequestsSettle *_pictures = nullptr;
-    FirstScreenGate *_firstScreen = nullptr;
     QPointer<QQuickItem> _screen;
     QPointer<QQuickItem> _warmUp;
     QList<QPointer<QQmlComponent>> _prepared;

@@ -51,7 +51,7 @@ bool belowMinimum(const WindowInfo &info)
 
 }   // namespace
 
-QCoro::Task<> restore(WindowManager &manager, LastWindowInfoReader read, GeometrySetter set, BeforeShow beforeShow)
+QCoro::Task<> restore(WindowManager &manager, LastWindowInfoReader read, GeometrySetter set)
 {
     manager.setMinimumSize(QSizeF(kMinimumWidth, kMinimumHeight));
     if (manager.isFullScreen())
@@ -71,10 +71,6 @@ QCoro::Task<> restore(WindowManager &manager, LastWindowInfoReader read, Geometr
         manager.setSize(QSizeF(width, height));
     } else {
         co_await set(*info->x, *info->y, width, height);
-    }
-    if (beforeShow) {
-        QCoro::Task<> waiting = beforeShow();
-        co_await waiting;
     }
     manager.show();
     manager.focus();

@@ -36,12 +36,10 @@ QCoro::Task<> setWindowGeometryThroughHost(double x, double y, double width, dou
 // before the settings themselves are loaded. The default theme when nothing readable is stored.
 QCoro::Task<ThemeMode> readStoredThemeMode();
 
-// What the window waits for, placed, before it is shown (its first screen).
-using BeforeShow = std::function<QCoro::Task<>()>;
 // Gives the window its minimum size, leaves full screen, un-maximises and restores a minimised
-// window, places it as above, waits for `beforeShow` when given, then shows and focuses it. A
-// stored size below the minimum (a height of 0, say) counts as no stored geometry.
+// window, places it as above, then shows and focuses it. A stored size below the minimum (a height
+// of 0, say) counts as no stored geometry.
 QCoro::Task<> restore(WindowManager &manager, LastWindowInfoReader read = readLastWindowInfo,
-                      GeometrySetter set = setWindowGeometryThroughHost, BeforeShow beforeShow = {});
+                      GeometrySetter set = setWindowGeometryThroughHost);
 
 }   // namespace main_window_restore

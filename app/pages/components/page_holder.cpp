@@ -8,10 +8,7 @@
 #include "common/state/item_cubit.h"
 #include "common/state/stop_reports.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
-
-#include <utility>
 
 Q_LOGGING_CATEGORY(lcPageHolder, "zelvo.pages.holder")
 
@@ -142,33 +139,14 @@ void PageHolder::_start(QCoro::Task<void> task)
     Q_UNUSED(running);
 }
 
-PageCacheReads *PageCacheReads::instance()
-{
-    static auto *reads = new PageCacheReads(QCoreApplication::instance());
-    return reads;
-}
-
 QCoro::Task<void> PageHolder::_load()
 {
     HolderGuard guard(_cubit, logFailure);
-    // Counted until the cache pass has ended, however it ends (the page closed meanwhile included).
-    struct CacheRead
-    {
-        CacheRead() { PageCacheReads::instance()->_begin(); }
-        ~CacheRead() { end(); }
-        void end()
-        {
-            if (!std::exchange(ended, true))
-                PageCacheReads::instance()->_end();
-        }
-        bool ended = false;
-    } reading;
     if (_policy.open == OpenLoad::CacheBesideNetwork) {
         // Both are asked at once; the cache normally answers first.
         auto cached = guard(loadFromCache());
         auto fresh = guard(loadFromNetwork());
         Guarded<void> cacheDone = co_await std::move(cached);
-        reading.end();
         if (!cacheDone.alive)
             co_return;
         _cacheRead = true;
@@ -180,7 +158,6 @@ QCoro::Task<void> PageHolder::_load()
     // The cache first; the network whatever the cache gave.
     auto cached = guard(loadFromCache());
     Guarded<void> cacheDone = co_await std::move(cached);
-    reading.end();
     if (!cacheDone.alive)
         co_return;
     _cacheRead = true;

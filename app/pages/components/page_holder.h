@@ -60,32 +60,6 @@ class AppRouter;
 class PageReturnWatcher;
 class RoutePage;
 
-// The pages' reads of their cached data under way, across every page: a page counts from the start
-// of its load to the end of its cache pass. The start shows its window once the pages its first
-// screen opened have what the cache holds, so that the window's first frame shows their rows.
-class PageCacheReads : public QObject
-{
-    Q_OBJECT
-public:
-    static PageCacheReads *instance();
-    int pending() const { return _pending; }
-
-signals:
-    // The last read under way has ended.
-    void settled();
-
-private:
-    friend class PageHolder;
-    using QObject::QObject;
-    void _begin() { ++_pending; }
-    void _end()
-    {
-        if (--_pending == 0)
-            emit settled();
-    }
-    int _pending = 0;
-};
-
 class PageHolder : public QObject
 {
     Q_OBJECT

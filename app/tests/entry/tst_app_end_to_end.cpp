@@ -1,11 +1,10 @@
-// `app` end to end. The parent test runs the real entry three times, each time in a child process with
+// `app` end to end. The parent test runs the real entry twice, each time in a child process with
 // the same fresh home, against one loopback fake Emby server:
 //   1. first start: nothing stored; the client identity and caches are in place once the root
 //      screen shows; a server is added (public information, login, stored row, list reloaded);
 //   2. restart: the stored server is listed, the start-up login check asks the server for the
 //      user, and a library request passes the whole chain and leaves a response cache entry
-//      from which the repeated request is answered;
-//   3. a start whose launch event the server holds: the window shows while start-up waits.
+//      from which the repeated request is answered.
 // The parent checks what reached the server and what was left in the home.
 #include "host_application.h"
 #include "window_controller_channel.h"
@@ -89,7 +88,6 @@ public:
     {
         return _window->contentItem()->findChild<QQuickItem *>(QString::fromLatin1(name));
     }
-    QQuickWindow *window() const { return _window.get(); }
 
 private:
     std::unique_ptr<QQuickWindow> _window;
@@ -252,29 +250,7 @@ private slots:
     }
 };
 
-// Child, a start whose launch event the server holds: start-up waits for its answer before the
-// root screen (at most the sender's time-out), and the window shows meanwhile.
-class HeldLaunchEvent : public QObject
-{
-    Q_OBJECT
-    Started _app;
-    bool _rootAtShow = true;
-
-private slots:
-    void theWindowShowsWhileStartUpWaits()
-    {
-        QVERIFY(_app.start());
-        connect(_app.window(), &QWindow::visibleChanged, this, [this](bool visible) {
-            if (visible)
-                _rootAtShow = _app.screen("rootScreen") != nullptr;
-        });
-        QTRY_VERIFY2_WITH_TIMEOUT(_app.window()->isVisible(),
-                                  "the window was not shown while start-up waited for the launch event", 20000);
-        QVERIFY2(!_rootAtShow, "the window waited for the root screen, held behind the launch event");
-    }
-};
-
-// Parent: the fake server, the home, and what the starts left behind.
+// Parent: the fake server, the home, and what the two starts left behind.
 class TestAppEndToEnd : public QObject
 {
     Q_OBJECT
@@ -295,14 +271,7 @@ class TestAppEndToEnd : public QObject
         env.insert(QString::fromLatin1(kPhaseVariable), phase);
         env.insert(QString::fromLatin1(kServerVariable), _fake.baseUrl().toString());
         // The launch event goes to the fake as well; no proxy of the machine stands in between.
-        const bool held = phase == QLatin1String("held");
-        env.insert(QStringLiteral("ZELVO_GA_ENDPOINT"),
-                   _fake.url(held ? QStringLiteral("/held/collect") : QStringLiteral("/collect")).toString());
-        if (held) {
-            // The sender is on only with a measurement id and a secret.
-            env.insert(QStringLiteral("ZELVO_GA_MEASUREMENT_ID"), QStringLiteral("G-TEST"));
-            env.insert(QStringLiteral("ZELVO_GA_API_SECRET"), QStringLiteral("test-secret"));
-        }
+        env.insert(QStringLiteral("ZELVO_GA_ENDPOINT"), _fake.url(QStringLiteral("/collect")).toString());
         for (const char *name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
             env.remove(QString::fromLatin1(name));
         child.setProcessEnvironment(env);
@@ -356,12 +325,6 @@ private slots:
         _fake.onSequence("GET", "/emby/Users/u-carol/Views",
                          {FakeResponse::json(views), FakeResponse::json(views), FakeResponse::of(500)});
         _fake.onPrefix("POST", "/collect", FakeResponse::of(204));
-        _fake.onPrefix("POST", "/held/collect", FakeResponse::of(204).withHold(QStringLiteral("launch")));
-    }
-
-    void cleanupTestCase()
-    {
-        _fake.release(QStringLiteral("launch"));
     }
 
     void firstStartAddsAServer()
@@ -405,15 +368,6 @@ private slots:
                 entries << file;
         QVERIFY2(!entries.isEmpty(), "no response cache entry in the home");
     }
-
-    // A server that never answers the launch event holds the root screen, not the window.
-    void aHeldLaunchEventDoesNotHideTheWindow()
-    {
-        _fake.clearRequests();
-        const int rc = runChild(QStringLiteral("held"));
-        QVERIFY2(rc == 0, qPrintable(_childOutput));
-        QVERIFY(!requestsTo(QStringLiteral("/held/collect")).isEmpty());
-    }
 };
 
 int main(int argc, char *argv[])
@@ -427,10 +381,6 @@ int main(int argc, char *argv[])
     }
     if (phase == "restart") {
         Restart test;
-        return QTest::qExec(&test, argc, argv);
-    }
-    if (phase == "held") {
-        HeldLaunchEvent test;
         return QTest::qExec(&test, argc, argv);
     }
     TestAppEndToEnd test;

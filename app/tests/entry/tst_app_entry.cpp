@@ -40,10 +40,8 @@ private:
     // What was there when the root screen was put into the window.
     std::optional<bool> _libmpvAtRoot, _trayAtRoot;
     QMetaObject::Connection _rootWatch;
-    // The window's colour and its picture when it was first shown, and whether the root screen
-    // was in it then.
+    // The window's colour and its picture when it was first shown.
     std::optional<QColor> _colorAtShow;
-    bool _rootAtShow = false;
     QImage _firstPicture;
     // A picture the first screen asks for, which the server answers only when the test says so.
     FakeHttpServer _pictures;
@@ -70,7 +68,6 @@ private slots:
             if (!visible || _colorAtShow)
                 return;
             _colorAtShow = _window->color();
-            _rootAtShow = screen("rootScreen") != nullptr;
             _firstPicture = _window->grabWindow();
         });
         _rootWatch = connect(_window->contentItem(), &QQuickItem::childrenChanged, this, [this] {
@@ -139,14 +136,6 @@ private slots:
         const QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR");
         if (!dir.isEmpty() && QDir().mkpath(dir))
             _firstPicture.save(dir + QStringLiteral("/host-first-frame.png"));
-    }
-
-    // The window shows once the root screen is in it: its first frame draws the shell, not an
-    // empty window drawn first while the shell waits to be made.
-    void theWindowShowsWithTheRootScreen()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(_colorAtShow.has_value(), 20000);
-        QVERIFY2(_rootAtShow, "the window was shown before the root screen was in it");
     }
 
     // libmpv's load holds the dynamic loader, which the pictures' reader, decoding and drawing need:
