@@ -93,7 +93,7 @@ MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybac
         surface->setFlags(Qt::FramelessWindowHint);
     }
     PlaybackSession::EngineFactory factory = std::move(engineFactory);
-    // libmpv draws into this window itself, or only through a render context (MpvVideoItem).
+    // libmpv draws into the video surface itself, or only through a render context (MpvVideoItem).
     if (!factory) {
         factory = [this, renderOnly](QObject *owner, const Mpv::Options &options,
                                      const QList<Mpv::Observed> &observed) -> MpvEngine * {

@@ -6,11 +6,11 @@
 // render context (MpvVideoItem). Its properties, invokables and signals are the session's, passed
 // on by its generated bases: MpvPlayerSessionFace (from src/sessionface.list) and MpvPlayerMirrors
 // (the mirrored libmpv values, from libs/mpv/mpvproperties.list). What is its own is the window:
-// the native window libmpv draws into, its geometry in the settings message, hiding it when the last file
-// has ended, and the keys of the key filter.
-// This window is never shown: the video item (libmpv's render context) or the video surface (a plain
-// native window libmpv draws into itself) lies in the window it belongs to, whose geometry it
-// reports and which it hides.
+// the native window libmpv draws into, its geometry in the settings message, hiding it when the
+// last file has ended, and the keys of the key filter.
+// This window is never shown: the video item (libmpv's render context) or the video surface (a
+// plain native window libmpv draws into itself) lies in the window it belongs to, whose geometry
+// it reports and which it hides.
 // The window made by the QML plays in the form the settings choose where that form can show the
 // controls over the picture on the running desktop (videoform.h); elsewhere libmpv draws through a
 // render context, and `videoFormFallback` names the output the settings chose, for the controls to
