@@ -110,7 +110,55 @@ FluLauncher {
 
         WindowContainer {
             anchors.fill: parent
-            window: player.isLibmpvMode ? null : player
+            window: player.isLibmpvMode ? null : player.videoSurface
+        }
+
+        // mpv draws into the player's video surface, a plain native window filling this one; the
+        // layers lie in a transparent tool window over it. That window is a top-level window of
+        // its own (`floating`), kept above the main window: only so does a compositing manager
+        // blend it with the picture (the player uses this form only where one runs).
+        Loader {
+            id: windowLayout
+            objectName: "windowLayout"
+            anchors.fill: parent
+            active: !player.isLibmpvMode
+            sourceComponent: WindowContainer {
+                window: playerControlsWindow
+                floating: true
+
+                Window {
+                    id: playerControlsWindow
+                    flags: Qt.Tool | Qt.FramelessWindowHint
+                    color: "transparent"
+
+                    Loader {
+                        anchors.fill: parent
+                        sourceComponent: danmakuLayerComponent // qmllint disable unqualified
+                    }
+                    // As over the video item: the controls and the title bar come with the
+                    // first picture, or when it is late. Made with the window, their compile
+                    // and their first drawing (whose shaders the software renderer compiles,
+                    // looking symbols up through the dynamic loader) took the time in which
+                    // libmpv is opened. They are made in one go: made in the background into
+                    // this window, already shown, some of their buttons were drawn late or
+                    // laid out over each other until the next change.
+                    Loader {
+                        objectName: "playerControlsLoader"
+                        anchors.fill: parent
+                        active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
+                        Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
+                    }
+                    Loader {
+                        objectName: "titleBarLoader"
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        height: 32
+                        active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
+                        Component.onCompleted: setSource("TitleBarStrip.qml", { mainWindow: mainWindow, windowController: windowController }) // qmllint disable unqualified
+                    }
+                }
+            }
         }
 
         // The video drawn through libmpv's render API, with the layers above it, in this window's own
@@ -189,54 +237,6 @@ FluLauncher {
                 const index = player.playerConfig.desktopThemeColoIndex
                 FluTheme.accentColor = accents[index >= 0 && index < accents.length ? index : 4]
                 mainWindow.requestActivate()
-            }
-
-            // mpv draws into the player's own window; the layers lie in a transparent tool window
-            // over it. That window is a top-level window of its own (`floating`), kept above the
-            // main window: only so does a compositing manager blend it with the picture (the
-            // player uses this form only where one runs).
-            Loader {
-                id: windowLayout
-                objectName: "windowLayout"
-                anchors.fill: parent
-                active: !player.isLibmpvMode
-                sourceComponent: WindowContainer {
-                    window: playerControlsWindow
-                    floating: true
-
-                    Window {
-                        id: playerControlsWindow
-                        flags: Qt.Tool | Qt.FramelessWindowHint
-                        color: "transparent"
-
-                        Loader {
-                            anchors.fill: parent
-                            sourceComponent: danmakuLayerComponent // qmllint disable unqualified
-                        }
-                        // As over the video item: the controls and the title bar come with the
-                        // first picture, or when it is late. Made with the window, their compile
-                        // and their first drawing (whose shaders the software renderer compiles,
-                        // looking symbols up through the dynamic loader) took the time in which
-                        // libmpv is opened. They are made in one go: made in the background into
-                        // this window, already shown, some of their buttons were drawn late or
-                        // laid out over each other until the next change.
-                        Loader {
-                            objectName: "playerControlsLoader"
-                            anchors.fill: parent
-                            active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
-                            Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
-                        }
-                        Loader {
-                            objectName: "titleBarLoader"
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.top: parent.top
-                            height: 32
-                            active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
-                            Component.onCompleted: setSource("TitleBarStrip.qml", { mainWindow: mainWindow, windowController: windowController }) // qmllint disable unqualified
-                        }
-                    }
-                }
             }
         }
 
