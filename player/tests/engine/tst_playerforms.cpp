@@ -508,6 +508,40 @@ private slots:
                  qPrintable(QStringLiteral("no picture after the answer: %1").arg(seen.describe())));
     }
 
+    // libmpv's own window with danmaku on: the controls and the title bar, made in one go with the
+    // first picture, are drawn before the danmaku page's web engine is readied (its start takes
+    // the GUI thread for a few hundred milliseconds: begun with them, it held them off the screen
+    // for as long, in one stall with their making); the page still joins the program.
+    void danmakuWebAfterTheControls()
+    {
+        if (!composited())
+            QSKIP("libmpv's own window is used only where a compositing manager runs");
+        _server.clearRequests();
+        const QString startFile = writeStartFile(QStringLiteral("gpu"));
+        QVERIFY(!startFile.isEmpty());
+
+        QProcess player;
+        QByteArray output;
+        connect(&player, &QProcess::readyRead, &player, [&] { output += player.readAll(); });
+        player.setWorkingDirectory(_dir.path());
+        player.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = servedclip::playerEnvironment(_dir.path());
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelvo.player.startup.debug=true"));
+        player.setProcessEnvironment(env);
+        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "864x486+200+150"});
+        QVERIFY(player.waitForStarted());
+        const auto cleanup = qScopeGuard([&] { stop(player); });
+
+        QTRY_VERIFY2_WITH_TIMEOUT(output.contains("QWebChannel connected successfully"),
+                                  "the danmaku page to join the program", 90000);
+        const qsizetype shown = output.indexOf("startup: controls shown");
+        const qsizetype web = output.indexOf("startup: web engine loading");
+        QVERIFY2(web >= 0, "no start of the web engine noted");
+        QVERIFY2(shown >= 0 && shown < web, "the web engine was readied before the controls were drawn");
+        const qsizetype picture = output.indexOf("startup: first frame shown");
+        QVERIFY2(picture >= 0 && picture < web, "the web engine was readied before the first picture");
+    }
+
     // The error window (here: no start-up file) closed by the window manager, as Alt+F4 does,
     // ends the program as its OK button does; no stopped player window stays behind.
     void errorWindowClosedByTheWindowManager()
