@@ -10,6 +10,7 @@
 // for it), and the gate is moved on by hand.
 
 #include "fakehttpserver.h"
+#include "mainscene.h"
 #include "mpvplayer.h"
 #include "qmlregistration.h"
 #include "startupdatahelper.h"
@@ -28,22 +29,7 @@
 
 namespace {
 
-template <typename Match>
-QQuickItem *findItem(QQuickItem *item, const Match &match)
-{
-    if (!item || match(item))
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, match))
-            return found;
-    }
-    return nullptr;
-}
-
-QQuickItem *sceneItem(QQuickWindow *window, const QString &name)
-{
-    return window ? findItem(window->contentItem(), [&name](QQuickItem *i) { return i->objectName() == name; }) : nullptr;
-}
+using mainscene::sceneItem;
 
 // What the window draws of `item`: its opacity times that of every item above it, 0 when any of
 // them is hidden.
@@ -84,19 +70,7 @@ private slots:
     {
         QVERIFY(_dir.isValid());
         QVERIFY(_server.listen());
-        const QJsonObject config{{"videoOut", "gpuNext"}, {"hwdec", "no"}, {"danmuConfig", QJsonObject{{"enable", false}}}};
-        const QJsonObject data{{"embyServerUrl", _server.baseUrl().toString()},
-                               {"embyUserId", "user1"},
-                               {"accessToken", "tok123"},
-                               {"deviceId", "dev1"},
-                               {"configDir", _dir.filePath("mpv")},
-                               {"logDir", _dir.filePath("logs")},
-                               {"item", QJsonObject{{"Id", "item1"}, {"Name", "Clip"}, {"Type", "Movie"}}}};
-        QFile start(_dir.filePath("start.json"));
-        QVERIFY(start.open(QIODevice::WriteOnly));
-        start.write(QJsonDocument(QJsonObject{{"playerConfig", config}, {"playbackData", data}}).toJson());
-        start.close();
-        StartupDataHelper::instance().load({QStringLiteral("ZelvoPlayer"), QStringLiteral("--playbackData"), start.fileName()});
+        QVERIFY(mainscene::loadStartFile(_dir.path(), _server.baseUrl(), QStringLiteral("gpuNext")));
         registerPlayerQmlTypes();
     }
 
