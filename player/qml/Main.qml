@@ -110,7 +110,70 @@ FluLauncher {
 
         WindowContainer {
             anchors.fill: parent
-            window: player.isLibmpvMode ? null : player
+            window: player.isLibmpvMode ? null : player.videoSurface
+        }
+
+        // mpv draws into the player's video surface, a plain native window filling this one; the
+        // layers lie in a transparent tool window over it. That window is a top-level window of
+        // its own (`floating`), kept above the main window: only so does a compositing manager
+        // blend it with the picture (the player uses this form only where one runs).
+        Loader {
+            id: windowLayout
+            objectName: "windowLayout"
+            anchors.fill: parent
+            active: !player.isLibmpvMode
+            sourceComponent: WindowContainer {
+                window: playerControlsWindow
+                floating: true
+
+                Window {
+                    id: playerControlsWindow
+                    flags: Qt.Tool | Qt.FramelessWindowHint
+                    color: "transparent"
+
+                    Loader {
+                        anchors.fill: parent
+                        sourceComponent: danmakuLayerComponent // qmllint disable unqualified
+                    }
+                    // As over the video item: the controls and the title bar come with the
+                    // first picture, or when it is late. Made with the window, their compile
+                    // and their first drawing (whose shaders the software renderer compiles,
+                    // looking symbols up through the dynamic loader) took the time in which
+                    // libmpv is opened. They are made in the background, a slice per frame, so
+                    // that the input and the window's frames go on meanwhile; this window is
+                    // already shown, so they stay out of its drawing (transparent, no input)
+                    // until both are complete and laid out, then show in one frame: shown as
+                    // they were made, some buttons came late or over each other.
+                    Item {
+                        objectName: "windowLayers"
+                        anchors.fill: parent
+                        readonly property bool made: controlsLoader.status === Loader.Ready
+                                                     && titleBarLoader.status === Loader.Ready
+                        opacity: made ? 1 : 0
+                        enabled: made
+
+                        Loader {
+                            id: controlsLoader
+                            objectName: "playerControlsLoader"
+                            anchors.fill: parent
+                            active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
+                            asynchronous: typeof startupGate !== "undefined"
+                            Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
+                        }
+                        Loader {
+                            id: titleBarLoader
+                            objectName: "titleBarLoader"
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            height: 32
+                            active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
+                            asynchronous: typeof startupGate !== "undefined"
+                            Component.onCompleted: setSource("TitleBarStrip.qml", { mainWindow: mainWindow, windowController: windowController }) // qmllint disable unqualified
+                        }
+                    }
+                }
+            }
         }
 
         // The video drawn through libmpv's render API, with the layers above it, in this window's own
@@ -189,69 +252,6 @@ FluLauncher {
                 const index = player.playerConfig.desktopThemeColoIndex
                 FluTheme.accentColor = accents[index >= 0 && index < accents.length ? index : 4]
                 mainWindow.requestActivate()
-            }
-
-            // mpv draws into the player's own window; the layers lie in a transparent tool window
-            // over it. That window is a top-level window of its own (`floating`), kept above the
-            // main window: only so does a compositing manager blend it with the picture (the
-            // player uses this form only where one runs).
-            Loader {
-                id: windowLayout
-                objectName: "windowLayout"
-                anchors.fill: parent
-                active: !player.isLibmpvMode
-                sourceComponent: WindowContainer {
-                    window: playerControlsWindow
-                    floating: true
-
-                    Window {
-                        id: playerControlsWindow
-                        flags: Qt.Tool | Qt.FramelessWindowHint
-                        color: "transparent"
-
-                        Loader {
-                            anchors.fill: parent
-                            sourceComponent: danmakuLayerComponent // qmllint disable unqualified
-                        }
-                        // As over the video item: the controls and the title bar come with the
-                        // first picture, or when it is late. Made with the window, their compile
-                        // and their first drawing (whose shaders the software renderer compiles,
-                        // looking symbols up through the dynamic loader) took the time in which
-                        // libmpv is opened. They are made in the background, a slice per frame, so
-                        // that the input and the window's frames go on meanwhile; this window is
-                        // already shown, so they stay out of its drawing (transparent, no input)
-                        // until both are complete and laid out, then show in one frame: shown as
-                        // they were made, some buttons came late or over each other.
-                        Item {
-                            objectName: "windowLayers"
-                            anchors.fill: parent
-                            readonly property bool made: controlsLoader.status === Loader.Ready
-                                                         && titleBarLoader.status === Loader.Ready
-                            opacity: made ? 1 : 0
-                            enabled: made
-
-                            Loader {
-                                id: controlsLoader
-                                objectName: "playerControlsLoader"
-                                anchors.fill: parent
-                                active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
-                                asynchronous: typeof startupGate !== "undefined"
-                                Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
-                            }
-                            Loader {
-                                id: titleBarLoader
-                                objectName: "titleBarLoader"
-                                anchors.left: parent.left
-                                anchors.right: parent.right
-                                anchors.top: parent.top
-                                height: 32
-                                active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
-                                asynchronous: typeof startupGate !== "undefined"
-                                Component.onCompleted: setSource("TitleBarStrip.qml", { mainWindow: mainWindow, windowController: windowController }) // qmllint disable unqualified
-                            }
-                        }
-                    }
-                }
             }
         }
 

@@ -106,6 +106,19 @@ int reportsWith(const FakeHttpServer &server, const QString &event)
     return n;
 }
 
+// The threads of process `pid` on which Qt Quick draws a window's scene, one per window it draws
+// on a thread of its own.
+int renderThreads(qint64 pid)
+{
+    int n = 0;
+    for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/%1/task/%2/comm").arg(pid).arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "QSGRenderThread")
+            ++n;
+    }
+    return n;
+}
+
 void stop(QProcess &p)
 {
     if (p.state() == QProcess::NotRunning)
@@ -254,6 +267,13 @@ private slots:
         shown = shown && settle(area, controlsShown, &seen, &shot, area.center() + QPoint(0, 40));
         saveScreenshot(shot.copy(area), shotName + QStringLiteral("-controls"));
         QVERIFY2(shown, qPrintable(QStringLiteral("the controls are not drawn over the picture: %1").arg(seen.describe())));
+
+        // Qt Quick draws only the windows the user sees drawn by it: in the window form the main
+        // window and the floating controls over libmpv's picture, not a scene of its own under
+        // that picture (each such window holds a render thread, an OpenGL context and frame
+        // buffers: megabytes with the software renderer); in the video item's form one window.
+        const bool windowForm = videoOut != QLatin1String("libmpv") && composited();
+        QCOMPARE(renderThreads(player.processId()), windowForm ? 2 : 1);
 
         // Where this desktop cannot show the controls over libmpv's own window, the user reads once
         // that the video is drawn another way (the information bar, as a screen reader reads it);
