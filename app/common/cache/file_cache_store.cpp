@@ -173,8 +173,18 @@ void FileCacheStore::_scheduleFlush()
         _flushTimer.start();
 }
 
+std::optional<CacheObject> FileCacheStore::peek(const QString &key) const
+{
+    const QMutexLocker lock(&_indexLock);
+    const auto it = _index.constFind(key);
+    if (it == _index.cend())
+        return std::nullopt;
+    return *it;
+}
+
 std::optional<CacheObject> FileCacheStore::get(const QString &key)
 {
+    const QMutexLocker lock(&_indexLock);
     auto it = _index.find(key);
     if (it == _index.end())
         return std::nullopt;
@@ -194,6 +204,7 @@ std::optional<CacheObject> FileCacheStore::get(const QString &key)
 
 void FileCacheStore::put(CacheObject object)
 {
+    const QMutexLocker lock(&_indexLock);
     if (!object.touched.isValid())
         object.touched = QDateTime::currentDateTimeUtc();
     // The file of the record replaced goes with it when the new one has a file of its own.
@@ -216,6 +227,7 @@ void FileCacheStore::put(CacheObject object)
 
 void FileCacheStore::remove(const QString &key)
 {
+    const QMutexLocker lock(&_indexLock);
     auto it = _index.find(key);
     if (it == _index.end())
         return;
@@ -226,9 +238,12 @@ void FileCacheStore::remove(const QString &key)
 
 void FileCacheStore::emptyCache()
 {
-    for (const CacheObject &o : std::as_const(_index))
-        QFile::remove(filePath(o));
-    _index.clear();
+    {
+        const QMutexLocker lock(&_indexLock);
+        for (const CacheObject &o : std::as_const(_index))
+            QFile::remove(filePath(o));
+        _index.clear();
+    }
     _dirty = true;
     flush();
 }
@@ -254,9 +269,12 @@ void FileCacheStore::cleanup()
         changed = true;
     }
     if (changed) {
-        _index.clear();
-        for (const CacheObject &o : kept)
-            _index.insert(o.key, o);
+        {
+            const QMutexLocker lock(&_indexLock);
+            _index.clear();
+            for (const CacheObject &o : kept)
+                _index.insert(o.key, o);
+        }
         _scheduleFlush();
     }
 }
