@@ -173,18 +173,8 @@ void FileCacheStore::_scheduleFlush()
         _flushTimer.start();
 }
 
-std::optional<CacheObject> FileCacheStore::peek(const QString &key) const
-{
-    const QMutexLocker lock(&_indexLock);
-    const auto it = _index.constFind(key);
-    if (it == _index.cend())
-        return std::nullopt;
-    return *it;
-}
-
 std::optional<CacheObject> FileCacheStore::get(const QString &key)
 {
-    const QMutexLocker lock(&_indexLock);
     auto it = _index.find(key);
     if (it == _index.end())
         return std::nullopt;
@@ -204,7 +194,6 @@ std::optional<CacheObject> FileCacheStore::get(const QString &key)
 
 void FileCacheStore::put(CacheObject object)
 {
-    const QMutexLocker lock(&_indexLock);
     if (!object.touched.isValid())
         object.touched = QDateTime::currentDateTimeUtc();
     // The file of the record replaced goes with it when the new one has a file of its own.
@@ -227,7 +216,6 @@ void FileCacheStore::put(CacheObject object)
 
 void FileCacheStore::remove(const QString &key)
 {
-    const QMutexLocker lock(&_indexLock);
     auto it = _index.find(key);
     if (it == _index.end())
         return;
@@ -238,12 +226,9 @@ void FileCacheStore::remove(const QString &key)
 
 void FileCacheStore::emptyCache()
 {
-    {
-        const QMutexLocker lock(&_indexLock);
-        for (const CacheObject &o : std::as_const(_index))
-            QFile::remove(filePath(o));
-        _index.clear();
-    }
+    for (const CacheObject &o : std::as_const(_index))
+        QFile::remove(filePath(o));
+    _index.clear();
     _dirty = true;
     flush();
 }
@@ -269,12 +254,9 @@ void FileCacheStore::cleanup()
         changed = true;
     }
     if (changed) {
-        {
-            const QMutexLocker lock(&_indexLock);
-            _index.clear();
-            for (const CacheObject &o : kept)
-                _index.insert(o.key, o);
-        }
+        _index.clear();
+        for (const CacheObject &o : kept)
+            _index.insert(o.key, o);
         _scheduleFlush();
     }
 }

@@ -4,12 +4,10 @@
 // used within the stale period and, beyond the object limit, the least recently used ones.
 // The index is a JSON file in the store folder, written atomically shortly after changes (made and
 // written on a worker thread from a copy of the index; flush() writes it at once).
-// The store belongs to the thread that made it; only peek() may be called from any other thread.
 
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -62,9 +60,6 @@ public:
     // The record of `key` with its file, or none (a record whose file vanished is dropped).
     // Marks the entry as used now.
     std::optional<CacheObject> get(const QString &key);
-    // The record of `key` as it stands, from any thread: neither marked as used nor checked
-    // against its file.
-    std::optional<CacheObject> peek(const QString &key) const;
     QString filePath(const CacheObject &object) const;
     // Adds or replaces the record of object.key.
     void put(CacheObject object);
@@ -95,9 +90,6 @@ private:
     int _staleDays;
     int _maxObjects;
     QHash<QString, CacheObject> _index;
-    // Held by the owning thread while it changes the index (the only thread that changes it, so it
-    // reads without it) and by peek().
-    mutable QMutex _indexLock;
     QTimer _flushTimer;
     bool _dirty = false;
     // Writes of the index, in the order their copies were taken: an older copy never replaces a

@@ -3,9 +3,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -18,10 +15,6 @@
 
 namespace {
 ImageCacheManager *g_images = nullptr;
-// The store of the current manager, for look-ups from other threads: replaced and cleared under
-// the lock, which a look-up holds while it reads the store, so that no store goes while read.
-QMutex g_lookupLock;
-const FileCacheStore *g_lookupStore = nullptr;
 }   // namespace
 
 // ---- helpers
@@ -335,34 +328,6 @@ ImageCacheManager::ImageCacheManager(QObject *parent)
     refreshConfig();
 }
 
-ImageCacheManager::~ImageCacheManager()
-{
-    const QMutexLocker lock(&g_lookupLock);
-    g_lookupStore = nullptr;
-}
-
-std::optional<FileInfo> ImageCacheManager::freshFileOnAnyThread(const QString &url)
-{
-    std::optional<CacheObject> record;
-    QString path;
-    {
-        const QMutexLocker lock(&g_lookupLock);
-        if (!g_lookupStore)
-            return std::nullopt;
-        record = g_lookupStore->peek(url);
-        if (!record)
-            return std::nullopt;
-        path = g_lookupStore->filePath(*record);
-    }
-    if (!record->validTill.isValid() || record->validTill < QDateTime::currentDateTimeUtc())
-        return std::nullopt;
-    // A file that vanished or is not of the length recorded is the store's to forget.
-    const QFileInfo file(path);
-    if (!file.exists() || (record->length >= 0 && file.size() != record->length))
-        return std::nullopt;
-    return FileInfo{path, record->validTill, record->url};
-}
-
 void ImageCacheManager::init()
 {
     if (!g_images)
@@ -388,10 +353,6 @@ void ImageCacheManager::refreshConfig()
         network_context::settings().imageCacheStaleDays);
     ZelvoCacheManager *old = _manager;
     _manager = new ZelvoCacheManager(std::move(store), _service, this);
-    {
-        const QMutexLocker lock(&g_lookupLock);
-        g_lookupStore = &_manager->store();
-    }
     if (old)
         old->deleteLater();   // downloads it still runs finish on their own
 }

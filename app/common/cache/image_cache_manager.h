@@ -167,10 +167,6 @@ public:
     static void init();
     static bool hasInstance();
     static ImageCacheManager &instance();
-    // The cached file of `url` when it is fresh and whole, from any thread (the picture reader's):
-    // read without the manager's thread, and without marking it as used.
-    static std::optional<FileInfo> freshFileOnAnyThread(const QString &url);
-    ~ImageCacheManager() override;
 
     ZelvoCacheManager &cacheManager() { return *_manager; }
     qint64 getCacheSize() const;

@@ -42,50 +42,6 @@ class ZelvoImageResponse : public QQuickImageResponse
 public:
     ZelvoImageResponse(const QString &url, const QSize &requestedSize)
     {
-        // A fresh picture in the disk cache is decoded at once, its entry read on this thread (the
-        // picture reader's): at the start the UI thread is making the screen and then held by its
-        // first frame, and pictures that waited for it came in a later frame.
-        if (const std::optional<FileInfo> cached = ImageCacheManager::freshFileOnAnyThread(url))
-            _decodeCached(url, cached->path, requestedSize);
-        else
-            _readThroughCache(url, requestedSize);
-    }
-
-    QQuickTextureFactory *textureFactory() const override
-    {
-        return QQuickTextureFactory::textureFactoryForImage(_image);
-    }
-    QString errorString() const override { return _error; }
-
-private:
-    // The cached file decoded on a worker; the entry marked as used on the cache's thread. A file
-    // that cannot be read after all (removed, damaged) goes the cache's own way, which forgets it
-    // and fetches the picture again.
-    void _decodeCached(const QString &url, const QString &path, const QSize &requestedSize)
-    {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [url] {
-                if (ImageCacheManager::hasInstance())
-                    ImageCacheManager::instance().cacheManager().getFileFromCache(url);
-            },
-            Qt::QueuedConnection);
-        QFuture<QImage> decoding = QtConcurrent::run([path, requestedSize] { return decode(path, requestedSize); });
-        auto *watcher = new QFutureWatcher<QImage>(this);
-        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, url, requestedSize] {
-            const QImage image = watcher->result();
-            watcher->deleteLater();
-            if (image.isNull())
-                _readThroughCache(url, requestedSize);
-            else
-                _finish(image, QString());
-        });
-        watcher->setFuture(decoding);
-    }
-
-    // Through the cache on its thread: the cached file, or the download.
-    void _readThroughCache(const QString &url, const QSize &requestedSize)
-    {
         const ObjectGuard self(this);
         // The cache lives on the UI thread; image readers call from their own thread.
         QMetaObject::invokeMethod(
@@ -126,6 +82,13 @@ private:
             Qt::QueuedConnection);
     }
 
+    QQuickTextureFactory *textureFactory() const override
+    {
+        return QQuickTextureFactory::textureFactoryForImage(_image);
+    }
+    QString errorString() const override { return _error; }
+
+private:
     void _deliver(QFuture<QImage> decoding)
     {
         auto *watcher = new QFutureWatcher<QImage>(this);

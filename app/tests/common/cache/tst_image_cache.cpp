@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QThread>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -307,86 +306,6 @@ private slots:
         QSignalSpy failedSpy(failed.get(), &QQuickImageResponse::finished);
         QVERIFY(failedSpy.wait(5000));
         QCOMPARE(failed->errorString(), QStringLiteral("Invalid statusCode: 404"));
-    }
-
-    // At the start the UI thread makes the screen and then waits for its first frame: a picture
-    // fresh in the disk cache comes meanwhile, read and decoded without it, and its entry is marked
-    // as used once the UI thread runs again.
-    void cachedPictureComesWhileTheUiThreadIsBusy()
-    {
-        _server.on("GET", "/img/busy", image());
-        const QString url = _server.url("/img/busy").toString();
-        auto first = collect(images().getFileStream(url));
-        QTRY_VERIFY2(first->finished, "the picture was not downloaded");
-        std::optional<CacheObject> record = images().store().peek(url);
-        QVERIFY(record);
-        const QDateTime longAgo = QDateTime::currentDateTimeUtc().addDays(-1);
-        record->touched = longAgo;
-        images().store().put(*record);
-
-        // The picture reader: a thread of its own with its event loop, as Qt Quick's is.
-        QThread reader;
-        reader.start();
-        const auto stop = qScopeGuard([&reader] {
-            reader.quit();
-            reader.wait();
-        });
-        QObject onReader;
-        onReader.moveToThread(&reader);
-        ZelvoImageProvider provider;
-        QSemaphore came;
-        QQuickImageResponse *response = nullptr;
-        const QString id = QString::fromLatin1(QUrl::toPercentEncoding(url));
-        QMetaObject::invokeMethod(
-            &onReader,
-            [&] {
-                response = provider.requestImageResponse(id, QSize());
-                QObject::connect(response, &QQuickImageResponse::finished, response, [&came] { came.release(); },
-                                 Qt::DirectConnection);
-            },
-            Qt::BlockingQueuedConnection);
-        const auto drop = qScopeGuard([&] { QMetaObject::invokeMethod(&onReader, [response] { delete response; }, Qt::BlockingQueuedConnection); });
-        // This thread takes no events while it waits.
-        QVERIFY2(came.tryAcquire(1, 10000), "the cached picture waited for the UI thread");
-        QVERIFY(response->errorString().isEmpty());
-        std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
-        QCOMPARE(texture->image().size(), QSize(1, 1));
-        QCOMPARE(_server.requestsTo("/img/busy").size(), 1);
-        QTRY_VERIFY2(images().store().peek(url)->touched > longAgo, "the shown picture was not marked as used");
-    }
-
-    // Only a fresh and whole file is read without the cache's thread: a cut file is forgotten and
-    // fetched again, an expired one shown and asked for again, as through the cache itself.
-    void providerLeavesCutOrExpiredFilesToTheCache_data()
-    {
-        QTest::addColumn<bool>("cut");
-        QTest::addColumn<QByteArray>("cacheControl");
-        QTest::newRow("cut file") << true << QByteArray();
-        QTest::newRow("expired") << false << QByteArray("no-cache");
-    }
-    void providerLeavesCutOrExpiredFilesToTheCache()
-    {
-        QFETCH(bool, cut);
-        QFETCH(QByteArray, cacheControl);
-        const QString path = QStringLiteral("/img/left-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
-        _server.on("GET", path, cacheControl.isEmpty() ? image() : image("Cache-Control", cacheControl));
-        const QString url = _server.url(path).toString();
-        auto first = collect(images().getFileStream(url));
-        QTRY_VERIFY2(first->finished, "the picture was not downloaded");
-        if (cut) {
-            QFile file(first->files.first().path);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.resize(pngBytes().size() / 2));
-        }
-        ZelvoImageProvider provider;
-        std::unique_ptr<QQuickImageResponse> response(
-            provider.requestImageResponse(QString::fromLatin1(QUrl::toPercentEncoding(url)), QSize()));
-        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
-        QVERIFY2(finished.wait(5000), "the picture did not come");
-        QVERIFY2(response->errorString().isEmpty(), qPrintable(response->errorString()));
-        std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
-        QCOMPARE(texture->image().size(), QSize(1, 1));
-        QTRY_COMPARE(_server.requestsTo(path).size(), 2);
     }
 
     void clearingAndSizes()
