@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <memory>
 
 #include "common/cache/image_cache_manager.h"
@@ -43,20 +44,25 @@ public:
     ZelvoImageResponse(const QString &url, const QSize &requestedSize)
     {
         const ObjectGuard self(this);
+        // Read on the UI thread and the decoding worker: a picture no longer wanted is neither
+        // fetched nor decoded.
+        const std::shared_ptr<const std::atomic<bool>> cancelled = _cancelled;
         // The cache lives on the UI thread; image readers call from their own thread.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, url, requestedSize] {
-                if (!self)
+            [self, url, requestedSize, cancelled] {
+                if (!self || *cancelled)
                     return;
                 FileStream *stream = ImageCacheManager::instance().cacheManager().getFileStream(url);
                 auto delivered = std::make_shared<bool>(false);
-                QObject::connect(stream, &FileStream::fileReady, stream, [self, requestedSize, delivered](const FileInfo &info) {
-                    if (*delivered)
+                QObject::connect(stream, &FileStream::fileReady, stream, [self, requestedSize, delivered, cancelled](const FileInfo &info) {
+                    if (*delivered || *cancelled)
                         return;
                     *delivered = true;
                     const QString path = info.path;
-                    QFuture<QImage> decoding = QtConcurrent::run([path, requestedSize] { return decode(path, requestedSize); });
+                    QFuture<QImage> decoding = QtConcurrent::run([path, requestedSize, cancelled] {
+                        return *cancelled ? QImage() : decode(path, requestedSize);
+                    });
                     // The decoded picture goes from the worker straight to the response's own thread
                     // (the image reader's), not through the UI thread: a scrolled grid decodes hundreds
                     // of pictures a second. The watcher belongs to the response and goes with it.
@@ -88,6 +94,17 @@ public:
     }
     QString errorString() const override { return _error; }
 
+    // The engine no longer wants the picture (its Image took another address, or went): what has
+    // not begun is dropped, and the response ends at once, as the engine needs it to. A carousel
+    // sized twice in one go at the start, or a grid flicked past its tiles, asked for pictures whose
+    // fetching and decoding nobody would see.
+    void cancel() override
+    {
+        _cancelled->store(true);
+        QMetaObject::invokeMethod(
+            this, [this] { _finish(QImage(), QStringLiteral("Cancelled")); }, Qt::QueuedConnection);
+    }
+
 private:
     void _deliver(QFuture<QImage> decoding)
     {
@@ -102,6 +119,9 @@ private:
 
     void _finish(const QImage &image, const QString &error)
     {
+        if (_finished)
+            return;
+        _finished = true;
         _image = image;
         _error = error;
         emit finished();
@@ -109,6 +129,8 @@ private:
 
     QImage _image;
     QString _error;
+    bool _finished = false;
+    const std::shared_ptr<std::atomic<bool>> _cancelled = std::make_shared<std::atomic<bool>>(false);
 };
 
 }   // namespace

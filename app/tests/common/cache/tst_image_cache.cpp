@@ -308,6 +308,45 @@ private slots:
         QCOMPARE(failed->errorString(), QStringLiteral("Invalid statusCode: 404"));
     }
 
+    // An Image that takes another address before its picture came (a carousel sized twice in one
+    // go at the start, a grid flicked past its tiles) cancels its request: the picture is neither
+    // fetched nor decoded, and the response still ends, as the engine needs it to.
+    void cancelledPictureIsNeitherFetchedNorDecoded_data()
+    {
+        QTest::addColumn<bool>("cached");
+        QTest::newRow("not cached: not fetched") << false;
+        QTest::newRow("cached: not decoded") << true;
+    }
+    void cancelledPictureIsNeitherFetchedNorDecoded()
+    {
+        QFETCH(bool, cached);
+        const QString path = cached ? QStringLiteral("/img/cancelled-cached") : QStringLiteral("/img/cancelled");
+        _server.on("GET", path, image());
+        _server.on("GET", "/img/wanted", image());
+        const QString url = _server.url(path).toString();
+        if (cached) {
+            auto first = collect(images().getFileStream(url));
+            QTRY_VERIFY2(first->finished, "the picture was not downloaded");
+        }
+        ZelvoImageProvider provider;
+        std::unique_ptr<QQuickImageResponse> response(
+            provider.requestImageResponse(QString::fromLatin1(QUrl::toPercentEncoding(url)), QSize()));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        response->cancel();
+        QVERIFY2(finished.count() == 1 || finished.wait(5000), "the cancelled response did not end");
+        // Another picture asked for afterwards has come: the cancelled one would have been asked for
+        // and decoded by now.
+        std::unique_ptr<QQuickImageResponse> wanted(
+            provider.requestImageResponse(QString::fromLatin1(QUrl::toPercentEncoding(_server.url("/img/wanted").toString())), QSize()));
+        QSignalSpy wantedFinished(wanted.get(), &QQuickImageResponse::finished);
+        QVERIFY2(wantedFinished.wait(5000), "the picture asked for afterwards did not come");
+        QVERIFY(wanted->errorString().isEmpty());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(_server.requestsTo(path).size(), cached ? 1 : 0);
+        std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+        QVERIFY2(!texture || texture->image().isNull(), "the cancelled picture was decoded");
+    }
+
     void clearingAndSizes()
     {
         _server.on("GET", "/img/size", image());
