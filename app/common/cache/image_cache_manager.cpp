@@ -134,7 +134,11 @@ int ZelvoWebHelper::runningFor(const QString &host) const
 }
 int ZelvoWebHelper::queuedFor(const QString &host) const
 {
-    return int(_pools.value(host).queue.size());
+    const QQueue<QueueItem> queue = _pools.value(host).queue;
+    return int(std::count_if(queue.cbegin(), queue.cend(), [this](const QueueItem &item) {
+        const auto download = item.download.lock();
+        return download && _downloads.value(item.key) == download;
+    }));
 }
 int ZelvoWebHelper::limitFor(const QString &host) const
 {
@@ -146,29 +150,62 @@ std::shared_ptr<FileDownload> ZelvoWebHelper::downloadFile(const QString &url, c
     if (auto running = _downloads.value(key))
         return running;
     auto download = std::make_shared<FileDownload>();
+    download->_key = key;
     _downloads.insert(key, download);
     _downloadOrAddToQueue(url, key);
     return download;
 }
 
+void ZelvoWebHelper::listenUntilGone(const std::shared_ptr<FileDownload> &download, QObject *listener)
+{
+    if (!download || !listener || download->_finished)
+        return;
+    ++download->_listeners;
+    const std::weak_ptr<FileDownload> weak = download;
+    connect(listener, &QObject::destroyed, this, [this, weak] {
+        const auto d = weak.lock();
+        if (d && --d->_listeners == 0 && !d->_started && !d->_finished)
+            _drop(d);
+    });
+}
+
+// The download leaves the map; its place in the queue is skipped when its turn comes.
+void ZelvoWebHelper::_drop(const std::shared_ptr<FileDownload> &download)
+{
+    if (_downloads.value(download->_key) == download)
+        _downloads.remove(download->_key);
+    download->_finished = true;
+    download->_error = QStringLiteral("Nobody waits for the image any more");
+}
+
 void ZelvoWebHelper::_downloadOrAddToQueue(const QString &url, const QString &key)
 {
     DomainPool &pool = _getPool(url);
+    const std::shared_ptr<FileDownload> download = _downloads.value(key);
     if (pool.running < pool.limit) {
         ++pool.running;
+        if (download)
+            download->_started = true;
         _run(url, key);
     } else {
-        pool.queue.enqueue({url, key});
+        pool.queue.enqueue({url, key, download});
     }
 }
 
 void ZelvoWebHelper::_checkQueue(const QString &host)
 {
     auto it = _pools.find(host);
-    if (it == _pools.end() || it->queue.isEmpty())
+    if (it == _pools.end())
         return;
-    const auto [url, key] = it->queue.dequeue();
-    _downloadOrAddToQueue(url, key);
+    // The first waiting download that is still wanted.
+    while (!it->queue.isEmpty()) {
+        const QueueItem item = it->queue.dequeue();
+        const std::shared_ptr<FileDownload> download = item.download.lock();
+        if (download && _downloads.value(item.key) == download && !download->_finished) {
+            _downloadOrAddToQueue(item.url, item.key);
+            return;
+        }
+    }
 }
 
 QCoro::Task<void> ZelvoWebHelper::_run(QString url, QString key)
@@ -301,6 +338,7 @@ FileStream *ZelvoCacheManager::getFileStream(const QString &url)
                 return;
             }
             std::shared_ptr<FileDownload> download = _webHelper->downloadFile(url, url);
+            _webHelper->listenUntilGone(download, stream);
             auto deliver = [stream, cached, download] {
                 if (auto info = download->fileInfo())
                     emit stream->fileReady(*info);
