@@ -272,7 +272,6 @@ QCoro::Task<FileInfo> ZelvoWebHelper::_updateFile(QString url, QString key, QPoi
     if (status != 200 && status != 202 && status != 304)
         throw std::runtime_error(("Invalid statusCode: " + QString::number(status)).toStdString());
 
-    const QString oldFile = record.fileName;
     const QString extension = fileExtensionForContentType(answer.headers.value(QStringLiteral("content-type")));
     // A new picture goes into a file of its own: the one the record names stays whole, and of the
     // length recorded, until the record names the new one (the store then removes the old file).
@@ -281,10 +280,15 @@ QCoro::Task<FileInfo> ZelvoWebHelper::_updateFile(QString url, QString key, QPoi
     record.validTill = answer.receivedAt.addSecs(validSecondsOf(answer.headers));
     record.eTag = answer.headers.value(QStringLiteral("etag"));
     if (status == 200 || status == 202) {
-        const QString path = _store->fileSystem().createFile(record.fileName);
+        // The folder is made again (when it went) by the worker that writes the file.
+        const CacheFileSystem fileSystem = _store->fileSystem();
+        const QString path = QDir(fileSystem.folder()).filePath(record.fileName);
         QByteArray body = std::move(answer.body);
         const qint64 size = body.size();
-        QFuture<bool> writing = QtConcurrent::run([path, body] { return writeCacheFileAtomically(path, body); });
+        QFuture<bool> writing = QtConcurrent::run([fileSystem, path, body] {
+            fileSystem.createDirectory();
+            return writeCacheFileAtomically(path, body);
+        });
         const bool written = co_await writing;
         if (!self || !_store)
             throw std::runtime_error("The image store is gone");
@@ -294,9 +298,8 @@ QCoro::Task<FileInfo> ZelvoWebHelper::_updateFile(QString url, QString key, QPoi
             emit download->progress(size, answer.headers.contains(QStringLiteral("content-length")) ? size : -1);
         record.length = size;
     }
+    // The store removes the file of the record this one replaces.
     _store->put(record);
-    if (record.fileName != oldFile && status != 304)
-        QFile::remove(QDir(_store->fileSystem().folder()).filePath(oldFile));
     co_return FileInfo{_store->filePath(record), record.validTill, url};
 }
 

@@ -274,6 +274,7 @@ private slots:
         }
         QCOMPARE(store.count(), 3);
         QVERIFY(!store.get("a"));
+        store.waitForRemovals();
         QVERIFY(!QFile::exists(QDir(store.fileSystem().folder()).filePath("a.file")));
         QVERIFY(store.get("d"));
     }
