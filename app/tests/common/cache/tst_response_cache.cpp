@@ -185,6 +185,8 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(stored->contentLength, std::optional<qint64>(secondSize));
         const QString folder = cache().store().fileSystem().folder();
+        // The replaced file is removed on a worker.
+        cache().store().waitForRemovals();
         QCOMPARE(filesIn(folder), QStringList{QFileInfo(cache().entryFilePath("twice")).fileName()});
         cache().store().flush();
         FileCacheStore reopened(CacheFileSystem("response", support.path()), 30);
