@@ -265,9 +265,12 @@ int main(int argc, char **argv)
     // The pictures of the pass asked for more than once.
     QSet<QByteArray> askedInPass;
     int askedAgain = 0;
+    QElapsedTimer sinceLastPicture;
+    sinceLastPicture.start();
     QObject::connect(&server, &FakeHttpServer::requestReceived, &server, [&](const FakeRequest &request) {
         if (request.path.contains(QLatin1String("/Images/"))) {
             ++picturesAsked;
+            sinceLastPicture.restart();
             const QByteArray picture = request.target;
             if (askedInPass.contains(picture))
                 ++askedAgain;
@@ -329,8 +332,20 @@ int main(int argc, char **argv)
         const std::optional<QByteArray> line = lineFrom(shell.child, shell.out, "pass", 300000);
         if (!line)
             return std::nullopt;
-        std::printf("  (%d pictures fetched from the server, %d of them again in the pass%s)\n", picturesAsked - asked,
-                    askedAgain, shell.dataDir.isEmpty() ? "" : ", the other build");
+        // A host may still be fetching pictures asked for in its pass: the next pass (of the floor
+        // or of another build) starts once no picture has been asked for in a second, so that it
+        // does not share the cores with this one's leftovers.
+        const int atEnd = picturesAsked;
+        QElapsedTimer draining;
+        draining.start();
+        while (sinceLastPicture.elapsed() < 1000 && draining.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            shell.child.waitForReadyRead(10);
+        }
+        shell.out += shell.child.readAllStandardOutput();
+        std::printf("  (%d pictures fetched from the server, %d of them again in the pass%s; %d more after it, for %.1f s)\n",
+                    atEnd - asked, askedAgain, shell.dataDir.isEmpty() ? "" : ", the other build", picturesAsked - atEnd,
+                    picturesAsked > atEnd ? (draining.elapsed() - 1000) / 1000.0 : 0.0);
         return flick_rounds::readPassLine(*line);
     };
     std::printf("Zelvo Kivra's library grid of %d films, window %.0f x %.0f, grid at %.0f,%.0f %.0f x %.0f, cell %.0f x %.0f, "
