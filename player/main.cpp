@@ -43,8 +43,9 @@ namespace {
 // thread to run.
 constexpr int kLibmpvOpenWaitMs = 500;
 
-// The window that draws the session's picture: the one whose scene holds the video item (the main
-// window, when libmpv draws through a render context), else the session's own window.
+// The window whose frames show the session's picture: the one whose scene holds the video item
+// (when libmpv draws through a render context), else the one that holds the video surface libmpv
+// draws into itself. Both are the main window the session belongs to.
 QQuickWindow *pictureWindow(QObject *root, MpvPlayer *session)
 {
     if (session->isLibmpvMode()) {
@@ -53,6 +54,8 @@ QQuickWindow *pictureWindow(QObject *root, MpvPlayer *session)
                 return video->window();
         }
     }
+    if (auto *host = qobject_cast<QQuickWindow *>(session->hostWindow()))
+        return host;
     return session;
 }
 
@@ -174,9 +177,9 @@ int main(int argc, char *argv[])
                              [session] { session->pictureSurfaceReady(); });
             QObject *root = engine.rootObjects().constFirst();
             QQuickWindow *window = pictureWindow(root, session);
-            // Where libmpv draws into the session's window itself, nothing in that window's scene
+            // Where libmpv draws into the video surface itself, nothing in the main window's scene
             // changes with libmpv's handle or with the picture, so Qt would draw no frame for the
-            // gate to count: one is asked for at each point, and an empty scene draws at once.
+            // gate to count: one is asked for at each point, and an unchanged scene draws at once.
             QObject::connect(session, &MpvPlayer::videoStartedChanged, &startupGate,
                              [&startupGate, session, window = QPointer<QQuickWindow>(window)] {
                                  if (session->getVideoStarted()) {

@@ -110,7 +110,67 @@ FluLauncher {
 
         WindowContainer {
             anchors.fill: parent
-            window: player.isLibmpvMode ? null : player
+            window: player.isLibmpvMode ? null : player.videoSurface
+        }
+
+        // mpv draws into the player's video surface, a plain native window filling this one; the
+        // layers lie in a transparent tool window over it. That window is a top-level window of
+        // its own (`floating`), kept above the main window: only so does a compositing manager
+        // blend it with the picture (the player uses this form only where one runs).
+        Loader {
+            id: windowLayout
+            objectName: "windowLayout"
+            anchors.fill: parent
+            active: !player.isLibmpvMode
+            sourceComponent: WindowContainer {
+                window: playerControlsWindow
+                floating: true
+
+                Window {
+                    id: playerControlsWindow
+                    flags: Qt.Tool | Qt.FramelessWindowHint
+                    color: "transparent"
+
+                    Loader {
+                        anchors.fill: parent
+                        sourceComponent: danmakuLayerComponent // qmllint disable unqualified
+                    }
+                    // As over the video item: the controls and the title bar come with the
+                    // first picture, or when it is late. Made with the window, their compile
+                    // and their first drawing (whose shaders the software renderer compiles,
+                    // looking symbols up through the dynamic loader) took the time in which
+                    // libmpv is opened. They are made in one go: made in the background into
+                    // this window, already shown, some of their buttons were drawn late or
+                    // laid out over each other until the next change.
+                    // Made (or failed): the gate counts them shown with this window's next
+                    // frame; the danmaku page's web engine waits for that.
+                    readonly property bool layersMade: windowControlsLoader.status !== Loader.Null
+                                                       && windowControlsLoader.status !== Loader.Loading
+                                                       && windowTitleBarLoader.status !== Loader.Null
+                                                       && windowTitleBarLoader.status !== Loader.Loading
+                    onLayersMadeChanged: {
+                        if (layersMade && typeof startupGate !== "undefined")
+                            startupGate.layersMade(playerControlsWindow) // qmllint disable unqualified
+                    }
+                    Loader {
+                        id: windowControlsLoader
+                        objectName: "playerControlsLoader"
+                        anchors.fill: parent
+                        active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
+                        Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
+                    }
+                    Loader {
+                        id: windowTitleBarLoader
+                        objectName: "titleBarLoader"
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        height: 32
+                        active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
+                        Component.onCompleted: setSource("TitleBarStrip.qml", { mainWindow: mainWindow, windowController: windowController }) // qmllint disable unqualified
+                    }
+                }
+            }
         }
 
         // The video drawn through libmpv's render API, with the layers above it, in this window's own
@@ -190,54 +250,6 @@ FluLauncher {
                 FluTheme.accentColor = accents[index >= 0 && index < accents.length ? index : 4]
                 mainWindow.requestActivate()
             }
-
-            // mpv draws into the player's own window; the layers lie in a transparent tool window
-            // over it. That window is a top-level window of its own (`floating`), kept above the
-            // main window: only so does a compositing manager blend it with the picture (the
-            // player uses this form only where one runs).
-            Loader {
-                id: windowLayout
-                objectName: "windowLayout"
-                anchors.fill: parent
-                active: !player.isLibmpvMode
-                sourceComponent: WindowContainer {
-                    window: playerControlsWindow
-                    floating: true
-
-                    Window {
-                        id: playerControlsWindow
-                        flags: Qt.Tool | Qt.FramelessWindowHint
-                        color: "transparent"
-
-                        Loader {
-                            anchors.fill: parent
-                            sourceComponent: danmakuLayerComponent // qmllint disable unqualified
-                        }
-                        // As over the video item: the controls and the title bar come with the
-                        // first picture, or when it is late. Made with the window, their compile
-                        // and their first drawing (whose shaders the software renderer compiles,
-                        // looking symbols up through the dynamic loader) took the time in which
-                        // libmpv is opened. They are made in one go: made in the background into
-                        // this window, already shown, some of their buttons were drawn late or
-                        // laid out over each other until the next change.
-                        Loader {
-                            objectName: "playerControlsLoader"
-                            anchors.fill: parent
-                            active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
-                            Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
-                        }
-                        Loader {
-                            objectName: "titleBarLoader"
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.top: parent.top
-                            height: 32
-                            active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
-                            Component.onCompleted: setSource("TitleBarStrip.qml", { mainWindow: mainWindow, windowController: windowController }) // qmllint disable unqualified
-                        }
-                    }
-                }
-            }
         }
 
         Component {
@@ -248,7 +260,12 @@ FluLauncher {
                 opacity: DanmuManager.visible ? 1 : 0
 
                 // The web page takes the thread for a while when it is made: it comes once the first
-                // picture is on screen, never before it. The program says when that is
+                // picture is on screen, never before it. Where libmpv draws into its own window the
+                // controls and the title bar are made in one go with that picture: the page waits
+                // until they are drawn too, so that the web engine's start (a few hundred
+                // milliseconds of the GUI thread in one go) neither holds them off the screen nor
+                // makes one stall with their making (over the video item they are made in the
+                // background, in slices, and nothing is waited for). The program says when that is
                 // ("startupGate"); without it the start of the video counts. The web engine is
                 // readied for it only then, and only with danmaku on ("danmakuWeb": loaded aside,
                 // then started); the view waits for it.
@@ -257,7 +274,8 @@ FluLauncher {
                     objectName: "danmakuViewLoader"
                     readonly property bool wanted: player.playerConfig.danmuConfig.enable // qmllint disable unqualified
                                                    && (typeof startupGate === "undefined" ? player.videoStarted
-                                                                                          : startupGate.firstFrameShown)
+                                                                                          : startupGate.firstFrameShown
+                                                                                            && (player.isLibmpvMode || startupGate.layersShown))
                     readonly property bool webReady: typeof danmakuWeb === "undefined" || danmakuWeb.ready // qmllint disable unqualified
                     function prepareWeb() {
                         if (wanted && typeof danmakuWeb !== "undefined")

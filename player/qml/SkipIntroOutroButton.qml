@@ -82,7 +82,9 @@ Item {
         rightPadding: 24
         topPadding: 8
         bottomPadding: 8
-        text: root.state_ === SkipIntroOutroState.SkipOutroButton ? "跳过片尾" : "跳过片头" // qmllint disable unqualified
+        // Laid out only when shown: its letters are in a font of its own (the CJK face, megabytes
+        // of which the layout reads), which a player that never shows it need not load.
+        text: !visible ? "" : (root.state_ === SkipIntroOutroState.SkipOutroButton ? "跳过片尾" : "跳过片头") // qmllint disable unqualified
         textColor: "white"
         normalColor: root._background
         hoverColor: root._hoverBackground
@@ -108,7 +110,7 @@ Item {
         normalColor: root._background
         hoverColor: root._hoverBackground
         progressColor: "transparent"
-        text: root.countdownText(root.state_, 5000)
+        text: visible ? root.countdownText(root.state_, 5000) : ""
         onClicked: {
             timer.stop()
             SkipIntroOutroManager.cancelSkip()

@@ -88,8 +88,12 @@ MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybac
 {
     g_player = this;
     const bool renderOnly = libmpvMode(config);
+    if (!renderOnly) {
+        surface = std::make_unique<QWindow>();
+        surface->setFlags(Qt::FramelessWindowHint);
+    }
     PlaybackSession::EngineFactory factory = std::move(engineFactory);
-    // libmpv draws into this window itself, or only through a render context (MpvVideoItem).
+    // libmpv draws into the video surface itself, or only through a render context (MpvVideoItem).
     if (!factory) {
         factory = [this, renderOnly](QObject *owner, const Mpv::Options &options,
                                      const QList<Mpv::Observed> &observed) -> MpvEngine * {
@@ -107,7 +111,7 @@ MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybac
             if (renderOnly)
                 mpv->create(options);
             else
-                mpv->create(int64_t(winId()), options);
+                mpv->create(int64_t(surface->winId()), options);
             return mpv.release();
         };
     }
@@ -125,7 +129,7 @@ MpvPlayer::~MpvPlayer()
 {
     // libmpv goes first, so that none of its signals reaches a half-destroyed window; the session
     // itself stays readable for the QML that goes with the window, and is deleted with it. libmpv
-    // shuts down in the background; when it draws into this window itself, the window must
+    // shuts down in the background; when it draws into the video surface itself, the surface must
     // outlive its video output, so the window waits for that, but never longer than a few seconds.
     disconnect(session, nullptr, this, nullptr);
     session->setWindowReporter({});
@@ -207,7 +211,7 @@ void MpvPlayer::createEngineAside()
         if (session->isLibmpvMode())
             mpv->create(std::exchange(pendingOptions, {}));
         else
-            mpv->create(int64_t(winId()), std::exchange(pendingOptions, {}));
+            mpv->create(int64_t(surface->winId()), std::exchange(pendingOptions, {}));
     } catch (const std::exception &e) {
         qDebug() << e.what();
         mpv.reset();

@@ -6,10 +6,11 @@
 // render context (MpvVideoItem). Its properties, invokables and signals are the session's, passed
 // on by its generated bases: MpvPlayerSessionFace (from src/sessionface.list) and MpvPlayerMirrors
 // (the mirrored libmpv values, from libs/mpv/mpvproperties.list). What is its own is the window:
-// its native handle for libmpv, its geometry in the settings message, hiding it when the last file
-// has ended, and the keys of the key filter.
-// When libmpv draws through a render context this window is not shown: the video item lies in the
-// scene of the window it belongs to, whose geometry it reports and which it hides.
+// the native window libmpv draws into, its geometry in the settings message, hiding it when the
+// last file has ended, and the keys of the key filter.
+// This window is never shown: the video item (libmpv's render context) or the video surface (a
+// plain native window libmpv draws into itself) lies in the window it belongs to, whose geometry
+// it reports and which it hides.
 // The window made by the QML plays in the form the settings choose where that form can show the
 // controls over the picture on the running desktop (videoform.h); elsewhere libmpv draws through a
 // render context, and `videoFormFallback` names the output the settings chose, for the controls to
@@ -31,6 +32,9 @@ class MpvPlayer : public MpvPlayerSessionFace
     // libmpv's name of the video output the settings chose ("gpu-next", "gpu") when this desktop
     // cannot show the controls over it and the video item draws the picture instead; else empty.
     Q_PROPERTY(QString videoFormFallback READ videoFormFallback CONSTANT)
+    // Where libmpv draws the picture itself (gpu, gpu-next): a plain native window, which the main
+    // window embeds; null where the video item draws it.
+    Q_PROPERTY(QWindow *videoSurface READ videoSurface CONSTANT)
 
 public:
     using VideoAspect = VideoAspectEnum::Value;
@@ -78,6 +82,11 @@ public:
 
     PlaybackSession *getSession() const { return session; }
     QString videoFormFallback() const { return fallbackFrom; }
+    QWindow *videoSurface() const { return surface.get(); }
+    // The top-level window the session lives in: the one its window is embedded in, or, when its
+    // window is not shown (the video item or the video surface lies in that window), the one it
+    // belongs to (its transient parent). Null when it has neither.
+    QWindow *hostWindow() const;
 
     // The libmpv instance of the session; null when it has none.
     Q_INVOKABLE Mpv *getMpv() const;
@@ -88,10 +97,6 @@ signals:
 
 private:
     void connectSession();
-    // The top-level window the session lives in: the one its window is embedded in, or, when its
-    // window is not shown (the video item draws in that window's scene), the one it belongs to
-    // (its transient parent). Null when it has neither.
-    QWindow *hostWindow() const;
     // The window's part of the settings message: its state and its rectangle on the screen.
     void reportWindow(UpdatePlayerConfig &config) const;
 
@@ -100,6 +105,10 @@ private:
     void createEngineAside();
 
     QString fallbackFrom;
+    // libmpv's own output draws here rather than into this Qt Quick window: a window without a
+    // scene of its own has no render thread, OpenGL context nor frame buffers of Qt's beside
+    // libmpv's. Deleted after the window has waited for libmpv to let go of it.
+    std::unique_ptr<QWindow> surface;
     bool engineOpening = false;
     QPointer<PendingEngine> pendingEngine;
     Mpv::Options pendingOptions;

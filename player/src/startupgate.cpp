@@ -11,6 +11,9 @@ StartupGate::StartupGate(QObject *parent)
     _controlsWait.setSingleShot(true);
     _controlsWait.setInterval(kControlsWaitMs);
     connect(&_controlsWait, &QTimer::timeout, this, &StartupGate::openControls);
+    _layersWait.setSingleShot(true);
+    _layersWait.setInterval(kFrameWaitMs);
+    connect(&_layersWait, &QTimer::timeout, this, &StartupGate::showLayers);
 }
 
 void StartupGate::watch(QQuickWindow *window)
@@ -100,4 +103,29 @@ void StartupGate::openControls()
     _controlsDue = true;
     _controlsWait.stop();
     emit controlsDueChanged();
+}
+
+void StartupGate::layersMade(QQuickWindow *window)
+{
+    if (!_controlsDue || _layersShown || _layersWait.isActive() || _layersSwapped)
+        return;
+    if (!window) {
+        showLayers();
+        return;
+    }
+    // Swapped on the render thread; counted on this one.
+    _layersSwapped = connect(window, &QQuickWindow::frameSwapped, this, &StartupGate::showLayers, Qt::QueuedConnection);
+    _layersWait.start();
+    window->update();
+}
+
+void StartupGate::showLayers()
+{
+    if (_layersShown)
+        return;
+    QObject::disconnect(std::exchange(_layersSwapped, {}));
+    _layersWait.stop();
+    _layersShown = true;
+    startup_trace::mark("controls shown");
+    emit layersShownChanged();
 }

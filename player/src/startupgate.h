@@ -12,6 +12,10 @@
 //   made: with the first picture, or once the window has drawn and the picture has not come
 //   within a while (a slow server, a stream that fails: the user needs the loading ring and the
 //   title bar then).
+// - layersShown: those layers are made (QML says so, with layersMade()) and their window has
+//   drawn a frame since, or could not within kFrameWaitMs (a window not on screen). The danmaku page's web engine waits for this point: its start takes the GUI
+//   thread for a few hundred milliseconds in one go, and begun with the layers still being made it
+//   held them off the screen for that long and made one stall of both.
 //
 // Each point is reached once and stays reached.
 
@@ -29,6 +33,7 @@ class StartupGate : public QObject
     Q_PROPERTY(bool surfaceReady READ isSurfaceReady NOTIFY surfaceReadyChanged)
     Q_PROPERTY(bool firstFrameShown READ isFirstFrameShown NOTIFY firstFrameShownChanged)
     Q_PROPERTY(bool controlsDue READ isControlsDue NOTIFY controlsDueChanged)
+    Q_PROPERTY(bool layersShown READ isLayersShown NOTIFY layersShownChanged)
 
 public:
     // How long the first picture may wait for a frame of the window after the video started
@@ -52,17 +57,23 @@ public:
     bool isSurfaceReady() const { return _surfaceReady; }
     bool isFirstFrameShown() const { return _firstFrameShown; }
     bool isControlsDue() const { return _controlsDue; }
+    bool isLayersShown() const { return _layersShown; }
+    // The layers over the video are made in `window`; they count as shown with its next frame.
+    // Counts only once they are due; later calls do nothing.
+    Q_INVOKABLE void layersMade(QQuickWindow *window);
 
 signals:
     void surfaceReadyChanged();
     void firstFrameShownChanged();
     void controlsDueChanged();
+    void layersShownChanged();
 
 private:
     void onFrameSwapped();
     void stopWatching();
     void openFirstFrame();
     void openControls();
+    void showLayers();
 
     QPointer<QQuickWindow> _window;
     QMetaObject::Connection _synced;
@@ -72,9 +83,12 @@ private:
     std::shared_ptr<std::atomic_bool> _counted;
     QTimer _frameWait;
     QTimer _controlsWait;
+    QTimer _layersWait;
+    QMetaObject::Connection _layersSwapped;
     bool _surfaceReady = false;
     bool _videoStarted = false;
     bool _firstFrameShown = false;
     bool _controlsDue = false;
+    bool _layersShown = false;
     bool _opening = false;
 };

@@ -106,6 +106,19 @@ int reportsWith(const FakeHttpServer &server, const QString &event)
     return n;
 }
 
+// The threads of process `pid` on which Qt Quick draws a window's scene, one per window it draws
+// on a thread of its own.
+int renderThreads(qint64 pid)
+{
+    int n = 0;
+    for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/%1/task/%2/comm").arg(pid).arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "QSGRenderThread")
+            ++n;
+    }
+    return n;
+}
+
 void stop(QProcess &p)
 {
     if (p.state() == QProcess::NotRunning)
@@ -254,6 +267,13 @@ private slots:
         shown = shown && settle(area, controlsShown, &seen, &shot, area.center() + QPoint(0, 40));
         saveScreenshot(shot.copy(area), shotName + QStringLiteral("-controls"));
         QVERIFY2(shown, qPrintable(QStringLiteral("the controls are not drawn over the picture: %1").arg(seen.describe())));
+
+        // Qt Quick draws only the windows the user sees drawn by it: in the window form the main
+        // window and the floating controls over libmpv's picture, not a scene of its own under
+        // that picture (each such window holds a render thread, an OpenGL context and frame
+        // buffers: megabytes with the software renderer); in the video item's form one window.
+        const bool windowForm = videoOut != QLatin1String("libmpv") && composited();
+        QCOMPARE(renderThreads(player.processId()), windowForm ? 2 : 1);
 
         // Where this desktop cannot show the controls over libmpv's own window, the user reads once
         // that the video is drawn another way (the information bar, as a screen reader reads it);
@@ -486,6 +506,40 @@ private slots:
         Seen seen;
         QVERIFY2(waitToSee(area, [](const Seen &s) { return s.picture; }, &seen, &shot, 90000),
                  qPrintable(QStringLiteral("no picture after the answer: %1").arg(seen.describe())));
+    }
+
+    // libmpv's own window with danmaku on: the controls and the title bar, made in one go with the
+    // first picture, are drawn before the danmaku page's web engine is readied (its start takes
+    // the GUI thread for a few hundred milliseconds: begun with them, it held them off the screen
+    // for as long, in one stall with their making); the page still joins the program.
+    void danmakuWebAfterTheControls()
+    {
+        if (!composited())
+            QSKIP("libmpv's own window is used only where a compositing manager runs");
+        _server.clearRequests();
+        const QString startFile = writeStartFile(QStringLiteral("gpu"));
+        QVERIFY(!startFile.isEmpty());
+
+        QProcess player;
+        QByteArray output;
+        connect(&player, &QProcess::readyRead, &player, [&] { output += player.readAll(); });
+        player.setWorkingDirectory(_dir.path());
+        player.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = servedclip::playerEnvironment(_dir.path());
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelvo.player.startup.debug=true"));
+        player.setProcessEnvironment(env);
+        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "864x486+200+150"});
+        QVERIFY(player.waitForStarted());
+        const auto cleanup = qScopeGuard([&] { stop(player); });
+
+        QTRY_VERIFY2_WITH_TIMEOUT(output.contains("QWebChannel connected successfully"),
+                                  "the danmaku page to join the program", 90000);
+        const qsizetype shown = output.indexOf("startup: controls shown");
+        const qsizetype web = output.indexOf("startup: web engine loading");
+        QVERIFY2(web >= 0, "no start of the web engine noted");
+        QVERIFY2(shown >= 0 && shown < web, "the web engine was readied before the controls were drawn");
+        const qsizetype picture = output.indexOf("startup: first frame shown");
+        QVERIFY2(picture >= 0 && picture < web, "the web engine was readied before the first picture");
     }
 
     // The error window (here: no start-up file) closed by the window manager, as Alt+F4 does,

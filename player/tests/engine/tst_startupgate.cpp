@@ -100,6 +100,54 @@ private slots:
         QTRY_VERIFY(gate.isFirstFrameShown());
         QCOMPARE(controls.count(), 1);
     }
+
+    // The layers over the video count as shown with their window's next frame after they were
+    // made (or, with a window that draws nothing, after a short wait), never before they are due.
+    void layersShownAfterTheirFrame_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("drawn") << true << true;
+        QTest::newRow("window never drawn") << true << false;
+        QTest::newRow("no window") << false << false;
+    }
+    void layersShownAfterTheirFrame()
+    {
+        QFETCH(bool, window);
+        QFETCH(bool, drawn);
+        QQuickWindow view;
+        view.resize(160, 90);
+        StartupGate gate;
+        QSignalSpy shown(&gate, &StartupGate::layersShownChanged);
+        // Made before they are due (a test without the picture's window): not counted.
+        gate.layersMade(window ? &view : nullptr);
+        QVERIFY(!gate.isControlsDue());
+        gate.videoStarted();
+        QTRY_VERIFY(gate.isControlsDue());
+        QVERIFY(!gate.isLayersShown());
+
+        if (drawn) {
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            // Frames drawn before the layers were made do not count.
+            view.update();
+            QTest::qWait(100);
+            QVERIFY(!gate.isLayersShown());
+        }
+        bool framesSinceMade = false;
+        connect(&view, &QQuickWindow::frameSwapped, this, [&] { framesSinceMade = true; }, Qt::DirectConnection);
+        gate.layersMade(window ? &view : nullptr);
+        QTRY_VERIFY(gate.isLayersShown());
+        if (drawn)
+            QVERIFY2(framesSinceMade, "counted shown before the window drew them");
+        QCOMPARE(shown.count(), 1);
+        gate.layersMade(window ? &view : nullptr);
+        if (drawn) {
+            view.update();
+            QTest::qWait(50);
+        }
+        QCOMPARE(shown.count(), 1);
+    }
 };
 
 int main(int argc, char *argv[])

@@ -39,6 +39,8 @@ private slots:
     void skipDialogSavesOnEveryClose_data();
     void skipDialogSavesOnEveryClose();
     void danmuSearchPagesAndLoads();
+    void skipButtonShowsItsState_data();
+    void skipButtonShowsItsState();
 
 private:
     QQuickWindow *openDialog(const QString &file, QObject *player);
@@ -295,4 +297,69 @@ void TestPlayerDialogs::danmuSearchPagesAndLoads()
 }
 
 QTEST_MAIN(TestPlayerDialogs)
+void TestPlayerDialogs::skipButtonShowsItsState_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("text");
+    const int button = SkipIntroOutroModeEnum::ShowSkipButton;
+    const int autoSkip = SkipIntroOutroModeEnum::AutoSkip;
+    QTest::newRow("before the intro") << button << 10 << QString() << QString();
+    QTest::newRow("intro button") << button << 40 << "skipButton" << QStringLiteral("跳过片头");
+    QTest::newRow("outro button") << button << 1330 << "skipButton" << QStringLiteral("跳过片尾");
+    QTest::newRow("intro countdown") << autoSkip << 26 << "countdownButton" << QStringLiteral("5s后跳过片头，点击取消");
+    QTest::newRow("outro countdown") << autoSkip << 1316 << "countdownButton" << QStringLiteral("5s后跳过片尾，点击取消");
+}
+
+// The skip button as the playing position takes it through its states: made while there is
+// nothing to skip (it has no size then), it shows the button or the countdown with its words once
+// the position lies in an intro or outro.
+void TestPlayerDialogs::skipButtonShowsItsState()
+{
+    QFETCH(int, mode);
+    QFETCH(int, position);
+    QFETCH(QString, shown);
+    QFETCH(QString, text);
+    constexpr qint64 tick = 10000000;
+    SkipIntroOutroManager *manager = SkipIntroOutroManager::instance(QCoreApplication::instance());
+    manager->reset();
+    SkipIntroOutroManager::Sources sources;
+    sources.config.introSkipMode = SkipIntroOutroModeEnum::Value(mode);
+    // A series of its own: nothing saved for it overrides the server's segments.
+    sources.item.Id = QStringLiteral("e7");
+    sources.item.SeriesId = QStringLiteral("series-7");
+    sources.item.SeasonId = QStringLiteral("season-7");
+    sources.item.ParentIndexNumber = 1;
+    sources.item.RunTimeTicks = 1440 * tick;
+    sources.segments = QList<MediaSegment>{MediaSegment{QStringLiteral("Intro"), 30 * tick, 90 * tick},
+                                           MediaSegment{QStringLiteral("Outro"), 1320 * tick, 1440 * tick}};
+    manager->resolve(sources);
+    const auto hasNext = [] { return true; };
+    manager->updatePosition(5, 1440, hasNext);
+    QCOMPARE(manager->getSkipIntroOutroState(), SkipIntroOutroStateEnum::Idle);
+
+    QQuickWindow window;
+    window.resize(640, 360);
+    QQmlComponent component(_engine.get(), QUrl::fromLocalFile(QStringLiteral(ZELVO_SOURCE_DIR "/player/qml/SkipIntroOutroButton.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    auto *root = qobject_cast<QQuickItem *>(object.get());
+    root->setParentItem(window.contentItem());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(root->width(), 0.0);
+
+    manager->updatePosition(position, 1440, hasNext);
+    for (const QString name : {QStringLiteral("skipButton"), QStringLiteral("countdownButton")}) {
+        QQuickItem *button = find(root, name);
+        QVERIFY(button);
+        QCOMPARE(button->isVisible(), name == shown);
+        if (name == shown)
+            QCOMPARE(button->property("text").toString(), text);
+    }
+    QCOMPARE(root->width() > 0, !shown.isEmpty());
+    manager->reset();
+}
+
 #include "tst_playerdialogs.moc"
