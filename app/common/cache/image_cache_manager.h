@@ -76,7 +76,6 @@ class FileDownload : public QObject
 {
     Q_OBJECT
 public:
-    bool isStarted() const { return _started; }
     bool isFinished() const { return _finished; }
     std::optional<FileInfo> fileInfo() const { return _info; }
     QString errorString() const { return _error; }
