@@ -197,8 +197,9 @@ void FileCacheStore::put(CacheObject object)
     if (!object.touched.isValid())
         object.touched = QDateTime::currentDateTimeUtc();
     // The file of the record replaced goes with it when the new one has a file of its own.
+    QStringList gone;
     if (const auto replaced = _index.constFind(object.key); replaced != _index.cend() && replaced->fileName != object.fileName)
-        QFile::remove(filePath(*replaced));
+        gone << filePath(*replaced);
     _index.insert(object.key, std::move(object));
     _scheduleFlush();
     // Beyond the limit the least recently used entries go, one look over the index each (a
@@ -209,9 +210,26 @@ void FileCacheStore::put(CacheObject object)
         const auto oldest = std::min_element(_index.cbegin(), _index.cend(), [](const CacheObject &a, const CacheObject &b) {
             return a.touched < b.touched;
         });
-        QFile::remove(filePath(*oldest));
+        gone << filePath(*oldest);
         _index.erase(oldest);
     }
+    // The files of the entries that went are removed on a worker: no entry names them any more
+    // (every file has a name of its own), and removing a file waits on the file system, hundreds
+    // of times a second while a grid is scrolled.
+    if (gone.isEmpty())
+        return;
+    _removals.removeIf([](const QFuture<void> &removal) { return removal.isFinished(); });
+    _removals << QtConcurrent::run([gone] {
+        for (const QString &path : gone)
+            QFile::remove(path);
+    });
+}
+
+void FileCacheStore::waitForRemovals()
+{
+    for (QFuture<void> &removal : _removals)
+        removal.waitForFinished();
+    _removals.clear();
 }
 
 void FileCacheStore::remove(const QString &key)

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -61,8 +62,11 @@ public:
     // Marks the entry as used now.
     std::optional<CacheObject> get(const QString &key);
     QString filePath(const CacheObject &object) const;
-    // Adds or replaces the record of object.key.
+    // Adds or replaces the record of object.key. The files of the records it replaces or drops
+    // (beyond the object limit) are removed shortly after, on a worker.
     void put(CacheObject object);
+    // Waits until the files put() dropped are gone.
+    void waitForRemovals();
     // Removes the record and its file.
     void remove(const QString &key);
     // Removes every record and file.
@@ -96,4 +100,5 @@ private:
     // newer one on disk, wherever each is written.
     std::shared_ptr<IndexWriter> _writer;
     quint64 _generation = 0;
+    QList<QFuture<void>> _removals;
 };

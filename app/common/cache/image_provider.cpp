@@ -10,7 +10,6 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <atomic>
 #include <memory>
 
 #include "common/cache/image_cache_manager.h"
@@ -40,29 +39,32 @@ QImage decode(const QString &path, const QSize &requested)
 
 class ZelvoImageResponse : public QQuickImageResponse
 {
+    // What the UI thread keeps of the request: its stream, and whether the engine gave it up.
+    struct Request
+    {
+        QPointer<FileStream> stream;
+        bool cancelled = false;
+    };
+
 public:
     ZelvoImageResponse(const QString &url, const QSize &requestedSize)
     {
         const ObjectGuard self(this);
-        // Read on the UI thread and the decoding worker: a picture no longer wanted is neither
-        // fetched nor decoded.
-        const std::shared_ptr<const std::atomic<bool>> cancelled = _cancelled;
         // The cache lives on the UI thread; image readers call from their own thread.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, url, requestedSize, cancelled] {
-                if (!self || *cancelled)
+            [self, request = _request, url, requestedSize] {
+                if (!self || request->cancelled)
                     return;
                 FileStream *stream = ImageCacheManager::instance().cacheManager().getFileStream(url);
+                request->stream = stream;
                 auto delivered = std::make_shared<bool>(false);
-                QObject::connect(stream, &FileStream::fileReady, stream, [self, requestedSize, delivered, cancelled](const FileInfo &info) {
-                    if (*delivered || *cancelled)
+                QObject::connect(stream, &FileStream::fileReady, stream, [self, requestedSize, delivered](const FileInfo &info) {
+                    if (*delivered)
                         return;
                     *delivered = true;
                     const QString path = info.path;
-                    QFuture<QImage> decoding = QtConcurrent::run([path, requestedSize, cancelled] {
-                        return *cancelled ? QImage() : decode(path, requestedSize);
-                    });
+                    QFuture<QImage> decoding = QtConcurrent::run([path, requestedSize] { return decode(path, requestedSize); });
                     // The decoded picture goes from the worker straight to the response's own thread
                     // (the image reader's), not through the UI thread: a scrolled grid decodes hundreds
                     // of pictures a second. The watcher belongs to the response and goes with it.
@@ -88,26 +90,40 @@ public:
             Qt::QueuedConnection);
     }
 
+    // The engine no longer needs the picture (its item was given another address or went away,
+    // as a tile of a scrolled grid does): the stream goes, which drops a download still waiting
+    // for its turn, and the response ends now, as the engine expects of a cancelled one.
+    void cancel() override
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [request = _request] {
+                request->cancelled = true;
+                // Deleted at once: a file event already posted to it is not delivered.
+                delete request->stream.data();
+            },
+            Qt::QueuedConnection);
+        const ObjectGuard self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->_finish(QImage(), QStringLiteral("Cancelled"));
+            },
+            Qt::QueuedConnection);
+    }
+
     QQuickTextureFactory *textureFactory() const override
     {
         return QQuickTextureFactory::textureFactoryForImage(_image);
     }
     QString errorString() const override { return _error; }
 
-    // The engine no longer wants the picture (its Image took another address, or went): what has
-    // not begun is dropped, and the response ends at once, as the engine needs it to. A carousel
-    // sized twice in one go at the start, or a grid flicked past its tiles, asked for pictures whose
-    // fetching and decoding nobody would see.
-    void cancel() override
-    {
-        _cancelled->store(true);
-        QMetaObject::invokeMethod(
-            this, [this] { _finish(QImage(), QStringLiteral("Cancelled")); }, Qt::QueuedConnection);
-    }
-
 private:
     void _deliver(QFuture<QImage> decoding)
     {
+        if (_ended)
+            return;
         auto *watcher = new QFutureWatcher<QImage>(this);
         connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
             const QImage image = watcher->result();
@@ -117,20 +133,23 @@ private:
         watcher->setFuture(decoding);
     }
 
+    // Once: by the picture, its failure or the cancel, whichever comes first.
     void _finish(const QImage &image, const QString &error)
     {
-        if (_finished)
+        if (_ended)
             return;
-        _finished = true;
+        _ended = true;
         _image = image;
         _error = error;
         emit finished();
     }
 
+    // Read and written on the UI thread only.
+    const std::shared_ptr<Request> _request = std::make_shared<Request>();
+    // The response's own thread.
+    bool _ended = false;
     QImage _image;
     QString _error;
-    bool _finished = false;
-    const std::shared_ptr<std::atomic<bool>> _cancelled = std::make_shared<std::atomic<bool>>(false);
 };
 
 }   // namespace
