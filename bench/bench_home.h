@@ -266,19 +266,22 @@ inline BenchHomeView benchHomeShown(QQuickWindow *window)
 
 // The pictures a window shows, read while the items stand still: every Image (or the shape drawn
 // from a hidden Image's texture, as a rounded picture is) with an address, some of it inside the
-// window and inside every clipping item above it, under no item faded out. `shown` counts those
-// loaded and fully faded in, `failed` those whose load ended in an error.
+// window and inside every clipping item above it, under no item faded out. `loaded` counts those
+// whose picture has come (its fade-in has begun), `shown` those loaded and fully faded in, `failed`
+// those whose load ended in an error.
 struct BenchPictures
 {
     int inView = 0;
+    int loaded = 0;
     int shown = 0;
     int failed = 0;
 
     bool complete() const { return inView > 0 && shown + failed == inView; }
+    bool allLoaded() const { return inView > 0 && loaded + failed == inView; }
     QByteArray describe() const
     {
-        return QByteArray::number(shown) + " of " + QByteArray::number(inView) + " pictures in view shown, "
-            + QByteArray::number(failed) + " failed";
+        return QByteArray::number(shown) + " of " + QByteArray::number(inView) + " pictures in view shown ("
+            + QByteArray::number(loaded) + " loaded), " + QByteArray::number(failed) + " failed";
     }
 };
 
@@ -299,10 +302,13 @@ inline void countPictures(QQuickItem *item, const QRectF &view, qreal opacity, B
         if (!source.isEmpty() && opacity > 0.01 && rect.width() >= 1 && rect.height() >= 1) {
             ++pictures.inView;
             const int status = item->property("status").toInt();   // Null, Ready, Loading, Error
-            if (status == 3)
+            if (status == 3) {
                 ++pictures.failed;
-            else if (status == 1 && (item->objectName() != QLatin1String("zelvoImagePicture") || item->opacity() >= 0.999))
-                ++pictures.shown;
+            } else if (status == 1) {
+                ++pictures.loaded;
+                if (item->objectName() != QLatin1String("zelvoImagePicture") || item->opacity() >= 0.999)
+                    ++pictures.shown;
+            }
         }
         return;
     }

@@ -30,9 +30,11 @@
 #include "flick_rounds.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSocketNotifier>
@@ -145,6 +147,13 @@ int runShell(int argc, char **argv)
                 grid->property("cellHeight").toDouble(), tileWidth,
                 tileWidth / tileGrid->property("aspectRatio").toDouble());
     std::fflush(stdout);
+    // ZELVO_BENCH_SCREENSHOTS=<folder>: the library as the host shows it before the passes, for
+    // comparing two builds by eye (file named by the data folder's build).
+    if (qEnvironmentVariableIsSet("ZELVO_BENCH_SCREENSHOTS")) {
+        QTest::qWait(1500);
+        const QString name = qEnvironmentVariableIsSet(kDataDirVariable) ? QStringLiteral("library-other.png") : QStringLiteral("library.png");
+        window->grabWindow().save(QDir(qEnvironmentVariable("ZELVO_BENCH_SCREENSHOTS")).filePath(name));
+    }
 
     const double speed = qEnvironmentVariableIsSet("ZELVO_BENCH_SPEED") ? qEnvironmentVariableIntValue("ZELVO_BENCH_SPEED") : 23000;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -253,9 +262,21 @@ int main(int argc, char **argv)
     // The films of every library, their pages and posters (the floor's pictures).
     film_library::serveFilms(server, totalItems);
     int picturesAsked = 0;
+    // The pictures of the pass asked for more than once.
+    QSet<QByteArray> askedInPass;
+    int askedAgain = 0;
+    QElapsedTimer sinceLastPicture;
+    sinceLastPicture.start();
     QObject::connect(&server, &FakeHttpServer::requestReceived, &server, [&](const FakeRequest &request) {
-        if (request.path.contains(QLatin1String("/Images/")))
+        if (request.path.contains(QLatin1String("/Images/"))) {
             ++picturesAsked;
+            sinceLastPicture.restart();
+            const QByteArray picture = request.target;
+            if (askedInPass.contains(picture))
+                ++askedAgain;
+            else
+                askedInPass.insert(picture);
+        }
     });
     QTemporaryDir pictures;
     if (!film_library::writePosters(pictures.path()))
@@ -305,12 +326,26 @@ int main(int argc, char **argv)
     const auto runTiles = [&](Shell &shell) -> std::optional<flick_pass::Pass> {
         std::fprintf(stderr, "tiles pass%s\n", shell.dataDir.isEmpty() ? "" : " (the other build)");
         const int asked = picturesAsked;
+        askedInPass.clear();
+        askedAgain = 0;
         shell.child.write("pass\n");
         const std::optional<QByteArray> line = lineFrom(shell.child, shell.out, "pass", 300000);
         if (!line)
             return std::nullopt;
-        std::printf("  (%d pictures fetched from the server%s)\n", picturesAsked - asked,
-                    shell.dataDir.isEmpty() ? "" : ", the other build");
+        // A host may still be fetching pictures asked for in its pass: the next pass (of the floor
+        // or of another build) starts once no picture has been asked for in a second, so that it
+        // does not share the cores with this one's leftovers.
+        const int atEnd = picturesAsked;
+        QElapsedTimer draining;
+        draining.start();
+        while (sinceLastPicture.elapsed() < 1000 && draining.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            shell.child.waitForReadyRead(10);
+        }
+        shell.out += shell.child.readAllStandardOutput();
+        std::printf("  (%d pictures fetched from the server, %d of them again in the pass%s; %d more after it, for %.1f s)\n",
+                    atEnd - asked, askedAgain, shell.dataDir.isEmpty() ? "" : ", the other build", picturesAsked - atEnd,
+                    picturesAsked > atEnd ? (draining.elapsed() - 1000) / 1000.0 : 0.0);
         return flick_rounds::readPassLine(*line);
     };
     std::printf("Zelvo Kivra's library grid of %d films, window %.0f x %.0f, grid at %.0f,%.0f %.0f x %.0f, cell %.0f x %.0f, "

@@ -2,9 +2,11 @@
 // the process start to the child's reports:
 //   home   the host's own start path (HostApplication loading libapp.so from the data folder) in a
 //          home holding one stored server, to the end of the first frame whose scene was taken
-//          while the home page showed that server's rows, and on to the end of the first frame
-//          taken while every picture in view was loaded and fully faded in (and, on the way, the
-//          first frame taken while the shell was shown, whatever its page showed);
+//          while the home page showed that server's rows, to the end of the first frame taken
+//          while every picture in view had come (each has begun its 100 ms fade-in: "loaded"), and
+//          on to the end of the first frame taken while every picture in view was fully faded in
+//          (and, on the way, the first frame taken while the shell was shown, whatever its page
+//          showed);
 //   bare   a QApplication with a Qt Quick window showing one QML rectangle, to its first frame.
 // Both run alternately in the same run (one warm-up each, then `ZELVO_BENCH_ROUNDS`, default 7);
 // the medians and the ratio home / bare are printed. Run under the same display as the program
@@ -80,9 +82,14 @@ void mark(const char *what)
     qDebug("[bench] %lld ms since the process start: %s", ms, what);
 }
 
-// Reports and ends at once: the figure is the start, not the shut-down.
+// Reports and ends at once: the figure is the start, not the shut-down. The CPU time of all the
+// process's threads so far goes before the line ("cpu <ms>"): the work done, which the machine's
+// load moves far less than the time.
 [[noreturn]] void report(const char *line)
 {
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::fprintf(stdout, "cpu %.1f\n", double(cpu.tv_sec) * 1000 + double(cpu.tv_nsec) / 1e6);
     std::fputs(line, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -96,9 +103,10 @@ bool shellShown(QQuickWindow *window)
 }
 
 // Child: the host's start; reports the first frame taken while the shell was shown ("shell"), the
-// first taken while the home page showed its rows ("rows") and the first taken while every picture
-// in view was shown besides ("painted"), or what it showed instead when they have not come 30 s
-// after the shell ("no rows: ...").
+// first taken while the home page showed its rows ("rows"), the first taken while every picture in
+// view had come besides ("loaded") and the first taken while every one was fully faded in
+// ("painted"), or what it showed instead when they have not come 30 s after the shell ("no rows:
+// ...").
 int runHost(int argc, char **argv)
 {
     mark("main");
@@ -121,6 +129,7 @@ int runHost(int argc, char **argv)
     enum Seen { nothing,
                 shell,
                 home,
+                loaded,
                 pictures };
     auto synced = std::make_shared<std::atomic<int>>(nothing);
     auto reported = std::make_shared<std::atomic<int>>(nothing);
@@ -133,9 +142,10 @@ int runHost(int argc, char **argv)
             window, &QQuickWindow::afterSynchronizing, window, [window, synced] {
                 if (*synced == pictures)
                     return;
-                if (bench_home::benchHomeShown(window).complete())
-                    *synced = bench_home::benchPicturesShown(window).complete() ? pictures : home;
-                else if (*synced == nothing && shellShown(window)) {
+                if (bench_home::benchHomeShown(window).complete()) {
+                    const bench_home::BenchPictures shown = bench_home::benchPicturesShown(window);
+                    *synced = shown.complete() ? pictures : std::max<int>(*synced, shown.allLoaded() ? loaded : home);
+                } else if (*synced == nothing && shellShown(window)) {
                     *synced = shell;
                     // What of the home the first frame with the shell held (seen with ZELVO_BENCH_CHILD_STDERR).
                     qDebug("[bench] the first frame with the shell of %s: %s", qgetenv(kDataDirVariable).constData(),
@@ -156,6 +166,12 @@ int runHost(int argc, char **argv)
                     *reported = home;
                     mark("home painted");
                     std::fputs("rows\n", stdout);
+                    std::fflush(stdout);
+                }
+                if (seen >= loaded && *reported < loaded) {
+                    *reported = loaded;
+                    mark("pictures loaded");
+                    std::fputs("loaded\n", stdout);
                     std::fflush(stdout);
                 }
                 if (seen == pictures) {
@@ -205,13 +221,15 @@ int runBare(int argc, char **argv)
     return application.exec();
 }
 
-// Parent: one child start, in milliseconds to its lines "shell", "rows" and "painted" (-1 when it
-// gave none in 60 s); `failure` holds any other line the child ended with.
+// Parent: one child start, in milliseconds to its lines "shell", "rows", "loaded" and "painted" (-1
+// when it gave none in 60 s); `failure` holds any other line the child ended with.
 struct Start
 {
     double shell = -1;
     double rows = -1;
+    double loaded = -1;
     double painted = -1;
+    double cpu = -1;   // CPU time of the child's threads to its report
     QByteArray failure;
 };
 
@@ -245,12 +263,17 @@ Start startOnce(const QString &mode, const QString &home, const QString &dataDir
             start.shell = now;
         if (start.rows < 0 && out.contains("rows\n"))
             start.rows = now;
+        if (start.loaded < 0 && out.contains("loaded\n"))
+            start.loaded = now;
         if (out.contains("no rows:")) {
             start.failure = out.trimmed();
             break;
         }
         if (out.contains("painted")) {
             start.painted = now;
+            static const QRegularExpression cpu(QStringLiteral("cpu ([0-9.]+)\n"));
+            if (const QRegularExpressionMatch m = cpu.match(QString::fromLatin1(out)); m.hasMatch())
+                start.cpu = m.captured(1).toDouble();
             break;
         }
         if (child.state() == QProcess::NotRunning) {
@@ -337,10 +360,13 @@ int main(int argc, char **argv)
         || (!otherDataDir.isEmpty() && startOnce(QStringLiteral("shell"), shellHome.path(), otherDataDir).painted < 0))
         return 1;
     QList<double> bare;
+    QList<double> bareCpu;
     QList<Start> home;
     QList<Start> other;
     for (int i = 0; i < rounds; ++i) {
-        bare << startOnce(QStringLiteral("bare"), bareHome.path()).painted;
+        const Start b = startOnce(QStringLiteral("bare"), bareHome.path());
+        bare << b.painted;
+        bareCpu << b.cpu;
         home << startOnce(QStringLiteral("shell"), shellHome.path());
         if (!otherDataDir.isEmpty())
             other << startOnce(QStringLiteral("shell"), shellHome.path(), otherDataDir);
@@ -352,18 +378,20 @@ int main(int argc, char **argv)
         return 1;
     struct Medians
     {
-        double shell, rows, pictures;
+        double shell, rows, loaded, pictures;
     };
     const auto medians = [](const QList<Start> &starts) {
         QList<double> shells;
         QList<double> rows;
+        QList<double> loaded;
         QList<double> painted;
         for (const Start &s : starts) {
             shells << s.shell;
             rows << s.rows;
+            loaded << (s.loaded < 0 ? s.painted : s.loaded);
             painted << s.painted;
         }
-        return Medians{median(shells), median(rows), median(painted)};
+        return Medians{median(shells), median(rows), median(loaded), median(painted)};
     };
     const auto roundRatios = [&bare, rounds](const QList<Start> &starts, double Start::*field) {
         QList<double> ratios;
@@ -378,17 +406,53 @@ int main(int argc, char **argv)
     const double b = median(bare);
     const Medians m = medians(home);
     std::printf("cold start to the first painted frame, median of %d (load %s)\n", rounds, qPrintable(loadAverage()));
-    std::printf("  bare Qt Quick window: %8.1f ms\n", b);
-    std::printf("  Zelvo Kivra, one stored server: shell %8.1f ms, home with its rows %8.1f ms, every picture in view shown %8.1f ms\n",
-                m.shell, m.rows, m.pictures);
-    std::printf("  ratio rows / bare: %.2f (goal <= 1.5); pictures / bare: %.2f (goal <= 2); shell / bare: %.2f\n",
-                m.rows / b, m.pictures / b, m.shell / b);
+    std::printf("  bare Qt Quick window: %8.1f ms (CPU %.1f ms)\n", b, median(bareCpu));
+    std::printf("  Zelvo Kivra, one stored server: shell %8.1f ms, home with its rows %8.1f ms, every picture in view come %8.1f ms, "
+                "and faded in %8.1f ms\n",
+                m.shell, m.rows, m.loaded, m.pictures);
+    std::printf("  ratio rows / bare: %.2f (goal <= 1.5); pictures / bare: %.2f (goal <= 2), at their fade's start %.2f; shell / bare: %.2f\n",
+                m.rows / b, m.pictures / b, m.loaded / b, m.shell / b);
     std::printf("  ratios of the rounds, rows / bare:%s\n", roundRatios(home, &Start::rows).constData());
     std::printf("  ratios of the rounds, pictures / bare:%s\n", roundRatios(home, &Start::painted).constData());
+    // The pictures' own way, from the rows' frame: less moved by the machine's load than the whole start.
+    const auto afterRows = [](const QList<Start> &starts) {
+        QList<double> come;
+        QList<double> shown;
+        for (const Start &s : starts) {
+            come << s.loaded - s.rows;
+            shown << s.painted - s.rows;
+        }
+        return std::make_pair(median(come), median(shown));
+    };
+    const auto cpuOf = [](const QList<Start> &starts) {
+        QList<double> cpu;
+        for (const Start &s : starts)
+            cpu << s.cpu;
+        return median(cpu);
+    };
+    std::printf("  CPU to every picture faded in, all threads, median: %.1f ms (%.2f of the bare window's)\n", cpuOf(home),
+                cpuOf(home) / median(bareCpu));
+    const auto [come, shown] = afterRows(home);
+    std::printf("  after the rows' frame, median of the starts: every picture come %+.1f ms, faded in %+.1f ms\n", come, shown);
     if (!other.isEmpty()) {
         const Medians o = medians(other);
-        std::printf("  the other build (%s): shell %8.1f ms, rows %8.1f ms, pictures %8.1f ms, ratios rows / bare %.2f, pictures / bare %.2f\n",
-                    qPrintable(otherDataDir), o.shell, o.rows, o.pictures, o.rows / b, o.pictures / b);
+        std::printf("  the other build (%s): shell %8.1f ms, rows %8.1f ms, pictures come %8.1f ms, faded in %8.1f ms, ratios rows / bare %.2f, "
+                    "pictures / bare %.2f, at their fade's start %.2f\n",
+                    qPrintable(otherDataDir), o.shell, o.rows, o.loaded, o.pictures, o.rows / b, o.pictures / b, o.loaded / b);
+        std::printf("  the other build's ratios of the rounds, pictures / bare:%s\n", roundRatios(other, &Start::painted).constData());
+        const auto [otherCome, otherShown] = afterRows(other);
+        std::printf("  the other build's CPU to every picture faded in: %.1f ms\n", cpuOf(other));
+        std::printf("  the other build after the rows' frame: every picture come %+.1f ms, faded in %+.1f ms\n", otherCome, otherShown);
+        // Paired by round, which takes out most of what the machine's load does to both.
+        const auto pairedDifference = [&home, &other, rounds](double Start::*field) {
+            QList<double> differences;
+            for (int i = 0; i < rounds; ++i)
+                differences << home.at(i).*field - other.at(i).*field;
+            return median(differences);
+        };
+        std::printf("  this build minus the other, median of the rounds' differences: rows %+.1f ms, pictures come %+.1f ms, "
+                    "faded in %+.1f ms\n",
+                    pairedDifference(&Start::rows), pairedDifference(&Start::loaded), pairedDifference(&Start::painted));
     }
     return 0;
 }

@@ -139,35 +139,48 @@ FluLauncher {
                     // first picture, or when it is late. Made with the window, their compile
                     // and their first drawing (whose shaders the software renderer compiles,
                     // looking symbols up through the dynamic loader) took the time in which
-                    // libmpv is opened. They are made in one go: made in the background into
-                    // this window, already shown, some of their buttons were drawn late or
-                    // laid out over each other until the next change.
-                    // Made (or failed): the gate counts them shown with this window's next
-                    // frame; the danmaku page's web engine waits for that.
-                    readonly property bool layersMade: windowControlsLoader.status !== Loader.Null
-                                                       && windowControlsLoader.status !== Loader.Loading
-                                                       && windowTitleBarLoader.status !== Loader.Null
-                                                       && windowTitleBarLoader.status !== Loader.Loading
-                    onLayersMadeChanged: {
-                        if (layersMade && typeof startupGate !== "undefined")
-                            startupGate.layersMade(playerControlsWindow) // qmllint disable unqualified
-                    }
-                    Loader {
-                        id: windowControlsLoader
-                        objectName: "playerControlsLoader"
+                    // libmpv is opened. They are made in the background, a slice per frame, so
+                    // that the input and the window's frames go on meanwhile; this window is
+                    // already shown, so they stay out of its drawing (transparent, no input)
+                    // until both are complete and laid out, then show in one frame: shown as
+                    // they were made, some buttons came late or over each other.
+                    Item {
+                        objectName: "windowLayers"
                         anchors.fill: parent
-                        active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
-                        Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
-                    }
-                    Loader {
-                        id: windowTitleBarLoader
-                        objectName: "titleBarLoader"
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.top: parent.top
-                        height: 32
-                        active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
-                        Component.onCompleted: setSource("TitleBarStrip.qml", { mainWindow: mainWindow, windowController: windowController }) // qmllint disable unqualified
+                        readonly property bool made: controlsLoader.status === Loader.Ready
+                                                     && titleBarLoader.status === Loader.Ready
+                        opacity: made ? 1 : 0
+                        enabled: made
+                        // Made (or failed): the gate counts them shown with this window's next
+                        // frame; the danmaku page's web engine waits for that.
+                        readonly property bool settled: controlsLoader.status !== Loader.Null
+                                                        && controlsLoader.status !== Loader.Loading
+                                                        && titleBarLoader.status !== Loader.Null
+                                                        && titleBarLoader.status !== Loader.Loading
+                        onSettledChanged: {
+                            if (settled && typeof startupGate !== "undefined")
+                                startupGate.layersMade(playerControlsWindow) // qmllint disable unqualified
+                        }
+
+                        Loader {
+                            id: controlsLoader
+                            objectName: "playerControlsLoader"
+                            anchors.fill: parent
+                            active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
+                            asynchronous: typeof startupGate !== "undefined"
+                            Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
+                        }
+                        Loader {
+                            id: titleBarLoader
+                            objectName: "titleBarLoader"
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            height: 32
+                            active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
+                            asynchronous: typeof startupGate !== "undefined"
+                            Component.onCompleted: setSource("TitleBarStrip.qml", { mainWindow: mainWindow, windowController: windowController }) // qmllint disable unqualified
+                        }
                     }
                 }
             }

@@ -204,9 +204,10 @@ void FileCacheStore::put(CacheObject object)
     if (!object.touched.isValid())
         object.touched = QDateTime::currentDateTimeUtc();
     // The file of the record replaced goes when the new one has a file of its own, once the index
-    // on disk names the new one.
+    // on disk names the new one (the index writer removes it).
     if (const auto replaced = _index.constFind(object.key); replaced != _index.cend() && replaced->fileName != object.fileName)
         _retired.append(filePath(*replaced));
+    QStringList gone;
     _index.insert(object.key, std::move(object));
     _scheduleFlush();
     // Beyond the limit the least recently used entries go, one look over the index each (a
@@ -217,9 +218,26 @@ void FileCacheStore::put(CacheObject object)
         const auto oldest = std::min_element(_index.cbegin(), _index.cend(), [](const CacheObject &a, const CacheObject &b) {
             return a.touched < b.touched;
         });
-        QFile::remove(filePath(*oldest));
+        gone << filePath(*oldest);
         _index.erase(oldest);
     }
+    // The files of the entries that went are removed on a worker: no entry names them any more
+    // (every file has a name of its own), and removing a file waits on the file system, hundreds
+    // of times a second while a grid is scrolled.
+    if (gone.isEmpty())
+        return;
+    _removals.removeIf([](const QFuture<void> &removal) { return removal.isFinished(); });
+    _removals << QtConcurrent::run([gone] {
+        for (const QString &path : gone)
+            QFile::remove(path);
+    });
+}
+
+void FileCacheStore::waitForRemovals()
+{
+    for (QFuture<void> &removal : _removals)
+        removal.waitForFinished();
+    _removals.clear();
 }
 
 void FileCacheStore::remove(const QString &key)

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -61,8 +62,12 @@ public:
     // Marks the entry as used now.
     std::optional<CacheObject> get(const QString &key);
     QString filePath(const CacheObject &object) const;
-    // Adds or replaces the record of object.key.
+    // Adds or replaces the record of object.key. The files of the records it drops (beyond the
+    // object limit) are removed shortly after, on a worker; the file of the record it replaces once
+    // an index naming the new one has been written.
     void put(CacheObject object);
+    // Waits until the files put() dropped beyond the limit are gone.
+    void waitForRemovals();
     // Removes the record and its file.
     void remove(const QString &key);
     // Removes every record and file.
@@ -100,4 +105,5 @@ private:
     // then the index there still names them, and a program ending before that write would find its
     // entry gone at the next start.
     QStringList _retired;
+    QList<QFuture<void>> _removals;
 };

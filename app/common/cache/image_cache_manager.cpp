@@ -134,7 +134,11 @@ int ZelvoWebHelper::runningFor(const QString &host) const
 }
 int ZelvoWebHelper::queuedFor(const QString &host) const
 {
-    return int(_pools.value(host).queue.size());
+    const QQueue<QueueItem> queue = _pools.value(host).queue;
+    return int(std::count_if(queue.cbegin(), queue.cend(), [this](const QueueItem &item) {
+        const auto download = item.download.lock();
+        return download && _downloads.value(item.key) == download;
+    }));
 }
 int ZelvoWebHelper::limitFor(const QString &host) const
 {
@@ -146,29 +150,62 @@ std::shared_ptr<FileDownload> ZelvoWebHelper::downloadFile(const QString &url, c
     if (auto running = _downloads.value(key))
         return running;
     auto download = std::make_shared<FileDownload>();
+    download->_key = key;
     _downloads.insert(key, download);
     _downloadOrAddToQueue(url, key);
     return download;
 }
 
+void ZelvoWebHelper::listenUntilGone(const std::shared_ptr<FileDownload> &download, QObject *listener)
+{
+    if (!download || !listener || download->_finished)
+        return;
+    ++download->_listeners;
+    const std::weak_ptr<FileDownload> weak = download;
+    connect(listener, &QObject::destroyed, this, [this, weak] {
+        const auto d = weak.lock();
+        if (d && --d->_listeners == 0 && !d->_started && !d->_finished)
+            _drop(d);
+    });
+}
+
+// The download leaves the map; its place in the queue is skipped when its turn comes.
+void ZelvoWebHelper::_drop(const std::shared_ptr<FileDownload> &download)
+{
+    if (_downloads.value(download->_key) == download)
+        _downloads.remove(download->_key);
+    download->_finished = true;
+    download->_error = QStringLiteral("Nobody waits for the image any more");
+}
+
 void ZelvoWebHelper::_downloadOrAddToQueue(const QString &url, const QString &key)
 {
     DomainPool &pool = _getPool(url);
+    const std::shared_ptr<FileDownload> download = _downloads.value(key);
     if (pool.running < pool.limit) {
         ++pool.running;
+        if (download)
+            download->_started = true;
         _run(url, key);
     } else {
-        pool.queue.enqueue({url, key});
+        pool.queue.enqueue({url, key, download});
     }
 }
 
 void ZelvoWebHelper::_checkQueue(const QString &host)
 {
     auto it = _pools.find(host);
-    if (it == _pools.end() || it->queue.isEmpty())
+    if (it == _pools.end())
         return;
-    const auto [url, key] = it->queue.dequeue();
-    _downloadOrAddToQueue(url, key);
+    // The first waiting download that is still wanted.
+    while (!it->queue.isEmpty()) {
+        const QueueItem item = it->queue.dequeue();
+        const std::shared_ptr<FileDownload> download = item.download.lock();
+        if (download && _downloads.value(item.key) == download && !download->_finished) {
+            _downloadOrAddToQueue(item.url, item.key);
+            return;
+        }
+    }
 }
 
 QCoro::Task<void> ZelvoWebHelper::_run(QString url, QString key)
@@ -235,7 +272,6 @@ QCoro::Task<FileInfo> ZelvoWebHelper::_updateFile(QString url, QString key, QPoi
     if (status != 200 && status != 202 && status != 304)
         throw std::runtime_error(("Invalid statusCode: " + QString::number(status)).toStdString());
 
-    const QString oldFile = record.fileName;
     const QString extension = fileExtensionForContentType(answer.headers.value(QStringLiteral("content-type")));
     // A new picture goes into a file of its own: the one the record names stays whole, and of the
     // length recorded, until the record names the new one (the store then removes the old file).
@@ -244,10 +280,15 @@ QCoro::Task<FileInfo> ZelvoWebHelper::_updateFile(QString url, QString key, QPoi
     record.validTill = answer.receivedAt.addSecs(validSecondsOf(answer.headers));
     record.eTag = answer.headers.value(QStringLiteral("etag"));
     if (status == 200 || status == 202) {
-        const QString path = _store->fileSystem().createFile(record.fileName);
+        // The folder is made again (when it went) by the worker that writes the file.
+        const CacheFileSystem fileSystem = _store->fileSystem();
+        const QString path = QDir(fileSystem.folder()).filePath(record.fileName);
         QByteArray body = std::move(answer.body);
         const qint64 size = body.size();
-        QFuture<bool> writing = QtConcurrent::run([path, body] { return writeCacheFileAtomically(path, body); });
+        QFuture<bool> writing = QtConcurrent::run([fileSystem, path, body] {
+            fileSystem.createDirectory();
+            return writeCacheFileAtomically(path, body);
+        });
         const bool written = co_await writing;
         if (!self || !_store)
             throw std::runtime_error("The image store is gone");
@@ -257,9 +298,8 @@ QCoro::Task<FileInfo> ZelvoWebHelper::_updateFile(QString url, QString key, QPoi
             emit download->progress(size, answer.headers.contains(QStringLiteral("content-length")) ? size : -1);
         record.length = size;
     }
+    // The store removes the file of the record this one replaces.
     _store->put(record);
-    if (record.fileName != oldFile && status != 304)
-        QFile::remove(QDir(_store->fileSystem().folder()).filePath(oldFile));
     co_return FileInfo{_store->filePath(record), record.validTill, url};
 }
 
@@ -301,6 +341,7 @@ FileStream *ZelvoCacheManager::getFileStream(const QString &url)
                 return;
             }
             std::shared_ptr<FileDownload> download = _webHelper->downloadFile(url, url);
+            _webHelper->listenUntilGone(download, stream);
             auto deliver = [stream, cached, download] {
                 if (auto info = download->fileInfo())
                     emit stream->fileReady(*info);

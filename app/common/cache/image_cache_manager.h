@@ -88,7 +88,11 @@ signals:
 
 private:
     friend class ZelvoWebHelper;
+    QString _key;
+    bool _started = false;
     bool _finished = false;
+    // Listeners registered with ZelvoWebHelper::listenUntilGone that are still there.
+    int _listeners = 0;
     std::optional<FileInfo> _info;
     QString _error;
 };
@@ -101,6 +105,11 @@ public:
 
     // The running download of `key`, or a new one (queued when its host is at its limit).
     std::shared_ptr<FileDownload> downloadFile(const QString &url, const QString &key);
+    // `listener` waits for `download` until it is destroyed. A download still waiting for its turn
+    // when the last of its listeners goes is dropped: nobody asks the server for a picture whose
+    // tile has scrolled away before its turn came, and the pictures asked for after it start sooner.
+    // A download that has started runs to its end (its file is kept for the next time).
+    void listenUntilGone(const std::shared_ptr<FileDownload> &download, QObject *listener);
 
     int runningFor(const QString &host) const;
     int queuedFor(const QString &host) const;
@@ -108,14 +117,22 @@ public:
     static QString extractDomain(const QString &url);
 
 private:
+    struct QueueItem
+    {
+        QString url;
+        QString key;
+        // Gone, or not the key's download any more, once it has been dropped.
+        std::weak_ptr<FileDownload> download;
+    };
     struct DomainPool
     {
         int limit = 20;
         int running = 0;
-        QQueue<QPair<QString, QString>> queue;   // address, key
+        QQueue<QueueItem> queue;
     };
     DomainPool &_getPool(const QString &url);
     void _downloadOrAddToQueue(const QString &url, const QString &key);
+    void _drop(const std::shared_ptr<FileDownload> &download);
     QCoro::Task<void> _run(QString url, QString key);
     QCoro::Task<FileInfo> _updateFile(QString url, QString key, QPointer<FileDownload> download);
     void _checkQueue(const QString &host);
@@ -145,7 +162,8 @@ public:
     ZelvoCacheManager(std::unique_ptr<FileCacheStore> store, std::shared_ptr<FileService> service,
                       QObject *parent = nullptr);
 
-    // The stream of one address (the address is the key). The caller owns the stream object.
+    // The stream of one address (the address is the key). The caller owns the stream object;
+    // deleting it before it has finished tells the cache that nobody waits for it any more.
     FileStream *getFileStream(const QString &url);
     std::optional<FileInfo> getFileFromCache(const QString &key);
     void emptyCache();

@@ -39,6 +39,13 @@ QImage decode(const QString &path, const QSize &requested)
 
 class ZelvoImageResponse : public QQuickImageResponse
 {
+    // What the UI thread keeps of the request: its stream, and whether the engine gave it up.
+    struct Request
+    {
+        QPointer<FileStream> stream;
+        bool cancelled = false;
+    };
+
 public:
     ZelvoImageResponse(const QString &url, const QSize &requestedSize)
     {
@@ -46,10 +53,11 @@ public:
         // The cache lives on the UI thread; image readers call from their own thread.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, url, requestedSize] {
-                if (!self)
+            [self, request = _request, url, requestedSize] {
+                if (!self || request->cancelled)
                     return;
                 FileStream *stream = ImageCacheManager::instance().cacheManager().getFileStream(url);
+                request->stream = stream;
                 auto delivered = std::make_shared<bool>(false);
                 QObject::connect(stream, &FileStream::fileReady, stream, [self, requestedSize, delivered](const FileInfo &info) {
                     if (*delivered)
@@ -82,6 +90,29 @@ public:
             Qt::QueuedConnection);
     }
 
+    // The engine no longer needs the picture (its item was given another address or went away,
+    // as a tile of a scrolled grid does): the stream goes, which drops a download still waiting
+    // for its turn, and the response ends now, as the engine expects of a cancelled one.
+    void cancel() override
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [request = _request] {
+                request->cancelled = true;
+                // Deleted at once: a file event already posted to it is not delivered.
+                delete request->stream.data();
+            },
+            Qt::QueuedConnection);
+        const ObjectGuard self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->_finish(QImage(), QStringLiteral("Cancelled"));
+            },
+            Qt::QueuedConnection);
+    }
+
     QQuickTextureFactory *textureFactory() const override
     {
         return QQuickTextureFactory::textureFactoryForImage(_image);
@@ -91,6 +122,8 @@ public:
 private:
     void _deliver(QFuture<QImage> decoding)
     {
+        if (_ended)
+            return;
         auto *watcher = new QFutureWatcher<QImage>(this);
         connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
             const QImage image = watcher->result();
@@ -100,13 +133,21 @@ private:
         watcher->setFuture(decoding);
     }
 
+    // Once: by the picture, its failure or the cancel, whichever comes first.
     void _finish(const QImage &image, const QString &error)
     {
+        if (_ended)
+            return;
+        _ended = true;
         _image = image;
         _error = error;
         emit finished();
     }
 
+    // Read and written on the UI thread only.
+    const std::shared_ptr<Request> _request = std::make_shared<Request>();
+    // The response's own thread.
+    bool _ended = false;
     QImage _image;
     QString _error;
 };

@@ -46,7 +46,18 @@ QSGGeometryNode *texturedNode(const QList<QPointF> &points, const QRectF &pictur
     auto *node = new QSGGeometryNode;
     node->setGeometry(geometry);
     node->setMaterial(material);
-    node->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
+    QSGNode::Flags flags = QSGNode::OwnsGeometry | QSGNode::OwnsMaterial;
+    // A picture without alpha, once fully shown, is drawn without blending, as an Image draws it:
+    // the renderer takes this material whenever the node's opacity is 1, and on a software
+    // rasteriser a blended picture costs a read of every pixel under it in every frame.
+    if (!texture->hasAlphaChannel()) {
+        auto *opaque = new QSGOpaqueTextureMaterial;
+        opaque->setTexture(texture);
+        opaque->setFiltering(QSGTexture::Linear);
+        node->setOpaqueMaterial(opaque);
+        flags |= QSGNode::OwnsOpaqueMaterial;
+    }
+    node->setFlags(flags);
     return node;
 }
 

@@ -7,6 +7,7 @@
 // video plays: the gate is moved on by hand.
 
 #include "fakehttpserver.h"
+#include "mainscene.h"
 #include "mpvplayer.h"
 #include "mpvvideoitem.h"
 #include "qmlregistration.h"
@@ -24,31 +25,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using mainscene::findItem;
+using mainscene::sceneItem;
+
 class TestFirstScreen : public QObject
 {
     Q_OBJECT
 
 private:
     static QUrl mainUrl() { return QUrl::fromLocalFile(QStringLiteral(ZELVO_SOURCE_DIR "/player/qml/Main.qml")); }
-
-    // The first item in `item`'s tree (itself included) that `match` accepts, or null.
-    template <typename Match>
-    static QQuickItem *findItem(QQuickItem *item, const Match &match)
-    {
-        if (!item || match(item))
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findItem(child, match))
-                return found;
-        }
-        return nullptr;
-    }
-
-    // The item named `name` in the scene of `window`, or null.
-    static QQuickItem *sceneItem(QQuickWindow *window, const QString &name)
-    {
-        return findItem(window->contentItem(), [&name](QQuickItem *i) { return i->objectName() == name; });
-    }
 
     static QQuickWindow *mainWindow(QQmlApplicationEngine &engine)
     {
@@ -66,19 +51,7 @@ private slots:
         // Asked for, never answered: the session stays before its first picture.
         _server.onRegex("POST", QRegularExpression("^(/emby)?/Items/[^/]+/PlaybackInfo$"),
                         FakeResponse::json(QJsonObject{}).withHold(QStringLiteral("info")));
-        const QJsonObject config{{"videoOut", "libmpv"}, {"hwdec", "no"}, {"danmuConfig", QJsonObject{{"enable", false}}}};
-        const QJsonObject data{{"embyServerUrl", _server.baseUrl().toString()},
-                               {"embyUserId", "user1"},
-                               {"accessToken", "tok123"},
-                               {"deviceId", "dev1"},
-                               {"configDir", _dir.filePath("mpv")},
-                               {"logDir", _dir.filePath("logs")},
-                               {"item", QJsonObject{{"Id", "item1"}, {"Name", "Clip"}, {"Type", "Movie"}}}};
-        QFile start(_dir.filePath("start.json"));
-        QVERIFY(start.open(QIODevice::WriteOnly));
-        start.write(QJsonDocument(QJsonObject{{"playerConfig", config}, {"playbackData", data}}).toJson());
-        start.close();
-        StartupDataHelper::instance().load({QStringLiteral("ZelvoPlayer"), QStringLiteral("--playbackData"), start.fileName()});
+        QVERIFY(mainscene::loadStartFile(_dir.path(), _server.baseUrl(), QStringLiteral("libmpv")));
         registerPlayerQmlTypes();
     }
 

@@ -10,7 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include "common/cache/image_cache_manager.h"
 #include "common/cache/image_provider.h"
@@ -306,6 +309,101 @@ private slots:
         QSignalSpy failedSpy(failed.get(), &QQuickImageResponse::finished);
         QVERIFY(failedSpy.wait(5000));
         QCOMPARE(failed->errorString(), QStringLiteral("Invalid statusCode: 404"));
+    }
+
+    // An Image that takes another address before its picture came (a carousel sized twice in one
+    // go at the start, a grid flicked past its tiles) cancels its request: the picture is neither
+    // fetched nor decoded, and the response still ends, as the engine needs it to.
+    void cancelledPictureIsNeitherFetchedNorDecoded_data()
+    {
+        QTest::addColumn<bool>("cached");
+        QTest::newRow("not cached: not fetched") << false;
+        QTest::newRow("cached: not decoded") << true;
+    }
+    void cancelledPictureIsNeitherFetchedNorDecoded()
+    {
+        QFETCH(bool, cached);
+        const QString path = cached ? QStringLiteral("/img/cancelled-cached") : QStringLiteral("/img/cancelled");
+        _server.on("GET", path, image());
+        _server.on("GET", "/img/wanted", image());
+        const QString url = _server.url(path).toString();
+        if (cached) {
+            auto first = collect(images().getFileStream(url));
+            QTRY_VERIFY2(first->finished, "the picture was not downloaded");
+        }
+        ZelvoImageProvider provider;
+        std::unique_ptr<QQuickImageResponse> response(
+            provider.requestImageResponse(QString::fromLatin1(QUrl::toPercentEncoding(url)), QSize()));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        response->cancel();
+        QVERIFY2(finished.count() == 1 || finished.wait(5000), "the cancelled response did not end");
+        // Another picture asked for afterwards has come: the cancelled one would have been asked for
+        // and decoded by now.
+        std::unique_ptr<QQuickImageResponse> wanted(
+            provider.requestImageResponse(QString::fromLatin1(QUrl::toPercentEncoding(_server.url("/img/wanted").toString())), QSize()));
+        QSignalSpy wantedFinished(wanted.get(), &QQuickImageResponse::finished);
+        QVERIFY2(wantedFinished.wait(5000), "the picture asked for afterwards did not come");
+        QVERIFY(wanted->errorString().isEmpty());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(_server.requestsTo(path).size(), cached ? 1 : 0);
+        std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+        QVERIFY2(!texture || texture->image().isNull(), "the cancelled picture was decoded");
+    }
+
+    // A grid flicked past its tiles gives up their pictures (the engine cancels the responses):
+    // each given-up response ends at once, the ones still waiting for their turn are never asked
+    // of the server, and the others come in the order they were asked for.
+    void givenUpPicturesEndAndAreNotFetched()
+    {
+        _server.onPrefix("GET", "/held/", image().withHold(QStringLiteral("pictures")));
+        ZelvoImageProvider provider;
+        const auto idOf = [this](int i) {
+            return QString::fromLatin1(QUrl::toPercentEncoding(_server.url(QStringLiteral("/held/%1").arg(i)).toString()));
+        };
+        std::vector<std::unique_ptr<QQuickImageResponse>> responses;
+        std::vector<std::unique_ptr<QSignalSpy>> ended;
+        for (int i = 0; i < 26; ++i) {
+            responses.emplace_back(provider.requestImageResponse(idOf(i), QSize(16, 16)));
+            ended.push_back(std::make_unique<QSignalSpy>(responses.back().get(), &QQuickImageResponse::finished));
+        }
+        ZelvoWebHelper &helper = images().webHelper();
+        const QString host = QStringLiteral("127.0.0.1");
+        QTRY_COMPARE(helper.runningFor(host), 20);
+        QCOMPARE(helper.queuedFor(host), 6);
+
+        // Given up: three waiting in the queue (one of them right after it was asked for) and one
+        // running.
+        const QList<int> givenUp = {0, 21, 23, 25};
+        responses.emplace_back(provider.requestImageResponse(idOf(26), QSize(16, 16)));
+        ended.push_back(std::make_unique<QSignalSpy>(responses.back().get(), &QQuickImageResponse::finished));
+        responses.back()->cancel();
+        for (int i : givenUp)
+            responses.at(i)->cancel();
+        for (int i : givenUp + QList<int>{26})
+            QTRY_VERIFY2_WITH_TIMEOUT(ended.at(i)->count() == 1, qPrintable(QStringLiteral("given-up picture %1 did not end").arg(i)), 5000);
+        QCOMPARE(helper.queuedFor(host), 3);
+
+        const auto allEnded = [&] {
+            _server.release(QStringLiteral("pictures"));
+            return std::all_of(ended.begin(), ended.end(), [](const auto &spy) { return spy->count() >= 1; });
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(allEnded(), "the pictures still wanted did not come", 10000);
+        for (int i = 0; i < 26; ++i) {
+            QCOMPARE(ended.at(i)->count(), 1);
+            if (!givenUp.contains(i))
+                QVERIFY2(responses.at(i)->errorString().isEmpty(), qPrintable(responses.at(i)->errorString()));
+        }
+        QStringList asked;
+        for (const FakeRequest &r : _server.requests())
+            asked << r.path;
+        // The running one given up still came (its file is kept); the waiting ones given up never
+        // were asked for.
+        QCOMPARE(asked.size(), 23);
+        QStringList later = asked.mid(20);
+        later.sort();
+        QCOMPARE(later, (QStringList{"/held/20", "/held/22", "/held/24"}));
+        QCOMPARE(helper.runningFor(host), 0);
+        QCOMPARE(helper.queuedFor(host), 0);
     }
 
     void clearingAndSizes()

@@ -186,6 +186,8 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(stored->contentLength, std::optional<qint64>(secondSize));
         const QString folder = cache().store().fileSystem().folder();
+        // The replaced file is removed on a worker.
+        cache().store().waitForRemovals();
         QCOMPARE(filesIn(folder), QStringList{QFileInfo(cache().entryFilePath("twice")).fileName()});
         cache().store().flush();
         FileCacheStore reopened(CacheFileSystem("response", support.path()), 30);
@@ -275,6 +277,7 @@ private slots:
         }
         QCOMPARE(store.count(), 3);
         QVERIFY(!store.get("a"));
+        store.waitForRemovals();
         QVERIFY(!QFile::exists(QDir(store.fileSystem().folder()).filePath("a.file")));
         QVERIFY(store.get("d"));
     }

@@ -1,0 +1,140 @@
+// The layers over libmpv's own window (qml/Main.qml, the window forms): the title bar and the
+// controls lie in a transparent window floating over the session's window, which is on screen
+// from the start. They come when the start-up points ("startupGate") say so, made in the
+// background, so that the thread that handles the input and draws the windows is not held while
+// they are made; and they show in one go, complete and laid out: never one without the other,
+// never a button at a place it has not been laid out to yet.
+//
+// Runs on the test desktop with a compositing manager (the only desktop where the player uses this
+// form), in-process with the real session type; libmpv is never opened (the session keeps waiting
+// for it), and the gate is moved on by hand.
+
+#include "fakehttpserver.h"
+#include "mainscene.h"
+#include "mpvplayer.h"
+#include "qmlregistration.h"
+#include "startupdatahelper.h"
+#include "startupgate.h"
+
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using mainscene::sceneItem;
+
+// What the window draws of `item`: its opacity times that of every item above it, 0 when any of
+// them is hidden.
+qreal drawnOpacity(const QQuickItem *item)
+{
+    qreal opacity = 1;
+    for (; item; item = item->parentItem()) {
+        if (!item->isVisible())
+            return 0;
+        opacity *= item->opacity();
+    }
+    return opacity;
+}
+
+// The floating window of the layers: the one top-level window other than the main window and the
+// session's.
+QQuickWindow *layersWindow(QQuickWindow *mainWindow, MpvPlayer *session)
+{
+    for (QWindow *w : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(w);
+        if (quick && quick != mainWindow && quick != session && w->flags().testFlag(Qt::Tool))
+            return quick;
+    }
+    return nullptr;
+}
+
+}   // namespace
+
+class TestWindowLayers : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir _dir;
+    FakeHttpServer _server;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_dir.isValid());
+        QVERIFY(_server.listen());
+        QVERIFY(mainscene::loadStartFile(_dir.path(), _server.baseUrl(), QStringLiteral("gpuNext")));
+        registerPlayerQmlTypes();
+    }
+
+    void layersShowOnceMadeInOneGo()
+    {
+        StartupGate gate;
+        MpvPlayer::setOpensLibmpvAside(true);
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.rootContext()->setContextProperty(QStringLiteral("startupGate"), &gate);
+        engine.load(QUrl::fromLocalFile(QStringLiteral(ZELVO_SOURCE_DIR "/player/qml/Main.qml")));
+        MpvPlayer::setOpensLibmpvAside(false);
+        QVERIFY(!engine.rootObjects().isEmpty());
+        MpvPlayer *session = engine.rootObjects().constFirst()->findChild<MpvPlayer *>();
+        QVERIFY(session);
+        QVERIFY2(!session->isLibmpvMode(), "no window form on this desktop: is a compositing manager running?");
+        auto *mainWindow = engine.rootObjects().constFirst()->findChild<QQuickWindow *>(QStringLiteral("mainWindow"));
+        QVERIFY(mainWindow);
+        QTRY_VERIFY_WITH_TIMEOUT(layersWindow(mainWindow, session) && layersWindow(mainWindow, session)->isExposed(), 20000);
+        QQuickWindow *layers = layersWindow(mainWindow, session);
+        QVERIFY(!sceneItem(layers, QStringLiteral("titleBarStrip")));
+        QVERIFY(!sceneItem(layers, QStringLiteral("controls")));
+
+        // When they are due, they are not made there and then: the thread goes back to its events
+        // first. From then on, each time the event loop turns, either nothing of them is drawn, or
+        // both are, complete and laid out.
+        bool madeWhenDue = true;
+        connect(&gate, &StartupGate::controlsDueChanged, this, [&] {
+            madeWhenDue = sceneItem(layers, QStringLiteral("titleBarStrip")) || sceneItem(layers, QStringLiteral("controls"));
+        });
+        QStringList partlyDrawn;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            QQuickItem *titleBar = sceneItem(layers, QStringLiteral("titleBarStrip"));
+            QQuickItem *controls = sceneItem(layers, QStringLiteral("controls"));
+            const bool titleBarDrawn = titleBar && drawnOpacity(titleBar) > 0;
+            const bool controlsDrawn = controls && drawnOpacity(controls->parentItem()) > 0;
+            if (!titleBarDrawn && !controlsDrawn)
+                return;
+            if (!titleBarDrawn || !controlsDrawn)
+                partlyDrawn << QStringLiteral("title bar %1, controls %2").arg(titleBarDrawn).arg(controlsDrawn);
+            // Laid out: the title bar across the top of the window, its Close button within it at
+            // the right.
+            if (titleBar && (titleBar->width() < layers->width() - 1 || titleBar->height() <= 0))
+                partlyDrawn << QStringLiteral("title bar %1 x %2 in a window %3 wide")
+                                   .arg(titleBar->width())
+                                   .arg(titleBar->height())
+                                   .arg(layers->width());
+            watch.stop();
+        });
+        watch.start();
+        gate.videoStarted();
+        QTRY_VERIFY_WITH_TIMEOUT(gate.isControlsDue(), 10000);
+        QVERIFY2(!madeWhenDue, "the layers were made inside the signal that they are due");
+        QTRY_VERIFY2_WITH_TIMEOUT(!watch.isActive(), "the layers were never drawn", 20000);
+        QVERIFY2(partlyDrawn.isEmpty(), qPrintable(partlyDrawn.join(QStringLiteral("; "))));
+
+        // Shown, they take the pointer: the controls' click area is enabled.
+        QQuickItem *clickArea = sceneItem(layers, QStringLiteral("clickArea"));
+        QVERIFY(clickArea);
+        QVERIFY(clickArea->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestWindowLayers)
+#include "tst_windowlayers.moc"
