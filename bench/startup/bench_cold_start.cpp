@@ -145,8 +145,12 @@ int runHost(int argc, char **argv)
                 if (bench_home::benchHomeShown(window).complete()) {
                     const bench_home::BenchPictures shown = bench_home::benchPicturesShown(window);
                     *synced = shown.complete() ? pictures : std::max<int>(*synced, shown.allLoaded() ? loaded : home);
-                } else if (*synced == nothing && shellShown(window))
+                } else if (*synced == nothing && shellShown(window)) {
                     *synced = shell;
+                    // What of the home the first frame with the shell held (seen with ZELVO_BENCH_CHILD_STDERR).
+                    qDebug("[bench] the first frame with the shell of %s: %s", qgetenv(kDataDirVariable).constData(),
+                           bench_home::benchHomeShown(window).describe().constData());
+                }
             },
             Qt::DirectConnection);
         QObject::connect(

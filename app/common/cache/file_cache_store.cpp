@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 #include "common/cache/cache_file.h"
 #include "utils/json.h"
@@ -48,15 +49,20 @@ struct FileCacheStore::IndexWriter
     QMutex mutex;
     quint64 written = 0;
 
-    // Writes the index of copy `generation` unless a newer one has been written already.
-    void write(const CacheFileSystem &fs, const QString &path, quint64 generation, const QByteArray &bytes)
+    // Writes the index of copy `generation` unless a newer one has been written already, then
+    // removes `retired`, the files that copy (and every newer one) no longer names.
+    void write(const CacheFileSystem &fs, const QString &path, quint64 generation, const QByteArray &bytes,
+               const QStringList &retired)
     {
         const QMutexLocker lock(&mutex);
-        if (generation <= written)
-            return;
-        written = generation;
-        fs.createDirectory();
-        writeCacheFileAtomically(path, bytes);
+        if (generation > written) {
+            written = generation;
+            fs.createDirectory();
+            if (!writeCacheFileAtomically(path, bytes))
+                return;   // the index on disk may still name them: they stay until a later write
+        }
+        for (const QString &file : retired)
+            QFile::remove(file);
     }
 };
 
@@ -150,7 +156,7 @@ void FileCacheStore::flush()
     if (!_dirty)
         return;
     _dirty = false;
-    _writer->write(_fs, _indexPath(), ++_generation, indexBytes(_index));
+    _writer->write(_fs, _indexPath(), ++_generation, indexBytes(_index), std::exchange(_retired, {}));
 }
 
 // The index written every 200 ms while pictures are used (a scrolled grid touches an entry for
@@ -160,8 +166,9 @@ void FileCacheStore::_flushInBackground()
     if (!_dirty)
         return;
     _dirty = false;
-    const QFuture<void> writing = QtConcurrent::run([writer = _writer, fs = _fs, path = _indexPath(), generation = ++_generation, index = _index] {
-        writer->write(fs, path, generation, indexBytes(index));
+    const QFuture<void> writing = QtConcurrent::run([writer = _writer, fs = _fs, path = _indexPath(), generation = ++_generation,
+                                                     index = _index, retired = std::exchange(_retired, {})] {
+        writer->write(fs, path, generation, indexBytes(index), retired);
     });
     Q_UNUSED(writing)   // nobody waits for it: a later write, or flush(), supersedes it
 }
@@ -196,10 +203,11 @@ void FileCacheStore::put(CacheObject object)
 {
     if (!object.touched.isValid())
         object.touched = QDateTime::currentDateTimeUtc();
-    // The file of the record replaced goes with it when the new one has a file of its own.
-    QStringList gone;
+    // The file of the record replaced goes when the new one has a file of its own, once the index
+    // on disk names the new one (the index writer removes it).
     if (const auto replaced = _index.constFind(object.key); replaced != _index.cend() && replaced->fileName != object.fileName)
-        gone << filePath(*replaced);
+        _retired.append(filePath(*replaced));
+    QStringList gone;
     _index.insert(object.key, std::move(object));
     _scheduleFlush();
     // Beyond the limit the least recently used entries go, one look over the index each (a

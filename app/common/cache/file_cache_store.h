@@ -62,10 +62,11 @@ public:
     // Marks the entry as used now.
     std::optional<CacheObject> get(const QString &key);
     QString filePath(const CacheObject &object) const;
-    // Adds or replaces the record of object.key. The files of the records it replaces or drops
-    // (beyond the object limit) are removed shortly after, on a worker.
+    // Adds or replaces the record of object.key. The files of the records it drops (beyond the
+    // object limit) are removed shortly after, on a worker; the file of the record it replaces once
+    // an index naming the new one has been written.
     void put(CacheObject object);
-    // Waits until the files put() dropped are gone.
+    // Waits until the files put() dropped beyond the limit are gone.
     void waitForRemovals();
     // Removes the record and its file.
     void remove(const QString &key);
@@ -100,5 +101,9 @@ private:
     // newer one on disk, wherever each is written.
     std::shared_ptr<IndexWriter> _writer;
     quint64 _generation = 0;
+    // Files of records replaced by newer ones, removed once an index without them is on disk: until
+    // then the index there still names them, and a program ending before that write would find its
+    // entry gone at the next start.
+    QStringList _retired;
     QList<QFuture<void>> _removals;
 };

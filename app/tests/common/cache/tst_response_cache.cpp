@@ -1,6 +1,7 @@
 // The response cache and the file store under it: round trips on both sides of the worker
 // threshold, damaged and cut files, two writes of one key, clearing while in use, the object limit,
-// stale entries, an index that points outside its folder, and the caches' one file writer.
+// stale entries, an index that points outside its folder, an entry cached again just before the
+// program ends abruptly, and the caches' one file writer.
 
 #include <QDir>
 #include <QFile>
@@ -350,6 +351,35 @@ private slots:
         QCOMPARE(keysOnDisk(), QStringList({"a", "b", "c"}));
         FileCacheStore reopened(CacheFileSystem("later", dir.path()), 30);
         QCOMPARE(reopened.count(), 3);
+    }
+
+    // The program ends abruptly (killed, a crash, a power cut) just after an answer was cached again
+    // (the home's answers are, on every start), before the index naming the new file was written:
+    // the next start still has the entry, from its earlier file, instead of an index naming a file
+    // already removed. Once an index naming the new file is written, the earlier file goes.
+    void anEntryCachedAgainSurvivesAnAbruptEnd()
+    {
+        QTemporaryDir dir;
+        // Never closed while the next start runs: its end is abrupt.
+        auto *ended = new FileCacheStore(CacheFileSystem("abrupt", dir.path()), 30);
+        const CacheObject first = object("home", 1);
+        touchFile(*ended, first);
+        ended->put(first);
+        ended->flush();
+        CacheObject again = object("home", 0);
+        again.fileName = "home-again.file";
+        touchFile(*ended, again);
+        ended->put(again);
+        {
+            FileCacheStore next(CacheFileSystem("abrupt", dir.path()), 30);
+            const std::optional<CacheObject> found = next.get("home");
+            QVERIFY2(found, "the entry cached again before the end was lost");
+            QCOMPARE(found->fileName, first.fileName);
+        }
+        ended->flush();
+        QVERIFY(!QFileInfo::exists(ended->filePath(first)));
+        QVERIFY(QFileInfo::exists(ended->filePath(again)));
+        delete ended;
     }
 };
 
