@@ -12,7 +12,16 @@ Item {
     // The player, handed in by the Loader that makes this control.
     required property MpvPlayer player
 
-    readonly property bool opened: menu.opened
+    readonly property bool opened: root._menu !== null && root._menu.opened
+    // The menu is made when first opened and kept: a playback that never opens it never pays for
+    // its entries and their fonts.
+    property ZelvoMenu _menu: null
+
+    function openMenu() {
+        if (!root._menu)
+            root._menu = menuComponent.createObject(root, { parent: root })
+        root._menu.open()
+    }
 
     implicitWidth: visible ? 48 : 0
     implicitHeight: 48
@@ -30,47 +39,51 @@ Item {
         anchors.fill: parent
         iconSize: 28
         iconSource: String.fromCodePoint(0xE405)
-        onClicked: menu.open()
+        onClicked: root.openMenu()
     }
 
-    ZelvoMenu {
-        id: menu
-        objectName: "audioMenu"
-        width: 208
-        x: (root.width - width) / 2
-        y: -height - 8
-        modal: true
-        dim: false
-        topPadding: 4
+    Component {
+        id: menuComponent
 
-        Item {
-            objectName: "audioHeader"
-            height: 40
-            FluText {
-                anchors.left: parent.left
-                anchors.leftMargin: 16
-                anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("audio")
-                font.family: FluTextStyle.BodyStrong.family
-                font.weight: FluTextStyle.BodyStrong.weight
-                font.pixelSize: 15
-            }
-        }
+        ZelvoMenu {
+            id: menu
+            objectName: "audioMenu"
+            width: 208
+            x: (root.width - width) / 2
+            y: -height - 8
+            modal: true
+            dim: false
+            topPadding: 4
 
-        Instantiator {
-            model: root.player.audioTracks
-            delegate: ZelvoMenuItem {
-                id: entry
-                required property var modelData
-                required property int index
-                objectName: "audioTrack" + index
-                selected: modelData.selected === true
-                contentItem: TrackEntryContent {
-                    leftPadding: 16
-                    title: entry.modelData.getDisplayTitle()
-                    subtitle: entry.modelData.getDisplaySubtitle()
+            Item {
+                objectName: "audioHeader"
+                height: 40
+                FluText {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("audio")
+                    font.family: FluTextStyle.BodyStrong.family
+                    font.weight: FluTextStyle.BodyStrong.weight
+                    font.pixelSize: 15
                 }
-                onTriggered: root.chooseTrack(index)
+            }
+
+            Instantiator {
+                model: root.player.audioTracks
+                delegate: ZelvoMenuItem {
+                    id: entry
+                    required property var modelData
+                    required property int index
+                    objectName: "audioTrack" + index
+                    selected: modelData.selected === true
+                    contentItem: TrackEntryContent {
+                        leftPadding: 16
+                        title: entry.modelData.getDisplayTitle()
+                        subtitle: entry.modelData.getDisplaySubtitle()
+                    }
+                    onTriggered: root.chooseTrack(index)
+                }
             }
         }
     }

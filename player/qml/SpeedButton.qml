@@ -12,7 +12,17 @@ Item {
     // The player, handed in by the Loader that makes this control.
     required property MpvPlayer player
 
-    readonly property bool opened: menu.opened
+    readonly property bool opened: root._menu !== null && root._menu.opened
+    // The menu is made when first opened and kept: a playback that never opens it never pays for
+    // its entries and their fonts.
+    property ZelvoMenu _menu: null
+
+    function openMenu() {
+        if (!root._menu)
+            root._menu = menuComponent.createObject(root, { parent: root })
+        root._menu.open()
+    }
+
     readonly property var rates: [8.0, 5.0, 3.0, 2.0, 1.5, 1.25, 1.0, 0.5]
 
     function formatSpeed(speed) {
@@ -38,27 +48,31 @@ Item {
 
     MouseArea {
         anchors.fill: parent
-        onClicked: menu.open()
+        onClicked: root.openMenu()
     }
 
-    ZelvoMenu {
-        id: menu
-        objectName: "speedMenu"
-        width: 96
-        x: (root.width - width) / 2
-        y: -height - 8
-        modal: true
-        dim: false
+    Component {
+        id: menuComponent
 
-        Instantiator {
-            model: root.rates
-            delegate: ZelvoMenuItem {
-                required property real modelData
-                required property int index
-                objectName: "speedItem" + index
-                text: root.formatSpeed(modelData)
-                selected: root.player.speed === modelData
-                onTriggered: root.player.setSpeed(modelData)
+        ZelvoMenu {
+            id: menu
+            objectName: "speedMenu"
+            width: 96
+            x: (root.width - width) / 2
+            y: -height - 8
+            modal: true
+            dim: false
+
+            Instantiator {
+                model: root.rates
+                delegate: ZelvoMenuItem {
+                    required property real modelData
+                    required property int index
+                    objectName: "speedItem" + index
+                    text: root.formatSpeed(modelData)
+                    selected: root.player.speed === modelData
+                    onTriggered: root.player.setSpeed(modelData)
+                }
             }
         }
     }

@@ -14,7 +14,16 @@ Item {
     // The player, handed in by the Loader that makes this control.
     required property MpvPlayer player
 
-    readonly property bool opened: menu.opened
+    readonly property bool opened: root._menu !== null && root._menu.opened
+    // The menu is made when first opened and kept: a playback that never opens it never pays for
+    // its entries and their fonts.
+    property ZelvoMenu _menu: null
+
+    function openMenu() {
+        if (!root._menu)
+            root._menu = menuComponent.createObject(root, { parent: root })
+        root._menu.open()
+    }
     property bool isPrimarySub: true
 
     implicitWidth: visible ? 48 : 0
@@ -51,78 +60,82 @@ Item {
         anchors.fill: parent
         iconSize: 28
         iconSource: String.fromCodePoint(0xE01C)
-        onClicked: menu.open()
+        onClicked: root.openMenu()
     }
 
-    ZelvoMenu {
-        id: menu
-        objectName: "subtitleMenu"
-        width: 208
-        x: (root.width - width) / 2
-        y: -height - 8
-        modal: true
-        dim: false
-        topPadding: 4
+    Component {
+        id: menuComponent
 
-        Item {
-            objectName: "subtitleHeader"
-            height: 40
-            FluText {
-                anchors.left: parent.left
-                anchors.leftMargin: 16
-                anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("subtitle")
-                font.family: FluTextStyle.BodyStrong.family
-                font.weight: FluTextStyle.BodyStrong.weight
-                font.pixelSize: 15
-            }
-            SlotSwitch {
-                objectName: "slotSwitch"
-                anchors.right: parent.right
-                anchors.rightMargin: 12
-                anchors.verticalCenter: parent.verticalCenter
-                primary: root.isPrimarySub
-                onPrimaryChanged: root.isPrimarySub = primary
-            }
-        }
+        ZelvoMenu {
+            id: menu
+            objectName: "subtitleMenu"
+            width: 208
+            x: (root.width - width) / 2
+            y: -height - 8
+            modal: true
+            dim: false
+            topPadding: 4
 
-        // The track entries, right after the header: rebuilt with every list the player reports.
-        Instantiator {
-            model: root.player.subtitleTracks
-            delegate: ZelvoMenuItem {
-                id: entry
-                required property var modelData
-                required property int index
-                objectName: "subtitleTrack" + index
-                selected: root.isSelected(modelData)
-                enabled: !root.isDisabled(modelData)
-                contentItem: TrackEntryContent {
-                    leftPadding: 16
-                    title: entry.modelData.getDisplayTitle()
-                    subtitle: entry.modelData.getDisplaySubtitle()
-                }
-                onTriggered: root.chooseTrack(index)
-            }
-        }
-
-        MenuSeparator { objectName: "subtitleSeparator" }
-
-        ZelvoMenuItem {
-            objectName: "addSubtitleItem"
-            contentItem: Row {
-                leftPadding: 6
-                spacing: 8
-                ZelvoIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    iconSource: String.fromCodePoint(0xE145)
-                    iconSize: 20
-                }
+            Item {
+                objectName: "subtitleHeader"
+                height: 40
                 FluText {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("addSubtitle")
+                    text: qsTr("subtitle")
+                    font.family: FluTextStyle.BodyStrong.family
+                    font.weight: FluTextStyle.BodyStrong.weight
+                    font.pixelSize: 15
+                }
+                SlotSwitch {
+                    objectName: "slotSwitch"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    primary: root.isPrimarySub
+                    onPrimaryChanged: root.isPrimarySub = primary
                 }
             }
-            onTriggered: fileDialog.open()
+
+            // The track entries, right after the header: rebuilt with every list the player reports.
+            Instantiator {
+                model: root.player.subtitleTracks
+                delegate: ZelvoMenuItem {
+                    id: entry
+                    required property var modelData
+                    required property int index
+                    objectName: "subtitleTrack" + index
+                    selected: root.isSelected(modelData)
+                    enabled: !root.isDisabled(modelData)
+                    contentItem: TrackEntryContent {
+                        leftPadding: 16
+                        title: entry.modelData.getDisplayTitle()
+                        subtitle: entry.modelData.getDisplaySubtitle()
+                    }
+                    onTriggered: root.chooseTrack(index)
+                }
+            }
+
+            MenuSeparator { objectName: "subtitleSeparator" }
+
+            ZelvoMenuItem {
+                objectName: "addSubtitleItem"
+                contentItem: Row {
+                    leftPadding: 6
+                    spacing: 8
+                    ZelvoIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        iconSource: String.fromCodePoint(0xE145)
+                        iconSize: 20
+                    }
+                    FluText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("addSubtitle")
+                    }
+                }
+                onTriggered: fileDialog.open()
+            }
         }
     }
 

@@ -104,11 +104,75 @@ Item {
             ]
         }
         function test_menuTopPadding(data) {
+            stage.reportTracks([track(1, "audio", "Japanese", "jpn", true), track(3, "sub", "English", "eng", true, false)])
             const button = createTemporaryObject(data.component, scene)
-            const menu = findChild(button, data.menu)
-            verify(menu)
+            const menu = openMenu(button, data.menu)
             compare(menu.topPadding, data.padding)
             compare(menu.bottomPadding, 2)
+        }
+
+        // The labels of the entries a menu marks as chosen.
+        function markedLabels(menu) {
+            const marked = []
+            for (let i = 0; i < menu.count; ++i) {
+                const e = menu.itemAt(i)
+                if (e.selected) {
+                    const title = findChild(e, "trackTitle")
+                    marked.push(title ? title.text : e.text)
+                }
+            }
+            return marked
+        }
+
+        // A menu is made when the user first opens it and kept afterwards: none is there before,
+        // the first opening marks the player's current choice, and a later opening shows the same
+        // menu marking what the player has chosen since. The button counts as open only while its
+        // menu (or a sub-menu) is.
+        function test_menuMadeOnFirstOpen_data() {
+            const subtitles = function(english) {
+                stage.reportTracks([track(3, "sub", "English", "eng", english, false), track(4, "sub", "Japanese", "jpn", !english)])
+            }
+            const audio = function(japanese) {
+                stage.reportTracks([track(1, "audio", "Japanese", "jpn", japanese), track(2, "audio", "English", "eng", !japanese)])
+            }
+            return [
+                { tag: "subtitle", component: subtitleComponent, menu: "subtitleMenu",
+                  first: () => subtitles(true), then: () => subtitles(false), marks: [["English"], ["Japanese"]] },
+                { tag: "audio", component: audioComponent, menu: "audioMenu",
+                  first: () => audio(true), then: () => audio(false), marks: [["Japanese"], ["English"]] },
+                { tag: "speed", component: speedComponent, menu: "speedMenu",
+                  first: () => stage.report("speed", 2.0), then: () => stage.report("speed", 1.5), marks: [["2.0x"], ["1.5x"]] },
+                { tag: "settings' scaling mode", component: settingsComponent, menu: "settingsMenu",
+                  sub: "Scaling Mode", subMenu: "scalingMenu",
+                  first: () => scene.player.setVideoAspect(2), then: () => scene.player.setVideoAspect(1),
+                  marks: [["Crop"], ["Stretch"]] }
+            ]
+        }
+        function test_menuMadeOnFirstOpen(data) {
+            data.first()
+            const button = createTemporaryObject(data.component, scene)
+            compare(findChild(button, data.menu), null, "no menu before the first opening")
+            compare(button.opened, false)
+            let made = null
+            for (let round = 0; round < 2; ++round) {
+                if (round === 1)
+                    data.then()
+                let menu = openMenu(button, data.menu)
+                if (made)
+                    verify(menu === made, "the menu of the first opening is kept")
+                made = menu
+                if (data.sub) {
+                    clickEntry(menu, data.sub)
+                    menu = findChild(button, data.subMenu)
+                    tryCompare(menu, "opened", true)
+                }
+                verify(button.opened)
+                compare(markedLabels(menu), data.marks[round])
+                keyClick(Qt.Key_Escape)
+                if (data.sub)
+                    made.close()
+                tryCompare(button, "opened", false)
+            }
         }
 
         // Slot 1 marks the primary subtitle, slot 2 the secondary one; an engine track in the other
