@@ -13,9 +13,10 @@
 //   within a while (a slow server, a stream that fails: the user needs the loading ring and the
 //   title bar then).
 // - layersShown: those layers are made (QML says so, with layersMade()) and their window has
-//   drawn a frame since, or could not within kFrameWaitMs (a window not on screen). The danmaku page's web engine waits for this point: its start takes the GUI
-//   thread for a few hundred milliseconds in one go, and begun with the layers still being made it
-//   held them off the screen for that long and made one stall of both.
+//   drawn a frame since, or could not within kFrameWaitMs (a window not on screen). The danmaku
+//   page's web engine waits for this point: its start takes the GUI thread for a few hundred
+//   milliseconds in one go, and begun with the layers still being made it held them off the
+//   screen for that long and made one stall of both.
 //
 // Each point is reached once and stays reached.
 
