@@ -82,18 +82,29 @@ void mark(const char *what)
     qDebug("[bench] %lld ms since the process start: %s", ms, what);
 }
 
+constexpr const char *kEndNormallyVariable = "ZELVO_BENCH_END_NORMALLY";
+
 // Reports and ends at once: the figure is the start, not the shut-down. The CPU time of all the
 // process's threads so far goes before the line ("cpu <ms>"): the work done, which the machine's
-// load moves far less than the time.
-[[noreturn]] void report(const char *line)
+// load moves far less than the time. A warm-up start (ZELVO_BENCH_END_NORMALLY) ends as a user's
+// program does instead, so that what it leaves for the next start is what an earlier start of a
+// user leaves: ended at once, it lost what is written at the end or still queued for writing (the
+// picture cache's index, written up to 200 ms after a picture, and the shader caches' entries),
+// and the first timed starts fetched pictures again. Called once; later calls do nothing.
+void report(const char *line)
 {
+    static std::atomic<bool> reported = false;
+    if (reported.exchange(true))
+        return;
     timespec cpu{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     std::fprintf(stdout, "cpu %.1f\n", double(cpu.tv_sec) * 1000 + double(cpu.tv_nsec) / 1e6);
     std::fputs(line, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-    std::_Exit(0);
+    if (!qEnvironmentVariableIsSet(kEndNormallyVariable))
+        std::_Exit(0);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
 
 bool shellShown(QQuickWindow *window)
@@ -174,12 +185,15 @@ int runHost(int argc, char **argv)
                     std::fputs("loaded\n", stdout);
                     std::fflush(stdout);
                 }
-                if (seen == pictures) {
+                if (seen == pictures && *reported < pictures) {
+                    *reported = pictures;
                     mark("pictures painted");
                     // A picture of what was shown, taken on the GUI thread before the report.
                     const QString shot = qEnvironmentVariable("ZELVO_BENCH_SCREENSHOT");
-                    if (shot.isEmpty())
+                    if (shot.isEmpty()) {
                         report("painted");
+                        return;
+                    }
                     QMetaObject::invokeMethod(window, [window, shot] {
                         window->grabWindow().save(shot);
                         report("painted");
@@ -233,11 +247,14 @@ struct Start
     QByteArray failure;
 };
 
-Start startOnce(const QString &mode, const QString &home, const QString &dataDir = {})
+// A warm-up start (`warmUp`) ends as a user's program does, once it has reported (see report()).
+Start startOnce(const QString &mode, const QString &home, const QString &dataDir = {}, bool warmUp = false)
 {
     QProcess child;
     QProcessEnvironment env = bench_home::benchChildEnvironment(home);
     env.insert(QString::fromLatin1(kModeVariable), mode);
+    if (warmUp)
+        env.insert(QString::fromLatin1(kEndNormallyVariable), QStringLiteral("1"));
     if (!dataDir.isEmpty())
         env.insert(QString::fromLatin1(kDataDirVariable), dataDir);
     // ZELVO_BENCH_SCREENSHOTS=<folder>: each shell's last picture there, by build ("this", "other").
@@ -283,6 +300,8 @@ Start startOnce(const QString &mode, const QString &home, const QString &dataDir
             break;
         }
     }
+    if (warmUp && start.painted >= 0 && !child.waitForFinished(30000))
+        std::fprintf(stderr, "a warm-up %s start did not end within 30 s of its report\n", qPrintable(mode));
     if (child.state() != QProcess::NotRunning) {
         child.kill();
         child.waitForFinished(5000);
@@ -353,11 +372,11 @@ int main(int argc, char **argv)
     }
     const int rounds = qEnvironmentVariableIsSet("ZELVO_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("ZELVO_BENCH_ROUNDS") : 7;
     // Warm-up: disk and font caches; the first start also fills the home's response and picture
-    // caches, as a user's earlier starts have.
+    // caches and the shader caches, as a user's earlier starts have, and ends as they did.
     const QString otherDataDir = qEnvironmentVariable(kOtherDataDirVariable);
-    if (startOnce(QStringLiteral("bare"), bareHome.path()).painted < 0
-        || startOnce(QStringLiteral("shell"), shellHome.path()).painted < 0
-        || (!otherDataDir.isEmpty() && startOnce(QStringLiteral("shell"), shellHome.path(), otherDataDir).painted < 0))
+    if (startOnce(QStringLiteral("bare"), bareHome.path(), {}, true).painted < 0
+        || startOnce(QStringLiteral("shell"), shellHome.path(), {}, true).painted < 0
+        || (!otherDataDir.isEmpty() && startOnce(QStringLiteral("shell"), shellHome.path(), otherDataDir, true).painted < 0))
         return 1;
     QList<double> bare;
     QList<double> bareCpu;
