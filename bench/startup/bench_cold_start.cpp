@@ -20,7 +20,8 @@
 // little): ZELVO_BENCH_OTHER_DATA_DIR names the data folder of another build (its libapp.so and
 // data), whose shell then starts in turn with the others and gets its own median and ratio.
 // To look at what was timed: ZELVO_BENCH_SCREENSHOTS=<folder> keeps each build's last home with
-// its pictures (home-this.png, home-other.png), ZELVO_BENCH_THEME=light the home in the light theme;
+// its pictures (home-this.png, home-other.png; the times leave the grab out, the CPU times do not),
+// ZELVO_BENCH_THEME=light the home in the light theme;
 // ZELVO_BENCH_ROUNDS=0 runs the warm-up starts alone.
 #include "host_application.h"
 
@@ -188,12 +189,15 @@ int runHost(int argc, char **argv)
                 if (seen == pictures && *reported < pictures) {
                     *reported = pictures;
                     mark("pictures painted");
-                    // A picture of what was shown, taken on the GUI thread before the report.
+                    // A picture of what was shown, taken on the GUI thread before the report; the
+                    // frame's time goes first ("faded"), so that the figure leaves the grab out.
                     const QString shot = qEnvironmentVariable("ZELVO_BENCH_SCREENSHOT");
                     if (shot.isEmpty()) {
                         report("painted");
                         return;
                     }
+                    std::fputs("faded\n", stdout);
+                    std::fflush(stdout);
                     QMetaObject::invokeMethod(window, [window, shot] {
                         window->grabWindow().save(shot);
                         report("painted");
@@ -271,6 +275,7 @@ Start startOnce(const QString &mode, const QString &home, const QString &dataDir
     child.start(QCoreApplication::applicationFilePath(), {});
     QByteArray out;
     Start start;
+    double faded = -1;   // the frame's time when a screenshot follows it
     while (clock.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         child.waitForReadyRead(1);
@@ -282,12 +287,14 @@ Start startOnce(const QString &mode, const QString &home, const QString &dataDir
             start.rows = now;
         if (start.loaded < 0 && out.contains("loaded\n"))
             start.loaded = now;
+        if (faded < 0 && out.contains("faded\n"))
+            faded = now;
         if (out.contains("no rows:")) {
             start.failure = out.trimmed();
             break;
         }
         if (out.contains("painted")) {
-            start.painted = now;
+            start.painted = faded >= 0 ? faded : now;
             static const QRegularExpression cpu(QStringLiteral("cpu ([0-9.]+)\n"));
             if (const QRegularExpressionMatch m = cpu.match(QString::fromLatin1(out)); m.hasMatch())
                 start.cpu = m.captured(1).toDouble();
