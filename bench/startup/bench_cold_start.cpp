@@ -359,7 +359,8 @@ int main(int argc, char **argv)
     FakeHttpServer fake;
     if (!fake.listen())
         return 1;
-    bench_home::serveBenchHome(fake);
+    // Pictures at the size the program asks, as a real server sends them.
+    bench_home::serveBenchHome(fake, true);
     QTemporaryDir shellHome;
     QTemporaryDir bareHome;
     if (!bench_home::seedBenchHome(shellHome.path(), fake.baseUrl()))
