@@ -74,26 +74,19 @@ Rectangle {
         }
     }
 
-    // The Trakt authorisation was refused at a renewal: one button that closes the dialog. Made when
-    // first needed (the start shows none) and kept.
-    property FluContentDialog _traktAuthExpiredDialog: null
-    Component {
-        id: traktAuthExpiredComponent
-        FluContentDialog {
-            objectName: "traktAuthExpiredDialog"
-            buttonFlags: FluContentDialogType.PositiveButton
-        }
+    // The Trakt authorisation was refused at a renewal: one button that closes the dialog.
+    FluContentDialog {
+        id: traktAuthExpiredDialog
+        objectName: "traktAuthExpiredDialog"
+        buttonFlags: FluContentDialogType.PositiveButton
     }
     Connections {
         target: AppShell
         function onTraktAuthExpired(title, content, confirm) {
-            if (!root._traktAuthExpiredDialog)
-                root._traktAuthExpiredDialog = traktAuthExpiredComponent.createObject(root)
-            const dialog = root._traktAuthExpiredDialog
-            dialog.title = title
-            dialog.message = content
-            dialog.positiveText = confirm
-            dialog.open()
+            traktAuthExpiredDialog.title = title
+            traktAuthExpiredDialog.message = content
+            traktAuthExpiredDialog.positiveText = confirm
+            traktAuthExpiredDialog.open()
         }
     }
 }

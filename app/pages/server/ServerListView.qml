@@ -11,9 +11,7 @@ import ZelvoApp
 // choosing a server whose stored password cannot be read opens its dialog to sign in again.
 // A row's handle reorders the servers (not while the pane is compact or moving); a right click opens
 // the server's menu: icon, remark, libraries, addresses, statistics, strm direct-link play,
-// password, edit and delete, each through its dialog. The menu, its confirmations and its dialogs
-// are made when first opened (the menu and the confirmations are kept): the pane's first frame shows
-// none of them, and their making and their types' loading held up the start's first frame with rows.
+// password, edit and delete, each through its dialog.
 Item {
     id: control
     objectName: "serverListView"
@@ -38,7 +36,7 @@ Item {
         target: servers
         function onSignInNeeded(serverId) {
             control.menuServerId = serverId
-            control.openDialog("ServerDialog", { serverId: serverId },
+            control.openDialog(serverDialog, { serverId: serverId },
                                (id) => { if (id !== null && id !== undefined) actions.editFinished(id) })
         }
     }
@@ -194,12 +192,9 @@ Item {
 
     // The menu of one server, opened at the pointer.
     property var menuServerId: null
-    property FluMenu _menu: null
     function openMenu(row, serverId, x, y) {
         control.menuServerId = serverId
-        if (!control._menu)
-            control._menu = menuComponent.createObject(control)
-        control._menu.popup(row, x, y)
+        serverMenu.popup(row, x, y)
     }
     function strmOn(serverId) {
         for (const r of actions.rows) {
@@ -209,72 +204,66 @@ Item {
         return false
     }
 
-    Component {
-        id: menuComponent
-        FluMenu {
-            objectName: "serverMenu"
-            FluMenuItem {
-                objectName: "setIconEntry"; text: S.setIcon; iconSource: 0xE3F4
-                onTriggered: control.openDialog("IconPackDialog", {}, (url) => { if (url !== null) actions.setIconUrl(control._dialogServer, url) })
+    FluMenu {
+        id: serverMenu
+        objectName: "serverMenu"
+        FluMenuItem {
+            objectName: "setIconEntry"; text: S.setIcon; iconSource: 0xE3F4
+            onTriggered: control.openDialog(iconDialog, {}, (url) => { if (url !== null) actions.setIconUrl(control._dialogServer, url) })
+        }
+        FluMenuItem {
+            objectName: "updateRemarkEntry"; text: S.updateRemark; iconSource: 0xE745
+            onTriggered: control.openDialog(remarkDialog, { remark: control.remarkOf(control.menuServerId) },
+                                            (text) => { if (text !== null) actions.updateRemark(control._dialogServer, text) })
+        }
+        FluMenuItem {
+            objectName: "libraryEntry"; text: S.library; iconSource: 0xE04A
+            onTriggered: control.openDialog(libraryDialog, { serverId: control.menuServerId })
+        }
+        FluMenuItem {
+            objectName: "serverRoutingEntry"; text: S.serverRouting; iconSource: 0xEACD
+            onTriggered: control.openDialog(routingDialog, { serverId: control.menuServerId })
+        }
+        FluMenuItem {
+            objectName: "libraryStatisticsEntry"; text: S.libraryStatistics; iconSource: 0xE26B
+            onTriggered: control.openDialog(statisticsDialog, { serverId: control.menuServerId })
+        }
+        FluMenuItem {
+            id: strmEntry
+            objectName: "strmEntry"; text: S.strmDirectLinkPlay; iconSource: 0xE157
+            readonly property bool on: control.menuServerId !== null && control.strmOn(control.menuServerId)
+            FluIcon {
+                objectName: "strmMark"
+                visible: strmEntry.on
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                iconSource: FluentIcons.CheckMark
+                iconSize: 16
             }
-            FluMenuItem {
-                objectName: "updateRemarkEntry"; text: S.updateRemark; iconSource: 0xE745
-                onTriggered: control.openDialog("ServerRemarkDialog", { remark: control.remarkOf(control.menuServerId) },
-                                                (text) => { if (text !== null) actions.updateRemark(control._dialogServer, text) })
-            }
-            FluMenuItem {
-                objectName: "libraryEntry"; text: S.library; iconSource: 0xE04A
-                onTriggered: control.openDialog("LibraryManageDialog", { serverId: control.menuServerId })
-            }
-            FluMenuItem {
-                objectName: "serverRoutingEntry"; text: S.serverRouting; iconSource: 0xEACD
-                onTriggered: control.openDialog("ServerRoutingDialog", { serverId: control.menuServerId })
-            }
-            FluMenuItem {
-                objectName: "libraryStatisticsEntry"; text: S.libraryStatistics; iconSource: 0xE26B
-                onTriggered: control.openDialog("LibraryStatisticsDialog", { serverId: control.menuServerId })
-            }
-            FluMenuItem {
-                id: strmEntry
-                objectName: "strmEntry"; text: S.strmDirectLinkPlay; iconSource: 0xE157
-                readonly property bool on: control.menuServerId !== null && control.strmOn(control.menuServerId)
-                FluIcon {
-                    objectName: "strmMark"
-                    visible: strmEntry.on
-                    anchors.right: parent.right
-                    anchors.rightMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    iconSource: FluentIcons.CheckMark
-                    iconSize: 16
-                }
-                onTriggered: {
-                    const id = control.menuServerId
-                    if (actions.toggleStrmDirectLinkPlay(id)) {
-                        control._strmConfirm = control._made(control._strmConfirm, strmConfirmComponent)
-                    const confirm = control._strmConfirm
-                        confirm.serverId = id
-                        confirm.open()
-                    }
+            onTriggered: {
+                const id = control.menuServerId
+                if (actions.toggleStrmDirectLinkPlay(id)) {
+                    strmConfirm.serverId = id
+                    strmConfirm.open()
                 }
             }
-            FluMenuItem {
-                objectName: "updatePasswordEntry"; text: S.updatePassword; iconSource: 0xE897
-                onTriggered: control.openDialog("ServerUpdatePasswordDialog", { serverId: control.menuServerId })
-            }
-            FluMenuItem {
-                objectName: "editEntry"; text: S.edit; iconSource: 0xE3C9
-                onTriggered: control.openDialog("ServerDialog", { serverId: control.menuServerId },
-                                                (id) => { if (id !== null && id !== undefined) actions.editFinished(id) })
-            }
-            FluMenuItem {
-                objectName: "deleteEntry"; text: S["delete"]; iconSource: 0xE872
-                onTriggered: {
-                    control._deleteConfirm = control._made(control._deleteConfirm, deleteConfirmComponent)
-                const confirm = control._deleteConfirm
-                    confirm.serverId = control.menuServerId
-                    confirm.message = S.deleteServerConfirm(actions.displayName(control.menuServerId))
-                    confirm.open()
-                }
+        }
+        FluMenuItem {
+            objectName: "updatePasswordEntry"; text: S.updatePassword; iconSource: 0xE897
+            onTriggered: control.openDialog(passwordDialog, { serverId: control.menuServerId })
+        }
+        FluMenuItem {
+            objectName: "editEntry"; text: S.edit; iconSource: 0xE3C9
+            onTriggered: control.openDialog(serverDialog, { serverId: control.menuServerId },
+                                            (id) => { if (id !== null && id !== undefined) actions.editFinished(id) })
+        }
+        FluMenuItem {
+            objectName: "deleteEntry"; text: S["delete"]; iconSource: 0xE872
+            onTriggered: {
+                deleteConfirm.serverId = control.menuServerId
+                deleteConfirm.message = S.deleteServerConfirm(actions.displayName(control.menuServerId))
+                deleteConfirm.open()
             }
         }
     }
@@ -289,18 +278,9 @@ Item {
 
     // The server the open dialog was opened for.
     property var _dialogServer: null
-    // Opens a dialog of the menu by its type name; `done` gets what it closes with (its `finished`
-    // argument).
-    function openDialog(typeName, properties, done) {
+    // Opens a dialog of the menu; `done` gets what it closes with (its `finished` argument).
+    function openDialog(component, properties, done) {
         control._dialogServer = control.menuServerId
-        const url = AppShell.componentUrl(typeName)
-        if (url.toString() === "") // qmllint disable type
-            return null
-        const component = Qt.createComponent(url)
-        if (component.status !== Component.Ready) {
-            console.warn(component.errorString())
-            return null
-        }
         const dialog = component.createObject(control, properties)
         if (!dialog)
             return null
@@ -318,34 +298,31 @@ Item {
         return dialog
     }
 
-    // The confirmations of the menu's strm and delete entries.
-    property FluContentDialog _strmConfirm: null
-    property FluContentDialog _deleteConfirm: null
-    function _made(dialog, component) {
-        return dialog ? dialog : component.createObject(control)
-    }
+    Component { id: iconDialog; IconPackDialog {} }
+    Component { id: remarkDialog; ServerRemarkDialog {} }
+    Component { id: libraryDialog; LibraryManageDialog {} }
+    Component { id: routingDialog; ServerRoutingDialog {} }
+    Component { id: statisticsDialog; LibraryStatisticsDialog {} }
+    Component { id: passwordDialog; ServerUpdatePasswordDialog {} }
+    Component { id: serverDialog; ServerDialog {} }
 
-    Component {
-        id: strmConfirmComponent
-        FluContentDialog {
-            objectName: "strmConfirm"
-            property var serverId: null
-            title: S.tip
-            message: S.strmDirectLinkPlayDescription
-            negativeText: S.cancel
-            positiveText: S.open
-            onPositiveClicked: actions.setStrmDirectLinkPlayConfirmed(serverId)
-        }
+    FluContentDialog {
+        id: strmConfirm
+        objectName: "strmConfirm"
+        property var serverId: null
+        title: S.tip
+        message: S.strmDirectLinkPlayDescription
+        negativeText: S.cancel
+        positiveText: S.open
+        onPositiveClicked: actions.setStrmDirectLinkPlayConfirmed(serverId)
     }
-    Component {
-        id: deleteConfirmComponent
-        FluContentDialog {
-            objectName: "deleteServerConfirm"
-            property var serverId: null
-            title: S.deleteServer
-            negativeText: S.cancel
-            positiveText: S.confirm
-            onPositiveClicked: actions.deleteServer(serverId)
-        }
+    FluContentDialog {
+        id: deleteConfirm
+        objectName: "deleteServerConfirm"
+        property var serverId: null
+        title: S.deleteServer
+        negativeText: S.cancel
+        positiveText: S.confirm
+        onPositiveClicked: actions.deleteServer(serverId)
     }
 }

@@ -518,61 +518,6 @@ private slots:
         QVERIFY2(!shown(QStringLiteral("positiveButton")), "turning it off asks");
     }
 
-    // The pane's first frame shows neither the server menu nor its confirmations: they are made
-    // when first opened, then kept, with their entries named for screen readers and the state of
-    // the server they were opened for.
-    void menuAndConfirmationsMadeWhenFirstOpened()
-    {
-        const qint64 id = _h.addServer(QStringLiteral("Embyland"));
-        QQuickItem *shell = showShell();
-        QVERIFY(shell);
-        const auto made = [shell](const char *name) { return shell->findChildren<QObject *>(QString::fromLatin1(name)); };
-        for (const char *name : {"serverMenu", "strmConfirm", "deleteServerConfirm"})
-            QVERIFY2(made(name).isEmpty(), name);
-
-        QTRY_VERIFY(row(id));
-        QVERIFY(_h.waitForRendering());
-        _h.click(row(id), Qt::RightButton);
-        QTRY_VERIFY2(shown(QStringLiteral("deleteEntry")), "the menu did not open");
-        QCOMPARE(made("serverMenu").size(), 1);
-        QObject *menu = made("serverMenu").first();
-        QStringList names;
-        for (const AccessibleNode &node : accessibleNodes(_h)) {
-            if (node.role == QAccessible::MenuItem)
-                names << node.name;
-        }
-        QCOMPARE(names.join(QStringLiteral(" | ")),
-                 QStringLiteral("Set Icon | Update Remark | Library | Server Routing | Library Statistics | "
-                                "Strm Direct Link Play | Update Password | Edit | Delete"));
-        QVERIFY(!visible(QStringLiteral("strmMark")));
-
-        // Turned on through its confirmation, made now; the same menu then marks it.
-        _h.click(visible(QStringLiteral("strmEntry")));
-        QTRY_VERIFY2(shown(QStringLiteral("positiveButton")), "turning strm on does not ask");
-        QCOMPARE(made("strmConfirm").size(), 1);
-        _h.click(visible(QStringLiteral("positiveButton")));
-        QTRY_VERIFY(stored(id)->strmDirectLinkPlay());
-        QTRY_VERIFY(!shown(QStringLiteral("positiveButton")));
-        _h.click(row(id), Qt::RightButton);
-        QTRY_VERIFY2(shown(QStringLiteral("strmMark")), "the kept menu does not mark strm as on");
-        QCOMPARE(made("serverMenu"), QList<QObject *>{menu});
-
-        // Delete asks twice through one dialog; dismissed, the server stays.
-        for (int round = 0; round < 2; ++round) {
-            if (round > 0)
-                _h.click(row(id), Qt::RightButton);
-            QTRY_VERIFY(shown(QStringLiteral("deleteEntry")));
-            _h.click(visible(QStringLiteral("deleteEntry")));
-            QTRY_VERIFY2(shown(QStringLiteral("negativeButton")), "delete does not ask");
-            QCOMPARE(made("deleteServerConfirm").size(), 1);
-            QVERIFY(made("deleteServerConfirm").first()->property("message").toString().contains(QLatin1String("Embyland")));
-            _h.click(visible(QStringLiteral("negativeButton")));
-            QTRY_VERIFY(!shown(QStringLiteral("negativeButton")));
-        }
-        QVERIFY(stored(id));
-        QCOMPARE(made("serverMenu").size(), 1);
-    }
-
     void passwordFromTheMenu()
     {
         _h.server().on("POST", QStringLiteral("/emby/Users/u-carol/Password"), FakeResponse::of(204));
