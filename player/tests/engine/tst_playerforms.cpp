@@ -315,10 +315,17 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(reportsWith(_server, "unpause") >= 1, "a second click did not play on", 30000);
         QCOMPARE(reportsWith(_server, "pause"), pauses);
 
-        // The title bar moves the window, and the controls come along.
+        // The title bar moves the window, and the controls come along. The window manager takes the
+        // drag over once the player has asked it to, after the pointer's first moves (later on a busy
+        // machine): the window follows the rest of the drag, in small steps as a hand moves.
         const QPoint grip(area.left() + 120, area.top() + 14);
-        QVERIFY(drag(grip, grip + QPoint(160, 90)));
-        QTRY_VERIFY2_WITH_TIMEOUT(windowGeometry(window->id).value_or(QRect()).topLeft() == area.topLeft() + QPoint(160, 90),
+        const QPoint by(160, 90);
+        QVERIFY(drag(grip, grip + by, 50));
+        const auto followedTheDrag = [&] {
+            const QPoint moved = windowGeometry(window->id).value_or(QRect()).topLeft() - area.topLeft();
+            return moved.x() >= by.x() * 3 / 4 && moved.x() <= by.x() && moved.y() >= by.y() * 3 / 4 && moved.y() <= by.y();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(followedTheDrag(),
                                   qPrintable(QStringLiteral("the window is at %1,%2 after a drag of its title bar from %3,%4")
                                                  .arg(windowGeometry(window->id).value_or(QRect()).x())
                                                  .arg(windowGeometry(window->id).value_or(QRect()).y())
