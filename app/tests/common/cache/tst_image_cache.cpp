@@ -221,7 +221,9 @@ private slots:
 
     void perHostLimitAndOrder()
     {
-        _server.onPrefix("GET", "/slow/", image().withDelay(400));
+        // Each answer waits for the test, under a gate named by its path: nothing finishes before
+        // the counts are read, and the answers are let go one at a time.
+        _server.onPrefix("GET", "/slow/", [](const FakeRequest &r) { return image().withHold(r.path); });
         const QString host = QStringLiteral("127.0.0.1");
         QList<std::shared_ptr<Collected>> all;
         for (int i = 0; i < 22; ++i)
@@ -230,11 +232,36 @@ private slots:
         QTRY_COMPARE(helper.runningFor(host), 20);
         QCOMPARE(helper.queuedFor(host), 2);
         QCOMPARE(helper.limitFor(host), 20);
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(all.begin(), all.end(), [](auto &c) { return c->finished; }), 10000);
+
+        // One answer at a time frees one place (in the cache's pool and on the wire), and the next
+        // request is awaited before the next answer goes: the server then receives the requests in
+        // the order they were started, whatever connection each travels on.
+        const auto received = [this] {
+            QStringList paths;
+            for (const FakeRequest &r : _server.requests())
+                paths << r.path;
+            return paths;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(_server.requestCount() > 0, "no request reached the server", 20000);
+        for (int answered = 0; answered < 22; ++answered) {
+            QTRY_VERIFY2_WITH_TIMEOUT(_server.requestCount() > answered,
+                                      qPrintable(QStringLiteral("%1 answered, received: %2")
+                                                     .arg(answered)
+                                                     .arg(received().join(QLatin1Char(' ')))),
+                                      20000);
+            const int before = _server.requestCount();
+            QCOMPARE(_server.release(_server.requests().at(answered).path), 1);
+            if (before < 22)
+                QTRY_VERIFY2_WITH_TIMEOUT(_server.requestCount() == before + 1,
+                                          qPrintable(QStringLiteral("after answering %1, received: %2")
+                                                         .arg(_server.requests().at(answered).path,
+                                                              received().join(QLatin1Char(' ')))),
+                                          20000);
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(std::all_of(all.begin(), all.end(), [](auto &c) { return c->finished; }),
+                                  "every download ended", 20000);
         // The waiting ones started in the order they were asked for, after the first twenty.
-        QStringList order;
-        for (const FakeRequest &r : _server.requests())
-            order << r.path;
+        const QStringList order = received();
         QCOMPARE(order.size(), 22);
         QCOMPARE(order.mid(20), (QStringList{"/slow/20", "/slow/21"}));
         QCOMPARE(helper.runningFor(host), 0);
