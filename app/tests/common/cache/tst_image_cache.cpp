@@ -59,6 +59,18 @@ std::shared_ptr<Collected> collect(FileStream *stream)
 }
 }   // namespace
 
+// The native service, noting the address of each download it is asked for, in that order.
+class StartRecordingService : public Http2FileService
+{
+public:
+    QCoro::Task<FileServiceResponse> get(QString url, HttpHeaders headers) override
+    {
+        started << url;
+        return Http2FileService::get(std::move(url), std::move(headers));
+    }
+    QStringList started;
+};
+
 class TstImageCache : public QObject
 {
     Q_OBJECT
@@ -221,49 +233,30 @@ private slots:
 
     void perHostLimitAndOrder()
     {
-        // Each answer waits for the test, under a gate named by its path: nothing finishes before
-        // the counts are read, and the answers are let go one at a time.
-        _server.onPrefix("GET", "/slow/", [](const FakeRequest &r) { return image().withHold(r.path); });
+        // Every answer waits for the test: nothing finishes before the counts are read. The order
+        // is the one the helper starts the downloads in, as its service sees them: the server's
+        // arrival order depends on which of Qt's connections each request travels.
+        _server.onPrefix("GET", "/slow/", image().withHold("slow"));
+        QTemporaryDir dir;
+        FileCacheStore store(CacheFileSystem("limits", dir.path()), 30);
+        const auto service = std::make_shared<StartRecordingService>();
+        ZelvoWebHelper helper(&store, service);
         const QString host = QStringLiteral("127.0.0.1");
-        QList<std::shared_ptr<Collected>> all;
-        for (int i = 0; i < 22; ++i)
-            all.append(collect(images().getFileStream(_server.url(QStringLiteral("/slow/%1").arg(i)).toString())));
-        ZelvoWebHelper &helper = images().webHelper();
-        QTRY_COMPARE(helper.runningFor(host), 20);
+        QStringList asked;
+        std::vector<std::shared_ptr<FileDownload>> all;
+        for (int i = 0; i < 22; ++i) {
+            asked << _server.url(QStringLiteral("/slow/%1").arg(i)).toString();
+            all.push_back(helper.downloadFile(asked.last(), asked.last()));
+        }
+        QCOMPARE(helper.runningFor(host), 20);
         QCOMPARE(helper.queuedFor(host), 2);
         QCOMPARE(helper.limitFor(host), 20);
-
-        // One answer at a time frees one place (in the cache's pool and on the wire), and the next
-        // request is awaited before the next answer goes: the server then receives the requests in
-        // the order they were started, whatever connection each travels on.
-        const auto received = [this] {
-            QStringList paths;
-            for (const FakeRequest &r : _server.requests())
-                paths << r.path;
-            return paths;
-        };
-        QTRY_VERIFY2_WITH_TIMEOUT(_server.requestCount() > 0, "no request reached the server", 20000);
-        for (int answered = 0; answered < 22; ++answered) {
-            QTRY_VERIFY2_WITH_TIMEOUT(_server.requestCount() > answered,
-                                      qPrintable(QStringLiteral("%1 answered, received: %2")
-                                                     .arg(answered)
-                                                     .arg(received().join(QLatin1Char(' ')))),
-                                      20000);
-            const int before = _server.requestCount();
-            QCOMPARE(_server.release(_server.requests().at(answered).path), 1);
-            if (before < 22)
-                QTRY_VERIFY2_WITH_TIMEOUT(_server.requestCount() == before + 1,
-                                          qPrintable(QStringLiteral("after answering %1, received: %2")
-                                                         .arg(_server.requests().at(answered).path,
-                                                              received().join(QLatin1Char(' ')))),
-                                          20000);
-        }
-        QTRY_VERIFY2_WITH_TIMEOUT(std::all_of(all.begin(), all.end(), [](auto &c) { return c->finished; }),
-                                  "every download ended", 20000);
+        QCOMPARE(service->started, asked.mid(0, 20));
+        // Answers let go as they come in; the waiting ones start as places free.
+        QTRY_VERIFY2_WITH_TIMEOUT((_server.release("slow"), std::all_of(all.begin(), all.end(), [](auto &d) { return d->isFinished(); })),
+                                  qPrintable(QStringLiteral("started: %1").arg(service->started.size())), 20000);
         // The waiting ones started in the order they were asked for, after the first twenty.
-        const QStringList order = received();
-        QCOMPARE(order.size(), 22);
-        QCOMPARE(order.mid(20), (QStringList{"/slow/20", "/slow/21"}));
+        QCOMPARE(service->started, asked);
         QCOMPARE(helper.runningFor(host), 0);
     }
 
