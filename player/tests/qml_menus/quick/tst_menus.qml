@@ -96,6 +96,10 @@ Item {
         // The track and danmaku menus keep a little more room above their first entry than the
         // other menus; the speed menu keeps the plain one.
         function test_menuTopPadding_data() {
+            const danmaku = function(dandan) {
+                scene.danmuTracks = [{ title: "Off", state: 2, selected: !dandan, count: 0, type: 0 },
+                                     { title: "Dandan", state: 2, selected: dandan, count: 12, type: 2 }]
+            }
             return [
                 { tag: "subtitle", component: subtitleComponent, menu: "subtitleMenu", padding: 4 },
                 { tag: "audio", component: audioComponent, menu: "audioMenu", padding: 4 },
@@ -135,6 +139,10 @@ Item {
             const audio = function(japanese) {
                 stage.reportTracks([track(1, "audio", "Japanese", "jpn", japanese), track(2, "audio", "English", "eng", !japanese)])
             }
+            const danmaku = function(dandan) {
+                scene.danmuTracks = [{ title: "Off", state: 2, selected: !dandan, count: 0, type: 0 },
+                                     { title: "Dandan", state: 2, selected: dandan, count: 12, type: 2 }]
+            }
             return [
                 { tag: "subtitle", component: subtitleComponent, menu: "subtitleMenu",
                   first: () => subtitles(true), then: () => subtitles(false), marks: [["English"], ["Japanese"]] },
@@ -145,7 +153,9 @@ Item {
                 { tag: "settings' scaling mode", component: settingsComponent, menu: "settingsMenu",
                   sub: "Scaling Mode", subMenu: "scalingMenu",
                   first: () => scene.player.setVideoAspect(2), then: () => scene.player.setVideoAspect(1),
-                  marks: [["Crop"], ["Stretch"]] }
+                  marks: [["Crop"], ["Stretch"]] },
+                { tag: "danmaku", component: loadedDanmuComponent, menu: "danmuMenu",
+                  first: () => danmaku(false), then: () => danmaku(true), marks: [["Off"], ["Dandan"]] }
             ]
         }
         function test_menuMadeOnFirstOpen(data) {
