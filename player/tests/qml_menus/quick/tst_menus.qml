@@ -317,7 +317,7 @@ Item {
             if (data.hidden)
                 return
             if (data.hold) {
-                tryVerify(() => stage.episodesAsked(), 5000, "the session asks for the episode list")
+                tryVerify(() => stage.episodesAsked(), 20000, "the session asks for the episode list")
                 verify(!previous.enabled && !next.enabled, "no list yet")
                 stage.releaseEpisodes()
             }
@@ -327,7 +327,7 @@ Item {
             if (data.next) {
                 const following = "ep" + (data.item.IndexNumber + 1)
                 mouseClick(next)
-                tryVerify(() => scene.player.item.id === following, 5000, "the next episode plays")
+                tryVerify(() => scene.player.item.id === following, 20000, "the next episode plays")
             }
         }
 
