@@ -96,10 +96,6 @@ Item {
         // The track and danmaku menus keep a little more room above their first entry than the
         // other menus; the speed menu keeps the plain one.
         function test_menuTopPadding_data() {
-            const danmaku = function(dandan) {
-                scene.danmuTracks = [{ title: "Off", state: 2, selected: !dandan, count: 0, type: 0 },
-                                     { title: "Dandan", state: 2, selected: dandan, count: 12, type: 2 }]
-            }
             return [
                 { tag: "subtitle", component: subtitleComponent, menu: "subtitleMenu", padding: 4 },
                 { tag: "audio", component: audioComponent, menu: "audioMenu", padding: 4 },
