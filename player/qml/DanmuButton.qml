@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -109,6 +108,10 @@ Item {
         }
     }
 
+    // Made by the lazy menu in this file's context, where the button's names resolve; the build's
+    // QML check reads a component's names only in a bound file, and binding this file would keep
+    // the icon delegate from being made by the icon button's own Loader.
+    // qmllint disable unqualified
     Component {
         id: menuComponent
 
@@ -221,6 +224,7 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 
     FileDialog {
         id: fileDialog
