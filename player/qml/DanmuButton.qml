@@ -78,6 +78,7 @@ Item {
         onClicked: lazyMenu.open()
         iconDelegate: Component {
             Image {
+                objectName: "danmuIcon"
                 width: 24
                 height: 24
                 fillMode: Image.PreserveAspectFit

@@ -375,6 +375,15 @@ Item {
             compare(findChild(dandanEntry, "trackTitle").text, "Dandan")
         }
 
+        // The button's picture is made by the icon button it lies in, from the delegate the
+        // danmaku button hands it.
+        function test_danmuButtonShowsItsIcon() {
+            const button = createTemporaryObject(danmuComponent, scene)
+            verify(button.visible)
+            tryVerify(() => findChild(button, "danmuIcon") !== null, 5000, "the danmaku icon is made")
+            tryCompare(findChild(button, "danmuIcon"), "status", Image.Ready, 5000)
+        }
+
         function test_danmuButtonHiddenWhenSwitchedOff() {
             scene.player = stage.player({ config: { danmuConfig: { enable: false } } })
             const button = createTemporaryObject(danmuComponent, scene)
