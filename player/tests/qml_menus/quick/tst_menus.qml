@@ -315,7 +315,13 @@ Item {
             if (data.hold) {
                 tryVerify(() => stage.episodesAsked(), 20000, "the session asks for the episode list")
                 verify(!previous.enabled && !next.enabled, "no list yet")
-                stage.releaseEpisodes()
+                // The player init() made asks for the list too, and its request may reach the
+                // server after this row's route holds it, before or after this row's player's: every
+                // held answer goes, again and again, until this row's list has come.
+                tryVerify(() => {
+                    stage.releaseEpisodes()
+                    return previous.enabled === data.previous && next.enabled === data.next
+                }, 20000, "the held list reaches the buttons")
             }
             // The list comes from the fake server: on a loaded machine well after the usual 5 s.
             tryCompare(previous, "enabled", data.previous, 20000)
