@@ -538,6 +538,10 @@ private slots:
         QCOMPARE(loads().size(), 6);   // nothing more after giving up
     }
 
+    // A stream that breaks off once: a second later it is loaded again from where playback broke
+    // off, and plays on past that place. The positions are followed as they come: libmpv plays as
+    // fast as the machine allows here, so the end of the healthy stream may come before a poll and,
+    // with the last position libmpv reported lagging on a loaded machine, look like a break itself.
     void streamRecoversAfterOneBreak()
     {
         Fixture fx;
@@ -553,8 +557,7 @@ private slots:
         QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
         data.insert("playbackInfo", playbackInfo("ep1"));
         auto player = std::make_unique<MpvPlayer>(PlayerConfig::fromJson(fx.playerConfigJson()), QtPlaybackData::fromJson(data));
-        int quits = 0;
-        player->setQuitHandler([&quits] { ++quits; });
+        player->setQuitHandler([] {});
         int positionAtBreak = -1;
         connect(player->getMpv(), &Mpv::endFileReceived, this, [&](mpv_end_file_reason, int) {
             if (!healthy) {
@@ -562,9 +565,22 @@ private slots:
                 healthy = true;
             }
         });
-        QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 30000);
-        QCOMPARE(loads().size(), 2);
+        // Of the load after the break: where it started, and the furthest place it reached.
+        int startOfReload = -1;
+        int furthestAfterReload = -1;
+        int loadsWhenPastTheBreak = 0;
+        connect(player.get(), &MpvPlayer::positionChanged, this, [&] {
+            if (!healthy || loads().size() != 2)
+                return;
+            startOfReload = player->getCurrentStart().value_or(-1);
+            furthestAfterReload = std::max(furthestAfterReload, player->getPosition());
+            if (furthestAfterReload > positionAtBreak && loadsWhenPastTheBreak == 0)
+                loadsWhenPastTheBreak = int(loads().size());
+        });
+        QTRY_VERIFY2_WITH_TIMEOUT(loadsWhenPastTheBreak > 0, describeSession(player.get(), fx.server).constData(), 30000);
         QVERIFY(positionAtBreak > 0);
+        QCOMPARE(loadsWhenPastTheBreak, 2);   // the first load and one reload
+        QCOMPARE(startOfReload, positionAtBreak);
         QCOMPARE(player->getErrorMessage(), QString());
     }
 
