@@ -16,7 +16,14 @@ Item {
     required property MpvPlayer player
     required property var mainWindow
 
-    readonly property bool opened: menu.opened
+    readonly property bool opened: lazyMenu.opened
+    // The menu is made when first opened and kept: a playback that never opens it never pays for
+    // its entries and their fonts.
+    FluLazyMenu {
+        id: lazyMenu
+        component: menuComponent
+        host: root
+    }
     property bool danmuSearchOpened: false
 
     // The manager's values; tests hand in their own.
@@ -68,9 +75,10 @@ Item {
         id: button
         objectName: "danmuIconButton"
         anchors.fill: parent
-        onClicked: menu.open()
+        onClicked: lazyMenu.open()
         iconDelegate: Component {
             Image {
+                objectName: "danmuIcon"
                 width: 24
                 height: 24
                 fillMode: Image.PreserveAspectFit
@@ -101,114 +109,123 @@ Item {
         }
     }
 
-    ZelvoMenu {
-        id: menu
-        objectName: "danmuMenu"
-        width: 208
-        x: (root.width - width) / 2
-        y: -height - 8
-        modal: true
-        dim: false
-        topPadding: 4
+    // Made by the lazy menu in this file's context, where the button's names resolve; the build's
+    // QML check reads a component's names only in a bound file, and binding this file would keep
+    // the icon delegate from being made by the icon button's own Loader.
+    // qmllint disable unqualified
+    Component {
+        id: menuComponent
 
-        Item {
-            objectName: "danmuHeader"
-            height: 40
-            FluText {
-                anchors.left: parent.left
-                anchors.leftMargin: 16
-                anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("danmu")
-                font.family: FluTextStyle.BodyStrong.family
-                font.weight: FluTextStyle.BodyStrong.weight
-                font.pixelSize: 15
-            }
-        }
+        ZelvoMenu {
+            id: menu
+            objectName: "danmuMenu"
+            width: 208
+            x: (root.width - width) / 2
+            y: -height - 8
+            modal: true
+            dim: false
+            topPadding: 4
 
-        // The loaded tracks, right after the heading.
-        Instantiator {
-            model: root.shownTracks
-            delegate: ZelvoMenuItem {
-                id: entry
-                required property var modelData
-                required property int index
-                objectName: "danmuTrack" + index
-                selected: modelData.selected === true
-                contentItem: TrackEntryContent {
-                    leftPadding: 6
-                    title: entry.modelData.title
-                    subtitle: entry.modelData.type !== 0 ? qsTr("danmuCount").arg(entry.modelData.count) : ""
-                }
-                onTriggered: DanmuManager.setDanmuTrack(modelData)
-            }
-        }
-
-        ZelvoMenuItem {
-            objectName: "notInitialedItem"
-            visible: !root.initialed
-            text: "Danmaku not initialed"
-        }
-        ZelvoMenuItem {
-            objectName: "retryItem"
-            visible: root.isFailure && root.initialed
-            contentItem: StatusRow {
-                glyph: 0xE88E
-                label: qsTr("loadFailedClickToRetry")
-                underline: true
-            }
-            onTriggered: DanmuManager.retryInitDanmu()
-        }
-        ZelvoMenuItem {
-            objectName: "notFoundItem"
-            visible: root.isEmpty && root.initialed
-            interactive: false
-            contentItem: StatusRow {
-                glyph: 0xE86C
-                label: qsTr("notFoundDanmu")
-            }
-        }
-        ZelvoMenuItem {
-            objectName: "loadingItem"
-            visible: root.isLoading && root.initialed
-            interactive: false
-            contentItem: Row {
-                spacing: 8
-                leftPadding: 6
+            Item {
+                objectName: "danmuHeader"
+                height: 40
                 FluText {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("loadingDanmu")
-                }
-                FluProgressRing {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 16
-                    height: 16
-                    strokeWidth: 3
-                    indeterminate: true
+                    text: qsTr("danmu")
+                    font.family: FluTextStyle.BodyStrong.family
+                    font.weight: FluTextStyle.BodyStrong.weight
+                    font.pixelSize: 15
                 }
             }
-        }
-        MenuSeparator {
-            objectName: "danmuSeparator"
-            visible: (root.tracks && root.tracks.length > 0) || root.isLoading
-            height: visible ? implicitHeight : 0
-        }
-        ZelvoMenuItem {
-            objectName: "toggleVisibleItem"
-            text: root.danmuVisible ? qsTr("hideDanmu") : qsTr("showDanmu")
-            onTriggered: DanmuManager.toggleVisible()
-        }
-        ZelvoMenuItem {
-            objectName: "searchItem"
-            text: qsTr("searchDanmu")
-            onTriggered: FluRouter.navigate("/danmuSearch", { mainWindow: root.mainWindow, player: root.player },
-                                            danmuSearchRegister)
-        }
-        ZelvoMenuItem {
-            objectName: "localFileItem"
-            text: qsTr("addLocalDanmu")
-            onTriggered: fileDialog.open()
+
+            // The loaded tracks, right after the heading.
+            Instantiator {
+                model: root.shownTracks
+                delegate: ZelvoMenuItem {
+                    id: entry
+                    required property var modelData
+                    required property int index
+                    objectName: "danmuTrack" + index
+                    selected: modelData.selected === true
+                    contentItem: TrackEntryContent {
+                        leftPadding: 6
+                        title: entry.modelData.title
+                        subtitle: entry.modelData.type !== 0 ? qsTr("danmuCount").arg(entry.modelData.count) : ""
+                    }
+                    onTriggered: DanmuManager.setDanmuTrack(modelData)
+                }
+            }
+
+            ZelvoMenuItem {
+                objectName: "notInitialedItem"
+                visible: !root.initialed
+                text: "Danmaku not initialed"
+            }
+            ZelvoMenuItem {
+                objectName: "retryItem"
+                visible: root.isFailure && root.initialed
+                contentItem: StatusRow {
+                    glyph: 0xE88E
+                    label: qsTr("loadFailedClickToRetry")
+                    underline: true
+                }
+                onTriggered: DanmuManager.retryInitDanmu()
+            }
+            ZelvoMenuItem {
+                objectName: "notFoundItem"
+                visible: root.isEmpty && root.initialed
+                interactive: false
+                contentItem: StatusRow {
+                    glyph: 0xE86C
+                    label: qsTr("notFoundDanmu")
+                }
+            }
+            ZelvoMenuItem {
+                objectName: "loadingItem"
+                visible: root.isLoading && root.initialed
+                interactive: false
+                contentItem: Row {
+                    spacing: 8
+                    leftPadding: 6
+                    FluText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("loadingDanmu")
+                    }
+                    FluProgressRing {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 16
+                        height: 16
+                        strokeWidth: 3
+                        indeterminate: true
+                    }
+                }
+            }
+            MenuSeparator {
+                objectName: "danmuSeparator"
+                visible: (root.tracks && root.tracks.length > 0) || root.isLoading
+                height: visible ? implicitHeight : 0
+            }
+            ZelvoMenuItem {
+                objectName: "toggleVisibleItem"
+                text: root.danmuVisible ? qsTr("hideDanmu") : qsTr("showDanmu")
+                onTriggered: DanmuManager.toggleVisible()
+            }
+            ZelvoMenuItem {
+                objectName: "searchItem"
+                text: qsTr("searchDanmu")
+                onTriggered: FluRouter.navigate("/danmuSearch", { mainWindow: root.mainWindow, player: root.player },
+                                                danmuSearchRegister)
+            }
+            ZelvoMenuItem {
+                objectName: "localFileItem"
+                text: qsTr("addLocalDanmu")
+                onTriggered: fileDialog.open()
+            }
         }
     }
+    // qmllint enable unqualified
 
     FileDialog {
         id: fileDialog

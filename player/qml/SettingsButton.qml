@@ -17,16 +17,18 @@ Item {
     required property MpvPlayer player
     required property var mainWindow
 
-    readonly property bool opened: root._menu !== null && (root._menu.opened || root._subMenuOpened)
+    readonly property bool opened: lazyMenu.opened || root._subMenuOpened
     // The menu and its sub-menus are made when first opened and kept: a playback that never opens
     // them never pays for their entries, nor for the font the Anime4K list's first entry needs.
-    property ZelvoMenu _menu: null
+    FluLazyMenu {
+        id: lazyMenu
+        component: menuComponent
+        host: root
+    }
     property bool _subMenuOpened: false
 
     function openMenu() {
-        if (!root._menu)
-            root._menu = menuComponent.createObject(root, { parent: root })
-        root._menu.open()
+        lazyMenu.open()
     }
 
     property bool subtitleSettingsOpened: false

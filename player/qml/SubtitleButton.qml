@@ -14,15 +14,17 @@ Item {
     // The player, handed in by the Loader that makes this control.
     required property MpvPlayer player
 
-    readonly property bool opened: root._menu !== null && root._menu.opened
+    readonly property bool opened: lazyMenu.opened
     // The menu is made when first opened and kept: a playback that never opens it never pays for
     // its entries and their fonts.
-    property ZelvoMenu _menu: null
+    FluLazyMenu {
+        id: lazyMenu
+        component: menuComponent
+        host: root
+    }
 
     function openMenu() {
-        if (!root._menu)
-            root._menu = menuComponent.createObject(root, { parent: root })
-        root._menu.open()
+        lazyMenu.open()
     }
     property bool isPrimarySub: true
 

@@ -1,19 +1,50 @@
 #include "common/cache/cache_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
 #include <filesystem>
 #include <system_error>
 
+namespace {
+// The temporary files this process is writing now, by absolute path.
+QMutex g_liveMutex;
+QSet<QString> g_live;
+
+QString absoluteClean(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+}   // namespace
+
+LiveCacheTemporary::LiveCacheTemporary(const QString &target)
+{
+    const QFileInfo info(target);
+    // Hidden and of a name no store gives its entries, in the target's folder so that the rename
+    // stays on one file system.
+    _path = absoluteClean(info.dir().filePath(QLatin1Char('.') + info.fileName() + QLatin1Char('.')
+                                              + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp")));
+    const QMutexLocker lock(&g_liveMutex);
+    g_live.insert(_path);
+}
+
+LiveCacheTemporary::~LiveCacheTemporary()
+{
+    const QMutexLocker lock(&g_liveMutex);
+    g_live.remove(_path);
+}
+
 bool writeCacheFileAtomically(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo target(path);
-    // Hidden and of a name no store gives its entries, in the target's folder so that the rename
-    // stays on one file system.
-    const QString temporary = target.dir().filePath(QLatin1Char('.') + target.fileName() + QLatin1Char('.')
-                                                    + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp"));
+    const LiveCacheTemporary live(path);
+    const QString &temporary = live.path();
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
@@ -32,4 +63,24 @@ bool writeCacheFileAtomically(const QString &path, const QByteArray &bytes)
         return false;
     }
     return true;
+}
+
+int removeLeftoverCacheTemporaries(const QString &folder, const std::function<bool(const QString &target)> &ownsTarget)
+{
+    static const QRegularExpression form(QStringLiteral("^\\.(.+)\\.[0-9a-f]{32}\\.tmp$"));
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    int removed = 0;
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = form.match(name);
+        if (!match.hasMatch() || !ownsTarget(match.captured(1)))
+            continue;
+        const QString path = absoluteClean(dir.filePath(name));
+        // Checked and removed under the lock, so that a write of this process that is still
+        // making its file keeps it (no new write ever takes this name: each has one of its own).
+        const QMutexLocker lock(&g_liveMutex);
+        if (!g_live.contains(path) && QFile::remove(path))
+            ++removed;
+    }
+    return removed;
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -97,6 +98,9 @@ FileCacheStore::FileCacheStore(CacheFileSystem fileSystem, int stalePeriodDays, 
     connect(&_flushTimer, &QTimer::timeout, this, &FileCacheStore::_flushInBackground);
     _load();
     cleanup();
+    // Nothing names a write's leftover, so nothing else would ever remove it: the folder would
+    // grow past the store's limits with every abrupt end.
+    _removals << QtConcurrent::run([folder = _fs.folder()] { removeLeftoverCacheTemporaries(folder, &FileCacheStore::isOwnFileName); });
 }
 
 FileCacheStore::~FileCacheStore()
@@ -107,6 +111,13 @@ FileCacheStore::~FileCacheStore()
 QString FileCacheStore::newFileName(const QString &extension)
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces) + extension;
+}
+
+bool FileCacheStore::isOwnFileName(const QString &name)
+{
+    static const QRegularExpression own(
+        QStringLiteral("^(index\\.json|[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}(\\.[a-z0-9]{1,8})?)$"));
+    return own.match(name).hasMatch();
 }
 
 QString FileCacheStore::_indexPath() const

@@ -4,6 +4,8 @@
 // used within the stale period and, beyond the object limit, the least recently used ones.
 // The index is a JSON file in the store folder, written atomically shortly after changes (made and
 // written on a worker thread from a copy of the index; flush() writes it at once).
+// Opening a store sweeps, on a worker, the temporary files of its own names that a write left in
+// the folder when the program ended before renaming them.
 
 #include <QDateTime>
 #include <QDir>
@@ -66,7 +68,8 @@ public:
     // object limit) are removed shortly after, on a worker; the file of the record it replaces once
     // an index naming the new one has been written.
     void put(CacheObject object);
-    // Waits until the files put() dropped beyond the limit are gone.
+    // Waits until the files put() dropped beyond the limit, and the leftovers of writes that the
+    // opening found, are gone.
     void waitForRemovals();
     // Removes the record and its file.
     void remove(const QString &key);
@@ -83,6 +86,9 @@ public:
     qint64 folderSize() const;
 
     static QString newFileName(const QString &extension = QStringLiteral(".file"));
+    // Whether a store makes files of this name: its index, or a newFileName() with an extension
+    // of up to eight of [a-z0-9].
+    static bool isOwnFileName(const QString &name);
 
 private:
     struct IndexWriter;

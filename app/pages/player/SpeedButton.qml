@@ -4,7 +4,8 @@ import QtQml
 import Zelvo.Fluent
 import ZelvoApp
 
-// The speed as "1.00x"; opens the speed menu above it.
+// The speed as "1.00x"; opens the speed menu above it. The menu is made when first opened and
+// kept: a playback that never opens it never pays for its entries.
 FluButton {
     id: button
     required property PlayerScreenModel player
@@ -17,24 +18,37 @@ FluButton {
     normalColor: Qt.rgba(1, 1, 1, 0)
     hoverColor: Qt.rgba(1, 1, 1, 0.06)
     dividerColor: Qt.rgba(1, 1, 1, 0)
-    onClicked: menu.popup(button, (button.width - menu.width) / 2, -menu.height - 4)
+    onClicked: {
+        const menu = lazyMenu.made()
+        menu.popup(button, (button.width - menu.width) / 2, -menu.height - 4)
+    }
 
-    FluMenu {
-        id: menu
-        objectName: "speedMenu"
-        Instantiator {
-            model: button.speeds
-            delegate: FluMenuItem {
-                required property var modelData
-                required property int index
-                objectName: "speedEntry_" + index
-                text: modelData.toFixed(2) + "x"
-                checkable: true
-                checked: Math.abs(button.player.speed - modelData) < 0.001
-                onTriggered: button.player.setSpeed(modelData)
+    FluLazyMenu {
+        id: lazyMenu
+        component: menuComponent
+        host: button
+    }
+
+    Component {
+        id: menuComponent
+
+        FluMenu {
+            id: menu
+            objectName: "speedMenu"
+            Instantiator {
+                model: button.speeds
+                delegate: FluMenuItem {
+                    required property var modelData
+                    required property int index
+                    objectName: "speedEntry_" + index
+                    text: modelData.toFixed(2) + "x"
+                    checkable: true
+                    checked: Math.abs(button.player.speed - modelData) < 0.001
+                    onTriggered: button.player.setSpeed(modelData)
+                }
+                onObjectAdded: (index, object) => menu.insertItem(index, object)
+                onObjectRemoved: (index, object) => menu.removeItem(object)
             }
-            onObjectAdded: (index, object) => menu.insertItem(index, object)
-            onObjectRemoved: (index, object) => menu.removeItem(object)
         }
     }
 }

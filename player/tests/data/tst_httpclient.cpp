@@ -306,22 +306,25 @@ void TestHttpClient::answersThatAreGivenUp_data()
 {
     QTest::addColumn<FakeResponse>("answer");
     QTest::addColumn<QStringList>("errors");   // the error text begins with one of them
+    // The call's time-out: short where it may be what ends the answer, else far beyond the
+    // silence limit, so that a slow machine still sees the reason the row is about.
+    QTest::addColumn<int>("timeoutMs");
     const QByteArray item = "{\"Id\":\"x\",\"Name\":\"" + QByteArray(1000, 'n') + "\"},";
     const QString tooLarge = QStringLiteral("The answer is larger than 1 MiB");
     const QString silent = QStringLiteral("No data for 1 s");
     // Qt's network thread may keep an endless chunked answer to itself (it reads on while the
     // socket has bytes); the silence limit then ends it.
     QTest::newRow("endless") << FakeResponse::endless(item, "application/json", R"({"Items":[)")
-                             << QStringList{tooLarge, silent};
+                             << QStringList{tooLarge, silent} << 30000;
     // Handed over slowly, piece by piece: the call's time-out may come first.
     QTest::newRow("endless in tiny chunks") << FakeResponse::endless(R"({"Id":"x"},)", "application/json", "[")
-                                            << QStringList{tooLarge, silent, QStringLiteral("Request timeout")};
-    QTest::newRow("announced larger") << FakeResponse::json(QByteArray(1024 * 1024 + 1, ' ')) << QStringList{tooLarge};
+                                            << QStringList{tooLarge, silent, QStringLiteral("Request timeout")} << 3000;
+    QTest::newRow("announced larger") << FakeResponse::json(QByteArray(1024 * 1024 + 1, ' ')) << QStringList{tooLarge} << 30000;
     // A byte every 50 ms never lets a second of silence pass; the call's time-out ends it.
     QTest::newRow("trickling") << FakeResponse::json(QByteArray(100000, ' ')).withStream(1, 50)
-                               << QStringList{QStringLiteral("Request timeout"), silent};
+                               << QStringList{QStringLiteral("Request timeout"), silent} << 3000;
     QTest::newRow("head, then silence") << FakeResponse::json(QByteArray(64, ' ')).withStream(16, 600000)
-                                        << QStringList{silent};
+                                        << QStringList{silent} << 30000;
 }
 
 // An answer without end, one too large for any real one and one that trickles or stops: each
@@ -331,9 +334,10 @@ void TestHttpClient::answersThatAreGivenUp()
 {
     QFETCH(FakeResponse, answer);
     QFETCH(QStringList, errors);
+    QFETCH(int, timeoutMs);
     HttpClient client;
     client.setLoggingEnabled(false);
-    client.setTimeout(3000);
+    client.setTimeout(timeoutMs);
     client.setAnswerLimits(std::chrono::seconds(1), 1024 * 1024);
     _server.on("GET", "/given-up", answer);
     _server.on("GET", "/fine", FakeResponse::json(R"({"ok":true})"));
@@ -674,7 +678,7 @@ void TestHttpClient::clientGoneDuringACall()
         got = r;
         done = true;
     });
-    QVERIFY(_server.waitForRequests(before + 1, 2000));
+    QVERIFY2(_server.waitForRequests(before + 1, 20000), "the call did not reach the server");
     delete client;   // the caller's object went away while the reply was pending
     QTest::qWait(300);
     // Nothing crashed; if the call ended, it did so as a failure rather than a success.

@@ -538,6 +538,10 @@ private slots:
         QCOMPARE(loads().size(), 6);   // nothing more after giving up
     }
 
+    // A stream that breaks off once: a second later it is loaded again from where playback broke
+    // off, and plays on past that place. The positions are followed as they come: libmpv plays as
+    // fast as the machine allows here, so the end of the healthy stream may come before a poll and,
+    // with the last position libmpv reported lagging on a loaded machine, look like a break itself.
     void streamRecoversAfterOneBreak()
     {
         Fixture fx;
@@ -553,8 +557,7 @@ private slots:
         QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
         data.insert("playbackInfo", playbackInfo("ep1"));
         auto player = std::make_unique<MpvPlayer>(PlayerConfig::fromJson(fx.playerConfigJson()), QtPlaybackData::fromJson(data));
-        int quits = 0;
-        player->setQuitHandler([&quits] { ++quits; });
+        player->setQuitHandler([] {});
         int positionAtBreak = -1;
         connect(player->getMpv(), &Mpv::endFileReceived, this, [&](mpv_end_file_reason, int) {
             if (!healthy) {
@@ -562,31 +565,42 @@ private slots:
                 healthy = true;
             }
         });
-        QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 30000);
-        QCOMPARE(loads().size(), 2);
+        // Of the load after the break: where it started, and the furthest place it reached.
+        int startOfReload = -1;
+        int furthestAfterReload = -1;
+        int loadsWhenPastTheBreak = 0;
+        connect(player.get(), &MpvPlayer::positionChanged, this, [&] {
+            if (!healthy || loads().size() != 2)
+                return;
+            startOfReload = player->getCurrentStart().value_or(-1);
+            furthestAfterReload = std::max(furthestAfterReload, player->getPosition());
+            if (furthestAfterReload > positionAtBreak && loadsWhenPastTheBreak == 0)
+                loadsWhenPastTheBreak = int(loads().size());
+        });
+        QTRY_VERIFY2_WITH_TIMEOUT(loadsWhenPastTheBreak > 0, describeSession(player.get(), fx.server).constData(), 30000);
         QVERIFY(positionAtBreak > 0);
+        QCOMPARE(loadsWhenPastTheBreak, 2);   // the first load and one reload
+        QCOMPARE(startOfReload, positionAtBreak);
         QCOMPARE(player->getErrorMessage(), QString());
     }
 
     // A second play while the first still waits for the server: only the second item plays,
-    // whichever answer arrives first.
+    // whichever answer arrives first. Both answers are held and sent in the row's order.
     void onlyTheLatestPlayStarts_data()
     {
-        QTest::addColumn<int>("firstDelayMs");
-        QTest::addColumn<int>("secondDelayMs");
-        QTest::newRow("older answer arrives last") << 600 << 0;
-        QTest::newRow("older answer arrives first") << 0 << 600;
+        QTest::addColumn<bool>("olderFirst");
+        QTest::newRow("older answer arrives last") << false;
+        QTest::newRow("older answer arrives first") << true;
     }
     void onlyTheLatestPlayStarts()
     {
-        QFETCH(int, firstDelayMs);
-        QFETCH(int, secondDelayMs);
+        QFETCH(bool, olderFirst);
         Fixture fx;
         QString error;
         QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
         serveItems(fx, fx.clip);
-        fx.server.on("POST", "/emby/Items/ep2/PlaybackInfo", FakeResponse::json(playbackInfo("ep2")).withDelay(firstDelayMs));
-        fx.server.on("POST", "/emby/Items/ep3/PlaybackInfo", FakeResponse::json(playbackInfo("ep3")).withDelay(secondDelayMs));
+        fx.server.on("POST", "/emby/Items/ep2/PlaybackInfo", FakeResponse::json(playbackInfo("ep2")).withHold("ep2"));
+        fx.server.on("POST", "/emby/Items/ep3/PlaybackInfo", FakeResponse::json(playbackInfo("ep3")).withHold("ep3"));
         QJsonObject data = fx.playbackDataJson(episode("ep1", 1));
         data.insert("playbackInfo", playbackInfo("ep1"));
         auto player = makePlayer(fx, fx.playerConfigJson(), data);
@@ -597,10 +611,22 @@ private slots:
         player->switchEpisode(ep2);
         player->switchEpisode(ep3);
         QCOMPARE(player->getItem().Id, QStringLiteral("ep3"));
-        QTRY_VERIFY_WITH_TIMEOUT(!streamRequests(fx.server, "ep3").isEmpty(), 10000);
-        // Let the slower answer arrive and be handled.
-        QTRY_COMPARE_WITH_TIMEOUT(countRequests(fx.server, "POST", "/emby/Items/ep2/PlaybackInfo"), 1, 5000);
-        QTest::qWait(qMax(firstDelayMs, secondDelayMs) + 500);
+        QTRY_VERIFY2_WITH_TIMEOUT(fx.server.heldCount("ep2") == 1 && fx.server.heldCount("ep3") == 1,
+                                  describeSession(player.get(), fx.server).constData(), 20000);
+        if (olderFirst) {
+            QCOMPARE(fx.server.release("ep2"), 1);
+            QTest::qWait(300);   // the older answer is handled meanwhile: nothing of it plays
+            QCOMPARE(streamRequests(fx.server, "ep2").size(), 0);
+            QCOMPARE(fx.server.release("ep3"), 1);
+            QTRY_VERIFY2_WITH_TIMEOUT(!streamRequests(fx.server, "ep3").isEmpty(),
+                                      describeSession(player.get(), fx.server).constData(), 20000);
+        } else {
+            QCOMPARE(fx.server.release("ep3"), 1);
+            QTRY_VERIFY2_WITH_TIMEOUT(!streamRequests(fx.server, "ep3").isEmpty(),
+                                      describeSession(player.get(), fx.server).constData(), 20000);
+            QCOMPARE(fx.server.release("ep2"), 1);
+            QTest::qWait(300);   // the older answer is handled meanwhile: nothing of it plays
+        }
         QCOMPARE(streamRequests(fx.server, "ep2").size(), 0);
         QCOMPARE(player->getItem().Id, QStringLiteral("ep3"));
         QVERIFY(player->getCurrentUrl().has_value());
@@ -696,6 +722,7 @@ private slots:
     }
 
     // Segments that arrive after the user has moved to another episode belong to the old one.
+    // Both answers are held: the left episode's goes first, the current one's after it.
     void segmentsOfALeftEpisodeAreDropped()
     {
         Fixture fx;
@@ -703,16 +730,19 @@ private slots:
         QVERIFY2(fx.setUp(3, {"untimed=yes", "ao-null-untimed=yes", "keep-open=yes"}, &error), qPrintable(error));
         serveItems(fx, fx.clip);
         const QJsonObject segments{{"Items", QJsonArray{QJsonObject{{"Type", "Intro"}, {"StartTicks", 0}, {"EndTicks", 300000000}}}}};
-        fx.server.on("GET", "/MediaSegments/ep1", FakeResponse::json(segments).withDelay(500));
-        fx.server.on("GET", "/MediaSegments/ep2", FakeResponse::json(QJsonObject{{"Items", QJsonArray{}}}).withDelay(3000));
+        fx.server.on("GET", "/MediaSegments/ep1", FakeResponse::json(segments).withHold("ep1"));
+        fx.server.on("GET", "/MediaSegments/ep2", FakeResponse::json(QJsonObject{{"Items", QJsonArray{}}}).withHold("ep2"));
         QJsonObject data = fx.playbackDataJson(episode("ep1", 1), true);
         data.insert("playbackInfo", playbackInfo("ep1"));
         auto player = makePlayer(fx, fx.playerConfigJson(), data);
+        QTRY_VERIFY2_WITH_TIMEOUT(fx.server.heldCount("ep1") == 1, describeSession(player.get(), fx.server).constData(), 20000);
         player->switchEpisode(Item::fromJson(episode("ep2", 2)));
-        QTRY_COMPARE_WITH_TIMEOUT(countRequests(fx.server, "GET", "/MediaSegments/ep1"), 1, 5000);
-        QTest::qWait(1200);   // ep1's answer has arrived, ep2's is still on its way
+        QCOMPARE(fx.server.release("ep1"), 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(fx.server.heldCount("ep2") == 1, describeSession(player.get(), fx.server).constData(), 20000);
+        QTest::qWait(300);   // ep1's answer is handled meanwhile, ep2's is still held
         QVERIFY(!player->getMediaSegments().has_value());
-        QTRY_VERIFY_WITH_TIMEOUT(player->getMediaSegments().has_value(), 5000);
+        QCOMPARE(fx.server.release("ep2"), 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(player->getMediaSegments().has_value(), "the current episode's segments", 20000);
         QVERIFY(player->getMediaSegments()->isEmpty());
     }
 

@@ -59,6 +59,18 @@ std::shared_ptr<Collected> collect(FileStream *stream)
 }
 }   // namespace
 
+// The native service, noting the address of each download it is asked for, in that order.
+class StartRecordingService : public Http2FileService
+{
+public:
+    QCoro::Task<FileServiceResponse> get(QString url, HttpHeaders headers) override
+    {
+        started << url;
+        return Http2FileService::get(std::move(url), std::move(headers));
+    }
+    QStringList started;
+};
+
 class TstImageCache : public QObject
 {
     Q_OBJECT
@@ -221,22 +233,30 @@ private slots:
 
     void perHostLimitAndOrder()
     {
-        _server.onPrefix("GET", "/slow/", image().withDelay(400));
+        // Every answer waits for the test: nothing finishes before the counts are read. The order
+        // is the one the helper starts the downloads in, as its service sees them: the server's
+        // arrival order depends on which of Qt's connections each request travels.
+        _server.onPrefix("GET", "/slow/", image().withHold("slow"));
+        QTemporaryDir dir;
+        FileCacheStore store(CacheFileSystem("limits", dir.path()), 30);
+        const auto service = std::make_shared<StartRecordingService>();
+        ZelvoWebHelper helper(&store, service);
         const QString host = QStringLiteral("127.0.0.1");
-        QList<std::shared_ptr<Collected>> all;
-        for (int i = 0; i < 22; ++i)
-            all.append(collect(images().getFileStream(_server.url(QStringLiteral("/slow/%1").arg(i)).toString())));
-        ZelvoWebHelper &helper = images().webHelper();
-        QTRY_COMPARE(helper.runningFor(host), 20);
+        QStringList asked;
+        std::vector<std::shared_ptr<FileDownload>> all;
+        for (int i = 0; i < 22; ++i) {
+            asked << _server.url(QStringLiteral("/slow/%1").arg(i)).toString();
+            all.push_back(helper.downloadFile(asked.last(), asked.last()));
+        }
+        QCOMPARE(helper.runningFor(host), 20);
         QCOMPARE(helper.queuedFor(host), 2);
         QCOMPARE(helper.limitFor(host), 20);
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(all.begin(), all.end(), [](auto &c) { return c->finished; }), 10000);
+        QCOMPARE(service->started, asked.mid(0, 20));
+        // Answers let go as they come in; the waiting ones start as places free.
+        QTRY_VERIFY2_WITH_TIMEOUT((_server.release("slow"), std::all_of(all.begin(), all.end(), [](auto &d) { return d->isFinished(); })),
+                                  qPrintable(QStringLiteral("started: %1").arg(service->started.size())), 20000);
         // The waiting ones started in the order they were asked for, after the first twenty.
-        QStringList order;
-        for (const FakeRequest &r : _server.requests())
-            order << r.path;
-        QCOMPARE(order.size(), 22);
-        QCOMPARE(order.mid(20), (QStringList{"/slow/20", "/slow/21"}));
+        QCOMPARE(service->started, asked);
         QCOMPARE(helper.runningFor(host), 0);
     }
 

@@ -1,7 +1,7 @@
 // The response cache and the file store under it: round trips on both sides of the worker
 // threshold, damaged and cut files, two writes of one key, clearing while in use, the object limit,
 // stale entries, an index that points outside its folder, an entry cached again just before the
-// program ends abruptly, and the caches' one file writer.
+// program ends abruptly, the caches' one file writer and the leftovers of its writes.
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +10,7 @@
 #include <QFloat16>   // QCOMPARE of two Json values weighs QTest's qfloat16 overload, which needs the whole type
 #include <QScopeGuard>
 #include <QTest>
+#include <QUuid>
 
 #include "common/cache/cache_file.h"
 #include "common/cache/response_cache_manager.h"
@@ -382,6 +383,50 @@ private slots:
         QVERIFY(!QFileInfo::exists(ended->filePath(first)));
         QVERIFY(QFileInfo::exists(ended->filePath(again)));
         delete ended;
+    }
+
+    // A program that ended between a cache write and its rename left the write's temporary file
+    // behind, which nothing names: opening the store removes such leftovers of its own names, and
+    // leaves the entries' files, a write this process is still making, and files of other names.
+    void openingSweepsLeftoverTemporaries()
+    {
+        QTemporaryDir dir;
+        const QString folder = QDir(dir.path()).filePath("cache/swept");
+        QStringList kept;
+        {
+            FileCacheStore earlier(CacheFileSystem("swept", dir.path()), 30);
+            CacheObject entry = object("entry", 0);
+            entry.fileName = FileCacheStore::newFileName();
+            touchFile(earlier, entry);
+            earlier.put(entry);
+            kept << entry.fileName;
+        }
+        const auto leftover = [&](const QString &target) {
+            const QString name = "." + target + "." + QUuid::createUuid().toString(QUuid::Id128) + ".tmp";
+            QFile file(QDir(folder).filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write("part of an answer") < 0)
+                qFatal("the leftover %s could not be made", qPrintable(name));
+            return name;
+        };
+        // What writes of pictures, answers and the index leave when the program ends abruptly.
+        const QStringList swept{leftover(FileCacheStore::newFileName()), leftover(FileCacheStore::newFileName(".jpeg")),
+                                leftover(FileCacheStore::newFileName("")), leftover("index.json")};
+        // Names no store makes stay.
+        kept << leftover("notes.txt") << leftover("index.json.old");
+        const LiveCacheTemporary live(QDir(folder).filePath(FileCacheStore::newFileName()));
+        {
+            QFile file(live.path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("being written");
+        }
+        kept << QFileInfo(live.path()).fileName();
+        QCOMPARE(filesIn(folder).size(), kept.size() + swept.size());
+
+        FileCacheStore opened(CacheFileSystem("swept", dir.path()), 30);
+        opened.waitForRemovals();
+        kept.sort();
+        QCOMPARE(filesIn(folder), kept);
+        QVERIFY(opened.get("entry"));
     }
 };
 

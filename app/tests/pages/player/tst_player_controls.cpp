@@ -10,6 +10,7 @@
 #include "pages/player/player_timer.h"
 #include "timersource.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QVariantList>
 
@@ -559,6 +560,58 @@ private slots:
         }
         QVERIFY(_h.clickAt(_h.find(QStringLiteral("audioButtonEntry_2"))));
         QTRY_VERIFY(callNames().contains(QStringLiteral("setAudioTrack 2")));
+    }
+
+    // The speed menu is made when first opened and kept: there is none before, the first opening
+    // marks the player's speed and lies centred 4 px above the button, and the next one shows the
+    // same menu marking the speed chosen meanwhile. Its entries are named by their texts.
+    void speedMenuMadeOnFirstOpen()
+    {
+        QVERIFY(show());
+        _player->speed = 2.0;
+        emit _player->stateChanged();
+        pointerAt(_h.window()->height() - 40);
+        QTRY_VERIFY_WITH_TIMEOUT(!hidden(), 5000);
+        QQuickItem *button = _h.find(QStringLiteral("speedButton"));
+        QVERIFY(button);
+        QVERIFY2(!button->findChild<QObject *>(QStringLiteral("speedMenu")), "a speed menu before the first opening");
+        QObject *made = nullptr;
+        for (const QString &marked : {QStringLiteral("2.00x"), QStringLiteral("1.50x")}) {
+            QVERIFY(_h.clickAt(button));
+            QTRY_VERIFY_WITH_TIMEOUT(_h.findVisible(QStringLiteral("speedEntry_7")), 5000);
+            QObject *menu = button->findChild<QObject *>(QStringLiteral("speedMenu"));
+            QVERIFY(menu);
+            const bool first = !made;
+            if (!first)
+                QVERIFY2(menu == made, "the menu of the first opening is kept");
+            made = menu;
+            QCOMPARE(menu->property("x").toReal(), (button->width() - menu->property("width").toReal()) / 2);
+            QCOMPARE(menu->property("y").toReal(), -menu->property("height").toReal() - 4);
+            QStringList texts;
+            QStringList checked;
+            for (int i = 0; i < 8; ++i) {
+                QQuickItem *entry = _h.find(QStringLiteral("speedEntry_%1").arg(i));
+                QVERIFY(entry);
+                texts << entry->property("text").toString();
+                if (entry->property("checked").toBool())
+                    checked << texts.last();
+                QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(entry);
+                QVERIFY(accessible);
+                QCOMPARE(accessible->text(QAccessible::Name), texts.last());
+            }
+            QCOMPARE(texts, (QStringList{"8.00x", "5.00x", "3.00x", "2.00x", "1.50x", "1.25x", "1.00x", "0.50x"}));
+            QCOMPARE(checked, QStringList{marked});
+            for (bool dark : {true, false}) {
+                if (!first)
+                    break;
+                _h.setDark(dark);
+                QVERIFY(!_h.screenshot(dark ? QStringLiteral("speed-menu-dark") : QStringLiteral("speed-menu-light")).isEmpty());
+            }
+            // 1.5x chosen: the menu closes.
+            QVERIFY(_h.clickAt(_h.find(QStringLiteral("speedEntry_4"))));
+            QTRY_VERIFY_WITH_TIMEOUT(!_h.findVisible(QStringLiteral("speedEntry_7")), 5000);
+            QCOMPARE(_player->speed, 1.5);
+        }
     }
 
     void muteButton()

@@ -41,6 +41,13 @@ private:
     FakeHttpServer _http;
     EmbyServer _server;
 
+    // The films the response cache holds for the server's counts; -1 when none.
+    qint64 cachedMovieCount()
+    {
+        const auto cached = run(Repository::getLibraryCounts(_server, CacheMode::cacheOnly));
+        return cached.ok() ? cached.value->movieCount : -1;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -79,7 +86,7 @@ private slots:
         QSignalSpy succeeded(&cubit, &ServerUpdatePasswordCubit::succeeded);
         QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
         cubit.confirm(*whenMenuOpened.id(), QStringLiteral("pw-carol"), QString(), QString());
-        QVERIFY(succeeded.wait(5000));
+        QVERIFY2(succeeded.wait(20000), "the change was not confirmed");
         QCOMPARE(_http.requests().size(), 1);
         const QJsonObject body = _http.requests().first().jsonObject();
         QCOMPARE(body.value("CurrentPw").toString(), QStringLiteral("pw-carol"));
@@ -88,7 +95,7 @@ private slots:
         QCOMPARE(body.value("ResetPassword"), QJsonValue(false));
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts.at(0).at(0).toString(), QStringLiteral("Password Updated Successfully"));
-        QTRY_COMPARE(embyServerById(*_server.id()).password(), QString());
+        QTRY_VERIFY2_WITH_TIMEOUT(embyServerById(*_server.id()).password().isEmpty(), "the new password is not in the list", 20000);
         const auto stored = run(Repository::getServerList());
         QCOMPARE(stored.value->first().password(), QString());
         QCOMPARE(stored.value->first().remark(), QStringLiteral("attic"));
@@ -138,10 +145,10 @@ private slots:
         QCOMPARE(cubit.rows().size(), 3);
         QCOMPARE(cubit.rows().at(0).id, QStringLiteral("c"));
         cubit.moveLibrary(0, 2);   // c to the end of what is shown: a, b, c
-        QTRY_COMPARE(embyServerById(*_server.id()).libraryOrderIndexList(),
-                     (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        QTRY_COMPARE_WITH_TIMEOUT(embyServerById(*_server.id()).libraryOrderIndexList(),
+                                  (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}), 20000);
         cubit.toggleVisible(QStringLiteral("b"));
-        QTRY_VERIFY(cubit.rows().at(1).hidden);
+        QTRY_VERIFY2_WITH_TIMEOUT(cubit.rows().at(1).hidden, "the library is not shown hidden", 20000);
         QCOMPARE(cubit.rows().size(), 3);   // hidden libraries stay listed
     }
 
@@ -164,7 +171,9 @@ private slots:
                  FakeResponse::json(R"({"MovieCount":5,"SeriesCount":1,"EpisodeCount":9})"));
         LibraryStatisticsCubit cubit(*_server.id());
         runVoid(cubit._getLibraryCounts(_server, CacheMode::networkOnlyAndUpdate));
-        QTRY_VERIFY(run(Repository::getLibraryCounts(_server, CacheMode::cacheOnly)).ok());   // stored
+        // The answer is cached after the call returns; an earlier test's entry of the same address
+        // may be there already, so the wait is for this one's value.
+        QTRY_COMPARE_WITH_TIMEOUT(cachedMovieCount(), qint64(5), 20000);   // stored
         QSignalSpy changes(&cubit, &CubitBase::stateChanged);
         runVoid(cubit._getLibraryCounts(_server, CacheMode::cacheOnly));
         QCOMPARE(changes.size(), 0);
@@ -179,7 +188,7 @@ private slots:
             LibraryStatisticsCubit first(*_server.id());
             runVoid(first.getLibraryCounts());
         }
-        QTRY_VERIFY(run(Repository::getLibraryCounts(_server, CacheMode::cacheOnly)).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(cachedMovieCount(), qint64(7), 20000);
         _http.on("GET", "/emby/Items/Counts", FakeResponse::of(503));
         LibraryStatisticsCubit cubit(*_server.id());
         QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);

@@ -135,6 +135,10 @@ Item {
             const audio = function(japanese) {
                 stage.reportTracks([track(1, "audio", "Japanese", "jpn", japanese), track(2, "audio", "English", "eng", !japanese)])
             }
+            const danmaku = function(dandan) {
+                scene.danmuTracks = [{ title: "Off", state: 2, selected: !dandan, count: 0, type: 0 },
+                                     { title: "Dandan", state: 2, selected: dandan, count: 12, type: 2 }]
+            }
             return [
                 { tag: "subtitle", component: subtitleComponent, menu: "subtitleMenu",
                   first: () => subtitles(true), then: () => subtitles(false), marks: [["English"], ["Japanese"]] },
@@ -145,7 +149,9 @@ Item {
                 { tag: "settings' scaling mode", component: settingsComponent, menu: "settingsMenu",
                   sub: "Scaling Mode", subMenu: "scalingMenu",
                   first: () => scene.player.setVideoAspect(2), then: () => scene.player.setVideoAspect(1),
-                  marks: [["Crop"], ["Stretch"]] }
+                  marks: [["Crop"], ["Stretch"]] },
+                { tag: "danmaku", component: loadedDanmuComponent, menu: "danmuMenu",
+                  first: () => danmaku(false), then: () => danmaku(true), marks: [["Off"], ["Dandan"]] }
             ]
         }
         function test_menuMadeOnFirstOpen(data) {
@@ -307,9 +313,15 @@ Item {
             if (data.hidden)
                 return
             if (data.hold) {
-                tryVerify(() => stage.episodesAsked(), 5000, "the session asks for the episode list")
+                tryVerify(() => stage.episodesAsked(), 20000, "the session asks for the episode list")
                 verify(!previous.enabled && !next.enabled, "no list yet")
-                stage.releaseEpisodes()
+                // The player init() made asks for the list too, and its request may reach the
+                // server after this row's route holds it, before or after this row's player's: every
+                // held answer goes, again and again, until this row's list has come.
+                tryVerify(() => {
+                    stage.releaseEpisodes()
+                    return previous.enabled === data.previous && next.enabled === data.next
+                }, 20000, "the held list reaches the buttons")
             }
             // The list comes from the fake server: on a loaded machine well after the usual 5 s.
             tryCompare(previous, "enabled", data.previous, 20000)
@@ -317,7 +329,7 @@ Item {
             if (data.next) {
                 const following = "ep" + (data.item.IndexNumber + 1)
                 mouseClick(next)
-                tryVerify(() => scene.player.item.id === following, 5000, "the next episode plays")
+                tryVerify(() => scene.player.item.id === following, 20000, "the next episode plays")
             }
         }
 
@@ -367,6 +379,15 @@ Item {
             compare(findChild(offEntry, "trackSubtitle").visible, false)
             compare(findChild(dandanEntry, "trackSubtitle").text, "Total of 12 danmaku")
             compare(findChild(dandanEntry, "trackTitle").text, "Dandan")
+        }
+
+        // The button's picture is made by the icon button it lies in, from the delegate the
+        // danmaku button hands it.
+        function test_danmuButtonShowsItsIcon() {
+            const button = createTemporaryObject(danmuComponent, scene)
+            verify(button.visible)
+            tryVerify(() => findChild(button, "danmuIcon") !== null, 5000, "the danmaku icon is made")
+            tryCompare(findChild(button, "danmuIcon"), "status", Image.Ready, 5000)
         }
 
         function test_danmuButtonHiddenWhenSwitchedOff() {
