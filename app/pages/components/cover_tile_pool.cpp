@@ -16,6 +16,14 @@ void CoverTilePool::setTile(QQmlComponent *tile)
     emit tileChanged();
 }
 
+void CoverTilePool::setKeeper(QQuickItem *keeper)
+{
+    if (_keeper == keeper)
+        return;
+    _keeper = keeper;
+    emit keeperChanged();
+}
+
 QQuickItem *CoverTilePool::take(QQuickItem *cell)
 {
     while (!_kept.isEmpty()) {
@@ -48,6 +56,6 @@ void CoverTilePool::giveBack(QQuickItem *tile)
 {
     if (!tile || tile->parent() != this)
         return;
-    tile->setParentItem(nullptr);
+    tile->setParentItem(_keeper);
     _kept.append(tile);
 }
