@@ -86,14 +86,8 @@ Item {
             }
         }
     }
-    // The tiles no cell shows wait here, hidden.
-    Item {
-        id: keptTiles
-        visible: false
-    }
     CoverTilePool {
         id: tiles
-        keeper: keptTiles
         tile: Component {
             ItemCover {
                 serverId: control.serverId

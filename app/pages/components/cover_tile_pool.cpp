@@ -16,14 +16,6 @@ void CoverTilePool::setTile(QQmlComponent *tile)
     emit tileChanged();
 }
 
-void CoverTilePool::setKeeper(QQuickItem *keeper)
-{
-    if (_keeper == keeper)
-        return;
-    _keeper = keeper;
-    emit keeperChanged();
-}
-
 QQuickItem *CoverTilePool::take(QQuickItem *cell)
 {
     while (!_kept.isEmpty()) {
@@ -56,6 +48,6 @@ void CoverTilePool::giveBack(QQuickItem *tile)
 {
     if (!tile || tile->parent() != this)
         return;
-    tile->setParentItem(_keeper);
+    tile->setParentItem(nullptr);
     _kept.append(tile);
 }

@@ -6,9 +6,7 @@
 // goes; a kept tile keeps its bindings to the grid (sizes, settings) and gets the new cell's item.
 //
 // Tiles are made from `tile` in the component's own context, belong to the pool (they go with it)
-// and are shown only while a cell holds them. A kept tile waits in `keeper`, a hidden item of the
-// grid: it stays in the window, so passing it on moves its scene-graph nodes from one cell to the
-// next instead of dropping them all (and every item's window) and making them again.
+// and are shown only while a cell holds them.
 
 #include <QList>
 #include <QObject>
@@ -22,8 +20,6 @@ class CoverTilePool : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQmlComponent *tile READ tile WRITE setTile NOTIFY tileChanged)
-    // Where kept tiles wait (hidden); none: they leave the window until taken again.
-    Q_PROPERTY(QQuickItem *keeper READ keeper WRITE setKeeper NOTIFY keeperChanged)
     // Tiles made so far (kept or in cells); tests read it.
     Q_PROPERTY(int made READ made NOTIFY madeChanged)
 
@@ -33,8 +29,6 @@ public:
 
     QQmlComponent *tile() const { return _tile; }
     void setTile(QQmlComponent *tile);
-    QQuickItem *keeper() const { return _keeper; }
-    void setKeeper(QQuickItem *keeper);
     int made() const { return _made; }
 
     // A kept tile, or a new one when none is kept, shown in `cell`; null when the component makes none.
@@ -44,12 +38,10 @@ public:
 
 signals:
     void tileChanged();
-    void keeperChanged();
     void madeChanged();
 
 private:
     QPointer<QQmlComponent> _tile;
-    QPointer<QQuickItem> _keeper;
     QList<QPointer<QQuickItem>> _kept;
     int _made = 0;
 };

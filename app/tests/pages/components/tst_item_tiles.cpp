@@ -598,43 +598,6 @@ private slots:
             QVERIFY2(tile, "a tile of the first screen was dropped on the way");
     }
 
-    // A tile whose cell scrolled away waits for the next cell hidden inside the window: passing it
-    // on must not take it (and every item of it) out of the window and its drawing, to be made
-    // again a moment later; while it waits it is neither shown nor reachable.
-    void aTilePassedOnWaitsInTheWindow()
-    {
-        QVariantList many;
-        for (int i = 0; i < 400; ++i)
-            many << map(itemJson(QStringLiteral("Item %1").arg(i), QStringLiteral("wait-%1").arg(i), "Movie"));
-        QQuickItem *grid = _h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/BigGrid.qml")),
-                                      {{"items", many}, {"serverId", _emby}});
-        QVERIFY(grid);
-        QQuickItem *view = _h.find("itemCoverGrid");
-        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
-        QObject *pool = nullptr;
-        for (QObject *child : grid->children()) {
-            if (qstrcmp(child->metaObject()->className(), "CoverTilePool") == 0)
-                pool = child;
-        }
-        QVERIFY2(pool, "the grid has no tile pool");
-        QQuickItem *content = view->property("contentItem").value<QQuickItem *>();
-        // Scrolled a few screens down and back a little: cells went away and gave their tiles back.
-        view->setProperty("contentY", 4 * view->height());
-        QVERIFY(_h.waitForRendering());
-        view->setProperty("contentY", 3 * view->height());
-        QVERIFY(_h.waitForRendering());
-        int waiting = 0;
-        for (QQuickItem *tile : pool->findChildren<QQuickItem *>(Qt::FindDirectChildrenOnly)) {
-            if (tile->parentItem() && tile->parentItem()->parentItem() == content)
-                continue;   // in a cell
-            ++waiting;
-            QVERIFY2(tile->window() == _h.window(), "a tile waiting for a cell left the window");
-            QVERIFY2(!tile->isVisible(), "a tile waiting for a cell is shown");
-            QVERIFY2(tile->objectName().isEmpty(), "a tile waiting for a cell still answers to its cell's name");
-        }
-        QVERIFY2(waiting > 0, "no tile was passed back");
-    }
-
     void rowGeometry()
     {
         QVERIFY(_h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/TileGallery.qml")),
