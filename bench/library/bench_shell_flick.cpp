@@ -20,8 +20,7 @@
 // as a real server runs on a machine of its own; unset, all share the cores given.
 //
 // ZELVO_BENCH_HIDE=<objectName>,... hides the host's items of these object names before each pass
-// (and "background" takes the root screen's fill away, "pictures" the tiles' pictures and their
-// fetching): what each part of the screen costs the
+// (and "background" takes the root screen's fill away): what each part of the screen costs the
 // render thread a frame, by the pass's figures with and without it. Only the first host hides
 // them: with ZELVO_BENCH_OTHER_DATA_DIR naming this build's own data folder, each round has the
 // screen with and without the parts.
@@ -49,8 +48,6 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
-#include <QQmlContext>
-#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSocketNotifier>
@@ -109,9 +106,6 @@ void hideParts(QQuickWindow *window)
         }
         if (names.contains(QLatin1String("background")) && item->objectName() == QLatin1String("rootScreen"))
             item->setProperty("color", QColor(Qt::transparent));
-        // "pictures": the tiles ask for none (their address taken away for good).
-        if (names.contains(QLatin1String("pictures")) && item->objectName() == QLatin1String("coverImage"))
-            QQmlExpression(qmlContext(item), item, QStringLiteral("source = \"\"")).evaluate();
     }
     std::fprintf(stderr, "shell: %d items hidden (%s)\n", hidden, qPrintable(names.join(QLatin1Char(','))));
 }
