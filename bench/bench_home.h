@@ -4,7 +4,8 @@
 //
 // - serveBenchHome(): the server's answers (login check, a carousel of 10 recommendations with
 //   backdrops and logos, continue watching of 8 episodes, two libraries with 16 latest posters
-//   each, every picture as a JPEG of its kind);
+//   each, every picture as a JPEG of its kind; with `sizedPictures`, each no larger than the
+//   `maxWidth` and `maxHeight` asked, as Emby and Jellyfin answer);
 // - benchChildEnvironment(): a child's environment whose home folder is `home`;
 // - seedBenchHome(): stores the server in a home where the program reads it (the database in the
 //   application-support folder, its secrets under the home's key), by the program bench_seed_server;
@@ -103,7 +104,31 @@ inline QByteArray itemsAnswer(const QJsonArray &items)
         .toJson(QJsonDocument::Compact);
 }
 
-inline void serveBenchHome(FakeHttpServer &server)
+// A picture scaled down (never up) to fit in `maxWidth` × `maxHeight` of the request, keeping its
+// aspect ratio, in its own format, as Emby's and Jellyfin's image endpoints answer; as it is when
+// the request asks no size or it fits.
+inline QByteArray benchPictureAsAsked(const QByteArray &picture, const char *format, const FakeRequest &request)
+{
+    int maxWidth = 0;
+    int maxHeight = 0;
+    for (const auto &[key, value] : request.queryItems) {
+        if (key.compare(QLatin1String("maxWidth"), Qt::CaseInsensitive) == 0)
+            maxWidth = value.toInt();
+        else if (key.compare(QLatin1String("maxHeight"), Qt::CaseInsensitive) == 0)
+            maxHeight = value.toInt();
+    }
+    const QImage image = QImage::fromData(picture);
+    if (image.isNull() || ((maxWidth <= 0 || image.width() <= maxWidth) && (maxHeight <= 0 || image.height() <= maxHeight)))
+        return picture;
+    const QSize bound(maxWidth > 0 ? maxWidth : image.width(), maxHeight > 0 ? maxHeight : image.height());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(&buffer, format, 90);
+    return bytes;
+}
+
+inline void serveBenchHome(FakeHttpServer &server, bool sizedPictures = false)
 {
     server.setDefaultResponse(FakeResponse::notFound());
     const QString user = QString::fromLatin1(kUserPath);
@@ -166,7 +191,7 @@ inline void serveBenchHome(FakeHttpServer &server)
         pictures->backdrop << benchPicture(QSize(1280, 720), i + 20, false);
         pictures->logo << benchPicture(QSize(400, 150), i, true);
     }
-    server.onRegex("GET", QRegularExpression(QStringLiteral("^/emby/Items/([^/]+)/Images/([^/]+)")), [pictures](const FakeRequest &request) {
+    server.onRegex("GET", QRegularExpression(QStringLiteral("^/emby/Items/([^/]+)/Images/([^/]+)")), [pictures, sizedPictures](const FakeRequest &request) {
         static const QRegularExpression path(QStringLiteral("^/emby/Items/([^/]+)/Images/([^/]+)"));
         const QRegularExpressionMatch match = path.match(request.path);
         const QString id = match.captured(1);
@@ -184,6 +209,8 @@ inline void serveBenchHome(FakeHttpServer &server)
         } else {
             body = pictures->poster.at(pick);
         }
+        if (sizedPictures)
+            body = benchPictureAsAsked(body, type == "image/png" ? "PNG" : "JPEG", request);
         return FakeResponse::text(body, 200, type);
     });
 }

@@ -20,7 +20,8 @@
 // little): ZELVO_BENCH_OTHER_DATA_DIR names the data folder of another build (its libapp.so and
 // data), whose shell then starts in turn with the others and gets its own median and ratio.
 // To look at what was timed: ZELVO_BENCH_SCREENSHOTS=<folder> keeps each build's last home with
-// its pictures (home-this.png, home-other.png), ZELVO_BENCH_THEME=light the home in the light theme;
+// its pictures (home-this.png, home-other.png; the times leave the grab out, the CPU times do not),
+// ZELVO_BENCH_THEME=light the home in the light theme;
 // ZELVO_BENCH_ROUNDS=0 runs the warm-up starts alone.
 #include "host_application.h"
 
@@ -82,18 +83,29 @@ void mark(const char *what)
     qDebug("[bench] %lld ms since the process start: %s", ms, what);
 }
 
+constexpr const char *kEndNormallyVariable = "ZELVO_BENCH_END_NORMALLY";
+
 // Reports and ends at once: the figure is the start, not the shut-down. The CPU time of all the
 // process's threads so far goes before the line ("cpu <ms>"): the work done, which the machine's
-// load moves far less than the time.
-[[noreturn]] void report(const char *line)
+// load moves far less than the time. A warm-up start (ZELVO_BENCH_END_NORMALLY) ends as a user's
+// program does instead, so that what it leaves for the next start is what an earlier start of a
+// user leaves: ended at once, it lost what is written at the end or still queued for writing (the
+// picture cache's index, written up to 200 ms after a picture, and the shader caches' entries),
+// and the first timed starts fetched pictures again. Called once; later calls do nothing.
+void report(const char *line)
 {
+    static std::atomic<bool> reported = false;
+    if (reported.exchange(true))
+        return;
     timespec cpu{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     std::fprintf(stdout, "cpu %.1f\n", double(cpu.tv_sec) * 1000 + double(cpu.tv_nsec) / 1e6);
     std::fputs(line, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-    std::_Exit(0);
+    if (!qEnvironmentVariableIsSet(kEndNormallyVariable))
+        std::_Exit(0);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
 
 bool shellShown(QQuickWindow *window)
@@ -174,12 +186,18 @@ int runHost(int argc, char **argv)
                     std::fputs("loaded\n", stdout);
                     std::fflush(stdout);
                 }
-                if (seen == pictures) {
+                if (seen == pictures && *reported < pictures) {
+                    *reported = pictures;
                     mark("pictures painted");
-                    // A picture of what was shown, taken on the GUI thread before the report.
+                    // A picture of what was shown, taken on the GUI thread before the report; the
+                    // frame's time goes first ("faded"), so that the figure leaves the grab out.
                     const QString shot = qEnvironmentVariable("ZELVO_BENCH_SCREENSHOT");
-                    if (shot.isEmpty())
+                    if (shot.isEmpty()) {
                         report("painted");
+                        return;
+                    }
+                    std::fputs("faded\n", stdout);
+                    std::fflush(stdout);
                     QMetaObject::invokeMethod(window, [window, shot] {
                         window->grabWindow().save(shot);
                         report("painted");
@@ -233,11 +251,14 @@ struct Start
     QByteArray failure;
 };
 
-Start startOnce(const QString &mode, const QString &home, const QString &dataDir = {})
+// A warm-up start (`warmUp`) ends as a user's program does, once it has reported (see report()).
+Start startOnce(const QString &mode, const QString &home, const QString &dataDir = {}, bool warmUp = false)
 {
     QProcess child;
     QProcessEnvironment env = bench_home::benchChildEnvironment(home);
     env.insert(QString::fromLatin1(kModeVariable), mode);
+    if (warmUp)
+        env.insert(QString::fromLatin1(kEndNormallyVariable), QStringLiteral("1"));
     if (!dataDir.isEmpty())
         env.insert(QString::fromLatin1(kDataDirVariable), dataDir);
     // ZELVO_BENCH_SCREENSHOTS=<folder>: each shell's last picture there, by build ("this", "other").
@@ -254,6 +275,7 @@ Start startOnce(const QString &mode, const QString &home, const QString &dataDir
     child.start(QCoreApplication::applicationFilePath(), {});
     QByteArray out;
     Start start;
+    double faded = -1;   // the frame's time when a screenshot follows it
     while (clock.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         child.waitForReadyRead(1);
@@ -265,12 +287,14 @@ Start startOnce(const QString &mode, const QString &home, const QString &dataDir
             start.rows = now;
         if (start.loaded < 0 && out.contains("loaded\n"))
             start.loaded = now;
+        if (faded < 0 && out.contains("faded\n"))
+            faded = now;
         if (out.contains("no rows:")) {
             start.failure = out.trimmed();
             break;
         }
         if (out.contains("painted")) {
-            start.painted = now;
+            start.painted = faded >= 0 ? faded : now;
             static const QRegularExpression cpu(QStringLiteral("cpu ([0-9.]+)\n"));
             if (const QRegularExpressionMatch m = cpu.match(QString::fromLatin1(out)); m.hasMatch())
                 start.cpu = m.captured(1).toDouble();
@@ -283,6 +307,8 @@ Start startOnce(const QString &mode, const QString &home, const QString &dataDir
             break;
         }
     }
+    if (warmUp && start.painted >= 0 && !child.waitForFinished(30000))
+        std::fprintf(stderr, "a warm-up %s start did not end within 30 s of its report\n", qPrintable(mode));
     if (child.state() != QProcess::NotRunning) {
         child.kill();
         child.waitForFinished(5000);
@@ -333,7 +359,8 @@ int main(int argc, char **argv)
     FakeHttpServer fake;
     if (!fake.listen())
         return 1;
-    bench_home::serveBenchHome(fake);
+    // Pictures at the size the program asks, as a real server sends them.
+    bench_home::serveBenchHome(fake, true);
     QTemporaryDir shellHome;
     QTemporaryDir bareHome;
     if (!bench_home::seedBenchHome(shellHome.path(), fake.baseUrl()))
@@ -353,11 +380,11 @@ int main(int argc, char **argv)
     }
     const int rounds = qEnvironmentVariableIsSet("ZELVO_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("ZELVO_BENCH_ROUNDS") : 7;
     // Warm-up: disk and font caches; the first start also fills the home's response and picture
-    // caches, as a user's earlier starts have.
+    // caches and the shader caches, as a user's earlier starts have, and ends as they did.
     const QString otherDataDir = qEnvironmentVariable(kOtherDataDirVariable);
-    if (startOnce(QStringLiteral("bare"), bareHome.path()).painted < 0
-        || startOnce(QStringLiteral("shell"), shellHome.path()).painted < 0
-        || (!otherDataDir.isEmpty() && startOnce(QStringLiteral("shell"), shellHome.path(), otherDataDir).painted < 0))
+    if (startOnce(QStringLiteral("bare"), bareHome.path(), {}, true).painted < 0
+        || startOnce(QStringLiteral("shell"), shellHome.path(), {}, true).painted < 0
+        || (!otherDataDir.isEmpty() && startOnce(QStringLiteral("shell"), shellHome.path(), otherDataDir, true).painted < 0))
         return 1;
     QList<double> bare;
     QList<double> bareCpu;

@@ -42,13 +42,18 @@ Item {
     // (at once when the picture was at hand or fading is off).
     property real _arrival: 1
 
-    NumberAnimation {
+    // The fade runs on the time that passed since the picture came (FrameAnimation's elapsed time),
+    // not on Qt Quick's animation clock: that clock moves by one refresh interval per frame until it
+    // decides that frames are late, so where frames take longer (a software rasteriser, a start) a
+    // 100 ms fade lasted six frames, one and a half to three times as long.
+    FrameAnimation {
         id: arrival
-        target: control
-        property: "_arrival"
-        from: 0
-        to: 1
-        duration: 100
+        onTriggered: {
+            const shown = elapsedTime / 0.1
+            control._arrival = Math.min(1, shown)
+            if (shown >= 1)
+                stop()
+        }
     }
 
     Image {
@@ -71,10 +76,12 @@ Item {
                 arrival.stop()
                 control._arrival = 0
             } else if (control._arrival < 1) {
-                if (control.fade)
+                if (control.fade) {
+                    control._arrival = 0
                     arrival.start()
-                else
+                } else {
                     control._arrival = 1
+                }
             }
         }
     }

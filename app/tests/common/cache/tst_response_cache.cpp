@@ -186,10 +186,12 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(stored->contentLength, std::optional<qint64>(secondSize));
         const QString folder = cache().store().fileSystem().folder();
-        // The replaced file is removed on a worker.
-        cache().store().waitForRemovals();
-        QCOMPARE(filesIn(folder), QStringList{QFileInfo(cache().entryFilePath("twice")).fileName()});
+        // The replaced file is removed on a worker once an index naming its successor is on disk:
+        // by this flush, or by a background write the store's timer began while the puts ran.
         cache().store().flush();
+        cache().store().waitForRemovals();
+        QTRY_COMPARE_WITH_TIMEOUT(filesIn(folder), QStringList{QFileInfo(cache().entryFilePath("twice")).fileName()},
+                                  10000);
         FileCacheStore reopened(CacheFileSystem("response", support.path()), 30);
         const std::optional<CacheObject> record = reopened.get("twice");
         QVERIFY(record);

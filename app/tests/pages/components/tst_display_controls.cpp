@@ -1,6 +1,7 @@
 // The basic display controls of the screens, shown by the page harness against the fake server:
 //   - a picture through the image cache shows, a failing one gives its error box, no address gives
 //     the error box at once (an empty box without an error view, no room without a size);
+//   - a picture's fade-in lasts its 100 ms however little each frame moves Qt's animation clock;
 //   - the empty view says "No data" unless given a text, the error view's Retry emits `retry`;
 //   - the busy view's panel leaves 48 around the ring;
 //   - the hover region enlarges its content while the pointer is over it, the hover button clicks;
@@ -9,12 +10,15 @@
 //   - screenshots in the dark and the light theme.
 #include "page_harness.h"
 
+#include <QAnimationDriver>
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -34,6 +38,30 @@ QString cached(const QUrl &address)
 {
     return QStringLiteral("image://zelvo/") + QString::fromLatin1(QUrl::toPercentEncoding(address.toString()));
 }
+
+// Qt Quick's animation clock as frames slower than the display's refresh leave it: each frame moves
+// it by a fixed step however long the frame took (here 1 ms per frame, a frame every 16 ms).
+class LaggingAnimationClock : public QAnimationDriver
+{
+public:
+    LaggingAnimationClock()
+    {
+        _frames.setInterval(16);
+        QObject::connect(&_frames, &QTimer::timeout, &_frames, [this] {
+            ++_time;
+            ++frames;
+            advance();
+        });
+        _frames.start();
+    }
+    qint64 elapsed() const override { return _time; }
+
+    int frames = 0;
+
+private:
+    qint64 _time = 0;
+    QTimer _frames;
+};
 
 }   // namespace
 
@@ -67,6 +95,9 @@ class TestDisplayControls : public QObject
 private slots:
     void initTestCase()
     {
+        // Qt's threaded render loop installs an animation clock of its own, which would refuse the
+        // lagging clock of the fade's test; the basic loop leaves animations to the application's.
+        qputenv("QSG_RENDER_LOOP", "basic");
         QVERIFY(_h.setUp(QSize(1000, 560)));
         _h.server().on("GET", QStringLiteral("/pic.png"), FakeResponse::text(pngOf(QColor(200, 90, 40)), 200, "image/png"));
         _h.server().on("GET", QStringLiteral("/gone.png"), FakeResponse::notFound());
@@ -220,6 +251,35 @@ private slots:
 
         _h.key(Qt::Key_Tab);
         QTRY_VERIFY2(second->hasActiveFocus(), "Tab did not reach the next field");
+    }
+
+    // A slow rasteriser (or a start, whose frames take long) moves Qt Quick's animation clock by
+    // less than the time each frame took; the picture still fades in over its 100 ms, not over
+    // as many frames as the clock needs to count them.
+    void aPictureFadesInOverItsTimeHoweverSlowTheFrames()
+    {
+        QVERIFY(showGallery());
+        QQuickItem *picture = _h.find(QStringLiteral("pictureImage"));
+        QQuickItem *image = PageHarness::findIn(picture, QStringLiteral("zelvoImagePicture"));
+        QTRY_VERIFY2(picture->property("status").toInt() == 1 && image->opacity() == 1.0, "the picture did not show");
+
+        _h.server().on("GET", QStringLiteral("/slow.png"),
+                       FakeResponse::text(pngOf(QColor(160, 40, 90)), 200, "image/png").withHold(QStringLiteral("slow")));
+        picture->setProperty("source", cached(_h.server().url(QStringLiteral("/slow.png"))));
+        QTRY_VERIFY2(_h.server().heldCount(QStringLiteral("slow")) == 1, "the new picture was not asked for");
+
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("animation driver already installed")));
+        LaggingAnimationClock clock;
+        clock.install();
+        _h.server().release(QStringLiteral("slow"));
+        QTRY_VERIFY2(picture->property("status").toInt() == 1, "the new picture did not come");
+        const int arrival = clock.frames;
+        QTRY_VERIFY2_WITH_TIMEOUT(image->opacity() == 1.0 || clock.frames - arrival > 60, "the picture did not fade in", 10000);
+        const int frames = clock.frames - arrival;
+        clock.uninstall();
+        // 100 ms of frames 16 ms apart: about seven; counted on the lagging clock, a hundred.
+        QVERIFY2(frames <= 30, qPrintable(QStringLiteral("the fade took %1 frames").arg(frames)));
+        QTRY_VERIFY2(!shows(picture, "zelvoImagePlaceholder"), "the placeholder did not go");
     }
 
     void screenshots()
