@@ -2,7 +2,8 @@
 // process of its own, each cell a picture read from a file (Image, asynchronous, at the tile's
 // size) and two texts, at the place and size of the library screen's grid, flicked as the program's
 // grid is (flick_pass.h). bench_library_flick starts it once per round and reads its lines:
-//   pass <fps> <p50 ms> <p95 ms> <longest ms> <cores> <frames> <seconds>
+//   pass <fps> <p50 ms> <p95 ms> <longest ms> <cores> <frames> <seconds> <render ms> <render p95 ms>
+//        <sync ms> <drawing ms> <swap ms>
 // the first pass of each start warms the pictures up (the page cache), the others are measured.
 //
 //   bench_plain_grid <window WxH> <grid x,y,WxH> <cell WxH> <tile WxH> <items> <pictures folder> <speed> <passes>
@@ -17,6 +18,7 @@
 #include <QQuickWindow>
 
 #include "flick_pass.h"
+#include "flick_rounds.h"
 
 #include <cstdio>
 
@@ -122,7 +124,7 @@ int main(int argc, char **argv)
         return 1;
     for (int i = 0; i < passes; ++i) {
         const flick_pass::Pass p = flick_pass::flick(&window, grid, speed);
-        std::printf("pass %.3f %.3f %.3f %.3f %.3f %d %.3f\n", p.fps(), p.p50, p.p95, p.longest, p.cores, p.frames, p.seconds);
+        std::printf("%s\n", flick_rounds::passLine(p).constData());
         std::fflush(stdout);
     }
     return 0;

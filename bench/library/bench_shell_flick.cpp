@@ -19,6 +19,16 @@
 // floor on the other cores this process was given (`taskset -c 4,5,6` with n = 6: both on 4 and 5),
 // as a real server runs on a machine of its own; unset, all share the cores given.
 //
+// ZELVO_BENCH_HIDE=<objectName>,... hides the host's items of these object names before each pass
+// (and "background" takes the root screen's fill away): what each part of the screen costs the
+// render thread a frame, by the pass's figures with and without it. Only the first host hides
+// them: with ZELVO_BENCH_OTHER_DATA_DIR naming this build's own data folder, each round has the
+// screen with and without the parts.
+//
+// ZELVO_BENCH_STILL=1: before the passes the host also times still frames of the library (drawn one
+// after the other without a move, every picture in view shown) with parts of the screen hidden in
+// turn, twice round: the render thread's mean time a frame for each, on its error output.
+//
 // To compare two builds in one run: ZELVO_BENCH_OTHER_DATA_DIR names the data folder of another
 // build (its libapp.so and data), whose host runs beside the first (in a home of its own) and takes
 // its pass after the others' in each round.
@@ -32,6 +42,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMap>
+#include <QMutex>
+#include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
@@ -77,6 +90,80 @@ QQuickItem *findShownIf(QQuickItem *root, F match)
     std::fprintf(stderr, "shell: %s\n", what);
     std::fflush(stderr);
     std::_Exit(1);
+}
+
+// Child: ZELVO_BENCH_HIDE's parts of the screen hidden (tiles made since the last pass included).
+void hideParts(QQuickWindow *window)
+{
+    const QStringList names = qEnvironmentVariable("ZELVO_BENCH_HIDE").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (names.isEmpty())
+        return;
+    int hidden = 0;
+    for (QQuickItem *item : window->contentItem()->findChildren<QQuickItem *>()) {
+        if (names.contains(item->objectName())) {
+            item->setVisible(false);
+            ++hidden;
+        }
+        if (names.contains(QLatin1String("background")) && item->objectName() == QLatin1String("rootScreen"))
+            item->setProperty("color", QColor(Qt::transparent));
+    }
+    std::fprintf(stderr, "shell: %d items hidden (%s)\n", hidden, qPrintable(names.join(QLatin1Char(','))));
+}
+
+// Child: the render thread's mean time a frame (its sync to the end of the swap) over `ms` of still
+// frames drawn back to back, with the items of `names` hidden meanwhile.
+double stillFrames(QQuickWindow *window, const QStringList &names, int ms)
+{
+    QList<QPointer<QQuickItem>> hidden;
+    for (QQuickItem *item : window->contentItem()->findChildren<QQuickItem *>()) {
+        if (names.contains(item->objectName()) && item->isVisible()) {
+            item->setVisible(false);
+            hidden << item;
+        }
+    }
+    QQuickItem *root = findShownIf(window->contentItem(), [](QQuickItem *item) { return item->objectName() == QLatin1String("rootScreen"); });
+    const QVariant fill = root ? root->property("color") : QVariant();
+    if (root && names.contains(QLatin1String("background")))
+        root->setProperty("color", QColor(Qt::transparent));
+    QMutex lock;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 start = -1;
+    double total = 0;
+    int frames = 0;
+    const auto begin = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+        QMutexLocker locker(&lock);
+        start = clock.nsecsElapsed();
+    }, Qt::DirectConnection);
+    const auto end = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        QMutexLocker locker(&lock);
+        if (start >= 0) {
+            total += double(clock.nsecsElapsed() - start) / 1e6;
+            ++frames;
+        }
+        start = -1;
+    }, Qt::DirectConnection);
+    const auto again = QObject::connect(window, &QQuickWindow::afterAnimating, window, [window] { window->update(); });
+    window->update();
+    QTest::qWait(200);   // the frames of the change itself left out
+    {
+        QMutexLocker locker(&lock);
+        total = 0;
+        frames = 0;
+    }
+    QTest::qWait(ms);
+    QObject::disconnect(again);
+    QTest::qWait(100);
+    QObject::disconnect(begin);
+    QObject::disconnect(end);
+    for (const QPointer<QQuickItem> &item : std::as_const(hidden)) {
+        if (item)
+            item->setVisible(true);
+    }
+    if (root && names.contains(QLatin1String("background")))
+        root->setProperty("color", fill);
+    QMutexLocker locker(&lock);
+    return frames > 0 ? total / frames : 0;
 }
 
 // Child: the host, its library opened and flicked on request.
@@ -155,6 +242,35 @@ int runShell(int argc, char **argv)
         window->grabWindow().save(QDir(qEnvironmentVariable("ZELVO_BENCH_SCREENSHOTS")).filePath(name));
     }
 
+    if (qEnvironmentVariableIsSet("ZELVO_BENCH_STILL")) {
+        QMetaObject::invokeMethod(grid, "positionViewAtBeginning");
+        QTest::qWait(3000);
+        const QList<QPair<const char *, QStringList>> parts{
+            {"whole screen", {}},
+            {"without the title bar", {QStringLiteral("titleBar")}},
+            {"without the navigation pane", {QStringLiteral("pane")}},
+            {"without the header, tabs and bar", {QStringLiteral("viewTitle"), QStringLiteral("viewTabs"), QStringLiteral("listBar")}},
+            {"without the root's fill", {QStringLiteral("background")}},
+            {"without the grid", {QStringLiteral("itemCoverGrid")}},
+            {"without the captions", {QStringLiteral("coverCaption")}},
+            {"without the played marks", {QStringLiteral("playedMark")}},
+            {"the grid alone", {QStringLiteral("titleBar"), QStringLiteral("pane"), QStringLiteral("viewTitle"), QStringLiteral("viewTabs"),
+                                QStringLiteral("listBar"), QStringLiteral("background")}},
+            {"nothing but the window's clear", {QStringLiteral("titleBar"), QStringLiteral("pane"), QStringLiteral("viewTitle"),
+                                                QStringLiteral("viewTabs"), QStringLiteral("listBar"), QStringLiteral("background"),
+                                                QStringLiteral("itemCoverGrid")}},
+        };
+        QMap<QByteArray, QList<double>> figures;
+        for (int round = 0; round < 3; ++round) {
+            for (const auto &part : parts)
+                figures[part.first] << stillFrames(window, part.second, 1500);
+        }
+        for (const auto &part : parts) {
+            QList<double> f = figures.value(part.first);
+            std::sort(f.begin(), f.end());
+            std::fprintf(stderr, "still %-34s render thread %5.2f ms a frame (rounds %.2f to %.2f)\n", part.first, f.at(1), f.first(), f.last());
+        }
+    }
     const double speed = qEnvironmentVariableIsSet("ZELVO_BENCH_SPEED") ? qEnvironmentVariableIntValue("ZELVO_BENCH_SPEED") : 23000;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
@@ -175,6 +291,7 @@ int runShell(int argc, char **argv)
             const QByteArray line = pending.left(pending.indexOf('\n'));
             pending.remove(0, line.size() + 1);
             if (line == "pass") {
+                hideParts(window);
                 const flick_pass::Pass p = flick_pass::flick(window, grid, speed);
                 std::printf("%s\n", flick_rounds::passLine(p).constData());
                 std::fflush(stdout);
@@ -303,8 +420,10 @@ int main(int argc, char **argv)
             return 1;
         QProcessEnvironment env = bench_home::benchChildEnvironment(shell->home.path());
         env.insert(QString::fromLatin1(kModeVariable), QStringLiteral("shell"));
-        if (!shell->dataDir.isEmpty())
+        if (!shell->dataDir.isEmpty()) {
             env.insert(QString::fromLatin1(kDataDirVariable), shell->dataDir);
+            env.remove(QStringLiteral("ZELVO_BENCH_HIDE"));
+        }
         shell->child.setProcessEnvironment(env);
         shell->child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         cores.start([&] { shell->child.start(QCoreApplication::applicationFilePath(), {}); });

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 
 #include <sys/resource.h>
 
@@ -46,6 +47,14 @@ struct Pass
     double p95 = 0;
     double longest = 0;
     double cores = 0;
+    // The render thread's own time per frame, from the start of its sync to the end of the buffer
+    // swap (where llvmpipe rasterises): the share of a frame the window's drawing costs.
+    double renderMean = 0;
+    double renderP95 = 0;
+    // Its means apart: the sync (the GUI thread blocked), the drawing's recording and the swap.
+    double syncMean = 0;
+    double drawMean = 0;
+    double swapMean = 0;
 
     double fps() const { return frames / seconds; }
 };
@@ -74,15 +83,50 @@ inline Pass flick(QQuickWindow *window, QQuickItem *view, double speed)
         QMutex lock;
         QElapsedTimer clock;
         QList<qint64> times;
+        QList<double> render;
+        qint64 syncStart = -1;
+        qint64 synced = -1;
+        qint64 drawn = -1;
+        double sync = 0, draw = 0, swap = 0;
+        int split = 0;
         bool on = false;
     };
     auto frames = std::make_shared<Frames>();
     frames->clock.start();
+    const QMetaObject::Connection syncing = QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window, [frames] {
+            QMutexLocker locker(&frames->lock);
+            frames->syncStart = frames->clock.nsecsElapsed();
+        },
+        Qt::DirectConnection);
+    const QMetaObject::Connection syncEnd = QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window, [frames] {
+            QMutexLocker locker(&frames->lock);
+            frames->synced = frames->clock.nsecsElapsed();
+        },
+        Qt::DirectConnection);
+    const QMetaObject::Connection drawEnd = QObject::connect(
+        window, &QQuickWindow::afterRendering, window, [frames] {
+            QMutexLocker locker(&frames->lock);
+            frames->drawn = frames->clock.nsecsElapsed();
+        },
+        Qt::DirectConnection);
     const QMetaObject::Connection swapped = QObject::connect(
         window, &QQuickWindow::frameSwapped, window, [frames] {
             QMutexLocker locker(&frames->lock);
-            if (frames->on)
-                frames->times << frames->clock.nsecsElapsed();
+            const qint64 now = frames->clock.nsecsElapsed();
+            if (frames->on) {
+                frames->times << now;
+                if (frames->syncStart >= 0)
+                    frames->render << double(now - frames->syncStart) / 1e6;
+                if (frames->syncStart >= 0 && frames->synced >= frames->syncStart && frames->drawn >= frames->synced) {
+                    frames->sync += double(frames->synced - frames->syncStart) / 1e6;
+                    frames->draw += double(frames->drawn - frames->synced) / 1e6;
+                    frames->swap += double(now - frames->drawn) / 1e6;
+                    ++frames->split;
+                }
+            }
+            frames->syncStart = frames->synced = frames->drawn = -1;
         },
         Qt::DirectConnection);
 
@@ -110,12 +154,25 @@ inline Pass flick(QQuickWindow *window, QQuickItem *view, double speed)
     pass.seconds = double(wall.nsecsElapsed()) / 1e9;
     pass.cores = (processorMs() - cpuStart) / (pass.seconds * 1000);
     QList<qint64> times;
+    QList<double> render;
     {
         QMutexLocker locker(&frames->lock);
         frames->on = false;
         times = frames->times;
+        render = frames->render;
+        if (frames->split > 0) {
+            pass.syncMean = frames->sync / frames->split;
+            pass.drawMean = frames->draw / frames->split;
+            pass.swapMean = frames->swap / frames->split;
+        }
     }
+    QObject::disconnect(syncEnd);
+    QObject::disconnect(drawEnd);
     QObject::disconnect(swapped);
+    QObject::disconnect(syncing);
+    std::sort(render.begin(), render.end());
+    pass.renderMean = render.isEmpty() ? 0 : std::accumulate(render.cbegin(), render.cend(), 0.0) / render.size();
+    pass.renderP95 = percentile(render, 0.95);
     QList<double> intervals;
     for (qsizetype i = 1; i < times.size(); ++i)
         intervals << double(times.at(i) - times.at(i - 1)) / 1e6;
@@ -129,8 +186,10 @@ inline Pass flick(QQuickWindow *window, QQuickItem *view, double speed)
 
 inline void print(const char *name, const Pass &pass)
 {
-    std::printf("  %-6s %5.1f fps, frame p50 %6.1f ms, p95 %6.1f ms, longest %6.1f ms, %.2f cores (%d frames in %.1f s)\n",
-                name, pass.fps(), pass.p50, pass.p95, pass.longest, pass.cores, pass.frames, pass.seconds);
+    std::printf("  %-6s %5.1f fps, frame p50 %6.1f ms, p95 %6.1f ms, longest %6.1f ms, %.2f cores (%d frames in %.1f s); "
+                "render thread per frame %.1f ms (sync %.1f, drawing %.1f, swap %.1f), p95 %.1f ms\n",
+                name, pass.fps(), pass.p50, pass.p95, pass.longest, pass.cores, pass.frames, pass.seconds, pass.renderMean,
+                pass.syncMean, pass.drawMean, pass.swapMean, pass.renderP95);
 }
 
 

@@ -34,18 +34,20 @@ inline QByteArray spread(QList<double> values, const char *format)
     return text(values.at(values.size() / 2)) + " (" + text(values.first()) + " to " + text(values.last()) + ")";
 }
 
-// A pass as one line ("pass <fps> <p50> <p95> <longest> <cores> <frames> <seconds>"), and back.
+// A pass as one line ("pass <fps> <p50> <p95> <longest> <cores> <frames> <seconds> <render mean>
+// <render p95> <sync mean> <drawing mean> <swap mean>"), and back.
 inline QByteArray passLine(const Pass &p)
 {
-    return QString::asprintf("pass %.3f %.3f %.3f %.3f %.3f %d %.3f", p.fps(), p.p50, p.p95, p.longest, p.cores,
-                             p.frames, p.seconds)
+    return QString::asprintf("pass %.3f %.3f %.3f %.3f %.3f %d %.3f %.3f %.3f %.3f %.3f %.3f", p.fps(), p.p50, p.p95,
+                             p.longest, p.cores, p.frames, p.seconds, p.renderMean, p.renderP95, p.syncMean, p.drawMean,
+                             p.swapMean)
         .toUtf8();
 }
 
 inline std::optional<Pass> readPassLine(const QByteArray &line)
 {
     const QList<QByteArray> f = line.trimmed().split(' ');
-    if (f.size() != 8 || f.at(0) != "pass")
+    if (f.size() != 13 || f.at(0) != "pass")
         return std::nullopt;
     Pass p;
     p.p50 = f.at(2).toDouble();
@@ -54,6 +56,11 @@ inline std::optional<Pass> readPassLine(const QByteArray &line)
     p.cores = f.at(5).toDouble();
     p.frames = f.at(6).toInt();
     p.seconds = f.at(7).toDouble();
+    p.renderMean = f.at(8).toDouble();
+    p.renderP95 = f.at(9).toDouble();
+    p.syncMean = f.at(10).toDouble();
+    p.drawMean = f.at(11).toDouble();
+    p.swapMean = f.at(12).toDouble();
     return p;
 }
 
@@ -124,18 +131,20 @@ public:
 private:
     struct Figures
     {
-        QList<double> p95, p50, fps, cores;
+        QList<double> p95, p50, fps, cores, render;
         void add(const Pass &p)
         {
             p95 << p.p95;
             p50 << p.p50;
             fps << p.fps();
             cores << p.cores;
+            render << p.renderMean;
         }
         void print(const char *name) const
         {
-            std::printf("  %-6s %s fps, p50 %s ms, p95 %s ms, %s cores\n", name, spread(fps, "%.1f").constData(),
-                        spread(p50, "%.1f").constData(), spread(p95, "%.1f").constData(), spread(cores, "%.2f").constData());
+            std::printf("  %-6s %s fps, p50 %s ms, p95 %s ms, %s cores, render thread %s ms a frame\n", name,
+                        spread(fps, "%.1f").constData(), spread(p50, "%.1f").constData(), spread(p95, "%.1f").constData(),
+                        spread(cores, "%.2f").constData(), spread(render, "%.1f").constData());
         }
     };
     QList<double> _ratios;
