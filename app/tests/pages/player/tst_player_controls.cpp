@@ -539,8 +539,10 @@ private slots:
         QTest::addColumn<QString>("call");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<int>("playing");
-        QTest::newRow("audio") << "audioButton" << "setAudioTrack" << QStringList{"Off", "English AAC", "Japanese AAC"} << 1;
-        QTest::newRow("subtitle") << "subtitleButton" << "setSubtitleTrack" << QStringList{"Off", "Chinese SRT", "English ASS"} << 0;
+        QTest::newRow("audio") << "audioButton"
+                               << "setAudioTrack" << QStringList{"Off", "English AAC", "Japanese AAC"} << 1;
+        QTest::newRow("subtitle") << "subtitleButton"
+                                  << "setSubtitleTrack" << QStringList{"Off", "Chinese SRT", "English ASS"} << 0;
     }
     void trackMenus()
     {
