@@ -401,6 +401,8 @@ private slots:
             touchFile(earlier, entry);
             earlier.put(entry);
             kept << entry.fileName;
+            // The earlier run's opening sweep ended long before the run did.
+            earlier.waitForRemovals();
         }
         const auto leftover = [&](const QString &target) {
             const QString name = "." + target + "." + QUuid::createUuid().toString(QUuid::Id128) + ".tmp";
@@ -453,6 +455,8 @@ private slots:
             touchFile(earlier, entry);
             earlier.put(entry);
             indexed = entry.fileName;
+            // The earlier run's opening sweep ended long before the run did.
+            earlier.waitForRemovals();
         }
         // Files of an earlier run carry that run's times.
         const auto earlierRun = [&](const QString &name) {

@@ -175,6 +175,21 @@ class TestPlayerControls : public QObject
         }
         return true;
     }
+    // Opens the menu `menuName` of `button` by a click and waits for its entry `lastEntry`: the menu
+    // is the one made at the first opening (`made`, set then), centred 4 px above the button.
+    void openKeptMenu(QQuickItem *button, const QString &menuName, const QString &lastEntry, QObject *&made)
+    {
+        QVERIFY(_h.clickAt(button));
+        QTRY_VERIFY_WITH_TIMEOUT(_h.findVisible(lastEntry), 5000);
+        QObject *menu = button->findChild<QObject *>(menuName);
+        QVERIFY(menu);
+        if (made)
+            QVERIFY2(menu == made, "the menu of the first opening is kept");
+        made = menu;
+        QCOMPARE(menu->property("x").toReal(), (button->width() - menu->property("width").toReal()) / 2);
+        QCOMPARE(menu->property("y").toReal(), -menu->property("height").toReal() - 4);
+    }
+
     bool hidden() const { return _controls && _controls->property("hidden").toBool(); }
     void sendKey(QEvent::Type type, int key, bool autoRepeat = false)
     {
@@ -567,16 +582,10 @@ private slots:
         QObject *made = nullptr;
         const int last = int(titles.size()) - 1;
         for (const int chosen : {last, 0}) {
-            QVERIFY(_h.clickAt(control));
-            QTRY_VERIFY_WITH_TIMEOUT(_h.findVisible(button + "Entry_" + QString::number(last)), 5000);
-            QObject *menu = control->findChild<QObject *>(button + "Menu");
-            QVERIFY(menu);
             const bool first = !made;
-            if (!first)
-                QVERIFY2(menu == made, "the menu of the first opening is kept");
-            made = menu;
-            QCOMPARE(menu->property("x").toReal(), (control->width() - menu->property("width").toReal()) / 2);
-            QCOMPARE(menu->property("y").toReal(), -menu->property("height").toReal() - 4);
+            openKeptMenu(control, button + "Menu", button + "Entry_" + QString::number(last), made);
+            if (QTest::currentTestFailed())
+                return;
             QStringList shown;
             QList<int> checked;
             for (int i = 0; i <= last; ++i) {
@@ -620,16 +629,10 @@ private slots:
         QVERIFY2(!button->findChild<QObject *>(QStringLiteral("speedMenu")), "a speed menu before the first opening");
         QObject *made = nullptr;
         for (const QString &marked : {QStringLiteral("2.00x"), QStringLiteral("1.50x")}) {
-            QVERIFY(_h.clickAt(button));
-            QTRY_VERIFY_WITH_TIMEOUT(_h.findVisible(QStringLiteral("speedEntry_7")), 5000);
-            QObject *menu = button->findChild<QObject *>(QStringLiteral("speedMenu"));
-            QVERIFY(menu);
             const bool first = !made;
-            if (!first)
-                QVERIFY2(menu == made, "the menu of the first opening is kept");
-            made = menu;
-            QCOMPARE(menu->property("x").toReal(), (button->width() - menu->property("width").toReal()) / 2);
-            QCOMPARE(menu->property("y").toReal(), -menu->property("height").toReal() - 4);
+            openKeptMenu(button, QStringLiteral("speedMenu"), QStringLiteral("speedEntry_7"), made);
+            if (QTest::currentTestFailed())
+                return;
             QStringList texts;
             QStringList checked;
             for (int i = 0; i < 8; ++i) {
