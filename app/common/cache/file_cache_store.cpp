@@ -37,8 +37,11 @@ int removeUnnamedEntryFiles(const QString &folder, const QSet<QString> &named)
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoSymLinks);
     for (const QFileInfo &file : files) {
         const QString name = file.fileName();
-        if (name == kIndexFile || named.contains(name) || !FileCacheStore::isOwnFileName(name)
-            || file.lastModified().toUTC() >= kEarlierRunsBefore)
+        if (name == kIndexFile || named.contains(name) || !FileCacheStore::isOwnFileName(name))
+            continue;
+        // A file whose time cannot be read (gone since the listing) is passed by.
+        const QDateTime modified = file.lastModified();
+        if (!modified.isValid() || modified.toUTC() >= kEarlierRunsBefore)
             continue;
         if (QFile::remove(file.filePath()))
             ++removed;
