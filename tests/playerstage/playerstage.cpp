@@ -3,6 +3,7 @@
 #include "mpvproperties.h"
 #include "playbackdata.h"
 #include "playerconfig.h"
+#include "repository.h"
 #include "stdoutmessenger.h"
 
 #include <QCursor>
@@ -12,9 +13,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QNetworkReply>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QTest>
 
 namespace {
 
@@ -63,6 +66,7 @@ PlayerStage::PlayerStage(QObject *parent)
 PlayerStage::~PlayerStage()
 {
     _players.clear();
+    _ended.clear();
     StdoutMessenger::setDevice(nullptr);
 }
 
@@ -77,6 +81,8 @@ PlayerStage *PlayerStage::install(QQmlEngine *engine)
 
 MpvPlayer *PlayerStage::player(const QVariantMap &setup)
 {
+    // The controls the ended players were made with went at the end of their test.
+    _ended.clear();
     const QJsonObject item = merged(episode(1), setup.value(QStringLiteral("item")).toMap());
 
     QJsonArray episodes;
@@ -122,6 +128,26 @@ MpvPlayer *PlayerStage::player(const QVariantMap &setup)
     made->setQuitHandler([] {});
     QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
     return made;
+}
+
+void PlayerStage::endPlayers()
+{
+    // Every session of the process asks through the one client of the program (Repository), whose
+    // requests stay on its connections when a session goes: what the test's sessions asked, and
+    // what they asked on its answers, is answered now, not during the next test, where it would
+    // meet the next test's routes (a held episode list, say). A list still held goes too.
+    _server.release(kEpisodesGate);
+    const auto answered = [] {
+        const QList<QNetworkReply *> replies = Repository::instance()->findChildren<QNetworkReply *>();
+        return std::none_of(replies.cbegin(), replies.cend(), [](const QNetworkReply *reply) { return reply->isRunning(); });
+    };
+    if (!QTest::qWaitFor(answered, 10000))
+        qWarning("the requests of the players that ended are still unanswered");
+    _engine = nullptr;
+    _commands.clear();
+    for (std::unique_ptr<MpvPlayer> &made : _players)
+        _ended.push_back(std::move(made));
+    _players.clear();
 }
 
 void PlayerStage::reportTracks(const QVariantList &tracks)

@@ -6,7 +6,9 @@
 // ScriptedEngine instead of libmpv, asks the loopback fake media server, and runs its timers on a
 // manual clock (none fires unless a test moves it). The test plays libmpv's part: it reports a track
 // list or a property's value, and reads what the session wrote to libmpv and the commands it sent.
-// The players it made live as long as the stage, so a control made for one never outlives it.
+// A test ends the players it made at its end (endPlayers(), from cleanup()), so that no session of an
+// earlier test asks the server during a later one; they are deleted after the controls made with
+// them, so a control never outlives its player.
 
 #include "fakehttpserver.h"
 #include "mpvplayer.h"
@@ -45,6 +47,12 @@ public:
     //   episodes     the numbers of the series' episodes the server lists ("ep<n>"), in order
     //   holdEpisodes the server answers the episode list only once releaseEpisodes() is called
     Q_INVOKABLE MpvPlayer *player(const QVariantMap &setup = {});
+    // Ends the players made so far: called from a test's cleanup(). Waits until every request the
+    // sessions sent has its answer (a held episode list is released); the players then take no more
+    // reports and are deleted when the next player is made, once the controls made with them have
+    // gone (a test's temporary objects are deleted after its cleanup(); a control whose player went
+    // first would read a null player in every binding).
+    Q_INVOKABLE void endPlayers();
 
     // libmpv reports its track list: a list of libmpv's own entries (id, type, title, lang,
     // selected, main-selection, external, ...).
@@ -76,6 +84,7 @@ private:
     ManualClock _clock;
     QBuffer _messages;   // the player's messages to the app, kept off the test's output
     std::vector<std::unique_ptr<MpvPlayer>> _players;
+    std::vector<std::unique_ptr<MpvPlayer>> _ended;
     QPointer<ScriptedEngine> _engine;
     QJsonObject _source;   // the one source of every item
     QList<QStringList> _commands;

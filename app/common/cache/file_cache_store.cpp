@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -17,6 +18,36 @@
 
 namespace {
 const QString kIndexFile = QStringLiteral("index.json");
+
+// When this process began using the caches, less a minute: every entry file it writes is newer
+// (a file's time comes from a coarser clock, and a few file systems keep whole seconds or take it
+// from a server's clock), so an unnamed file older than this is the leftover of an earlier run and
+// never a write of this one that is not in an index yet.
+const QDateTime kEarlierRunsBefore = QDateTime::currentDateTimeUtc().addSecs(-60);
+
+// Removes the entry files in `folder` that the index the store opened with does not name: a run
+// that ended after writing an entry's file but before writing an index naming it left them, and
+// nothing else would ever remove them. Only names a store makes, never the index or a temporary
+// file, and only files of earlier runs: a write of this process (by this store or another on the
+// folder) may not be in any index on disk yet.
+int removeUnnamedEntryFiles(const QString &folder, const QSet<QString> &named)
+{
+    const QDir dir(folder);
+    int removed = 0;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoSymLinks);
+    for (const QFileInfo &file : files) {
+        const QString name = file.fileName();
+        if (name == kIndexFile || named.contains(name) || !FileCacheStore::isOwnFileName(name))
+            continue;
+        // A file whose time cannot be read (gone since the listing) is passed by.
+        const QDateTime modified = file.lastModified();
+        if (!modified.isValid() || modified.toUTC() >= kEarlierRunsBefore)
+            continue;
+        if (QFile::remove(file.filePath()))
+            ++removed;
+    }
+    return removed;
+}
 
 QString toIso(const QDateTime &t)
 {
@@ -98,9 +129,16 @@ FileCacheStore::FileCacheStore(CacheFileSystem fileSystem, int stalePeriodDays, 
     connect(&_flushTimer, &QTimer::timeout, this, &FileCacheStore::_flushInBackground);
     _load();
     cleanup();
-    // Nothing names a write's leftover, so nothing else would ever remove it: the folder would
-    // grow past the store's limits with every abrupt end.
-    _removals << QtConcurrent::run([folder = _fs.folder()] { removeLeftoverCacheTemporaries(folder, &FileCacheStore::isOwnFileName); });
+    // Nothing names a write's leftover, nor an entry file an abrupt end left without an index
+    // naming it, so nothing else would ever remove them: the folder would grow past the store's
+    // limits with every abrupt end.
+    QSet<QString> named;
+    for (const CacheObject &o : std::as_const(_index))
+        named.insert(o.fileName);
+    _removals << QtConcurrent::run([folder = _fs.folder(), named = std::move(named)] {
+        removeLeftoverCacheTemporaries(folder, &FileCacheStore::isOwnFileName);
+        removeUnnamedEntryFiles(folder, named);
+    });
 }
 
 FileCacheStore::~FileCacheStore()
@@ -156,7 +194,8 @@ void FileCacheStore::_load()
             _index.insert(o.key, o);
         }
     } catch (const std::exception &) {
-        // A damaged index starts empty; the files it described are swept by the next clean-up.
+        // A damaged index starts empty; the files it described are named by none, and the
+        // opening's sweep removes them.
         _index.clear();
     }
 }

@@ -5,7 +5,8 @@
 // The index is a JSON file in the store folder, written atomically shortly after changes (made and
 // written on a worker thread from a copy of the index; flush() writes it at once).
 // Opening a store sweeps, on a worker, the temporary files of its own names that a write left in
-// the folder when the program ended before renaming them.
+// the folder when the program ended before renaming them, and the entry files of its own names
+// that an earlier run wrote but ended before writing an index naming them.
 
 #include <QDateTime>
 #include <QDir>
@@ -68,8 +69,8 @@ public:
     // object limit) are removed shortly after, on a worker; the file of the record it replaces once
     // an index naming the new one has been written.
     void put(CacheObject object);
-    // Waits until the files put() dropped beyond the limit, and the leftovers of writes that the
-    // opening found, are gone.
+    // Waits until the files put() dropped beyond the limit, and the leftovers of writes and the
+    // unnamed entry files that the opening found, are gone.
     void waitForRemovals();
     // Removes the record and its file.
     void remove(const QString &key);

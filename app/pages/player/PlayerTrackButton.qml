@@ -5,7 +5,8 @@ import ZelvoApp
 import Zelvo.Fluent
 
 // An icon button that opens a menu of tracks above it: one entry per track (the "none" entry
-// first), its title and, smaller, a second line; the selected one is marked.
+// first), its title and, smaller, a second line; the selected one is marked. The menu is made when
+// first opened and kept: a playback whose tracks are never looked at never pays for its entries.
 PlayerIconButton {
     id: button
     required property PlayerScreenModel player
@@ -13,50 +14,63 @@ PlayerIconButton {
     signal chosen(int index)
 
     visible: tracks.length > 1
-    onClicked: menu.popup(button, (button.width - menu.width) / 2, -menu.height - 4)
+    onClicked: {
+        const menu = lazyMenu.made()
+        menu.popup(button, (button.width - menu.width) / 2, -menu.height - 4)
+    }
 
-    FluMenu {
-        id: menu
-        objectName: button.objectName + "Menu"
+    FluLazyMenu {
+        id: lazyMenu
+        component: menuComponent
+        host: button
+    }
 
-        Instantiator {
-            model: button.tracks
-            delegate: FluMenuItem {
-                id: entry
-                required property playerTrackEntry modelData
-                required property int index
-                objectName: button.objectName + "Entry_" + index
-                text: entry.modelData.title
-                checkable: true
-                checked: entry.modelData.selected
-                implicitHeight: Math.max(28, implicitContentHeight + topPadding + bottomPadding)
-                contentItem: Row {
-                    spacing: 5
-                    FluIcon {
-                        width: 16
-                        iconSize: 14
-                        iconSource: entry.modelData.selected ? FluentIcons.CheckMark : 0
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    Column {
-                        anchors.verticalCenter: parent.verticalCenter
-                        FluText {
-                            text: entry.modelData.title
-                            textFormat: Text.PlainText
+    Component {
+        id: menuComponent
+
+        FluMenu {
+            id: menu
+            objectName: button.objectName + "Menu"
+
+            Instantiator {
+                model: button.tracks
+                delegate: FluMenuItem {
+                    id: entry
+                    required property playerTrackEntry modelData
+                    required property int index
+                    objectName: button.objectName + "Entry_" + index
+                    text: entry.modelData.title
+                    checkable: true
+                    checked: entry.modelData.selected
+                    implicitHeight: Math.max(28, implicitContentHeight + topPadding + bottomPadding)
+                    contentItem: Row {
+                        spacing: 5
+                        FluIcon {
+                            width: 16
+                            iconSize: 14
+                            iconSource: entry.modelData.selected ? FluentIcons.CheckMark : 0
+                            anchors.verticalCenter: parent.verticalCenter
                         }
-                        FluText {
-                            visible: text !== ""
-                            text: entry.modelData.detail
-                            textFormat: Text.PlainText
-                            font.pixelSize: 12
-                            color: FluTheme.fontSecondaryColor
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            FluText {
+                                text: entry.modelData.title
+                                textFormat: Text.PlainText
+                            }
+                            FluText {
+                                visible: text !== ""
+                                text: entry.modelData.detail
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                color: FluTheme.fontSecondaryColor
+                            }
                         }
                     }
+                    onTriggered: button.chosen(index)
                 }
-                onTriggered: button.chosen(index)
+                onObjectAdded: (index, object) => menu.insertItem(index, object)
+                onObjectRemoved: (index, object) => menu.removeItem(object)
             }
-            onObjectAdded: (index, object) => menu.insertItem(index, object)
-            onObjectRemoved: (index, object) => menu.removeItem(object)
         }
     }
 }

@@ -279,9 +279,9 @@ class TestAppEndToEnd : public QObject
         child.start(QCoreApplication::applicationFilePath(), {});
         if (!child.waitForStarted(10000))
             return -1;
-        QTest::qWaitFor([&child] { return child.state() == QProcess::NotRunning; }, 60000);
+        const bool ended = QTest::qWaitFor([&child] { return child.state() == QProcess::NotRunning; }, 60000);
         _childOutput = QString::fromLocal8Bit(child.readAll());
-        if (child.state() != QProcess::NotRunning) {
+        if (!ended) {
             child.kill();
             child.waitForFinished(5000);
             return -2;

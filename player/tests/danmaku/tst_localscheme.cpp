@@ -69,7 +69,8 @@ QString TestLocalScheme::fetchFrom(const QUrl &page)
     QWebEnginePage webPage(_profile);
     webPage.load(page);
     const auto done = [&webPage] { return webPage.title().startsWith("ok:") || webPage.title() == "error"; };
-    QTest::qWaitFor(done, 30000);
+    if (!QTest::qWaitFor(done, 30000))
+        return QStringLiteral("no answer within 30 s: ") + webPage.title();
     return webPage.title();
 }
 

@@ -351,7 +351,7 @@ void TestPlayerDialogs::skipButtonShowsItsState()
     QCOMPARE(root->width(), 0.0);
 
     manager->updatePosition(position, 1440, hasNext);
-    for (const QString name : {QStringLiteral("skipButton"), QStringLiteral("countdownButton")}) {
+    for (const QString &name : {QStringLiteral("skipButton"), QStringLiteral("countdownButton")}) {
         QQuickItem *button = find(root, name);
         QVERIFY(button);
         QCOMPARE(button->isVisible(), name == shown);

@@ -417,11 +417,14 @@ private slots:
         for (const FakeRequest &r : _server.requests())
             asked << r.path;
         // The running one given up still came (its file is kept); the waiting ones given up never
-        // were asked for.
-        QCOMPARE(asked.size(), 23);
-        QStringList later = asked.mid(20);
-        later.sort();
-        QCOMPARE(later, (QStringList{"/held/20", "/held/22", "/held/24"}));
+        // were asked for. Compared as sets: the requests travel on several connections, so the
+        // server may read one that began later before one of the first twenty.
+        QStringList expected{"/held/20", "/held/22", "/held/24"};
+        for (int i = 0; i < 20; ++i)
+            expected << QStringLiteral("/held/%1").arg(i);
+        asked.sort();
+        expected.sort();
+        QCOMPARE(asked, expected);
         QCOMPARE(helper.runningFor(host), 0);
         QCOMPARE(helper.queuedFor(host), 0);
     }

@@ -1,7 +1,8 @@
 // The response cache and the file store under it: round trips on both sides of the worker
 // threshold, damaged and cut files, two writes of one key, clearing while in use, the object limit,
 // stale entries, an index that points outside its folder, an entry cached again just before the
-// program ends abruptly, the caches' one file writer and the leftovers of its writes.
+// program ends abruptly, the caches' one file writer and the leftovers of its writes, entry files
+// that no index names.
 
 #include <QDir>
 #include <QFile>
@@ -400,6 +401,8 @@ private slots:
             touchFile(earlier, entry);
             earlier.put(entry);
             kept << entry.fileName;
+            // The earlier run's opening sweep ended long before the run did.
+            earlier.waitForRemovals();
         }
         const auto leftover = [&](const QString &target) {
             const QString name = "." + target + "." + QUuid::createUuid().toString(QUuid::Id128) + ".tmp";
@@ -427,6 +430,78 @@ private slots:
         kept.sort();
         QCOMPARE(filesIn(folder), kept);
         QVERIFY(opened.get("entry"));
+    }
+
+    // A run that ended after writing an entry's file but before writing an index naming it (or
+    // whose index was damaged) left files nothing names: opening the store removes those of its
+    // own names. The entries the index names, files of other names, and this run's own writes
+    // (one not put yet, one put by a store still open whose index is not on disk yet) stay.
+    void openingRemovesEntryFilesNoIndexNames_data()
+    {
+        QTest::addColumn<bool>("indexDamaged");
+        QTest::newRow("index whole") << false;
+        QTest::newRow("index damaged: it names nothing") << true;
+    }
+    void openingRemovesEntryFilesNoIndexNames()
+    {
+        QFETCH(bool, indexDamaged);
+        QTemporaryDir dir;
+        const QString folder = QDir(dir.path()).filePath("cache/unnamed");
+        QString indexed;
+        {
+            FileCacheStore earlier(CacheFileSystem("unnamed", dir.path()), 30);
+            CacheObject entry = object("indexed", 0);
+            entry.fileName = FileCacheStore::newFileName(".jpeg");
+            touchFile(earlier, entry);
+            earlier.put(entry);
+            indexed = entry.fileName;
+            // The earlier run's opening sweep ended long before the run did.
+            earlier.waitForRemovals();
+        }
+        // Files of an earlier run carry that run's times.
+        const auto earlierRun = [&](const QString &name) {
+            QFile file(QDir(folder).filePath(name));
+            if (!file.open(QIODevice::ReadWrite) || file.write("an entry") < 0 || !file.flush()
+                || !file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime))
+                qFatal("the file %s could not be made", qPrintable(name));
+            return name;
+        };
+        earlierRun(indexed);
+        QStringList removed{earlierRun(FileCacheStore::newFileName()), earlierRun(FileCacheStore::newFileName(".png")),
+                            earlierRun(FileCacheStore::newFileName(""))};
+        // Names no store makes.
+        QStringList kept{earlierRun("notes.txt"), earlierRun("index.json.old"), earlierRun(FileCacheStore::newFileName().toUpper())};
+        if (indexDamaged) {
+            QFile index(QDir(folder).filePath("index.json"));
+            QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            index.write("[{\"key\": \"indexed\", \"relativePath\": ");
+            removed << indexed;
+        } else {
+            kept << indexed;
+        }
+        // This run's write of an entry that is not put yet.
+        const QString writing = FileCacheStore::newFileName();
+        QVERIFY(writeCacheFileAtomically(QDir(folder).filePath(writing), "being put"));
+        kept << writing;
+        QCOMPARE(filesIn(folder).size(), kept.size() + removed.size());
+
+        FileCacheStore opened(CacheFileSystem("unnamed", dir.path()), 30);
+        opened.waitForRemovals();
+        kept.sort();
+        QCOMPARE(filesIn(folder), kept);
+        QCOMPARE(bool(opened.get("indexed")), !indexDamaged);
+
+        // An entry put by the store still open, before any index names it, while a second store
+        // opens on the folder.
+        CacheObject put = object("put", 0);
+        put.fileName = FileCacheStore::newFileName(".file");
+        touchFile(opened, put);
+        opened.put(put);
+        kept << put.fileName;
+        FileCacheStore second(CacheFileSystem("unnamed", dir.path()), 30);
+        second.waitForRemovals();
+        kept.sort();
+        QCOMPARE(filesIn(folder), kept);
     }
 };
 

@@ -73,7 +73,7 @@ class TestFavoritePage : public QObject
         _h.showComponent(QStringLiteral("MyHomePage"));
         _h.router()->goBranch(1);
         FavoritePageHolder *holder = nullptr;
-        QTest::qWaitFor([&] {
+        const bool shown = QTest::qWaitFor([&] {
             holder = nullptr;
             for (QQuickItem *page : _h.findAll(QStringLiteral("favoritePage"))) {
                 if (page->isVisible())
@@ -81,7 +81,11 @@ class TestFavoritePage : public QObject
             }
             return holder && holder->serverIdValue() == QVariant(serverId);
         },
-                        10000);
+                                           10000);
+        if (!shown) {
+            qWarning() << "no favourites page of the server" << serverId << "shown";
+            return nullptr;
+        }
         return holder;
     }
 

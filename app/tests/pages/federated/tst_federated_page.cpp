@@ -170,12 +170,13 @@ class TestFederatedPage : public QObject
         _h.showComponent(QStringLiteral("MyHomePage"));
         _h.router()->goBranch(2);
         FederatedPageHolder *holder = nullptr;
-        QTest::qWaitFor([&] {
-            QQuickItem *page = _h.find(QStringLiteral("federatedPage"));
-            holder = page && page->isVisible() ? page->findChild<FederatedPageHolder *>() : nullptr;
-            return holder != nullptr;
-        },
-                        10000);
+        if (!QTest::qWaitFor([&] {
+                QQuickItem *page = _h.find(QStringLiteral("federatedPage"));
+                holder = page && page->isVisible() ? page->findChild<FederatedPageHolder *>() : nullptr;
+                return holder != nullptr;
+            },
+                             10000))
+            qWarning() << "no federated page shown";
         return holder;
     }
 

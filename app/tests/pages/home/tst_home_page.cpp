@@ -99,7 +99,7 @@ class TestHomePage : public QObject
             _h.showComponent(QStringLiteral("MyHomePage"));
         _h.router()->goBranch(0);
         HomePageHolder *holder = nullptr;
-        QTest::qWaitFor([&] {
+        const bool shown = QTest::qWaitFor([&] {
             QQuickItem *page = nullptr;
             for (QQuickItem *candidate : _h.findAll(QStringLiteral("homePage"))) {
                 if (candidate->isVisible())
@@ -108,7 +108,11 @@ class TestHomePage : public QObject
             holder = page ? page->findChild<HomePageHolder *>() : nullptr;
             return holder && holder->serverIdValue() == QVariant(serverId);
         },
-                        10000);
+                                           10000);
+        if (!shown) {
+            qWarning() << "no home page of the server" << serverId << "shown";
+            return nullptr;
+        }
         return holder;
     }
 

@@ -175,6 +175,21 @@ class TestPlayerControls : public QObject
         }
         return true;
     }
+    // Opens the menu `menuName` of `button` by a click and waits for its entry `lastEntry`: the menu
+    // is the one made at the first opening (`made`, set then), centred 4 px above the button.
+    void openKeptMenu(QQuickItem *button, const QString &menuName, const QString &lastEntry, QObject *&made)
+    {
+        QVERIFY(_h.clickAt(button));
+        QTRY_VERIFY_WITH_TIMEOUT(_h.findVisible(lastEntry), 5000);
+        QObject *menu = button->findChild<QObject *>(menuName);
+        QVERIFY(menu);
+        if (made)
+            QVERIFY2(menu == made, "the menu of the first opening is kept");
+        made = menu;
+        QCOMPARE(menu->property("x").toReal(), (button->width() - menu->property("width").toReal()) / 2);
+        QCOMPARE(menu->property("y").toReal(), -menu->property("height").toReal() - 4);
+    }
+
     bool hidden() const { return _controls && _controls->property("hidden").toBool(); }
     void sendKey(QEvent::Type type, int key, bool autoRepeat = false)
     {
@@ -529,37 +544,74 @@ private slots:
         QTest::newRow("unmute without a kept volume") << 0 << QList<int>{100, 0, 100};
         QTest::newRow("twice") << 35 << QList<int>{0, 35, 0, 35};
     }
-    // The track menus show the entries the player gives, the playing one checked, and a click on an
-    // entry chooses that track.
+    // The track menus are made when first opened and kept: there is none before, the first opening
+    // shows the entries the player gives, the playing one checked, centred 4 px above the button; a
+    // click on an entry chooses that track and closes the menu, and the next opening shows the same
+    // menu marking the track the player now plays.
+    void trackMenus_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("playing");
+        QTest::newRow("audio") << "audioButton"
+                               << "setAudioTrack" << QStringList{"Off", "English AAC", "Japanese AAC"} << 1;
+        QTest::newRow("subtitle") << "subtitleButton"
+                                  << "setSubtitleTrack" << QStringList{"Off", "Chinese SRT", "English ASS"} << 0;
+    }
     void trackMenus()
     {
+        QFETCH(QString, button);
+        QFETCH(QString, call);
+        QFETCH(QStringList, titles);
+        QFETCH(int, playing);
         QVERIFY(show());
-        _player->audioTracks = {{.title = QStringLiteral("Off")},
-                                {.title = QStringLiteral("English AAC"), .detail = QStringLiteral("Director's cut"), .selected = true},
-                                {.title = QStringLiteral("Japanese AAC")}};
-        _player->subtitleTracks = {{.title = QStringLiteral("Off"), .selected = true},
-                                   {.title = QStringLiteral("Chinese SRT"), .detail = QStringLiteral("chi")}};
+        const auto tracks = [&titles](int selected) {
+            QList<PlayerTrackEntry> entries;
+            for (int i = 0; i < titles.size(); ++i)
+                entries.append({.title = titles[i], .detail = i == 1 ? QStringLiteral("Director's cut") : QString(), .selected = i == selected});
+            return entries;
+        };
+        (button == "audioButton" ? _player->audioTracks : _player->subtitleTracks) = tracks(playing);
         emit _player->stateChanged();
         pointerAt(_h.window()->height() - 40);
         QTRY_VERIFY_WITH_TIMEOUT(!hidden(), 5000);
-        QTRY_VERIFY(_h.find(QStringLiteral("audioButton")) && _h.find(QStringLiteral("audioButton"))->isVisible());
-        QVERIFY(_h.clickAt(_h.find(QStringLiteral("audioButton"))));
-        QTRY_VERIFY(_h.find(QStringLiteral("audioButtonEntry_2")) && _h.find(QStringLiteral("audioButtonEntry_2"))->isVisible());
-        QStringList titles;
-        QList<bool> checked;
-        for (int i = 0; i < 3; ++i) {
-            QQuickItem *entry = _h.find(QStringLiteral("audioButtonEntry_%1").arg(i));
-            titles << entry->property("text").toString();
-            checked << entry->property("checked").toBool();
+        QTRY_VERIFY_WITH_TIMEOUT(_h.find(button) && _h.find(button)->isVisible(), 5000);
+        QQuickItem *control = _h.find(button);
+        QVERIFY2(!control->findChild<QObject *>(button + "Menu"), "a track menu before the first opening");
+        QObject *made = nullptr;
+        const int last = int(titles.size()) - 1;
+        for (const int chosen : {last, 0}) {
+            const bool first = !made;
+            openKeptMenu(control, button + "Menu", button + "Entry_" + QString::number(last), made);
+            if (QTest::currentTestFailed())
+                return;
+            QStringList shown;
+            QList<int> checked;
+            for (int i = 0; i <= last; ++i) {
+                QQuickItem *entry = _h.find(button + "Entry_" + QString::number(i));
+                QVERIFY(entry);
+                shown << entry->property("text").toString();
+                if (entry->property("checked").toBool())
+                    checked << i;
+            }
+            QCOMPARE(shown, titles);
+            QCOMPARE(checked, QList<int>{playing});
+            for (bool dark : {true, false}) {
+                if (!first)
+                    break;
+                _h.setDark(dark);
+                const QString name = button.chopped(6) + (dark ? "-menu-dark" : "-menu-light");
+                QVERIFY(!_h.screenshot(name).isEmpty());
+            }
+            QVERIFY(_h.clickAt(_h.find(button + "Entry_" + QString::number(chosen))));
+            QTRY_VERIFY_WITH_TIMEOUT(!_h.findVisible(button + "Entry_" + QString::number(last)), 5000);
+            QTRY_VERIFY(callNames().contains(call + " " + QString::number(chosen)));
+            // The player plays the chosen track and says so.
+            playing = chosen;
+            (button == "audioButton" ? _player->audioTracks : _player->subtitleTracks) = tracks(playing);
+            emit _player->stateChanged();
         }
-        QCOMPARE(titles, (QStringList{"Off", "English AAC", "Japanese AAC"}));
-        QCOMPARE(checked, (QList<bool>{false, true, false}));
-        for (bool dark : {true, false}) {
-            _h.setDark(dark);
-            QVERIFY(!_h.screenshot(dark ? QStringLiteral("audio-menu-dark") : QStringLiteral("audio-menu-light")).isEmpty());
-        }
-        QVERIFY(_h.clickAt(_h.find(QStringLiteral("audioButtonEntry_2"))));
-        QTRY_VERIFY(callNames().contains(QStringLiteral("setAudioTrack 2")));
     }
 
     // The speed menu is made when first opened and kept: there is none before, the first opening
@@ -577,16 +629,10 @@ private slots:
         QVERIFY2(!button->findChild<QObject *>(QStringLiteral("speedMenu")), "a speed menu before the first opening");
         QObject *made = nullptr;
         for (const QString &marked : {QStringLiteral("2.00x"), QStringLiteral("1.50x")}) {
-            QVERIFY(_h.clickAt(button));
-            QTRY_VERIFY_WITH_TIMEOUT(_h.findVisible(QStringLiteral("speedEntry_7")), 5000);
-            QObject *menu = button->findChild<QObject *>(QStringLiteral("speedMenu"));
-            QVERIFY(menu);
             const bool first = !made;
-            if (!first)
-                QVERIFY2(menu == made, "the menu of the first opening is kept");
-            made = menu;
-            QCOMPARE(menu->property("x").toReal(), (button->width() - menu->property("width").toReal()) / 2);
-            QCOMPARE(menu->property("y").toReal(), -menu->property("height").toReal() - 4);
+            openKeptMenu(button, QStringLiteral("speedMenu"), QStringLiteral("speedEntry_7"), made);
+            if (QTest::currentTestFailed())
+                return;
             QStringList texts;
             QStringList checked;
             for (int i = 0; i < 8; ++i) {

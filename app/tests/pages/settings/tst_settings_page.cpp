@@ -283,7 +283,8 @@ class TestSettingsPage : public QObject
         // this header after it was measured: a click that missed it is made again.
         for (int attempt = 0; attempt < 3 && !sectionItem->property("expanded").toBool(); ++attempt) {
             clickItem(named(section + QStringLiteral("Header")));
-            QTest::qWaitFor([&] { return sectionItem->property("expanded").toBool(); }, 2000);
+            if (QTest::qWaitFor([&] { return sectionItem->property("expanded").toBool(); }, 2000))
+                break;
         }
         if (QTest::qWaitFor([&] { return sectionItem->property("progress").toReal() == 1.0; }, 5000))
             return true;
@@ -369,7 +370,7 @@ private slots:
                            QStringLiteral("externalPlayerSection"), QStringLiteral("danmuSection"),
                            QStringLiteral("aboutSection")}));
         QQuickItem *flick = named(QStringLiteral("settingsFlickable"));
-        for (const QString language : {QStringLiteral("en"), QStringLiteral("hans")}) {
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("hans")}) {
             S::loadForLanguageSetting(language);
             for (bool dark : {true, false}) {
                 _h.setDark(dark);

@@ -270,7 +270,7 @@ private slots:
         QTRY_COMPARE(list->filterValues()->state().tags.size(), 2);
         QCOMPARE(list->filterValues()->state().studios.size(), filteredList ? 0 : 2);
         QCOMPARE(requestsTo("/Studios").isEmpty(), filteredList);
-        for (const QString &kind : {"/Genres", "/Tags", "/Years", "/OfficialRatings"}) {
+        for (const QString &kind : {QStringLiteral("/Genres"), QStringLiteral("/Tags"), QStringLiteral("/Years"), QStringLiteral("/OfficialRatings")}) {
             const QList<FakeRequest> asked = requestsTo(kind);
             QVERIFY(!asked.isEmpty());
             for (const FakeRequest &r : asked) {

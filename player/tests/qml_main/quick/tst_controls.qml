@@ -68,6 +68,11 @@ Item {
             make()
         }
 
+        // No session of this test asks the server during the next one.
+        function cleanup() {
+            stage.endPlayers()
+        }
+
         function test_labelTime_data() {
             return [
                 { tag: "hours shown from one hour of duration", pos: 3725, dur: 7200, text: "1:02:05" },

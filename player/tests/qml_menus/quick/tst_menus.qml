@@ -66,6 +66,13 @@ Item {
             scene.player = stage.player({ streams: [scene.serverSubtitle] })
         }
 
+        // The background loader's controls go before the players they were made with, and no
+        // session of this test asks the server during the next one.
+        function cleanup() {
+            backgroundLoader.sourceComponent = undefined
+            stage.endPlayers()
+        }
+
         // Menu entries live in the menu's own item list, not under the button.
         function entry(menu, name) {
             for (let i = 0; i < menu.count; ++i) {
