@@ -84,12 +84,7 @@ qt_add_qml_module(zelvo_pages
   CLASS_NAME ZelvoAppPlugin
   QML_FILES ${pages_qml}
   RESOURCES ${pages_pictures}
-  DEPENDENCIES QtQuick
-  # qmlcachegen reads the types of the project's own modules (Zelvo.Fluent) from here: without
-  # them every binding that touches a Fluent control or singleton is left to the interpreter.
-  IMPORT_PATH ${QT_QML_OUTPUT_DIRECTORY})
-# ... and so their type descriptions are written before the screens' QML is compiled.
-add_dependencies(zelvo_pages zelvo_fluent_qmltyperegistration)
+  DEPENDENCIES QtQuick)
 zelvo_lint_qml_module(zelvo_pages IMPORTS zelvo_fluent)
 zelvo_unity_build(zelvo_pages)   # the screens' C++ and the compiled QML, in batches
 target_include_directories(zelvo_pages PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
