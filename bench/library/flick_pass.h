@@ -14,6 +14,7 @@
 #include <numeric>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace flick_pass {
 
@@ -39,6 +40,14 @@ inline double processorMs()
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
+// Processor time of the calling thread alone.
+inline double threadProcessorMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
 struct Pass
 {
     double seconds = 0;
@@ -55,6 +64,9 @@ struct Pass
     double syncMean = 0;
     double drawMean = 0;
     double swapMean = 0;
+    // The GUI thread's processor time per frame (the pass runs on it): bindings, the view's
+    // layout, events; what it takes on a small machine is taken from llvmpipe's rasterisers.
+    double guiMs = 0;
 
     double fps() const { return frames / seconds; }
 };
@@ -133,6 +145,7 @@ inline Pass flick(QQuickWindow *window, QQuickItem *view, double speed)
     // Before each frame the view is put where the steady scroll is by the clock, so a slow frame
     // makes the next one jump further, as a user's fling does.
     const double cpuStart = processorMs();
+    const double guiStart = threadProcessorMs();
     QElapsedTimer wall;
     {
         QMutexLocker locker(&frames->lock);
@@ -153,6 +166,7 @@ inline Pass flick(QQuickWindow *window, QQuickItem *view, double speed)
     Pass pass;
     pass.seconds = double(wall.nsecsElapsed()) / 1e9;
     pass.cores = (processorMs() - cpuStart) / (pass.seconds * 1000);
+    const double guiSpent = threadProcessorMs() - guiStart;
     QList<qint64> times;
     QList<double> render;
     {
@@ -178,6 +192,7 @@ inline Pass flick(QQuickWindow *window, QQuickItem *view, double speed)
         intervals << double(times.at(i) - times.at(i - 1)) / 1e6;
     std::sort(intervals.begin(), intervals.end());
     pass.frames = int(times.size());
+    pass.guiMs = pass.frames > 0 ? guiSpent / pass.frames : 0;
     pass.p50 = percentile(intervals, 0.5);
     pass.p95 = percentile(intervals, 0.95);
     pass.longest = intervals.isEmpty() ? 0 : intervals.last();
@@ -187,9 +202,10 @@ inline Pass flick(QQuickWindow *window, QQuickItem *view, double speed)
 inline void print(const char *name, const Pass &pass)
 {
     std::printf("  %-6s %5.1f fps, frame p50 %6.1f ms, p95 %6.1f ms, longest %6.1f ms, %.2f cores (%d frames in %.1f s); "
-                "render thread per frame %.1f ms (sync %.1f, drawing %.1f, swap %.1f), p95 %.1f ms\n",
+                "render thread per frame %.1f ms (sync %.1f, drawing %.1f, swap %.1f), p95 %.1f ms; "
+                "GUI thread %.2f ms a frame\n",
                 name, pass.fps(), pass.p50, pass.p95, pass.longest, pass.cores, pass.frames, pass.seconds, pass.renderMean,
-                pass.syncMean, pass.drawMean, pass.swapMean, pass.renderP95);
+                pass.syncMean, pass.drawMean, pass.swapMean, pass.renderP95, pass.guiMs);
 }
 
 

@@ -35,19 +35,19 @@ inline QByteArray spread(QList<double> values, const char *format)
 }
 
 // A pass as one line ("pass <fps> <p50> <p95> <longest> <cores> <frames> <seconds> <render mean>
-// <render p95> <sync mean> <drawing mean> <swap mean>"), and back.
+// <render p95> <sync mean> <drawing mean> <swap mean> <GUI thread ms a frame>"), and back.
 inline QByteArray passLine(const Pass &p)
 {
-    return QString::asprintf("pass %.3f %.3f %.3f %.3f %.3f %d %.3f %.3f %.3f %.3f %.3f %.3f", p.fps(), p.p50, p.p95,
+    return QString::asprintf("pass %.3f %.3f %.3f %.3f %.3f %d %.3f %.3f %.3f %.3f %.3f %.3f %.3f", p.fps(), p.p50, p.p95,
                              p.longest, p.cores, p.frames, p.seconds, p.renderMean, p.renderP95, p.syncMean, p.drawMean,
-                             p.swapMean)
+                             p.swapMean, p.guiMs)
         .toUtf8();
 }
 
 inline std::optional<Pass> readPassLine(const QByteArray &line)
 {
     const QList<QByteArray> f = line.trimmed().split(' ');
-    if (f.size() != 13 || f.at(0) != "pass")
+    if (f.size() != 14 || f.at(0) != "pass")
         return std::nullopt;
     Pass p;
     p.p50 = f.at(2).toDouble();
@@ -61,6 +61,7 @@ inline std::optional<Pass> readPassLine(const QByteArray &line)
     p.syncMean = f.at(10).toDouble();
     p.drawMean = f.at(11).toDouble();
     p.swapMean = f.at(12).toDouble();
+    p.guiMs = f.at(13).toDouble();
     return p;
 }
 
@@ -131,7 +132,7 @@ public:
 private:
     struct Figures
     {
-        QList<double> p95, p50, fps, cores, render;
+        QList<double> p95, p50, fps, cores, render, gui;
         void add(const Pass &p)
         {
             p95 << p.p95;
@@ -139,12 +140,13 @@ private:
             fps << p.fps();
             cores << p.cores;
             render << p.renderMean;
+            gui << p.guiMs;
         }
         void print(const char *name) const
         {
-            std::printf("  %-6s %s fps, p50 %s ms, p95 %s ms, %s cores, render thread %s ms a frame\n", name,
-                        spread(fps, "%.1f").constData(), spread(p50, "%.1f").constData(), spread(p95, "%.1f").constData(),
-                        spread(cores, "%.2f").constData(), spread(render, "%.1f").constData());
+            std::printf("  %-6s %s fps, p50 %s ms, p95 %s ms, %s cores, render thread %s ms a frame, GUI thread %s ms a frame\n",
+                        name, spread(fps, "%.1f").constData(), spread(p50, "%.1f").constData(), spread(p95, "%.1f").constData(),
+                        spread(cores, "%.2f").constData(), spread(render, "%.1f").constData(), spread(gui, "%.2f").constData());
         }
     };
     QList<double> _ratios;

@@ -17,6 +17,7 @@
 #include "common/state/paged_item_list_cubit.h"
 #include "common/state/paged_list_controller.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QQmlProperty>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -680,6 +682,108 @@ private slots:
         QMetaObject::invokeMethod(controller, "jumpToIndex", Q_ARG(QVariant, 19));
         const double end = list->originX() - 16 + (16 + 16 + 20 * tile + 19 * 16 - viewport);
         QTRY_VERIFY2(qAbs(list->contentX() - end) < 0.5, "the last tile did not stop at the row's end");
+    }
+
+    // A tile passed on from a played, rated film to a series with unplayed episodes, a folder or a
+    // plain film drops the old item's marks and shows the new one's: badges, year line, title and
+    // its accessible name, at every wheel step down the grid and back up.
+    void passedOnTilesShowTheirNewItem()
+    {
+        auto rating = AppConfigCubit::instance()->update({.showCoverRating = true});
+        QTRY_VERIFY(AppConfigCubit::instance()->state().showCoverRating);
+        const auto resetRating = qScopeGuard([] { auto reset = AppConfigCubit::instance()->update({.showCoverRating = false}); });
+        // Kind i % 4: 0 a played, rated film with quality tags; 1 a series with i % 7 + 1 of 9
+        // episodes unplayed; 2 a folder; 3 a plain film.
+        QVariantList many;
+        for (int i = 0; i < 240; ++i) {
+            const QString name = QStringLiteral("Item %1").arg(i);
+            const QString id = QStringLiteral("kind-%1").arg(i);
+            switch (i % 4) {
+            case 0:
+                many << map(itemJson(name, id, "Movie", {{"ProductionYear", 1990 + i % 30}, {"CommunityRating", 6.5}, {"UserData", QJsonObject{{"Played", true}}},
+                                                         {"MediaSources", QJsonArray{videoSource(3840, 2160, 23.976, "SDR", 0)}}}));
+                break;
+            case 1:
+                many << map(itemJson(name, id, "Series", {{"ProductionYear", 2001}, {"Status", "Continuing"}, {"RecursiveItemCount", 9},
+                                                          {"UserData", QJsonObject{{"UnplayedItemCount", i % 7 + 1}, {"Played", false}}}}));
+                break;
+            case 2:
+                many << map(itemJson(name, id, "Folder"));
+                break;
+            default:
+                many << map(itemJson(name, id, "Movie"));
+            }
+        }
+        QQuickItem *grid = _h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/BigGrid.qml")),
+                                      {{"items", many}, {"serverId", _emby}, {"showYear", true}});
+        QVERIFY(grid);
+        QQuickItem *view = _h.find("itemCoverGrid");
+        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
+        const auto shown = [](QQuickItem *tile, const char *name) {
+            QQuickItem *item = tile->findChild<QQuickItem *>(name);
+            return item && item->isVisible();
+        };
+        const auto text = [](QQuickItem *tile, const char *name) {
+            QQuickItem *item = PageHarness::findIn(tile, QString::fromLatin1(name));
+            return item ? item->property("text").toString() : QStringLiteral("(none)");
+        };
+        const auto shownWrong = [&] {
+            QStringList wrong;
+            int checked = 0;
+            for (QQuickItem *cell : view->property("contentItem").value<QQuickItem *>()->childItems()) {
+                if (!cell->isVisible())
+                    continue;
+                for (QQuickItem *tile : cell->childItems()) {
+                    const int i = tile->objectName().mid(QStringLiteral("itemCover_").size()).toInt();
+                    const int kind = i % 4;
+                    QStringList faults;
+                    const QString name = QStringLiteral("Item %1").arg(i);
+                    if (text(tile, "coverTitle") != name)
+                        faults << "title " + text(tile, "coverTitle");
+                    if (QAccessible::queryAccessibleInterface(tile)->text(QAccessible::Name) != name)
+                        faults << "accessible name " + QAccessible::queryAccessibleInterface(tile)->text(QAccessible::Name);
+                    const QString year = kind == 0 ? QString::number(1990 + i % 30) : kind == 1 ? QStringLiteral("2001-Present") : QString();
+                    if (shown(tile, "coverYear") != !year.isEmpty() || (!year.isEmpty() && text(tile, "coverYear") != year))
+                        faults << "year " + text(tile, "coverYear");
+                    if (shown(tile, "playedMark") != (kind == 0))
+                        faults << "played mark";
+                    if (shown(tile, "ratingBadge") != (kind == 0) || (kind == 0 && text(tile, "ratingText") != QStringLiteral("6.5")))
+                        faults << "rating";
+                    if (shown(tile, "qualityTags") != (kind == 0))
+                        faults << "quality tags";
+                    if (shown(tile, "unplayedCount") != (kind == 1)
+                        || (kind == 1 && tile->findChild<QQuickItem *>("unplayedCount")->property("count").toInt() != i % 7 + 1))
+                        faults << "unplayed count";
+                    if (shown(tile, "folderMark") != (kind == 2))
+                        faults << "folder mark";
+                    if (!faults.isEmpty())
+                        wrong << tile->objectName() + QStringLiteral(": ") + faults.join(QStringLiteral(", "));
+                    ++checked;
+                }
+            }
+            if (checked == 0)
+                wrong << QStringLiteral("no tile shown");
+            return wrong.join(QStringLiteral("; "));
+        };
+        QTRY_VERIFY2(shownWrong().isEmpty(), qPrintable(shownWrong()));
+        const QPointF middle = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+        const auto wheel = [&](int notches) {
+            QWheelEvent event(middle, _h.window()->mapToGlobal(middle), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(_h.window(), &event);
+        };
+        for (const int notches : {-7, 7}) {
+            for (int i = 0; i < 100; ++i) {
+                if (view->property(notches < 0 ? "atYEnd" : "atYBeginning").toBool())
+                    break;
+                const double before = view->property("contentY").toDouble();
+                wheel(notches);
+                QTRY_VERIFY2(view->property("contentY").toDouble() != before, "the wheel does not scroll the grid");
+                QVERIFY(_h.waitForRendering());
+                const QString wrong = shownWrong();
+                QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+            }
+        }
     }
 
     void badgesAndScreenshots()
