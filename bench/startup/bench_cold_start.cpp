@@ -18,7 +18,8 @@
 //
 // To compare two builds in one run (the figures move with the machine's load, so runs apart tell
 // little): ZELVO_BENCH_OTHER_DATA_DIR names the data folder of another build (its libapp.so and
-// data), whose shell then starts in turn with the others and gets its own median and ratio.
+// data), whose shell then starts in turn with the others (the two shells take turns at going first)
+// and gets its own median and ratio.
 // To look at what was timed: ZELVO_BENCH_SCREENSHOTS=<folder> keeps each build's last home with
 // its pictures (home-this.png, home-other.png; the times leave the grab out, the CPU times do not),
 // ZELVO_BENCH_THEME=light the home in the light theme;
@@ -394,9 +395,17 @@ int main(int argc, char **argv)
         const Start b = startOnce(QStringLiteral("bare"), bareHome.path());
         bare << b.painted;
         bareCpu << b.cpu;
-        home << startOnce(QStringLiteral("shell"), shellHome.path());
-        if (!otherDataDir.isEmpty())
+        // With two builds, the one started second in a round comes right after the other's start
+        // has ended, and in identical builds it was some 140 ms slower (median of 9 pairs, load
+        // 17): the builds take turns at going first.
+        if (otherDataDir.isEmpty() || i % 2 == 0) {
+            home << startOnce(QStringLiteral("shell"), shellHome.path());
+            if (!otherDataDir.isEmpty())
+                other << startOnce(QStringLiteral("shell"), shellHome.path(), otherDataDir);
+        } else {
             other << startOnce(QStringLiteral("shell"), shellHome.path(), otherDataDir);
+            home << startOnce(QStringLiteral("shell"), shellHome.path());
+        }
     }
     const auto failed = [](const QList<Start> &starts) {
         return std::any_of(starts.cbegin(), starts.cend(), [](const Start &s) { return s.painted < 0; });
@@ -480,6 +489,13 @@ int main(int argc, char **argv)
         std::printf("  this build minus the other, median of the rounds' differences: rows %+.1f ms, pictures come %+.1f ms, "
                     "faded in %+.1f ms\n",
                     pairedDifference(&Start::rows), pairedDifference(&Start::loaded), pairedDifference(&Start::painted));
+        // What going second costs, whichever build it was: the rounds' differences with the sign
+        // of the order taken out.
+        QList<double> second;
+        for (int i = 0; i < rounds; ++i)
+            second << (i % 2 == 0 ? 1 : -1) * (other.at(i).rows - home.at(i).rows);
+        std::printf("  the shell started second minus the one started first, median of the rounds: rows %+.1f ms\n",
+                    median(second));
     }
     return 0;
 }
