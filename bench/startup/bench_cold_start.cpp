@@ -396,8 +396,8 @@ int main(int argc, char **argv)
         bare << b.painted;
         bareCpu << b.cpu;
         // With two builds, the one started second in a round comes right after the other's start
-        // has ended, and in identical builds it was some 140 ms slower (median of 9 pairs, load
-        // 17): the builds take turns at going first.
+        // has ended: the builds take turns at going first, so that whatever that costs is not
+        // credited to one of them.
         if (otherDataDir.isEmpty() || i % 2 == 0) {
             home << startOnce(QStringLiteral("shell"), shellHome.path());
             if (!otherDataDir.isEmpty())
