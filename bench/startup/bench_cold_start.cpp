@@ -18,7 +18,8 @@
 //
 // To compare two builds in one run (the figures move with the machine's load, so runs apart tell
 // little): ZELVO_BENCH_OTHER_DATA_DIR names the data folder of another build (its libapp.so and
-// data), whose shell then starts in turn with the others and gets its own median and ratio.
+// data), whose shell then starts in turn with the others (the two shells take turns at going first)
+// and gets its own median and ratio.
 // To look at what was timed: ZELVO_BENCH_SCREENSHOTS=<folder> keeps each build's last home with
 // its pictures (home-this.png, home-other.png; the times leave the grab out, the CPU times do not),
 // ZELVO_BENCH_THEME=light the home in the light theme;
@@ -51,6 +52,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -86,7 +88,8 @@ void mark(const char *what)
 constexpr const char *kEndNormallyVariable = "ZELVO_BENCH_END_NORMALLY";
 
 // Reports and ends at once: the figure is the start, not the shut-down. The CPU time of all the
-// process's threads so far goes before the line ("cpu <ms>"): the work done, which the machine's
+// process's threads so far goes before the line ("cpu <ms>", then "faults <pages first touched>"):
+// the work done, which the machine's
 // load moves far less than the time. A warm-up start (ZELVO_BENCH_END_NORMALLY) ends as a user's
 // program does instead, so that what it leaves for the next start is what an earlier start of a
 // user leaves: ended at once, it lost what is written at the end or still queued for writing (the
@@ -100,6 +103,10 @@ void report(const char *line)
     timespec cpu{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     std::fprintf(stdout, "cpu %.1f\n", double(cpu.tv_sec) * 1000 + double(cpu.tv_nsec) / 1e6);
+    // Pages first touched (minor faults), all threads: each new page of memory costs one.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stdout, "faults %ld\n", usage.ru_minflt);
     std::fputs(line, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -248,6 +255,7 @@ struct Start
     double loaded = -1;
     double painted = -1;
     double cpu = -1;   // CPU time of the child's threads to its report
+    double faults = -1;   // minor page faults of the child's threads to its report
     QByteArray failure;
 };
 
@@ -298,6 +306,9 @@ Start startOnce(const QString &mode, const QString &home, const QString &dataDir
             static const QRegularExpression cpu(QStringLiteral("cpu ([0-9.]+)\n"));
             if (const QRegularExpressionMatch m = cpu.match(QString::fromLatin1(out)); m.hasMatch())
                 start.cpu = m.captured(1).toDouble();
+            static const QRegularExpression faults(QStringLiteral("faults ([0-9]+)\n"));
+            if (const QRegularExpressionMatch m = faults.match(QString::fromLatin1(out)); m.hasMatch())
+                start.faults = m.captured(1).toDouble();
             break;
         }
         if (child.state() == QProcess::NotRunning) {
@@ -388,15 +399,25 @@ int main(int argc, char **argv)
         return 1;
     QList<double> bare;
     QList<double> bareCpu;
+    QList<double> bareFaults;
     QList<Start> home;
     QList<Start> other;
     for (int i = 0; i < rounds; ++i) {
         const Start b = startOnce(QStringLiteral("bare"), bareHome.path());
         bare << b.painted;
         bareCpu << b.cpu;
-        home << startOnce(QStringLiteral("shell"), shellHome.path());
-        if (!otherDataDir.isEmpty())
+        bareFaults << b.faults;
+        // With two builds, the one started second in a round comes right after the other's start
+        // has ended: the builds take turns at going first, so that whatever that costs is not
+        // credited to one of them.
+        if (otherDataDir.isEmpty() || i % 2 == 0) {
+            home << startOnce(QStringLiteral("shell"), shellHome.path());
+            if (!otherDataDir.isEmpty())
+                other << startOnce(QStringLiteral("shell"), shellHome.path(), otherDataDir);
+        } else {
             other << startOnce(QStringLiteral("shell"), shellHome.path(), otherDataDir);
+            home << startOnce(QStringLiteral("shell"), shellHome.path());
+        }
     }
     const auto failed = [](const QList<Start> &starts) {
         return std::any_of(starts.cbegin(), starts.cend(), [](const Start &s) { return s.painted < 0; });
@@ -433,7 +454,8 @@ int main(int argc, char **argv)
     const double b = median(bare);
     const Medians m = medians(home);
     std::printf("cold start to the first painted frame, median of %d (load %s)\n", rounds, qPrintable(loadAverage()));
-    std::printf("  bare Qt Quick window: %8.1f ms (CPU %.1f ms)\n", b, median(bareCpu));
+    std::printf("  bare Qt Quick window: %8.1f ms (CPU %.1f ms, %.0f pages first touched)\n", b, median(bareCpu),
+                median(bareFaults));
     std::printf("  Zelvo Kivra, one stored server: shell %8.1f ms, home with its rows %8.1f ms, every picture in view come %8.1f ms, "
                 "and faded in %8.1f ms\n",
                 m.shell, m.rows, m.loaded, m.pictures);
@@ -457,8 +479,15 @@ int main(int argc, char **argv)
             cpu << s.cpu;
         return median(cpu);
     };
-    std::printf("  CPU to every picture faded in, all threads, median: %.1f ms (%.2f of the bare window's)\n", cpuOf(home),
-                cpuOf(home) / median(bareCpu));
+    const auto faultsOf = [](const QList<Start> &starts) {
+        QList<double> faults;
+        for (const Start &s : starts)
+            faults << s.faults;
+        return median(faults);
+    };
+    std::printf("  CPU to every picture faded in, all threads, median: %.1f ms (%.2f of the bare window's), "
+                "%.0f pages first touched (%.2f of the bare window's)\n",
+                cpuOf(home), cpuOf(home) / median(bareCpu), faultsOf(home), faultsOf(home) / median(bareFaults));
     const auto [come, shown] = afterRows(home);
     std::printf("  after the rows' frame, median of the starts: every picture come %+.1f ms, faded in %+.1f ms\n", come, shown);
     if (!other.isEmpty()) {
@@ -468,7 +497,8 @@ int main(int argc, char **argv)
                     qPrintable(otherDataDir), o.shell, o.rows, o.loaded, o.pictures, o.rows / b, o.pictures / b, o.loaded / b);
         std::printf("  the other build's ratios of the rounds, pictures / bare:%s\n", roundRatios(other, &Start::painted).constData());
         const auto [otherCome, otherShown] = afterRows(other);
-        std::printf("  the other build's CPU to every picture faded in: %.1f ms\n", cpuOf(other));
+        std::printf("  the other build's CPU to every picture faded in: %.1f ms, %.0f pages first touched\n", cpuOf(other),
+                    faultsOf(other));
         std::printf("  the other build after the rows' frame: every picture come %+.1f ms, faded in %+.1f ms\n", otherCome, otherShown);
         // Paired by round, which takes out most of what the machine's load does to both.
         const auto pairedDifference = [&home, &other, rounds](double Start::*field) {
@@ -480,6 +510,13 @@ int main(int argc, char **argv)
         std::printf("  this build minus the other, median of the rounds' differences: rows %+.1f ms, pictures come %+.1f ms, "
                     "faded in %+.1f ms\n",
                     pairedDifference(&Start::rows), pairedDifference(&Start::loaded), pairedDifference(&Start::painted));
+        // What going second costs, whichever build it was: the rounds' differences with the sign
+        // of the order taken out.
+        QList<double> second;
+        for (int i = 0; i < rounds; ++i)
+            second << (i % 2 == 0 ? 1 : -1) * (other.at(i).rows - home.at(i).rows);
+        std::printf("  the shell started second minus the one started first, median of the rounds: rows %+.1f ms\n",
+                    median(second));
     }
     return 0;
 }
