@@ -22,14 +22,7 @@ void *open(const char *fileName, const char **error)
     // own symbols are looked up in its own dependencies first (it needs none of the program's):
     // each of the some 45,000 relocations of its two hundred libraries would otherwise search every
     // library of the program before them, which made the load about a tenth slower.
-    // Lazy binding, as a program linked with libmpv has it: libraries built for immediate binding
-    // (libmpv itself and about 135 of its 226 dependencies on Debian 12) are still bound in full
-    // as they load; in the others a function is bound when it is first called. Bound up front,
-    // those took some 10,000 more symbol look-ups (56,000 instead of 46,000) for functions a
-    // playback mostly never calls, all under the dynamic loader's lock, for which the program's
-    // other threads wait meanwhile: the opening took about a tenth longer. A missing library or
-    // symbol version still fails the opening.
-    void *library = dlopen(fileName, RTLD_LAZY | RTLD_LOCAL | RTLD_DEEPBIND);
+    void *library = dlopen(fileName, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
     if (!library && error)
         *error = dlerror();
     return library;
