@@ -23,7 +23,6 @@
 #include <QtQml/qqml.h>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QSurfaceFormat>
 #include <QTimer>
 
 #include <memory>
@@ -98,34 +97,6 @@ int main(int argc, char *argv[])
     int qtArgc = int(qtArgv.size());
     qtArgv.push_back(nullptr);
 
-#ifndef _WIN32
-    // In the window forms libmpv draws into a native window of its own; Qt Quick draws the main
-    // window (black under it) and the floating window of the controls, neither of which changes
-    // often. Qt Quick's threaded render loop starts a render thread for each as it is first
-    // shown, and waits for that window's first frame. A thread's start waits for glibc's loader
-    // lock, which libmpv's opening on a worker (its two hundred libraries, begun once the main
-    // window draws) holds for a few hundred milliseconds: the floating window's first frame, and
-    // with it everything on the GUI thread up to libmpv's handle, came only after the opening.
-    // Drawn on the GUI thread ("basic" render loop, chosen once the application object can tell
-    // whether the window form is shown here) the two windows start no thread, and their first
-    // frames are made while libmpv is being opened. The video item keeps its render thread: the
-    // picture is drawn in the main window's scene. A render loop set by the user wins.
-    // Drawn on one thread, the windows go through OpenGL contexts of one configuration: without an
-    // alpha channel in it the transparent floating window is drawn but never seen. The format is
-    // set before the application object makes the context the web engine shares, for the
-    // output the start-up file chooses (over the video item, where the desktop cannot show the
-    // window form, the windows are opaque all the same).
-    StartupDataHelper::instance().load(rawArguments);
-    const bool windowFormChosen = !(StartupDataHelper::playerConfig()
-                                    && StartupDataHelper::playerConfig()->videoOut == PlayerCodes::VideoOutLibmpv);
-    const bool renderLoopChosen = qEnvironmentVariableIsSet("QSG_RENDER_LOOP");
-    if (windowFormChosen && !renderLoopChosen) {
-        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-        format.setAlphaBufferSize(8);
-        QSurfaceFormat::setDefaultFormat(format);
-    }
-#endif
-
     QGuiApplication app(qtArgc, qtArgv.data());
     app.setApplicationName(QStringLiteral("ZelvoPlayer"));
     startup_trace::mark("application");
@@ -139,13 +110,6 @@ int main(int argc, char *argv[])
         // libmpv's render API draws with OpenGL; this must be chosen before any window exists.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     }
-
-#ifndef _WIN32
-    // The window forms' windows drawn on the GUI thread (above). Read by Qt Quick when it makes
-    // the first window.
-    if (windowFormChosen && !renderLoopChosen && MpvPlayer::startsInWindowForm())
-        qputenv("QSG_RENDER_LOOP", "basic");
-#endif
 
     registerPlayerQmlTypes();
     // libmpv (some two hundred libraries) is opened on a worker thread while the window draws its

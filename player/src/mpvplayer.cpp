@@ -178,11 +178,6 @@ void MpvPlayer::startOpeningLibmpv()
     });
 }
 
-bool MpvPlayer::startsInWindowForm()
-{
-    return !libmpvMode(shownForm(StartupDataHelper::playerConfig()));
-}
-
 Mpv *MpvPlayer::getMpv() const
 {
     MpvEngine *engine = session->engine();

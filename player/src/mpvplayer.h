@@ -61,10 +61,6 @@ public:
     static void setOpensLibmpvAside(bool on);
     // Starts opening libmpv on a worker thread; the first call counts. Any thread.
     static void startOpeningLibmpv();
-    // Whether a session made from this program's start-up file draws through libmpv's own window
-    // (the output chosen, where this desktop can show the controls over it) rather than through
-    // the video item. Needs the application object.
-    static bool startsInWindowForm();
     // The engine is being opened aside (see above); engineOpened follows.
     bool isEngineOpening() const { return engineOpening; }
     // The window that draws the picture has drawn a frame with libmpv's handle, so the video item's

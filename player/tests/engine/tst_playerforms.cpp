@@ -268,11 +268,12 @@ private slots:
         saveScreenshot(shot.copy(area), shotName + QStringLiteral("-controls"));
         QVERIFY2(shown, qPrintable(QStringLiteral("the controls are not drawn over the picture: %1").arg(seen.describe())));
 
-        // Over the video item Qt Quick draws one window, on a render thread of its own. In the
-        // window form it draws the main window and the floating controls over libmpv's picture on
-        // the GUI thread: a render thread's start waits for libmpv's libraries being opened.
+        // Qt Quick draws only the windows the user sees drawn by it: in the window form the main
+        // window and the floating controls over libmpv's picture, not a scene of its own under
+        // that picture (each such window holds a render thread, an OpenGL context and frame
+        // buffers: megabytes with the software renderer); in the video item's form one window.
         const bool windowForm = videoOut != QLatin1String("libmpv") && composited();
-        QCOMPARE(renderThreads(player.processId()), windowForm ? 0 : 1);
+        QCOMPARE(renderThreads(player.processId()), windowForm ? 2 : 1);
 
         // Where this desktop cannot show the controls over libmpv's own window, the user reads once
         // that the video is drawn another way (the information bar, as a screen reader reads it);
