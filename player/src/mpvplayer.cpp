@@ -158,8 +158,10 @@ void MpvPlayer::startOpeningLibmpv()
 {
     std::call_once(g_openingStarted, [] {
         const auto openLibrary = [] {
+            startup_trace::mark("libmpv opening");
             // The first call of any entry point opens the library and binds them all.
             Mpv::clientApiVersion();
+            startup_trace::mark("libmpv loaded");
             g_libmpvOpen = true;
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
