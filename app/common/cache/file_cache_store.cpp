@@ -10,6 +10,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "common/cache/cache_file.h"
@@ -159,6 +160,21 @@ void FileCacheStore::_load()
         // A damaged index starts empty; the files it described are swept by the next clean-up.
         _index.clear();
     }
+    _rebuildUseOrder();
+}
+
+FileCacheStore::UseMark FileCacheStore::_useMark(const CacheObject &object)
+{
+    // An entry without a valid last use counts as the oldest (as an invalid time compares first).
+    return {object.touched.isValid() ? object.touched.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(),
+            object.key};
+}
+
+void FileCacheStore::_rebuildUseOrder()
+{
+    _byUse.clear();
+    for (const CacheObject &o : std::as_const(_index))
+        _byUse.insert(_useMark(o));
 }
 
 void FileCacheStore::flush()
@@ -201,11 +217,14 @@ std::optional<CacheObject> FileCacheStore::get(const QString &key)
     const QFileInfo file(filePath(*it));
     if (!file.exists() || (it->length >= 0 && file.size() != it->length)) {
         QFile::remove(file.filePath());
+        _byUse.erase(_useMark(*it));
         _index.erase(it);
         _scheduleFlush();
         return std::nullopt;
     }
+    _byUse.erase(_useMark(*it));
     it->touched = QDateTime::currentDateTimeUtc();
+    _byUse.insert(_useMark(*it));
     _scheduleFlush();
     return *it;
 }
@@ -216,21 +235,27 @@ void FileCacheStore::put(CacheObject object)
         object.touched = QDateTime::currentDateTimeUtc();
     // The file of the record replaced goes when the new one has a file of its own, once the index
     // on disk names the new one (the index writer removes it).
-    if (const auto replaced = _index.constFind(object.key); replaced != _index.cend() && replaced->fileName != object.fileName)
-        _retired.append(filePath(*replaced));
+    if (const auto replaced = _index.constFind(object.key); replaced != _index.cend()) {
+        if (replaced->fileName != object.fileName)
+            _retired.append(filePath(*replaced));
+        _byUse.erase(_useMark(*replaced));
+    }
     QStringList gone;
+    _byUse.insert(_useMark(object));
     _index.insert(object.key, std::move(object));
     _scheduleFlush();
-    // Beyond the limit the least recently used entries go, one look over the index each (a
-    // scrolled grid puts hundreds of pictures a second, each past the limit of a full cache: a
-    // whole clean-up, copying and sorting the index, took the GUI thread for each of them). Stale
-    // entries go in the clean-up.
-    while (_index.size() > _maxObjects) {
-        const auto oldest = std::min_element(_index.cbegin(), _index.cend(), [](const CacheObject &a, const CacheObject &b) {
-            return a.touched < b.touched;
-        });
-        gone << filePath(*oldest);
-        _index.erase(oldest);
+    // Beyond the limit the least recently used entries go, taken from the front of the entries
+    // ordered by last use (a scrolled grid puts hundreds of pictures a second, each past the limit
+    // of a full cache: a look over the whole index for each of them took the GUI thread about as
+    // long as the rest of the picture's way). Stale entries go in the clean-up.
+    while (_index.size() > _maxObjects && !_byUse.empty()) {
+        const auto oldest = _byUse.begin();
+        const auto entry = _index.constFind(oldest->second);
+        if (entry != _index.cend()) {
+            gone << filePath(*entry);
+            _index.erase(entry);
+        }
+        _byUse.erase(oldest);
     }
     // The files of the entries that went are removed on a worker: no entry names them any more
     // (every file has a name of its own), and removing a file waits on the file system, hundreds
@@ -257,6 +282,7 @@ void FileCacheStore::remove(const QString &key)
     if (it == _index.end())
         return;
     QFile::remove(filePath(*it));
+    _byUse.erase(_useMark(*it));
     _index.erase(it);
     _scheduleFlush();
 }
@@ -266,6 +292,7 @@ void FileCacheStore::emptyCache()
     for (const CacheObject &o : std::as_const(_index))
         QFile::remove(filePath(o));
     _index.clear();
+    _byUse.clear();
     _dirty = true;
     flush();
 }
@@ -294,6 +321,7 @@ void FileCacheStore::cleanup()
         _index.clear();
         for (const CacheObject &o : kept)
             _index.insert(o.key, o);
+        _rebuildUseOrder();
         _scheduleFlush();
     }
 }

@@ -17,6 +17,8 @@
 
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 
 struct CacheObject
 {
@@ -92,6 +94,10 @@ public:
 
 private:
     struct IndexWriter;
+    // An entry's place in the order of last use: its last use (ms since the epoch), then its key.
+    using UseMark = std::pair<qint64, QString>;
+    static UseMark _useMark(const CacheObject &object);
+    void _rebuildUseOrder();
     void _load();
     void _scheduleFlush();
     void _flushInBackground();
@@ -101,6 +107,8 @@ private:
     int _staleDays;
     int _maxObjects;
     QHash<QString, CacheObject> _index;
+    // The keys of _index by last use, least recent first: the entry to drop beyond the limit.
+    std::set<UseMark> _byUse;
     QTimer _flushTimer;
     bool _dirty = false;
     // Writes of the index, in the order their copies were taken: an older copy never replaces a
