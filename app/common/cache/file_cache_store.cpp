@@ -52,11 +52,14 @@ struct FileCacheStore::IndexWriter
     quint64 written = 0;
 
     // Writes the index of copy `generation` unless a newer one has been written already, then
-    // removes `retired`, the files that copy (and every newer one) no longer names.
+    // removes `retired`, the files that copy (and every newer one) no longer names. The files of
+    // `dropped` entries are removed whatever the write's fate: no record of this run names them.
     void write(const CacheFileSystem &fs, const QString &path, quint64 generation, const QByteArray &bytes,
-               const QStringList &retired)
+               const QStringList &retired, const QStringList &dropped)
     {
         const QMutexLocker lock(&mutex);
+        for (const QString &file : dropped)
+            QFile::remove(file);
         if (generation > written) {
             written = generation;
             fs.createDirectory();
@@ -183,7 +186,8 @@ void FileCacheStore::flush()
     if (!_dirty)
         return;
     _dirty = false;
-    _writer->write(_fs, _indexPath(), ++_generation, indexBytes(_index), std::exchange(_retired, {}));
+    _writer->write(_fs, _indexPath(), ++_generation, indexBytes(_index), std::exchange(_retired, {}),
+                   std::exchange(_dropped, {}));
 }
 
 // The index written every 200 ms while pictures are used (a scrolled grid touches an entry for
@@ -193,11 +197,21 @@ void FileCacheStore::_flushInBackground()
     if (!_dirty)
         return;
     _dirty = false;
+    const bool dropping = !_dropped.isEmpty();
     const QFuture<void> writing = QtConcurrent::run([writer = _writer, fs = _fs, path = _indexPath(), generation = ++_generation,
-                                                     index = _index, retired = std::exchange(_retired, {})] {
-        writer->write(fs, path, generation, indexBytes(index), retired);
+                                                     index = _index, retired = std::exchange(_retired, {}),
+                                                     dropped = std::exchange(_dropped, {})] {
+        writer->write(fs, path, generation, indexBytes(index), retired, dropped);
     });
-    Q_UNUSED(writing)   // nobody waits for it: a later write, or flush(), supersedes it
+    // Otherwise nobody waits for it: a later write, or flush(), supersedes it.
+    if (dropping)
+        _trackRemoval(writing);
+}
+
+void FileCacheStore::_trackRemoval(const QFuture<void> &removal)
+{
+    _removals.removeIf([](const QFuture<void> &r) { return r.isFinished(); });
+    _removals << removal;
 }
 
 void FileCacheStore::_scheduleFlush()
@@ -240,7 +254,6 @@ void FileCacheStore::put(CacheObject object)
             _retired.append(filePath(*replaced));
         _byUse.erase(_useMark(*replaced));
     }
-    QStringList gone;
     _byUse.insert(_useMark(object));
     _index.insert(object.key, std::move(object));
     _scheduleFlush();
@@ -252,25 +265,25 @@ void FileCacheStore::put(CacheObject object)
         const auto oldest = _byUse.begin();
         const auto entry = _index.constFind(oldest->second);
         if (entry != _index.cend()) {
-            gone << filePath(*entry);
+            _dropped << filePath(*entry);
             _index.erase(entry);
         }
         _byUse.erase(oldest);
     }
-    // The files of the entries that went are removed on a worker: no entry names them any more
-    // (every file has a name of its own), and removing a file waits on the file system, hundreds
-    // of times a second while a grid is scrolled.
-    if (gone.isEmpty())
-        return;
-    _removals.removeIf([](const QFuture<void> &removal) { return removal.isFinished(); });
-    _removals << QtConcurrent::run([gone] {
-        for (const QString &path : gone)
-            QFile::remove(path);
-    });
+    // The files of the entries that went are removed on a worker with the next write of the index
+    // (due within 200 ms, as every put changes the index): no entry names them any more (every
+    // file has a name of its own), and removing a file waits on the file system, hundreds of times
+    // a second while a grid is scrolled, where a worker task of its own for each cost the GUI
+    // thread as much again.
 }
 
 void FileCacheStore::waitForRemovals()
 {
+    if (!_dropped.isEmpty())
+        _trackRemoval(QtConcurrent::run([dropped = std::exchange(_dropped, {})] {
+            for (const QString &path : dropped)
+                QFile::remove(path);
+        }));
     for (QFuture<void> &removal : _removals)
         removal.waitForFinished();
     _removals.clear();

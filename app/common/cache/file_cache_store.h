@@ -67,8 +67,8 @@ public:
     std::optional<CacheObject> get(const QString &key);
     QString filePath(const CacheObject &object) const;
     // Adds or replaces the record of object.key. The files of the records it drops (beyond the
-    // object limit) are removed shortly after, on a worker; the file of the record it replaces once
-    // an index naming the new one has been written.
+    // object limit) are removed shortly after, on a worker, with the next write of the index; the
+    // file of the record it replaces once an index naming the new one has been written.
     void put(CacheObject object);
     // Waits until the files put() dropped beyond the limit, and the leftovers of writes that the
     // opening found, are gone.
@@ -101,6 +101,7 @@ private:
     void _load();
     void _scheduleFlush();
     void _flushInBackground();
+    void _trackRemoval(const QFuture<void> &removal);
     QString _indexPath() const;
 
     CacheFileSystem _fs;
@@ -119,5 +120,7 @@ private:
     // then the index there still names them, and a program ending before that write would find its
     // entry gone at the next start.
     QStringList _retired;
+    // Files of entries dropped beyond the limit, removed with the next write of the index.
+    QStringList _dropped;
     QList<QFuture<void>> _removals;
 };

@@ -285,6 +285,25 @@ private slots:
         QVERIFY(store.get("d"));
     }
 
+    // The file of an entry dropped beyond the limit leaves the folder on its own, nobody waiting
+    // for it, and the index on disk no longer names it.
+    void droppedEntryFileLeavesTheFolder()
+    {
+        QTemporaryDir dir;
+        FileCacheStore store(CacheFileSystem("dropping", dir.path()), 30, 2);
+        for (const CacheObject &o : {object("a", 30), object("b", 20), object("c", 10)}) {
+            touchFile(store, o);
+            store.put(o);
+        }
+        QCOMPARE(store.count(), 2);
+        const QString folder = store.fileSystem().folder();
+        QTRY_VERIFY2_WITH_TIMEOUT(filesIn(folder) == (QStringList{"b.file", "c.file"}),
+                                  qPrintable("the folder holds " + filesIn(folder).join(", ")), 10000);
+        QFile index(QDir(folder).filePath("index.json"));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QVERIFY2(!index.readAll().contains("a.file"), "the index on disk still names the dropped file");
+    }
+
     // What happens to an entry between its first put and the limit's turn decides which entry
     // goes: a use or a new put makes it the most recent, a store reopened from its index keeps
     // the order of last use, and an entry removed by hand is not counted.
