@@ -11,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "common/cache/cache_file.h"
@@ -82,11 +83,14 @@ struct FileCacheStore::IndexWriter
     quint64 written = 0;
 
     // Writes the index of copy `generation` unless a newer one has been written already, then
-    // removes `retired`, the files that copy (and every newer one) no longer names.
+    // removes `retired`, the files that copy (and every newer one) no longer names. The files of
+    // `dropped` entries are removed whatever the write's fate: no record of this run names them.
     void write(const CacheFileSystem &fs, const QString &path, quint64 generation, const QByteArray &bytes,
-               const QStringList &retired)
+               const QStringList &retired, const QStringList &dropped)
     {
         const QMutexLocker lock(&mutex);
+        for (const QString &file : dropped)
+            QFile::remove(file);
         if (generation > written) {
             written = generation;
             fs.createDirectory();
@@ -198,6 +202,21 @@ void FileCacheStore::_load()
         // opening's sweep removes them.
         _index.clear();
     }
+    _rebuildUseOrder();
+}
+
+FileCacheStore::UseMark FileCacheStore::_useMark(const CacheObject &object)
+{
+    // An entry without a valid last use counts as the oldest (as an invalid time compares first).
+    return {object.touched.isValid() ? object.touched.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(),
+            object.key};
+}
+
+void FileCacheStore::_rebuildUseOrder()
+{
+    _byUse.clear();
+    for (const CacheObject &o : std::as_const(_index))
+        _byUse.insert(_useMark(o));
 }
 
 void FileCacheStore::flush()
@@ -206,7 +225,8 @@ void FileCacheStore::flush()
     if (!_dirty)
         return;
     _dirty = false;
-    _writer->write(_fs, _indexPath(), ++_generation, indexBytes(_index), std::exchange(_retired, {}));
+    _writer->write(_fs, _indexPath(), ++_generation, indexBytes(_index), std::exchange(_retired, {}),
+                   std::exchange(_dropped, {}));
 }
 
 // The index written every 200 ms while pictures are used (a scrolled grid touches an entry for
@@ -216,11 +236,21 @@ void FileCacheStore::_flushInBackground()
     if (!_dirty)
         return;
     _dirty = false;
+    const bool dropping = !_dropped.isEmpty();
     const QFuture<void> writing = QtConcurrent::run([writer = _writer, fs = _fs, path = _indexPath(), generation = ++_generation,
-                                                     index = _index, retired = std::exchange(_retired, {})] {
-        writer->write(fs, path, generation, indexBytes(index), retired);
+                                                     index = _index, retired = std::exchange(_retired, {}),
+                                                     dropped = std::exchange(_dropped, {})] {
+        writer->write(fs, path, generation, indexBytes(index), retired, dropped);
     });
-    Q_UNUSED(writing)   // nobody waits for it: a later write, or flush(), supersedes it
+    // Otherwise nobody waits for it: a later write, or flush(), supersedes it.
+    if (dropping)
+        _trackRemoval(writing);
+}
+
+void FileCacheStore::_trackRemoval(const QFuture<void> &removal)
+{
+    _removals.removeIf([](const QFuture<void> &r) { return r.isFinished(); });
+    _removals << removal;
 }
 
 void FileCacheStore::_scheduleFlush()
@@ -240,11 +270,14 @@ std::optional<CacheObject> FileCacheStore::get(const QString &key)
     const QFileInfo file(filePath(*it));
     if (!file.exists() || (it->length >= 0 && file.size() != it->length)) {
         QFile::remove(file.filePath());
+        _byUse.erase(_useMark(*it));
         _index.erase(it);
         _scheduleFlush();
         return std::nullopt;
     }
+    _byUse.erase(_useMark(*it));
     it->touched = QDateTime::currentDateTimeUtc();
+    _byUse.insert(_useMark(*it));
     _scheduleFlush();
     return *it;
 }
@@ -255,36 +288,41 @@ void FileCacheStore::put(CacheObject object)
         object.touched = QDateTime::currentDateTimeUtc();
     // The file of the record replaced goes when the new one has a file of its own, once the index
     // on disk names the new one (the index writer removes it).
-    if (const auto replaced = _index.constFind(object.key); replaced != _index.cend() && replaced->fileName != object.fileName)
-        _retired.append(filePath(*replaced));
-    QStringList gone;
+    if (const auto replaced = _index.constFind(object.key); replaced != _index.cend()) {
+        if (replaced->fileName != object.fileName)
+            _retired.append(filePath(*replaced));
+        _byUse.erase(_useMark(*replaced));
+    }
+    _byUse.insert(_useMark(object));
     _index.insert(object.key, std::move(object));
     _scheduleFlush();
-    // Beyond the limit the least recently used entries go, one look over the index each (a
-    // scrolled grid puts hundreds of pictures a second, each past the limit of a full cache: a
-    // whole clean-up, copying and sorting the index, took the GUI thread for each of them). Stale
-    // entries go in the clean-up.
-    while (_index.size() > _maxObjects) {
-        const auto oldest = std::min_element(_index.cbegin(), _index.cend(), [](const CacheObject &a, const CacheObject &b) {
-            return a.touched < b.touched;
-        });
-        gone << filePath(*oldest);
-        _index.erase(oldest);
+    // Beyond the limit the least recently used entries go, taken from the front of the entries
+    // ordered by last use (a scrolled grid puts hundreds of pictures a second, each past the limit
+    // of a full cache: a look over the whole index for each of them took the GUI thread about as
+    // long as the rest of the picture's way). Stale entries go in the clean-up.
+    while (_index.size() > _maxObjects && !_byUse.empty()) {
+        const auto oldest = _byUse.begin();
+        const auto entry = _index.constFind(oldest->second);
+        if (entry != _index.cend()) {
+            _dropped << filePath(*entry);
+            _index.erase(entry);
+        }
+        _byUse.erase(oldest);
     }
-    // The files of the entries that went are removed on a worker: no entry names them any more
-    // (every file has a name of its own), and removing a file waits on the file system, hundreds
-    // of times a second while a grid is scrolled.
-    if (gone.isEmpty())
-        return;
-    _removals.removeIf([](const QFuture<void> &removal) { return removal.isFinished(); });
-    _removals << QtConcurrent::run([gone] {
-        for (const QString &path : gone)
-            QFile::remove(path);
-    });
+    // The files of the entries that went are removed on a worker with the next write of the index
+    // (due within 200 ms, as every put changes the index): no entry names them any more (every
+    // file has a name of its own), and removing a file waits on the file system, hundreds of times
+    // a second while a grid is scrolled, where a worker task of its own for each cost the GUI
+    // thread as much again.
 }
 
 void FileCacheStore::waitForRemovals()
 {
+    if (!_dropped.isEmpty())
+        _trackRemoval(QtConcurrent::run([dropped = std::exchange(_dropped, {})] {
+            for (const QString &path : dropped)
+                QFile::remove(path);
+        }));
     for (QFuture<void> &removal : _removals)
         removal.waitForFinished();
     _removals.clear();
@@ -296,6 +334,7 @@ void FileCacheStore::remove(const QString &key)
     if (it == _index.end())
         return;
     QFile::remove(filePath(*it));
+    _byUse.erase(_useMark(*it));
     _index.erase(it);
     _scheduleFlush();
 }
@@ -305,6 +344,7 @@ void FileCacheStore::emptyCache()
     for (const CacheObject &o : std::as_const(_index))
         QFile::remove(filePath(o));
     _index.clear();
+    _byUse.clear();
     _dirty = true;
     flush();
 }
@@ -333,6 +373,7 @@ void FileCacheStore::cleanup()
         _index.clear();
         for (const CacheObject &o : kept)
             _index.insert(o.key, o);
+        _rebuildUseOrder();
         _scheduleFlush();
     }
 }

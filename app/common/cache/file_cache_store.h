@@ -18,6 +18,8 @@
 
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 
 struct CacheObject
 {
@@ -66,8 +68,8 @@ public:
     std::optional<CacheObject> get(const QString &key);
     QString filePath(const CacheObject &object) const;
     // Adds or replaces the record of object.key. The files of the records it drops (beyond the
-    // object limit) are removed shortly after, on a worker; the file of the record it replaces once
-    // an index naming the new one has been written.
+    // object limit) are removed shortly after, on a worker, with the next write of the index; the
+    // file of the record it replaces once an index naming the new one has been written.
     void put(CacheObject object);
     // Waits until the files put() dropped beyond the limit, and the leftovers of writes and the
     // unnamed entry files that the opening found, are gone.
@@ -93,15 +95,22 @@ public:
 
 private:
     struct IndexWriter;
+    // An entry's place in the order of last use: its last use (ms since the epoch), then its key.
+    using UseMark = std::pair<qint64, QString>;
+    static UseMark _useMark(const CacheObject &object);
+    void _rebuildUseOrder();
     void _load();
     void _scheduleFlush();
     void _flushInBackground();
+    void _trackRemoval(const QFuture<void> &removal);
     QString _indexPath() const;
 
     CacheFileSystem _fs;
     int _staleDays;
     int _maxObjects;
     QHash<QString, CacheObject> _index;
+    // The keys of _index by last use, least recent first: the entry to drop beyond the limit.
+    std::set<UseMark> _byUse;
     QTimer _flushTimer;
     bool _dirty = false;
     // Writes of the index, in the order their copies were taken: an older copy never replaces a
@@ -112,5 +121,7 @@ private:
     // then the index there still names them, and a program ending before that write would find its
     // entry gone at the next start.
     QStringList _retired;
+    // Files of entries dropped beyond the limit, removed with the next write of the index.
+    QStringList _dropped;
     QList<QFuture<void>> _removals;
 };

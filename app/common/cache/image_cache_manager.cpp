@@ -3,11 +3,15 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
+
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 
 #include "common/cache/cache_file.h"
 #include "common/network/http_util.h"
@@ -52,23 +56,53 @@ qint64 validSecondsOf(const HttpHeaders &headers)
 
 // ---- Http2FileService
 
+// One system proxy lookup and everybody waiting for it. Requests of one server asked before the
+// lookup began on its worker share its answer: it is the answer each would have had from a
+// lookup of its own begun then, so a changed proxy setting still reaches the next request. A
+// scrolled grid asks for hundreds of pictures a second, and each lookup of its own cost a worker
+// task, a thread of libproxy's and a hop back to the UI thread.
+struct Http2FileService::ProxyLookup
+{
+    // Set by the worker as the lookup begins (shared with it: the watcher stays on the UI thread).
+    const std::shared_ptr<std::atomic_bool> begun = std::make_shared<std::atomic_bool>(false);
+    QFutureWatcher<QList<QNetworkProxy>> watcher;
+};
+
+Http2FileService::Http2FileService() = default;
+Http2FileService::~Http2FileService() = default;
+
 QCoro::Task<FileServiceResponse> Http2FileService::get(QString url, HttpHeaders headers)
 {
     // The system's proxy for this address, asked on a worker: Qt's lookup (libproxy here) blocks
-    // its caller until its own thread has an answer, and a scrolled grid asks for hundreds of
-    // pictures a second. The service outlives the call (its caller holds it).
-    QFuture<QList<QNetworkProxy>> lookingUp = QtConcurrent::run([lookup = HttpUtil::systemProxyLookup(), address = QUrl(url)] {
-        QList<QNetworkProxy> found;
-        try {
-            for (const QNetworkProxy &p : lookup(address)) {
-                if (p.type() != QNetworkProxy::NoProxy && p.type() != QNetworkProxy::DefaultProxy)
-                    found.append(p);
+    // its caller until its own thread has an answer. The service outlives the call (its caller
+    // holds it).
+    const QUrl address(url);
+    const QString server = address.scheme() + QLatin1String("://") + address.host() + QLatin1Char(':')
+        + QString::number(address.port());
+    std::shared_ptr<ProxyLookup> lookup = _waitingLookups.value(server);
+    if (!lookup || *lookup->begun) {
+        lookup = std::make_shared<ProxyLookup>();
+        _waitingLookups.insert(server, lookup);
+        ++_lookups;
+        lookup->watcher.setFuture(QtConcurrent::run([begun = lookup->begun, ask = HttpUtil::systemProxyLookup(), address] {
+            // From here on a new request of this server needs a lookup of its own.
+            *begun = true;
+            QList<QNetworkProxy> found;
+            try {
+                for (const QNetworkProxy &p : ask(address)) {
+                    if (p.type() != QNetworkProxy::NoProxy && p.type() != QNetworkProxy::DefaultProxy)
+                        found.append(p);
+                }
+            } catch (...) {
             }
-        } catch (...) {
-        }
-        return found;
-    });
-    const QList<QNetworkProxy> proxies = co_await lookingUp;
+            return found;
+        }));
+    }
+    // Every request waiting for this lookup resumes in the one event of its end.
+    co_await qCoro(&lookup->watcher, &QFutureWatcherBase::finished);
+    if (const auto it = _waitingLookups.constFind(server); it != _waitingLookups.cend() && *it == lookup)
+        _waitingLookups.erase(it);
+    const QList<QNetworkProxy> proxies = lookup->watcher.result();
     const QString signature = proxySignature(proxies);
     if (!_transport || !_proxySignature || *_proxySignature != signature) {
         _proxySignature = signature;

@@ -52,11 +52,20 @@ public:
 class Http2FileService : public FileService
 {
 public:
+    Http2FileService();
+    ~Http2FileService() override;
     QCoro::Task<FileServiceResponse> get(QString url, HttpHeaders headers) override;
     int concurrentFetches() const override { return 10; }
     int clientBuilds() const { return _builds; }
+    // The system proxy lookups made so far (one serves every request of its server asked before
+    // it began).
+    int proxyLookups() const { return _lookups; }
 
 private:
+    struct ProxyLookup;
+    // The lookup of a server (scheme, host and port) that has not begun on its worker yet.
+    QHash<QString, std::shared_ptr<ProxyLookup>> _waitingLookups;
+    int _lookups = 0;
     std::optional<QString> _proxySignature;
     std::shared_ptr<Transport> _transport;
     int _builds = 0;

@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QThreadPool>
 #include <QScopeGuard>
 #include <QThread>
 #include <QSignalSpy>
@@ -56,6 +60,32 @@ std::shared_ptr<Collected> collect(FileStream *stream)
         stream->deleteLater();
     });
     return c;
+}
+
+// One answer of a file service, asked for directly.
+struct Fetched
+{
+    bool done = false;
+    int status = 0;
+    QString error;
+};
+
+QCoro::Task<void> fetchInto(Http2FileService &service, QString url, std::shared_ptr<Fetched> into)
+{
+    try {
+        const FileServiceResponse answer = co_await service.get(std::move(url), HttpHeaders());
+        into->status = answer.statusCode;
+    } catch (const HttpError &e) {
+        into->error = e.message().isEmpty() ? e.causeText() : e.message();
+    }
+    into->done = true;
+}
+
+std::shared_ptr<Fetched> fetchWith(Http2FileService &service, const QString &url)
+{
+    auto into = std::make_shared<Fetched>();
+    fetchInto(service, url, into);
+    return into;
 }
 }   // namespace
 
@@ -216,6 +246,84 @@ private slots:
         QCOMPARE(c->files.size(), 1);
         QCOMPARE(asked.load(), 1);
         QVERIFY2(askedOn.load() != QThread::currentThread(), "the proxy was looked up on the UI thread");
+    }
+
+    // Pictures of one server asked while the workers are all busy (as they are while a grid is
+    // flicked) wait for one proxy lookup, not one each; every one of them is fetched.
+    void picturesAskedTogetherShareOneProxyLookup()
+    {
+        std::atomic_int asked{0};
+        HttpUtil::setProxyLookup([&](const QUrl &) {
+            ++asked;
+            return QList<QNetworkProxy>{QNetworkProxy(QNetworkProxy::NoProxy)};
+        });
+        const auto restore = qScopeGuard([] { HttpUtil::setProxyLookup({}); });
+        _server.on("GET", "/img/together", image());
+        QThreadPool *pool = QThreadPool::globalInstance();
+        QSemaphore busy;
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([&busy] { busy.acquire(); });
+        auto freeWorkers = qScopeGuard([&] { busy.release(pool->maxThreadCount()); });
+        Http2FileService service;
+        std::vector<std::shared_ptr<Fetched>> fetched;
+        for (int i = 0; i < 5; ++i)
+            fetched.push_back(fetchWith(service, _server.url("/img/together?n=" + QString::number(i)).toString()));
+        freeWorkers.dismiss();
+        busy.release(pool->maxThreadCount());
+        QTRY_VERIFY2(std::all_of(fetched.cbegin(), fetched.cend(), [](const auto &f) { return f->done; }),
+                     "not every picture came");
+        for (const auto &f : fetched)
+            QCOMPARE(f->status, 200);
+        QCOMPARE(asked.load(), 1);
+        QCOMPARE(_server.requestCount(), 5);
+    }
+
+    // A picture asked once the lookup of the pictures before it has begun is sent through the proxy
+    // the system names at that moment: a proxy setting changed meanwhile reaches it.
+    void aProxyChangedDuringALookupReachesTheNextPicture()
+    {
+        // A proxy address where nothing listens.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 refusedPort = closed.serverPort();
+        closed.close();
+
+        QMutex mutex;
+        QList<QNetworkProxy> current{QNetworkProxy(QNetworkProxy::NoProxy)};
+        QSemaphore firstBegun;
+        QSemaphore letFirstEnd;
+        std::atomic_int asked{0};
+        HttpUtil::setProxyLookup([&](const QUrl &) {
+            QList<QNetworkProxy> answer;
+            {
+                const QMutexLocker lock(&mutex);
+                answer = current;
+            }
+            if (++asked == 1) {
+                firstBegun.release();
+                letFirstEnd.acquire();
+            }
+            return answer;
+        });
+        const auto restore = qScopeGuard([&] {
+            letFirstEnd.release(1);
+            HttpUtil::setProxyLookup({});
+        });
+        _server.on("GET", "/img/proxied", image());
+        Http2FileService service;
+        auto first = fetchWith(service, _server.url("/img/proxied?n=1").toString());
+        QVERIFY2(firstBegun.tryAcquire(1, 10000), "the first lookup did not begin");
+        {
+            const QMutexLocker lock(&mutex);
+            current = {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), refusedPort)};
+        }
+        auto second = fetchWith(service, _server.url("/img/proxied?n=2").toString());
+        letFirstEnd.release();
+        QTRY_VERIFY2(first->done && second->done, "a picture's request did not end");
+        QCOMPARE(first->status, 200);
+        QVERIFY2(!second->error.isEmpty(), "the second picture was not sent through the proxy set before it was asked");
+        QCOMPARE(asked.load(), 2);
+        QCOMPARE(_server.requestCount(), 1);
     }
 
     void sameAddressSharesOneDownload()

@@ -286,6 +286,84 @@ private slots:
         QVERIFY(store.get("d"));
     }
 
+    // The file of an entry dropped beyond the limit leaves the folder on its own, nobody waiting
+    // for it, and the index on disk no longer names it.
+    void droppedEntryFileLeavesTheFolder()
+    {
+        QTemporaryDir dir;
+        FileCacheStore store(CacheFileSystem("dropping", dir.path()), 30, 2);
+        for (const CacheObject &o : {object("a", 30), object("b", 20), object("c", 10)}) {
+            touchFile(store, o);
+            store.put(o);
+        }
+        QCOMPARE(store.count(), 2);
+        const QString folder = store.fileSystem().folder();
+        QTRY_VERIFY2_WITH_TIMEOUT(filesIn(folder) == (QStringList{"b.file", "c.file"}),
+                                  qPrintable("the folder holds " + filesIn(folder).join(", ")), 10000);
+        QFile index(QDir(folder).filePath("index.json"));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QVERIFY2(!index.readAll().contains("a.file"), "the index on disk still names the dropped file");
+    }
+
+    // What happens to an entry between its first put and the limit's turn decides which entry
+    // goes: a use or a new put makes it the most recent, a store reopened from its index keeps
+    // the order of last use, and an entry removed by hand is not counted.
+    void objectLimitFollowsLaterUse_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QStringList>("dropped");
+        // "a" (40 min ago), "b" (30) and "c" (20) fill a store of three before the step; "d" and
+        // "e" are put after it.
+        QTest::newRow("the oldest used again") << "get a" << QStringList{"a", "d", "e"} << QStringList{"b", "c"};
+        QTest::newRow("the oldest put again with a new file")
+            << "put a" << QStringList{"a", "d", "e"} << QStringList{"b", "c"};
+        QTest::newRow("reopened from its index") << "reopen" << QStringList{"c", "d", "e"} << QStringList{"a", "b"};
+        QTest::newRow("reopened, then the oldest used")
+            << "reopen, get a" << QStringList{"a", "d", "e"} << QStringList{"b", "c"};
+        QTest::newRow("the newest removed") << "remove c" << QStringList{"b", "d", "e"} << QStringList{"a", "c"};
+    }
+
+    void objectLimitFollowsLaterUse()
+    {
+        QFETCH(QString, step);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, dropped);
+        QTemporaryDir dir;
+        auto store = std::make_unique<FileCacheStore>(CacheFileSystem("ordered", dir.path()), 30, 3);
+        for (const CacheObject &o : {object("a", 40), object("b", 30), object("c", 20)}) {
+            touchFile(*store, o);
+            store->put(o);
+        }
+        for (const QString &action : step.split(", ")) {
+            if (action == "reopen") {
+                store.reset();
+                store = std::make_unique<FileCacheStore>(CacheFileSystem("ordered", dir.path()), 30, 3);
+            } else if (action == "get a") {
+                QVERIFY(store->get("a"));
+            } else if (action == "put a") {
+                CacheObject again = object("a", 0);
+                again.fileName = "a2.file";
+                touchFile(*store, again);
+                store->put(again);
+            } else if (action == "remove c") {
+                store->remove("c");
+            }
+        }
+        // Later than any use above, in the order put.
+        for (const QString &key : {QStringLiteral("d"), QStringLiteral("e")}) {
+            CacheObject o = object(key, -1);
+            touchFile(*store, o);
+            store->put(o);
+        }
+        QCOMPARE(store->count(), 3);
+        store->waitForRemovals();
+        for (const QString &key : kept)
+            QVERIFY2(store->get(key), qPrintable(key + " was dropped"));
+        for (const QString &key : dropped)
+            QVERIFY2(!store->get(key), qPrintable(key + " was kept"));
+    }
+
     void staleEntriesAndForeignPathsAreDropped()
     {
         QTemporaryDir dir;
