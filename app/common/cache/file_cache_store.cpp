@@ -170,6 +170,14 @@ FileCacheStore::~FileCacheStore()
     flush();
 }
 
+std::unique_ptr<FileCacheStore> FileCacheStore::rebuild(FileCacheStore *replaced, CacheFileSystem fileSystem,
+                                                        int stalePeriodDays)
+{
+    if (replaced && replaced->fileSystem().folder() == fileSystem.folder())
+        return std::make_unique<FileCacheStore>(*replaced, stalePeriodDays);
+    return std::make_unique<FileCacheStore>(std::move(fileSystem), stalePeriodDays);
+}
+
 QString FileCacheStore::newFileName(const QString &extension)
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces) + extension;

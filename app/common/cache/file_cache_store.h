@@ -67,6 +67,11 @@ public:
     FileCacheStore(FileCacheStore &predecessor, int stalePeriodDays, int maxObjects = defaultMaxObjects,
                    QObject *parent = nullptr);
     ~FileCacheStore() override;
+    // A store of `fileSystem`'s folder with the stale period given: one taking over from `replaced`
+    // when that store is of the same folder (each writing an index of its own, the one written last
+    // would win), else one opened afresh.
+    static std::unique_ptr<FileCacheStore> rebuild(FileCacheStore *replaced, CacheFileSystem fileSystem,
+                                                   int stalePeriodDays);
 
     const CacheFileSystem &fileSystem() const { return _fs; }
     int stalePeriodDays() const { return _staleDays; }

@@ -423,14 +423,10 @@ ImageCacheManager &ImageCacheManager::instance()
 
 void ImageCacheManager::refreshConfig()
 {
-    const int staleDays = network_context::settings().imageCacheStaleDays;
-    CacheFileSystem fileSystem(QStringLiteral("image"), network_context::applicationSupportDir());
     ZelvoCacheManager *old = _manager;
-    // The rebuilt store takes the records and index writes over from the one it replaces when both
-    // are of one folder: each writing an index of its own, the one written last would win.
-    auto store = old && old->store().fileSystem().folder() == fileSystem.folder()
-        ? std::make_unique<FileCacheStore>(old->store(), staleDays)
-        : std::make_unique<FileCacheStore>(std::move(fileSystem), staleDays);
+    auto store = FileCacheStore::rebuild(old ? &old->store() : nullptr,
+                                         CacheFileSystem(QStringLiteral("image"), network_context::applicationSupportDir()),
+                                         network_context::settings().imageCacheStaleDays);
     _manager = new ZelvoCacheManager(std::move(store), _service, this);
     if (old)
         old->deleteLater();   // downloads it still runs finish on their own

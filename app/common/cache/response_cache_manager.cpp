@@ -118,14 +118,9 @@ ResponseCacheManager &ResponseCacheManager::instance()
 
 void ResponseCacheManager::refreshConfig()
 {
-    const int staleDays = network_context::settings().responseCacheStaleDays;
-    CacheFileSystem fileSystem(QStringLiteral("response"), network_context::applicationSupportDir());
-    // The rebuilt store takes the records and index writes over from the one it replaces when both
-    // are of one folder: each writing an index of its own, the one written last would win.
-    if (_store && _store->fileSystem().folder() == fileSystem.folder())
-        _store = std::make_unique<FileCacheStore>(*_store, staleDays);
-    else
-        _store = std::make_unique<FileCacheStore>(std::move(fileSystem), staleDays);
+    _store = FileCacheStore::rebuild(_store.get(),
+                                     CacheFileSystem(QStringLiteral("response"), network_context::applicationSupportDir()),
+                                     network_context::settings().responseCacheStaleDays);
 }
 
 bool ResponseCacheManager::hasEntry(const QString &key)
