@@ -145,9 +145,37 @@ FileCacheStore::FileCacheStore(CacheFileSystem fileSystem, int stalePeriodDays, 
     });
 }
 
+FileCacheStore::FileCacheStore(FileCacheStore &predecessor, int stalePeriodDays, int maxObjects, QObject *parent)
+    : QObject(parent), _fs(predecessor._fs), _staleDays(stalePeriodDays), _maxObjects(maxObjects),
+      _index(std::exchange(predecessor._index, {})), _byUse(std::exchange(predecessor._byUse, {})),
+      _dirty(std::exchange(predecessor._dirty, false)), _writer(predecessor._writer),
+      // The writes go on in one order: a copy the predecessor began never replaces a later one.
+      _generation(predecessor._generation), _retired(std::exchange(predecessor._retired, {})),
+      _dropped(std::exchange(predecessor._dropped, {})), _removals(std::exchange(predecessor._removals, {})),
+      _backgroundWrite(predecessor._backgroundWrite)
+{
+    _flushTimer.setSingleShot(true);
+    _flushTimer.setInterval(200);
+    connect(&_flushTimer, &QTimer::timeout, this, &FileCacheStore::_flushInBackground);
+    predecessor._flushTimer.stop();
+    predecessor._handedOver = true;
+    predecessor._successor = this;
+    if (_dirty)
+        _flushTimer.start();
+    cleanup();
+}
+
 FileCacheStore::~FileCacheStore()
 {
     flush();
+}
+
+std::unique_ptr<FileCacheStore> FileCacheStore::rebuild(FileCacheStore *replaced, CacheFileSystem fileSystem,
+                                                        int stalePeriodDays)
+{
+    if (replaced && replaced->fileSystem().folder() == fileSystem.folder())
+        return std::make_unique<FileCacheStore>(*replaced, stalePeriodDays);
+    return std::make_unique<FileCacheStore>(std::move(fileSystem), stalePeriodDays);
 }
 
 QString FileCacheStore::newFileName(const QString &extension)
@@ -222,7 +250,9 @@ void FileCacheStore::_rebuildUseOrder()
 void FileCacheStore::flush()
 {
     _flushTimer.stop();
-    if (!_dirty)
+    // A background write still under way may land after this returns; the one made here supersedes
+    // it (it is of a later copy), so that the index on disk names every entry once this returns.
+    if (_handedOver || (!_dirty && _backgroundWrite.isFinished()))
         return;
     _dirty = false;
     _writer->write(_fs, _indexPath(), ++_generation, indexBytes(_index), std::exchange(_retired, {}),
@@ -233,7 +263,7 @@ void FileCacheStore::flush()
 // each one): the copy of the index is shared with the worker, which makes and writes the file.
 void FileCacheStore::_flushInBackground()
 {
-    if (!_dirty)
+    if (!_dirty || _handedOver)
         return;
     _dirty = false;
     const bool dropping = !_dropped.isEmpty();
@@ -242,6 +272,7 @@ void FileCacheStore::_flushInBackground()
                                                      dropped = std::exchange(_dropped, {})] {
         writer->write(fs, path, generation, indexBytes(index), retired, dropped);
     });
+    _backgroundWrite = writing;
     // Otherwise nobody waits for it: a later write, or flush(), supersedes it.
     if (dropping)
         _trackRemoval(writing);
@@ -262,6 +293,8 @@ void FileCacheStore::_scheduleFlush()
 
 std::optional<CacheObject> FileCacheStore::get(const QString &key)
 {
+    if (_handedOver)
+        return _successor ? _successor->get(key) : std::nullopt;
     auto it = _index.find(key);
     if (it == _index.end())
         return std::nullopt;
@@ -284,6 +317,11 @@ std::optional<CacheObject> FileCacheStore::get(const QString &key)
 
 void FileCacheStore::put(CacheObject object)
 {
+    if (_handedOver) {
+        if (_successor)
+            _successor->put(std::move(object));
+        return;
+    }
     if (!object.touched.isValid())
         object.touched = QDateTime::currentDateTimeUtc();
     // The file of the record replaced goes when the new one has a file of its own, once the index
@@ -330,6 +368,11 @@ void FileCacheStore::waitForRemovals()
 
 void FileCacheStore::remove(const QString &key)
 {
+    if (_handedOver) {
+        if (_successor)
+            _successor->remove(key);
+        return;
+    }
     auto it = _index.find(key);
     if (it == _index.end())
         return;
@@ -341,6 +384,11 @@ void FileCacheStore::remove(const QString &key)
 
 void FileCacheStore::emptyCache()
 {
+    if (_handedOver) {
+        if (_successor)
+            _successor->emptyCache();
+        return;
+    }
     for (const CacheObject &o : std::as_const(_index))
         QFile::remove(filePath(o));
     _index.clear();

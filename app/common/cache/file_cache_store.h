@@ -4,6 +4,9 @@
 // used within the stale period and, beyond the object limit, the least recently used ones.
 // The index is a JSON file in the store folder, written atomically shortly after changes (made and
 // written on a worker thread from a copy of the index; flush() writes it at once).
+// A store rebuilt with other limits (the user changed the cache's lifetime) takes over the records,
+// the pending index writes and their order from the store it replaces, which then never writes the
+// index again: two stores of one folder would each write their own index over the other's.
 // Opening a store sweeps, on a worker, the temporary files of its own names that a write left in
 // the folder when the program ended before renaming them, and the entry files of its own names
 // that an earlier run wrote but ended before writing an index naming them.
@@ -13,6 +16,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -57,7 +61,17 @@ public:
 
     FileCacheStore(CacheFileSystem fileSystem, int stalePeriodDays, int maxObjects = defaultMaxObjects,
                    QObject *parent = nullptr);
+    // Takes over `predecessor`'s folder, records and index writes (nothing is read from disk, no
+    // wait) with a stale period and limit of its own, and cleans up by them. The predecessor stops
+    // writing; what is still asked of it (a download it began) goes to this store while it lives.
+    FileCacheStore(FileCacheStore &predecessor, int stalePeriodDays, int maxObjects = defaultMaxObjects,
+                   QObject *parent = nullptr);
     ~FileCacheStore() override;
+    // A store of `fileSystem`'s folder with the stale period given: one taking over from `replaced`
+    // when that store is of the same folder (each writing an index of its own, the one written last
+    // would win), else one opened afresh.
+    static std::unique_ptr<FileCacheStore> rebuild(FileCacheStore *replaced, CacheFileSystem fileSystem,
+                                                   int stalePeriodDays);
 
     const CacheFileSystem &fileSystem() const { return _fs; }
     int stalePeriodDays() const { return _staleDays; }
@@ -82,7 +96,7 @@ public:
 
     // Removes stale entries and the least recently used ones beyond the limit.
     void cleanup();
-    // Writes the index now.
+    // Writes the index now, also when a write begun in the background may not be on disk yet.
     void flush();
 
     // Whole bytes of every file below the folder (made when missing); 0 on failure.
@@ -111,7 +125,8 @@ private:
     QHash<QString, CacheObject> _index;
     // The keys of _index by last use, least recent first: the entry to drop beyond the limit.
     std::set<UseMark> _byUse;
-    QTimer _flushTimer;
+    // A child of the store, so that the store's index write can be followed from outside.
+    QTimer _flushTimer{this};
     bool _dirty = false;
     // Writes of the index, in the order their copies were taken: an older copy never replaces a
     // newer one on disk, wherever each is written.
@@ -124,4 +139,10 @@ private:
     // Files of entries dropped beyond the limit, removed with the next write of the index.
     QStringList _dropped;
     QList<QFuture<void>> _removals;
+    // The last index write begun in the background: until it has ended the index on disk may not
+    // name what the store holds.
+    QFuture<void> _backgroundWrite;
+    // Set once the store has handed over to a rebuilt one: it never writes again.
+    bool _handedOver = false;
+    QPointer<FileCacheStore> _successor;
 };

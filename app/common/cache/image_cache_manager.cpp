@@ -423,10 +423,10 @@ ImageCacheManager &ImageCacheManager::instance()
 
 void ImageCacheManager::refreshConfig()
 {
-    auto store = std::make_unique<FileCacheStore>(
-        CacheFileSystem(QStringLiteral("image"), network_context::applicationSupportDir()),
-        network_context::settings().imageCacheStaleDays);
     ZelvoCacheManager *old = _manager;
+    auto store = FileCacheStore::rebuild(old ? &old->store() : nullptr,
+                                         CacheFileSystem(QStringLiteral("image"), network_context::applicationSupportDir()),
+                                         network_context::settings().imageCacheStaleDays);
     _manager = new ZelvoCacheManager(std::move(store), _service, this);
     if (old)
         old->deleteLater();   // downloads it still runs finish on their own

@@ -118,11 +118,9 @@ ResponseCacheManager &ResponseCacheManager::instance()
 
 void ResponseCacheManager::refreshConfig()
 {
-    if (_store)
-        _store->flush();
-    _store = std::make_unique<FileCacheStore>(
-        CacheFileSystem(QStringLiteral("response"), network_context::applicationSupportDir()),
-        network_context::settings().responseCacheStaleDays);
+    _store = FileCacheStore::rebuild(_store.get(),
+                                     CacheFileSystem(QStringLiteral("response"), network_context::applicationSupportDir()),
+                                     network_context::settings().responseCacheStaleDays);
 }
 
 bool ResponseCacheManager::hasEntry(const QString &key)

@@ -2,7 +2,8 @@
 // threshold, damaged and cut files, two writes of one key, clearing while in use, the object limit,
 // stale entries, an index that points outside its folder, an entry cached again just before the
 // program ends abruptly, the caches' one file writer and the leftovers of its writes, entry files
-// that no index names.
+// that no index names, a cache rebuilt with another lifetime, a store closed while its index write
+// waits for a worker.
 
 #include <QDir>
 #include <QFile>
@@ -10,10 +11,16 @@
 #include <QTemporaryDir>
 #include <QFloat16>   // QCOMPARE of two Json values weighs QTest's qfloat16 overload, which needs the whole type
 #include <QScopeGuard>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUuid>
 
 #include "common/cache/cache_file.h"
+#include "common/cache/image_cache_manager.h"
 #include "common/cache/response_cache_manager.h"
 #include "network_test_support.h"
 
@@ -580,6 +587,87 @@ private slots:
         second.waitForRemovals();
         kept.sort();
         QCOMPARE(filesIn(folder), kept);
+    }
+
+    // The user changes a cache's lifetime just after the screens cached entries that no index on
+    // disk names yet, and the screens go on caching: every entry is still there at the next start,
+    // whichever of the replaced store's and the rebuilt store's index writes would end last.
+    void lifetimeChangeKeepsEveryEntry_data()
+    {
+        QTest::addColumn<QString>("storeName");
+        QTest::newRow("answers") << QStringLiteral("response");
+        QTest::newRow("pictures") << QStringLiteral("image");
+    }
+    void lifetimeChangeKeepsEveryEntry()
+    {
+        QFETCH(QString, storeName);
+        const bool pictures = storeName == QLatin1String("image");
+        const auto store = [pictures]() -> FileCacheStore & {
+            return pictures ? ImageCacheManager::instance().cacheManager().store() : ResponseCacheManager::instance().store();
+        };
+        const auto rebuild = [pictures] {
+            if (pictures)
+                ImageCacheManager::instance().refreshConfig();
+            else
+                ResponseCacheManager::instance().refreshConfig();
+        };
+        QTemporaryDir support;
+        network_context::setApplicationSupportDir(support.path());
+        rebuild();
+        const auto restore = qScopeGuard([this, rebuild] {
+            network_context::setApplicationSupportDir(_support.path());
+            rebuild();
+        });
+        const auto putNew = [&store](const QString &key) {
+            const CacheObject o = object(key, 0);
+            touchFile(store(), o);
+            store().put(o);
+        };
+        putNew("before");
+        rebuild();
+        putNew("after");
+        // The replaced manager goes, then the program ends (the store writes its index).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        store().flush();
+
+        FileCacheStore reopened(CacheFileSystem(storeName, support.path()), 30);
+        QVERIFY2(reopened.get("before"), "an entry cached before the rebuild was lost");
+        QVERIFY2(reopened.get("after"), "an entry cached after the rebuild was lost");
+    }
+
+    // The store is closed (the program ends, or the cache is rebuilt) while the index write it
+    // began in the background still waits for a worker, every one busy: the index on disk names
+    // the entries anyway.
+    void closingWhileTheIndexWriteWaitsKeepsTheEntries()
+    {
+        QTemporaryDir dir;
+        QThreadPool *pool = QThreadPool::globalInstance();
+        QSemaphore started;
+        QSemaphore release;
+        QList<QFuture<void>> busy;
+        const auto freePool = qScopeGuard([&] {
+            release.release(int(busy.size()));
+            for (QFuture<void> &task : busy)
+                task.waitForFinished();
+        });
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            busy << QtConcurrent::run(pool, [&] {
+                started.release();
+                release.acquire();
+            });
+        started.acquire(int(busy.size()));
+        {
+            FileCacheStore store(CacheFileSystem("waiting", dir.path()), 30);
+            const CacheObject o = object("waits", 0);
+            touchFile(store, o);
+            store.put(o);
+            auto *timer = store.findChild<QTimer *>();
+            QVERIFY(timer);
+            QSignalSpy indexWriteBegun(timer, &QTimer::timeout);
+            QVERIFY2(indexWriteBegun.wait(10000), "the store began no index write after the change");
+        }
+        FileCacheStore reopened(CacheFileSystem("waiting", dir.path()), 30);
+        QVERIFY2(reopened.get("waits"), "the entry was lost: the index was not written on closing");
     }
 };
 
