@@ -30,6 +30,8 @@ Item {
     property var serverId: Router.shellServer ? Router.shellServer.serverId : undefined
 
     readonly property alias view: grid
+    // The items shown (the view counts rows).
+    readonly property alias count: rows.count
     readonly property var layout: CoverTiles.gridLayout(Math.max(0, width - leftPadding - rightPadding),
                                                         maxItemWidth * CoverTiles.coverScale, aspectRatio,
                                                         mainAxisSpacing, crossAxisSpacing,
@@ -66,6 +68,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
         model: CoverGridRows {
+            id: rows
             items: control.items
             columns: control.columns
         }

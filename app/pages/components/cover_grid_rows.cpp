@@ -13,9 +13,12 @@ void CoverGridRows::setItems(const QJSValue &items)
     detach();
     _items = items;
     attach();
+    const int before = _count;
     _count = sourceCount();
     endResetModel();
     emit itemsChanged();
+    if (_count != before)
+        emit countChanged();
 }
 
 void CoverGridRows::setColumns(int columns)
@@ -90,9 +93,12 @@ void CoverGridRows::attach()
     _itemRole = _model->roleNames().key(QByteArrayLiteral("item"), Qt::DisplayRole);
     QAbstractItemModel *model = _model;
     const auto reset = [this] {
+        const int before = _count;
         beginResetModel();
         _count = sourceCount();
         endResetModel();
+        if (_count != before)
+            emit countChanged();
     };
     connect(model, &QAbstractItemModel::modelReset, this, reset);
     connect(model, &QAbstractItemModel::layoutChanged, this, reset);
@@ -113,9 +119,12 @@ void CoverGridRows::attach()
                     refreshRows(topLeft.row() / _columns, qMin(bottomRight.row(), _count - 1) / _columns);
             });
     connect(model, &QObject::destroyed, this, [this] {
+        const int before = _count;
         beginResetModel();
         _count = 0;
         endResetModel();
+        if (before != 0)
+            emit countChanged();
     });
 }
 
@@ -143,6 +152,7 @@ void CoverGridRows::changeCount(int items, int firstRow)
         _count = items;
     }
     refreshRows(firstRow, qMin(rowsBefore, rowsAfter) - 1);
+    emit countChanged();
 }
 
 void CoverGridRows::refreshRows(int first, int last)

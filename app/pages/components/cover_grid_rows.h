@@ -21,6 +21,8 @@ class CoverGridRows : public QAbstractListModel
     QML_ELEMENT
     Q_PROPERTY(QJSValue items READ items WRITE setItems NOTIFY itemsChanged)
     Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged)
+    // The items (not the rows).
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { RowItemsRole = Qt::UserRole + 1 };
@@ -32,6 +34,7 @@ public:
     void setItems(const QJSValue &items);
     int columns() const { return _columns; }
     void setColumns(int columns);
+    int count() const { return _count; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -40,6 +43,7 @@ public:
 signals:
     void itemsChanged();
     void columnsChanged();
+    void countChanged();
 
 private:
     int rowsFor(int items) const { return items > 0 ? (items + _columns - 1) / _columns : 0; }

@@ -644,6 +644,113 @@ private slots:
             QVERIFY2(tile, "a tile of the first screen was dropped on the way");
     }
 
+    // Scrolled down and back, the grid tells assistive tools of a list whose buttons are the
+    // tiles shown, each named by its own item: rows kept out of view for later use are not there.
+    void assistiveToolsHearTheTilesShown()
+    {
+        QVariantList many;
+        for (int i = 0; i < 300; ++i)
+            many << map(itemJson(QStringLiteral("Item %1").arg(i), QStringLiteral("heard-%1").arg(i), "Movie"));
+        QQuickItem *grid = _h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/BigGrid.qml")),
+                                      {{"items", many}, {"serverId", _emby}});
+        QVERIFY(grid);
+        QQuickItem *view = _h.find("itemCoverGrid");
+        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        const auto heard = [list] {
+            QStringList names;
+            QList<QAccessibleInterface *> open{list};
+            while (!open.isEmpty()) {
+                QAccessibleInterface *node = open.takeFirst();
+                for (int i = 0; i < node->childCount(); ++i) {
+                    QAccessibleInterface *child = node->child(i);
+                    if (!child)
+                        continue;
+                    if (child->role() == QAccessible::Button)
+                        names << child->text(QAccessible::Name);
+                    else
+                        open << child;
+                }
+            }
+            names.sort();
+            return names;
+        };
+        const auto shown = [view] {
+            QStringList names;
+            for (QQuickItem *tile : tilesShown(view))
+                names << QStringLiteral("Item ") + tile->objectName().mid(QStringLiteral("itemCover_").size());
+            names.sort();
+            return names;
+        };
+        const QPointF middle = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+        for (const int notches : {-15, -15, -15, 15, 15}) {
+            const double before = view->property("contentY").toDouble();
+            QWheelEvent event(middle, _h.window()->mapToGlobal(middle), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(_h.window(), &event);
+            QTRY_VERIFY2(view->property("contentY").toDouble() != before, "the wheel does not scroll the grid");
+            QVERIFY(_h.waitForRendering());
+            QTRY_VERIFY2(!shown().isEmpty() && heard() == shown(),
+                         qPrintable(QStringLiteral("heard: %1\nshown: %2").arg(heard().join(QStringLiteral(", ")), shown().join(QStringLiteral(", ")))));
+        }
+    }
+
+    // The pointer resting on the grid while it scrolls: the tile under it, whichever came there,
+    // is the one enlarged and drawn over its neighbours, and no other tile stays enlarged.
+    void theTileUnderTheRestingPointerIsEnlarged()
+    {
+        QVariantList many;
+        for (int i = 0; i < 300; ++i)
+            many << map(itemJson(QStringLiteral("Item %1").arg(i), QStringLiteral("rest-%1").arg(i), "Movie"));
+        QQuickItem *grid = _h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/BigGrid.qml")),
+                                      {{"items", many}, {"serverId", _emby}});
+        QVERIFY(grid);
+        QQuickItem *view = _h.find("itemCoverGrid");
+        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
+        const QPointF middle = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+        QTest::mouseMove(_h.window(), middle.toPoint());
+        const auto hoveredWrong = [&] {
+            QStringList wrong;
+            QStringList under;
+            for (QQuickItem *tile : tilesShown(view)) {
+                const bool hovering = tile->property("hovering").toBool();
+                const bool isUnder = tile->contains(tile->mapFromScene(middle));
+                if (isUnder)
+                    under << tile->objectName();
+                if (hovering != isUnder)
+                    wrong << tile->objectName() + (hovering ? QStringLiteral(" enlarged away from the pointer") : QStringLiteral(" under the pointer, not enlarged"));
+                else if (hovering && tile->parentItem()->z() <= 0)
+                    wrong << tile->objectName() + QStringLiteral(" enlarged under the next row");
+            }
+            // Kept tiles out of view hold no enlargement either.
+            for (QQuickItem *row : view->property("contentItem").value<QQuickItem *>()->childItems()) {
+                for (QQuickItem *tile : row->childItems()) {
+                    if (!row->isVisible() && tile->property("hovering").toBool())
+                        wrong << QStringLiteral("a kept tile enlarged");
+                }
+            }
+            return wrong.join(QStringLiteral(", "));
+        };
+        QTRY_VERIFY2(hoveredWrong().isEmpty(), qPrintable(hoveredWrong()));
+        for (const int notches : {-15, -15, -15, 15, 15}) {
+            const double before = view->property("contentY").toDouble();
+            QWheelEvent event(middle, _h.window()->mapToGlobal(middle), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(_h.window(), &event);
+            QTRY_VERIFY2(view->property("contentY").toDouble() != before, "the wheel does not scroll the grid");
+            QVERIFY(_h.waitForRendering());
+            QTRY_VERIFY2(hoveredWrong().isEmpty(), qPrintable(hoveredWrong()));
+        }
+        // A jump to either end.
+        for (const char *jump : {"positionViewAtEnd", "positionViewAtBeginning"}) {
+            QMetaObject::invokeMethod(view, jump);
+            QVERIFY(_h.waitForRendering());
+            QTRY_VERIFY2(hoveredWrong().isEmpty(), qPrintable(QLatin1String(jump) + QStringLiteral(": ") + hoveredWrong()));
+        }
+    }
+
     // A window made narrower or wider changes the grid's columns: the rows re-flow, every tile
     // shows the item of its place (row and column), and the view stays where the user was.
     void aResizedGridReflowsItsRows_data()
