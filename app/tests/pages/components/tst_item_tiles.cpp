@@ -644,8 +644,8 @@ private slots:
             QVERIFY2(tile, "a tile of the first screen was dropped on the way");
     }
 
-    // Scrolled down and back, the grid tells assistive tools of a list whose buttons are the
-    // tiles shown, each named by its own item: rows kept out of view for later use are not there.
+    // Scrolled down and back, the grid tells assistive tools of a list whose showing buttons are
+    // the tiles shown, each named by its own item: rows kept out of view for later use are hidden.
     void assistiveToolsHearTheTilesShown()
     {
         QVariantList many;
@@ -666,7 +666,8 @@ private slots:
                 QAccessibleInterface *node = open.takeFirst();
                 for (int i = 0; i < node->childCount(); ++i) {
                     QAccessibleInterface *child = node->child(i);
-                    if (!child)
+                    // What a screen reader reads: the objects showing.
+                    if (!child || child->state().invisible)
                         continue;
                     if (child->role() == QAccessible::Button)
                         names << child->text(QAccessible::Name);
