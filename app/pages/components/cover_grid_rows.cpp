@@ -30,17 +30,7 @@ void CoverGridRows::setColumns(int columns)
     const int rowsAfter = (_count + columns - 1) / columns;
     // The row count follows the new columns by rows added or removed at the end, so the view keeps
     // its place; every kept row then shows other items.
-    if (rowsAfter > rowsBefore) {
-        beginInsertRows({}, rowsBefore, rowsAfter - 1);
-        _columns = columns;
-        endInsertRows();
-    } else if (rowsAfter < rowsBefore) {
-        beginRemoveRows({}, rowsAfter, rowsBefore - 1);
-        _columns = columns;
-        endRemoveRows();
-    } else {
-        _columns = columns;
-    }
+    changeRows(rowsBefore, rowsAfter, [this, columns] { _columns = columns; });
     refreshRows(0, qMin(rowsBefore, rowsAfter) - 1);
     emit columnsChanged();
 }
@@ -140,19 +130,24 @@ void CoverGridRows::changeCount(int items, int firstRow)
 {
     const int rowsBefore = rowsFor(_count);
     const int rowsAfter = rowsFor(items);
+    changeRows(rowsBefore, rowsAfter, [this, items] { _count = items; });
+    refreshRows(firstRow, qMin(rowsBefore, rowsAfter) - 1);
+    emit countChanged();
+}
+
+void CoverGridRows::changeRows(int rowsBefore, int rowsAfter, const std::function<void()> &change)
+{
     if (rowsAfter > rowsBefore) {
         beginInsertRows({}, rowsBefore, rowsAfter - 1);
-        _count = items;
+        change();
         endInsertRows();
     } else if (rowsAfter < rowsBefore) {
         beginRemoveRows({}, rowsAfter, rowsBefore - 1);
-        _count = items;
+        change();
         endRemoveRows();
     } else {
-        _count = items;
+        change();
     }
-    refreshRows(firstRow, qMin(rowsBefore, rowsAfter) - 1);
-    emit countChanged();
 }
 
 void CoverGridRows::refreshRows(int first, int last)

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 class CoverGridRows : public QAbstractListModel
 {
     Q_OBJECT
@@ -54,6 +56,8 @@ private:
     // The item count is now `items`: rows added or removed at the end, and rows from `firstRow` on
     // (the ones kept) refreshed.
     void changeCount(int items, int firstRow);
+    // `change` run inside the rows added or removed at the end to go from `rowsBefore` to `rowsAfter`.
+    void changeRows(int rowsBefore, int rowsAfter, const std::function<void()> &change);
     void refreshRows(int first, int last);
 
     QJSValue _items;

@@ -207,6 +207,26 @@ class TestItemTiles : public QObject
         QTRY_VERIFY2(menuTexts().isEmpty(), "the menu did not close");
     }
 
+    // A grid of `count` plain films named "Item <i>", shown alone; its view (the scrolling list), or
+    // null.
+    QQuickItem *showFilmGrid(int count, const QString &ids)
+    {
+        QVariantList many;
+        for (int i = 0; i < count; ++i)
+            many << map(itemJson(QStringLiteral("Item %1").arg(i), ids + QString::number(i), "Movie"));
+        return _h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/BigGrid.qml")), {{"items", many}, {"serverId", _emby}})
+                   ? _h.find("itemCoverGrid")
+                   : nullptr;
+    }
+
+    // The wheel turned by `notches` over `at` (a point of the scene), as one event.
+    void wheel(QPointF at, int notches)
+    {
+        QWheelEvent event(at, _h.window()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(_h.window(), &event);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -523,9 +543,7 @@ private slots:
         const auto wheelToTheEnd = [&] {
             for (int i = 0; i < 100 && !grid->property("atYEnd").toBool(); ++i) {
                 const double before = grid->property("contentY").toDouble();
-                QWheelEvent event(middle, _h.window()->mapToGlobal(middle), QPoint(), QPoint(0, -1200), Qt::NoButton,
-                                  Qt::NoModifier, Qt::NoScrollPhase, false);
-                QGuiApplication::sendEvent(_h.window(), &event);
+                wheel(middle, -10);
                 QTRY_VERIFY2(grid->property("contentY").toDouble() > before || grid->property("atYEnd").toBool(),
                              "the wheel does not scroll the grid");
             }
@@ -648,13 +666,8 @@ private slots:
     // the tiles shown, each named by its own item: rows kept out of view for later use are hidden.
     void assistiveToolsHearTheTilesShown()
     {
-        QVariantList many;
-        for (int i = 0; i < 300; ++i)
-            many << map(itemJson(QStringLiteral("Item %1").arg(i), QStringLiteral("heard-%1").arg(i), "Movie"));
-        QQuickItem *grid = _h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/BigGrid.qml")),
-                                      {{"items", many}, {"serverId", _emby}});
-        QVERIFY(grid);
-        QQuickItem *view = _h.find("itemCoverGrid");
+        QQuickItem *view = showFilmGrid(300, QStringLiteral("heard-"));
+        QVERIFY(view);
         QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
         QVERIFY(list);
@@ -688,9 +701,7 @@ private slots:
         const QPointF middle = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
         for (const int notches : {-15, -15, -15, 15, 15}) {
             const double before = view->property("contentY").toDouble();
-            QWheelEvent event(middle, _h.window()->mapToGlobal(middle), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QGuiApplication::sendEvent(_h.window(), &event);
+            wheel(middle, notches);
             QTRY_VERIFY2(view->property("contentY").toDouble() != before, "the wheel does not scroll the grid");
             QVERIFY(_h.waitForRendering());
             QTRY_VERIFY2(!shown().isEmpty() && heard() == shown(),
@@ -702,13 +713,8 @@ private slots:
     // is the one enlarged and drawn over its neighbours, and no other tile stays enlarged.
     void theTileUnderTheRestingPointerIsEnlarged()
     {
-        QVariantList many;
-        for (int i = 0; i < 300; ++i)
-            many << map(itemJson(QStringLiteral("Item %1").arg(i), QStringLiteral("rest-%1").arg(i), "Movie"));
-        QQuickItem *grid = _h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/BigGrid.qml")),
-                                      {{"items", many}, {"serverId", _emby}});
-        QVERIFY(grid);
-        QQuickItem *view = _h.find("itemCoverGrid");
+        QQuickItem *view = showFilmGrid(300, QStringLiteral("rest-"));
+        QVERIFY(view);
         QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
         const QPointF middle = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
         QTest::mouseMove(_h.window(), middle.toPoint());
@@ -737,9 +743,7 @@ private slots:
         QTRY_VERIFY2(hoveredWrong().isEmpty(), qPrintable(hoveredWrong()));
         for (const int notches : {-15, -15, -15, 15, 15}) {
             const double before = view->property("contentY").toDouble();
-            QWheelEvent event(middle, _h.window()->mapToGlobal(middle), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QGuiApplication::sendEvent(_h.window(), &event);
+            wheel(middle, notches);
             QTRY_VERIFY2(view->property("contentY").toDouble() != before, "the wheel does not scroll the grid");
             QVERIFY(_h.waitForRendering());
             QTRY_VERIFY2(hoveredWrong().isEmpty(), qPrintable(hoveredWrong()));
@@ -766,13 +770,9 @@ private slots:
     {
         QFETCH(double, before);
         QFETCH(double, after);
-        QVariantList many;
-        for (int i = 0; i < 400; ++i)
-            many << map(itemJson(QStringLiteral("Item %1").arg(i), QStringLiteral("flow-%1").arg(i), "Movie"));
-        QQuickItem *grid = _h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/BigGrid.qml")),
-                                      {{"items", many}, {"serverId", _emby}});
-        QVERIFY(grid);
-        QQuickItem *view = _h.find("itemCoverGrid");
+        QQuickItem *view = showFilmGrid(400, QStringLiteral("flow-"));
+        QVERIFY(view);
+        QQuickItem *grid = view->parentItem();
         grid->setWidth(before);
         grid->setHeight(900);
         QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
