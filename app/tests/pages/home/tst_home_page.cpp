@@ -14,11 +14,14 @@
 #include "pages/home/home_recommend.h"
 #include "pages/home/home_row_model.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
@@ -459,6 +462,28 @@ private slots:
         QVERIFY(built.contains(QStringLiteral("lib-0")));
         QVERIFY2(built.contains(picturedRows()), "a row that was never built fetched pictures");
         QVERIFY(!picturedRows().contains(QStringLiteral("lib-29")));
+
+        // ...and every row up to two window heights below the view is built: the rows built reach
+        // that far, once the page has been drawn.
+        QQuickItem *list = nullptr;
+        for (QQuickItem *candidate : _h.findAll(QStringLiteral("homeList"))) {
+            if (candidate->isVisible())
+                list = candidate;
+        }
+        QVERIFY(list && list->window());
+        const qreal extent = list->height() + 2 * list->window()->height();
+        auto reach = [&] {
+            qreal bottom = 0;
+            for (int i = 0; i < 30; ++i) {
+                if (QQuickItem *row = _h.find(QStringLiteral("homeRow_latest:lib-%1").arg(i)))
+                    bottom = std::max(bottom, row->mapToItem(list, QPointF(0, row->height())).y());
+            }
+            return bottom;
+        };
+        QTRY_VERIFY2(reach() >= extent, qPrintable(QStringLiteral("the rows built reach %1 px below the view's top, "
+                                                                  "not the %2 px of the view and two window heights")
+                                                       .arg(reach())
+                                                       .arg(extent)));
     }
 
     // The wheel over the home rows follows the rule of every row: a vertical step scrolls the page,
