@@ -49,10 +49,9 @@ PageScaffold {
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        // The rows up to two window heights below the view are built from the page's second frame
-        // on: the first frame shows the rows in view without waiting for the rows below them, which
-        // are then built while it is drawn.
-        cacheBuffer: list._framesSeen >= 2 ? Math.max(0, 2 * (page.Window.height > 0 ? page.Window.height : page.height)) : 0
+        // The rows up to two window heights below the view; at the start, once the first frame is
+        // drawn: it shows the rows in view without waiting for the rows below them.
+        cacheBuffer: AppShell.firstScreenDrawn ? Math.max(0, 2 * (page.Window.height > 0 ? page.Window.height : page.height)) : 0
         model: homeHolder.rowModel // qmllint disable type
         reuseItems: false
 
@@ -62,12 +61,6 @@ PageScaffold {
         // A scroll to the top under way: it ends on the top as it is then, wherever the carousel
         // moved it meanwhile.
         property bool _toTop: false
-        // Frames of the window begun since the page was made, up to two (see cacheBuffer).
-        property int _framesSeen: 0
-        Connections {
-            target: list._framesSeen < 2 ? page.Window.window : null
-            function onAfterAnimating() { list._framesSeen++ }
-        }
         onContentYChanged: _atTop = contentY <= originY + 0.5
         onOriginYChanged: if (_atTop) contentY = originY
 
