@@ -4,9 +4,9 @@
 #include "window_controller_channel.h"
 
 #include "common/global/deep_links.h"
-#include "common/router/app_shell.h"
 #include "common/global/video_library.h"
 #include "common/global/window_helper.h"
+#include "common/router/app_shell.h"
 #include "entry/app_entry_ui.h"
 #include "entry/picture_requests.h"
 #include "fakehttpserver.h"
