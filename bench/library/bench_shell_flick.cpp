@@ -41,6 +41,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJSValue>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QMutex>
@@ -213,17 +214,25 @@ int runShell(int argc, char **argv)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 
     QQuickItem *grid = nullptr;
+    // The films the grid holds: its item model's count (the grid's view may be a list of rows).
+    const auto films = [&grid] {
+        const QVariant items = grid->parentItem()->property("items");
+        QObject *model = items.value<QObject *>();
+        if (!model && items.canConvert<QJSValue>())
+            model = items.value<QJSValue>().toQObject();
+        return model ? model->property("count").toInt() : grid->property("count").toInt();
+    };
     if (!flick_pass::waitUntil([&] {
             grid = bench_home::findShown(window->contentItem(), QStringLiteral("itemCoverGrid"));
-            return grid && grid->property("count").toInt() > 0;
+            return grid && films() > 0;
         },
                                30000))
         fail("the library screen showed no grid");
     // Every page loaded first, so that no page's arrival lands in a pass.
-    while (grid->property("count").toInt() < totalItems) {
-        const int before = grid->property("count").toInt();
+    while (films() < totalItems) {
+        const int before = films();
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
-        if (!flick_pass::waitUntil([&] { return grid->property("count").toInt() > before; }, 30000))
+        if (!flick_pass::waitUntil([&] { return films() > before; }, 30000))
             fail("no more pages");
     }
     QQuickItem *tileGrid = grid->parentItem();   // the ItemCoverGrid control

@@ -6,12 +6,18 @@
 //   - the row arrows: shown past min + 1 / before max - 1, the click targets, and the 300 ms click
 //     throttle on a clock the test drives;
 //   - CoverTiles' geometry as the tiles use it (row tiles, grid columns, bringing a tile to the middle);
-//   - the tiles' records carry every value of the cover rules.
+//   - the tiles' records carry every value of the cover rules;
+//   - the grid's rows follow their items: a view that keeps its rows by the rows' signals alone
+//     shows every item in its place after each change (no row left with another item).
+#include <QAbstractItemModelTester>
+#include <QJSEngine>
 #include <QMetaProperty>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include "models/extension_covers.h"
+#include "pages/components/cover_grid_rows.h"
 #include "pages/components/cover_tiles.h"
 #include "pages/components/list_scroll_state.h"
 #include "pages/components/load_more_controller.h"
@@ -312,6 +318,131 @@ private slots:
         QCOMPARE(got.isValid(), offset.isValid());
         if (offset.isValid())
             QCOMPARE(got.toDouble(), offset.toDouble());
+    }
+
+    // Rows kept as a view keeps them: fetched when inserted or changed, dropped when removed,
+    // all fetched again on a reset. After each change they must hold the items in order,
+    // `columns` a row.
+    void gridRowsFollowTheirItems_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a page appended") << 60 << 7 << "append 60";
+        QTest::newRow("one appended into the last row") << 10 << 4 << "append 1";
+        QTest::newRow("appended to an empty list") << 0 << 4 << "append 5";
+        QTest::newRow("inserted at the front") << 10 << 4 << "insert 0 2";
+        QTest::newRow("removed in the middle") << 10 << 4 << "remove 3 2";
+        QTest::newRow("the last row removed") << 9 << 4 << "remove 8 1";
+        QTest::newRow("every item removed") << 9 << 4 << "remove 0 9";
+        QTest::newRow("an item changed in place") << 10 << 4 << "change 5";
+        QTest::newRow("a reset to fewer items") << 10 << 4 << "reset 3";
+        QTest::newRow("sorted") << 10 << 4 << "sort";
+        QTest::newRow("more columns") << 10 << 4 << "columns 6";
+        QTest::newRow("fewer columns") << 10 << 4 << "columns 3";
+        QTest::newRow("one column") << 10 << 4 << "columns 1";
+        QTest::newRow("an array's columns changed") << 10 << 4 << "array columns 3";
+        QTest::newRow("another array") << 10 << 4 << "array 6";
+    }
+
+    void gridRowsFollowTheirItems()
+    {
+        QFETCH(int, items);
+        QFETCH(int, columns);
+        QFETCH(QString, change);
+        const QStringList words = change.split(QLatin1Char(' '));
+        const bool array = words.first() == QLatin1String("array");
+        QJSEngine engine;
+        QStandardItemModel source;
+        source.setItemRoleNames({{Qt::UserRole + 1, "item"}});
+        int made = 0;
+        const auto row = [&made] {
+            auto *item = new QStandardItem(QStringLiteral("item %1").arg(made, 2, 10, QLatin1Char('0')));
+            item->setData(QStringLiteral("item %1").arg(made++), Qt::UserRole + 1);
+            return item;
+        };
+        QStringList expected;
+        const auto makeArray = [&](int count) {
+            QJSValue list = engine.newArray(count);
+            expected.clear();
+            for (int i = 0; i < count; ++i) {
+                expected << QStringLiteral("item %1").arg(made);
+                list.setProperty(quint32(i), QStringLiteral("item %1").arg(made++));
+            }
+            return list;
+        };
+        for (int i = 0; i < items; ++i)
+            source.appendRow(row());
+        CoverGridRows rows;
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        rows.setColumns(columns);
+        rows.setItems(array ? makeArray(items) : engine.newQObject(&source));
+        QCOMPARE(rows.count(), items);
+
+        const auto fetch = [&rows](int r) {
+            QStringList texts;
+            for (const QVariant &item : rows.data(rows.index(r), CoverGridRows::RowItemsRole).toList())
+                texts << (item.userType() == qMetaTypeId<QJSValue>() ? item.value<QJSValue>().toString() : item.toString());
+            return texts;
+        };
+        QList<QStringList> shown;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            shown << fetch(r);
+        connect(&rows, &QAbstractItemModel::rowsInserted, &rows, [&](const QModelIndex &, int first, int last) {
+            for (int r = first; r <= last; ++r)
+                shown.insert(r, fetch(r));
+        });
+        connect(&rows, &QAbstractItemModel::rowsRemoved, &rows, [&](const QModelIndex &, int first, int last) {
+            shown.remove(first, last - first + 1);
+        });
+        connect(&rows, &QAbstractItemModel::dataChanged, &rows, [&](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+            for (int r = topLeft.row(); r <= bottomRight.row(); ++r)
+                shown[r] = fetch(r);
+        });
+        connect(&rows, &QAbstractItemModel::modelReset, &rows, [&] {
+            shown.clear();
+            for (int r = 0; r < rows.rowCount(); ++r)
+                shown << fetch(r);
+        });
+
+        const QString verb = words.at(array ? 1 : 0);
+        const int a = words.size() > (array ? 2 : 1) ? words.at(array ? 2 : 1).toInt() : 0;
+        const int b = words.size() > (array ? 3 : 2) ? words.at(array ? 3 : 2).toInt() : 0;
+        if (verb == QLatin1String("append")) {
+            for (int i = 0; i < a; ++i)
+                source.appendRow(row());
+        } else if (verb == QLatin1String("insert")) {
+            for (int i = 0; i < b; ++i)
+                source.insertRow(a + i, row());
+        } else if (verb == QLatin1String("remove")) {
+            source.removeRows(a, b);
+        } else if (verb == QLatin1String("change")) {
+            source.item(a)->setData(QStringLiteral("changed"), Qt::UserRole + 1);
+        } else if (verb == QLatin1String("reset")) {
+            source.clear();
+            source.setItemRoleNames({{Qt::UserRole + 1, "item"}});
+            for (int i = 0; i < a; ++i)
+                source.appendRow(row());
+        } else if (verb == QLatin1String("sort")) {
+            source.sort(0, Qt::DescendingOrder);
+        } else if (verb == QLatin1String("columns")) {
+            rows.setColumns(a);
+        } else if (array) {
+            rows.setItems(makeArray(a));
+        }
+        if (!array) {
+            expected.clear();
+            for (int i = 0; i < source.rowCount(); ++i)
+                expected << source.item(i)->data(Qt::UserRole + 1).toString();
+        }
+        QCOMPARE(rows.count(), int(expected.size()));
+        QList<QStringList> inRows;
+        for (int i = 0; i < expected.size(); ++i) {
+            if (i % rows.columns() == 0)
+                inRows << QStringList();
+            inRows.last() << expected.at(i);
+        }
+        QCOMPARE(shown, inRows);
     }
 };
 

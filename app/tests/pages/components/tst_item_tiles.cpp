@@ -72,6 +72,30 @@ QCoro::Task<ItemList> loadPage(qint64 serverId, int startIndex, CacheMode mode)
 
 }   // namespace
 
+// The tiles a grid shows now: in its rows in view (kept rows are hidden), the tiles holding an item.
+static QList<QQuickItem *> tilesShown(QQuickItem *view)
+{
+    QList<QQuickItem *> tiles;
+    for (QQuickItem *row : view->property("contentItem").value<QQuickItem *>()->childItems()) {
+        if (!row->isVisible())
+            continue;
+        for (QQuickItem *tile : row->childItems()) {
+            if (tile->isVisible() && tile->objectName().startsWith(QLatin1String("itemCover_")))
+                tiles << tile;
+        }
+    }
+    return tiles;
+}
+
+// Every tile a grid has made, shown or kept.
+static int tilesMade(QQuickItem *view)
+{
+    int made = 0;
+    for (QQuickItem *row : view->property("contentItem").value<QQuickItem *>()->childItems())
+        made += int(row->childItems().size()) - 1;   // less the Repeater
+    return made;
+}
+
 class TestItemTiles : public QObject
 {
     Q_OBJECT
@@ -181,6 +205,26 @@ class TestItemTiles : public QObject
             }
         }
         QTRY_VERIFY2(menuTexts().isEmpty(), "the menu did not close");
+    }
+
+    // A grid of `count` plain films named "Item <i>", shown alone; its view (the scrolling list), or
+    // null.
+    QQuickItem *showFilmGrid(int count, const QString &ids)
+    {
+        QVariantList many;
+        for (int i = 0; i < count; ++i)
+            many << map(itemJson(QStringLiteral("Item %1").arg(i), ids + QString::number(i), "Movie"));
+        return _h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/BigGrid.qml")), {{"items", many}, {"serverId", _emby}})
+                   ? _h.find("itemCoverGrid")
+                   : nullptr;
+    }
+
+    // The wheel turned by `notches` over `at` (a point of the scene), as one event.
+    void wheel(QPointF at, int notches)
+    {
+        QWheelEvent event(at, _h.window()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(_h.window(), &event);
     }
 
 private slots:
@@ -494,11 +538,35 @@ private slots:
         QCOMPARE(itemRequests(), 1);   // the first page overflows the view
         QQuickItem *grid = _h.find("itemCoverGrid");
         QVERIFY(grid);
-        // Scrolled to the very end of the grid.
-        const auto number = [grid](const char *name) { return grid->property(name).toDouble(); };
-        grid->setProperty("contentY", number("originY") + number("contentHeight") + number("bottomMargin") - grid->height());
+        // Wheeled down to the very end of the grid, as a user does.
+        const QPointF middle = grid->mapToScene(QPointF(grid->width() / 2, grid->height() / 2));
+        const auto wheelToTheEnd = [&] {
+            for (int i = 0; i < 100 && !grid->property("atYEnd").toBool(); ++i) {
+                const double before = grid->property("contentY").toDouble();
+                wheel(middle, -10);
+                QTRY_VERIFY2(grid->property("contentY").toDouble() > before || grid->property("atYEnd").toBool(),
+                             "the wheel does not scroll the grid");
+            }
+        };
+        wheelToTheEnd();
         QTRY_COMPARE(controller->model()->count(), 120);
         QCOMPARE(itemRequests(), 2);
+        // The next page fills the last row and adds rows under it: every tile shows its own item, the
+        // ones of the row that was last before as well.
+        const auto shownWrong = [&] {
+            QStringList wrong;
+            for (QQuickItem *tile : tilesShown(grid)) {
+                const QString title = PageHarness::findIn(tile, QStringLiteral("coverTitle"))->property("text").toString();
+                if (title != QStringLiteral("Film ") + tile->objectName().mid(QStringLiteral("itemCover_").size()))
+                    wrong << tile->objectName() + QStringLiteral(" shows ") + title;
+            }
+            return wrong.join(QStringLiteral(", "));
+        };
+        QTRY_VERIFY2(_h.find(QStringLiteral("itemCover_60")), "the next page's first item is not shown");
+        QTRY_VERIFY2(shownWrong().isEmpty(), qPrintable(shownWrong()));
+        wheelToTheEnd();
+        QTRY_VERIFY2(_h.find(QStringLiteral("itemCover_119")), "the next page's last item is not shown");
+        QTRY_VERIFY2(shownWrong().isEmpty(), qPrintable(shownWrong()));
     }
 
     void aLongGridStaysLazy()
@@ -516,15 +584,15 @@ private slots:
         const double rowHeight = view->property("cellHeight").toDouble();
         // The rows in view, and the rows the view keeps ready beyond it (cacheBuffer), twice for slack.
         const int bound = 2 * columns * (int(view->height() / rowHeight) + 2 + 2 * int(320 / rowHeight + 1));
-        QTRY_VERIFY(content->childItems().size() > columns);
-        QVERIFY2(content->childItems().size() <= bound, "too many delegates at the start");
+        QTRY_VERIFY(tilesMade(view) > columns);
+        QVERIFY2(tilesMade(view) <= bound, "too many tiles at the start");
         const auto number = [view](const char *name) { return view->property(name).toDouble(); };
         view->setProperty("contentY", number("originY") + number("contentHeight") + number("bottomMargin") - view->height());
         QTRY_VERIFY(_h.find(QStringLiteral("itemCover_9999")));
-        QVERIFY2(content->childItems().size() <= bound, "too many delegates at the end");
+        QVERIFY2(tilesMade(view) <= bound, "too many tiles at the end");
         view->setProperty("contentY", number("originY") - number("topMargin"));
         QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
-        QVERIFY2(content->childItems().size() <= bound, "too many delegates back at the start");
+        QVERIFY2(tilesMade(view) <= bound, "too many tiles back at the start");
         int pictures = 0;
         for (const FakeRequest &request : _h.server().requests())
             pictures += request.path.contains(QLatin1String("/Images/")) ? 1 : 0;
@@ -545,26 +613,20 @@ private slots:
         QQuickItem *view = _h.find("itemCoverGrid");
         QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
         QList<QPointer<QQuickItem>> first;
-        const auto tilesShown = [&] {
+        const auto firstScreen = [&] {
             first.clear();
-            for (QQuickItem *cell : view->property("contentItem").value<QQuickItem *>()->childItems()) {
-                for (QQuickItem *tile : cell->childItems())
-                    first << tile;
-            }
+            for (QQuickItem *tile : tilesShown(view))
+                first << tile;
             return first.size();
         };
-        QTRY_VERIFY2(tilesShown() > 2 * grid->property("columns").toInt(), "the first rows have no tiles");
+        QTRY_VERIFY2(firstScreen() > 2 * grid->property("columns").toInt(), "the first rows have no tiles");
         const auto shownRight = [&] {
             QStringList wrong;
-            for (QQuickItem *cell : view->property("contentItem").value<QQuickItem *>()->childItems()) {
-                if (!cell->isVisible())
-                    continue;
-                for (QQuickItem *tile : cell->childItems()) {
-                    const QString index = tile->objectName().mid(QStringLiteral("itemCover_").size());
-                    const QString title = PageHarness::findIn(tile, QStringLiteral("coverTitle"))->property("text").toString();
-                    if (title != QStringLiteral("Item ") + index)
-                        wrong << tile->objectName() + QStringLiteral(" shows ") + title;
-                }
+            for (QQuickItem *tile : tilesShown(view)) {
+                const QString index = tile->objectName().mid(QStringLiteral("itemCover_").size());
+                const QString title = PageHarness::findIn(tile, QStringLiteral("coverTitle"))->property("text").toString();
+                if (title != QStringLiteral("Item ") + index)
+                    wrong << tile->objectName() + QStringLiteral(" shows ") + title;
             }
             return wrong.join(QStringLiteral(", "));
         };
@@ -598,6 +660,162 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         for (const QPointer<QQuickItem> &tile : first)
             QVERIFY2(tile, "a tile of the first screen was dropped on the way");
+    }
+
+    // Scrolled down and back, the grid tells assistive tools of a list whose showing buttons are
+    // the tiles shown, each named by its own item: rows kept out of view for later use are hidden.
+    void assistiveToolsHearTheTilesShown()
+    {
+        QQuickItem *view = showFilmGrid(300, QStringLiteral("heard-"));
+        QVERIFY(view);
+        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        const auto heard = [list] {
+            QStringList names;
+            QList<QAccessibleInterface *> open{list};
+            while (!open.isEmpty()) {
+                QAccessibleInterface *node = open.takeFirst();
+                for (int i = 0; i < node->childCount(); ++i) {
+                    QAccessibleInterface *child = node->child(i);
+                    // What a screen reader reads: the objects showing.
+                    if (!child || child->state().invisible)
+                        continue;
+                    if (child->role() == QAccessible::Button)
+                        names << child->text(QAccessible::Name);
+                    else
+                        open << child;
+                }
+            }
+            names.sort();
+            return names;
+        };
+        const auto shown = [view] {
+            QStringList names;
+            for (QQuickItem *tile : tilesShown(view))
+                names << QStringLiteral("Item ") + tile->objectName().mid(QStringLiteral("itemCover_").size());
+            names.sort();
+            return names;
+        };
+        const QPointF middle = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+        for (const int notches : {-15, -15, -15, 15, 15}) {
+            const double before = view->property("contentY").toDouble();
+            wheel(middle, notches);
+            QTRY_VERIFY2(view->property("contentY").toDouble() != before, "the wheel does not scroll the grid");
+            QVERIFY(_h.waitForRendering());
+            QTRY_VERIFY2(!shown().isEmpty() && heard() == shown(),
+                         qPrintable(QStringLiteral("heard: %1\nshown: %2").arg(heard().join(QStringLiteral(", ")), shown().join(QStringLiteral(", ")))));
+        }
+    }
+
+    // The pointer resting on the grid while it scrolls: the tile under it, whichever came there,
+    // is the one enlarged and drawn over its neighbours, and no other tile stays enlarged.
+    void theTileUnderTheRestingPointerIsEnlarged()
+    {
+        QQuickItem *view = showFilmGrid(300, QStringLiteral("rest-"));
+        QVERIFY(view);
+        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
+        const QPointF middle = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+        QTest::mouseMove(_h.window(), middle.toPoint());
+        const auto hoveredWrong = [&] {
+            QStringList wrong;
+            QStringList under;
+            for (QQuickItem *tile : tilesShown(view)) {
+                const bool hovering = tile->property("hovering").toBool();
+                const bool isUnder = tile->contains(tile->mapFromScene(middle));
+                if (isUnder)
+                    under << tile->objectName();
+                if (hovering != isUnder)
+                    wrong << tile->objectName() + (hovering ? QStringLiteral(" enlarged away from the pointer") : QStringLiteral(" under the pointer, not enlarged"));
+                else if (hovering && tile->parentItem()->z() <= 0)
+                    wrong << tile->objectName() + QStringLiteral(" enlarged under the next row");
+            }
+            // Kept tiles out of view hold no enlargement either.
+            for (QQuickItem *row : view->property("contentItem").value<QQuickItem *>()->childItems()) {
+                for (QQuickItem *tile : row->childItems()) {
+                    if (!row->isVisible() && tile->property("hovering").toBool())
+                        wrong << QStringLiteral("a kept tile enlarged");
+                }
+            }
+            return wrong.join(QStringLiteral(", "));
+        };
+        QTRY_VERIFY2(hoveredWrong().isEmpty(), qPrintable(hoveredWrong()));
+        for (const int notches : {-15, -15, -15, 15, 15}) {
+            const double before = view->property("contentY").toDouble();
+            wheel(middle, notches);
+            QTRY_VERIFY2(view->property("contentY").toDouble() != before, "the wheel does not scroll the grid");
+            QVERIFY(_h.waitForRendering());
+            QTRY_VERIFY2(hoveredWrong().isEmpty(), qPrintable(hoveredWrong()));
+        }
+        // A jump to either end.
+        for (const char *jump : {"positionViewAtEnd", "positionViewAtBeginning"}) {
+            QMetaObject::invokeMethod(view, jump);
+            QVERIFY(_h.waitForRendering());
+            QTRY_VERIFY2(hoveredWrong().isEmpty(), qPrintable(QLatin1String(jump) + QStringLiteral(": ") + hoveredWrong()));
+        }
+    }
+
+    // A window made narrower or wider changes the grid's columns: the rows re-flow, every tile
+    // shows the item of its place (row and column), and the view stays where the user was.
+    void aResizedGridReflowsItsRows_data()
+    {
+        QTest::addColumn<double>("before");
+        QTest::addColumn<double>("after");
+        QTest::newRow("narrower") << 1400.0 << 700.0;
+        QTest::newRow("wider") << 700.0 << 1400.0;
+    }
+
+    void aResizedGridReflowsItsRows()
+    {
+        QFETCH(double, before);
+        QFETCH(double, after);
+        QQuickItem *view = showFilmGrid(400, QStringLiteral("flow-"));
+        QVERIFY(view);
+        QQuickItem *grid = view->parentItem();
+        grid->setWidth(before);
+        grid->setHeight(900);
+        QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
+        const int columnsBefore = grid->property("columns").toInt();
+        view->setProperty("contentY", view->property("originY").toDouble() + 8 * view->property("cellHeight").toDouble());
+        QVERIFY(_h.waitForRendering());
+        const double place = view->property("contentY").toDouble();
+        grid->setWidth(after);
+        QTRY_VERIFY(grid->property("columns").toInt() != columnsBefore);
+        QVERIFY(_h.waitForRendering());
+        QVERIFY2(qAbs(view->property("contentY").toDouble() - place) < 1, "the view moved on the resize");
+        const int columns = grid->property("columns").toInt();
+        const double cellWidth = view->property("cellWidth").toDouble();
+        const double cellHeight = view->property("cellHeight").toDouble();
+        QQuickItem *content = view->property("contentItem").value<QQuickItem *>();
+        const auto placedWrong = [&] {
+            QStringList wrong;
+            const QList<QQuickItem *> tiles = tilesShown(view);
+            if (tiles.isEmpty())
+                return QStringLiteral("no tile shown");
+            const int firstIndex = tiles.first()->objectName().mid(QStringLiteral("itemCover_").size()).toInt();
+            const QPointF firstAt = tiles.first()->mapToItem(content, QPointF());
+            for (QQuickItem *tile : tiles) {
+                const int i = tile->objectName().mid(QStringLiteral("itemCover_").size()).toInt();
+                const QString title = PageHarness::findIn(tile, QStringLiteral("coverTitle"))->property("text").toString();
+                const QPointF at = tile->mapToItem(content, QPointF());
+                if (title != QStringLiteral("Item %1").arg(i))
+                    wrong << tile->objectName() + QStringLiteral(" shows ") + title;
+                if (qAbs(at.x() - (i % columns) * cellWidth) > 0.5
+                    || qAbs(at.y() - firstAt.y() - (i / columns - firstIndex / columns) * cellHeight) > 0.5)
+                    wrong << tile->objectName() + QStringLiteral(" out of its place");
+            }
+            return wrong.join(QStringLiteral(", "));
+        };
+        QTRY_VERIFY2(placedWrong().isEmpty(), qPrintable(placedWrong()));
+        // The rows in view are the ones at the kept place.
+        const QList<QQuickItem *> tiles = tilesShown(view);
+        bool placeShown = false;
+        for (QQuickItem *tile : tiles) {
+            const QPointF top = tile->mapToItem(view, QPointF());
+            placeShown = placeShown || (top.y() <= 1 && top.y() + cellHeight > 0);
+        }
+        QVERIFY2(placeShown, "no row at the top of the view");
     }
 
     void rowGeometry()
@@ -730,36 +948,32 @@ private slots:
         const auto shownWrong = [&] {
             QStringList wrong;
             int checked = 0;
-            for (QQuickItem *cell : view->property("contentItem").value<QQuickItem *>()->childItems()) {
-                if (!cell->isVisible())
-                    continue;
-                for (QQuickItem *tile : cell->childItems()) {
-                    const int i = tile->objectName().mid(QStringLiteral("itemCover_").size()).toInt();
-                    const int kind = i % 4;
-                    QStringList faults;
-                    const QString name = QStringLiteral("Item %1").arg(i);
-                    if (text(tile, "coverTitle") != name)
-                        faults << "title " + text(tile, "coverTitle");
-                    if (QAccessible::queryAccessibleInterface(tile)->text(QAccessible::Name) != name)
-                        faults << "accessible name " + QAccessible::queryAccessibleInterface(tile)->text(QAccessible::Name);
-                    const QString year = kind == 0 ? QString::number(1990 + i % 30) : kind == 1 ? QStringLiteral("2001-Present") : QString();
-                    if (shown(tile, "coverYear") != !year.isEmpty() || (!year.isEmpty() && text(tile, "coverYear") != year))
-                        faults << "year " + text(tile, "coverYear");
-                    if (shown(tile, "playedMark") != (kind == 0))
-                        faults << "played mark";
-                    if (shown(tile, "ratingBadge") != (kind == 0) || (kind == 0 && text(tile, "ratingText") != QStringLiteral("6.5")))
-                        faults << "rating";
-                    if (shown(tile, "qualityTags") != (kind == 0))
-                        faults << "quality tags";
-                    if (shown(tile, "unplayedCount") != (kind == 1)
-                        || (kind == 1 && tile->findChild<QQuickItem *>("unplayedCount")->property("count").toInt() != i % 7 + 1))
-                        faults << "unplayed count";
-                    if (shown(tile, "folderMark") != (kind == 2))
-                        faults << "folder mark";
-                    if (!faults.isEmpty())
-                        wrong << tile->objectName() + QStringLiteral(": ") + faults.join(QStringLiteral(", "));
-                    ++checked;
-                }
+            for (QQuickItem *tile : tilesShown(view)) {
+                const int i = tile->objectName().mid(QStringLiteral("itemCover_").size()).toInt();
+                const int kind = i % 4;
+                QStringList faults;
+                const QString name = QStringLiteral("Item %1").arg(i);
+                if (text(tile, "coverTitle") != name)
+                    faults << "title " + text(tile, "coverTitle");
+                if (QAccessible::queryAccessibleInterface(tile)->text(QAccessible::Name) != name)
+                    faults << "accessible name " + QAccessible::queryAccessibleInterface(tile)->text(QAccessible::Name);
+                const QString year = kind == 0 ? QString::number(1990 + i % 30) : kind == 1 ? QStringLiteral("2001-Present") : QString();
+                if (shown(tile, "coverYear") != !year.isEmpty() || (!year.isEmpty() && text(tile, "coverYear") != year))
+                    faults << "year " + text(tile, "coverYear");
+                if (shown(tile, "playedMark") != (kind == 0))
+                    faults << "played mark";
+                if (shown(tile, "ratingBadge") != (kind == 0) || (kind == 0 && text(tile, "ratingText") != QStringLiteral("6.5")))
+                    faults << "rating";
+                if (shown(tile, "qualityTags") != (kind == 0))
+                    faults << "quality tags";
+                if (shown(tile, "unplayedCount") != (kind == 1)
+                    || (kind == 1 && tile->findChild<QQuickItem *>("unplayedCount")->property("count").toInt() != i % 7 + 1))
+                    faults << "unplayed count";
+                if (shown(tile, "folderMark") != (kind == 2))
+                    faults << "folder mark";
+                if (!faults.isEmpty())
+                    wrong << tile->objectName() + QStringLiteral(": ") + faults.join(QStringLiteral(", "));
+                ++checked;
             }
             if (checked == 0)
                 wrong << QStringLiteral("no tile shown");

@@ -208,7 +208,7 @@ private slots:
                  QStringLiteral("Every film of the long voyage, in the order they were made."));
         QVERIFY(visible(QStringLiteral("membersSection")));
         QTRY_VERIFY(grid());
-        QTRY_COMPARE(grid()->property("count").toInt(), 7);
+        QTRY_COMPARE(grid()->parentItem()->property("count").toInt(), 7);
         QVERIFY(visible(QStringLiteral("externalUrl_0")));
         QQuickItem *cover = visible(QStringLiteral("boxSetCover"));
         QVERIFY(cover);
@@ -232,7 +232,7 @@ private slots:
         QVERIFY(open(QStringLiteral("b1")));
         QTRY_VERIFY(grid());
         QTRY_COMPARE(holder()->members()->count(), 100);
-        QTRY_COMPARE(grid()->property("count").toInt(), 100);
+        QTRY_COMPARE(grid()->parentItem()->property("count").toInt(), 100);
         const QList<FakeRequest> asked = _h.server().requestsTo(_root + QStringLiteral("/emby/Users/u-carol/Items"));
         QVERIFY(!asked.isEmpty());
         for (const FakeRequest &request : asked) {
@@ -273,7 +273,7 @@ private slots:
         _wideMembers = wide;
         QVERIFY(open(QStringLiteral("b1")));
         QTRY_VERIFY(grid());
-        QTRY_COMPARE(grid()->property("count").toInt(), count);
+        QTRY_COMPARE(grid()->parentItem()->property("count").toInt(), count);
         QQuickItem *members = visible(QStringLiteral("membersGrid"));
         QCOMPARE(members->property("maxItemWidth").toDouble(), maxWidth);
         QCOMPARE(members->property("aspectRatio").toDouble(), aspectRatio);
@@ -352,7 +352,7 @@ private slots:
         _memberCount = 4;
         _h.router()->pop();
         QTRY_COMPARE(textOf(QStringLiteral("boxSetName")), QStringLiteral("The Voyage Collection (updated)"));
-        QTRY_COMPARE(grid()->property("count").toInt(), 4);
+        QTRY_COMPARE(grid()->parentItem()->property("count").toInt(), 4);
         QCOMPARE(requestsFor(QStringLiteral("/emby/Users/u-carol/Items/b1")), loads + 1);
 
         // Once more, with the server failing: the page stays, quietly.

@@ -100,7 +100,7 @@ class TestLibraryScreen : public QObject
     static int gridCount(QQuickItem *page)
     {
         QQuickItem *grid = gridView(page);
-        return grid ? grid->property("count").toInt() : -1;
+        return grid ? grid->parentItem()->property("count").toInt() : -1;   // the items, not the rows
     }
     // The first tile of a list page.
     static QQuickItem *firstTile(QQuickItem *page)
