@@ -100,6 +100,13 @@ struct FileCacheStore::IndexWriter
         for (const QString &file : retired)
             QFile::remove(file);
     }
+
+    // Copies up to `generation` are never written from now on.
+    void supersede(quint64 generation)
+    {
+        const QMutexLocker lock(&mutex);
+        written = std::max(written, generation);
+    }
 };
 
 // ---- CacheFileSystem
@@ -395,6 +402,27 @@ void FileCacheStore::emptyCache()
     _byUse.clear();
     _dirty = true;
     flush();
+}
+
+void FileCacheStore::removeFolder()
+{
+    if (_handedOver) {
+        if (_successor)
+            _successor->removeFolder();
+        return;
+    }
+    _flushTimer.stop();
+    _index.clear();
+    _byUse.clear();
+    _retired.clear();
+    _dropped.clear();
+    _dirty = false;
+    // A write of the index still waiting for a worker (or flush() taking its place on closing)
+    // would make the folder again, holding an index of entries whose files are gone. Taken under
+    // the writer's lock: a write under way ends before the folder goes.
+    _writer->supersede(++_generation);
+    _backgroundWrite = {};
+    QDir(_fs.folder()).removeRecursively();
 }
 
 void FileCacheStore::cleanup()

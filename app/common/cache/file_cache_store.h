@@ -92,6 +92,9 @@ public:
     void remove(const QString &key);
     // Removes every record and file.
     void emptyCache();
+    // Removes every record and the folder with everything in it (the cache cleared). No index
+    // write begun before makes the folder again, nor does closing the store; the next change does.
+    void removeFolder();
     int count() const { return int(_index.size()); }
 
     // Removes stale entries and the least recently used ones beyond the limit.

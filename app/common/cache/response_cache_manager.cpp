@@ -206,6 +206,5 @@ qint64 ResponseCacheManager::getCacheSize() const
 void ResponseCacheManager::clearCache()
 {
     _pending.clear();
-    _store->emptyCache();
-    QDir(_store->fileSystem().folder()).removeRecursively();
+    _store->removeFolder();
 }
