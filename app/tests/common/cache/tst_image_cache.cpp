@@ -448,6 +448,9 @@ private slots:
             QTRY_VERIFY2(images().webHelper().queuedFor("127.0.0.1") == 1, "the picture is not waiting for its turn");
 
         ImageCacheManager::instance().refreshConfig();
+        // The replaced manager goes before the server answers, as it does when the answer takes
+        // longer than a turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         QTRY_VERIFY2_WITH_TIMEOUT((_server.release(gate), picture->finished), "the picture's request never ended", 10000);
         QCOMPARE(picture->errors, QStringList());
