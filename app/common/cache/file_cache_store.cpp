@@ -85,16 +85,15 @@ struct FileCacheStore::IndexWriter
     // Writes the index of copy `generation` unless a newer one has been written already, then
     // removes `retired`, the files that copy (and every newer one) no longer names. The files of
     // `dropped` entries are removed whatever the write's fate: no record of this run names them.
-    void write(const CacheFileSystem &fs, const QString &path, quint64 generation, const QByteArray &bytes,
-               const QStringList &retired, const QStringList &dropped)
+    void write(const CacheFileSystem &fs, quint64 generation, const QByteArray &bytes, const QStringList &retired,
+               const QStringList &dropped)
     {
         const QMutexLocker lock(&mutex);
         for (const QString &file : dropped)
             QFile::remove(file);
         if (generation > written) {
             written = generation;
-            fs.createDirectory();
-            if (!writeCacheFileAtomically(path, bytes))
+            if (!fs.writeFile(kIndexFile, bytes))
                 return;   // the index on disk may still name them: they stay until a later write
         }
         for (const QString &file : retired)
@@ -127,6 +126,22 @@ QString CacheFileSystem::createFile(const QString &fileName) const
 {
     createDirectory();
     return QDir(_folder).filePath(fileName);
+}
+
+QString CacheFileSystem::filePath(const QString &fileName) const
+{
+    return QDir(_folder).filePath(fileName);
+}
+
+bool CacheFileSystem::writeFile(const QString &fileName, const QByteArray &bytes) const
+{
+    const QString path = filePath(fileName);
+    if (writeCacheFileAtomically(path, bytes))
+        return true;
+    if (QFileInfo::exists(_folder))
+        return false;
+    createDirectory();
+    return writeCacheFileAtomically(path, bytes);
 }
 
 // ---- FileCacheStore
@@ -262,8 +277,7 @@ void FileCacheStore::flush()
     if (_handedOver || (!_dirty && _backgroundWrite.isFinished()))
         return;
     _dirty = false;
-    _writer->write(_fs, _indexPath(), ++_generation, indexBytes(_index), std::exchange(_retired, {}),
-                   std::exchange(_dropped, {}));
+    _writer->write(_fs, ++_generation, indexBytes(_index), std::exchange(_retired, {}), std::exchange(_dropped, {}));
 }
 
 // The index written every 200 ms while pictures are used (a scrolled grid touches an entry for
@@ -274,10 +288,10 @@ void FileCacheStore::_flushInBackground()
         return;
     _dirty = false;
     const bool dropping = !_dropped.isEmpty();
-    const QFuture<void> writing = QtConcurrent::run([writer = _writer, fs = _fs, path = _indexPath(), generation = ++_generation,
+    const QFuture<void> writing = QtConcurrent::run([writer = _writer, fs = _fs, generation = ++_generation,
                                                      index = _index, retired = std::exchange(_retired, {}),
                                                      dropped = std::exchange(_dropped, {})] {
-        writer->write(fs, path, generation, indexBytes(index), retired, dropped);
+        writer->write(fs, generation, indexBytes(index), retired, dropped);
     });
     _backgroundWrite = writing;
     // Otherwise nobody waits for it: a later write, or flush(), supersedes it.

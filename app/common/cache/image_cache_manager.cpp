@@ -315,13 +315,10 @@ QCoro::Task<FileInfo> ZelvoWebHelper::_updateFile(QString url, QString key, QPoi
     record.eTag = answer.headers.value(QStringLiteral("etag"));
     if (status == 200 || status == 202) {
         // The folder is made again (when it went) by the worker that writes the file.
-        const CacheFileSystem fileSystem = _store->fileSystem();
-        const QString path = QDir(fileSystem.folder()).filePath(record.fileName);
         QByteArray body = std::move(answer.body);
         const qint64 size = body.size();
-        QFuture<bool> writing = QtConcurrent::run([fileSystem, path, body] {
-            fileSystem.createDirectory();
-            return writeCacheFileAtomically(path, body);
+        QFuture<bool> writing = QtConcurrent::run([fileSystem = _store->fileSystem(), name = record.fileName, body] {
+            return fileSystem.writeFile(name, body);
         });
         const bool written = co_await writing;
         if (!self || !_store)
