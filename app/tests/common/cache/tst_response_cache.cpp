@@ -124,6 +124,25 @@ private:
     QTemporaryDir _support;
     ResponseCacheManager &cache() { return ResponseCacheManager::instance(); }
 
+    // The rows of a test run on each cache's store.
+    static void bothStores()
+    {
+        QTest::addColumn<QString>("storeName");
+        QTest::newRow("answers") << QStringLiteral("response");
+        QTest::newRow("pictures") << QStringLiteral("image");
+    }
+    // The cache of `storeName` rebuilt in `support` until the returned guard goes, then in the
+    // suite's folder again.
+    auto cachesIn(const QTemporaryDir &support, const QString &storeName)
+    {
+        network_context::setApplicationSupportDir(support.path());
+        rebuildCache(storeName);
+        return qScopeGuard([this, storeName] {
+            network_context::setApplicationSupportDir(_support.path());
+            rebuildCache(storeName);
+        });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -640,9 +659,7 @@ private slots:
     // whichever of the replaced store's and the rebuilt store's index writes would end last.
     void lifetimeChangeKeepsEveryEntry_data()
     {
-        QTest::addColumn<QString>("storeName");
-        QTest::newRow("answers") << QStringLiteral("response");
-        QTest::newRow("pictures") << QStringLiteral("image");
+        bothStores();
     }
     void lifetimeChangeKeepsEveryEntry()
     {
@@ -650,12 +667,7 @@ private slots:
         const auto store = [storeName]() -> FileCacheStore & { return storeOf(storeName); };
         const auto rebuild = [storeName] { rebuildCache(storeName); };
         QTemporaryDir support;
-        network_context::setApplicationSupportDir(support.path());
-        rebuild();
-        const auto restore = qScopeGuard([this, rebuild] {
-            network_context::setApplicationSupportDir(_support.path());
-            rebuild();
-        });
+        const auto restore = cachesIn(support, storeName);
         const auto putNew = [&store](const QString &key) {
             const CacheObject o = object(key, 0);
             touchFile(store(), o);
@@ -699,20 +711,13 @@ private slots:
     // the folder again with an index of entries that are gone.
     void clearedFolderStaysGone_data()
     {
-        QTest::addColumn<QString>("storeName");
-        QTest::newRow("answers") << QStringLiteral("response");
-        QTest::newRow("pictures") << QStringLiteral("image");
+        bothStores();
     }
     void clearedFolderStaysGone()
     {
         QFETCH(QString, storeName);
         QTemporaryDir support;
-        network_context::setApplicationSupportDir(support.path());
-        rebuildCache(storeName);
-        const auto restore = qScopeGuard([this, storeName] {
-            network_context::setApplicationSupportDir(_support.path());
-            rebuildCache(storeName);
-        });
+        const auto restore = cachesIn(support, storeName);
         const QString folder = storeOf(storeName).fileSystem().folder();
         {
             const BusyPool busy;
