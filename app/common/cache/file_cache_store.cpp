@@ -85,20 +85,26 @@ struct FileCacheStore::IndexWriter
     // Writes the index of copy `generation` unless a newer one has been written already, then
     // removes `retired`, the files that copy (and every newer one) no longer names. The files of
     // `dropped` entries are removed whatever the write's fate: no record of this run names them.
-    void write(const CacheFileSystem &fs, const QString &path, quint64 generation, const QByteArray &bytes,
-               const QStringList &retired, const QStringList &dropped)
+    void write(const CacheFileSystem &fs, quint64 generation, const QByteArray &bytes, const QStringList &retired,
+               const QStringList &dropped)
     {
         const QMutexLocker lock(&mutex);
         for (const QString &file : dropped)
             QFile::remove(file);
         if (generation > written) {
             written = generation;
-            fs.createDirectory();
-            if (!writeCacheFileAtomically(path, bytes))
+            if (!fs.writeFile(kIndexFile, bytes))
                 return;   // the index on disk may still name them: they stay until a later write
         }
         for (const QString &file : retired)
             QFile::remove(file);
+    }
+
+    // Copies up to `generation` are never written from now on.
+    void supersede(quint64 generation)
+    {
+        const QMutexLocker lock(&mutex);
+        written = std::max(written, generation);
     }
 };
 
@@ -120,6 +126,22 @@ QString CacheFileSystem::createFile(const QString &fileName) const
 {
     createDirectory();
     return QDir(_folder).filePath(fileName);
+}
+
+QString CacheFileSystem::filePath(const QString &fileName) const
+{
+    return QDir(_folder).filePath(fileName);
+}
+
+bool CacheFileSystem::writeFile(const QString &fileName, const QByteArray &bytes) const
+{
+    const QString path = filePath(fileName);
+    if (writeCacheFileAtomically(path, bytes))
+        return true;
+    if (QFileInfo::exists(_folder))
+        return false;
+    createDirectory();
+    return writeCacheFileAtomically(path, bytes);
 }
 
 // ---- FileCacheStore
@@ -255,8 +277,7 @@ void FileCacheStore::flush()
     if (_handedOver || (!_dirty && _backgroundWrite.isFinished()))
         return;
     _dirty = false;
-    _writer->write(_fs, _indexPath(), ++_generation, indexBytes(_index), std::exchange(_retired, {}),
-                   std::exchange(_dropped, {}));
+    _writer->write(_fs, ++_generation, indexBytes(_index), std::exchange(_retired, {}), std::exchange(_dropped, {}));
 }
 
 // The index written every 200 ms while pictures are used (a scrolled grid touches an entry for
@@ -267,10 +288,10 @@ void FileCacheStore::_flushInBackground()
         return;
     _dirty = false;
     const bool dropping = !_dropped.isEmpty();
-    const QFuture<void> writing = QtConcurrent::run([writer = _writer, fs = _fs, path = _indexPath(), generation = ++_generation,
+    const QFuture<void> writing = QtConcurrent::run([writer = _writer, fs = _fs, generation = ++_generation,
                                                      index = _index, retired = std::exchange(_retired, {}),
                                                      dropped = std::exchange(_dropped, {})] {
-        writer->write(fs, path, generation, indexBytes(index), retired, dropped);
+        writer->write(fs, generation, indexBytes(index), retired, dropped);
     });
     _backgroundWrite = writing;
     // Otherwise nobody waits for it: a later write, or flush(), supersedes it.
@@ -395,6 +416,27 @@ void FileCacheStore::emptyCache()
     _byUse.clear();
     _dirty = true;
     flush();
+}
+
+void FileCacheStore::removeFolder()
+{
+    if (_handedOver) {
+        if (_successor)
+            _successor->removeFolder();
+        return;
+    }
+    _flushTimer.stop();
+    _index.clear();
+    _byUse.clear();
+    _retired.clear();
+    _dropped.clear();
+    _dirty = false;
+    // A write of the index still waiting for a worker (or flush() taking its place on closing)
+    // would make the folder again, holding an index of entries whose files are gone. Taken under
+    // the writer's lock: a write under way ends before the folder goes.
+    _writer->supersede(++_generation);
+    _backgroundWrite = {};
+    QDir(_fs.folder()).removeRecursively();
 }
 
 void FileCacheStore::cleanup()

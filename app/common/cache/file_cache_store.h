@@ -47,6 +47,12 @@ public:
     QString createDirectory() const;
     // Path of `fileName` in the store folder, making the folder when it is missing.
     QString createFile(const QString &fileName) const;
+    // Path of `fileName` in the store folder; nothing is made.
+    QString filePath(const QString &fileName) const;
+    // Writes `bytes` as the file `fileName` in the store folder, whole or not at all (any thread).
+    // The folder is made again only when a write failed and it is missing (the cache was cleared):
+    // a grid scrolled through a cache writes hundreds of files a second into a folder that is there.
+    bool writeFile(const QString &fileName, const QByteArray &bytes) const;
 
 private:
     QString _storeName;
@@ -92,6 +98,9 @@ public:
     void remove(const QString &key);
     // Removes every record and file.
     void emptyCache();
+    // Removes every record and the folder with everything in it (the cache cleared). No index
+    // write begun before makes the folder again, nor does closing the store; the next change does.
+    void removeFolder();
     int count() const { return int(_index.size()); }
 
     // Removes stale entries and the least recently used ones beyond the limit.

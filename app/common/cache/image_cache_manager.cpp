@@ -315,13 +315,10 @@ QCoro::Task<FileInfo> ZelvoWebHelper::_updateFile(QString url, QString key, QPoi
     record.eTag = answer.headers.value(QStringLiteral("etag"));
     if (status == 200 || status == 202) {
         // The folder is made again (when it went) by the worker that writes the file.
-        const CacheFileSystem fileSystem = _store->fileSystem();
-        const QString path = QDir(fileSystem.folder()).filePath(record.fileName);
         QByteArray body = std::move(answer.body);
         const qint64 size = body.size();
-        QFuture<bool> writing = QtConcurrent::run([fileSystem, path, body] {
-            fileSystem.createDirectory();
-            return writeCacheFileAtomically(path, body);
+        QFuture<bool> writing = QtConcurrent::run([fileSystem = _store->fileSystem(), name = record.fileName, body] {
+            return fileSystem.writeFile(name, body);
         });
         const bool written = co_await writing;
         if (!self || !_store)
@@ -346,6 +343,15 @@ ZelvoCacheManager::ZelvoCacheManager(std::unique_ptr<FileCacheStore> store, std:
     _webHelper = new ZelvoWebHelper(_store.get(), _service, this);
 }
 
+ZelvoCacheManager::ZelvoCacheManager(std::unique_ptr<FileCacheStore> store, ZelvoCacheManager &predecessor,
+                                     QObject *parent)
+    : QObject(parent), _store(std::move(store)), _service(predecessor._service),
+      _webHelper(std::exchange(predecessor._webHelper, nullptr))
+{
+    _webHelper->setParent(this);
+    _webHelper->setStore(_store.get());
+}
+
 std::optional<FileInfo> ZelvoCacheManager::getFileFromCache(const QString &key)
 {
     const auto record = _store->get(key);
@@ -367,15 +373,24 @@ FileStream *ZelvoCacheManager::getFileStream(const QString &url)
     // Signals are delivered after the caller has connected.
     QMetaObject::invokeMethod(
         stream,
-        [this, stream, url, cached, fresh, self = QPointer<ZelvoCacheManager>(this)] {
+        // The download queue, not the manager: a manager replaced meanwhile (the lifetime changed)
+        // has handed its queue on.
+        [stream, url, cached, fresh, helper = _webHelper] {
             if (cached)
                 emit stream->fileReady(*cached);
-            if (fresh || !self) {
+            if (fresh) {
                 emit stream->finished();
                 return;
             }
-            std::shared_ptr<FileDownload> download = _webHelper->downloadFile(url, url);
-            _webHelper->listenUntilGone(download, stream);
+            if (!helper) {
+                // The program is ending: the image reader still hears of its end.
+                if (!cached)
+                    emit stream->failed(QStringLiteral("The image store is gone"));
+                emit stream->finished();
+                return;
+            }
+            std::shared_ptr<FileDownload> download = helper->downloadFile(url, url);
+            helper->listenUntilGone(download, stream);
             auto deliver = [stream, cached, download] {
                 if (auto info = download->fileInfo())
                     emit stream->fileReady(*info);
@@ -427,9 +442,14 @@ void ImageCacheManager::refreshConfig()
     auto store = FileCacheStore::rebuild(old ? &old->store() : nullptr,
                                          CacheFileSystem(QStringLiteral("image"), network_context::applicationSupportDir()),
                                          network_context::settings().imageCacheStaleDays);
-    _manager = new ZelvoCacheManager(std::move(store), _service, this);
-    if (old)
-        old->deleteLater();   // downloads it still runs finish on their own
+    if (old) {
+        // The new manager takes the downloads under way and waiting, so that they end into the new
+        // store; the old one then holds nothing that runs.
+        _manager = new ZelvoCacheManager(std::move(store), *old, this);
+        old->deleteLater();
+    } else {
+        _manager = new ZelvoCacheManager(std::move(store), _service, this);
+    }
 }
 
 void ImageCacheManager::preload(const QStringList &urls)
@@ -449,6 +469,5 @@ qint64 ImageCacheManager::getCacheSize() const
 
 void ImageCacheManager::clearCache()
 {
-    _manager->emptyCache();
-    QDir(_manager->store().fileSystem().folder()).removeRecursively();
+    _manager->store().removeFolder();
 }

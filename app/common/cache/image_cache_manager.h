@@ -112,6 +112,10 @@ class ZelvoWebHelper : public QObject
 public:
     ZelvoWebHelper(FileCacheStore *store, std::shared_ptr<FileService> service, QObject *parent = nullptr);
 
+    // The store that downloads end into from now on: one rebuilt with other limits takes over
+    // (the downloads under way and waiting end into it).
+    void setStore(FileCacheStore *store) { _store = store; }
+
     // The running download of `key`, or a new one (queued when its host is at its limit).
     std::shared_ptr<FileDownload> downloadFile(const QString &url, const QString &key);
     // `listener` waits for `download` until it is destroyed. A download still waiting for its turn
@@ -170,6 +174,11 @@ class ZelvoCacheManager : public QObject
 public:
     ZelvoCacheManager(std::unique_ptr<FileCacheStore> store, std::shared_ptr<FileService> service,
                       QObject *parent = nullptr);
+    // A manager over `store` (rebuilt from `predecessor`'s) that takes over `predecessor`'s
+    // downloads, the ones under way and the ones waiting for their turn, and the requests asked of
+    // it: a picture asked before the lifetime changed comes, and its file is named by the index.
+    ZelvoCacheManager(std::unique_ptr<FileCacheStore> store, ZelvoCacheManager &predecessor,
+                      QObject *parent = nullptr);
 
     // The stream of one address (the address is the key). The caller owns the stream object;
     // deleting it before it has finished tells the cache that nobody waits for it any more.
@@ -184,7 +193,8 @@ public:
 private:
     std::unique_ptr<FileCacheStore> _store;
     std::shared_ptr<FileService> _service;
-    ZelvoWebHelper *_webHelper;
+    // Handed on to the manager that replaces this one.
+    QPointer<ZelvoWebHelper> _webHelper;
 };
 
 class ImageCacheManager : public QObject

@@ -163,11 +163,13 @@ QCoro::Task<void> ResponseCacheManager::put(QString key, CacheResponse entry)
         object.url = key;
         object.fileName = FileCacheStore::newFileName(QStringLiteral(".file"));
         object.validTill = QDateTime::currentDateTimeUtc().addDays(kEntryValidDays);
-        const QString path = _store->fileSystem().createFile(object.fileName);
-        QFuture<std::optional<qint64>> writing = QtConcurrent::run([entry = std::move(entry), path]() -> std::optional<qint64> {
+        const CacheFileSystem fileSystem = _store->fileSystem();
+        const QString path = fileSystem.filePath(object.fileName);
+        QFuture<std::optional<qint64>> writing = QtConcurrent::run([entry = std::move(entry), fileSystem,
+                                                                    name = object.fileName]() -> std::optional<qint64> {
             try {
                 const QByteArray bytes = json::dump(entry.toJson());
-                if (!writeCacheFileAtomically(path, bytes))
+                if (!fileSystem.writeFile(name, bytes))
                     return std::nullopt;
                 return qint64(bytes.size());
             } catch (...) {
@@ -206,6 +208,5 @@ qint64 ResponseCacheManager::getCacheSize() const
 void ResponseCacheManager::clearCache()
 {
     _pending.clear();
-    _store->emptyCache();
-    QDir(_store->fileSystem().folder()).removeRecursively();
+    _store->removeFolder();
 }

@@ -417,6 +417,56 @@ private slots:
         QCOMPARE(images().webHelper().limitFor("127.0.0.1"), 20);
     }
 
+    // The user changes the image lifetime in the settings while pictures are on their way: each
+    // still comes, with no error, into a file the index on disk names (none is left for the next
+    // start's sweep to find unnamed).
+    void picturesAskedAroundALifetimeChangeCome_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("asked just before") << "asked";
+        QTest::newRow("downloading") << "downloading";
+        QTest::newRow("waiting for its turn") << "waiting";
+    }
+    void picturesAskedAroundALifetimeChangeCome()
+    {
+        QFETCH(QString, when);
+        const QString gate = QStringLiteral("lifetime-") + when;
+        _server.onPrefix("GET", "/around/" + when + "/", image().withHold(gate));
+        const auto urlOf = [&](const QString &name) { return _server.url("/around/" + when + "/" + name).toString(); };
+        // The host's twenty places taken, so that the picture waits for its turn.
+        std::vector<std::shared_ptr<Collected>> others;
+        if (when == QLatin1String("waiting")) {
+            for (int i = 0; i < 20; ++i)
+                others.push_back(collect(images().getFileStream(urlOf(QString::number(i)))));
+            QTRY_VERIFY2(images().webHelper().runningFor("127.0.0.1") == 20, "the host's places were not taken");
+        }
+        const QString url = urlOf(QStringLiteral("picture"));
+        auto picture = collect(images().getFileStream(url));
+        if (when == QLatin1String("downloading"))
+            QTRY_VERIFY2(_server.heldCount(gate) == 1, "the picture was not asked of the server");
+        if (when == QLatin1String("waiting"))
+            QTRY_VERIFY2(images().webHelper().queuedFor("127.0.0.1") == 1, "the picture is not waiting for its turn");
+
+        ImageCacheManager::instance().refreshConfig();
+        // The replaced manager goes before the server answers, as it does when the answer takes
+        // longer than a turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QTRY_VERIFY2_WITH_TIMEOUT((_server.release(gate), picture->finished), "the picture's request never ended", 10000);
+        QCOMPARE(picture->errors, QStringList());
+        QCOMPARE(picture->files.size(), 1);
+        const QString path = picture->files.first().path;
+        QVERIFY2(QFileInfo::exists(path), "the picture's file is missing");
+        for (const auto &other : others)
+            QTRY_VERIFY2_WITH_TIMEOUT((_server.release(gate), other->finished), "a picture of the full host never came", 10000);
+        images().store().flush();
+        QFile index(QDir(images().store().fileSystem().folder()).filePath("index.json"));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QVERIFY2(index.readAll().contains(QFileInfo(path).fileName().toUtf8()), "no index on disk names the picture's file");
+        const auto cached = images().getFileFromCache(url);
+        QVERIFY2(cached && cached->path == path, "the new store does not hold the picture");
+    }
+
     void providerReadsThroughTheCache()
     {
         _server.on("GET", "/img/provided", image());

@@ -68,6 +68,52 @@ void touchFile(const FileCacheStore &store, const CacheObject &o)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("x");
 }
+
+// Every worker of the global pool held until the object goes: a task started meanwhile waits.
+struct BusyPool
+{
+    BusyPool()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            busy << QtConcurrent::run(pool, [this] {
+                started.release();
+                release.acquire();
+            });
+        started.acquire(int(busy.size()));
+    }
+    ~BusyPool()
+    {
+        release.release(int(busy.size()));
+        for (QFuture<void> &task : busy)
+            task.waitForFinished();
+    }
+    QSemaphore started;
+    QSemaphore release;
+    QList<QFuture<void>> busy;
+};
+
+// The store of the cache of `storeName` ("response" or "image"), and its rebuilding and clearing
+// as the settings screen does them.
+FileCacheStore &storeOf(const QString &storeName)
+{
+    return storeName == QLatin1String("image") ? ImageCacheManager::instance().cacheManager().store()
+                                               : ResponseCacheManager::instance().store();
+}
+void rebuildCache(const QString &storeName)
+{
+    if (storeName == QLatin1String("image"))
+        ImageCacheManager::instance().refreshConfig();
+    else
+        ResponseCacheManager::instance().refreshConfig();
+}
+void clearCache(const QString &storeName)
+{
+    if (storeName == QLatin1String("image"))
+        ImageCacheManager::instance().clearCache();
+    else
+        ResponseCacheManager::instance().clearCache();
+}
 }   // namespace
 
 class TstResponseCache : public QObject
@@ -77,6 +123,25 @@ class TstResponseCache : public QObject
 private:
     QTemporaryDir _support;
     ResponseCacheManager &cache() { return ResponseCacheManager::instance(); }
+
+    // The rows of a test run on each cache's store.
+    static void bothStores()
+    {
+        QTest::addColumn<QString>("storeName");
+        QTest::newRow("answers") << QStringLiteral("response");
+        QTest::newRow("pictures") << QStringLiteral("image");
+    }
+    // The cache of `storeName` rebuilt in `support` until the returned guard goes, then in the
+    // suite's folder again.
+    auto cachesIn(const QTemporaryDir &support, const QString &storeName)
+    {
+        network_context::setApplicationSupportDir(support.path());
+        rebuildCache(storeName);
+        return qScopeGuard([this, storeName] {
+            network_context::setApplicationSupportDir(_support.path());
+            rebuildCache(storeName);
+        });
+    }
 
 private slots:
     void initTestCase()
@@ -594,30 +659,15 @@ private slots:
     // whichever of the replaced store's and the rebuilt store's index writes would end last.
     void lifetimeChangeKeepsEveryEntry_data()
     {
-        QTest::addColumn<QString>("storeName");
-        QTest::newRow("answers") << QStringLiteral("response");
-        QTest::newRow("pictures") << QStringLiteral("image");
+        bothStores();
     }
     void lifetimeChangeKeepsEveryEntry()
     {
         QFETCH(QString, storeName);
-        const bool pictures = storeName == QLatin1String("image");
-        const auto store = [pictures]() -> FileCacheStore & {
-            return pictures ? ImageCacheManager::instance().cacheManager().store() : ResponseCacheManager::instance().store();
-        };
-        const auto rebuild = [pictures] {
-            if (pictures)
-                ImageCacheManager::instance().refreshConfig();
-            else
-                ResponseCacheManager::instance().refreshConfig();
-        };
+        const auto store = [storeName]() -> FileCacheStore & { return storeOf(storeName); };
+        const auto rebuild = [storeName] { rebuildCache(storeName); };
         QTemporaryDir support;
-        network_context::setApplicationSupportDir(support.path());
-        rebuild();
-        const auto restore = qScopeGuard([this, rebuild] {
-            network_context::setApplicationSupportDir(_support.path());
-            rebuild();
-        });
+        const auto restore = cachesIn(support, storeName);
         const auto putNew = [&store](const QString &key) {
             const CacheObject o = object(key, 0);
             touchFile(store(), o);
@@ -641,21 +691,7 @@ private slots:
     void closingWhileTheIndexWriteWaitsKeepsTheEntries()
     {
         QTemporaryDir dir;
-        QThreadPool *pool = QThreadPool::globalInstance();
-        QSemaphore started;
-        QSemaphore release;
-        QList<QFuture<void>> busy;
-        const auto freePool = qScopeGuard([&] {
-            release.release(int(busy.size()));
-            for (QFuture<void> &task : busy)
-                task.waitForFinished();
-        });
-        for (int i = 0; i < pool->maxThreadCount(); ++i)
-            busy << QtConcurrent::run(pool, [&] {
-                started.release();
-                release.acquire();
-            });
-        started.acquire(int(busy.size()));
+        const BusyPool busy;
         {
             FileCacheStore store(CacheFileSystem("waiting", dir.path()), 30);
             const CacheObject o = object("waits", 0);
@@ -668,6 +704,38 @@ private slots:
         }
         FileCacheStore reopened(CacheFileSystem("waiting", dir.path()), 30);
         QVERIFY2(reopened.get("waits"), "the entry was lost: the index was not written on closing");
+    }
+
+    // The user clears a cache just after using it: the index write the store began waits for a
+    // worker, every one busy. Neither that write, nor the store's closing (the program ends), makes
+    // the folder again with an index of entries that are gone.
+    void clearedFolderStaysGone_data()
+    {
+        bothStores();
+    }
+    void clearedFolderStaysGone()
+    {
+        QFETCH(QString, storeName);
+        QTemporaryDir support;
+        const auto restore = cachesIn(support, storeName);
+        const QString folder = storeOf(storeName).fileSystem().folder();
+        {
+            const BusyPool busy;
+            const CacheObject o = object("used", 0);
+            touchFile(storeOf(storeName), o);
+            storeOf(storeName).put(o);
+            auto *timer = storeOf(storeName).findChild<QTimer *>();
+            QVERIFY(timer);
+            QSignalSpy indexWriteBegun(timer, &QTimer::timeout);
+            QVERIFY2(indexWriteBegun.wait(10000), "the store began no index write after the change");
+            clearCache(storeName);
+            QVERIFY(!QFileInfo::exists(folder));
+            // What closing the store does.
+            storeOf(storeName).flush();
+            QVERIFY2(!QFileInfo::exists(folder), "closing the store made the cleared folder again");
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY2(!QFileInfo::exists(folder), "a late index write made the cleared folder again");
     }
 };
 
