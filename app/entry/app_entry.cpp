@@ -63,7 +63,9 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -183,16 +185,20 @@ LibraryWarmUp &libraryWarmUp()
     return warmUp;
 }
 
-// Arms the wait for the start's pictures at the end of the first frame whose scene was taken after
+// Calls `drawn` once, on this thread: at the end of the first frame whose scene was taken after
 // this call (the root screen has just been put into the window), or after a second when no frame
-// comes (a window that is not exposed draws none); libmpv's load follows once they have settled.
-void loadVideoLibraryAfterTheFirstPictures(QQuickWindow *window, PictureRequestsSettle *pictures)
+// comes (a window that is not exposed draws none).
+void afterTheFirstFrame(QQuickWindow *window, QObject *context, std::function<void()> drawn)
 {
-    QObject::connect(pictures, &PictureRequestsSettle::settled, pictures, [] { libraryWarmUp().screenSettled(); });
-    QPointer<PictureRequestsSettle> guard(pictures);
-    QTimer::singleShot(1000, pictures, &PictureRequestsSettle::arm);
+    auto once = std::make_shared<std::function<void()>>(std::move(drawn));
+    const auto call = [once] {
+        if (*once)
+            std::exchange(*once, nullptr)();
+    };
+    QTimer::singleShot(1000, context, call);
     if (!window)
         return;
+    QPointer<QObject> guard(context);
     struct Frame
     {
         std::atomic<bool> synchronised{false};
@@ -202,15 +208,15 @@ void loadVideoLibraryAfterTheFirstPictures(QQuickWindow *window, PictureRequests
     frame->sync = QObject::connect(
         window, &QQuickWindow::afterSynchronizing, window,
         [frame] { frame->synchronised = true; }, Qt::DirectConnection);
-    // On the render thread: the arming goes to the GUI thread.
+    // On the render thread: the call goes to the GUI thread.
     frame->swap = QObject::connect(
-        window, &QQuickWindow::frameSwapped, window, [frame, guard] {
+        window, &QQuickWindow::frameSwapped, window, [frame, guard, call] {
             if (!frame->synchronised)
                 return;
             QObject::disconnect(frame->sync);
             QObject::disconnect(frame->swap);
             if (guard)
-                QMetaObject::invokeMethod(guard.get(), &PictureRequestsSettle::arm, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(guard.get(), call, Qt::QueuedConnection);
         },
         Qt::DirectConnection);
 }
@@ -342,9 +348,17 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         co_await sender->sendEvent(QString::fromLatin1(AnalyticsSender::launchEvent));
     });
     steps.addSync(17, QStringLiteral("rootScreen"), [ui] {
+        // What the first frame does not show waits until it is drawn.
+        MyAppState::instance()->setFirstScreenDrawn(false);
         ui->showRoot();
-        loadVideoLibraryAfterTheFirstPictures(qobject_cast<QQuickWindow *>(WindowManager::instance().window()),
-                                              ui->pictureRequests());
+        // Once the first frame is drawn the wait for the start's pictures is armed; libmpv's load
+        // follows once they have settled.
+        PictureRequestsSettle *pictures = ui->pictureRequests();
+        QObject::connect(pictures, &PictureRequestsSettle::settled, pictures, [] { libraryWarmUp().screenSettled(); });
+        afterTheFirstFrame(qobject_cast<QQuickWindow *>(WindowManager::instance().window()), pictures, [pictures] {
+            pictures->arm();
+            MyAppState::instance()->setFirstScreenDrawn(true);
+        });
     });
 }
 

@@ -59,6 +59,14 @@ MyAppState *MyAppState::instance()
     return state;
 }
 
+void MyAppState::setFirstScreenDrawn(bool drawn)
+{
+    if (_firstScreenDrawn == drawn)
+        return;
+    _firstScreenDrawn = drawn;
+    emit firstScreenDrawnChanged();
+}
+
 bool MyAppState::needsRebuild(const AppConfig &before, const AppConfig &after)
 {
     return before.language != after.language || before.themeMode != after.themeMode

@@ -46,6 +46,9 @@ class MyAppState : public QObject
     Q_PROPERTY(int buildCount READ buildCount NOTIFY built)
     // The refresh holder every screen shares (its effects name the page to reload).
     Q_PROPERTY(RefreshCubit *refreshCubit READ refreshCubit CONSTANT)
+    // False only while the start's first screen is on its way to the screen: work for what it does
+    // not show yet (the home's rows below the view) waits until it is drawn.
+    Q_PROPERTY(bool firstScreenDrawn READ firstScreenDrawn NOTIFY firstScreenDrawnChanged)
 
 public:
     // Follows `settings` (the global holder when null); builds once at once.
@@ -60,6 +63,8 @@ public:
     int buildCount() const { return _buildCount; }
     // The refresh holder the root screen provides to every screen.
     RefreshCubit *refreshCubit() const { return _refresh; }
+    bool firstScreenDrawn() const { return _firstScreenDrawn; }
+    void setFirstScreenDrawn(bool drawn);
 
     // Whether going from `before` to `after` rebuilds the application.
     static bool needsRebuild(const AppConfig &before, const AppConfig &after);
@@ -75,6 +80,7 @@ public:
 
 signals:
     void built();
+    void firstScreenDrawnChanged();
     // The Trakt authorisation was refused: the root screen shows a dialog with these texts.
     void traktAuthExpired(const QString &title, const QString &content, const QString &confirm);
 
@@ -88,6 +94,7 @@ private:
     int _accentIndex = AppTheme::defaultAccentIndex;
     QString _localeName;
     int _buildCount = 0;
+    bool _firstScreenDrawn = true;
     RefreshCubit *_refresh = nullptr;
 };
 

@@ -49,7 +49,9 @@ PageScaffold {
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        cacheBuffer: Math.max(0, 2 * (page.Window.height > 0 ? page.Window.height : page.height))
+        // The rows up to two window heights below the view; at the start, once the first frame is
+        // drawn: it shows the rows in view without waiting for the rows below them.
+        cacheBuffer: AppShell.firstScreenDrawn ? Math.max(0, 2 * (page.Window.height > 0 ? page.Window.height : page.height)) : 0
         model: homeHolder.rowModel // qmllint disable type
         reuseItems: false
 

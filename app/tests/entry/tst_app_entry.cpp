@@ -6,6 +6,7 @@
 #include "common/global/deep_links.h"
 #include "common/global/video_library.h"
 #include "common/global/window_helper.h"
+#include "common/router/app_shell.h"
 #include "entry/app_entry_ui.h"
 #include "entry/picture_requests.h"
 #include "fakehttpserver.h"
@@ -38,7 +39,7 @@ private:
     QObject _subscriber;
     QList<QUrl> _seen;
     // What was there when the root screen was put into the window.
-    std::optional<bool> _libmpvAtRoot, _trayAtRoot;
+    std::optional<bool> _libmpvAtRoot, _trayAtRoot, _drawnAtRoot;
     QMetaObject::Connection _rootWatch;
     // The window's colour and its picture when it was first shown.
     std::optional<QColor> _colorAtShow;
@@ -76,6 +77,7 @@ private slots:
                     disconnect(_rootWatch);
                     _libmpvAtRoot = VideoLibrary::isLoaded();
                     _trayAtRoot = WindowHelper::instance()->tray() != nullptr;
+                    _drawnAtRoot = MyAppState::instance()->firstScreenDrawn();
                 }
             }
         });
@@ -165,6 +167,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(VideoLibrary::isLoaded(), 20000);
         QTRY_VERIFY(WindowHelper::instance()->tray());
         QVERIFY(!screen("errorScreen"));
+    }
+
+    // What the root screen's first frame does not show (the home's rows below the view) is built
+    // once that frame has been drawn.
+    void workBelowTheViewWaitsForTheFirstFrame()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(_drawnAtRoot.has_value(), 20000);
+        QCOMPARE(*_drawnAtRoot, false);
+        QTRY_VERIFY_WITH_TIMEOUT(MyAppState::instance()->firstScreenDrawn(), 20000);
     }
 
     void linksFromTheCommandLineAndFromLaterLaunchesReachTheStream()

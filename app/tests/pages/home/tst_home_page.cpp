@@ -14,12 +14,16 @@
 #include "pages/home/home_recommend.h"
 #include "pages/home/home_row_model.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -425,13 +429,37 @@ private slots:
     }
 
     // With 30 libraries only the rows within two window heights below the visible area are built,
-    // and only their tiles ask for pictures.
+    // and only their tiles ask for pictures. While the start's first screen is on its way to the
+    // screen, only the rows in view are built; the rows below follow once it is drawn.
     void onlyNearRowsAreBuilt()
     {
+        MyAppState::instance()->setFirstScreenDrawn(false);
+        auto drawn = qScopeGuard([] { MyAppState::instance()->setFirstScreenDrawn(true); });
         const qint64 id = addHomeServer(QStringLiteral("Archive"), _many);
         HomePageHolder *holder = showHome(id);
         QVERIFY(holder);
         QTRY_COMPARE_WITH_TIMEOUT(holder->rowModel()->rowCount(), 2 + 30, 10000);   // continue watching, libraries
+        QQuickItem *list = nullptr;
+        for (QQuickItem *candidate : _h.findAll(QStringLiteral("homeList"))) {
+            if (candidate->isVisible())
+                list = candidate;
+        }
+        QVERIFY(list && list->window());
+        auto rowsBuilt = [list] {
+            QList<QQuickItem *> rows;
+            for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+                if (child->objectName().startsWith(QLatin1String("homeRow_")))
+                    rows << child;
+            }
+            return rows;
+        };
+        QTRY_VERIFY(!rowsBuilt().isEmpty());
+        QVERIFY(_h.waitForRendering());
+        for (const QQuickItem *row : rowsBuilt()) {
+            QVERIFY2(row->mapToItem(list, QPointF(0, 0)).y() < list->height(),
+                     qPrintable(row->objectName() + QStringLiteral(" below the view built before the first screen was drawn")));
+        }
+        MyAppState::instance()->setFirstScreenDrawn(true);
         QTRY_VERIFY(_h.find(QStringLiteral("homeRow_latest:lib-0")));
         auto builtRows = [this] {
             QSet<QString> built;
@@ -459,6 +487,22 @@ private slots:
         QVERIFY(built.contains(QStringLiteral("lib-0")));
         QVERIFY2(built.contains(picturedRows()), "a row that was never built fetched pictures");
         QVERIFY(!picturedRows().contains(QStringLiteral("lib-29")));
+
+        // ...and every row up to two window heights below the view is built: the rows built reach
+        // that far.
+        const qreal extent = list->height() + 2 * list->window()->height();
+        auto reach = [&] {
+            qreal bottom = 0;
+            for (int i = 0; i < 30; ++i) {
+                if (QQuickItem *row = _h.find(QStringLiteral("homeRow_latest:lib-%1").arg(i)))
+                    bottom = std::max(bottom, row->mapToItem(list, QPointF(0, row->height())).y());
+            }
+            return bottom;
+        };
+        QTRY_VERIFY2(reach() >= extent, qPrintable(QStringLiteral("the rows built reach %1 px below the view's top, "
+                                                                  "not the %2 px of the view and two window heights")
+                                                       .arg(reach())
+                                                       .arg(extent)));
     }
 
     // The wheel over the home rows follows the rule of every row: a vertical step scrolls the page,
