@@ -23,6 +23,7 @@
 #include <QtQml/qqml.h>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <memory>
@@ -126,6 +127,11 @@ int main(int argc, char *argv[])
         // "startupGate" (the danmaku page waits for the first picture). Made before the engine so
         // that it outlives the interface, whose bindings read it until they are gone.
         StartupGate startupGate;
+        // In the video item's form the load waits only for the render context, not for the frame
+        // that made it to be drawn and swapped: the renderer tells the gate as soon as it is made.
+        // The notice goes before the gate does, and after the interface (and its render thread).
+        MpvVideoItem::setRenderContextNotice([&startupGate] { startupGate.renderContextMade(); });
+        const auto noticeGone = qScopeGuard([] { MpvVideoItem::setRenderContextNotice({}); });
 
         // Serves the danmaku page's comment files; what it cannot serve shows in the information bar.
         // Qt WebEngine (ZelvoPlayerWeb, the scheme, the web engine's processes) is readied only for

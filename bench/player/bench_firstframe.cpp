@@ -407,6 +407,9 @@ int main(int argc, char *argv[])
         struct PlayerFigures
         {
             QList<qint64> firstFrame;
+            // Per round, -1 where missing: for differences between builds round by round.
+            QList<qint64> roundFirstFrame;
+            QList<qint64> afterOpening;
             QList<qint64> cpu;
             QList<qint64> stream;
             QList<qint64> info;
@@ -427,6 +430,20 @@ int main(int argc, char *argv[])
                 out() << " " << char('A' + k) << " " << ms(p.firstFrameMs) << " " << ms(p.infoRequestMs) << " "
                       << ms(p.streamRequestMs) << " ";
                 PlayerFigures &f = players[k];
+                // What follows libmpv's opening swings far less than what comes before it (the
+                // loader, under the machine's load): libmpv opened -> first frame, per round.
+                std::optional<qint64> opened;
+                for (const auto &[what, at] : p.marks) {
+                    if (what == QLatin1String("libmpv opened"))
+                        opened = at;
+                }
+                if (opened && p.firstFrameMs) {
+                    out() << "(opened+" << (*p.firstFrameMs - *opened) << ") ";
+                    f.afterOpening << (*p.firstFrameMs - *opened);
+                } else {
+                    f.afterOpening << -1;
+                }
+                f.roundFirstFrame << p.firstFrameMs.value_or(-1);
                 if (p.fellBack) {
                     ++f.fellBack;
                     out() << "(video item) ";
@@ -483,6 +500,39 @@ int main(int argc, char *argv[])
             if (playerMedian > 0 && mpvMedian > 0)
                 out() << "  ratio ZelvoPlayer / mpv: " << QString::number(playerMedian / mpvMedian, 'f', 2)
                       << " (goal <= 1.50)" << Qt::endl;
+            {
+                QList<qint64> opened;
+                for (qint64 v : std::as_const(f.afterOpening)) {
+                    if (v >= 0)
+                        opened << v;
+                }
+                if (!opened.isEmpty())
+                    out() << "  libmpv opened -> first frame: median " << median(opened) << " ms" << Qt::endl;
+            }
+            // Builds compared in the same rounds: the median of the round-by-round differences to A.
+            if (k > 0) {
+                const auto paired = [&](const QList<qint64> &mine, const QList<qint64> &theirs) {
+                    QList<qint64> d;
+                    for (int r = 0; r < std::min(mine.size(), theirs.size()); ++r) {
+                        if (mine.at(r) >= 0 && theirs.at(r) >= 0)
+                            d << mine.at(r) - theirs.at(r);
+                    }
+                    return d;
+                };
+                const QList<qint64> frame = paired(f.roundFirstFrame, players.at(0).roundFirstFrame);
+                const QList<qint64> opening = paired(f.afterOpening, players.at(0).afterOpening);
+                const auto list = [](const QList<qint64> &d) {
+                    QStringList parts;
+                    for (qint64 v : d)
+                        parts << QString::number(v);
+                    return parts.join(QLatin1Char(' '));
+                };
+                out() << "  paired with A (" << char('A' + k) << " - A, round by round): first frame median "
+                      << median(frame) << " ms [" << list(frame) << "]";
+                if (!opening.isEmpty())
+                    out() << "; libmpv opened -> first frame median " << median(opening) << " ms [" << list(opening) << "]";
+                out() << Qt::endl;
+            }
             if (after && !f.rssKiB.isEmpty() && !mpvRssKiB.isEmpty()) {
                 const double playerRss = median(f.rssKiB) / 1024.0;
                 const double mpvRss = median(mpvRssKiB) / 1024.0;

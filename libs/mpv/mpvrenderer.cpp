@@ -19,8 +19,19 @@ void *mpvGetProcAddress(void *context, const char *name)
     return reinterpret_cast<void *>(gl->getProcAddress(QByteArray(name)));
 }
 
+namespace {
+// Set on the render thread while it makes a render context: libmpv calls the update callback as
+// the callback is set, and the frame being drawn renders right after.
+thread_local bool t_makingContext = false;
+}   // namespace
+
 void onMpvRenderUpdate(void *renderer)
 {
+    // A frame asked for now would make the GUI thread wait, in the scene graph's synchronisation,
+    // for the frame this render thread is drawing (on llvmpipe: compiling the item's first drawing),
+    // and libmpv's hooks, which the GUI thread answers, would wait as long.
+    if (t_makingContext)
+        return;
     auto *self = static_cast<MpvRenderer *>(renderer);
     if (!self)
         return;
@@ -80,7 +91,10 @@ void MpvRenderer::ensureRenderContext()
         return;
     }
     renderContext = ctx;
+    t_makingContext = true;
     mpv_render_context_set_update_callback(renderContext, &onMpvRenderUpdate, this);
+    t_makingContext = false;
+    MpvVideoItem::renderContextMade();
 }
 
 QOpenGLFramebufferObject *MpvRenderer::createFramebufferObject(const QSize &size)

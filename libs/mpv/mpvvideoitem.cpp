@@ -20,14 +20,22 @@ MpvVideoItem::MpvSource &sourceSlot()
     return source;
 }
 
+std::function<void()> &noticeSlot()
+{
+    static std::function<void()> notice;
+    return notice;
+}
+
 }   // namespace
 
 void mpvvideo::UpdateRelay::requestUpdate()
 {
     std::lock_guard<std::mutex> lock(mutex);
     // Posted while the item is alive; a posted call dies with its receiver.
-    if (item)
+    if (item) {
+        ++framesAsked;
         QMetaObject::invokeMethod(item, "update", Qt::QueuedConnection);
+    }
 }
 
 MpvVideoItem::MpvVideoItem(QQuickItem *parent)
@@ -65,4 +73,21 @@ Mpv *MpvVideoItem::currentMpv()
         source = sourceSlot();
     }
     return source ? source() : nullptr;
+}
+
+void MpvVideoItem::setRenderContextNotice(std::function<void()> notice)
+{
+    std::lock_guard<std::mutex> lock(sourceMutex());
+    noticeSlot() = std::move(notice);
+}
+
+void MpvVideoItem::renderContextMade()
+{
+    std::function<void()> notice;
+    {
+        std::lock_guard<std::mutex> lock(sourceMutex());
+        notice = noticeSlot();
+    }
+    if (notice)
+        notice();
 }

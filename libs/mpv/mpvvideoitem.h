@@ -9,6 +9,7 @@
 #include <QQuickFramebufferObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,8 @@ struct UpdateRelay
 {
     std::mutex mutex;
     QQuickItem *item = nullptr;
+    // Frames asked of the item for libmpv so far.
+    std::atomic<int> framesAsked{0};
 
     void requestUpdate();
 };
@@ -46,6 +49,14 @@ public:
     // thread while the GUI thread waits (scene graph synchronisation), so it may read GUI objects.
     static void setMpvSource(MpvSource source);
     static Mpv *currentMpv();
+
+    // What to call once a renderer has made its render context: from then on libmpv can load a
+    // file with its video (a file loaded before fails its video). Called on the render thread,
+    // before the frame that made the context is drawn and swapped, so that whoever waits for the
+    // context does not also wait for that frame; it must only post work to its own thread.
+    static void setRenderContextNotice(std::function<void()> notice);
+    // Called by the renderer on the render thread.
+    static void renderContextMade();
 
     std::shared_ptr<mpvvideo::UpdateRelay> updateRelay() const { return _relay; }
 

@@ -56,17 +56,27 @@ void StartupGate::onFrameSwapped()
 {
     if (!_counted || !*_counted)
         return;
-    if (!_surfaceReady) {
-        _surfaceReady = true;
-        startup_trace::mark("surface ready");
-        emit surfaceReadyChanged();
-        if (!_controlsDue)
-            _controlsWait.start();
-    }
+    markSurfaceReady();
     if (_videoStarted)
         openFirstFrame();
     if (_surfaceReady && _firstFrameShown)
         stopWatching();
+}
+
+void StartupGate::renderContextMade()
+{
+    QMetaObject::invokeMethod(this, &StartupGate::markSurfaceReady, Qt::QueuedConnection);
+}
+
+void StartupGate::markSurfaceReady()
+{
+    if (_surfaceReady)
+        return;
+    _surfaceReady = true;
+    startup_trace::mark("surface ready");
+    emit surfaceReadyChanged();
+    if (!_controlsDue)
+        _controlsWait.start();
 }
 
 void StartupGate::stopWatching()

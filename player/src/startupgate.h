@@ -1,8 +1,9 @@
 #pragma once
 // StartupGate: the two points on the way to the first picture that other start-up work waits for.
 //
-// - surfaceReady: the window that draws the session's picture has shown its first frame, so the
-//   video item has made its render context. libmpv's render-API output fails the video of a file
+// - surfaceReady: the video item has made its render context (renderContextMade(), told as soon as
+//   it is made, before the frame that made it is swapped), or the window that draws the session's
+//   picture has shown a frame since watch(). libmpv's render-API output fails the video of a file
 //   loaded before that context exists, so the start-up load waits for this point.
 // - firstFrameShown: the video has started and its first picture has been drawn and handed on
 //   (the window's next frame after the start, or at the latest a short while after it), and the
@@ -54,6 +55,9 @@ public:
     void watch(QQuickWindow *window);
     // The video has started (libmpv's first restart of the playback).
     void videoStarted();
+    // The video item has made its render context. May be called from any thread (the renderer
+    // calls it on the render thread); counts on this object's thread.
+    void renderContextMade();
 
     bool isSurfaceReady() const { return _surfaceReady; }
     bool isFirstFrameShown() const { return _firstFrameShown; }
@@ -71,6 +75,7 @@ signals:
 
 private:
     void onFrameSwapped();
+    void markSurfaceReady();
     void stopWatching();
     void openFirstFrame();
     void openControls();

@@ -97,7 +97,11 @@ private slots:
         _scene = QUrl::fromLocalFile(qml);
     }
 
-    void cleanup() { MpvVideoItem::setMpvSource(nullptr); }
+    void cleanup()
+    {
+        MpvVideoItem::setMpvSource(nullptr);
+        MpvVideoItem::setRenderContextNotice({});
+    }
 
     // The clip's left half is red and its right half blue; the item shows exactly that, upright
     // colours in place, and again at the new size after a resize.
@@ -120,6 +124,58 @@ private slots:
 
         view->resize(640, 360);
         QTRY_VERIFY2_WITH_TIMEOUT(showsHalves(view.get(), &seen) && seen.startsWith("640x360"), qPrintable(seen), 10000);
+    }
+
+    // Whoever waits for the render context to load a file is told as soon as it is made, while the
+    // frame that made it is still to be swapped, and a file loaded from that moment plays with its
+    // picture (a load before the context exists would lose the video).
+    void toldOfTheContextBeforeItsFrameIsSwapped()
+    {
+        auto mpv = makeMpv();
+        Mpv *raw = mpv.get();
+        MpvVideoItem::setMpvSource([raw] { return raw; });
+        auto swaps = std::make_shared<std::atomic<int>>(0);
+        auto swapsWhenTold = std::make_shared<std::atomic<int>>(-1);
+        auto told = std::make_shared<std::atomic<int>>(0);
+        auto framesAskedWhenTold = std::make_shared<std::atomic<int>>(-1);
+        // The scene's item, made below before its first frame; read by the notice on the render thread.
+        std::shared_ptr<mpvvideo::UpdateRelay> relay;
+        QSignalSpy loaded(raw, &Mpv::fileLoadedReceived);
+        QSignalSpy ended(raw, &Mpv::endFileReceived);
+        const QString clip = _clip;
+        MpvVideoItem::setRenderContextNotice([=, &relay] {
+            if (++*told == 1) {
+                *swapsWhenTold = swaps->load();
+                *framesAskedWhenTold = relay ? relay->framesAsked.load() : -1;
+            }
+            QMetaObject::invokeMethod(raw, [raw, clip] { raw->commandAsync({"loadfile", clip}); }, Qt::QueuedConnection);
+        });
+        auto view = std::make_unique<QQuickView>();
+        QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [swaps] { ++*swaps; }, Qt::DirectConnection);
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->setSource(_scene);
+        QCOMPARE(view->status(), QQuickView::Ready);
+        auto *video = view->rootObject()->findChild<MpvVideoItem *>(QStringLiteral("video"));
+        QVERIFY(video);
+        relay = video->updateRelay();
+        view->resize(320, 240);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QTRY_VERIFY2_WITH_TIMEOUT(*told > 0, "no word of the render context", 10000);
+        // The first frame had the handle: it made the context, and the word came before its swap.
+        QCOMPARE(swapsWhenTold->load(), 0);
+        // Making the context asked for no further frame: one asked then would hold the GUI thread
+        // in the scene graph's synchronisation until this frame is drawn, and with it libmpv's
+        // hooks (the session's track choice) that the load waits for.
+        QCOMPARE(framesAskedWhenTold->load(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+        QString seen;
+        QTRY_VERIFY2_WITH_TIMEOUT(showsHalves(view.get(), &seen), qPrintable(seen), 10000);
+        QCOMPARE(ended.count(), 0);
+        // One context, one word: later frames and a resize keep it.
+        view->resize(330, 250);
+        QVERIFY(waitForFirstFrame(view.get()));
+        QCOMPARE(told->load(), 1);
     }
 
     // Without a playback owner the item draws nothing and creates no render context; the next

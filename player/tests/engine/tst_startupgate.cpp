@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <thread>
+
 class TestStartupGate : public QObject
 {
     Q_OBJECT
@@ -70,6 +72,30 @@ private slots:
         QCOMPARE(surface.count(), shown ? 1 : 0);
         QCOMPARE(firstFrame.count(), 1);
         QCOMPARE(controls.count(), 1);
+    }
+
+    // In the video item's form the renderer tells of its render context from the render thread,
+    // before the frame that made it is swapped: the load it holds goes then, with no frame of the
+    // window counted (here: a window never shown), and only once.
+    void renderContextMadeOpensTheSurface()
+    {
+        QQuickWindow view;
+        view.resize(160, 90);
+        StartupGate gate;
+        QSignalSpy surface(&gate, &StartupGate::surfaceReadyChanged);
+        gate.watch(&view);
+        std::thread renderThread([&gate] { gate.renderContextMade(); });
+        renderThread.join();
+        QVERIFY(!gate.isSurfaceReady());   // counted on the gate's own thread
+        QTRY_VERIFY(gate.isSurfaceReady());
+        QCOMPARE(surface.count(), 1);
+        gate.renderContextMade();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.update();
+        QTest::qWait(50);
+        QCOMPARE(surface.count(), 1);
+        QVERIFY(!gate.isFirstFrameShown());
     }
 
     // A picture that does not come (a slow server, a stream that fails): the layers over the video
