@@ -348,17 +348,18 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         co_await sender->sendEvent(QString::fromLatin1(AnalyticsSender::launchEvent));
     });
     steps.addSync(17, QStringLiteral("rootScreen"), [ui] {
-        // What the first frame does not show waits until it is drawn.
-        MyAppState::instance()->setFirstScreenDrawn(false);
+        // What the first frame does not show waits until it is drawn and its pictures have come.
+        MyAppState::instance()->setFirstScreenSettled(false);
         ui->showRoot();
         // Once the first frame is drawn the wait for the start's pictures is armed; libmpv's load
-        // follows once they have settled.
+        // and the work below the view follow once they have settled.
         PictureRequestsSettle *pictures = ui->pictureRequests();
-        QObject::connect(pictures, &PictureRequestsSettle::settled, pictures, [] { libraryWarmUp().screenSettled(); });
-        afterTheFirstFrame(qobject_cast<QQuickWindow *>(WindowManager::instance().window()), pictures, [pictures] {
-            pictures->arm();
-            MyAppState::instance()->setFirstScreenDrawn(true);
+        QObject::connect(pictures, &PictureRequestsSettle::settled, pictures, [] {
+            libraryWarmUp().screenSettled();
+            MyAppState::instance()->setFirstScreenSettled(true);
         });
+        afterTheFirstFrame(qobject_cast<QQuickWindow *>(WindowManager::instance().window()), pictures,
+                           [pictures] { pictures->arm(); });
     });
 }
 

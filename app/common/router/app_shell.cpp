@@ -59,12 +59,12 @@ MyAppState *MyAppState::instance()
     return state;
 }
 
-void MyAppState::setFirstScreenDrawn(bool drawn)
+void MyAppState::setFirstScreenSettled(bool settled)
 {
-    if (_firstScreenDrawn == drawn)
+    if (_firstScreenSettled == settled)
         return;
-    _firstScreenDrawn = drawn;
-    emit firstScreenDrawnChanged();
+    _firstScreenSettled = settled;
+    emit firstScreenSettledChanged();
 }
 
 bool MyAppState::needsRebuild(const AppConfig &before, const AppConfig &after)

@@ -47,8 +47,9 @@ class MyAppState : public QObject
     // The refresh holder every screen shares (its effects name the page to reload).
     Q_PROPERTY(RefreshCubit *refreshCubit READ refreshCubit CONSTANT)
     // False only while the start's first screen is on its way to the screen: work for what it does
-    // not show yet (the home's rows below the view) waits until it is drawn.
-    Q_PROPERTY(bool firstScreenDrawn READ firstScreenDrawn NOTIFY firstScreenDrawnChanged)
+    // not show yet (the home's rows below the view) waits until it is drawn and its pictures have
+    // come, so that it takes no processor time from them.
+    Q_PROPERTY(bool firstScreenSettled READ firstScreenSettled NOTIFY firstScreenSettledChanged)
 
 public:
     // Follows `settings` (the global holder when null); builds once at once.
@@ -63,8 +64,8 @@ public:
     int buildCount() const { return _buildCount; }
     // The refresh holder the root screen provides to every screen.
     RefreshCubit *refreshCubit() const { return _refresh; }
-    bool firstScreenDrawn() const { return _firstScreenDrawn; }
-    void setFirstScreenDrawn(bool drawn);
+    bool firstScreenSettled() const { return _firstScreenSettled; }
+    void setFirstScreenSettled(bool settled);
 
     // Whether going from `before` to `after` rebuilds the application.
     static bool needsRebuild(const AppConfig &before, const AppConfig &after);
@@ -80,7 +81,7 @@ public:
 
 signals:
     void built();
-    void firstScreenDrawnChanged();
+    void firstScreenSettledChanged();
     // The Trakt authorisation was refused: the root screen shows a dialog with these texts.
     void traktAuthExpired(const QString &title, const QString &content, const QString &confirm);
 
@@ -94,7 +95,7 @@ private:
     int _accentIndex = AppTheme::defaultAccentIndex;
     QString _localeName;
     int _buildCount = 0;
-    bool _firstScreenDrawn = true;
+    bool _firstScreenSettled = true;
     RefreshCubit *_refresh = nullptr;
 };
 

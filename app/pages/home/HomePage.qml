@@ -49,9 +49,10 @@ PageScaffold {
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        // The rows up to two window heights below the view; at the start, once the first frame is
-        // drawn: it shows the rows in view without waiting for the rows below them.
-        cacheBuffer: AppShell.firstScreenDrawn ? Math.max(0, 2 * (page.Window.height > 0 ? page.Window.height : page.height)) : 0
+        // The rows up to two window heights below the view; at the start, once the first screen is
+        // drawn and its pictures have come: the rows in view and their pictures wait for no row
+        // below them.
+        cacheBuffer: AppShell.firstScreenSettled ? Math.max(0, 2 * (page.Window.height > 0 ? page.Window.height : page.height)) : 0
         model: homeHolder.rowModel // qmllint disable type
         reuseItems: false
 

@@ -39,7 +39,7 @@ private:
     QObject _subscriber;
     QList<QUrl> _seen;
     // What was there when the root screen was put into the window.
-    std::optional<bool> _libmpvAtRoot, _trayAtRoot, _drawnAtRoot;
+    std::optional<bool> _libmpvAtRoot, _trayAtRoot, _settledAtRoot;
     QMetaObject::Connection _rootWatch;
     // The window's colour and its picture when it was first shown.
     std::optional<QColor> _colorAtShow;
@@ -77,7 +77,7 @@ private slots:
                     disconnect(_rootWatch);
                     _libmpvAtRoot = VideoLibrary::isLoaded();
                     _trayAtRoot = WindowHelper::instance()->tray() != nullptr;
-                    _drawnAtRoot = MyAppState::instance()->firstScreenDrawn();
+                    _settledAtRoot = MyAppState::instance()->firstScreenSettled();
                 }
             }
         });
@@ -171,11 +171,11 @@ private slots:
 
     // What the root screen's first frame does not show (the home's rows below the view) is built
     // once that frame has been drawn.
-    void workBelowTheViewWaitsForTheFirstFrame()
+    void workBelowTheViewWaitsForTheFirstScreen()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(_drawnAtRoot.has_value(), 20000);
-        QCOMPARE(*_drawnAtRoot, false);
-        QTRY_VERIFY_WITH_TIMEOUT(MyAppState::instance()->firstScreenDrawn(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(_settledAtRoot.has_value(), 20000);
+        QCOMPARE(*_settledAtRoot, false);
+        QTRY_VERIFY_WITH_TIMEOUT(MyAppState::instance()->firstScreenSettled(), 20000);
     }
 
     void linksFromTheCommandLineAndFromLaterLaunchesReachTheStream()

@@ -430,11 +430,12 @@ private slots:
 
     // With 30 libraries only the rows within two window heights below the visible area are built,
     // and only their tiles ask for pictures. While the start's first screen is on its way to the
-    // screen, only the rows in view are built; the rows below follow once it is drawn.
+    // screen, only the rows in view are built; the rows below follow once it is drawn and its
+    // pictures have come.
     void onlyNearRowsAreBuilt()
     {
-        MyAppState::instance()->setFirstScreenDrawn(false);
-        auto drawn = qScopeGuard([] { MyAppState::instance()->setFirstScreenDrawn(true); });
+        MyAppState::instance()->setFirstScreenSettled(false);
+        auto settled = qScopeGuard([] { MyAppState::instance()->setFirstScreenSettled(true); });
         const qint64 id = addHomeServer(QStringLiteral("Archive"), _many);
         HomePageHolder *holder = showHome(id);
         QVERIFY(holder);
@@ -459,7 +460,7 @@ private slots:
             QVERIFY2(row->mapToItem(list, QPointF(0, 0)).y() < list->height(),
                      qPrintable(row->objectName() + QStringLiteral(" below the view built before the first screen was drawn")));
         }
-        MyAppState::instance()->setFirstScreenDrawn(true);
+        MyAppState::instance()->setFirstScreenSettled(true);
         QTRY_VERIFY(_h.find(QStringLiteral("homeRow_latest:lib-0")));
         auto builtRows = [this] {
             QSet<QString> built;
