@@ -184,7 +184,9 @@ Item {
                 objectName: "coverYear"
                 width: parent.width
                 visible: tile.showYear && tile.values.yearLine !== undefined && tile.values.yearLine !== ""
-                text: tile.values.yearLine !== undefined ? tile.values.yearLine : ""
+                // Hidden, the line holds no text: a grid without years would lay out each new
+                // item's year for nothing.
+                text: tile.showYear && tile.values.yearLine !== undefined ? tile.values.yearLine : ""
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight

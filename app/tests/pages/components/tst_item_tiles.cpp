@@ -904,9 +904,18 @@ private slots:
 
     // A tile passed on from a played, rated film to a series with unplayed episodes, a folder or a
     // plain film drops the old item's marks and shows the new one's: badges, year line, title and
-    // its accessible name, at every wheel step down the grid and back up.
+    // its accessible name, at every wheel step down the grid and back up. A grid without years
+    // keeps its year lines empty, so that no tile lays out a year it does not show.
+    void passedOnTilesShowTheirNewItem_data()
+    {
+        QTest::addColumn<bool>("showYear");
+        QTest::newRow("with years") << true;
+        QTest::newRow("without years") << false;
+    }
+
     void passedOnTilesShowTheirNewItem()
     {
+        QFETCH(bool, showYear);
         auto rating = AppConfigCubit::instance()->update({.showCoverRating = true});
         QTRY_VERIFY(AppConfigCubit::instance()->state().showCoverRating);
         const auto resetRating = qScopeGuard([] { auto reset = AppConfigCubit::instance()->update({.showCoverRating = false}); });
@@ -933,7 +942,7 @@ private slots:
             }
         }
         QQuickItem *grid = _h.showUrl(QUrl::fromLocalFile(QFINDTESTDATA("data/BigGrid.qml")),
-                                      {{"items", many}, {"serverId", _emby}, {"showYear", true}});
+                                      {{"items", many}, {"serverId", _emby}, {"showYear", showYear}});
         QVERIFY(grid);
         QQuickItem *view = _h.find("itemCoverGrid");
         QTRY_VERIFY(_h.find(QStringLiteral("itemCover_0")));
@@ -957,8 +966,11 @@ private slots:
                     faults << "title " + text(tile, "coverTitle");
                 if (QAccessible::queryAccessibleInterface(tile)->text(QAccessible::Name) != name)
                     faults << "accessible name " + QAccessible::queryAccessibleInterface(tile)->text(QAccessible::Name);
-                const QString year = kind == 0 ? QString::number(1990 + i % 30) : kind == 1 ? QStringLiteral("2001-Present") : QString();
-                if (shown(tile, "coverYear") != !year.isEmpty() || (!year.isEmpty() && text(tile, "coverYear") != year))
+                const QString year = !showYear ? QString()
+                                     : kind == 0 ? QString::number(1990 + i % 30)
+                                     : kind == 1 ? QStringLiteral("2001-Present")
+                                                 : QString();
+                if (shown(tile, "coverYear") != !year.isEmpty() || text(tile, "coverYear") != year)
                     faults << "year " + text(tile, "coverYear");
                 if (shown(tile, "playedMark") != (kind == 0))
                     faults << "played mark";
