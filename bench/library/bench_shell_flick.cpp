@@ -238,18 +238,20 @@ int runShell(int argc, char **argv)
     QQuickItem *tileGrid = grid->parentItem();   // the ItemCoverGrid control
     const QPointF at = grid->mapToScene(QPointF(0, 0));
     const double tileWidth = tileGrid->property("tileWidth").toDouble();
-    std::printf("ready %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", window->width() * 1.0, window->height() * 1.0, at.x(), at.y(),
-                grid->width(), grid->height(), grid->property("cellWidth").toDouble(),
-                grid->property("cellHeight").toDouble(), tileWidth,
-                tileWidth / tileGrid->property("aspectRatio").toDouble());
-    std::fflush(stdout);
     // ZELVO_BENCH_SCREENSHOTS=<folder>: the library as the host shows it before the passes, for
-    // comparing two builds by eye (file named by the data folder's build).
+    // comparing two builds by eye (file named by the data folder's build). Taken before "ready":
+    // the next build's window is mapped over this one once this one is ready, and the window
+    // underneath gets a leave and so drops the hover of the tile under the resting pointer.
     if (qEnvironmentVariableIsSet("ZELVO_BENCH_SCREENSHOTS")) {
         QTest::qWait(1500);
         const QString name = qEnvironmentVariableIsSet(kDataDirVariable) ? QStringLiteral("library-other.png") : QStringLiteral("library.png");
         window->grabWindow().save(QDir(qEnvironmentVariable("ZELVO_BENCH_SCREENSHOTS")).filePath(name));
     }
+    std::printf("ready %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", window->width() * 1.0, window->height() * 1.0, at.x(), at.y(),
+                grid->width(), grid->height(), grid->property("cellWidth").toDouble(),
+                grid->property("cellHeight").toDouble(), tileWidth,
+                tileWidth / tileGrid->property("aspectRatio").toDouble());
+    std::fflush(stdout);
 
     if (qEnvironmentVariableIsSet("ZELVO_BENCH_STILL")) {
         QMetaObject::invokeMethod(grid, "positionViewAtBeginning");
