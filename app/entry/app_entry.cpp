@@ -63,9 +63,7 @@
 #include <QTimer>
 
 #include <atomic>
-#include <functional>
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -185,20 +183,15 @@ LibraryWarmUp &libraryWarmUp()
     return warmUp;
 }
 
-// Calls `drawn` once, on this thread: at the end of the first frame whose scene was taken after
+// Arms the wait for the start's pictures at the end of the first frame whose scene was taken after
 // this call (the root screen has just been put into the window), or after a second when no frame
 // comes (a window that is not exposed draws none).
-void afterTheFirstFrame(QQuickWindow *window, QObject *context, std::function<void()> drawn)
+void armAfterTheFirstFrame(QQuickWindow *window, PictureRequestsSettle *pictures)
 {
-    auto once = std::make_shared<std::function<void()>>(std::move(drawn));
-    const auto call = [once] {
-        if (*once)
-            std::exchange(*once, nullptr)();
-    };
-    QTimer::singleShot(1000, context, call);
+    QTimer::singleShot(1000, pictures, &PictureRequestsSettle::arm);
     if (!window)
         return;
-    QPointer<QObject> guard(context);
+    QPointer<PictureRequestsSettle> guard(pictures);
     struct Frame
     {
         std::atomic<bool> synchronised{false};
@@ -208,15 +201,15 @@ void afterTheFirstFrame(QQuickWindow *window, QObject *context, std::function<vo
     frame->sync = QObject::connect(
         window, &QQuickWindow::afterSynchronizing, window,
         [frame] { frame->synchronised = true; }, Qt::DirectConnection);
-    // On the render thread: the call goes to the GUI thread.
+    // On the render thread: the arming goes to the GUI thread.
     frame->swap = QObject::connect(
-        window, &QQuickWindow::frameSwapped, window, [frame, guard, call] {
+        window, &QQuickWindow::frameSwapped, window, [frame, guard] {
             if (!frame->synchronised)
                 return;
             QObject::disconnect(frame->sync);
             QObject::disconnect(frame->swap);
             if (guard)
-                QMetaObject::invokeMethod(guard.get(), call, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(guard.get(), &PictureRequestsSettle::arm, Qt::QueuedConnection);
         },
         Qt::DirectConnection);
 }
@@ -358,8 +351,7 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
             libraryWarmUp().screenSettled();
             MyAppState::instance()->setFirstScreenSettled(true);
         });
-        afterTheFirstFrame(qobject_cast<QQuickWindow *>(WindowManager::instance().window()), pictures,
-                           [pictures] { pictures->arm(); });
+        armAfterTheFirstFrame(qobject_cast<QQuickWindow *>(WindowManager::instance().window()), pictures);
     });
 }
 
