@@ -2,7 +2,6 @@
 #include "common/state/holder_guard.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QImageReader>
@@ -11,7 +10,6 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <atomic>
 #include <memory>
 
 #include "common/cache/image_cache_manager.h"
@@ -45,9 +43,7 @@ class ZelvoImageResponse : public QQuickImageResponse
     struct Request
     {
         QPointer<FileStream> stream;
-        // Set by the engine's thread as it gives the request up, read by the UI thread and the
-        // decoding worker: work not begun by then is not done.
-        std::atomic<bool> cancelled = false;
+        bool cancelled = false;
     };
 
 public:
@@ -60,23 +56,24 @@ public:
             [self, request = _request, url, requestedSize] {
                 if (!self || request->cancelled)
                     return;
-                ZelvoCacheManager &cache = ImageCacheManager::instance().cacheManager();
-                // A fresh cached picture is decoded from here, in this one turn of the UI thread: at
-                // a start that thread is held by the first frames right after the lookups, and a
-                // second turn (the stream's) left the decoding to wait for the frame's sync.
-                if (const std::optional<FileInfo> cached = cache.getFileFromCache(url);
-                    cached && cached->validTill >= QDateTime::currentDateTimeUtc()) {
-                    _decode(self, request, cached->path, requestedSize);
-                    return;
-                }
-                FileStream *stream = cache.getFileStream(url);
+                FileStream *stream = ImageCacheManager::instance().cacheManager().getFileStream(url);
                 request->stream = stream;
                 auto delivered = std::make_shared<bool>(false);
-                QObject::connect(stream, &FileStream::fileReady, stream, [self, request, requestedSize, delivered](const FileInfo &info) {
+                QObject::connect(stream, &FileStream::fileReady, stream, [self, requestedSize, delivered](const FileInfo &info) {
                     if (*delivered)
                         return;
                     *delivered = true;
-                    _decode(self, request, info.path, requestedSize);
+                    const QString path = info.path;
+                    QFuture<QImage> decoding = QtConcurrent::run([path, requestedSize] { return decode(path, requestedSize); });
+                    // The decoded picture goes from the worker straight to the response's own thread
+                    // (the image reader's), not through the UI thread: a scrolled grid decodes hundreds
+                    // of pictures a second. The watcher belongs to the response and goes with it.
+                    QMetaObject::invokeMethod(
+                        self.get(), [self, decoding] {
+                            if (self)
+                                self->_deliver(decoding);
+                        },
+                        Qt::QueuedConnection);
                 });
                 QObject::connect(stream, &FileStream::failed, stream, [self, delivered](const QString &error) {
                     if (*delivered)
@@ -98,10 +95,10 @@ public:
     // for its turn, and the response ends now, as the engine expects of a cancelled one.
     void cancel() override
     {
-        _request->cancelled = true;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [request = _request] {
+                request->cancelled = true;
                 // Deleted at once: a file event already posted to it is not delivered.
                 delete request->stream.data();
             },
@@ -123,24 +120,6 @@ public:
     QString errorString() const override { return _error; }
 
 private:
-    // Decodes the file on a worker; the picture goes from the worker straight to the response's
-    // own thread (the image reader's), not through the UI thread: a scrolled grid decodes hundreds
-    // of pictures a second.
-    static void _decode(const ObjectGuard<ZelvoImageResponse> &self, const std::shared_ptr<Request> &request,
-                        const QString &path, const QSize &requestedSize)
-    {
-        QFuture<QImage> decoding = QtConcurrent::run([request, path, requestedSize] {
-            return request->cancelled ? QImage() : decode(path, requestedSize);
-        });
-        // The watcher belongs to the response and goes with it.
-        QMetaObject::invokeMethod(
-            self.get(), [self, decoding] {
-                if (self)
-                    self->_deliver(decoding);
-            },
-            Qt::QueuedConnection);
-    }
-
     void _deliver(QFuture<QImage> decoding)
     {
         if (_ended)

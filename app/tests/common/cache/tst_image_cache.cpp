@@ -528,58 +528,6 @@ private slots:
         QVERIFY2(!texture || texture->image().isNull(), "the cancelled picture was decoded");
     }
 
-    // At a start the UI thread looks the first screen's pictures up and is then held by the first
-    // frames for tens of milliseconds: a picture found in the cache is decoded and handed to the
-    // image reader meanwhile, so that it is there when the thread is free again.
-    void cachedPictureComesWhileTheUiThreadIsHeldAfterItsLookup()
-    {
-        _server.on("GET", "/img/held-ui", image());
-        const QString url = _server.url("/img/held-ui").toString();
-        auto first = collect(images().getFileStream(url));
-        QTRY_VERIFY2(first->finished, "the picture was not downloaded");
-
-        // The engine's image reader: a thread of its own with its own event loop.
-        QThread reader;
-        reader.start();
-        const auto stopReader = qScopeGuard([&reader] {
-            reader.quit();
-            reader.wait();
-        });
-        QObject onReader;
-        onReader.moveToThread(&reader);
-        ZelvoImageProvider provider;
-        QSemaphore came;
-        QQuickImageResponse *response = nullptr;
-        QMetaObject::invokeMethod(
-            &onReader,
-            [&] {
-                response = provider.requestImageResponse(QString::fromLatin1(QUrl::toPercentEncoding(url)), QSize());
-                QObject::connect(response, &QQuickImageResponse::finished, response, [&came] { came.release(); },
-                                 Qt::DirectConnection);
-            },
-            Qt::BlockingQueuedConnection);
-        const auto dropResponse = qScopeGuard([&] {
-            QMetaObject::invokeMethod(&onReader, [response] { delete response; }, Qt::BlockingQueuedConnection);
-        });
-
-        // The lookup, the one UI turn the request asks for; then the thread is held.
-        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
-        QVERIFY2(came.tryAcquire(1, 5000), "the cached picture waited for the held UI thread");
-        QString error;
-        QImage picture;
-        QMetaObject::invokeMethod(
-            &onReader,
-            [&] {
-                error = response->errorString();
-                std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
-                picture = texture ? texture->image() : QImage();
-            },
-            Qt::BlockingQueuedConnection);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(picture.size(), QSize(1, 1));
-        QCOMPARE(_server.requestsTo("/img/held-ui").size(), 1);
-    }
-
     // A grid flicked past its tiles gives up their pictures (the engine cancels the responses):
     // each given-up response ends at once, the ones still waiting for their turn are never asked
     // of the server, and the others come in the order they were asked for.
