@@ -30,7 +30,8 @@ Item {
         id: loader
         objectName: "routePageLoader"
         anchors.fill: parent
-        active: !(view.needsServer && view._withoutServer) && (view._shownOnce || view._afterFirstFrame)
+        active: !(view.needsServer && view._withoutServer)
+                && (view._shownOnce || (view._afterFirstFrame && AppShell.firstScreenSettled))
         source: view._source()
         onLoaded: {
             item.routePage = view.routePage
@@ -57,8 +58,9 @@ Item {
     }
 
     // A page of a branch not shown at the start (favourites, federated vision) is made once the
-    // window has drawn a frame with the shown one: the hidden pages load in the background without
-    // holding that frame up. A window that draws nothing (started hidden) makes them after a second.
+    // window has drawn a frame with the shown one and, at the program's start, once that screen's
+    // pictures have come: the hidden pages load in the background without holding that frame or
+    // those pictures up. A window that draws nothing (started hidden) makes them after a second.
     property bool _afterFirstFrame: false
     property bool _synchronised: false
     Connections {

@@ -11,6 +11,7 @@
 #include "pages/favorite/favorite_page_holder.h"
 
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -165,6 +166,39 @@ private slots:
         _h.clear();
         _h.removeAllServers();
         _h.server().clearRequests();
+    }
+
+    // At the program's start the favourites page, hidden behind the home, is made only once the
+    // home's first screen has been drawn and its pictures have come: made right after that first
+    // frame, it took the processor from those pictures. A user who opens the favourites sooner
+    // gets them at once.
+    void hiddenPageWaitsForTheFirstScreen_data()
+    {
+        QTest::addColumn<bool>("openedEarly");
+        QTest::newRow("left hidden") << false;
+        QTest::newRow("opened before the first screen settled") << true;
+    }
+    void hiddenPageWaitsForTheFirstScreen()
+    {
+        QFETCH(bool, openedEarly);
+        MyAppState::instance()->setFirstScreenSettled(false);
+        auto settle = qScopeGuard([] { MyAppState::instance()->setFirstScreenSettled(true); });
+        const qint64 id = _h.addServer(QStringLiteral("Den"));
+        _h.setShellServer(id);
+        QVERIFY(_h.showComponent(QStringLiteral("MyHomePage")));
+        // The home's frames are drawn.
+        QVERIFY(_h.waitForRendering());
+        QVERIFY(_h.waitForRendering());
+        const auto pageMade = [this] { return !_h.findAll(QStringLiteral("favoritePage")).isEmpty(); };
+        if (openedEarly) {
+            _h.router()->goBranch(1);
+            QTRY_VERIFY2(pageMade(), "the favourites opened before the first screen settled were not made");
+            QTRY_VERIFY2(!itemQueries(false).isEmpty(), "the favourites opened early did not load");
+            return;
+        }
+        QVERIFY2(!pageMade(), "the hidden favourites page was made before the first screen settled");
+        MyAppState::instance()->setFirstScreenSettled(true);
+        QTRY_VERIFY2(pageMade(), "the hidden favourites page was not made once the first screen settled");
     }
 
     // Emby: eight item queries, people among them; Jellyfin: people from its own query. Every
