@@ -37,13 +37,6 @@ Item {
         source: "qrc:/res/font/material_icon_outlined.ttf"
     }
     Text { x: 72; y: 24; text: "\ue88a"; font.family: outlinedIcons.name; font.pixelSize: 16; color: "#f0f0f0" }
-    Rectangle {
-        x: 96; width: 20; height: 20
-        gradient: Gradient {
-            GradientStop { position: 0; color: "transparent" }
-            GradientStop { position: 1; color: "#202020" }
-        }
-    }
     Image { y: 64; width: 40; height: 40; source: "qrc:/res/icon/empty.png"; smooth: true }
     Item {
         x: 48
@@ -52,9 +45,5 @@ Item {
         height: 40
         clip: true
         Rectangle { width: 60; height: 60; radius: 6; color: "#60ffffff"; antialiasing: true }
-        Rectangle { y: 4; width: 8; height: 8; color: "#202020" }
-        Rectangle { x: 10; y: 4; width: 8; height: 8; color: "#40ffffff" }
-        Text { y: 14; text: "Zelvo"; font.pixelSize: 14; color: "#f0f0f0" }
-        Image { x: 20; width: 20; height: 20; source: "qrc:/res/icon/empty.png"; smooth: true }
     }
 }
