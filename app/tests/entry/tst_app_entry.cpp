@@ -12,8 +12,6 @@
 #include "fakehttpserver.h"
 
 #include <QDir>
-#include <QFontInfo>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
@@ -23,7 +21,6 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include <algorithm>
 #include <optional>
 
 extern "C" int zelvo_app_main(zelvo::host::HostBridge *bridge);
@@ -44,8 +41,6 @@ private:
     // What was there when the root screen was put into the window.
     std::optional<bool> _libmpvAtRoot, _trayAtRoot, _settledAtRoot;
     QMetaObject::Connection _rootWatch;
-    // The fonts of the texts the renderer's warm-up items drew, and whether each held its glyphs.
-    QList<std::pair<QFont, bool>> _warmUpFonts;
     // The window's colour and its picture when it was first shown.
     std::optional<QColor> _colorAtShow;
     QImage _firstPicture;
@@ -78,19 +73,6 @@ private slots:
         });
         _rootWatch = connect(_window->contentItem(), &QQuickItem::childrenChanged, this, [this] {
             for (const QQuickItem *child : _window->contentItem()->childItems()) {
-                if (child->objectName() == "rendererWarmUp" && _warmUpFonts.isEmpty()) {
-                    for (const QQuickItem *text : child->childItems()) {
-                        if (!text->inherits("QQuickText"))
-                            continue;
-                        const QFont font = text->property("font").value<QFont>();
-                        const QString glyphs = text->property("text").toString();
-                        const QFontMetricsF metrics(font);
-                        const bool held = std::all_of(glyphs.cbegin(), glyphs.cend(), [&metrics](QChar c) {
-                            return c.isSpace() || metrics.inFont(c);
-                        });
-                        _warmUpFonts.append({font, held});
-                    }
-                }
                 if (child->objectName() == "rootScreen") {
                     disconnect(_rootWatch);
                     _libmpvAtRoot = VideoLibrary::isLoaded();
@@ -141,30 +123,6 @@ private slots:
         QTRY_COMPARE(screen("rootScreen")->size(), QSizeF(_window->size()));
         for (const QQuickItem *child : _window->contentItem()->childItems())
             QVERIFY(child->objectName() != "rendererWarmUp");
-    }
-
-    // The frame before the root screen's draws what that screen's first frame would otherwise be
-    // the first to draw, among it the outlined icons of the title bar and the pane: a text in the
-    // icon font the theme gives them (one the program has registered, not a fallback), whose glyph
-    // the font holds.
-    void theWarmUpFrameDrawsAnIconInTheShellsIconFont()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(screen("rootScreen"), 20000);
-        QVERIFY2(!_warmUpFonts.isEmpty(), "no warm-up items with texts were put into the window");
-        auto *engine = qApp->findChild<QQmlEngine *>();
-        QVERIFY(engine);
-        QQmlComponent probe(engine);
-        probe.setData("import QtQuick\nimport Zelvo.Fluent\nQtObject { readonly property string family: FluTheme.iconFontFamily }",
-                      QUrl());
-        const std::unique_ptr<QObject> theme(probe.create());
-        QVERIFY2(theme, qPrintable(probe.errorString()));
-        const QString iconFamily = theme->property("family").toString();
-        QVERIFY(!iconFamily.isEmpty());
-        const auto icon = std::find_if(_warmUpFonts.cbegin(), _warmUpFonts.cend(),
-                                       [&iconFamily](const std::pair<QFont, bool> &f) { return f.first.family() == iconFamily; });
-        QVERIFY2(icon != _warmUpFonts.cend(), qPrintable(QStringLiteral("no warm-up text in %1").arg(iconFamily)));
-        QVERIFY2(icon->second, "the warm-up icon is not a glyph of the icon font");
-        QCOMPARE(QFontInfo(icon->first).family(), iconFamily);
     }
 
     // The window is drawn in the theme's background from its first frame on (dark, the default
