@@ -6,11 +6,6 @@ import QtQuick
 // translucent and bordered rectangles, text in the two weights the shell uses, a picture, a clipped
 // item. They lie outside the window (drawn all the same: the shaders are set up before anything is
 // clipped away) and go when the root screen comes.
-//
-// One glyph of the outlined icon font as well: the first icon a thread draws makes that thread
-// read the whole font out of the resources and set up its face and its glyph texture, which the
-// render thread then does here, while the root screen is being made, instead of in its first frame.
-// The loader is the theme's own (the same address), so the font is registered once.
 Item {
     objectName: "rendererWarmUp"
     x: -400
@@ -32,11 +27,6 @@ Item {
     Rectangle { x: 48; width: 20; height: 20; radius: 10; color: "#2b2b2b"; antialiasing: true }
     Text { y: 24; text: "Zelvo Kivra"; font.pixelSize: 14; color: "#f0f0f0" }
     Text { y: 44; text: "Zelvo Kivra"; font.pixelSize: 14; font.weight: Font.DemiBold; color: "#c0f0f0f0" }
-    FontLoader {
-        id: outlinedIcons
-        source: "qrc:/res/font/material_icon_outlined.ttf"
-    }
-    Text { x: 72; y: 24; text: "\ue88a"; font.family: outlinedIcons.name; font.pixelSize: 16; color: "#f0f0f0" }
     Image { y: 64; width: 40; height: 40; source: "qrc:/res/icon/empty.png"; smooth: true }
     Item {
         x: 48
