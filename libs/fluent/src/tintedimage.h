@@ -38,14 +38,12 @@ public:
     void paint(QPainter *painter) override;
     void componentComplete() override;
 
+    // The image with every pixel's colour replaced by `color`, keeping (and scaling by) its alpha.
+    static QImage tinted(const QImage &image, const QColor &color);
+
 protected:
     void updatePolish() override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
-
-public:
-
-    // The image with every pixel's colour replaced by `color`, keeping (and scaling by) its alpha.
-    static QImage tinted(const QImage &image, const QColor &color);
 
 signals:
     void sourceChanged();
