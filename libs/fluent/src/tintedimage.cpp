@@ -62,14 +62,41 @@ void FluTintedImage::setSource(const QUrl &source)
     setStatus(Loading);
     // Made inside a component, the load starts once it is complete, when the item's size is known.
     if (isComponentComplete())
-        startLoad();
+        requestLoad();
 }
 
 void FluTintedImage::componentComplete()
 {
     QQuickPaintedItem::componentComplete();
     if (_status == Loading)
+        requestLoad();
+}
+
+// The read (a decode, a smooth scaling and a tint on a worker) starts at the polish before the next
+// frame that shows the item. The empty and error views of every page are made hidden, and a screen
+// may be made and replaced within one pass; neither reads a picture nobody sees, which at a start
+// would take processor time from the first screen.
+void FluTintedImage::requestLoad()
+{
+    _loadWanted = true;
+    if (isVisible())
+        polish();
+}
+
+void FluTintedImage::updatePolish()
+{
+    QQuickPaintedItem::updatePolish();
+    if (_loadWanted && isVisible() && _status == Loading) {
+        _loadWanted = false;
         startLoad();
+    }
+}
+
+void FluTintedImage::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue && _loadWanted)
+        polish();
 }
 
 QSize FluTintedImage::targetSize(const QSize &imageSize, qreal dpr) const

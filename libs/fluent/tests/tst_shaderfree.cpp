@@ -5,6 +5,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QThreadPool>
 #include <QTest>
 
 #include "roundedtexture.h"
@@ -262,6 +264,50 @@ private slots:
         // A new colour repaints.
         tinted->setColor(Qt::red);
         QTRY_VERIFY(near(window->grabWindow().pixelColor(42, 42), Qt::red));
+    }
+
+    // A tinted picture not shown (an empty or error view made hidden with its page) is not read
+    // until it is shown, whether it or an item above it is hidden; shown, it is read and drawn.
+    void hiddenPictureIsReadOnceShown_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("itself hidden") << QStringLiteral(
+            "FluTintedImage { objectName: \"holder\"; visible: false; x: 10; y: 10; width: 64; height: 64;"
+            " color: \"#00ff00\"; source: \"file:%1\" }");
+        QTest::newRow("inside a hidden item") << QStringLiteral(
+            "Item { objectName: \"holder\"; visible: false; x: 10; y: 10; width: 64; height: 64\n"
+            "FluTintedImage { anchors.fill: parent; color: \"#00ff00\"; source: \"file:%1\" } }");
+    }
+
+    void hiddenPictureIsReadOnceShown()
+    {
+        QFETCH(QString, body);
+        // One worker: the reads run in the order they were started, the hidden picture's first.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        const auto restore = qScopeGuard([pool, threads] { pool->setMaxThreadCount(threads); });
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QScopedPointer<QObject> root;
+        QQuickWindow *window = show(engine, body.arg(_mark) + QStringLiteral(
+            "\nFluTintedImage { objectName: \"shown\"; x: 100; y: 10; width: 64; height: 64; color: \"#00ff00\";"
+            " source: \"file:%1\" }").arg(_mark), root);
+        QVERIFY(window);
+        auto *holder = window->findChild<QQuickItem *>(QStringLiteral("holder"));
+        auto *shown = window->findChild<FluTintedImage *>(QStringLiteral("shown"));
+        QVERIFY(holder && shown);
+        auto *hidden = qobject_cast<FluTintedImage *>(holder);
+        if (!hidden)
+            hidden = holder->findChild<FluTintedImage *>();
+        QVERIFY(hidden);
+        QTRY_COMPARE(shown->status(), FluTintedImage::Ready);
+        QCOMPARE(hidden->status(), FluTintedImage::Loading);
+        QCOMPARE(hidden->implicitWidth(), 0.0);
+        holder->setVisible(true);
+        QTRY_COMPARE(hidden->status(), FluTintedImage::Ready);
+        QCOMPARE(hidden->implicitWidth(), 64.0);
+        QTRY_VERIFY(near(window->grabWindow().pixelColor(42, 42), QColor(0, 255, 0)));
     }
 
     // The picture is read, scaled and tinted off the GUI thread for the colour and size the item
