@@ -5,13 +5,19 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLibrary>
+#include <QOpenGLContext>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
 
 #ifdef ZELVO_PLAYER_WEB_LINKED
 extern "C" QObject *zelvo_player_web_install_local_scheme(QObject *parent);
 #endif
+
+// Qt's application-wide share context, read back by QOpenGLContext::globalShareContext(); the
+// setter is exported by Qt GUI but declared only in its private headers.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace player_web {
 
@@ -51,6 +57,21 @@ bool loadLibrary(const QString &directory)
     }
     return true;
 #endif
+}
+
+QOpenGLContext *makeShareContext()
+{
+    if (QOpenGLContext *made = QOpenGLContext::globalShareContext())
+        return made;
+    auto *context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create())
+        qWarning() << "The danmaku page's web engine gets no OpenGL context to share";
+    // It belongs to the GUI thread whichever thread made it, as Qt's own share context does.
+    context->moveToThread(QCoreApplication::instance()->thread());
+    qt_gl_set_global_share_context(context);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return context;
 }
 
 QObject *installLocalScheme(QObject *parent, const QString &directory)
@@ -97,8 +118,17 @@ QCoro::Task<> DanmakuWeb::prepareAside()
     // The future is a named local: g++ 12 destroys a lambda that is a temporary inside a co_await
     // expression twice, and with it the folder's name it holds (the application's cached folder
     // name, shared with Qt WebEngine's paths), one reference too many: freed while in use.
-    QFuture<bool> loading = QtConcurrent::run([directory = _directory] { return player_web::loadLibrary(directory); });
+    // The OpenGL context Qt WebEngine shares is made here, not with the application object: a
+    // player whose danmaku stays off never makes it, and the first picture does not wait for it.
+    // Made on the worker too, before the web engine's libraries check for it as they load.
+    QFuture<bool> loading = QtConcurrent::run([directory = _directory] {
+        player_web::makeShareContext();
+        return player_web::loadLibrary(directory);
+    });
     const bool loaded = co_await std::move(loading);
+    // Kept until the application object goes, after the web engine's own shutdown.
+    if (QOpenGLContext *shared = QOpenGLContext::globalShareContext(); shared && !shared->parent())
+        shared->setParent(QCoreApplication::instance());
     if (!self)
         co_return;
     if (loaded) {

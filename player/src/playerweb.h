@@ -8,6 +8,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+class QOpenGLContext;
+
 #include <QCoro/QCoroTask>
 
 namespace player_web {
@@ -24,6 +26,12 @@ namespace player_web {
 //   is launched off the GUI thread and the start waits for no zygote. With the sandbox on it is
 //   never given (Chromium refuses it there), and nothing here turns the sandbox off.
 QByteArray chromiumFlags(const QProcessEnvironment &env);
+
+// The OpenGL context Qt WebEngine shares (the application's global share context, as
+// Qt::AA_ShareOpenGLContexts would make with the application object), made once, on any thread,
+// before Qt WebEngine is loaded; later calls return the one made. It has no parent: the caller gives
+// it one on the GUI thread (it lives there).
+QOpenGLContext *makeShareContext();
 
 // The library's name as QLibrary takes it (prefix and suffix of the system added).
 inline constexpr char kLibraryName[] = "ZelvoPlayerWeb";

@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
@@ -49,6 +51,12 @@ void TestPlayerWeb::initTestCase()
     }
     DanmuFileRegistry::instance().registerFile(_dir->filePath("registered.xml"));
 
+    // As the program readies the web engine: the OpenGL context it shares first.
+    QOpenGLContext *shared = player_web::makeShareContext();
+    QVERIFY(shared && shared->isValid());
+    QCOMPARE(QOpenGLContext::globalShareContext(), shared);
+    QCOMPARE(player_web::makeShareContext(), shared);
+    shared->setParent(qApp);
     _handler = player_web::installLocalScheme(this, QStringLiteral(ZELVO_PLAYER_WEB_DIR));
     QVERIFY(_handler);
     QCOMPARE(static_cast<const QObject *>(QWebEngineProfile::defaultProfile()->urlSchemeHandler("local")), _handler);
@@ -163,10 +171,10 @@ void TestPlayerWeb::danmakuWebKeepsTheFolderName()
 
 int main(int argc, char *argv[])
 {
-    // As the program does: the web engine's switches and what it asks before the application
-    // object, but neither the scheme nor the web engine yet.
+    // As the program does: the web engine's switches before the application object, but neither
+    // the scheme, the OpenGL context the web engine shares nor the web engine yet.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", player_web::chromiumFlags(QProcessEnvironment::systemEnvironment()));
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     TestPlayerWeb test;
     return QTest::qExec(&test, argc, argv);
