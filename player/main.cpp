@@ -69,14 +69,11 @@ int main(int argc, char *argv[])
 #ifdef _WIN32
     setAppUserModelIdWin(L"Zelvo");
 #endif
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", player_web::chromiumFlags(QProcessEnvironment::systemEnvironment()));
-    // Qt Quick draws with OpenGL, as Qt WebEngine asks before the application object. The OpenGL
-    // context the web engine shares is not made with the application object
-    // (Qt::AA_ShareOpenGLContexts): the danmaku page's frames are composited in software and reach
-    // the scene as images, so no window's context needs to share with it, and it is made only when
-    // the web engine is readied (DanmakuWeb), off the way to the first picture. Qt WebEngine itself
-    // is opened only after the first picture (ZelvoPlayerWeb and the danmaku page's QML).
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // What Qt WebEngine asks before the application object, without linking it; the OpenGL context
+    // it shares is made when it is readied (DanmakuWeb), off the way to the first picture. Qt
+    // WebEngine itself is opened only after the first picture (ZelvoPlayerWeb and the danmaku
+    // page's QML).
+    player_web::prepareBeforeApplication();
 
     // Qt's X11 platform takes "-geometry"/"--geometry" for itself (applied unchecked to the first
     // window) and drops it from the arguments; the main window applies ours, kept inside the work

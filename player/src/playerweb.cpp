@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QOpenGLContext>
+#include <QQuickWindow>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
 
@@ -59,6 +60,15 @@ bool loadLibrary(const QString &directory)
 #endif
 }
 
+void prepareBeforeApplication()
+{
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlags(QProcessEnvironment::systemEnvironment()));
+    // The danmaku page's frames are composited in software and reach the scene as images: no
+    // window's context needs to share with the web engine's, so the first picture does not wait
+    // for a second context to be made.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
+
 QOpenGLContext *makeShareContext()
 {
     if (QOpenGLContext *made = QOpenGLContext::globalShareContext())
@@ -70,7 +80,6 @@ QOpenGLContext *makeShareContext()
     // It belongs to the GUI thread whichever thread made it, as Qt's own share context does.
     context->moveToThread(QCoreApplication::instance()->thread());
     qt_gl_set_global_share_context(context);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return context;
 }
 

@@ -27,6 +27,12 @@ namespace player_web {
 //   never given (Chromium refuses it there), and nothing here turns the sandbox off.
 QByteArray chromiumFlags(const QProcessEnvironment &env);
 
+// What the program sets before its application object for Qt WebEngine: its switches
+// (chromiumFlags of the program's environment) and OpenGL for Qt Quick. Not the OpenGL context the
+// web engine shares (Qt::AA_ShareOpenGLContexts would make it with the application object):
+// makeShareContext() makes it when the web engine is readied.
+void prepareBeforeApplication();
+
 // The OpenGL context Qt WebEngine shares (the application's global share context, as
 // Qt::AA_ShareOpenGLContexts would make with the application object), made once, on any thread,
 // before Qt WebEngine is loaded; later calls return the one made. It has no parent: the caller gives

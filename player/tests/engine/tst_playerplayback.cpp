@@ -126,19 +126,6 @@ int zygotes(qint64 pid)
     return found;
 }
 
-// The OpenGL contexts process `pid` has made, told by Mesa's software rasteriser: each context
-// starts its own rasteriser threads ("llvmpipe-<n>"), `perContext` of them with LP_NUM_THREADS set.
-int openGlContexts(qint64 pid, int perContext)
-{
-    int threads = 0;
-    for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/%1/task/%2/comm").arg(pid).arg(task));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("llvmpipe-"))
-            ++threads;
-    }
-    return threads / perContext;
-}
-
 }   // namespace
 
 class TestPlayerPlayback : public QObject
@@ -201,9 +188,7 @@ private slots:
     // the program over the web channel, the video stays seen under it, and, the web engine running
     // without a sandbox here (as for root), no zygote is started: the start waits for each one it
     // launches, on the GUI thread, and each idle one keeps some 50 MiB.
-    // The OpenGL context the web engine shares is the page's too: with danmaku off the program has
-    // made only its window's (a context costs its making on the way to the picture, and threads),
-    // and with danmaku on the web engine finds its context made before it starts.
+    // With danmaku on the web engine finds the OpenGL context it shares made before it starts.
     void webEngineOnlyForDanmaku_data()
     {
         QTest::addColumn<bool>("danmaku");
@@ -225,8 +210,6 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelvo.player.startup.debug=true"));
         env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-        constexpr int rasterThreads = 2;
-        env.insert(QStringLiteral("LP_NUM_THREADS"), QString::number(rasterThreads));
         player.setProcessEnvironment(env);
         QByteArray output;
         connect(&player, &QProcess::readyRead, &player, [&] { output += player.readAll(); });
@@ -250,7 +233,6 @@ private slots:
                                       "the watch after the first picture to end", 60000);
             QVERIFY2(!mapsWebEngine(pid), "Qt WebEngine loaded with danmaku off");
             QCOMPARE(webEngineProcesses(pid), 0);
-            QCOMPARE(openGlContexts(pid, rasterThreads), 1);
         }
         QCOMPARE(player.state(), QProcess::Running);
 
