@@ -73,12 +73,12 @@ QOpenGLContext *makeShareContext()
 {
     if (QOpenGLContext *made = QOpenGLContext::globalShareContext())
         return made;
-    auto *context = new QOpenGLContext;
+    // Kept until the application object goes, after the web engine's own shutdown, as Qt's own
+    // share context is.
+    auto *context = new QOpenGLContext(QCoreApplication::instance());
     context->setFormat(QSurfaceFormat::defaultFormat());
     if (!context->create())
         qWarning() << "The danmaku page's web engine gets no OpenGL context to share";
-    // It belongs to the GUI thread whichever thread made it, as Qt's own share context does.
-    context->moveToThread(QCoreApplication::instance()->thread());
     qt_gl_set_global_share_context(context);
     return context;
 }
@@ -129,15 +129,11 @@ QCoro::Task<> DanmakuWeb::prepareAside()
     // name, shared with Qt WebEngine's paths), one reference too many: freed while in use.
     // The OpenGL context Qt WebEngine shares is made here, not with the application object: a
     // player whose danmaku stays off never makes it, and the first picture does not wait for it.
-    // Made on the worker too, before the web engine's libraries check for it as they load.
-    QFuture<bool> loading = QtConcurrent::run([directory = _directory] {
-        player_web::makeShareContext();
-        return player_web::loadLibrary(directory);
-    });
+    // It is made before the web engine's libraries check for it as they load, on the GUI thread:
+    // made on the worker beside the loading, the longest stall after the first picture grew.
+    player_web::makeShareContext();
+    QFuture<bool> loading = QtConcurrent::run([directory = _directory] { return player_web::loadLibrary(directory); });
     const bool loaded = co_await std::move(loading);
-    // Kept until the application object goes, after the web engine's own shutdown.
-    if (QOpenGLContext *shared = QOpenGLContext::globalShareContext(); shared && !shared->parent())
-        shared->setParent(QCoreApplication::instance());
     if (!self)
         co_return;
     if (loaded) {

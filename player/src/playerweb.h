@@ -34,9 +34,9 @@ QByteArray chromiumFlags(const QProcessEnvironment &env);
 void prepareBeforeApplication();
 
 // The OpenGL context Qt WebEngine shares (the application's global share context, as
-// Qt::AA_ShareOpenGLContexts would make with the application object), made once, on any thread,
-// before Qt WebEngine is loaded; later calls return the one made. It has no parent: the caller gives
-// it one on the GUI thread (it lives there).
+// Qt::AA_ShareOpenGLContexts would make with the application object), made once, on the GUI
+// thread, before Qt WebEngine is loaded; later calls return the one made. The application is its
+// parent.
 QOpenGLContext *makeShareContext();
 
 // The library's name as QLibrary takes it (prefix and suffix of the system added).

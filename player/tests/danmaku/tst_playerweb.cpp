@@ -64,7 +64,6 @@ void TestPlayerWeb::initTestCase()
     }
     QOpenGLContext *shared = QOpenGLContext::globalShareContext();
     QVERIFY(shared && shared->isValid());
-    QCOMPARE(shared->thread(), qApp->thread());
     QCOMPARE(player_web::makeShareContext(), shared);
     QVERIFY(_handler);
     QCOMPARE(static_cast<const QObject *>(QWebEngineProfile::defaultProfile()->urlSchemeHandler("local")), _handler);

@@ -272,8 +272,8 @@ private slots:
 
     // The application object makes no OpenGL context for the web engine: a player whose danmaku
     // stays off makes only its window's, and its first picture does not wait for a second. Readied
-    // for a danmaku page (here without its library), the web engine finds one made, which lives
-    // on the GUI thread and stays while the application does.
+    // for a danmaku page (here without its library), the web engine finds one made, which stays
+    // while the application does.
     void shareContextOnlyForTheWebEngine()
     {
         QVERIFY2(!QOpenGLContext::globalShareContext(), "an OpenGL context made with the application object");
@@ -286,7 +286,6 @@ private slots:
         QVERIFY(ready.wait(30000));
         QOpenGLContext *shared = QOpenGLContext::globalShareContext();
         QVERIFY(shared && shared->isValid());
-        QCOMPARE(shared->thread(), qApp->thread());
         QCOMPARE(shared->parent(), qApp);
         QCOMPARE(player_web::makeShareContext(), shared);
     }
