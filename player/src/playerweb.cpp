@@ -124,14 +124,14 @@ QCoro::Task<> DanmakuWeb::prepareAside()
 {
     const ObjectGuard self(this);
     startup_trace::mark("web engine loading");
-    // The future is a named local: g++ 12 destroys a lambda that is a temporary inside a co_await
-    // expression twice, and with it the folder's name it holds (the application's cached folder
-    // name, shared with Qt WebEngine's paths), one reference too many: freed while in use.
     // The OpenGL context Qt WebEngine shares is made here, not with the application object: a
     // player whose danmaku stays off never makes it, and the first picture does not wait for it.
     // It is made before the web engine's libraries check for it as they load, on the GUI thread:
     // made on the worker beside the loading, the longest stall after the first picture grew.
     player_web::makeShareContext();
+    // The future is a named local: g++ 12 destroys a lambda that is a temporary inside a co_await
+    // expression twice, and with it the folder's name it holds (the application's cached folder
+    // name, shared with Qt WebEngine's paths), one reference too many: freed while in use.
     QFuture<bool> loading = QtConcurrent::run([directory = _directory] { return player_web::loadLibrary(directory); });
     const bool loaded = co_await std::move(loading);
     if (!self)

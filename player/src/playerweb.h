@@ -8,9 +8,9 @@
 #include <QProcessEnvironment>
 #include <QString>
 
-class QOpenGLContext;
-
 #include <QCoro/QCoroTask>
+
+class QOpenGLContext;
 
 namespace player_web {
 
