@@ -69,13 +69,11 @@ int main(int argc, char *argv[])
 #ifdef _WIN32
     setAppUserModelIdWin(L"Zelvo");
 #endif
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", player_web::chromiumFlags(QProcessEnvironment::systemEnvironment()));
-    // What Qt WebEngine asks before the application object (QtWebEngineQuick::initialize()), done
-    // without linking it: the application makes the OpenGL context the web engine shares its
-    // pictures through, and Qt Quick draws with OpenGL. Qt WebEngine itself is opened only after
-    // the first picture (ZelvoPlayerWeb and the danmaku page's QML).
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // What Qt WebEngine asks before the application object, without linking it; the OpenGL context
+    // it shares is made when it is readied (DanmakuWeb), off the way to the first picture. Qt
+    // WebEngine itself is opened only after the first picture (ZelvoPlayerWeb and the danmaku
+    // page's QML).
+    player_web::prepareBeforeApplication();
 
     // Qt's X11 platform takes "-geometry"/"--geometry" for itself (applied unchecked to the first
     // window) and drops it from the arguments; the main window applies ours, kept inside the work

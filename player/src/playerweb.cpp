@@ -5,13 +5,20 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLibrary>
+#include <QOpenGLContext>
+#include <QQuickWindow>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
 
 #ifdef ZELVO_PLAYER_WEB_LINKED
 extern "C" QObject *zelvo_player_web_install_local_scheme(QObject *parent);
 #endif
+
+// Qt's application-wide share context, read back by QOpenGLContext::globalShareContext(); the
+// setter is exported by Qt GUI but declared only in its private headers.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace player_web {
 
@@ -51,6 +58,29 @@ bool loadLibrary(const QString &directory)
     }
     return true;
 #endif
+}
+
+void prepareBeforeApplication()
+{
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlags(QProcessEnvironment::systemEnvironment()));
+    // The danmaku page's frames are composited in software and reach the scene as images: no
+    // window's context needs to share with the web engine's, so the first picture does not wait
+    // for a second context to be made.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
+
+QOpenGLContext *makeShareContext()
+{
+    if (QOpenGLContext *made = QOpenGLContext::globalShareContext())
+        return made;
+    // Kept until the application object goes, after the web engine's own shutdown, as Qt's own
+    // share context is.
+    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create())
+        qWarning() << "The danmaku page's web engine gets no OpenGL context to share";
+    qt_gl_set_global_share_context(context);
+    return context;
 }
 
 QObject *installLocalScheme(QObject *parent, const QString &directory)
@@ -94,6 +124,11 @@ QCoro::Task<> DanmakuWeb::prepareAside()
 {
     const ObjectGuard self(this);
     startup_trace::mark("web engine loading");
+    // The OpenGL context Qt WebEngine shares is made here, not with the application object: a
+    // player whose danmaku stays off never makes it, and the first picture does not wait for it.
+    // It is made before the web engine's libraries check for it as they load, on the GUI thread:
+    // made on the worker beside the loading, the longest stall after the first picture grew.
+    player_web::makeShareContext();
     // The future is a named local: g++ 12 destroys a lambda that is a temporary inside a co_await
     // expression twice, and with it the folder's name it holds (the application's cached folder
     // name, shared with Qt WebEngine's paths), one reference too many: freed while in use.

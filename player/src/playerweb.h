@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
+class QOpenGLContext;
+
 namespace player_web {
 
 // The switches the program gives Qt WebEngine's Chromium for itself (QTWEBENGINE_CHROMIUM_FLAGS,
@@ -24,6 +26,18 @@ namespace player_web {
 //   is launched off the GUI thread and the start waits for no zygote. With the sandbox on it is
 //   never given (Chromium refuses it there), and nothing here turns the sandbox off.
 QByteArray chromiumFlags(const QProcessEnvironment &env);
+
+// What the program sets before its application object for Qt WebEngine: its switches
+// (chromiumFlags of the program's environment) and OpenGL for Qt Quick. Not the OpenGL context the
+// web engine shares (Qt::AA_ShareOpenGLContexts would make it with the application object):
+// makeShareContext() makes it when the web engine is readied.
+void prepareBeforeApplication();
+
+// The OpenGL context Qt WebEngine shares (the application's global share context, as
+// Qt::AA_ShareOpenGLContexts would make with the application object), made once, on the GUI
+// thread, before Qt WebEngine is loaded; later calls return the one made. The application is its
+// parent.
+QOpenGLContext *makeShareContext();
 
 // The library's name as QLibrary takes it (prefix and suffix of the system added).
 inline constexpr char kLibraryName[] = "ZelvoPlayerWeb";

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
@@ -49,7 +50,21 @@ void TestPlayerWeb::initTestCase()
     }
     DanmuFileRegistry::instance().registerFile(_dir->filePath("registered.xml"));
 
-    _handler = player_web::installLocalScheme(this, QStringLiteral(ZELVO_PLAYER_WEB_DIR));
+    // Readied as the program readies it (this test links Qt WebEngine, which asks for the context
+    // with the application object; the program opens it later).
+    {
+        DanmakuWeb web(QStringLiteral(ZELVO_PLAYER_WEB_DIR));
+        QSignalSpy installed(&web, &DanmakuWeb::installed);
+        QSignalSpy ready(&web, &DanmakuWeb::readyChanged);
+        web.prepare();
+        QVERIFY(ready.wait(30000));
+        QCOMPARE(installed.size(), 1);
+        _handler = installed.constFirst().constFirst().value<QObject *>();
+        _handler->setParent(this);
+    }
+    QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+    QVERIFY(shared && shared->isValid());
+    QCOMPARE(player_web::makeShareContext(), shared);
     QVERIFY(_handler);
     QCOMPARE(static_cast<const QObject *>(QWebEngineProfile::defaultProfile()->urlSchemeHandler("local")), _handler);
 }
@@ -163,10 +178,9 @@ void TestPlayerWeb::danmakuWebKeepsTheFolderName()
 
 int main(int argc, char *argv[])
 {
-    // As the program does: the web engine's switches and what it asks before the application
-    // object, but neither the scheme nor the web engine yet.
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", player_web::chromiumFlags(QProcessEnvironment::systemEnvironment()));
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As the program does: the web engine's switches before the application object, but neither
+    // the scheme, the OpenGL context the web engine shares nor the web engine yet.
+    player_web::prepareBeforeApplication();
     QGuiApplication app(argc, argv);
     TestPlayerWeb test;
     return QTest::qExec(&test, argc, argv);

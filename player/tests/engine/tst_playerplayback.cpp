@@ -188,6 +188,7 @@ private slots:
     // the program over the web channel, the video stays seen under it, and, the web engine running
     // without a sandbox here (as for root), no zygote is started: the start waits for each one it
     // launches, on the GUI thread, and each idle one keeps some 50 MiB.
+    // With danmaku on the web engine finds the OpenGL context it shares made before it starts.
     void webEngineOnlyForDanmaku_data()
     {
         QTest::addColumn<bool>("danmaku");
@@ -223,6 +224,8 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(output.contains("QWebChannel connected successfully"),
                                       "the danmaku page to join the program", 60000);
             QCOMPARE(zygotes(pid), 0);
+            QVERIFY2(!output.contains("WebEngineContext used before"), output.constData());
+            QVERIFY2(!output.contains("initialized from a plugin"), output.constData());
             QString seen;
             QTRY_VERIFY2_WITH_TIMEOUT(screenShowsHalves(QRect(100, 100, 640, 480), &seen), qPrintable(seen), 60000);
         } else {

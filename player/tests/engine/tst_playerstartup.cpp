@@ -1,8 +1,10 @@
 // Start-up of the player program: command-line window options, the start-up file reader, the
-// QML engine's network cache, and crash reports written by a process that really crashes.
+// QML engine's network cache, the OpenGL context the web engine shares, and crash reports written
+// by a process that really crashes.
 
 #include "crashhandler.h"
 #include "networkaccessmanagerfactory.h"
+#include "playerweb.h"
 #include "qmlregistration.h"
 #include "startupdatahelper.h"
 #include "windowoptions.h"
@@ -12,11 +14,13 @@
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
+#include <QOpenGLContext>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -266,6 +270,26 @@ private slots:
         QVERIFY2(bad.errorString().contains("Cannot create VideoAspectEnum"), qPrintable(bad.errorString()));
     }
 
+    // The application object makes no OpenGL context for the web engine: a player whose danmaku
+    // stays off makes only its window's, and its first picture does not wait for a second. Readied
+    // for a danmaku page (here without its library), the web engine finds one made, which stays
+    // while the application does.
+    void shareContextOnlyForTheWebEngine()
+    {
+        QVERIFY2(!QOpenGLContext::globalShareContext(), "an OpenGL context made with the application object");
+        QTemporaryDir empty;
+        QVERIFY(empty.isValid());
+        DanmakuWeb web(empty.path());
+        QSignalSpy ready(&web, &DanmakuWeb::readyChanged);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The danmaku page's local files are not available:"));
+        web.prepare();
+        QVERIFY(ready.wait(30000));
+        QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+        QVERIFY(shared && shared->isValid());
+        QCOMPARE(shared->parent(), qApp);
+        QCOMPARE(player_web::makeShareContext(), shared);
+    }
+
     void crashWritesOneReport_data()
     {
         QTest::addColumn<QString>("mode");
@@ -317,6 +341,8 @@ int main(int argc, char *argv[])
         crashreport::install(argv[2]);
         crashNow(argv[3]);
     }
+    // As the program starts.
+    player_web::prepareBeforeApplication();
     QGuiApplication app(argc, argv);
     TestPlayerStartup test;
     return QTest::qExec(&test, argc, argv);
