@@ -4,11 +4,20 @@ import ZelvoApp
 
 // The root screen of `app`: themes the application from the settings, shows the navigation shell
 // (or, over it, a full-window page such as the in-app player) and the error toasts at the bottom.
-Rectangle {
+Item {
     id: root
     objectName: "rootScreen"
     anchors.fill: parent
-    color: FluTheme.windowBackgroundColor
+
+    // The screen's background is the window's clear, in the theme's colour. A fill of the root's
+    // own would be drawn over that clear in every frame, and under a software rasteriser a
+    // full-window fill is a large share of each frame of a scrolling grid.
+    Binding {
+        target: root.Window.window
+        when: root.Window.window !== null
+        property: "color"
+        value: FluTheme.windowBackgroundColor
+    }
 
     readonly property var accents: [FluColors.Yellow, FluColors.Orange, FluColors.Red, FluColors.Magenta,
                                     FluColors.Purple, FluColors.Blue, FluColors.Teal, FluColors.Green]

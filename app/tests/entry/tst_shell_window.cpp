@@ -68,6 +68,17 @@ private:
         return found;
     }
 
+    // The colour the window shows where the shell draws nothing of its own: the home's body at its
+    // bottom right, below the hint and clear of the pane, the title bar and the toasts' place.
+    QColor backgroundShown() const
+    {
+        const QImage shot = _window->grabWindow();
+        if (shot.isNull())
+            return {};
+        const qreal ratio = shot.devicePixelRatio();
+        return shot.pixelColor(QPoint(int((_window->width() - 24) * ratio), int((_window->height() * 0.75) * ratio)));
+    }
+
     static bool shown(QQuickItem *item)
     {
         for (QQuickItem *i = item; i; i = i->parentItem()) {
@@ -112,7 +123,7 @@ private slots:
         QVERIFY(!hints.isEmpty());
         for (QQuickItem *hint : hints)
             QVERIFY(shown(hint));
-        QCOMPARE(item("rootScreen")->property("color").value<QColor>(), QColor("#202020"));
+        QCOMPARE(backgroundShown(), QColor("#202020"));
     }
 
     void searchBoxOpensTheSearchPageAndBackClosesIt()
@@ -190,6 +201,7 @@ private slots:
         };
         QVERIFY(setTheme("light"));
         QTRY_VERIFY(!probe->property("dark").toBool());
+        QTRY_COMPARE(backgroundShown(), QColor("#F3F3F3"));
 
         AppRouter *router = AppRouter::instance();
         router->push(QStringLiteral("/player"), QVariantList{1, QVariantMap{{"itemId", "x"}}});
@@ -199,9 +211,11 @@ private slots:
         QTRY_VERIFY(!router->isFullWindow());
         QTRY_VERIFY(!probe->property("dark").toBool());
         QTRY_COMPARE_WITH_TIMEOUT(item("toasts")->property("count").toInt(), 0, 10000);
+        QTRY_COMPARE(backgroundShown(), QColor("#F3F3F3"));
 
         QVERIFY(setTheme("dark"));
         QTRY_VERIFY(probe->property("dark").toBool());
+        QTRY_COMPARE(backgroundShown(), QColor("#202020"));
     }
 
     void failedRequestShowsAnErrorBarAtTheBottom()

@@ -707,10 +707,11 @@ private slots:
         QTRY_VERIFY(named(QStringLiteral("settingsPage")));
         QCOMPARE(MyAppState::instance()->darkMode(), 1);
         QVERIFY(expand(QStringLiteral("themeSection")));
-        const QColor darkBackground = shell->property("color").value<QColor>();
+        // The shell's background is the window's clear.
+        const QColor darkBackground = _h.window()->color();
         chooseMenuEntry(QStringLiteral("themeModeRow"), 1);
         QTRY_COMPARE(MyAppState::instance()->darkMode(), 0);
-        QTRY_VERIFY(shell->property("color").value<QColor>() != darkBackground);
+        QTRY_VERIFY(_h.window()->color() != darkBackground);
         QCOMPARE(named(QStringLiteral("themeModeRow"))->property("iconSource").toInt(), 0xE518);
 
         // The accent: a tile stores its index, closes the dialog and the shell takes the colour.
