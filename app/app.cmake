@@ -152,6 +152,14 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE)
   # loading it applies about half as many symbol relocations (its symbols stay exported; only the
   # host's entry is looked up from outside).
   target_link_options(app PRIVATE -Wl,-Bsymbolic-functions)
+  # Data only the library refers to is local to it (see the map), which binds about 4,600 more
+  # relocations when it is linked. Data the tests' executables share with the library (the
+  # singletons' instances) stays exported: -Bsymbolic would bind it too and split it in two.
+  # A version script is for ELF objects only: a Windows DLL exports what it declares anyway.
+  if(NOT WIN32)
+    target_link_options(app PRIVATE -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/app_local_data.map)
+    set_property(TARGET app APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app_local_data.map)
+  endif()
 endif()
 # Items a frame before the root screen's draws outside the window (entry/app_entry_ui.cpp): a plain
 # resource, not a file of the module, so that compiling it waits for nothing of the module.
