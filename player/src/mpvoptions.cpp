@@ -3,6 +3,7 @@
 #include "mpvproperties.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace playback {
 
@@ -25,6 +26,21 @@ QString videoOutputName(int videoOut)
     }
 }
 
+namespace {
+
+// Whether the user's key bindings in the libmpv configuration folder open libmpv's console.
+bool inputConfUsesConsole(const QString &configDir)
+{
+    if (configDir.isEmpty())
+        return false;
+    QFile file(QDir(configDir).filePath(QStringLiteral("input.conf")));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.readAll().contains("console/");
+}
+
+}   // namespace
+
 QMap<QString, QString> buildMpvOptions(const PlayerConfig &config, const QtPlaybackData &data, const QDateTime &now)
 {
     QMap<QString, QString> o;
@@ -35,6 +51,12 @@ QMap<QString, QString> buildMpvOptions(const PlayerConfig &config, const QtPlayb
     o.insert(mpvName(MpvProp::Volume), QString::number(config.lastVolume));
     o.insert(mpvName(MpvProp::ConfigDir), QDir::cleanPath(data.configDir));
     o.insert(mpvName(MpvProp::VideoOutput), videoOutputName(config.videoOut));
+    // libmpv's built-in console script is compiled and started inside the handle's initialisation,
+    // which the start waits for (on two busy cores it made that wait 25 ms longer). Nothing here
+    // opens it: the player handles its own keys and libmpv's default bindings are off. Only a key
+    // binding of the user's own input.conf can reach it, and then it stays.
+    if (!inputConfUsesConsole(data.configDir))
+        o.insert(mpvName(MpvProp::LoadOsdConsole), QStringLiteral("no"));
     switch (config.hwdec) {
     case PlayerCodes::HwdecNo:
         o.insert(mpvName(MpvProp::Hwdec), QStringLiteral("no"));

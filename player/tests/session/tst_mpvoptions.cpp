@@ -2,7 +2,9 @@
 
 #include "mpvoptions.h"
 
+#include <QFile>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace playback;
@@ -77,6 +79,17 @@ private slots:
         QTest::newRow("stereo") << "forceStereo"
                                 << "audio-channels"
                                 << "stereo";
+        // libmpv's console script costs the start its compiling and nothing reaches it, unless the
+        // user's own key bindings open it.
+        QTest::newRow("console not started") << ""
+                                             << "load-osd-console"
+                                             << "no";
+        QTest::newRow("console not started: bindings without it") << "inputConf=i script-binding stats/display-stats-toggle"
+                                                                  << "load-osd-console"
+                                                                  << "no";
+        QTest::newRow("console kept for the user's binding") << "inputConf=` script-binding console/enable"
+                                                             << "load-osd-console"
+                                                             << "<absent>";
     }
     void mpvOptions()
     {
@@ -85,7 +98,9 @@ private slots:
         QFETCH(QString, expected);
         QJsonObject config{{"videoOut", "libmpv"}};
         QJsonObject style;
-        QJsonObject data{{"configDir", "/tmp/cfg"}, {"logDir", "/tmp/logs"}};
+        QTemporaryDir configDir;
+        QVERIFY(configDir.isValid());
+        QJsonObject data{{"configDir", configDir.path()}, {"logDir", "/tmp/logs"}};
         const QString key = setting.section('=', 0, 0);
         const QString value = setting.section('=', 1);
         if (key == "bufferSize")
@@ -98,6 +113,11 @@ private slots:
             style.insert(key, value);
         else if (key == "configDir")
             data.insert(key, value);
+        else if (key == "inputConf") {
+            QFile file(configDir.filePath("input.conf"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(value.toUtf8() + '\n');
+        }
         else if (!key.isEmpty())
             config.insert(key, true);
         config.insert("subtitleStyle", style);
