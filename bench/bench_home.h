@@ -245,6 +245,23 @@ inline bool seedBenchHome(const QString &home, const QUrl &serverUrl)
     return true;
 }
 
+// ZELVO_BENCH_THEME=light|dark|system: stores that theme in `home`'s preferences (the program's
+// default: dark). True when unset or stored.
+inline bool storeBenchTheme(const QString &home)
+{
+    if (!qEnvironmentVariableIsSet("ZELVO_BENCH_THEME"))
+        return true;
+    const QString folder = home + QStringLiteral("/.local/share/com.ferrow/Zelvo");
+    QFile preferences(folder + QStringLiteral("/shared_preferences.json"));
+    QJsonObject entries;
+    if (preferences.open(QIODevice::ReadOnly))
+        entries = QJsonDocument::fromJson(preferences.readAll()).object();
+    preferences.close();
+    const QByteArray config = "{\"themeMode\":\"" + qgetenv("ZELVO_BENCH_THEME") + "\"}";
+    entries.insert(QStringLiteral("appConfig"), QString::fromUtf8(config));
+    return QDir().mkpath(folder) && preferences.open(QIODevice::WriteOnly) && preferences.write(QJsonDocument(entries).toJson()) > 0;
+}
+
 // The first item named `name` in the visual tree under `root` that is visible.
 inline QQuickItem *findShown(QQuickItem *root, const QString &name)
 {

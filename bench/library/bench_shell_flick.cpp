@@ -25,6 +25,8 @@
 // them: with ZELVO_BENCH_OTHER_DATA_DIR naming this build's own data folder, each round has the
 // screen with and without the parts.
 //
+// ZELVO_BENCH_THEME=light|dark|system: the theme stored in the hosts' homes (the program's default: dark).
+//
 // ZELVO_BENCH_STILL=1: before the passes the host also times still frames of the library (drawn one
 // after the other without a move, every picture in view shown) with parts of the screen hidden in
 // turn, twice round: the render thread's mean time a frame for each, on its error output.
@@ -427,7 +429,7 @@ int main(int argc, char **argv)
         shells.back()->dataDir = qEnvironmentVariable(kOtherDataDirVariable);
     }
     for (const auto &shell : shells) {
-        if (!bench_home::seedBenchHome(shell->home.path(), server.baseUrl()))
+        if (!bench_home::seedBenchHome(shell->home.path(), server.baseUrl()) || !bench_home::storeBenchTheme(shell->home.path()))
             return 1;
         QProcessEnvironment env = bench_home::benchChildEnvironment(shell->home.path());
         env.insert(QString::fromLatin1(kModeVariable), QStringLiteral("shell"));

@@ -377,18 +377,8 @@ int main(int argc, char **argv)
     if (!bench_home::seedBenchHome(shellHome.path(), fake.baseUrl()))
         return 1;
     // ZELVO_BENCH_THEME=light|dark|system: the theme stored in the home (the program's default: dark).
-    if (qEnvironmentVariableIsSet("ZELVO_BENCH_THEME")) {
-        const QString folder = shellHome.path() + QStringLiteral("/.local/share/com.ferrow/Zelvo");
-        QFile preferences(folder + QStringLiteral("/shared_preferences.json"));
-        QJsonObject entries;
-        if (preferences.open(QIODevice::ReadOnly))
-            entries = QJsonDocument::fromJson(preferences.readAll()).object();
-        preferences.close();
-        const QByteArray config = "{\"themeMode\":\"" + qgetenv("ZELVO_BENCH_THEME") + "\"}";
-        entries.insert(QStringLiteral("appConfig"), QString::fromUtf8(config));
-        if (!QDir().mkpath(folder) || !preferences.open(QIODevice::WriteOnly) || preferences.write(QJsonDocument(entries).toJson()) <= 0)
-            return 1;
-    }
+    if (!bench_home::storeBenchTheme(shellHome.path()))
+        return 1;
     const int rounds = qEnvironmentVariableIsSet("ZELVO_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("ZELVO_BENCH_ROUNDS") : 7;
     // Warm-up: disk and font caches; the first start also fills the home's response and picture
     // caches and the shader caches, as a user's earlier starts have, and ends as they did.

@@ -79,6 +79,16 @@ private:
         return shot.pixelColor(QPoint(int((_window->width() - 24) * ratio), int((_window->height() * 0.75) * ratio)));
     }
 
+    // The colour the navigation pane shows in an empty spot of its own, below its entries.
+    QColor paneShown() const
+    {
+        const QImage shot = _window->grabWindow();
+        if (shot.isNull())
+            return {};
+        const qreal ratio = shot.devicePixelRatio();
+        return shot.pixelColor(QPoint(int(200 * ratio), int((_window->height() * 0.6) * ratio)));
+    }
+
     static bool shown(QQuickItem *item)
     {
         for (QQuickItem *i = item; i; i = i->parentItem()) {
@@ -124,6 +134,7 @@ private slots:
         for (QQuickItem *hint : hints)
             QVERIFY(shown(hint));
         QCOMPARE(backgroundShown(), QColor("#202020"));
+        QCOMPARE(paneShown(), QColor("#202020"));
     }
 
     void searchBoxOpensTheSearchPageAndBackClosesIt()
@@ -202,6 +213,7 @@ private slots:
         QVERIFY(setTheme("light"));
         QTRY_VERIFY(!probe->property("dark").toBool());
         QTRY_COMPARE(backgroundShown(), QColor("#F3F3F3"));
+        QCOMPARE(paneShown(), QColor("#F3F3F3"));
 
         AppRouter *router = AppRouter::instance();
         router->push(QStringLiteral("/player"), QVariantList{1, QVariantMap{{"itemId", "x"}}});
@@ -212,10 +224,12 @@ private slots:
         QTRY_VERIFY(!probe->property("dark").toBool());
         QTRY_COMPARE_WITH_TIMEOUT(item("toasts")->property("count").toInt(), 0, 10000);
         QTRY_COMPARE(backgroundShown(), QColor("#F3F3F3"));
+        QCOMPARE(paneShown(), QColor("#F3F3F3"));
 
         QVERIFY(setTheme("dark"));
         QTRY_VERIFY(probe->property("dark").toBool());
         QTRY_COMPARE(backgroundShown(), QColor("#202020"));
+        QCOMPARE(paneShown(), QColor("#202020"));
     }
 
     void failedRequestShowsAnErrorBarAtTheBottom()

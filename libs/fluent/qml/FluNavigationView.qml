@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import QtQuick.Window
 import Zelvo.Fluent
 
 // Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
@@ -140,7 +141,11 @@ Item {
         objectName: "pane"
         width: control.paneOpen ? control.openPaneWidth : control.compactPaneWidth
         height: parent.height
-        color: FluTheme.dark ? Qt.rgba(32 / 255, 32 / 255, 32 / 255, 1) : Qt.rgba(243 / 255, 243 / 255, 243 / 255, 1)
+        // Where the window is cleared with the pane's colour already, the pane draws no fill: an opaque
+        // panel of the window's height would be rasterised again in every frame of anything moving
+        // elsewhere in the window.
+        readonly property color paneColor: FluTheme.dark ? Qt.rgba(32 / 255, 32 / 255, 32 / 255, 1) : Qt.rgba(243 / 255, 243 / 255, 243 / 255, 1)
+        color: Window.window && Qt.colorEqual(Window.window.color, paneColor) ? "transparent" : paneColor
         clip: true
         Behavior on width {
             enabled: FluTheme.animationEnabled

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import Zelvo.Fluent
 
@@ -73,6 +74,27 @@ Item {
             compare(pane.width, 48)
             const page = findChild(nav, "page")
             compare(page.mapToItem(nav, 0, 0).x, 49)
+        }
+
+        // In a window cleared with another colour the pane keeps its own fill, in either theme.
+        function test_paneFillOverAnotherClear_data() {
+            return [ { tag: "dark", mode: FluThemeType.Dark, fill: "#202020" },
+                     { tag: "light", mode: FluThemeType.Light, fill: "#f3f3f3" } ]
+        }
+        function test_paneFillOverAnotherClear(data) {
+            const window = root.Window.window
+            const clear = window.color
+            const mode = FluTheme.darkMode
+            window.color = "#123456"
+            FluTheme.darkMode = data.mode
+            try {
+                // An empty spot of the pane, below its entries and above its footer.
+                tryVerify(() => Qt.colorEqual(grabImage(nav).pixel(200, 400), data.fill), 5000,
+                          "the pane shows " + grabImage(nav).pixel(200, 400))
+            } finally {
+                window.color = clear
+                FluTheme.darkMode = mode
+            }
         }
     }
 }
