@@ -125,7 +125,7 @@ QString CacheFileSystem::createDirectory() const
 QString CacheFileSystem::createFile(const QString &fileName) const
 {
     createDirectory();
-    return QDir(_folder).filePath(fileName);
+    return filePath(fileName);
 }
 
 QString CacheFileSystem::filePath(const QString &fileName) const
