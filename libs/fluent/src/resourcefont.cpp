@@ -1,22 +1,11 @@
 #include "resourcefont.h"
 
+#include "localpath.h"
+
 #include <QFontDatabase>
 #include <QHash>
 #include <QMutex>
 #include <QResource>
-
-namespace {
-
-QString resourcePath(const QUrl &url)
-{
-    if (url.scheme() == QLatin1String("qrc"))
-        return QLatin1Char(':') + url.path();
-    if (url.scheme().isEmpty() && url.path().startsWith(QLatin1String(":/")))
-        return url.path();
-    return {};
-}
-
-} // namespace
 
 FluResourceFont::FluResourceFont(QObject *parent)
     : QObject(parent)
@@ -30,19 +19,20 @@ QString FluResourceFont::familyOf(const QString &path)
     const QMutexLocker lock(&mutex);
     if (const auto found = families.constFind(path); found != families.cend())
         return *found;
-    QString family;
-    const QResource resource(path);
-    if (resource.isValid() && resource.size() > 0) {
+    int id = -1;
+    if (!path.startsWith(QLatin1Char(':'))) {
+        // A font file outside the resources is read as FontLoader reads it.
+        id = QFontDatabase::addApplicationFont(path);
+    } else if (const QResource resource(path); resource.isValid() && resource.size() > 0) {
         // Uncompressed resource data lives in the binary for the whole process, so the font database
         // and every thread's font engine can share it without a copy.
-        const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
-                                    ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
-                                                              static_cast<qsizetype>(resource.size()))
-                                    : resource.uncompressedData();
-        const int id = QFontDatabase::addApplicationFontFromData(data);
-        if (id >= 0)
-            family = QFontDatabase::applicationFontFamilies(id).value(0);
+        id = QFontDatabase::addApplicationFontFromData(
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                          static_cast<qsizetype>(resource.size()))
+                : resource.uncompressedData());
     }
+    const QString family = id >= 0 ? QFontDatabase::applicationFontFamilies(id).value(0) : QString();
     families.insert(path, family);
     return family;
 }
@@ -53,7 +43,7 @@ void FluResourceFont::setSource(const QUrl &source)
         return;
     _source = source;
     emit sourceChanged();
-    const QString path = resourcePath(source);
+    const QString path = fluLocalPath(source);
     const QString family = path.isEmpty() ? QString() : familyOf(path);
     const Status status = source.isEmpty() ? Null : (family.isEmpty() ? Error : Ready);
     if (family != _name) {

@@ -10,8 +10,9 @@
 // whole file into memory, and every thread that lays out or draws text in the font then reads the
 // file again for its own font engine (the GUI thread and the render thread at least); a resource
 // stored uncompressed is used where it lies, and only the parts a glyph needs are ever touched.
-// Each address is registered once per process; `name` is the font's family, empty (and `status`
-// Error) for an address that holds no font.
+// A "file:" address or a plain path outside the resources is read as `FontLoader` reads it. Each
+// address is registered once per process; `name` is the font's family, empty (and `status` Error)
+// for an address that holds no font.
 class FluResourceFont : public QObject
 {
     Q_OBJECT
@@ -33,8 +34,8 @@ public:
     QString name() const { return _name; }
     Status status() const { return _status; }
 
-    // The family of the font at `path` (":/..." or "qrc:/..."), registered on the first call; empty
-    // when the resource is missing or holds no font.
+    // The family of the font at `path` (":/..." in the resources, or a file), registered on the first
+    // call; empty when there is no such font.
     static QString familyOf(const QString &path);
 
 signals:

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -49,6 +50,8 @@ class TstResourceFont : public QObject
         return inked;
     }
 
+    QTemporaryDir _files;
+
 private slots:
     void familyOfTheSource_data()
     {
@@ -63,8 +66,11 @@ private slots:
                                        << QStringLiteral(":/res/font/zelvoIcons.ttf") << int(FluResourceFont::Ready);
         QTest::newRow("missing resource") << QUrl(QStringLiteral("qrc:/res/font/none.ttf")) << QString() << int(FluResourceFont::Error);
         QTest::newRow("a picture, not a font") << QUrl(QStringLiteral("qrc:/res/icon/empty.png")) << QString() << int(FluResourceFont::Error);
-        QTest::newRow("a file outside the resources") << QUrl::fromLocalFile(QStringLiteral("/nonexistent/font.ttf")) << QString()
-                                                      << int(FluResourceFont::Error);
+        QTest::newRow("a missing file") << QUrl::fromLocalFile(QStringLiteral("/nonexistent/font.ttf")) << QString()
+                                        << int(FluResourceFont::Error);
+        const QString copy = _files.filePath(QStringLiteral("own.ttf"));
+        QVERIFY(QFile::exists(copy) || QFile::copy(QStringLiteral(":/res/font/zelvoIcons.ttf"), copy));
+        QTest::newRow("a font file outside the resources") << QUrl::fromLocalFile(copy) << copy << int(FluResourceFont::Ready);
         QTest::newRow("no source") << QUrl() << QString() << int(FluResourceFont::Null);
     }
     void familyOfTheSource()
