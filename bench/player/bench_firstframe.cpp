@@ -33,7 +33,8 @@
 // BENCH_WEB_FLOOR=<path of bench_webfloor> (with BENCH_AFTER_MS) also starts, once per round after the
 // players, a bare Qt Quick window that makes a web view after its first frame with the player's web
 // engine switches and sandbox setting: its longest stall, beside the players', is the floor of the
-// danmaku page's start on this machine.
+// danmaku page's start on this machine. BENCH_WEB_FLOOR_BESIDE_VIDEO=1 runs it a second time while
+// mpv plays the clip beside it, as the player plays while its page starts.
 
 #include "fakehttpserver.h"
 
@@ -427,7 +428,10 @@ int main(int argc, char *argv[])
         };
         QList<PlayerFigures> players(playerPaths.size());
         const QString floorPath = qEnvironmentVariable("BENCH_WEB_FLOOR");
-        QList<qint64> floorStall;   // per round, -1 where the floor showed no frame
+        // The floor alone and, with BENCH_WEB_FLOOR_BESIDE_VIDEO=1, while mpv plays the clip beside
+        // it on the same cores, as the player plays it while its page starts.
+        const int floorForms = qEnvironmentVariableIntValue("BENCH_WEB_FLOOR_BESIDE_VIDEO") ? 2 : 1;
+        QList<QList<qint64>> floorStall(floorForms);   // per round, -1 where the floor showed no frame
         QList<qint64> mpv;
         QList<qint64> mpvCpu;
         QList<qint64> mpvRssKiB;
@@ -477,10 +481,18 @@ int main(int argc, char *argv[])
                     f.marks[what] << at;
                 }
             }
-            if (!floorPath.isEmpty() && after) {
+            for (int form = 0; form < floorForms && !floorPath.isEmpty() && after; ++form) {
+                QProcess video;
+                if (form == 1) {
+                    video.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                    video.setStandardOutputFile(QProcess::nullDevice());
+                    video.start(QStringLiteral("mpv"), mpvArgs);
+                }
                 const Round w = runOnce(server, serverClock, floorPath, {}, dir.path());
-                out() << " floor stall " << ms(w.longestStallMs.value_or(0)) << " ";
-                floorStall << (w.firstFrameMs ? w.longestStallMs.value_or(0) : -1);
+                video.terminate();
+                video.waitForFinished(5000);
+                out() << (form ? " floor beside mpv stall " : " floor stall ") << ms(w.longestStallMs.value_or(0)) << " ";
+                floorStall[form] << (w.firstFrameMs ? w.longestStallMs.value_or(0) : -1);
             }
             const Round m = runOnce(server, serverClock, QStringLiteral("mpv"), mpvArgs, dir.path());
             out() << "  mpv " << ms(m.firstFrameMs) << " " << ms(m.streamRequestMs);
@@ -558,18 +570,20 @@ int main(int argc, char *argv[])
                 std::sort(sorted.begin(), sorted.end());
                 out() << "  longest GUI-thread stall after the first frame: median " << median(f.stall) << " ms (rounds "
                       << sorted.first() << " to " << sorted.last() << "; goal <= 50)" << Qt::endl;
-                QList<qint64> shown, overFloor;
-                for (int r = 0; r < std::min(floorStall.size(), f.stall.size()); ++r) {
-                    if (floorStall.at(r) < 0)
+                for (int form = 0; form < floorForms; ++form) {
+                    QList<qint64> shown, overFloor;
+                    for (int r = 0; r < std::min(floorStall[form].size(), f.stall.size()); ++r) {
+                        if (floorStall[form].at(r) < 0)
+                            continue;
+                        shown << floorStall[form].at(r);
+                        overFloor << f.stall.at(r) - floorStall[form].at(r);
+                    }
+                    if (shown.isEmpty())
                         continue;
-                    shown << floorStall.at(r);
-                    overFloor << f.stall.at(r) - floorStall.at(r);
-                }
-                if (!shown.isEmpty()) {
                     std::sort(shown.begin(), shown.end());
-                    out() << "  the web view floor's longest stall: median " << median(shown) << " ms (rounds " << shown.first()
-                          << " to " << shown.last() << "); player minus floor, round by round: median " << median(overFloor)
-                          << " ms" << Qt::endl;
+                    out() << "  the web view floor's longest stall" << (form ? " beside mpv playing" : "") << ": median "
+                          << median(shown) << " ms (rounds " << shown.first() << " to " << shown.last()
+                          << "); player minus floor, round by round: median " << median(overFloor) << " ms" << Qt::endl;
                 }
             }
             if (f.markOrder.isEmpty())

@@ -60,8 +60,12 @@ void watchStalls(QGuiApplication &app)
         const qint64 now = clock->elapsed();
         const qint64 gap = now - last - kTickMs;
         last = now;
-        if (gap > kStallMs)
-            std::fprintf(stderr, "startup: GUI thread stalled %lld ms\n", static_cast<long long>(gap));
+        if (gap > kStallMs) {
+            QElapsedTimer stamp;
+            stamp.start();
+            std::fprintf(stderr, "startup: GUI thread stalled %lld ms until %lld ms\n", static_cast<long long>(gap),
+                         static_cast<long long>(stamp.msecsSinceReference()));
+        }
         longest = std::max(longest, gap);
         if (now >= kWatchMs) {
             std::fprintf(stderr, "startup: longest GUI thread stall %lld ms in %lld ms\n",
@@ -106,6 +110,9 @@ int main(int argc, char *argv[])
         // One more turn of the event loop, as the player takes before the work that waits for its
         // first picture.
         QTimer::singleShot(0, &app, [&] {
+            QElapsedTimer stamp;
+            stamp.start();
+            std::fprintf(stderr, "startup: page asked at %lld ms\n", static_cast<long long>(stamp.msecsSinceReference()));
             watchStalls(app);
             window->setProperty("pageWanted", true);
         });
