@@ -18,6 +18,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 
 namespace {
@@ -103,9 +104,12 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
     window->setProperty("pageUrl", QUrl::fromLocalFile(page.fileName()));
-    QMetaObject::Connection first;
-    first = QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
-        QObject::disconnect(first);
+    // frameSwapped comes from the render thread: a second frame may be queued before the first
+    // one's slot runs, so only the first counts.
+    bool shown = false;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
+        if (std::exchange(shown, true))
+            return;
         std::fprintf(stderr, "floor: first frame on screen\n");
         // One more turn of the event loop, as the player takes before the work that waits for its
         // first picture.
