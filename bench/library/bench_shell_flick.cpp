@@ -95,22 +95,36 @@ QQuickItem *findShownIf(QQuickItem *root, F match)
     std::_Exit(1);
 }
 
+// Child: the items of `names` anywhere in the window's item tree. The tree is walked by its items,
+// not by object ownership: items a Loader, a Repeater or a view makes (the library's header, tabs
+// and bar, the tiles) are owned by their maker but are children of the item they are shown in.
+QList<QQuickItem *> itemsNamed(QQuickWindow *window, const QStringList &names)
+{
+    QList<QQuickItem *> found;
+    QList<QQuickItem *> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeLast();
+        if (names.contains(item->objectName()))
+            found << item;
+        pending << item->childItems();
+    }
+    return found;
+}
+
 // Child: ZELVO_BENCH_HIDE's parts of the screen hidden (tiles made since the last pass included).
 void hideParts(QQuickWindow *window)
 {
     const QStringList names = qEnvironmentVariable("ZELVO_BENCH_HIDE").split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (names.isEmpty())
         return;
-    int hidden = 0;
-    for (QQuickItem *item : window->contentItem()->findChildren<QQuickItem *>()) {
-        if (names.contains(item->objectName())) {
-            item->setVisible(false);
-            ++hidden;
-        }
-        if (names.contains(QLatin1String("background")) && item->objectName() == QLatin1String("rootScreen"))
-            item->setProperty("color", QColor(Qt::transparent));
+    const QList<QQuickItem *> items = itemsNamed(window, names);
+    for (QQuickItem *item : items)
+        item->setVisible(false);
+    if (names.contains(QLatin1String("background"))) {
+        for (QQuickItem *root : itemsNamed(window, {QStringLiteral("rootScreen")}))
+            root->setProperty("color", QColor(Qt::transparent));
     }
-    std::fprintf(stderr, "shell: %d items hidden (%s)\n", hidden, qPrintable(names.join(QLatin1Char(','))));
+    std::fprintf(stderr, "shell: %d items hidden (%s)\n", int(items.size()), qPrintable(names.join(QLatin1Char(','))));
 }
 
 // Child: the render thread's mean time a frame (its sync to the end of the swap) over `ms` of still
@@ -118,8 +132,8 @@ void hideParts(QQuickWindow *window)
 double stillFrames(QQuickWindow *window, const QStringList &names, int ms)
 {
     QList<QPointer<QQuickItem>> hidden;
-    for (QQuickItem *item : window->contentItem()->findChildren<QQuickItem *>()) {
-        if (names.contains(item->objectName()) && item->isVisible()) {
+    for (QQuickItem *item : itemsNamed(window, names)) {
+        if (item->isVisible()) {
             item->setVisible(false);
             hidden << item;
         }
