@@ -44,10 +44,6 @@ Item {
         objectName: "titleBar"
         width: parent.width
         height: 50
-        // Drawn into a texture of its own, redrawn only when something in it changes: otherwise
-        // its texts and buttons are batched and uploaded again in every frame in which anything
-        // else in the window is added or hidden (a flicked grid does that all the time).
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
 
         FluIconButton {
             id: backButton

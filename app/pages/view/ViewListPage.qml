@@ -27,8 +27,6 @@ Item {
         objectName: "listBar"
         width: parent.width - 32
         x: 16
-        // A texture of its own, redrawn only when it changes, not with the grid's every frame.
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
         total: page.controller ? page.controller.total : 0
         sortMenu: page.holder && page.holder.showSort ? page.holder.sortMenu : []
         sortBy: page.holder ? page.holder.sortBy : ""

@@ -47,8 +47,6 @@ Item {
         model: screen.tabLabels
         currentIndex: root.currentTab
         onTabClicked: (index) => root.selectTab(index)
-        // A texture of its own, redrawn only when it changes, not with the list's every frame.
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
     }
 
     Item {

@@ -147,10 +147,6 @@ Item {
         readonly property color paneColor: FluTheme.dark ? Qt.rgba(32 / 255, 32 / 255, 32 / 255, 1) : Qt.rgba(243 / 255, 243 / 255, 243 / 255, 1)
         color: Window.window && Qt.colorEqual(Window.window.color, paneColor) ? "transparent" : paneColor
         clip: true
-        // Drawn into a texture of its own, redrawn only when something in it changes (a hover, a
-        // selection, its width): otherwise its entries are batched and uploaded again in every
-        // frame in which anything in the content area is added or hidden.
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
         Behavior on width {
             enabled: FluTheme.animationEnabled
             NumberAnimation { duration: 167; easing.type: Easing.OutCubic }

@@ -76,32 +76,6 @@ Item {
             compare(page.mapToItem(nav, 0, 0).x, 49)
         }
 
-        // A pane entry's hover, press and selection reach the screen at once and leave it again
-        // (the pane is drawn into a texture of its own, which must be redrawn on each change).
-        function test_entryStateOnScreen_data() {
-            return [ { tag: "hovered" }, { tag: "pressed" }, { tag: "selected" } ]
-        }
-        function test_entryStateOnScreen(data) {
-            const entry = delegateFor("Favorites")
-            // A spot of the entry's highlight away from its icon and text.
-            const spot = entry.mapToItem(nav, entry.width - 12, entry.height / 2)
-            const shown = () => grabImage(nav).pixel(spot.x, spot.y)
-            mouseMove(nav, 600, 300)
-            const plain = shown()
-            if (data.tag === "hovered")
-                mouseMove(entry, entry.width - 12, entry.height / 2)
-            else if (data.tag === "pressed")
-                mousePress(entry, entry.width - 12, entry.height / 2)
-            else
-                nav.currentIndex = 1
-            tryVerify(() => !Qt.colorEqual(shown(), plain), 5000, "the entry still shows " + plain + " when " + data.tag)
-            if (data.tag === "pressed")
-                mouseRelease(entry, entry.width - 12, entry.height / 2)
-            nav.currentIndex = 0
-            mouseMove(nav, 600, 300)
-            tryVerify(() => Qt.colorEqual(shown(), plain), 5000, "the entry shows " + shown() + " after it, not " + plain)
-        }
-
         // In a window cleared with another colour the pane keeps its own fill, in either theme.
         function test_paneFillOverAnotherClear_data() {
             return [ { tag: "dark", mode: FluThemeType.Dark, fill: "#202020" },
