@@ -72,6 +72,8 @@ constexpr int totalItems = 10000;
 constexpr const char *kModeVariable = "ZELVO_BENCH_MODE";
 constexpr const char *kDataDirVariable = "ZELVO_BENCH_DATA_DIR";
 constexpr const char *kOtherDataDirVariable = "ZELVO_BENCH_OTHER_DATA_DIR";
+// Set by the bench in the environment of the host of ZELVO_BENCH_OTHER_DATA_DIR's build.
+constexpr const char *kOtherHostVariable = "ZELVO_BENCH_OTHER_HOST";
 
 // The first shown item under `root` for which `match` holds.
 template <class F>
@@ -255,12 +257,13 @@ int runShell(int argc, char **argv)
     const QPointF at = grid->mapToScene(QPointF(0, 0));
     const double tileWidth = tileGrid->property("tileWidth").toDouble();
     // ZELVO_BENCH_SCREENSHOTS=<folder>: the library as the host shows it before the passes, for
-    // comparing two builds by eye (file named by the data folder's build). Taken before "ready":
-    // the next build's window is mapped over this one once this one is ready, and the window
-    // underneath gets a leave and so drops the hover of the tile under the resting pointer.
+    // comparing two builds by eye ("library.png" from the first host, "library-other.png" from the
+    // host of ZELVO_BENCH_OTHER_DATA_DIR). Taken before "ready": the next build's window is mapped
+    // over this one once this one is ready, and the window underneath gets a leave and so drops the
+    // hover of the tile under the resting pointer.
     if (qEnvironmentVariableIsSet("ZELVO_BENCH_SCREENSHOTS")) {
         QTest::qWait(1500);
-        const QString name = qEnvironmentVariableIsSet(kDataDirVariable) ? QStringLiteral("library-other.png") : QStringLiteral("library.png");
+        const QString name = qEnvironmentVariableIsSet(kOtherHostVariable) ? QStringLiteral("library-other.png") : QStringLiteral("library.png");
         window->grabWindow().save(QDir(qEnvironmentVariable("ZELVO_BENCH_SCREENSHOTS")).filePath(name));
     }
     std::printf("ready %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", window->width() * 1.0, window->height() * 1.0, at.x(), at.y(),
@@ -449,6 +452,7 @@ int main(int argc, char **argv)
         env.insert(QString::fromLatin1(kModeVariable), QStringLiteral("shell"));
         if (!shell->dataDir.isEmpty()) {
             env.insert(QString::fromLatin1(kDataDirVariable), shell->dataDir);
+            env.insert(QString::fromLatin1(kOtherHostVariable), QStringLiteral("1"));
             env.remove(QStringLiteral("ZELVO_BENCH_HIDE"));
         }
         shell->child.setProcessEnvironment(env);
