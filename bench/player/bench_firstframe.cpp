@@ -30,6 +30,11 @@
 // GUI thread in that time (its start-up marks note every gap of more than 50 ms of a 5 ms timer for
 // 8 s after the first picture). BENCH_DANMAKU=on plays with danmaku enabled (no comment source: the
 // page is made, nothing is drawn), off (the default, as a fresh setting stores it) without.
+// BENCH_WEB_FLOOR=<path of bench_webfloor> (with BENCH_AFTER_MS) also starts, once per round after the
+// players, a bare Qt Quick window that makes a web view after its first frame with the player's web
+// engine switches and sandbox setting: its longest stall, beside the players', is the floor of the
+// danmaku page's start on this machine. BENCH_WEB_FLOOR_BESIDE_VIDEO=1 runs it a second time while
+// mpv plays the clip beside it, as the player plays while its page starts.
 
 #include "fakehttpserver.h"
 
@@ -57,6 +62,8 @@
 namespace {
 
 constexpr const char *kFirstFrame = "first video frame after restart shown";
+// What the web view floor (bench_webfloor) writes once its window's first frame is on screen.
+constexpr const char *kFloorFirstFrame = "floor: first frame on screen";
 // What the player writes when the desktop cannot show its controls over the chosen window form (no
 // compositing manager) and the video item draws the picture instead.
 constexpr const char *kFormFallback = "the controls cannot be shown over the video output";
@@ -244,7 +251,7 @@ Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QS
             everything += chunk;
         if (round.firstFrameMs)
             afterFirstFrame += chunk;
-        if (!round.firstFrameMs && pending.contains(kFirstFrame)) {
+        if (!round.firstFrameMs && (pending.contains(kFirstFrame) || pending.contains(kFloorFirstFrame))) {
             round.firstFrameMs = clock.elapsed();
             round.cpuMs = processorTimeMs(process.processId());
             if (afterMs > 0) {
@@ -420,6 +427,11 @@ int main(int argc, char *argv[])
             QStringList markOrder;
         };
         QList<PlayerFigures> players(playerPaths.size());
+        const QString floorPath = qEnvironmentVariable("BENCH_WEB_FLOOR");
+        // The floor alone and, with BENCH_WEB_FLOOR_BESIDE_VIDEO=1, while mpv plays the clip beside
+        // it on the same cores, as the player plays it while its page starts.
+        const int floorForms = qEnvironmentVariableIntValue("BENCH_WEB_FLOOR_BESIDE_VIDEO") ? 2 : 1;
+        QList<QList<qint64>> floorStall(floorForms);   // per round, -1 where the floor showed no frame
         QList<qint64> mpv;
         QList<qint64> mpvCpu;
         QList<qint64> mpvRssKiB;
@@ -468,6 +480,19 @@ int main(int argc, char *argv[])
                         f.markOrder << what;
                     f.marks[what] << at;
                 }
+            }
+            for (int form = 0; form < floorForms && !floorPath.isEmpty() && after; ++form) {
+                QProcess video;
+                if (form == 1) {
+                    video.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                    video.setStandardOutputFile(QProcess::nullDevice());
+                    video.start(QStringLiteral("mpv"), mpvArgs);
+                }
+                const Round w = runOnce(server, serverClock, floorPath, {}, dir.path());
+                video.terminate();
+                video.waitForFinished(5000);
+                out() << (form ? " floor beside mpv stall " : " floor stall ") << ms(w.longestStallMs.value_or(0)) << " ";
+                floorStall[form] << (w.firstFrameMs ? w.longestStallMs.value_or(0) : -1);
             }
             const Round m = runOnce(server, serverClock, QStringLiteral("mpv"), mpvArgs, dir.path());
             out() << "  mpv " << ms(m.firstFrameMs) << " " << ms(m.streamRequestMs);
@@ -545,6 +570,21 @@ int main(int argc, char *argv[])
                 std::sort(sorted.begin(), sorted.end());
                 out() << "  longest GUI-thread stall after the first frame: median " << median(f.stall) << " ms (rounds "
                       << sorted.first() << " to " << sorted.last() << "; goal <= 50)" << Qt::endl;
+                for (int form = 0; form < floorForms; ++form) {
+                    QList<qint64> shown, overFloor;
+                    for (int r = 0; r < std::min(floorStall[form].size(), f.stall.size()); ++r) {
+                        if (floorStall[form].at(r) < 0)
+                            continue;
+                        shown << floorStall[form].at(r);
+                        overFloor << f.stall.at(r) - floorStall[form].at(r);
+                    }
+                    if (shown.isEmpty())
+                        continue;
+                    std::sort(shown.begin(), shown.end());
+                    out() << "  the web view floor's longest stall" << (form ? " beside mpv playing" : "") << ": median "
+                          << median(shown) << " ms (rounds " << shown.first() << " to " << shown.last()
+                          << "); player minus floor, round by round: median " << median(overFloor) << " ms" << Qt::endl;
+                }
             }
             if (f.markOrder.isEmpty())
                 continue;

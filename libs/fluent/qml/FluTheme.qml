@@ -41,10 +41,10 @@ QtObject {
     // outlined Material Symbols instance by default, the filled one where a glyph is asked filled.
     readonly property string iconFontFamily: _iconFont.name
     readonly property string iconFilledFontFamily: _iconFilledFont.name
-    property FontLoader _iconFont: FontLoader {
+    property FluResourceFont _iconFont: FluResourceFont {
         source: "qrc:/res/font/material_icon_outlined.ttf"
     }
-    property FontLoader _iconFilledFont: FontLoader {
+    property FluResourceFont _iconFilledFont: FluResourceFont {
         source: "qrc:/res/font/material_icon.ttf"
     }
 }

@@ -1,5 +1,7 @@
 #include "tintedimage.h"
 
+#include "localpath.h"
+
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -8,21 +10,6 @@
 #include <QQuickWindow>
 #include <QtMath>
 #include <QtConcurrent/QtConcurrentRun>
-
-namespace {
-
-QString localPath(const QUrl &url)
-{
-    if (url.scheme() == QLatin1String("qrc"))
-        return QLatin1Char(':') + url.path();
-    if (url.isLocalFile())
-        return url.toLocalFile();
-    if (url.scheme().isEmpty())
-        return url.path();
-    return {};
-}
-
-}   // namespace
 
 FluTintedImage::FluTintedImage(QQuickItem *parent)
     : QQuickPaintedItem(parent)
@@ -50,7 +37,7 @@ void FluTintedImage::setSource(const QUrl &source)
     _scaled = QImage();
     setImplicitSize(0, 0);
     update();
-    const QString path = localPath(source);
+    const QString path = fluLocalPath(source);
     if (source.isEmpty()) {
         setStatus(Null);
         return;
@@ -106,7 +93,7 @@ QSize FluTintedImage::targetSize(const QSize &imageSize, qreal dpr) const
 
 void FluTintedImage::startLoad()
 {
-    const QString path = localPath(_source);
+    const QString path = fluLocalPath(_source);
     const quint64 request = _request;
     // The picture is also scaled and tinted there for the item's present size, so that its first
     // painting (which holds the GUI thread while the scene is taken) finds it ready.
