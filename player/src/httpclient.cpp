@@ -353,7 +353,10 @@ QNetworkRequest HttpClient::buildRequest(const QUrl &address, const QVariantMap 
         set(it.key(), it.value());
     for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
         set(it.key(), it.value());
-    if (QSslSocket::supportsSsl()) {
+    // Only an https address is given its TLS settings: asking whether TLS is supported loads Qt's
+    // TLS back-ends with OpenSSL, a cost a plain http request (the player's start-up item from a
+    // server on the local network) would otherwise pay on the way to the first picture.
+    if (address.scheme() == QLatin1String("https") && QSslSocket::supportsSsl()) {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setPeerVerifyMode(_ignoreSsl ? QSslSocket::VerifyNone : QSslSocket::VerifyPeer);
         req.setSslConfiguration(ssl);

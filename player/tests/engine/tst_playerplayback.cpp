@@ -1,7 +1,7 @@
 // The ZelvoPlayer program end to end on the X display: it reads a start-up file, asks a loopback
 // media server for the item's playback information, streams the clip from it and shows the video,
 // with either setting of the video output (on this display both draw through the video item);
-// the web engine runs only for the danmaku page.
+// the web engine runs only for the danmaku page, and TLS only for an https server.
 
 #include "clipfactory.h"
 #include "startfile.h"
@@ -72,12 +72,24 @@ bool servePlayback(QTemporaryDir &dir, FakeHttpServer &server, const QJsonObject
     return !startFile->isEmpty();
 }
 
+// Whether process `pid` has a library whose path contains `name` mapped.
+bool mapsLibrary(qint64 pid, const char *name)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
 // Qt WebEngine in process `pid`: its library mapped, and how many of its helper processes run
 // below it.
 bool mapsWebEngine(qint64 pid)
 {
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+    return mapsLibrary(pid, "libQt6WebEngineCore");
+}
+
+// Qt's TLS back-ends (its plugins in "tls/", which bring OpenSSL's set-up) in process `pid`.
+bool mapsTlsBackend(qint64 pid)
+{
+    return mapsLibrary(pid, "/tls/libq");
 }
 
 // The processes below `pid` (children, theirs, and so on).
@@ -175,6 +187,9 @@ private slots:
         QString seen;
         QTRY_VERIFY2_WITH_TIMEOUT(screenShowsHalves(area, &seen), qPrintable(seen), 60000);
         QCOMPARE(player.state(), QProcess::Running);
+        // Everything on the way to the picture went over plain http: Qt's TLS back-ends (and
+        // OpenSSL's set-up) had no reason to load.
+        QVERIFY2(!mapsTlsBackend(player.processId()), "a TLS back-end loaded for a plain http server");
 
         player.terminate();
         if (!player.waitForFinished(10000))
