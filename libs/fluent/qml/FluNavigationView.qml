@@ -146,11 +146,7 @@ Item {
         // elsewhere in the window.
         readonly property color paneColor: FluTheme.dark ? Qt.rgba(32 / 255, 32 / 255, 32 / 255, 1) : Qt.rgba(243 / 255, 243 / 255, 243 / 255, 1)
         color: Window.window && Qt.colorEqual(Window.window.color, paneColor) ? "transparent" : paneColor
-        // At rest every entry fits the pane (texts are elided, the server list clips itself); only
-        // while the pane grows do its entries' texts, shown at once, reach past its edge. A clip held
-        // at rest would split the window's draw into more batches in every frame of anything moving
-        // beside the pane.
-        clip: control.paneAnimating
+        clip: true
         Behavior on width {
             enabled: FluTheme.animationEnabled
             NumberAnimation { duration: 167; easing.type: Easing.OutCubic }
