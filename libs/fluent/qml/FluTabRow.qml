@@ -50,7 +50,9 @@ Item {
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentWidth > width
-        clip: true
+        // Only a row wider than its place scrolls and so needs its clip: a clip splits the window's
+        // draw into more batches in every frame of anything moving elsewhere.
+        clip: interactive
         Behavior on contentX {
             enabled: FluTheme.animationEnabled
             NumberAnimation { duration: 167; easing.type: Easing.OutCubic }

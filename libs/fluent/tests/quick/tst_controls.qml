@@ -89,6 +89,12 @@ Item {
     }
     Component { id: comboComponent; FluComboBox { width: 200; label: "Sort by"; model: ["Name", "Date added", "Rating"] } }
     Component { id: tabComponent; FluTabRow { width: 400; model: ["Movies", "Series", "Episodes"] } }
+    Component { id: narrowTabsComponent
+        Rectangle {
+            width: 400; height: 40; color: "#102030"
+            FluTabRow { objectName: "tabs"; width: 120; model: ["Movies", "Series", "Episodes", "Collections"] }
+        }
+    }
     Component { id: errorComponent; FluFieldError { width: 200 } }
     Component { id: iconComponent; FluIcon { iconSource: FluentIcons.Heart } }
     Component { id: sliderComponent; FluSlider { width: 200; from: 0; to: 100; value: 20 } }
@@ -298,6 +304,23 @@ Item {
             compare(tabs.currentIndex, 2)
             keyClick(Qt.Key_Right)
             compare(tabs.currentIndex, 2, "no tab past the last")
+        }
+
+        // A row narrower than its tabs scrolls them and draws none past its own edge.
+        function test_tabRowNarrowerThanItsTabs() {
+            const box = createTemporaryObject(narrowTabsComponent, root)
+            const tabs = findChild(box, "tabs")
+            tryVerify(function() { return tabs.tabAt(3).x > tabs.width }, 1000, "the last tab lies past the row's edge")
+            waitForRendering(box)
+            const image = grabImage(box)
+            let outside = 0
+            for (let x = tabs.width; x < box.width; ++x) {
+                for (let y = 0; y < box.height; ++y)
+                    outside += Qt.colorEqual(image.pixel(x, y), box.color) ? 0 : 1
+            }
+            compare(outside, 0, "pixels drawn past the row's edge")
+            mouseClick(tabs.tabAt(1))
+            compare(tabs.currentIndex, 1)
         }
 
         function test_fieldError() {

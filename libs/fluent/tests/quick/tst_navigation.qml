@@ -76,6 +76,34 @@ Item {
             compare(page.mapToItem(nav, 0, 0).x, 49)
         }
 
+        // While the pane grows its entries' texts show at once; none is drawn past the pane's edge.
+        function test_growingPaneDrawsNothingPastItsEdge() {
+            const pane = findChild(nav, "pane")
+            const page = findChild(nav, "page")
+            nav.paneOpen = false
+            compare(pane.width, 48)
+            page.visible = false
+            FluTheme.animationEnabled = true
+            try {
+                waitForRendering(nav)
+                const clear = grabImage(nav).pixel(400, 300)
+                nav.paneOpen = true
+                verify(nav.paneAnimating, "the pane grows over its animation")
+                const image = grabImage(nav)
+                const edge = Math.ceil(pane.width) + 1
+                let past = 0
+                for (let x = edge; x < 300; ++x) {
+                    for (let y = 0; y < 200; ++y)
+                        past += Qt.colorEqual(image.pixel(x, y), clear) ? 0 : 1
+                }
+                compare(past, 0, "pixels drawn past the pane's edge at " + edge)
+                tryCompare(pane, "width", 256)
+            } finally {
+                FluTheme.animationEnabled = false
+                page.visible = true
+            }
+        }
+
         // In a window cleared with another colour the pane keeps its own fill, in either theme.
         function test_paneFillOverAnotherClear_data() {
             return [ { tag: "dark", mode: FluThemeType.Dark, fill: "#202020" },
