@@ -72,6 +72,8 @@ constexpr int totalItems = 10000;
 constexpr const char *kModeVariable = "ZELVO_BENCH_MODE";
 constexpr const char *kDataDirVariable = "ZELVO_BENCH_DATA_DIR";
 constexpr const char *kOtherDataDirVariable = "ZELVO_BENCH_OTHER_DATA_DIR";
+// Set by the bench in the environment of the host of ZELVO_BENCH_OTHER_DATA_DIR's build.
+constexpr const char *kOtherHostVariable = "ZELVO_BENCH_OTHER_HOST";
 
 // The first shown item under `root` for which `match` holds.
 template <class F>
@@ -95,22 +97,36 @@ QQuickItem *findShownIf(QQuickItem *root, F match)
     std::_Exit(1);
 }
 
+// Child: the items of `names` anywhere in the window's item tree. The tree is walked by its items,
+// not by object ownership: items a Loader, a Repeater or a view makes (the library's header, tabs
+// and bar, the tiles) are owned by their maker but are children of the item they are shown in.
+QList<QQuickItem *> itemsNamed(QQuickWindow *window, const QStringList &names)
+{
+    QList<QQuickItem *> found;
+    QList<QQuickItem *> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeLast();
+        if (names.contains(item->objectName()))
+            found << item;
+        pending << item->childItems();
+    }
+    return found;
+}
+
 // Child: ZELVO_BENCH_HIDE's parts of the screen hidden (tiles made since the last pass included).
 void hideParts(QQuickWindow *window)
 {
     const QStringList names = qEnvironmentVariable("ZELVO_BENCH_HIDE").split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (names.isEmpty())
         return;
-    int hidden = 0;
-    for (QQuickItem *item : window->contentItem()->findChildren<QQuickItem *>()) {
-        if (names.contains(item->objectName())) {
-            item->setVisible(false);
-            ++hidden;
-        }
-        if (names.contains(QLatin1String("background")) && item->objectName() == QLatin1String("rootScreen"))
-            item->setProperty("color", QColor(Qt::transparent));
+    const QList<QQuickItem *> items = itemsNamed(window, names);
+    for (QQuickItem *item : items)
+        item->setVisible(false);
+    if (names.contains(QLatin1String("background"))) {
+        for (QQuickItem *root : itemsNamed(window, {QStringLiteral("rootScreen")}))
+            root->setProperty("color", QColor(Qt::transparent));
     }
-    std::fprintf(stderr, "shell: %d items hidden (%s)\n", hidden, qPrintable(names.join(QLatin1Char(','))));
+    std::fprintf(stderr, "shell: %d items hidden (%s)\n", int(items.size()), qPrintable(names.join(QLatin1Char(','))));
 }
 
 // Child: the render thread's mean time a frame (its sync to the end of the swap) over `ms` of still
@@ -118,8 +134,8 @@ void hideParts(QQuickWindow *window)
 double stillFrames(QQuickWindow *window, const QStringList &names, int ms)
 {
     QList<QPointer<QQuickItem>> hidden;
-    for (QQuickItem *item : window->contentItem()->findChildren<QQuickItem *>()) {
-        if (names.contains(item->objectName()) && item->isVisible()) {
+    for (QQuickItem *item : itemsNamed(window, names)) {
+        if (item->isVisible()) {
             item->setVisible(false);
             hidden << item;
         }
@@ -241,12 +257,13 @@ int runShell(int argc, char **argv)
     const QPointF at = grid->mapToScene(QPointF(0, 0));
     const double tileWidth = tileGrid->property("tileWidth").toDouble();
     // ZELVO_BENCH_SCREENSHOTS=<folder>: the library as the host shows it before the passes, for
-    // comparing two builds by eye (file named by the data folder's build). Taken before "ready":
-    // the next build's window is mapped over this one once this one is ready, and the window
-    // underneath gets a leave and so drops the hover of the tile under the resting pointer.
+    // comparing two builds by eye ("library.png" from the first host, "library-other.png" from the
+    // host of ZELVO_BENCH_OTHER_DATA_DIR). Taken before "ready": the next build's window is mapped
+    // over this one once this one is ready, and the window underneath gets a leave and so drops the
+    // hover of the tile under the resting pointer.
     if (qEnvironmentVariableIsSet("ZELVO_BENCH_SCREENSHOTS")) {
         QTest::qWait(1500);
-        const QString name = qEnvironmentVariableIsSet(kDataDirVariable) ? QStringLiteral("library-other.png") : QStringLiteral("library.png");
+        const QString name = qEnvironmentVariableIsSet(kOtherHostVariable) ? QStringLiteral("library-other.png") : QStringLiteral("library.png");
         window->grabWindow().save(QDir(qEnvironmentVariable("ZELVO_BENCH_SCREENSHOTS")).filePath(name));
     }
     std::printf("ready %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", window->width() * 1.0, window->height() * 1.0, at.x(), at.y(),
@@ -435,6 +452,7 @@ int main(int argc, char **argv)
         env.insert(QString::fromLatin1(kModeVariable), QStringLiteral("shell"));
         if (!shell->dataDir.isEmpty()) {
             env.insert(QString::fromLatin1(kDataDirVariable), shell->dataDir);
+            env.insert(QString::fromLatin1(kOtherHostVariable), QStringLiteral("1"));
             env.remove(QStringLiteral("ZELVO_BENCH_HIDE"));
         }
         shell->child.setProcessEnvironment(env);

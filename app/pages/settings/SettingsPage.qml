@@ -13,7 +13,8 @@ Item {
 
     SettingsView { id: settings }
     SettingsPageState { id: pageState }
-    FontLoader { id: zelvoIcons; source: "qrc:/res/font/zelvoIcons.ttf" }
+    // Our own icon font, registered once per process from the resource's bytes (no copy of it is made).
+    FluResourceFont { id: zelvoIcons; source: "qrc:/res/font/zelvoIcons.ttf" }
 
     readonly property var languageEntries: [{ value: "auto", label: "Auto" }, { value: "hans", label: "简体中文" },
                                             { value: "hant", label: "繁體中文" }, { value: "en", label: "English" }]

@@ -17,11 +17,13 @@
 #include "common/state/trakt_cubit.h"
 #include "models/local/data_protection.h"
 #include "pages/settings/settings_view.h"
+#include "resourcefont.h"
 #include "s.h"
 #include "utils/json.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QFile>
 #include <QQmlProperty>
@@ -387,6 +389,30 @@ private slots:
         S::loadForLanguageSetting(QStringLiteral("en"));
         _h.setDark(true);
     }
+    // The danmaku rows draw their glyphs from our own icon font: each row's icon carries that font's
+    // family (never empty, never the Material font's), and the family holds the row's glyph.
+    void danmakuRowsDrawOurIconFont()
+    {
+        QVERIFY(openPage());
+        QVERIFY(expand(QStringLiteral("danmuSection")));
+        const QString family = FluResourceFont::familyOf(QStringLiteral(":/res/font/zelvoIcons.ttf"));
+        QVERIFY(!family.isEmpty());
+        for (const QString &name : {QStringLiteral("danmuEnableRow"), QStringLiteral("maxTopLinesRow"),
+                                    QStringLiteral("maxBottomLinesRow")}) {
+            QQuickItem *row = named(name);
+            QVERIFY2(row, qPrintable(name));
+            QQuickItem *icon = nullptr;
+            for (QQuickItem *candidate : row->findChildren<QQuickItem *>())
+                if (!icon && candidate->inherits("QQuickText") && candidate->property("iconSource").isValid())
+                    icon = candidate;
+            QVERIFY2(icon, qPrintable(name));
+            const QFont font = icon->property("font").value<QFont>();
+            QCOMPARE(font.family(), family);
+            const uint glyph = icon->property("iconSource").toUInt();
+            QVERIFY2(QFontMetrics(font).inFontUcs4(glyph), qPrintable(name + QString::number(glyph, 16)));
+        }
+    }
+
     // ---- one control, one key
 
     void switches_data()
