@@ -84,11 +84,7 @@ qt_add_qml_module(zelvo_pages
   CLASS_NAME ZelvoAppPlugin
   QML_FILES ${pages_qml}
   RESOURCES ${pages_pictures}
-  DEPENDENCIES QtQuick
-  # The build's own modules folder, so that the QML compiler sees Zelvo.Fluent (its types and the
-  # FluTheme singleton) and compiles the bindings that use them to C++ instead of leaving them to
-  # the interpreter at run time.
-  IMPORT_PATH ${QT_QML_OUTPUT_DIRECTORY})
+  DEPENDENCIES QtQuick)
 zelvo_lint_qml_module(zelvo_pages IMPORTS zelvo_fluent)
 zelvo_unity_build(zelvo_pages)   # the screens' C++ and the compiled QML, in batches
 target_include_directories(zelvo_pages PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
