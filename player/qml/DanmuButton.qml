@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Dialogs
 import Zelvo.Fluent
 import DanmuManager
@@ -202,7 +201,7 @@ Item {
                     }
                 }
             }
-            MenuSeparator {
+            ZelvoMenuSeparator {
                 objectName: "danmuSeparator"
                 visible: (root.tracks && root.tracks.length > 0) || root.isLoading
                 height: visible ? implicitHeight : 0

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Zelvo.Fluent
 import DanmuManager
@@ -129,7 +129,7 @@ DialogWindow {
                         clip: true
                         spacing: 20
                         boundsBehavior: Flickable.StopAtBounds
-                        ScrollBar.vertical: FluScrollBar {}
+                        T.ScrollBar.vertical: FluScrollBar {}
                         model: DanmuManager.danmuAnimeSearchState.data
                         delegate: Item {
                             id: row
@@ -218,7 +218,7 @@ DialogWindow {
                     clip: true
                     spacing: 10
                     boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: FluScrollBar {}
+                    T.ScrollBar.vertical: FluScrollBar {}
                     model: DanmuManager.danmuAnimeDetailsState.data
                     delegate: FluButton {
                         required property var modelData
@@ -237,7 +237,7 @@ DialogWindow {
     }
 
     contentDelegate: Component {
-        StackView {
+        T.StackView {
             id: stack
             objectName: "stackView"
             clip: true

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import QtQuick.Window
 import Zelvo.Fluent
 import MpvPlayer
@@ -29,7 +29,7 @@ FluLauncher {
         }
     }
 
-    ApplicationWindow {
+    T.ApplicationWindow {
         id: mainWindow
         objectName: "mainWindow"
 

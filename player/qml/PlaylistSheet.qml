@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Zelvo.Fluent
 import MpvPlayer
@@ -61,7 +61,7 @@ Item {
             objectName: "episodeList"
             anchors.fill: parent
             clip: true
-            ScrollBar.vertical: FluScrollBar {}
+            T.ScrollBar.vertical: FluScrollBar {}
             model: root.player.episodes
             delegate: Item {
                 id: row

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Zelvo.Fluent
 import VideoAspectEnum
 import Anime4KEnum
@@ -185,7 +184,7 @@ Item {
                         onTriggered: root.player.setAnime4K(modelData.value)
                     }
                 }
-                MenuSeparator { objectName: "anime4kSeparator" }
+                ZelvoMenuSeparator { objectName: "anime4kSeparator" }
                 Instantiator {
                     model: [
                         { text: "Mode A (Fast)", value: Anime4KEnum.ModeAFast },

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Dialogs
 import Zelvo.Fluent
 import MpvPlayer
@@ -119,7 +118,7 @@ Item {
                 }
             }
 
-            MenuSeparator { objectName: "subtitleSeparator" }
+            ZelvoMenuSeparator { objectName: "subtitleSeparator" }
 
             ZelvoMenuItem {
                 objectName: "addSubtitleItem"

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Zelvo.Fluent
 
 // Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so
@@ -7,7 +7,7 @@ import Zelvo.Fluent
 // qmllint disable unqualified
 
 // The flat, icon-only button of the control bar, the menus and the dialogs.
-Button {
+T.Button {
     id: control
 
     property int iconSize: 20
@@ -32,7 +32,12 @@ Button {
                               : (enabled ? "#000000" : Qt.rgba(161 / 255, 161 / 255, 161 / 255, 1))
     property color textColor: iconColor
 
-    display: Button.IconOnly
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    spacing: 6
+    display: T.AbstractButton.IconOnly
     hoverEnabled: true
     enabled: !disabled
     focusPolicy: Qt.TabFocus
@@ -60,14 +65,14 @@ Button {
             Loader {
                 anchors.verticalCenter: parent.verticalCenter
                 sourceComponent: control.iconDelegate
-                visible: control.display !== Button.TextOnly
+                visible: control.display !== T.AbstractButton.TextOnly
             }
             FluText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.text
                 color: control.textColor
                 font: control.font
-                visible: control.display !== Button.IconOnly
+                visible: control.display !== T.AbstractButton.IconOnly
             }
         }
     }
@@ -78,14 +83,14 @@ Button {
             Loader {
                 anchors.horizontalCenter: parent.horizontalCenter
                 sourceComponent: control.iconDelegate
-                visible: control.display !== Button.TextOnly
+                visible: control.display !== T.AbstractButton.TextOnly
             }
             FluText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: control.text
                 color: control.textColor
                 font: control.font
-                visible: control.display !== Button.IconOnly
+                visible: control.display !== T.AbstractButton.IconOnly
             }
         }
     }
@@ -106,14 +111,14 @@ Button {
         FluLoader {
             id: contentLoader
             anchors.centerIn: parent
-            sourceComponent: control.display === Button.TextUnderIcon ? columnLayout : rowLayout
+            sourceComponent: control.display === T.AbstractButton.TextUnderIcon ? columnLayout : rowLayout
         }
     }
 
     FluTooltip {
         id: tooltip
         objectName: "tooltip"
-        visible: control.hovered && control.text !== "" && control.display === Button.IconOnly
+        visible: control.hovered && control.text !== "" && control.display === T.AbstractButton.IconOnly
         text: control.text
         delay: 1000
     }

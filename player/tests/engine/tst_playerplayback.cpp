@@ -1,7 +1,8 @@
 // The ZelvoPlayer program end to end on the X display: it reads a start-up file, asks a loopback
 // media server for the item's playback information, streams the clip from it and shows the video,
 // with either setting of the video output (on this display both draw through the video item);
-// the web engine runs only for the danmaku page, and TLS only for an https server.
+// the web engine runs only for the danmaku page, TLS only for an https server, and no Qt Quick
+// Controls style at all.
 
 #include "clipfactory.h"
 #include "startfile.h"
@@ -90,6 +91,13 @@ bool mapsWebEngine(qint64 pid)
 bool mapsTlsBackend(qint64 pid)
 {
     return mapsLibrary(pid, "/tls/libq");
+}
+
+// Qt Quick Controls' style plugins (the run-time style choice, the platform's Fusion, Basic and
+// their impl plugins, all in the QML folder "QtQuick/Controls/") in process `pid`.
+bool mapsControlsStyle(qint64 pid)
+{
+    return mapsLibrary(pid, "/QtQuick/Controls/");
 }
 
 // The processes below `pid` (children, theirs, and so on).
@@ -190,6 +198,9 @@ private slots:
         // Everything on the way to the picture went over plain http: Qt's TLS back-ends (and
         // OpenSSL's set-up) had no reason to load.
         QVERIFY2(!mapsTlsBackend(player.processId()), "a TLS back-end loaded for a plain http server");
+        // The interface draws every control itself on Qt Quick's templates: no style's plugins
+        // (loaded under the loader's lock before the window is made) are on the way to the picture.
+        QVERIFY2(!mapsControlsStyle(player.processId()), "a Qt Quick Controls style loaded");
 
         player.terminate();
         if (!player.waitForFinished(10000))

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtTest
 import Zelvo.Fluent
 import "../../qml"
@@ -66,7 +65,7 @@ Item {
                     model: holder.tracks
                     ZelvoMenuItem { required property var modelData; text: modelData }
                 }
-                MenuSeparator { objectName: "separator" }
+                ZelvoMenuSeparator { objectName: "separator" }
                 ZelvoMenuItem { text: "Add" }
                 ZelvoMenu {
                     id: sub
@@ -76,7 +75,7 @@ Item {
                         model: ["Off", "A (HQ)", "B (HQ)"]
                         ZelvoMenuItem { required property var modelData; text: modelData }
                     }
-                    MenuSeparator { objectName: "separator" }
+                    ZelvoMenuSeparator { objectName: "separator" }
                     Instantiator {
                         model: ["A (Fast)", "B (Fast)"]
                         ZelvoMenuItem { required property var modelData; text: modelData }
