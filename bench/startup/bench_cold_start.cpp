@@ -137,7 +137,8 @@ int runHost(int argc, char **argv)
                                                                         : QStringLiteral(ZELVO_DATA_DIR);
     zelvo::host::HostApplication host({}, dataDir);
     QTimer::singleShot(0, &host, [&host] {
-        mark("host starts");
+        // Named apart, so that a run's passed-through marks tell the two builds' starts apart.
+        mark(qEnvironmentVariableIsSet(kDataDirVariable) ? "host starts (the other build)" : "host starts");
         host.start();
     });
     QTimer watch;
