@@ -392,7 +392,8 @@ int main(int argc, char *argv[])
                                   "--geometry=960x540+100+100", "--keep-open=yes", streamUrl};
 
         // One or more builds of the player (BENCH_PLAYER, separated by ":"), each started once per round
-        // beside mpv, so that builds compared in one run meet the same load.
+        // beside mpv, so that builds compared in one run meet the same load. The build that starts first
+        // moves round by round: the first start of a round tends to come later, whichever build it is.
         QStringList playerPaths = qEnvironmentVariable("BENCH_PLAYER").split(QLatin1Char(':'), Qt::SkipEmptyParts);
         if (playerPaths.isEmpty())
             playerPaths << QStringLiteral(ZELVO_PLAYER_PATH);
@@ -437,7 +438,8 @@ int main(int argc, char *argv[])
         QList<qint64> mpvRssKiB;
         for (int i = 1; i <= rounds; ++i) {
             out() << i << " ";
-            for (int k = 0; k < playerPaths.size(); ++k) {
+            for (int turn = 0; turn < playerPaths.size(); ++turn) {
+                const int k = (turn + i - 1) % playerPaths.size();
                 const Round p = runOnce(server, serverClock, playerPaths.at(k), playerArgs, dir.path());
                 out() << " " << char('A' + k) << " " << ms(p.firstFrameMs) << " " << ms(p.infoRequestMs) << " "
                       << ms(p.streamRequestMs) << " ";
