@@ -116,7 +116,11 @@ FluLauncher {
         // mpv draws into the player's video surface, a plain native window filling this one; the
         // layers lie in a transparent tool window over it. That window is a top-level window of
         // its own (`floating`), kept above the main window: only so does a compositing manager
-        // blend it with the picture (the player uses this form only where one runs).
+        // blend it with the picture (the player uses this form only where one runs). It comes on
+        // screen when its layers are due: until then it would draw nothing, and the GUI thread
+        // waits for a newly shown window's first frame (an OpenGL context of its own, drawn while
+        // libmpv's libraries load beside it), which held back libmpv's handle, made on that thread
+        // once they are open.
         Loader {
             id: windowLayout
             objectName: "windowLayout"
@@ -125,6 +129,7 @@ FluLauncher {
             sourceComponent: WindowContainer {
                 window: playerControlsWindow
                 floating: true
+                visible: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
 
                 Window {
                     id: playerControlsWindow

@@ -1,9 +1,11 @@
 // The layers over libmpv's own window (qml/Main.qml, the window forms): the title bar and the
-// controls lie in a transparent window floating over the session's window, which is on screen
-// from the start. They come when the start-up points ("startupGate") say so, made in the
-// background, so that the thread that handles the input and draws the windows is not held while
-// they are made; and they show in one go, complete and laid out: never one without the other,
-// never a button at a place it has not been laid out to yet.
+// controls lie in a transparent window floating over the session's window. That window is put on
+// screen only when its layers are due: its first frame (a context of its own, on a render thread
+// of its own) holds the thread that handles libmpv's start while it is drawn, and before the
+// layers are due it would draw nothing. They come when the start-up points ("startupGate") say
+// so, made in the background, so that the thread that handles the input and draws the windows is
+// not held while they are made; and they show in one go, complete and laid out: never one without
+// the other, never a button at a place it has not been laid out to yet.
 //
 // Runs on the test desktop with a compositing manager (the only desktop where the player uses this
 // form), in-process with the real session type; libmpv is never opened (the session keeps waiting
@@ -89,8 +91,17 @@ private slots:
         QVERIFY2(!session->isLibmpvMode(), "no window form on this desktop: is a compositing manager running?");
         auto *mainWindow = engine.rootObjects().constFirst()->findChild<QQuickWindow *>(QStringLiteral("mainWindow"));
         QVERIFY(mainWindow);
-        QTRY_VERIFY_WITH_TIMEOUT(layersWindow(mainWindow, session) && layersWindow(mainWindow, session)->isExposed(), 20000);
         QQuickWindow *layers = layersWindow(mainWindow, session);
+        QVERIFY(layers);
+        // The main window on screen and drawn, the layers not due yet: their window is not shown.
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow->isExposed(), 20000);
+        bool mainDrawn = false;
+        const QMetaObject::Connection drawn = connect(
+            mainWindow, &QQuickWindow::frameSwapped, this, [&] { mainDrawn = true; }, Qt::QueuedConnection);
+        mainWindow->update();
+        QTRY_VERIFY_WITH_TIMEOUT(mainDrawn, 20000);
+        disconnect(drawn);
+        QVERIFY2(!layers->isVisible() && !layers->isExposed(), "the layers' window was shown before its layers were due");
         QVERIFY(!sceneItem(layers, QStringLiteral("titleBarStrip")));
         QVERIFY(!sceneItem(layers, QStringLiteral("controls")));
 
@@ -126,6 +137,9 @@ private slots:
         gate.videoStarted();
         QTRY_VERIFY_WITH_TIMEOUT(gate.isControlsDue(), 10000);
         QVERIFY2(!madeWhenDue, "the layers were made inside the signal that they are due");
+        // Due, their window comes on screen over the main window's picture.
+        QTRY_VERIFY_WITH_TIMEOUT(layers->isExposed(), 20000);
+        QCOMPARE(layers->transientParent(), mainWindow);
         QTRY_VERIFY2_WITH_TIMEOUT(!watch.isActive(), "the layers were never drawn", 20000);
         QVERIFY2(partlyDrawn.isEmpty(), qPrintable(partlyDrawn.join(QStringLiteral("; "))));
 
