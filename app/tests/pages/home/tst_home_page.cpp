@@ -360,6 +360,32 @@ private slots:
         QCOMPARE(holder->recommendNameAt(14), QStringLiteral("Pick 4"));
     }
 
+    // At the program's start the carousel's next page waits until the first screen has settled;
+    // a step to it before then makes it as the wipe begins, and once settled the page after the
+    // shown one is made ahead again.
+    void theNextCarouselPageWaitsForTheFirstScreen()
+    {
+        MyAppState::instance()->setFirstScreenSettled(false);
+        auto settled = qScopeGuard([] { MyAppState::instance()->setFirstScreenSettled(true); });
+        const qint64 id = addHomeServer(QStringLiteral("Den"), _emby);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_VERIFY(carousel());
+        QTRY_COMPARE(holder->recommendModel()->count(), 10);
+        QTRY_VERIFY(backdropReady());
+        QVERIFY(_h.waitForRendering());
+        QVERIFY2(!_h.find(QStringLiteral("homeRecommendPage_1")), "the next page was made before the first screen settled");
+
+        clickArrow("nextArrow");
+        QTRY_COMPARE(position(), 1.0);
+        QTRY_VERIFY(backdropReady());
+        QVERIFY(_h.waitForRendering());
+        QVERIFY(!_h.find(QStringLiteral("homeRecommendPage_2")));
+
+        MyAppState::instance()->setFirstScreenSettled(true);
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRecommendPage_2")));
+    }
+
     // The automatic step runs while any part of the carousel is on screen in a shown window: it
     // stops once the carousel is scrolled away, its branch is hidden, or the window is minimised,
     // covered by another window or hidden, and no step comes meanwhile however long the clock runs.
