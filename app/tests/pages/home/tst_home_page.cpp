@@ -176,6 +176,13 @@ class TestHomePage : public QObject
         QTRY_VERIFY2(arrow->isVisible() && arrow->opacity() == 1.0, "the arrow does not show under the pointer");
         _h.click(arrow);
     }
+    // The program's start as the home sees it: its first screen not settled until a test settles it
+    // or the returned guard goes.
+    [[nodiscard]] static auto unsettledStart()
+    {
+        MyAppState::instance()->setFirstScreenSettled(false);
+        return qScopeGuard([] { MyAppState::instance()->setFirstScreenSettled(true); });
+    }
     double position() const { return carousel() ? carousel()->property("position").toDouble() : -1; }
 
     // Scrolls the page so that `row` is at its top.
@@ -365,8 +372,7 @@ private slots:
     // shown one is made ahead again.
     void theNextCarouselPageWaitsForTheFirstScreen()
     {
-        MyAppState::instance()->setFirstScreenSettled(false);
-        auto settled = qScopeGuard([] { MyAppState::instance()->setFirstScreenSettled(true); });
+        const auto settled = unsettledStart();
         const qint64 id = addHomeServer(QStringLiteral("Den"), _emby);
         HomePageHolder *holder = showHome(id);
         QVERIFY(holder);
@@ -460,8 +466,7 @@ private slots:
     // pictures have come.
     void onlyNearRowsAreBuilt()
     {
-        MyAppState::instance()->setFirstScreenSettled(false);
-        auto settled = qScopeGuard([] { MyAppState::instance()->setFirstScreenSettled(true); });
+        const auto settled = unsettledStart();
         const qint64 id = addHomeServer(QStringLiteral("Archive"), _many);
         HomePageHolder *holder = showHome(id);
         QVERIFY(holder);
