@@ -130,7 +130,10 @@ Item {
                         required property string genresText
                         required property var officialRating
                         required property string overviewText
-                        active: index === slot.itemIndex
+                        // The slot of the page not in view yet (the next one) is filled once the
+                        // program's first screen has settled, or as soon as the wipe shows it: at
+                        // the start its page and pictures wait for the rows in view.
+                        active: index === slot.itemIndex && (slot.visible || AppShell.firstScreenSettled)
                         x: -slot.band[0]
                         width: carousel.width
                         height: pages.height

@@ -83,19 +83,22 @@ Item {
         }
     }
 
-    // The Trakt authorisation was refused at a renewal: one button that closes the dialog.
-    FluContentDialog {
+    // The Trakt authorisation was refused at a renewal: one button that closes the dialog. Made
+    // when it is needed and gone once closed: most starts never show it.
+    Component {
         id: traktAuthExpiredDialog
-        objectName: "traktAuthExpiredDialog"
-        buttonFlags: FluContentDialogType.PositiveButton
+        FluContentDialog {
+            objectName: "traktAuthExpiredDialog"
+            buttonFlags: FluContentDialogType.PositiveButton
+            onClosed: destroy()
+        }
     }
     Connections {
         target: AppShell
         function onTraktAuthExpired(title, content, confirm) {
-            traktAuthExpiredDialog.title = title
-            traktAuthExpiredDialog.message = content
-            traktAuthExpiredDialog.positiveText = confirm
-            traktAuthExpiredDialog.open()
+            const dialog = traktAuthExpiredDialog.createObject(root, { title: title, message: content, positiveText: confirm })
+            if (dialog)
+                dialog.open() // qmllint disable type
         }
     }
 }

@@ -194,7 +194,7 @@ Item {
     property var menuServerId: null
     function openMenu(row, serverId, x, y) {
         control.menuServerId = serverId
-        serverMenu.popup(row, x, y)
+        serverMenu.made().popup(row, x, y)
     }
     function strmOn(serverId) {
         for (const r of actions.rows) {
@@ -204,66 +204,70 @@ Item {
         return false
     }
 
-    FluMenu {
+    // Made on the first right click and kept: a start that never opens it pays nothing for its
+    // entries.
+    FluLazyMenu {
         id: serverMenu
-        objectName: "serverMenu"
-        FluMenuItem {
-            objectName: "setIconEntry"; text: S.setIcon; iconSource: 0xE3F4
-            onTriggered: control.openDialog(iconDialog, {}, (url) => { if (url !== null) actions.setIconUrl(control._dialogServer, url) })
-        }
-        FluMenuItem {
-            objectName: "updateRemarkEntry"; text: S.updateRemark; iconSource: 0xE745
-            onTriggered: control.openDialog(remarkDialog, { remark: control.remarkOf(control.menuServerId) },
-                                            (text) => { if (text !== null) actions.updateRemark(control._dialogServer, text) })
-        }
-        FluMenuItem {
-            objectName: "libraryEntry"; text: S.library; iconSource: 0xE04A
-            onTriggered: control.openDialog(libraryDialog, { serverId: control.menuServerId })
-        }
-        FluMenuItem {
-            objectName: "serverRoutingEntry"; text: S.serverRouting; iconSource: 0xEACD
-            onTriggered: control.openDialog(routingDialog, { serverId: control.menuServerId })
-        }
-        FluMenuItem {
-            objectName: "libraryStatisticsEntry"; text: S.libraryStatistics; iconSource: 0xE26B
-            onTriggered: control.openDialog(statisticsDialog, { serverId: control.menuServerId })
-        }
-        FluMenuItem {
-            id: strmEntry
-            objectName: "strmEntry"; text: S.strmDirectLinkPlay; iconSource: 0xE157
-            readonly property bool on: control.menuServerId !== null && control.strmOn(control.menuServerId)
-            FluIcon {
-                objectName: "strmMark"
-                visible: strmEntry.on
-                anchors.right: parent.right
-                anchors.rightMargin: 12
-                anchors.verticalCenter: parent.verticalCenter
-                iconSource: FluentIcons.CheckMark
-                iconSize: 16
-            }
-            onTriggered: {
-                const id = control.menuServerId
-                if (actions.toggleStrmDirectLinkPlay(id)) {
-                    strmConfirm.serverId = id
-                    strmConfirm.open()
+        host: control
+        component: Component {
+            FluMenu {
+                objectName: "serverMenu"
+                FluMenuItem {
+                    objectName: "setIconEntry"; text: S.setIcon; iconSource: 0xE3F4
+                    onTriggered: control.openDialog(iconDialog, {}, (url) => { if (url !== null) actions.setIconUrl(control._dialogServer, url) })
                 }
-            }
-        }
-        FluMenuItem {
-            objectName: "updatePasswordEntry"; text: S.updatePassword; iconSource: 0xE897
-            onTriggered: control.openDialog(passwordDialog, { serverId: control.menuServerId })
-        }
-        FluMenuItem {
-            objectName: "editEntry"; text: S.edit; iconSource: 0xE3C9
-            onTriggered: control.openDialog(serverDialog, { serverId: control.menuServerId },
-                                            (id) => { if (id !== null && id !== undefined) actions.editFinished(id) })
-        }
-        FluMenuItem {
-            objectName: "deleteEntry"; text: S["delete"]; iconSource: 0xE872
-            onTriggered: {
-                deleteConfirm.serverId = control.menuServerId
-                deleteConfirm.message = S.deleteServerConfirm(actions.displayName(control.menuServerId))
-                deleteConfirm.open()
+                FluMenuItem {
+                    objectName: "updateRemarkEntry"; text: S.updateRemark; iconSource: 0xE745
+                    onTriggered: control.openDialog(remarkDialog, { remark: control.remarkOf(control.menuServerId) },
+                                                    (text) => { if (text !== null) actions.updateRemark(control._dialogServer, text) })
+                }
+                FluMenuItem {
+                    objectName: "libraryEntry"; text: S.library; iconSource: 0xE04A
+                    onTriggered: control.openDialog(libraryDialog, { serverId: control.menuServerId })
+                }
+                FluMenuItem {
+                    objectName: "serverRoutingEntry"; text: S.serverRouting; iconSource: 0xEACD
+                    onTriggered: control.openDialog(routingDialog, { serverId: control.menuServerId })
+                }
+                FluMenuItem {
+                    objectName: "libraryStatisticsEntry"; text: S.libraryStatistics; iconSource: 0xE26B
+                    onTriggered: control.openDialog(statisticsDialog, { serverId: control.menuServerId })
+                }
+                FluMenuItem {
+                    id: strmEntry
+                    objectName: "strmEntry"; text: S.strmDirectLinkPlay; iconSource: 0xE157
+                    readonly property bool on: control.menuServerId !== null && control.strmOn(control.menuServerId)
+                    FluIcon {
+                        objectName: "strmMark"
+                        visible: strmEntry.on
+                        anchors.right: parent.right
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        iconSource: FluentIcons.CheckMark
+                        iconSize: 16
+                    }
+                    onTriggered: {
+                        const id = control.menuServerId
+                        if (actions.toggleStrmDirectLinkPlay(id))
+                            control.openDialog(strmConfirm, { serverId: id })
+                    }
+                }
+                FluMenuItem {
+                    objectName: "updatePasswordEntry"; text: S.updatePassword; iconSource: 0xE897
+                    onTriggered: control.openDialog(passwordDialog, { serverId: control.menuServerId })
+                }
+                FluMenuItem {
+                    objectName: "editEntry"; text: S.edit; iconSource: 0xE3C9
+                    onTriggered: control.openDialog(serverDialog, { serverId: control.menuServerId },
+                                                    (id) => { if (id !== null && id !== undefined) actions.editFinished(id) })
+                }
+                FluMenuItem {
+                    objectName: "deleteEntry"; text: S["delete"]; iconSource: 0xE872
+                    onTriggered: control.openDialog(deleteConfirm, {
+                        serverId: control.menuServerId,
+                        message: S.deleteServerConfirm(actions.displayName(control.menuServerId))
+                    })
+                }
             }
         }
     }
@@ -306,23 +310,28 @@ Item {
     Component { id: passwordDialog; ServerUpdatePasswordDialog {} }
     Component { id: serverDialog; ServerDialog {} }
 
-    FluContentDialog {
+    // The confirmations too are made when asked for, like the dialogs above.
+    Component {
         id: strmConfirm
-        objectName: "strmConfirm"
-        property var serverId: null
-        title: S.tip
-        message: S.strmDirectLinkPlayDescription
-        negativeText: S.cancel
-        positiveText: S.open
-        onPositiveClicked: actions.setStrmDirectLinkPlayConfirmed(serverId)
+        FluContentDialog {
+            objectName: "strmConfirm"
+            property var serverId: null
+            title: S.tip
+            message: S.strmDirectLinkPlayDescription
+            negativeText: S.cancel
+            positiveText: S.open
+            onPositiveClicked: actions.setStrmDirectLinkPlayConfirmed(serverId)
+        }
     }
-    FluContentDialog {
+    Component {
         id: deleteConfirm
-        objectName: "deleteServerConfirm"
-        property var serverId: null
-        title: S.deleteServer
-        negativeText: S.cancel
-        positiveText: S.confirm
-        onPositiveClicked: actions.deleteServer(serverId)
+        FluContentDialog {
+            objectName: "deleteServerConfirm"
+            property var serverId: null
+            title: S.deleteServer
+            negativeText: S.cancel
+            positiveText: S.confirm
+            onPositiveClicked: actions.deleteServer(serverId)
+        }
     }
 }

@@ -23,6 +23,7 @@
 
 #include <QDirIterator>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -142,15 +143,20 @@ private slots:
     {
         // The Trakt holder is created alongside the later steps.
         QTRY_VERIFY(TraktCubit::instance());
-        QObject *dialog = _app.screen("rootScreen")->findChild<QObject *>(QStringLiteral("traktAuthExpiredDialog"));
-        QVERIFY(dialog);
-        QVERIFY(!dialog->property("visible").toBool());
+        QObject *root = _app.screen("rootScreen");
+        // Made when the refusal comes, not before.
+        QVERIFY(!root->findChild<QObject *>(QStringLiteral("traktAuthExpiredDialog")));
         emit TraktCubit::instance()->effect(std::make_shared<const TraktAuthExpiredEffect>(
             QStringLiteral("Tip"), QStringLiteral("Trakt authorization expired"), QStringLiteral("OK")));
+        QPointer<QObject> dialog;
+        QTRY_VERIFY((dialog = root->findChild<QObject *>(QStringLiteral("traktAuthExpiredDialog"))));
         QTRY_VERIFY(dialog->property("visible").toBool());
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Tip"));
         QCOMPARE(dialog->property("message").toString(), QStringLiteral("Trakt authorization expired"));
         QCOMPARE(dialog->property("positiveText").toString(), QStringLiteral("OK"));
+        // Once closed it is gone: the next refusal makes its own.
+        QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
+        QTRY_VERIFY(dialog.isNull());
     }
 
     void addsAServerAfterLoggingIn()

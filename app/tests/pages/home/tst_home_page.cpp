@@ -176,6 +176,13 @@ class TestHomePage : public QObject
         QTRY_VERIFY2(arrow->isVisible() && arrow->opacity() == 1.0, "the arrow does not show under the pointer");
         _h.click(arrow);
     }
+    // The program's start as the home sees it: its first screen not settled until a test settles it
+    // or the returned guard goes.
+    [[nodiscard]] static auto unsettledStart()
+    {
+        MyAppState::instance()->setFirstScreenSettled(false);
+        return qScopeGuard([] { MyAppState::instance()->setFirstScreenSettled(true); });
+    }
     double position() const { return carousel() ? carousel()->property("position").toDouble() : -1; }
 
     // Scrolls the page so that `row` is at its top.
@@ -360,6 +367,31 @@ private slots:
         QCOMPARE(holder->recommendNameAt(14), QStringLiteral("Pick 4"));
     }
 
+    // At the program's start the carousel's next page waits until the first screen has settled;
+    // a step to it before then makes it as the wipe begins, and once settled the page after the
+    // shown one is made ahead again.
+    void theNextCarouselPageWaitsForTheFirstScreen()
+    {
+        const auto settled = unsettledStart();
+        const qint64 id = addHomeServer(QStringLiteral("Den"), _emby);
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QTRY_VERIFY(carousel());
+        QTRY_COMPARE(holder->recommendModel()->count(), 10);
+        QTRY_VERIFY(backdropReady());
+        QVERIFY(_h.waitForRendering());
+        QVERIFY2(!_h.find(QStringLiteral("homeRecommendPage_1")), "the next page was made before the first screen settled");
+
+        clickArrow("nextArrow");
+        QTRY_COMPARE(position(), 1.0);
+        QTRY_VERIFY(backdropReady());
+        QVERIFY(_h.waitForRendering());
+        QVERIFY(!_h.find(QStringLiteral("homeRecommendPage_2")));
+
+        MyAppState::instance()->setFirstScreenSettled(true);
+        QTRY_VERIFY(_h.find(QStringLiteral("homeRecommendPage_2")));
+    }
+
     // The automatic step runs while any part of the carousel is on screen in a shown window: it
     // stops once the carousel is scrolled away, its branch is hidden, or the window is minimised,
     // covered by another window or hidden, and no step comes meanwhile however long the clock runs.
@@ -434,8 +466,7 @@ private slots:
     // pictures have come.
     void onlyNearRowsAreBuilt()
     {
-        MyAppState::instance()->setFirstScreenSettled(false);
-        auto settled = qScopeGuard([] { MyAppState::instance()->setFirstScreenSettled(true); });
+        const auto settled = unsettledStart();
         const qint64 id = addHomeServer(QStringLiteral("Archive"), _many);
         HomePageHolder *holder = showHome(id);
         QVERIFY(holder);
