@@ -178,6 +178,7 @@ Item {
                 }
             }
             Flickable {
+                objectName: "paneScrollPart"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true

@@ -29,6 +29,29 @@ Item {
         Rectangle { objectName: "page"; anchors.fill: parent; color: "green" }
     }
 
+    // A pane whose scrolling part holds `rows` rows of 40 px in magenta.
+    Component {
+        id: listPane
+        FluNavigationView {
+            id: listNav
+            property int rows: 0
+            anchors.fill: parent
+            items: [ FluPaneItem { title: "Home"; icon: FluentIcons.Home } ]
+            scrollItem: Component {
+                Column {
+                    Repeater {
+                        model: listNav.rows
+                        Rectangle { width: 200; height: 40; color: "magenta" }
+                    }
+                }
+            }
+            footerItems: [
+                FluPaneItemSeparator {},
+                FluPaneItem { title: "Settings"; icon: FluentIcons.Settings }
+            ]
+        }
+    }
+
     TestCase {
         name: "FluNavigationView"
         when: windowShown
@@ -101,6 +124,37 @@ Item {
             } finally {
                 FluTheme.animationEnabled = false
                 page.visible = true
+            }
+        }
+
+        // The pane's scrolling part shows a list that fits it whole and keeps a longer one inside
+        // its room: nothing of the list is drawn over the footer or past the pane's bottom.
+        function test_scrollPartKeepsItsListInside_data() {
+            return [ { tag: "fits", rows: 2 },
+                     { tag: "longer than its room", rows: 40 } ]
+        }
+        function test_scrollPartKeepsItsListInside(data) {
+            // Over the view under test; destroyed only later, so hidden at the end so that it takes
+            // no click of the next test.
+            const pane = createTemporaryObject(listPane, root, { rows: data.rows, z: 1 })
+            try {
+                const part = findChild(pane, "paneScrollPart")
+                tryVerify(() => part.contentHeight === data.rows * 40, 5000, "the list is in the pane")
+                waitForRendering(pane)
+                const image = grabImage(pane)
+                const top = Math.ceil(part.mapToItem(pane, 0, 0).y)
+                const bottom = Math.floor(part.mapToItem(pane, 0, part.height).y)
+                const shown = Math.min(data.rows * 40, bottom - top)
+                const magenta = (x, y) => Qt.colorEqual(image.pixel(x, y), "magenta")
+                verify(magenta(100, top + 1) && magenta(100, top + shown - 2), "the list shows from its top to " + shown)
+                let past = 0
+                for (let y = top + shown + 1; y < pane.height; ++y) {
+                    for (let x = 4; x < 200; x += 7)
+                        past += magenta(x, y) ? 1 : 0
+                }
+                compare(past, 0, "list pixels drawn below " + (top + shown))
+            } finally {
+                pane.visible = false
             }
         }
 
