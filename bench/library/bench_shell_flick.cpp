@@ -32,8 +32,8 @@
 // turn, twice round: the render thread's mean time a frame for each, on its error output.
 //
 // To compare two builds in one run: ZELVO_BENCH_OTHER_DATA_DIR names the data folder of another
-// build (its libapp.so and data), whose host runs beside the first (in a home of its own) and takes
-// its pass after the others' in each round.
+// build (its libapp.so and data), whose host runs beside the first (in a home of its own); the two
+// take turns at passing first, round by round.
 #include "host_application.h"
 
 #include "../bench_home.h"
@@ -515,11 +515,14 @@ int main(int argc, char **argv)
         const std::optional<flick_pass::Pass> floor = cores.start([&] { return flick_rounds::runFloor(geometry, totalItems, pictures.path(), speed); });
         if (!floor)
             return 1;
-        for (const auto &shell : shells) {
-            const std::optional<flick_pass::Pass> tiles = runTiles(*shell);
+        // The builds take turns at passing first: the host that passes second in a round tends to
+        // come about 1.5 ms later at p95 whichever build it is.
+        for (std::size_t j = 0; j < shells.size(); ++j) {
+            Shell &shell = *shells[(i + j) % shells.size()];
+            const std::optional<flick_pass::Pass> tiles = runTiles(shell);
             if (!tiles)
                 return 1;
-            shell->figures.add(*floor, *tiles);
+            shell.figures.add(*floor, *tiles);
         }
     }
     for (const auto &shell : shells) {
