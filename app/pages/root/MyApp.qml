@@ -93,12 +93,23 @@ Item {
             onClosed: destroy()
         }
     }
+    // The one shown, if any: a second refusal while it is open updates it rather than stacking
+    // another over it.
+    property var _traktAuthExpiredShown: null
     Connections {
         target: AppShell
         function onTraktAuthExpired(title, content, confirm) {
-            const dialog = traktAuthExpiredDialog.createObject(root, { title: title, message: content, positiveText: confirm })
-            if (dialog)
-                dialog.open() // qmllint disable type
+            const texts = { title: title, message: content, positiveText: confirm }
+            if (root._traktAuthExpiredShown) {
+                Object.assign(root._traktAuthExpiredShown, texts)
+                return
+            }
+            const dialog = traktAuthExpiredDialog.createObject(root, texts)
+            if (!dialog)
+                return
+            root._traktAuthExpiredShown = dialog
+            dialog.closed.connect(() => { root._traktAuthExpiredShown = null }) // qmllint disable type
+            dialog.open() // qmllint disable type
         }
     }
 }

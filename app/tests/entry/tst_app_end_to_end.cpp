@@ -154,6 +154,11 @@ private slots:
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Tip"));
         QCOMPARE(dialog->property("message").toString(), QStringLiteral("Trakt authorization expired"));
         QCOMPARE(dialog->property("positiveText").toString(), QStringLiteral("OK"));
+        // A second refusal while it is open updates it: one dialog, not two stacked.
+        emit TraktCubit::instance()->effect(std::make_shared<const TraktAuthExpiredEffect>(
+            QStringLiteral("Tip"), QStringLiteral("Trakt authorization expired again"), QStringLiteral("OK")));
+        QTRY_COMPARE(dialog->property("message").toString(), QStringLiteral("Trakt authorization expired again"));
+        QCOMPARE(root->findChildren<QObject *>(QStringLiteral("traktAuthExpiredDialog")).size(), 1);
         // Once closed it is gone: the next refusal makes its own.
         QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
         QTRY_VERIFY(dialog.isNull());
