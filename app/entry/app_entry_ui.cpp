@@ -139,11 +139,14 @@ void AppUi::_makeWarmUp()
         return;
     _warmUpComponent.clear();
     component->deleteLater();
-    if (!component->isReady() || _screen || _showingError || !_window)
+    auto *item = component->isReady() && !_screen && !_showingError && _window
+                     ? qobject_cast<QQuickItem *>(component->create())
+                     : nullptr;
+    if (!item) {
+        // Nothing to draw: a root screen waiting for the warm-up goes on.
+        emit warmUpSettled();
         return;
-    auto *item = qobject_cast<QQuickItem *>(component->create());
-    if (!item)
-        return;
+    }
     item->setParent(this);
     _warmUp = item;
     item->setParentItem(_window->contentItem());
@@ -156,7 +159,7 @@ void AppUi::_makeWarmUp()
             if (std::exchange(_warmUpIsTaken, true))
                 return;
             qCDebug(lcStartup, "renderer warm-up taken");
-            emit warmUpTaken();
+            emit warmUpSettled();
         },
         Qt::QueuedConnection);
 }
@@ -171,7 +174,7 @@ QCoro::Task<> AppUi::untilWarmUpTaken()
     const bool coming = _warmUp || (_warmUpComponent && _windowDrawn->load() && !_screen && !_showingError);
     if (!coming)
         co_return;
-    co_await qCoro(this, &AppUi::warmUpTaken, std::chrono::milliseconds(warmUpSyncWaitMs));
+    co_await qCoro(this, &AppUi::warmUpSettled, std::chrono::milliseconds(warmUpSyncWaitMs));
 }
 
 void AppUi::_makeTheme()

@@ -72,8 +72,9 @@ public:
     void showErrorScreen(const StartupFailure &failure);
 
 signals:
-    // The warm-up's items have gone to the render thread in a synchronisation.
-    void warmUpTaken();
+    // The warm-up's items have gone to the render thread in a synchronisation, or there will be
+    // none (their component failed, or a screen came first).
+    void warmUpSettled();
 
 private:
     QQuickItem *_create(const QUrl &url, const QVariantMap &properties, QString *error);
