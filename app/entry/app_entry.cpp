@@ -340,7 +340,15 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         co_await sender->init();
         co_await sender->sendEvent(QString::fromLatin1(AnalyticsSender::launchEvent));
     });
-    steps.addSync(17, QStringLiteral("rootScreen"), [ui] {
+    steps.add(17, QStringLiteral("rootScreen"), Mode::Waited, [ui]() -> QCoro::Task<> {
+        // The renderer's warm-up frame is drawn beside the root screen's making only if its items
+        // reached the render thread before it: a server list read quickly can otherwise bring this
+        // step before any frame took them, and the root screen's first frame does all of that work.
+        const QPointer<AppUi> guard(ui);
+        QCoro::Task<> taken = ui->untilWarmUpTaken();
+        co_await std::move(taken);
+        if (!guard)
+            co_return;
         // What the first frame does not show waits until it is drawn and its pictures have come.
         MyAppState::instance()->setFirstScreenSettled(false);
         ui->showRoot();

@@ -8,6 +8,7 @@
 #include "fluenttypes.h"
 
 #include <QCoro/QCoroQml>
+#include <QCoro/QCoroSignal>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QQmlComponent>
@@ -109,35 +110,71 @@ void AppUi::warmUpRenderer()
 {
     if (!_window || _screen || _showingError)
         return;
-    auto *component = new QQmlComponent(_engine, QUrl(QString::fromLatin1(rendererWarmUpUrl)),
-                                        QQmlComponent::Asynchronous, this);
+    _warmUpComponent = new QQmlComponent(_engine, QUrl(QString::fromLatin1(rendererWarmUpUrl)),
+                                         QQmlComponent::Asynchronous, this);
+    connect(_warmUpComponent, &QQmlComponent::statusChanged, this, &AppUi::_makeWarmUp);
     // The window's first frame holds this thread until it is on the screen: the items come in a
-    // later one, whose drawing this thread does not wait for.
-    auto drawn = std::make_shared<bool>(false);
-    auto made = std::make_shared<bool>(false);
-    const auto make = [this, component, drawn, made] {
-        if (component->isLoading() || !*drawn || std::exchange(*made, true))
-            return;
-        component->deleteLater();
-        if (!component->isReady() || _screen || _showingError || !_window)
-            return;
-        auto *item = qobject_cast<QQuickItem *>(component->create());
-        if (!item)
-            return;
-        item->setParent(this);
-        item->setParentItem(_window->contentItem());
-        _warmUp = item;
-        qCDebug(lcStartup, "renderer warm-up made");
-    };
-    connect(component, &QQmlComponent::statusChanged, this, make);
+    // later one, whose drawing this thread does not wait for. The frame is noted where it is
+    // swapped as well, for a root screen due before this thread has had the notice.
+    auto noted = std::make_shared<QMetaObject::Connection>();
+    *noted = connect(
+        _window, &QQuickWindow::frameSwapped, _window, [noted, drawn = _windowDrawn] {
+            QObject::disconnect(*noted);
+            drawn->store(true);
+        },
+        Qt::DirectConnection);
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(
-        _window, &QQuickWindow::frameSwapped, this, [connection, drawn, make] {
+        _window, &QQuickWindow::frameSwapped, this, [this, connection] {
             disconnect(*connection);
-            *drawn = true;
-            make();
+            _makeWarmUp();
         },
         Qt::QueuedConnection);
+}
+
+void AppUi::_makeWarmUp()
+{
+    QQmlComponent *component = _warmUpComponent;
+    if (!component || component->isLoading() || !_windowDrawn->load())
+        return;
+    _warmUpComponent.clear();
+    component->deleteLater();
+    auto *item = component->isReady() && !_screen && !_showingError && _window
+                     ? qobject_cast<QQuickItem *>(component->create())
+                     : nullptr;
+    if (!item) {
+        // Nothing to draw: a root screen waiting for the warm-up goes on.
+        emit warmUpSettled();
+        return;
+    }
+    item->setParent(this);
+    _warmUp = item;
+    item->setParentItem(_window->contentItem());
+    qCDebug(lcStartup, "renderer warm-up made");
+    // The next synchronisation takes the items; the frame is drawn after it, beside this thread.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        _window, &QQuickWindow::afterSynchronizing, this, [this, connection] {
+            disconnect(*connection);
+            if (std::exchange(_warmUpIsTaken, true))
+                return;
+            qCDebug(lcStartup, "renderer warm-up taken");
+            emit warmUpSettled();
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<> AppUi::untilWarmUpTaken()
+{
+    _makeWarmUp();
+    if (_warmUpIsTaken || !_window || !_window->isExposed())
+        co_return;
+    // A component still loading once the window has drawn is one whose completion this thread has
+    // not taken up yet: the warm-up is made as soon as it does.
+    const bool coming = _warmUp || (_warmUpComponent && _windowDrawn->load() && !_screen && !_showingError);
+    if (!coming)
+        co_return;
+    co_await qCoro(this, &AppUi::warmUpSettled, std::chrono::milliseconds(warmUpSyncWaitMs));
 }
 
 void AppUi::_makeTheme()

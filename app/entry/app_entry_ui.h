@@ -5,6 +5,8 @@
 
 #include "models/local/app_config.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +15,9 @@
 #include <QList>
 #include <QUrl>
 #include <QVariantMap>
+
+#include <atomic>
+#include <memory>
 
 class PictureRequestsSettle;
 class QQmlComponent;
@@ -52,23 +57,41 @@ public:
     // frame after the window's first one (see app_entry_warmup.qml); they go with the first screen
     // shown. Called before `prepareRoot`, so that the loader takes this small component first.
     void warmUpRenderer();
+    // Completes once the warm-up's items have gone to the render thread, so that its frame is drawn
+    // while the root screen is made rather than never: the root screen's making holds this thread,
+    // and the warm-up goes with it. Once the window has drawn its first frame the items are made as
+    // soon as their component is (at once when only the notice of the frame has not come yet).
+    // Completes at once when there is nothing to wait for (no warm-up, already taken, a window not
+    // on the screen or not yet drawn), and after `warmUpSyncWaitMs` at the latest.
+    QCoro::Task<> untilWarmUpTaken();
+    static constexpr int warmUpSyncWaitMs = 100;
     // Puts the root screen into the window; throws when its component cannot be made.
     void showRoot();
     // Replaces whatever is shown by the error screen and makes sure the window is visible: the
     // failure's plain explanation (when it has one), then its error text and stack trace.
     void showErrorScreen(const StartupFailure &failure);
 
+signals:
+    // The warm-up's items have gone to the render thread in a synchronisation, or there will be
+    // none (their component failed, or a screen came first).
+    void warmUpSettled();
+
 private:
     QQuickItem *_create(const QUrl &url, const QVariantMap &properties, QString *error);
     void _replaceScreen(QQuickItem *item);
     void _dropPrepared();
     void _makeTheme();
+    void _makeWarmUp();
 
     QPointer<QQuickWindow> _window;
     QQmlEngine *_engine = nullptr;
     PictureRequestsSettle *_pictures = nullptr;
     QPointer<QQuickItem> _screen;
     QPointer<QQuickItem> _warmUp;
+    QPointer<QQmlComponent> _warmUpComponent;
+    // Set on the render thread once the window has swapped its first frame.
+    std::shared_ptr<std::atomic<bool>> _windowDrawn = std::make_shared<std::atomic<bool>>(false);
+    bool _warmUpIsTaken = false;
     QList<QPointer<QQmlComponent>> _prepared;
     bool _showingError = false;
 };

@@ -1,8 +1,10 @@
 // The screens `app` puts into the window: preparing the root screen makes the Fluent theme (with
 // its icon fonts) while no screen exists yet, so that making the root screen later finds it made;
-// the window is cleared in the background the theme's screens draw.
+// the window is cleared in the background the theme's screens draw; the renderer's warm-up has gone
+// to the render thread before the root screen is made.
 #include "entry/app_entry_ui.h"
 
+#include <QCoro/QCoroTask>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
@@ -10,6 +12,10 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <optional>
 
 class TestAppUi : public QObject
 {
@@ -72,6 +78,56 @@ private slots:
         std::unique_ptr<QObject> object(probe.create());
         QVERIFY2(object, qPrintable(probe.errorString()));
         QCOMPARE(object->property("background").value<QColor>(), background);
+    }
+
+    // The warm-up's frame prepares the root screen's first frame beside its making, so the making
+    // starts only once a synchronisation has taken the warm-up's items, even when it is due right
+    // after they are made, or before this thread has had the notice of the window's first frame
+    // (the items not made yet). Otherwise the items go with the root screen unseen by the renderer.
+    void theWarmUpIsTakenBeforeTheRootScreen_data()
+    {
+        QTest::addColumn<bool>("atTheFrameNotice");
+        QTest::newRow("right after the items are made") << false;
+        QTest::newRow("at the notice of the first frame, before the items") << true;
+    }
+    void theWarmUpIsTakenBeforeTheRootScreen()
+    {
+        QFETCH(bool, atTheFrameNotice);
+        QQuickWindow window;
+        window.resize(320, 240);
+        AppUi ui(&window);
+        // Read on the render thread in each synchronisation, while this thread waits for it.
+        auto itemsThere = std::make_shared<std::atomic<bool>>(false);
+        auto taken = std::make_shared<std::atomic<bool>>(false);
+        connect(
+            &window, &QQuickWindow::afterSynchronizing, &window, [itemsThere, taken] {
+                if (itemsThere->load())
+                    taken->store(true);
+            },
+            Qt::DirectConnection);
+        std::optional<bool> takenWhenDue;
+        bool due = false;
+        const auto rootScreenDue = [&] {
+            if (std::exchange(due, true))
+                return;
+            QCoro::connect(ui.untilWarmUpTaken(), &ui, [&] { takenWhenDue = taken->load(); });
+        };
+        connect(window.contentItem(), &QQuickItem::childrenChanged, &ui, [&] {
+            const QList<QQuickItem *> children = window.contentItem()->childItems();
+            itemsThere->store(std::any_of(children.begin(), children.end(), [](const QQuickItem *child) {
+                return child->objectName() == QStringLiteral("rendererWarmUp");
+            }));
+            if (itemsThere->load() && !atTheFrameNotice)
+                rootScreenDue();
+        });
+        // Connected before the warm-up's own notice of the frame, so handled first.
+        if (atTheFrameNotice)
+            connect(&window, &QQuickWindow::frameSwapped, &ui, rootScreenDue, Qt::QueuedConnection);
+        window.show();
+        ui.warmUpRenderer();
+        QTRY_VERIFY_WITH_TIMEOUT(takenWhenDue.has_value(), 20000);
+        QVERIFY(*takenWhenDue);
+        QVERIFY(itemsThere->load());
     }
 };
 
