@@ -33,16 +33,28 @@ Item {
     Component.onCompleted: _open()
     Component.onDestruction: if (holder) holder.close()
 
-    ZelvoLoading {
-        objectName: "loadingView"
+    // The loading and error views are made the first time their status comes, then kept: a page
+    // shown from the response cache never shows its ring, and most pages never fail.
+    Loader {
+        readonly property bool shown: scaffold.holder !== null && scaffold.holder.status === LoadStatus.Loading
+        property bool _made: false
+        onLoaded: _made = true
         anchors.fill: parent
-        visible: scaffold.holder !== null && scaffold.holder.status === LoadStatus.Loading
+        active: shown || _made
+        visible: shown
+        sourceComponent: ZelvoLoading { objectName: "loadingView" }
     }
-    ZelvoError {
-        objectName: "errorView"
+    Loader {
+        readonly property bool shown: scaffold.holder !== null && scaffold.holder.status === LoadStatus.Failure
+        property bool _made: false
+        onLoaded: _made = true
         anchors.fill: parent
-        visible: scaffold.holder !== null && scaffold.holder.status === LoadStatus.Failure
-        onRetry: scaffold.holder.retry()
+        active: shown || _made
+        visible: shown
+        sourceComponent: ZelvoError {
+            objectName: "errorView"
+            onRetry: scaffold.holder.retry() // qmllint disable unqualified
+        }
     }
     Item {
         id: body

@@ -118,7 +118,10 @@ Item {
                 visible: width > 0
 
                 Repeater {
-                    model: carousel.holder.recommendModel
+                    // The slot of the page not in view yet (the next one) is filled once the
+                    // program's first screen has settled, or as soon as the wipe shows it: at the
+                    // start its page and pictures wait for the rows in view.
+                    model: slot.visible || AppShell.firstScreenSettled ? carousel.holder.recommendModel : null
                     delegate: Loader {
                         id: entry
                         required property int index
@@ -130,10 +133,7 @@ Item {
                         required property string genresText
                         required property var officialRating
                         required property string overviewText
-                        // The slot of the page not in view yet (the next one) is filled once the
-                        // program's first screen has settled, or as soon as the wipe shows it: at
-                        // the start its page and pictures wait for the rows in view.
-                        active: index === slot.itemIndex && (slot.visible || AppShell.firstScreenSettled)
+                        active: index === slot.itemIndex
                         x: -slot.band[0]
                         width: carousel.width
                         height: pages.height

@@ -3,6 +3,10 @@ import QtQuick.Layouts
 import QtQuick.Window
 import Zelvo.Fluent
 
+// Its optional buttons are made by Loaders, which refuse components bound to their file (Qt 6.4),
+// so the file is not bound and names of the file read inside them are not checked.
+// qmllint disable unqualified
+
 // The caption of a frameless window: an optional title at the left and, at the right, the buttons for
 // light/dark, stay on top, minimise, maximise or restore, and close. Drag the bar to move the window,
 // double-click it to maximise or restore. Hand `buttonMinimize`, `buttonMaximize` and `buttonClose` to
@@ -63,8 +67,9 @@ Rectangle {
             control.window.showMaximized()
     }
     property var closeClickListener: function() { if (control.window) control.window.close() }
-    property alias buttonDark: darkButton
-    property alias buttonStayTop: stayTopButton
+    // Made only while asked for (`showDark`, `showStayTop`); null otherwise.
+    readonly property QtObject buttonDark: darkLoader.item
+    readonly property QtObject buttonStayTop: stayTopLoader.item
     property alias buttonMinimize: minimizeButton
     property alias buttonMaximize: maximizeButton
     property alias buttonClose: closeButton
@@ -99,29 +104,36 @@ Rectangle {
         height: parent.height
         spacing: 0
 
-        FluIconButton {
-            id: darkButton
+        // The optional buttons are made only where a window asks for them: most windows show neither.
+        Loader {
+            id: darkLoader
             Layout.preferredWidth: 40
             Layout.preferredHeight: 30
-            visible: control.showDark
-            radius: 0
-            iconSource: FluentIcons.Contrast
-            iconSize: 15
-            iconColor: control.textColor
-            text: FluTheme.dark ? control.lightText : control.darkText
-            onClicked: control.darkClickListener() // qmllint disable type
+            active: control.showDark
+            visible: active
+            sourceComponent: FluIconButton {
+                radius: 0
+                iconSource: FluentIcons.Contrast
+                iconSize: 15
+                iconColor: control.textColor
+                text: FluTheme.dark ? control.lightText : control.darkText
+                onClicked: control.darkClickListener() // qmllint disable type
+            }
         }
-        FluIconButton {
-            id: stayTopButton
+        Loader {
+            id: stayTopLoader
             Layout.preferredWidth: 40
             Layout.preferredHeight: 30
-            visible: control.showStayTop
-            radius: 0
-            iconSource: FluentIcons.Pinned
-            iconSize: 14
-            iconColor: control.stayTop ? FluTheme.primaryColor : control.textColor
-            text: control.stayTop ? control.stayTopCancelText : control.stayTopText
-            onClicked: control.stayTopClickListener() // qmllint disable type
+            active: control.showStayTop
+            visible: active
+            sourceComponent: FluIconButton {
+                radius: 0
+                iconSource: FluentIcons.Pinned
+                iconSize: 14
+                iconColor: control.stayTop ? FluTheme.primaryColor : control.textColor
+                text: control.stayTop ? control.stayTopCancelText : control.stayTopText
+                onClicked: control.stayTopClickListener() // qmllint disable type
+            }
         }
         FluIconButton {
             id: minimizeButton

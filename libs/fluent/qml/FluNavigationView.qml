@@ -81,56 +81,59 @@ Item {
             font: FluTextStyle.BodyStrong
             color: FluTheme.fontSecondaryColor
         }
-        T.ItemDelegate {
-            id: delegate
-            visible: entryRoot.paneItem
+        // Only an item has a button: separators and headers make none.
+        Loader {
             anchors.fill: parent
             anchors.leftMargin: 4
             anchors.rightMargin: 4
             anchors.topMargin: 2
             anchors.bottomMargin: 2
-            focusPolicy: Qt.TabFocus
-            hoverEnabled: true
-            enabled: entryRoot.paneItem && !entryRoot.entry.disabled // qmllint disable type
-            text: entryRoot.paneItem ? entryRoot.entry.title : "" // qmllint disable type
-            Accessible.role: Accessible.PageTab
-            Accessible.name: text
-            onClicked: control._activate(entryRoot.entry, entryRoot.selectable)
-            background: Rectangle {
-                radius: 4
-                color: entryRoot.selected ? FluTheme.itemCheckColor
-                                          : (delegate.pressed ? FluTheme.itemPressColor
-                                                              : (delegate.hovered ? FluTheme.itemHoverColor : FluTheme.itemNormalColor))
-                Rectangle {
-                    visible: entryRoot.selected
-                    width: 3
-                    height: 18
-                    radius: 1.5
-                    x: 0
-                    anchors.verticalCenter: parent.verticalCenter
-                    color: FluTheme.primaryColor
-                }
-                FluFocusRectangle {
-                    visible: delegate.activeFocus
+            active: entryRoot.paneItem
+            sourceComponent: T.ItemDelegate {
+                id: delegate
+                focusPolicy: Qt.TabFocus
+                hoverEnabled: true
+                enabled: entryRoot.paneItem && !entryRoot.entry.disabled // qmllint disable type
+                text: entryRoot.paneItem ? entryRoot.entry.title : "" // qmllint disable type
+                Accessible.role: Accessible.PageTab
+                Accessible.name: text
+                onClicked: control._activate(entryRoot.entry, entryRoot.selectable)
+                background: Rectangle {
                     radius: 4
+                    color: entryRoot.selected ? FluTheme.itemCheckColor
+                                              : (delegate.pressed ? FluTheme.itemPressColor
+                                                                  : (delegate.hovered ? FluTheme.itemHoverColor : FluTheme.itemNormalColor))
+                    Rectangle {
+                        visible: entryRoot.selected
+                        width: 3
+                        height: 18
+                        radius: 1.5
+                        x: 0
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: FluTheme.primaryColor
+                    }
+                    FluFocusRectangle {
+                        visible: delegate.activeFocus
+                        radius: 4
+                    }
                 }
-            }
-            contentItem: Item {
-                FluIcon {
-                    x: (control.compactPaneWidth - 8 - width) / 2
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 20
-                    iconSize: 16
-                    iconSource: entryRoot.paneItem ? entryRoot.entry.icon : 0 // qmllint disable type
-                    iconColor: FluTheme.fontPrimaryColor
-                }
-                FluText {
-                    x: control.compactPaneWidth
-                    width: parent.width - x - 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: control.paneOpen
-                    text: delegate.text
-                    elide: Text.ElideRight
+                contentItem: Item {
+                    FluIcon {
+                        x: (control.compactPaneWidth - 8 - width) / 2
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 20
+                        iconSize: 16
+                        iconSource: entryRoot.paneItem ? entryRoot.entry.icon : 0 // qmllint disable type
+                        iconColor: FluTheme.fontPrimaryColor
+                    }
+                    FluText {
+                        x: control.compactPaneWidth
+                        width: parent.width - x - 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: control.paneOpen
+                        text: delegate.text
+                        elide: Text.ElideRight
+                    }
                 }
             }
         }
