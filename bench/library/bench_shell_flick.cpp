@@ -33,7 +33,11 @@
 //
 // To compare two builds in one run: ZELVO_BENCH_OTHER_DATA_DIR names the data folder of another
 // build (its libapp.so and data), whose host runs beside the first (in a home of its own); the two
-// take turns at passing first, round by round.
+// take turns at passing first, round by round, and each host raises its window over the other's
+// before its pass (their windows lie at the same place: the one underneath would pass with its
+// frames never copied to the screen). The end prints the builds' differences round by round.
+// ZELVO_BENCH_DATA_DIR names the first host's data folder (default: this build's); with both
+// naming the same build, the run measures the two slots against each other.
 #include "host_application.h"
 
 #include "../bench_home.h"
@@ -58,6 +62,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -322,6 +327,10 @@ int runShell(int argc, char **argv)
             pending.remove(0, line.size() + 1);
             if (line == "pass") {
                 hideParts(window);
+                // Each pass with the host's window on top. The two hosts' windows lie one over the
+                // other, and Xvfb copies only the shown part of a frame into the screen: the host
+                // under the other passed with its frames thrown away, about 1 ms a frame cheaper.
+                window->raise();
                 const flick_pass::Pass p = flick_pass::flick(window, grid, speed);
                 std::printf("%s\n", flick_rounds::passLine(p).constData());
                 std::fflush(stdout);
@@ -510,6 +519,9 @@ int main(int argc, char **argv)
             return 1;
         flick_pass::print("tiles", *warm);
     }
+    // With two builds, each round's passes of the two: the builds are told apart by their
+    // differences round by round, which the rounds' swings (larger than the builds' gap) leave whole.
+    std::vector<std::array<flick_pass::Pass, 2>> pairs;
     for (int i = 0; i < rounds; ++i) {
         std::printf("round %d (load %s)\n", i + 1, flick_rounds::loadAverage().constData());
         const std::optional<flick_pass::Pass> floor = cores.start([&] { return flick_rounds::runFloor(geometry, totalItems, pictures.path(), speed); });
@@ -517,13 +529,18 @@ int main(int argc, char **argv)
             return 1;
         // The builds take turns at passing first: the host that passes second in a round tends to
         // come about 1.5 ms later at p95 whichever build it is.
+        std::array<flick_pass::Pass, 2> pair;
         for (std::size_t j = 0; j < shells.size(); ++j) {
-            Shell &shell = *shells[(i + j) % shells.size()];
+            const std::size_t k = (i + j) % shells.size();
+            Shell &shell = *shells[k];
             const std::optional<flick_pass::Pass> tiles = runTiles(shell);
             if (!tiles)
                 return 1;
             shell.figures.add(*floor, *tiles);
+            pair[k] = *tiles;
         }
+        if (shells.size() == 2)
+            pairs.push_back(pair);
     }
     for (const auto &shell : shells) {
         if (!shell->dataDir.isEmpty())
@@ -532,6 +549,28 @@ int main(int argc, char **argv)
         shell->child.write("quit\n");
         if (!shell->child.waitForFinished(10000))
             shell->child.kill();
+    }
+    if (!pairs.empty()) {
+        // Round i's first pass was the first build's when i is even (counting from 0).
+        QList<double> p95[3], render[3];
+        int lower = 0;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const double p = pairs[i][1].p95 - pairs[i][0].p95;
+            const double r = pairs[i][1].renderMean - pairs[i][0].renderMean;
+            for (const std::size_t set : {std::size_t(0), 1 + i % 2}) {
+                p95[set] << p;
+                render[set] << r;
+            }
+            lower += p < 0 ? 1 : 0;
+        }
+        std::printf("paired, the other build minus this one, round by round: p95 %s ms, render thread %s ms a frame; "
+                    "the other's p95 lower in %d of %d rounds\n",
+                    flick_rounds::spread(p95[0], "%+.2f").constData(), flick_rounds::spread(render[0], "%+.2f").constData(), lower,
+                    int(pairs.size()));
+        std::printf("  rounds this build passed first: p95 %s ms, render thread %s ms\n", flick_rounds::spread(p95[1], "%+.2f").constData(),
+                    flick_rounds::spread(render[1], "%+.2f").constData());
+        std::printf("  rounds the other passed first:  p95 %s ms, render thread %s ms\n", flick_rounds::spread(p95[2], "%+.2f").constData(),
+                    flick_rounds::spread(render[2], "%+.2f").constData());
     }
     return 0;
 }
