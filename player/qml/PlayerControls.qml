@@ -322,11 +322,16 @@ Item {
         function onShowErrorMessage(text, duration) { root.showError(text, duration) }
     }
 
+    // Where the controls have a window of their own (libmpv's own window), they start hiding only
+    // once they have been drawn there ("layersShown"): their first drawing compiles their shaders
+    // (hundreds of milliseconds on a software renderer with a cold cache), and a fade begun before
+    // it made every frame of the fade wait for it, holding the GUI thread that long.
     Timer {
         id: autoHideTimer
+        objectName: "autoHideTimer"
         interval: 100
         repeat: true
-        running: true
+        running: typeof startupGate === "undefined" || root.player.isLibmpvMode || startupGate.layersShown // qmllint disable unqualified
         onTriggered: {
             if (root._anyMenuOpen || root.player.errorMessage.length > 0 || root.player.seekingPosition !== -1) {
                 root.showControls()

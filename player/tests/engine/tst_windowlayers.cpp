@@ -113,9 +113,20 @@ private slots:
             madeWhenDue = sceneItem(layers, QStringLiteral("titleBarStrip")) || sceneItem(layers, QStringLiteral("controls"));
         });
         QStringList partlyDrawn;
+        // The controls start hiding (the pointer is not over the window) only once they have been
+        // drawn: a fade begun before their first drawing made each of its frames wait for it.
+        bool hidingBeforeShown = false;
+        const auto autoHideTimer = [layers]() -> QObject * {
+            QQuickItem *controls = sceneItem(layers, QStringLiteral("controls"));
+            return controls && controls->parentItem()
+                       ? controls->parentItem()->findChild<QObject *>(QStringLiteral("autoHideTimer"))
+                       : nullptr;
+        };
         QTimer watch;
         watch.setInterval(0);
         connect(&watch, &QTimer::timeout, this, [&] {
+            if (const QObject *autoHide = autoHideTimer())
+                hidingBeforeShown = hidingBeforeShown || (autoHide->property("running").toBool() && !gate.isLayersShown());
             QQuickItem *titleBar = sceneItem(layers, QStringLiteral("titleBarStrip"));
             QQuickItem *controls = sceneItem(layers, QStringLiteral("controls"));
             const bool titleBarDrawn = titleBar && drawnOpacity(titleBar) > 0;
@@ -142,6 +153,11 @@ private slots:
         QCOMPARE(layers->transientParent(), mainWindow);
         QTRY_VERIFY2_WITH_TIMEOUT(!watch.isActive(), "the layers were never drawn", 20000);
         QVERIFY2(partlyDrawn.isEmpty(), qPrintable(partlyDrawn.join(QStringLiteral("; "))));
+        QTRY_VERIFY_WITH_TIMEOUT(gate.isLayersShown(), 20000);
+        QVERIFY2(!hidingBeforeShown, "the controls began hiding before they were drawn");
+        const QObject *autoHide = autoHideTimer();
+        QVERIFY(autoHide);
+        QTRY_VERIFY(autoHide->property("running").toBool());
 
         // Shown, they take the pointer: the controls' click area is enabled.
         QQuickItem *clickArea = sceneItem(layers, QStringLiteral("clickArea"));
