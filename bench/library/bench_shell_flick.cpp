@@ -527,8 +527,8 @@ int main(int argc, char **argv)
         const std::optional<flick_pass::Pass> floor = cores.start([&] { return flick_rounds::runFloor(geometry, totalItems, pictures.path(), speed); });
         if (!floor)
             return 1;
-        // The builds take turns at passing first: the host that passes second in a round tends to
-        // come about 1.5 ms later at p95 whichever build it is.
+        // The builds take turns at passing first, so that nothing the order of the passes brings
+        // (a cache the first pass fills, the load of the round) falls on one build only.
         std::array<flick_pass::Pass, 2> pair;
         for (std::size_t j = 0; j < shells.size(); ++j) {
             const std::size_t k = (i + j) % shells.size();
