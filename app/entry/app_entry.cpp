@@ -20,6 +20,7 @@
 #include "common/app.h"
 #include "entry/app_entry_ui.h"
 #include "entry/picture_requests.h"
+#include "entry/render_heap.h"
 #include "common/cache/image_cache_manager.h"
 #include "common/cache/response_cache_manager.h"
 #include "common/db/app_database.h"
@@ -396,6 +397,9 @@ extern "C" Q_DECL_EXPORT int zelvo_app_main(zelvo::host::HostBridge *bridge)
             },
             Qt::DirectConnection);
     }
+
+    // Before the window is shown: the render thread's textures in huge pages.
+    render_heap::prepare(bridge->window());
 
     // Step 1: the binding to the UI engine (outside the guard: without it no screen can be shown).
     auto *ui = new AppUi(bridge->window(), QCoreApplication::instance());
