@@ -65,6 +65,21 @@ private:
         return drawn;
     }
 
+    // A scene whose item shows `mpv`, drawn once, then `load` (a loadfile command) run and loaded;
+    // null when any of it fails.
+    std::unique_ptr<QQuickView> showLoaded(Mpv *mpv, const QStringList &load)
+    {
+        MpvVideoItem::setMpvSource([mpv] { return mpv; });
+        auto view = showScene(320, 240);
+        if (!view || !waitForFirstFrame(view.get()))
+            return nullptr;
+        QSignalSpy loaded(mpv, &Mpv::fileLoadedReceived);
+        mpv->commandAsync(load);
+        if (!QTest::qWaitFor([&] { return loaded.count() >= 1; }, 10000))
+            return nullptr;
+        return view;
+    }
+
     static bool showsHalves(QQuickView *view, QString *seen)
     {
         const QImage img = view->grabWindow();
@@ -184,14 +199,8 @@ private slots:
     void playingDrawsWithoutSynchronisingTheScene()
     {
         auto mpv = makeMpv();
-        Mpv *raw = mpv.get();
-        MpvVideoItem::setMpvSource([raw] { return raw; });
-        auto view = showScene(320, 240);
+        auto view = showLoaded(mpv.get(), {"loadfile", _clip, "replace", "loop-file=inf"});
         QVERIFY(view);
-        QVERIFY(waitForFirstFrame(view.get()));
-        QSignalSpy loaded(raw, &Mpv::fileLoadedReceived);
-        raw->commandAsync({"loadfile", _clip, "replace", "loop-file=inf"});
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
         QString seen;
         QTRY_VERIFY2_WITH_TIMEOUT(showsHalves(view.get(), &seen), qPrintable(seen), 10000);
 
@@ -242,13 +251,8 @@ private slots:
     {
         auto mpv = makeMpv();
         Mpv *raw = mpv.get();
-        MpvVideoItem::setMpvSource([raw] { return raw; });
-        auto view = showScene(320, 240);
+        auto view = showLoaded(raw, {"loadfile", _clip, "replace", "0", "loop-file=inf"});
         QVERIFY(view);
-        QVERIFY(waitForFirstFrame(view.get()));
-        QSignalSpy loaded(raw, &Mpv::fileLoadedReceived);
-        raw->commandAsync({"loadfile", _clip, "replace", "0", "loop-file=inf"});
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
         QTest::qWait(200);
         view.reset();
         QTest::qWait(500);
@@ -263,14 +267,8 @@ private slots:
     void mpvGoesFirst()
     {
         auto mpv = makeMpv();
-        Mpv *raw = mpv.get();
-        MpvVideoItem::setMpvSource([raw] { return raw; });
-        auto view = showScene(320, 240);
+        auto view = showLoaded(mpv.get(), {"loadfile", _clip});
         QVERIFY(view);
-        QVERIFY(waitForFirstFrame(view.get()));
-        QSignalSpy loaded(raw, &Mpv::fileLoadedReceived);
-        raw->commandAsync({"loadfile", _clip});
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
         MpvVideoItem::setMpvSource(nullptr);
         mpv.reset();
         view->resize(400, 300);
