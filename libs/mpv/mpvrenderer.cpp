@@ -27,9 +27,8 @@ thread_local bool t_makingContext = false;
 
 void onMpvRenderUpdate(void *renderer)
 {
-    // A frame asked for now would make the GUI thread wait, in the scene graph's synchronisation,
-    // for the frame this render thread is drawing (on llvmpipe: compiling the item's first drawing),
-    // and libmpv's hooks, which the GUI thread answers, would wait as long.
+    // The frame being drawn renders libmpv's output next: a frame asked for now would only draw
+    // the same picture again after it (on llvmpipe this first one compiles the item's drawing).
     if (t_makingContext)
         return;
     auto *self = static_cast<MpvRenderer *>(renderer);
@@ -54,6 +53,8 @@ MpvRenderer::~MpvRenderer()
         renderContext = nullptr;
     }
     item.clear();
+    if (_relay && _relay->renderer == this)
+        _relay->renderer = nullptr;
     _relay.reset();
     // Last, and never here on the render thread: when the `Mpv` went first this is the last
     // reference, and destroying the core waits for libmpv to end.
@@ -65,8 +66,10 @@ void MpvRenderer::synchronize(QQuickFramebufferObject *newItem)
     // The GUI thread waits during synchronisation: reading the item and the playback owner is safe.
     if (!item) {
         item = newItem;
-        if (auto *videoItem = qobject_cast<MpvVideoItem *>(newItem))
+        if (auto *videoItem = qobject_cast<MpvVideoItem *>(newItem)) {
             _relay = videoItem->updateRelay();
+            _relay->renderer = this;
+        }
     }
     if (!_handle) {
         if (Mpv *mpv = MpvVideoItem::currentMpv())

@@ -27,6 +27,9 @@ public:
     bool hasRenderContext() const { return renderContext != nullptr; }
     // Called by libmpv's update callback on a libmpv thread.
     void requestUpdate();
+    // On the render thread: draws the framebuffer again in the window's next frame, which is
+    // drawn without synchronising the scene.
+    void drawNextFrame() { update(); }
 
     QPointer<QQuickFramebufferObject> item;
     mpv_render_context *renderContext = nullptr;

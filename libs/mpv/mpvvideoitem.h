@@ -2,9 +2,10 @@
 // MpvVideoItem: a Qt Quick item that shows the video of an `Mpv` created in its render-API form.
 //
 // The item draws into an OpenGL framebuffer object; its renderer (MpvRenderer) asks libmpv's render
-// API to draw each frame. Qt Quick must use OpenGL (QQuickWindow::setGraphicsApi before any window
-// exists). Which `Mpv` an item shows comes from one process-wide source that the owner of the
-// playback sets; while it yields nothing the item stays empty.
+// API to draw each frame; a picture libmpv asks for is drawn by the render thread in a frame of
+// its own, without synchronising the scene. Qt Quick must use OpenGL (QQuickWindow::setGraphicsApi
+// before any window exists). Which `Mpv` an item shows comes from one process-wide source that the
+// owner of the playback sets; while it yields nothing the item stays empty.
 
 #include <QQuickFramebufferObject>
 #include <QtQml/qqmlregistration.h>
@@ -15,19 +16,26 @@
 #include <mutex>
 
 class Mpv;
+class MpvRenderer;
 
 namespace mpvvideo {
 
 // Shared by an item and its renderer: lets libmpv's update callback, which runs on a libmpv
 // thread, post a frame request only while the item still exists.
-struct UpdateRelay
+struct UpdateRelay : std::enable_shared_from_this<UpdateRelay>
 {
     std::mutex mutex;
     QQuickItem *item = nullptr;
+    // The item's renderer; read and written on the render thread only.
+    MpvRenderer *renderer = nullptr;
     // Frames asked of the item for libmpv so far.
     std::atomic<int> framesAsked{0};
 
+    // From libmpv's thread: a new picture is to be drawn.
     void requestUpdate();
+    // From any thread: the item's update, which draws the picture in the window's next
+    // synchronised frame. Nothing once the item is gone.
+    void updateItem();
 };
 
 }   // namespace mpvvideo

@@ -65,6 +65,21 @@ private:
         return drawn;
     }
 
+    // A scene whose item shows `mpv`, drawn once, then `load` (a loadfile command) run and loaded;
+    // null when any of it fails.
+    std::unique_ptr<QQuickView> showLoaded(Mpv *mpv, const QStringList &load)
+    {
+        MpvVideoItem::setMpvSource([mpv] { return mpv; });
+        auto view = showScene(320, 240);
+        if (!view || !waitForFirstFrame(view.get()))
+            return nullptr;
+        QSignalSpy loaded(mpv, &Mpv::fileLoadedReceived);
+        mpv->commandAsync(load);
+        if (!QTest::qWaitFor([&] { return loaded.count() >= 1; }, 10000))
+            return nullptr;
+        return view;
+    }
+
     static bool showsHalves(QQuickView *view, QString *seen)
     {
         const QImage img = view->grabWindow();
@@ -178,6 +193,37 @@ private slots:
         QCOMPARE(told->load(), 1);
     }
 
+    // While the video plays, each picture libmpv asks for is drawn by the render thread without a
+    // synchronisation of the scene: the GUI thread neither waits for its update timer nor is held
+    // while the scene is synchronised, once a picture.
+    void playingDrawsWithoutSynchronisingTheScene()
+    {
+        auto mpv = makeMpv();
+        auto view = showLoaded(mpv.get(), {"loadfile", _clip, "replace", "loop-file=inf"});
+        QVERIFY(view);
+        QString seen;
+        QTRY_VERIFY2_WITH_TIMEOUT(showsHalves(view.get(), &seen), qPrintable(seen), 10000);
+
+        // Counted on the render thread, where both signals come.
+        auto swaps = std::make_shared<std::atomic<int>>(0);
+        auto syncs = std::make_shared<std::atomic<int>>(0);
+        const QMetaObject::Connection swapped = QObject::connect(
+            view.get(), &QQuickWindow::frameSwapped, view.get(), [swaps] { ++*swaps; }, Qt::DirectConnection);
+        const QMetaObject::Connection synced = QObject::connect(
+            view.get(), &QQuickWindow::beforeSynchronizing, view.get(), [syncs] { ++*syncs; }, Qt::DirectConnection);
+        auto *video = view->rootObject()->findChild<MpvVideoItem *>(QStringLiteral("video"));
+        QVERIFY(video);
+        const int askedBefore = video->updateRelay()->framesAsked.load();
+        // 25 pictures a second, looped: the pictures keep coming and are drawn.
+        QTRY_VERIFY_WITH_TIMEOUT(*swaps >= 20, 10000);
+        QObject::disconnect(swapped);
+        QObject::disconnect(synced);
+        const int asked = video->updateRelay()->framesAsked.load() - askedBefore;
+        QVERIFY2(asked >= 10, qPrintable(QStringLiteral("libmpv asked for %1 pictures").arg(asked)));
+        QVERIFY2(*syncs * 4 <= *swaps,
+                 qPrintable(QStringLiteral("%1 synchronisations for %2 frames").arg(syncs->load()).arg(swaps->load())));
+    }
+
     // Without a playback owner the item draws nothing and creates no render context; the next
     // framebuffer (a resize) picks up an owner that appeared meanwhile.
     void emptyUntilAnMpvExists()
@@ -205,13 +251,8 @@ private slots:
     {
         auto mpv = makeMpv();
         Mpv *raw = mpv.get();
-        MpvVideoItem::setMpvSource([raw] { return raw; });
-        auto view = showScene(320, 240);
+        auto view = showLoaded(raw, {"loadfile", _clip, "replace", "0", "loop-file=inf"});
         QVERIFY(view);
-        QVERIFY(waitForFirstFrame(view.get()));
-        QSignalSpy loaded(raw, &Mpv::fileLoadedReceived);
-        raw->commandAsync({"loadfile", _clip, "replace", "0", "loop-file=inf"});
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
         QTest::qWait(200);
         view.reset();
         QTest::qWait(500);
@@ -226,14 +267,8 @@ private slots:
     void mpvGoesFirst()
     {
         auto mpv = makeMpv();
-        Mpv *raw = mpv.get();
-        MpvVideoItem::setMpvSource([raw] { return raw; });
-        auto view = showScene(320, 240);
+        auto view = showLoaded(mpv.get(), {"loadfile", _clip});
         QVERIFY(view);
-        QVERIFY(waitForFirstFrame(view.get()));
-        QSignalSpy loaded(raw, &Mpv::fileLoadedReceived);
-        raw->commandAsync({"loadfile", _clip});
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
         MpvVideoItem::setMpvSource(nullptr);
         mpv.reset();
         view->resize(400, 300);
