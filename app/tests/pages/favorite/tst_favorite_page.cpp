@@ -194,6 +194,13 @@ private slots:
             _h.router()->goBranch(1);
             QTRY_VERIFY2(pageMade(), "the favourites opened before the first screen settled were not made");
             QTRY_VERIFY2(!itemQueries(false).isEmpty(), "the favourites opened early did not load");
+            // The load runs to its end here: a load left running still sends queries after the test
+            // (the HTTP stack sends six at a time), and the next test would count them as its own.
+            QQuickItem *page = _h.find(QStringLiteral("favoritePage"));
+            FavoritePageHolder *holder = page ? page->findChild<FavoritePageHolder *>() : nullptr;
+            QVERIFY(holder);
+            QTRY_VERIFY2(!holder->isLoading(), "the load of the favourites opened early did not end");
+            QCOMPARE(itemQueries(false).size(), 8);
             return;
         }
         QVERIFY2(!pageMade(), "the hidden favourites page was made before the first screen settled");
