@@ -226,7 +226,7 @@ private slots:
         QVERIFY(holder);
         QTRY_VERIFY2(!holder->isLoading() && holder->sectionModel(6)->count() == 1, "the full load did not end");
 
-        // The cache pass found nothing: only the network load reached the server.
+        // The cache pass reads only the local cache: every request the server saw is the network load's.
         QStringList asked;
         for (const FakeRequest &request : itemQueries(jellyfin)) {
             asked << request.queryItem(QStringLiteral("IncludeItemTypes"));
