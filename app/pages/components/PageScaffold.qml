@@ -35,22 +35,20 @@ Item {
 
     // The loading and error views are made the first time their status comes, then kept: a page
     // shown from the response cache never shows its ring, and most pages never fail.
-    Loader {
-        readonly property bool shown: scaffold.holder !== null && scaffold.holder.status === LoadStatus.Loading
+    component KeptView: Loader {
+        required property bool shown
         property bool _made: false
         onLoaded: _made = true
         anchors.fill: parent
         active: shown || _made
         visible: shown
+    }
+    KeptView {
+        shown: scaffold.holder !== null && scaffold.holder.status === LoadStatus.Loading
         sourceComponent: ZelvoLoading { objectName: "loadingView" }
     }
-    Loader {
-        readonly property bool shown: scaffold.holder !== null && scaffold.holder.status === LoadStatus.Failure
-        property bool _made: false
-        onLoaded: _made = true
-        anchors.fill: parent
-        active: shown || _made
-        visible: shown
+    KeptView {
+        shown: scaffold.holder !== null && scaffold.holder.status === LoadStatus.Failure
         sourceComponent: ZelvoError {
             objectName: "errorView"
             onRetry: scaffold.holder.retry() // qmllint disable unqualified
