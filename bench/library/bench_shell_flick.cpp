@@ -395,7 +395,7 @@ std::optional<QByteArray> lineFrom(QProcess &child, QByteArray &out, const QByte
         if (child.state() == QProcess::NotRunning)
             return std::nullopt;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        child.waitForReadyRead(1);
+        child.waitForReadyRead(20);
         out += child.readAllStandardOutput();
     }
     return std::nullopt;

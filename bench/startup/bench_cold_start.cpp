@@ -287,7 +287,7 @@ Start startOnce(const QString &mode, const QString &home, const QString &dataDir
     double faded = -1;   // the frame's time when a screenshot follows it
     while (clock.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        child.waitForReadyRead(1);
+        child.waitForReadyRead(20);
         out += child.readAllStandardOutput();
         const double now = double(clock.nsecsElapsed()) / 1e6;
         if (start.shell < 0 && out.contains("shell\n"))
