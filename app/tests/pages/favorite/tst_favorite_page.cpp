@@ -1,7 +1,8 @@
 // The favourites page in the real shell against the fake server: an Emby server is asked eight
 // item queries, a Jellyfin server seven and its favourite-people query; sections show what the
 // server answered, in page order, empty ones taking no space; refreshes asked while a full load
-// runs join it; a cover unfavourited from its menu leaves its section at once.
+// runs join it; a cover unfavourited from its menu leaves its section at once; a page removed
+// mid-load asks the server nothing more.
 #include "page_harness.h"
 
 #include "common/network/error_toast.h"
@@ -326,6 +327,39 @@ private slots:
         QVERIFY(!holder->isLoading());
         for (int i = 0; i < states.size(); ++i)
             QVERIFY(!holder->isLoading());
+    }
+
+    // A page removed while it loads asks the server nothing more: its queries under way are given
+    // up and those the HTTP stack still queues (it sends six to a host at a time) never go out.
+    // Switching branches keeps the page and its load (the returning test above).
+    void removedMidLoadAsksNothingMore()
+    {
+        const QString gate = QStringLiteral("removed");
+        const QString path = QStringLiteral("/emby/Users/u-carol/Items");
+        // Only the favourites wait: the home's own query of this path answers at once.
+        _h.server().on("GET", path, [gate](const FakeRequest &r) {
+            const bool favourites = r.queryItem(QStringLiteral("Filters")) == QLatin1String("IsFavorite");
+            return favoritesOf(r, favourites ? gate : QString());
+        });
+        auto restore = qScopeGuard([this, gate, path] {
+            _h.server().release(gate);
+            _h.server().on("GET", path, [this](const FakeRequest &r) { return favoritesOf(r, _gate, _plenty); });
+        });
+        const qint64 id = _h.addServer(QStringLiteral("Den"));
+        FavoritePageHolder *holder = showFavorites(id);
+        QVERIFY(holder);
+        QTRY_COMPARE(itemQueries(false).size(), 6);
+        QTRY_COMPARE(_h.server().awaitedCount(gate), 6);
+        QVERIFY(holder->isLoading());
+
+        _h.clear();
+        QTRY_VERIFY2(_h.findAll(QStringLiteral("favoritePage")).isEmpty(), "the favourites page was not removed");
+        QTRY_VERIFY2(_h.server().awaitedCount(gate) == 0, "the queries under way were not given up");
+        // Nothing the client still waits for is held: whatever the stack kept queued would go out
+        // once a connection is free.
+        QCOMPARE(_h.server().release(gate), 0);
+        QTest::qWait(300);
+        QCOMPARE(itemQueries(false).size(), 6);
     }
 
     // Item changes made elsewhere: a played mark updates the cover in place and keeps it; a removed
