@@ -12,10 +12,13 @@
 #include "pages/favorite/favorite_page_holder.h"
 
 #include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -129,6 +132,23 @@ class TestFavoritePage : public QObject
                 return found;
         }
         return nullptr;
+    }
+
+    // A press of `button` at the centre of `item` reaches it (or what it is made of), once the
+    // window is laid out.
+    bool takesPress(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton) const
+    {
+        if (!item->isVisible() || item->width() <= 0 || item->height() <= 0
+            || QQuickTest::qIsPolishScheduled(_h.window()))
+            return false;
+        QQuickItem *hit = _h.pressTargetAt(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)), button);
+        return hit && (hit == item || item->isAncestorOf(hit) || hit->isAncestorOf(item));
+    }
+
+    static bool hasQuery(const QList<FakeRequest> &requests, const QString &key, const QString &value)
+    {
+        return std::any_of(requests.cbegin(), requests.cend(),
+                           [&](const FakeRequest &request) { return request.queryItem(key) == value; });
     }
 
     static QStringList names(const ItemListModel *model)
@@ -305,7 +325,16 @@ private slots:
         QCOMPARE(filter.value(QStringLiteral("type")).toInt(), 4);
         QCOMPARE(filter.value(QStringLiteral("name")).toString(), QStringLiteral("Favorite Movies"));
         QCOMPARE(filter.value(QStringLiteral("itemType")).toString(), QStringLiteral("Movie"));
+        // The list asked for its first page as it opened; the test goes on once that query has
+        // come, so it cannot arrive during the next test.
+        QTRY_VERIFY2(hasQuery(_h.server().requestsTo(QStringLiteral("/emby/Users/u-carol/Items")), QStringLiteral("Limit"),
+                              QStringLiteral("60")),
+                     "the filtered list asked for no page");
+        _h.server().clearRequests();
         _h.router()->pop();
+        // Back on the favourites, the sections reload quietly; the test ends once all eight
+        // queries of that reload have come.
+        QTRY_COMPARE(itemQueries(false).size(), 8);
     }
 
     // Coming back to the branch from another one reloads the sections quietly: eight queries, no
@@ -406,10 +435,16 @@ private slots:
         QTRY_VERIFY((row = _h.find(QStringLiteral("favoriteTiles_movies"))));
         QQuickItem *tile = nullptr;
         QTRY_VERIFY((tile = PageHarness::findIn(row, QStringLiteral("itemCover_0"))));
-        _h.click(tile, Qt::RightButton);
-        QTRY_VERIFY(_h.find(QStringLiteral("menuEntry_removeFromFavorites"))
-                    && _h.find(QStringLiteral("menuEntry_removeFromFavorites"))->isVisible());
-        _h.click(_h.find(QStringLiteral("menuEntry_removeFromFavorites")));
+        // A cover exists before it is shown where it stays: the row places it at its next polish and
+        // sizes it once the section knows whether its items are portrait. The right-click waits
+        // until the first cover is Arrival's, shown, and what a press at its centre reaches.
+        QTRY_VERIFY2(tile->property("name").toString() == QLatin1String("Arrival") && tile->isVisible() && takesPress(tile, Qt::RightButton),
+                     "the first cover is not Arrival's, shown and reachable");
+        QVERIFY(_h.clickAt(tile, QPointF(tile->width() / 2, tile->height() / 2), Qt::RightButton));
+        QQuickItem *remove = nullptr;
+        QTRY_VERIFY2((remove = _h.findVisible(QStringLiteral("menuEntry_removeFromFavorites"))) && takesPress(remove),
+                     "no reachable entry to remove the favourite");
+        QVERIFY(_h.clickAt(remove));
         QTRY_COMPARE(names(holder->sectionModel(0)), QStringList{QStringLiteral("Blade Runner")});
         QCOMPARE(_h.server().requestsTo(QStringLiteral("/emby/Users/u-carol/FavoriteItems/m1")).size(), 1);
         QCOMPARE(holder->sectionModel(6)->count(), 1);
