@@ -804,6 +804,17 @@ int FakeHttpServer::heldCount(const QString &gate) const
     return int(_held.value(gate).size());
 }
 
+int FakeHttpServer::awaitedCount(const QString &gate) const
+{
+    int n = 0;
+    for (const Held &h : _held.value(gate)) {
+        const Connection *c = h.socket ? _connections.value(h.socket) : nullptr;
+        if (c && !c->dead && h.socket->state() == QAbstractSocket::ConnectedState)
+            ++n;
+    }
+    return n;
+}
+
 int FakeHttpServer::release(const QString &gate)
 {
     const QList<Held> held = _held.take(gate);

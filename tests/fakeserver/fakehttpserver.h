@@ -235,6 +235,9 @@ public:
     // the client closed meanwhile are dropped.
     int heldCount(const QString &gate) const;
     int release(const QString &gate);
+    // Of those, the answers a client still waits for: a client that gave its request up (aborted
+    // it, closed its connection) no longer counts, while heldCount() still does.
+    int awaitedCount(const QString &gate) const;
 
     int connectionCount() const { return _connectionSeq; }   // connections accepted so far
     int openConnections() const;

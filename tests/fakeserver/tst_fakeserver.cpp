@@ -471,7 +471,8 @@ void TestFakeServer::signalAndWait()
 }
 
 // A held answer goes out when the test releases its gate and not before, whatever the time; other
-// gates and routes are not affected, and a second release sends nothing.
+// gates and routes are not affected, and a second release sends nothing. An answer whose client
+// gave up its request stays held but is no longer awaited.
 void TestFakeServer::heldAnswersWaitForTheirRelease()
 {
     FakeHttpServer server;
@@ -494,6 +495,11 @@ void TestFakeServer::heldAnswersWaitForTheirRelease()
     QCOMPARE(server.release(QStringLiteral("gate")), 0);
     QVERIFY(!other->isFinished());
     QCOMPARE(server.heldCount(QStringLiteral("other")), 1);
+    QCOMPARE(server.awaitedCount(QStringLiteral("other")), 1);
+    other->abort();
+    QTRY_COMPARE_WITH_TIMEOUT(server.awaitedCount(QStringLiteral("other")), 0, 10000);
+    QCOMPARE(server.heldCount(QStringLiteral("other")), 1);
+    QCOMPARE(server.release(QStringLiteral("other")), 0);
 }
 
 // A HEAD gets the head of the answer its GET would get, the body's length included, and no body;

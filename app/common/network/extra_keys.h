@@ -19,4 +19,6 @@ inline const QString bodyLength = QStringLiteral("_bodyLength");   // qint64, on
 // Set on the new request of a redirect that left the original origin (scheme, host or port):
 // steps that add credentials (the Trakt step) must not add them to it.
 inline const QString crossOriginRedirect = QStringLiteral("_crossOriginRedirect");   // bool
+// The owner whose cancel() ends the request (see request_cancel.h); re-sends carry it on.
+inline const QString requestCancel = QStringLiteral("_requestCancel");   // QPointer<RequestCancel>
 }   // namespace extra_keys

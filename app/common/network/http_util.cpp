@@ -6,10 +6,12 @@
 
 #include "common/network/cache_interceptor.h"
 #include "common/network/danmu_interceptor.h"
+#include "common/network/extra_keys.h"
 #include "common/network/header_interceptor.h"
 #include "common/network/network_context.h"
 #include "common/network/recovery_interceptors.h"
 #include "common/network/redirect_interceptor.h"
+#include "common/network/request_cancel.h"
 
 namespace {
 
@@ -307,6 +309,8 @@ QCoro::Task<HttpResponse> HttpUtil::request(QString url, QString method, Request
     o.data = std::move(data);
     for (QueryParameter &p : queryParameters)
         setQueryParameter(o.queryParameters, p.key, p.value);
+    if (RequestCancel *owner = RequestCancel::current(); owner && !o.extra.contains(extra_keys::requestCancel))
+        o.extra.set(extra_keys::requestCancel, QPointer<RequestCancel>(owner));
     _handelProxy(o.uri());
     HttpClient &client = getClient(clientType);
     RequestOptions composed = client.compose(std::move(o));

@@ -9,7 +9,10 @@
 #include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 
+#include "common/network/extra_keys.h"
+#include "common/network/request_cancel.h"
 #include "httprules/headers.h"
 #include "utils/redact.h"
 
@@ -108,6 +111,14 @@ HttpError transportError(const RequestOptions &options, int networkError, const 
     }
 }
 
+// A request its owner ended (RequestCancel), or one whose transport went while it ran.
+static HttpError cancelledError(const RequestOptions &options, const QString &why)
+{
+    return HttpError(HttpErrorType::cancel, options, std::nullopt,
+                     NativeClientException{NativeClientException::Kind::cancelled, why},
+                     QStringLiteral("The request was cancelled."));
+}
+
 static void throwIfGivenUp(const RequestOptions &options, const httprules::AnswerGuard &guard)
 {
     using Fault = httprules::AnswerGuard::Fault;
@@ -144,6 +155,12 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
         }
     }
 
+    // An owner that has ended its requests gets none sent, re-sends included.
+    const QPointer<RequestCancel> owner =
+        options.extra.get<QPointer<RequestCancel>>(extra_keys::requestCancel).value_or(nullptr);
+    if (owner && owner->isCancelled())
+        throw cancelledError(options, QStringLiteral("Cancelled by its owner"));
+
     QNetworkRequest request(options.uri());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, _settings.http2);
@@ -177,6 +194,11 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
     if (_settings.ignoreSslCertificates)
         QObject::connect(reply, &QNetworkReply::sslErrors, reply, [r = reply.data()] { r->ignoreSslErrors(); });
 
+    // Aborting takes a request still queued by Qt's HTTP stack out of its queue unsent, and
+    // closes the connection of one under way.
+    if (owner)
+        owner->adopt(reply);
+
     // Qt only knows an inactivity time-out; the connect time-out runs from the moment a socket
     // starts connecting until the request has been written.
     auto timedOut = std::make_shared<bool>(false);
@@ -196,16 +218,20 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
         reply, _settings.answerLimits, _settings.timers ? *_settings.timers : TimerSource::system());
 
     co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
-    if (!reply) {
-        throw HttpError(HttpErrorType::cancel, options, std::nullopt,
-                        NativeClientException{NativeClientException::Kind::cancelled, QStringLiteral("Transport closed")},
-                        QStringLiteral("The request was cancelled."));
-    }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply.data(),
-                                                                    [](QNetworkReply *r) { r->deleteLater(); });
+    // Aborted by its owner: that abort ran inside the owner's close, often while its screen is
+    // being torn down. The failure goes on from the next turn of the event loop, not from within.
+    if (owner && owner->isCancelled())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!reply)
+        throw cancelledError(options, QStringLiteral("Transport closed"));
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> replyOwner(reply.data(),
+                                                                         [](QNetworkReply *r) { r->deleteLater(); });
     timer->stop();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const auto error = reply->error();
+    // Ended by its owner: whatever part of an answer had come is dropped, not retried.
+    if (error == QNetworkReply::OperationCanceledError && !*timedOut && owner && owner->isCancelled())
+        throw cancelledError(options, QStringLiteral("Cancelled by its owner"));
     // Errors below 200 are transport failures (connection, proxy); a body cut short after the
     // headers is one too. HTTP error statuses are answers and go to status validation.
     const bool transportFailure = error != QNetworkReply::NoError

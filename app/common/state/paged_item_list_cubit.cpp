@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroSignal>
 
+#include "common/network/request_cancel.h"
 #include "common/state/holder_guard.h"
 #include "common/state/item_cubit.h"
 
@@ -18,6 +19,7 @@ signals:
 PagedItemListCubit::PagedItemListCubit(Loader loader, qint64 serverId, bool isResumeList, QObject *parent)
     : Cubit<ItemRefreshState>(ItemRefreshState::refreshing(), parent),
       _loader(std::move(loader)),
+      _requests(new RequestCancel(this)),
       _serverId(serverId),
       _isResumeList(isResumeList)
 {
@@ -62,7 +64,8 @@ QCoro::Task<void> PagedItemListCubit::_load(bool isRefresh)
         if (query == _query)
             HolderGuard(this, _report).report(error);
     });
-    auto loading = guard(_loader(start, isRefresh ? CacheMode::networkOnlyAndUpdate : CacheMode::networkOnly));
+    const CacheMode mode = isRefresh ? CacheMode::networkOnlyAndUpdate : CacheMode::networkOnly;
+    auto loading = guard(_requests->own([&] { return _loader(start, mode); }));
     const Guarded<ItemList> page = co_await std::move(loading);
     if (page.alive) {
         if (_running == running)
@@ -90,6 +93,11 @@ QCoro::Task<void> PagedItemListCubit::_load(bool isRefresh)
     }
     // Waiters resume whatever became of the holder.
     emit running->finished();
+}
+
+void PagedItemListCubit::onClose()
+{
+    _requests->cancel();
 }
 
 void PagedItemListCubit::applyEffect(const Effect &effect)

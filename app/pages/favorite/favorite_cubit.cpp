@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/network/error_toast.h"
+#include "common/network/request_cancel.h"
 #include "common/network/repository.h"
 #include "common/state/item_cubit.h"
 #include "models/local/sort_by.h"
@@ -72,8 +73,13 @@ const QList<ItemType> &favoriteSectionTypes()
 }
 
 FavoriteCubit::FavoriteCubit(EmbyServer server, QObject *parent)
-    : Cubit<FavoriteState>(FavoriteState{}, parent), _server(std::move(server))
+    : Cubit<FavoriteState>(FavoriteState{}, parent), _server(std::move(server)), _requests(new RequestCancel(this))
 {
+}
+
+void FavoriteCubit::onClose()
+{
+    _requests->cancel();
 }
 
 QCoro::Task<void> FavoriteCubit::getDataFromCache()
@@ -149,7 +155,7 @@ QCoro::Task<void> FavoriteCubit::_getFavorite(CacheMode mode, ItemType type)
     query.filters = QStringList{QStringLiteral("IsFavorite")};
     query.sortBy = QList<SortBy>{SortBy::sortName};
     query.sortOrder = SortOrder::ascending;
-    auto request = Repository::getItemList(_server, mode, kFavoriteLimit, 0, query);
+    auto request = _requests->own([&] { return Repository::getItemList(_server, mode, kFavoriteLimit, 0, query); });
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
         co_return;
@@ -159,7 +165,8 @@ QCoro::Task<void> FavoriteCubit::_getFavorite(CacheMode mode, ItemType type)
 QCoro::Task<void> FavoriteCubit::_getFavoritePeople(CacheMode mode)
 {
     const ObjectGuard self(this);
-    auto request = Repository::getFavoritePeople(_server, mode, kFavoriteLimit, QList<SortBy>{SortBy::sortName}, 0);
+    auto request = _requests->own(
+        [&] { return Repository::getFavoritePeople(_server, mode, kFavoriteLimit, QList<SortBy>{SortBy::sortName}, 0); });
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
         co_return;

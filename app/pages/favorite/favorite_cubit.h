@@ -6,7 +6,8 @@
 // sections appear one by one. `getData` is the full load: single-flight, `isLoading` while it runs,
 // and one toast (the first failure) after all eight have ended. The cache load and the quiet load
 // stay silent. Item changes made elsewhere patch the lists; an item no longer marked favourite
-// leaves at once, newly marked ones wait for the next load.
+// leaves at once, newly marked ones wait for the next load. Closing ends the queries under way
+// and those still queued, so a page that goes mid-load asks the server nothing more.
 
 #include <QList>
 #include <QObject>
@@ -50,6 +51,8 @@ struct FavoriteState
 // The eight section types in page order.
 const QList<ItemType> &favoriteSectionTypes();
 
+class RequestCancel;
+
 class FavoriteCubit : public Cubit<FavoriteState>
 {
     Q_OBJECT
@@ -76,6 +79,9 @@ public:
     // Where the full load's failure goes (the error toast by default).
     void setErrorReporter(ErrorReporter reporter) { _report = std::move(reporter); }
 
+protected:
+    void onClose() override;
+
 private:
     QCoro::Task<void> _runFull(std::shared_ptr<SharedCompletion> completion);
     // The eight queries; the first failure goes to `first` (when given).
@@ -85,6 +91,7 @@ private:
     void _publish(ItemType type, const QList<Item> &items);
 
     EmbyServer _server;
+    RequestCancel *_requests;
     std::shared_ptr<SharedCompletion> _pending;
     ErrorReporter _report;
 };

@@ -15,6 +15,7 @@
 #include "common/global/app_config_cubit.h"
 #include "common/network/error_toast.h"
 #include "common/network/repository.h"
+#include "common/network/request_cancel.h"
 #include "common/state/bounded_runs.h"
 #include "common/state/item_cubit.h"
 
@@ -66,8 +67,13 @@ bool equalsIgnoringCase(const QString &a, const QString &b)
 }   // namespace
 
 HomeCubit::HomeCubit(EmbyServer server, HomeState initial, QObject *parent)
-    : Cubit<HomeState>(std::move(initial), parent), _server(std::move(server))
+    : Cubit<HomeState>(std::move(initial), parent), _server(std::move(server)), _requests(new RequestCancel(this))
 {
+}
+
+void HomeCubit::onClose()
+{
+    _requests->cancel();
 }
 
 qint64 HomeCubit::_serverId() const
@@ -257,7 +263,7 @@ void HomeCubit::updateLibrary(EmbyServer server)
 QCoro::Task<void> HomeCubit::_getRecommend(CacheMode mode)
 {
     const ObjectGuard self(this);
-    auto request = Repository::getRecommend(_server, mode);
+    auto request = _requests->own([&] { return Repository::getRecommend(_server, mode); });
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
         co_return;
@@ -267,7 +273,7 @@ QCoro::Task<void> HomeCubit::_getRecommend(CacheMode mode)
 QCoro::Task<void> HomeCubit::_getResume(CacheMode mode)
 {
     const ObjectGuard self(this);
-    auto request = Repository::getResume(_server, mode, kResumeLimit, 0);
+    auto request = _requests->own([&] { return Repository::getResume(_server, mode, kResumeLimit, 0); });
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
         co_return;
@@ -281,7 +287,7 @@ QCoro::Task<void> HomeCubit::_getNextUp(CacheMode mode)
         co_return;
     }
     const ObjectGuard self(this);
-    auto request = Repository::getNextUp(_server, mode, false, std::nullopt, 0);
+    auto request = _requests->own([&] { return Repository::getNextUp(_server, mode, false, std::nullopt, 0); });
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
         co_return;
@@ -291,7 +297,7 @@ QCoro::Task<void> HomeCubit::_getNextUp(CacheMode mode)
 QCoro::Task<void> HomeCubit::_getViews(CacheMode mode)
 {
     const ObjectGuard self(this);
-    auto request = Repository::getViews(_server, mode);
+    auto request = _requests->own([&] { return Repository::getViews(_server, mode); });
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
         co_return;
@@ -346,11 +352,11 @@ QCoro::Task<void> HomeCubit::_getRow(CacheMode mode, Item library)
     const ObjectGuard self(this);
     QList<Item> items;
     if (kind == QLatin1String("livetv")) {
-        auto request = Repository::getChannel(_server, mode);
+        auto request = _requests->own([&] { return Repository::getChannel(_server, mode); });
         const ItemList channels = co_await std::move(request);
         items = channels.items;
     } else {
-        auto request = Repository::getLatest(_server, mode, library.id);
+        auto request = _requests->own([&] { return Repository::getLatest(_server, mode, library.id); });
         items = co_await std::move(request);
     }
     if (!self || isClosed())

@@ -6,7 +6,8 @@
 // at once, the network pass follows. Each load publishes its own list as soon as it arrives, on top
 // of the state current at that moment, so loads of different lists never undo each other. Only the
 // network pass (`getData`) is single-flight and reports a failure (the earliest one, once, after
-// every load has ended); the cache pass, `refreshData` and `updateLibrary` stay silent.
+// every load has ended); the cache pass, `refreshData` and `updateLibrary` stay silent. Closing
+// ends the requests under way and those still queued.
 
 #include <QHash>
 #include <QList>
@@ -48,6 +49,8 @@ struct HomeState
 
     bool operator==(const HomeState &other) const = default;
 };
+
+class RequestCancel;
 
 class HomeCubit : public Cubit<HomeState>
 {
@@ -112,6 +115,9 @@ public:
     // How many library lists were built and sorted on a worker thread in this process (for tests).
     static int backgroundSorts();
 
+protected:
+    void onClose() override;
+
 private:
     QCoro::Task<void> _runPass(std::shared_ptr<SharedCompletion> completion);
     QCoro::Task<void> _getRecommend(CacheMode mode);
@@ -125,6 +131,7 @@ private:
     qint64 _serverId() const;
 
     EmbyServer _server;
+    RequestCancel *_requests;
     std::shared_ptr<SharedCompletion> _pending;
     QStringList _serverOrder;                   // library ids as the server last listed them
     QHash<QString, QList<Item>> _pendingRows;   // rows ended but not yet published

@@ -2,6 +2,7 @@
 #include "common/state/holder_guard.h"
 
 #include "common/network/repository.h"
+#include "common/network/request_cancel.h"
 
 #include <QPointer>
 
@@ -35,10 +36,16 @@ const SearchResult *SearchState::resultOf(qint64 serverId) const
 }
 
 SearchCubit::SearchCubit(Searcher searcher, QObject *parent)
-    : Cubit<SearchState>(SearchState{}, parent), _searcher(std::move(searcher))
+    : Cubit<SearchState>(SearchState{}, parent), _searcher(std::move(searcher)), _requests(new RequestCancel(this))
 {
     if (!_searcher)
         _searcher = &Repository::search;
+}
+
+void SearchCubit::onClose()
+{
+    ++_generation;
+    _requests->cancel();
 }
 
 QList<ItemType> SearchCubit::parseIncludeItemTypes(const QList<bool> &filter)
@@ -104,7 +111,8 @@ QCoro::Task<void> SearchCubit::_request(EmbyServer server, QList<ItemType> types
     ItemList page;
     bool ok = false;
     try {
-        auto pending = _searcher(server, types, includeMediaSources, term, {SortBy::sortName}, startIndex);
+        auto pending = _requests->own(
+            [&] { return _searcher(server, types, includeMediaSources, term, {SortBy::sortName}, startIndex); });
         page = co_await std::move(pending);
         ok = true;
     } catch (...) {

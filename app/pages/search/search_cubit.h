@@ -65,6 +65,8 @@ struct SearchState
     bool operator==(const SearchState &other) const = default;
 };
 
+class RequestCancel;
+
 class SearchCubit : public Cubit<SearchState>
 {
     Q_OBJECT
@@ -100,7 +102,8 @@ public:
     static QString searchTerm(const QString &keyword);
 
 protected:
-    void onClose() override { ++_generation; }
+    // The screen went: its searches under way are given up.
+    void onClose() override;
 
 private:
     // Every request started so far is dropped when it answers.
@@ -111,5 +114,6 @@ private:
     void _updateEntry(qint64 serverId, const std::function<void(SearchResult &)> &change);
 
     Searcher _searcher;
+    RequestCancel *_requests;
     quint64 _generation = 0;
 };

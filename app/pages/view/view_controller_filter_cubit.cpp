@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include "common/network/repository.h"
+#include "common/network/request_cancel.h"
 #include <vector>
 #include "common/state/holder_guard.h"
 
@@ -31,8 +32,15 @@ QList<NameIdEntry> ViewControllerFilterState::entries(const QList<Item> &items)
 }
 
 ViewControllerFilterCubit::ViewControllerFilterCubit(EmbyServer server, QObject *parent)
-    : Cubit<ViewControllerFilterState>(ViewControllerFilterState{}, parent), _server(std::move(server))
+    : Cubit<ViewControllerFilterState>(ViewControllerFilterState{}, parent),
+      _server(std::move(server)),
+      _requests(new RequestCancel(this))
 {
+}
+
+void ViewControllerFilterCubit::onClose()
+{
+    _requests->cancel();
 }
 
 QCoro::Task<void> ViewControllerFilterCubit::_fetch(Which which, QCoro::Task<ItemList> request)
@@ -68,14 +76,17 @@ QCoro::Task<void> ViewControllerFilterCubit::_fetch(Which which, QCoro::Task<Ite
 QCoro::Task<void> ViewControllerFilterCubit::getFilterData(CacheMode mode, std::optional<QString> parentId,
                                                            QList<ItemType> itemTypes, bool getStudios)
 {
-    std::vector<QCoro::Task<void>> requests;
-    requests.push_back(_fetch(Which::genres, Repository::getGenres(_server, mode, itemTypes, parentId)));
-    requests.push_back(_fetch(Which::tags, Repository::getTags(_server, mode, itemTypes, parentId)));
-    requests.push_back(_fetch(Which::years, Repository::getYears(_server, mode, itemTypes, parentId)));
-    if (getStudios)
-        requests.push_back(_fetch(Which::studios, Repository::getStudios(_server, mode, itemTypes, parentId)));
-    requests.push_back(
-        _fetch(Which::officialRatings, Repository::getOfficialRatings(_server, mode, itemTypes, parentId)));
+    std::vector<QCoro::Task<void>> requests = _requests->own([&] {
+        std::vector<QCoro::Task<void>> started;
+        started.push_back(_fetch(Which::genres, Repository::getGenres(_server, mode, itemTypes, parentId)));
+        started.push_back(_fetch(Which::tags, Repository::getTags(_server, mode, itemTypes, parentId)));
+        started.push_back(_fetch(Which::years, Repository::getYears(_server, mode, itemTypes, parentId)));
+        if (getStudios)
+            started.push_back(_fetch(Which::studios, Repository::getStudios(_server, mode, itemTypes, parentId)));
+        started.push_back(
+            _fetch(Which::officialRatings, Repository::getOfficialRatings(_server, mode, itemTypes, parentId)));
+        return started;
+    });
     for (auto &request : requests)
         co_await std::move(request);
 }

@@ -53,6 +53,8 @@ public:
     bool operator==(const ViewControllerFilterState &other) const = default;
 };
 
+class RequestCancel;
+
 class ViewControllerFilterCubit : public Cubit<ViewControllerFilterState>
 {
     Q_OBJECT
@@ -65,6 +67,10 @@ public:
     QCoro::Task<void> getFilterData(CacheMode mode, std::optional<QString> parentId, QList<ItemType> itemTypes,
                                     bool getStudios = true);
 
+protected:
+    // The list went: the requests under way (or still queued) are given up.
+    void onClose() override;
+
 private:
     enum class Which { genres,
                        tags,
@@ -74,4 +80,5 @@ private:
     QCoro::Task<void> _fetch(Which which, QCoro::Task<ItemList> request);
 
     EmbyServer _server;
+    RequestCancel *_requests;
 };

@@ -2,6 +2,9 @@
 // of a run rebuilds the media-server transport, which only a fresh HttpUtil shows.
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <memory>
+#include <vector>
 #include <QNetworkProxyFactory>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -11,8 +14,20 @@
 #include "common/network/extra_keys.h"
 #include "common/network/http_util.h"
 #include "common/network/recovery_interceptors.h"
+#include "common/network/request_cancel.h"
 #include "fakehttpserver.h"
 #include "network_test_support.h"
+
+namespace {
+
+// Runs a request to its end and keeps what came of it.
+QCoro::Task<void> keep(QCoro::Task<HttpResponse> request, std::shared_ptr<std::optional<Outcome>> into)
+{
+    auto capturing = captured(std::move(request));
+    *into = co_await std::move(capturing);
+}
+
+}   // namespace
 
 class TstNetworkTransport : public QObject
 {
@@ -388,6 +403,60 @@ private slots:
         QVERIFY2(okOf(accepted), errorOf(accepted) ? errorOf(accepted)->what() : "");
         QCOMPARE(okOf(accepted)->json()->at("tls"), Json(true));
         HttpUtil::setTrustedRootCertificates({});
+    }
+
+    // An owner's cancel ends its requests: those under way are aborted, those the HTTP stack
+    // still queues (it sends six to a host at a time) are never sent, and one started afterwards
+    // is not sent either; each fails as cancelled, which is not retried. The requests of another
+    // owner and of none go on.
+    void cancelledOwnerEndsItsRequests()
+    {
+        const QString gate = QStringLiteral("owned");
+        _server.on("GET", "/slow", FakeResponse::json("{}").withHold(gate));
+        HttpUtil &http = HttpUtil::instance();
+        RequestCancel owner;
+        RequestCancel other;
+        QList<std::shared_ptr<std::optional<Outcome>>> outcomes;
+        std::vector<QCoro::Task<void>> running;
+        const auto start = [&](RequestCancel *by) {
+            const QString url = _server.url(QStringLiteral("/slow?n=%1").arg(outcomes.size())).toString();
+            auto request = by ? by->own([&] { return http.get(url); }) : http.get(url);
+            outcomes << std::make_shared<std::optional<Outcome>>();
+            running.push_back(keep(std::move(request), outcomes.last()));
+        };
+        start(&other);    // 0
+        start(nullptr);   // 1
+        for (int i = 0; i < 8; ++i)
+            start(&owner);   // 2..9
+        QTRY_COMPARE_WITH_TIMEOUT(_server.awaitedCount(gate), 6, 10000);
+        QCOMPARE(_server.requestCount(), 6);
+
+        owner.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(outcomes.cbegin() + 2, outcomes.cend(), [](const auto &o) { return o->has_value(); }),
+                                 10000);
+        for (qsizetype i = 2; i < outcomes.size(); ++i) {
+            const HttpError *error = errorOf(**outcomes.at(i));
+            QVERIFY2(error, qPrintable(QStringLiteral("request %1 was not ended").arg(i)));
+            QCOMPARE(error->type(), HttpErrorType::cancel);
+            QVERIFY(!shouldRetry(*error, 1));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(_server.awaitedCount(gate), 2, 10000);
+        start(&owner);   // 10: after the cancel
+        QTRY_VERIFY_WITH_TIMEOUT(outcomes.last()->has_value(), 10000);
+        QVERIFY(errorOf(**outcomes.last()));
+        QCOMPARE(errorOf(**outcomes.last())->type(), HttpErrorType::cancel);
+
+        QCOMPARE(_server.release(gate), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(outcomes.at(0)->has_value() && outcomes.at(1)->has_value(), 10000);
+        QVERIFY(okOf(**outcomes.at(0)));
+        QVERIFY(okOf(**outcomes.at(1)));
+        // Whatever was still queued would have gone out once a connection was free.
+        QTest::qWait(300);
+        QStringList sent;
+        for (const FakeRequest &request : _server.requests())
+            sent << request.queryItem(QStringLiteral("n"));
+        sent.sort();
+        QCOMPARE(sent, (QStringList{"0", "1", "2", "3", "4", "5"}));
     }
 };
 

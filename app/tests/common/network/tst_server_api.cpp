@@ -129,6 +129,13 @@ QByteArray itemsBody(const QList<QByteArray> &items = {}, int total = -1)
     return body;
 }
 
+// Awaits `task`, then sets `*ended`.
+QCoro::Task<void> markEnded(QCoro::Task<void> task, bool *ended)
+{
+    co_await std::move(task);
+    *ended = true;
+}
+
 // A media server of either kind. Jellyfin-12-like: no "/emby" routes, and only the MediaBrowser
 // Authorization header or the ApiKey query parameter authorise.
 struct FakeMediaServer
@@ -1081,6 +1088,29 @@ private slots:
         QVERIFY(runVoid(list.refresh()).ok());
         QCOMPARE(reported, 2);
         QCOMPARE(list.state().kind(), ItemRefreshState::Kind::refreshFailure);
+    }
+
+    // A list closed while its page loads (its screen went) gives the request up: the server
+    // waits on no connection for it, nothing more is asked, and nothing is reported.
+    void closedListGivesItsPageUp()
+    {
+        const QString gate = QStringLiteral("page");
+        _server.on("GET", "/emby/Users/u-carol/Items", FakeResponse::json(itemsBody()).withHold(gate));
+        const EmbyServer s = _emby;
+        int reported = 0;
+        PagedItemListCubit list([s](int start, CacheMode mode) { return Repository::getItemList(s, mode, 60, start); },
+                                *s.id());
+        list.setErrorReporter([&](std::exception_ptr) { ++reported; });
+        bool ended = false;
+        auto loading = markEnded(list.refresh(), &ended);
+        QTRY_COMPARE_WITH_TIMEOUT(_server.awaitedCount(gate), 1, 10000);
+        list.close();
+        QTRY_VERIFY2_WITH_TIMEOUT(_server.awaitedCount(gate) == 0, "the closed list's request was not given up", 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+        QCOMPARE(_server.release(gate), 0);
+        QCOMPARE(_server.requestCount(), 1);
+        QCOMPARE(reported, 0);
+        QCOMPARE(list.state().kind(), ItemRefreshState::Kind::refreshing);
     }
 
     void refreshEffectsName_theirPage()

@@ -1,7 +1,8 @@
 // The favourites page in the real shell against the fake server: an Emby server is asked eight
 // item queries, a Jellyfin server seven and its favourite-people query; sections show what the
 // server answered, in page order, empty ones taking no space; refreshes asked while a full load
-// runs join it; a cover unfavourited from its menu leaves its section at once.
+// runs join it; a cover unfavourited from its menu leaves its section at once; a page removed
+// mid-load asks the server nothing more.
 #include "page_harness.h"
 
 #include "common/network/error_toast.h"
@@ -11,10 +12,13 @@
 #include "pages/favorite/favorite_page_holder.h"
 
 #include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -128,6 +132,23 @@ class TestFavoritePage : public QObject
                 return found;
         }
         return nullptr;
+    }
+
+    // A press of `button` at the centre of `item` reaches it (or what it is made of), once the
+    // window is laid out.
+    bool takesPress(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton) const
+    {
+        if (!item->isVisible() || item->width() <= 0 || item->height() <= 0
+            || QQuickTest::qIsPolishScheduled(_h.window()))
+            return false;
+        QQuickItem *hit = _h.pressTargetAt(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)), button);
+        return hit && (hit == item || item->isAncestorOf(hit) || hit->isAncestorOf(item));
+    }
+
+    static bool hasQuery(const QList<FakeRequest> &requests, const QString &key, const QString &value)
+    {
+        return std::any_of(requests.cbegin(), requests.cend(),
+                           [&](const FakeRequest &request) { return request.queryItem(key) == value; });
     }
 
     static QStringList names(const ItemListModel *model)
@@ -304,7 +325,16 @@ private slots:
         QCOMPARE(filter.value(QStringLiteral("type")).toInt(), 4);
         QCOMPARE(filter.value(QStringLiteral("name")).toString(), QStringLiteral("Favorite Movies"));
         QCOMPARE(filter.value(QStringLiteral("itemType")).toString(), QStringLiteral("Movie"));
+        // The list asked for its first page as it opened; the test goes on once that query has
+        // come, so it cannot arrive during the next test.
+        QTRY_VERIFY2(hasQuery(_h.server().requestsTo(QStringLiteral("/emby/Users/u-carol/Items")), QStringLiteral("Limit"),
+                              QStringLiteral("60")),
+                     "the filtered list asked for no page");
+        _h.server().clearRequests();
         _h.router()->pop();
+        // Back on the favourites, the sections reload quietly; the test ends once all eight
+        // queries of that reload have come.
+        QTRY_COMPARE(itemQueries(false).size(), 8);
     }
 
     // Coming back to the branch from another one reloads the sections quietly: eight queries, no
@@ -326,6 +356,39 @@ private slots:
         QVERIFY(!holder->isLoading());
         for (int i = 0; i < states.size(); ++i)
             QVERIFY(!holder->isLoading());
+    }
+
+    // A page removed while it loads asks the server nothing more: its queries under way are given
+    // up and those the HTTP stack still queues (it sends six to a host at a time) never go out.
+    // Switching branches keeps the page and its load (the returning test above).
+    void removedMidLoadAsksNothingMore()
+    {
+        const QString gate = QStringLiteral("removed");
+        const QString path = QStringLiteral("/emby/Users/u-carol/Items");
+        // Only the favourites wait: the home's own query of this path answers at once.
+        _h.server().on("GET", path, [gate](const FakeRequest &r) {
+            const bool favourites = r.queryItem(QStringLiteral("Filters")) == QLatin1String("IsFavorite");
+            return favoritesOf(r, favourites ? gate : QString());
+        });
+        auto restore = qScopeGuard([this, gate, path] {
+            _h.server().release(gate);
+            _h.server().on("GET", path, [this](const FakeRequest &r) { return favoritesOf(r, _gate, _plenty); });
+        });
+        const qint64 id = _h.addServer(QStringLiteral("Den"));
+        FavoritePageHolder *holder = showFavorites(id);
+        QVERIFY(holder);
+        QTRY_COMPARE(itemQueries(false).size(), 6);
+        QTRY_COMPARE(_h.server().awaitedCount(gate), 6);
+        QVERIFY(holder->isLoading());
+
+        _h.clear();
+        QTRY_VERIFY2(_h.findAll(QStringLiteral("favoritePage")).isEmpty(), "the favourites page was not removed");
+        QTRY_VERIFY2(_h.server().awaitedCount(gate) == 0, "the queries under way were not given up");
+        // Nothing the client still waits for is held: whatever the stack kept queued would go out
+        // once a connection is free.
+        QCOMPARE(_h.server().release(gate), 0);
+        QTest::qWait(300);
+        QCOMPARE(itemQueries(false).size(), 6);
     }
 
     // Item changes made elsewhere: a played mark updates the cover in place and keeps it; a removed
@@ -372,10 +435,16 @@ private slots:
         QTRY_VERIFY((row = _h.find(QStringLiteral("favoriteTiles_movies"))));
         QQuickItem *tile = nullptr;
         QTRY_VERIFY((tile = PageHarness::findIn(row, QStringLiteral("itemCover_0"))));
-        _h.click(tile, Qt::RightButton);
-        QTRY_VERIFY(_h.find(QStringLiteral("menuEntry_removeFromFavorites"))
-                    && _h.find(QStringLiteral("menuEntry_removeFromFavorites"))->isVisible());
-        _h.click(_h.find(QStringLiteral("menuEntry_removeFromFavorites")));
+        // A cover exists before it is shown where it stays: the row places it at its next polish and
+        // sizes it once the section knows whether its items are portrait. The right-click waits
+        // until the first cover is Arrival's, shown, and what a press at its centre reaches.
+        QTRY_VERIFY2(tile->property("name").toString() == QLatin1String("Arrival") && tile->isVisible() && takesPress(tile, Qt::RightButton),
+                     "the first cover is not Arrival's, shown and reachable");
+        QVERIFY(_h.clickAt(tile, QPointF(tile->width() / 2, tile->height() / 2), Qt::RightButton));
+        QQuickItem *remove = nullptr;
+        QTRY_VERIFY2((remove = _h.findVisible(QStringLiteral("menuEntry_removeFromFavorites"))) && takesPress(remove),
+                     "no reachable entry to remove the favourite");
+        QVERIFY(_h.clickAt(remove));
         QTRY_COMPARE(names(holder->sectionModel(0)), QStringList{QStringLiteral("Blade Runner")});
         QCOMPARE(_h.server().requestsTo(QStringLiteral("/emby/Users/u-carol/FavoriteItems/m1")).size(), 1);
         QCOMPARE(holder->sectionModel(6)->count(), 1);

@@ -355,8 +355,9 @@ private slots:
     }
 
     // A server listing 300 libraries of films: one answer asks for the rows of the first hundred
-    // in display order (hidden ones included), no more; a loader closed while its rows load asks
-    // for none beyond those already in flight.
+    // in display order (hidden ones included), no more; a loader closed while its rows load gives
+    // up those under way and asks for no other, not even those the HTTP stack still queues (it
+    // sends six requests to a host at a time).
     void rowsOfALongLibraryList()
     {
         HomeFakeServer fake;
@@ -386,13 +387,22 @@ private slots:
         auto pass = closing.cubit.getData();
         QTRY_VERIFY2_WITH_TIMEOUT(fake.http.heldCount(QStringLiteral("rows")) > 0 && fake.countTo(QStringLiteral("/Users/u-carol/Items/Latest")) > 0,
                                   "the first rows asked for", 10000);
+        // All six connections wait for held answers (continue watching and rows); the other rows
+        // wait in the HTTP stack's queue.
+        QTRY_COMPARE_WITH_TIMEOUT(fake.http.awaitedCount(QStringLiteral("rows")), 6, 10000);
+        const int askedBeforeClose = fake.countTo(QStringLiteral("/Users/u-carol/Items/Latest"));
         closing.cubit.close();
+        QTRY_VERIFY2_WITH_TIMEOUT(fake.http.awaitedCount(QStringLiteral("rows")) == 0,
+                                  "the closed loader's requests under way were not given up", 10000);
         fake.holdGate.clear();
         bool done = false;
         auto watching = markDone(std::move(pass), &done);
         QTRY_VERIFY2_WITH_TIMEOUT((fake.http.release(QStringLiteral("rows")), done), "the closed loader's pass ends", 10000);
         QVERIFY2(fake.countTo(QStringLiteral("/Users/u-carol/Items/Latest")) <= 16,
                  qPrintable(QString::number(fake.countTo(QStringLiteral("/Users/u-carol/Items/Latest")))));
+        // Whatever was still queued would have gone out once a connection was free.
+        QTest::qWait(300);
+        QCOMPARE(fake.countTo(QStringLiteral("/Users/u-carol/Items/Latest")), askedBeforeClose);
     }
 
     // A library list that never ends or never arrives fails the pass within the (here short)
