@@ -102,7 +102,7 @@ void setClientIdentity()
 // The modules of the system's QML whose plugins the root screen's imports load (the modules of
 // `app` itself are compiled into this library).
 constexpr const char *kRootScreenPluginModules[] = {"QtQml/WorkerScript", "QtQuick/Layouts", "QtQuick/Templates",
-                                                    "QtQuick/Window", "QtQuick/Shapes"};
+                                                    "QtQuick/Shapes"};
 
 // Loads those plugins ahead of the QML loader. A plugin loaded here is the one the loader finds
 // (the same file name gives the same library object), so the loader neither opens nor resolves it

@@ -9,10 +9,12 @@
 
 #include <QCoro/QCoroQml>
 #include <QCoro/QCoroSignal>
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTimer>
 
 #include <memory>
 #include <utility>
@@ -95,7 +97,7 @@ void AppUi::prepareRoot()
         if (_prepared.size() == 1) {
             connect(component, &QQmlComponent::statusChanged, this, [this](QQmlComponent::Status status) {
                 if (status == QQmlComponent::Ready)
-                    _makeTheme();
+                    _makeThemeWhenIdle();
             });
         }
         if (lcStartup().isDebugEnabled()) {
@@ -177,11 +179,36 @@ QCoro::Task<> AppUi::untilWarmUpTaken()
     co_await qCoro(this, &AppUi::warmUpSettled, std::chrono::milliseconds(warmUpSyncWaitMs));
 }
 
+void AppUi::_makeThemeWhenIdle()
+{
+    // The types are compiled while the start-up steps wait for their answers. The theme waits for
+    // this thread's next turn of its event loop and then goes behind whatever that turn brought, so
+    // that an answer that has come is handled first: made in the same turn, the theme held such an
+    // answer for the theme's 20 to 60 ms. A thread that processes its events without ever waiting (no
+    // event loop running) never says it is about to wait: a timer of no interval, run once nothing
+    // else is there, stands in for it.
+    auto *dispatcher = QAbstractEventDispatcher::instance(thread());
+    auto *idle = new QTimer(this);
+    idle->setSingleShot(true);
+    auto turn = std::make_shared<QMetaObject::Connection>();
+    const auto make = [this, idle, turn] {
+        QObject::disconnect(*turn);
+        idle->stop();
+        idle->deleteLater();
+        QMetaObject::invokeMethod(this, &AppUi::_makeTheme, Qt::QueuedConnection);
+    };
+    connect(idle, &QTimer::timeout, this, make);
+    if (dispatcher)
+        *turn = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, make);
+    idle->start(0);
+}
+
 void AppUi::_makeTheme()
 {
     const auto idle = [this] { return !_screen && !_showingError; };
     if (!idle())
         return;
+    qCDebug(lcStartup, "making the theme");
     // The theme is a singleton of QML, which Qt 6.4 cannot look up by a type id: an object reading
     // it makes it, with the text styles the root screen's texts use.
     QQmlComponent probe(_engine);

@@ -50,8 +50,8 @@ public:
     // the root screen from the compiled form (completing the compilation first if it is still
     // under way), and the shell's loaders find theirs compiled the same way. Once the root screen's
     // types are compiled, and while the root screen is not yet being made, the theme it uses is made
-    // and its fonts are read: that work is the root screen's own, done ahead when this thread has
-    // nothing else to do.
+    // and its fonts are read, at this thread's next turn of its event loop, behind what that turn
+    // brought: that work is the root screen's own, done ahead when this thread has nothing else to do.
     void prepareRoot();
     // Draws a few items of the kinds the root screen's first frame draws, outside the window, in a
     // frame after the window's first one (see app_entry_warmup.qml); they go with the first screen
@@ -80,6 +80,7 @@ private:
     QQuickItem *_create(const QUrl &url, const QVariantMap &properties, QString *error);
     void _replaceScreen(QQuickItem *item);
     void _dropPrepared();
+    void _makeThemeWhenIdle();
     void _makeTheme();
     void _makeWarmUp();
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Window
 import Zelvo.Fluent
 
 // Shown in place of the whole application when start-up fails: what failed in one plain sentence

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import ZelvoApp
 
 // One page of a stack: the screen of its route, handed the page (`routePage`: arguments, key and

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -16,6 +17,34 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+
+// Records what the start-up's category says on this thread while it exists.
+class StartupMessages
+{
+public:
+    explicit StartupMessages(QStringList *told)
+    {
+        _told = told;
+        QLoggingCategory::setFilterRules(QStringLiteral("zelvo.startup.debug=true"));
+        _previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (qstrcmp(context.category, "zelvo.startup") == 0)
+                _told->append(text);
+            _previous(type, context, text);
+        });
+    }
+    ~StartupMessages()
+    {
+        qInstallMessageHandler(_previous);
+        QLoggingCategory::setFilterRules(QString());
+        _told = nullptr;
+    }
+    StartupMessages(const StartupMessages &) = delete;
+    StartupMessages &operator=(const StartupMessages &) = delete;
+
+private:
+    static inline QStringList *_told = nullptr;
+    static inline QtMessageHandler _previous = nullptr;
+};
 
 class TestAppUi : public QObject
 {
@@ -37,6 +66,32 @@ private slots:
         ui.prepareRoot();
         // The theme's font loaders register the icon fonts once the theme exists.
         QTRY_VERIFY_WITH_TIMEOUT(registered(), 20000);
+        QVERIFY(!ui.currentScreen());
+    }
+
+    // The root screen's types are compiled while the start-up steps wait for their answers, and the
+    // theme takes tens of milliseconds to make: it waits for this thread's next idle turn, so that an
+    // answer already posted when the types come is handled first.
+    void theThemeGoesAfterAnAnswerAlreadyPosted()
+    {
+        QStringList told;
+        const StartupMessages messages(&told);
+        QQuickWindow window;
+        AppUi ui(&window);
+        ui.prepareRoot();
+        // A component of the same address is told of the compiled types in the same turn, after
+        // the prepared one.
+        QQmlComponent root(ui.engine(), QUrl(QString::fromLatin1(AppUi::rootScreenUrl)), QQmlComponent::Asynchronous);
+        std::optional<bool> themeBeforeTheAnswer;
+        connect(&root, &QQmlComponent::statusChanged, &ui, [&](QQmlComponent::Status status) {
+            if (status != QQmlComponent::Ready)
+                return;
+            QMetaObject::invokeMethod(
+                &ui, [&] { themeBeforeTheAnswer = told.contains(QStringLiteral("theme made")); }, Qt::QueuedConnection);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(themeBeforeTheAnswer.has_value(), 20000);
+        QVERIFY2(!*themeBeforeTheAnswer, "the theme was made before an answer that had already come");
+        QTRY_VERIFY_WITH_TIMEOUT(told.contains(QStringLiteral("theme made")), 20000);
         QVERIFY(!ui.currentScreen());
     }
 

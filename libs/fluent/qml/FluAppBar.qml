@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Window
 import Zelvo.Fluent
 
 // Its optional buttons are made by Loaders, which refuse components bound to their file (Qt 6.4),

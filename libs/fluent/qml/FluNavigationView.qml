@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import QtQuick.Window
 import Zelvo.Fluent
 
 // Its components are made by Loaders, which refuse components bound to their file (Qt 6.4), so

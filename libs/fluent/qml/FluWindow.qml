@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Zelvo.Fluent
 
 // A top-level window in the theme's colours. Unless the program uses the system's title bar it is
