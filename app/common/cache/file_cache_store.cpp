@@ -20,6 +20,15 @@
 namespace {
 const QString kIndexFile = QStringLiteral("index.json");
 
+// How long the index may lag behind its changes on disk. Each write makes the whole index anew (for
+// the image store some 2,000 records, several milliseconds of a worker) from a copy of the GUI
+// thread's hash, which that thread's next change then copies in full. A scrolled grid changes the
+// index with every picture, so the writes come at this rate for as long as it moves: 200 ms apart,
+// they fell into one frame in a dozen and lengthened it where the worker shares a core with the
+// frame. A program that ends abruptly loses at most this much of its newest entries, whose files
+// the next start removes.
+constexpr int kIndexWriteIntervalMs = 1000;
+
 // When this process began using the caches, less a minute: every entry file it writes is newer
 // (a file's time comes from a coarser clock, and a few file systems keep whole seconds or take it
 // from a server's clock), so an unnamed file older than this is the leftover of an earlier run and
@@ -151,7 +160,7 @@ FileCacheStore::FileCacheStore(CacheFileSystem fileSystem, int stalePeriodDays, 
       _writer(std::make_shared<IndexWriter>())
 {
     _flushTimer.setSingleShot(true);
-    _flushTimer.setInterval(200);
+    _flushTimer.setInterval(kIndexWriteIntervalMs);
     connect(&_flushTimer, &QTimer::timeout, this, &FileCacheStore::_flushInBackground);
     _load();
     cleanup();
@@ -177,7 +186,7 @@ FileCacheStore::FileCacheStore(FileCacheStore &predecessor, int stalePeriodDays,
       _backgroundWrite(predecessor._backgroundWrite)
 {
     _flushTimer.setSingleShot(true);
-    _flushTimer.setInterval(200);
+    _flushTimer.setInterval(kIndexWriteIntervalMs);
     connect(&_flushTimer, &QTimer::timeout, this, &FileCacheStore::_flushInBackground);
     predecessor._flushTimer.stop();
     predecessor._handedOver = true;
@@ -280,8 +289,9 @@ void FileCacheStore::flush()
     _writer->write(_fs, ++_generation, indexBytes(_index), std::exchange(_retired, {}), std::exchange(_dropped, {}));
 }
 
-// The index written every 200 ms while pictures are used (a scrolled grid touches an entry for
-// each one): the copy of the index is shared with the worker, which makes and writes the file.
+// The index written once every kIndexWriteIntervalMs while pictures are used (a scrolled grid
+// touches an entry for each one): the copy of the index is shared with the worker, which makes and
+// writes the file.
 void FileCacheStore::_flushInBackground()
 {
     if (!_dirty || _handedOver)
@@ -369,10 +379,10 @@ void FileCacheStore::put(CacheObject object)
         _byUse.erase(oldest);
     }
     // The files of the entries that went are removed on a worker with the next write of the index
-    // (due within 200 ms, as every put changes the index): no entry names them any more (every
-    // file has a name of its own), and removing a file waits on the file system, hundreds of times
-    // a second while a grid is scrolled, where a worker task of its own for each cost the GUI
-    // thread as much again.
+    // (due within kIndexWriteIntervalMs, as every put changes the index): no entry names them any
+    // more (every file has a name of its own), and removing a file waits on the file system,
+    // hundreds of times a second while a grid is scrolled, where a worker task of its own for each
+    // cost the GUI thread as much again.
 }
 
 void FileCacheStore::waitForRemovals()
