@@ -7,11 +7,12 @@
 #include "common/router/app_shell.h"
 #include "fluenttypes.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroQml>
-#include <QCoro/QCoroSignal>
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QPromise>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTimer>
@@ -176,7 +177,30 @@ QCoro::Task<> AppUi::untilWarmUpTaken()
     const bool coming = _warmUp || (_warmUpComponent && _windowDrawn->load() && !_screen && !_showingError);
     if (!coming)
         co_return;
-    co_await qCoro(this, &AppUi::warmUpSettled, std::chrono::milliseconds(warmUpSyncWaitMs));
+    // Whichever comes first, the notice or the time limit, ends the wait, and the other then finds
+    // it ended. Both hold the wait's own state, not this coroutine's frame: when this thread has been
+    // held past the limit (the theme's making can hold it that long under load), the notice and the
+    // limit fall due in the same turn, and the one handled second runs after the frame has gone.
+    // QCoro 0.8's signal awaiter with a time limit does not allow for that: its queued call outlives
+    // the wait the limit has ended, then stops the freed wait's timer and resumes the ended
+    // coroutine (a start that crashed, at times after "QObject::killTimer: Timers cannot be stopped
+    // from another thread").
+    struct Wait
+    {
+        QPromise<void> done;
+        bool ended = false;
+        void end()
+        {
+            if (!std::exchange(ended, true))
+                done.finish();
+        }
+    };
+    auto wait = std::make_shared<Wait>();
+    wait->done.start();
+    connect(this, &AppUi::warmUpSettled, this, [wait] { wait->end(); }, Qt::SingleShotConnection);
+    QTimer::singleShot(warmUpSyncWaitMs, this, [wait] { wait->end(); });
+    QFuture<void> ended = wait->done.future();
+    co_await ended;
 }
 
 void AppUi::_makeThemeWhenIdle()

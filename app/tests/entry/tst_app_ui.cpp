@@ -1,7 +1,8 @@
 // The screens `app` puts into the window: preparing the root screen makes the Fluent theme (with
 // its icon fonts) while no screen exists yet, so that making the root screen later finds it made;
 // the window is cleared in the background the theme's screens draw; the renderer's warm-up has gone
-// to the render thread before the root screen is made.
+// to the render thread before the root screen is made, and its wait ends once, by its notice or
+// by its time limit, whichever comes first.
 #include "entry/app_entry_ui.h"
 
 #include <QCoro/QCoroTask>
@@ -12,7 +13,9 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -183,6 +186,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(takenWhenDue.has_value(), 20000);
         QVERIFY(*takenWhenDue);
         QVERIFY(itemsThere->load());
+    }
+
+    // The thread held past the time limit (a long making of the theme does at the start) lets the
+    // limit and the warm-up's notice come due in one turn of the event loop: the notice is handled
+    // first and the limit then. The wait ends once, and what the notice left queued for it finds
+    // nothing of it gone (it once stopped a timer the ended wait had freed, and the start crashed).
+    void theWarmUpsNoticeAtTheTimeLimitEndsTheWaitOnce()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Timers cannot")));
+        QQuickWindow window;
+        window.resize(320, 240);
+        AppUi ui(&window);
+        int ends = 0;
+        bool waiting = false;
+        connect(window.contentItem(), &QQuickItem::childrenChanged, &ui, [&] {
+            const QList<QQuickItem *> children = window.contentItem()->childItems();
+            const bool made = std::any_of(children.begin(), children.end(), [](const QQuickItem *child) {
+                return child->objectName() == QStringLiteral("rendererWarmUp");
+            });
+            if (!made || std::exchange(waiting, true))
+                return;
+            // The items are made and not yet taken: the wait begins.
+            QCoro::connect(ui.untilWarmUpTaken(), &ui, [&] { ++ends; });
+            QMetaObject::invokeMethod(
+                &ui,
+                [&] {
+                    QThread::msleep(AppUi::warmUpSyncWaitMs + 100);
+                    // Handled in the next turn, before the timers that fell due meanwhile.
+                    QMetaObject::invokeMethod(&ui, [&] { emit ui.warmUpSettled(); }, Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+        });
+        window.show();
+        ui.warmUpRenderer();
+        QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 20000);
+        // The real notice comes too, and the queued leftovers of both are handled.
+        QTest::qWait(2 * AppUi::warmUpSyncWaitMs);
+        QCOMPARE(ends, 1);
     }
 };
 
