@@ -1,6 +1,9 @@
 #include "common/state/stop_reports.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+
+#include <memory>
 
 StopReports &StopReports::instance()
 {
@@ -28,6 +31,14 @@ QCoro::Task<void> StopReports::_follow(QCoro::Task<void> report)
 
 QCoro::Task<void> StopReports::settled()
 {
-    while (_pending > 0)
-        co_await qCoro(this, &StopReports::allSettled);
+    // Each pass waits on a promise the next notice keeps, not on QCoro's signal awaiter: that one
+    // is resumed by a queued call, and when the notice comes twice in one turn (the last report
+    // settles, and one added in that turn fails before it is sent) the second call ran on the
+    // awaiter the first had already ended.
+    while (_pending > 0) {
+        auto notice = std::make_shared<QPromise<void>>();
+        notice->start();
+        connect(this, &StopReports::allSettled, this, [notice] { notice->finish(); }, Qt::SingleShotConnection);
+        co_await notice->future();
+    }
 }

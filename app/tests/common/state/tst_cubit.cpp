@@ -1,4 +1,9 @@
 #include "common/state/cubit.h"
+#include "common/state/stop_reports.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QPromise>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -133,6 +138,38 @@ private slots:
         QCOMPARE(cubit.state().value, 3);
         QCOMPARE(states.count(), 0);
         QCOMPARE(effects.count(), 0);
+    }
+    // The wait for the stop reports ends once however the reports settle: here the last one settles,
+    // and a report added in that same turn settles at once (one that failed before it was sent), so
+    // "all settled" comes twice before the event loop turns.
+    void stopReportsWaitEndsOnceWhenTheySettleTwiceInOneTurn()
+    {
+        StopReports &reports = StopReports::instance();
+        QCOMPARE(reports.pending(), 0);
+        QPromise<void> answer;
+        answer.start();
+        reports.add([](QFuture<void> answered) -> QCoro::Task<void> { co_await answered; }(answer.future()));
+        bool addedAnother = false;
+        const QMetaObject::Connection another = connect(&reports, &StopReports::allSettled, &reports, [&] {
+            if (std::exchange(addedAnother, true))
+                return;
+            reports.add([]() -> QCoro::Task<void> { co_return; }());
+        });
+        int endings = 0;
+        auto waiting = [](StopReports &r, int &ended) -> QCoro::Task<void> {
+            co_await r.settled();
+            ++ended;
+        }(reports, endings);
+        QCOMPARE(endings, 0);
+        answer.finish();
+        QTRY_COMPARE(endings, 1);
+        QVERIFY(addedAnother);
+        // The second notice's turn, and a few more, pass without a second ending.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(endings, 1);
+        QCOMPARE(reports.pending(), 0);
+        disconnect(another);
     }
 };
 
