@@ -80,7 +80,7 @@ QCoro::Task<void> FederatedResumeCubit::refreshResume(qint64 serverId)
     const ObjectGuard self(this);
     std::optional<QList<Item>> items;
     try {
-        auto asked = request(*server, CacheMode::networkOnlyAndUpdate);
+        auto asked = ownedRequest(*server, CacheMode::networkOnlyAndUpdate);
         items = co_await std::move(asked);
     } catch (...) {
         items.reset();

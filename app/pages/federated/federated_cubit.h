@@ -8,7 +8,8 @@
 // put a request per server in flight together), and turns each entry `success` (new data) or
 // `failure` (data kept, nothing shown) as its answer arrives. `getData`
 // (network) is single-flight; `getDataFromCache` is not. Entries of servers no longer in the load
-// disappear; answers that arrive after close change nothing.
+// disappear. Closing ends the requests under way and those still queued; answers that arrive
+// after close change nothing.
 
 #include <QList>
 #include <QObject>
@@ -25,6 +26,7 @@
 #include "common/state/bounded_runs.h"
 #include "common/state/shared_completion.h"
 #include "common/network/http_types.h"
+#include "common/network/request_cancel.h"
 #include "common/state/holder_guard.h"
 #include "common/state/cubit.h"
 #include "models/local/emby_server.h"
@@ -96,8 +98,12 @@ public:
     using Result = FederatedResult<Data>;
     using State = FederatedState<Data>;
 
-    explicit FederatedCubit(QObject *parent = nullptr)
-        : Cubit<State>(State{}, parent), _servers(&federatedApplicationServers)
+    // `requests`: the owner of this loader's requests, when it shares one with the page's other
+    // loaders (null: its own). Closing cancels it.
+    explicit FederatedCubit(QObject *parent = nullptr, RequestCancel *requests = nullptr)
+        : Cubit<State>(State{}, parent),
+          _servers(&federatedApplicationServers),
+          _requests(requests ? requests : new RequestCancel(this))
     {
     }
 
@@ -127,6 +133,14 @@ public:
 protected:
     // The tab's request to one server.
     virtual QCoro::Task<Data> request(EmbyServer server, CacheMode mode) = 0;
+    // request(), its HTTP requests owned by this loader: ended when it closes.
+    QCoro::Task<Data> ownedRequest(EmbyServer server, CacheMode mode)
+    {
+        return _requests->own([&] { return request(std::move(server), mode); });
+    }
+
+    // The page went: the requests under way (or still queued) are given up.
+    void onClose() override { _requests->cancel(); }
 
     const FederatedServerSource &servers() const { return _servers; }
 
@@ -181,7 +195,7 @@ private:
         const qint64 id = *server.id();
         std::optional<Data> data;
         try {
-            auto asked = request(std::move(server), mode);
+            auto asked = ownedRequest(std::move(server), mode);
             data = co_await std::move(asked);
         } catch (...) {
             data.reset();
@@ -197,6 +211,7 @@ private:
     static constexpr qsizetype kParallelServers = 16;
 
     FederatedServerSource _servers;
+    RequestCancel *_requests;
     std::shared_ptr<SharedCompletion> _pending;
 };
 

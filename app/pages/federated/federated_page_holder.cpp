@@ -38,9 +38,13 @@ kept(const FederatedState<Data> &state, const QList<qint64> &available, const QL
 FederatedPageHolder::FederatedPageHolder(QObject *parent)
     : QObject(parent)
 {
-    _resume = new FederatedResumeCubit(this);
-    _favorite = new FederatedFavoriteCubit(this);
-    _library = new FederatedLibraryCubit(this);
+    // One owner for the three tabs' requests: closing them cancels every request of the page at
+    // once, queued ones before those under way. Owners cancelled one after the other would each
+    // free a connection that Qt hands at once to a request the next owner still has queued.
+    auto *requests = new RequestCancel(this);
+    _resume = new FederatedResumeCubit(this, requests);
+    _favorite = new FederatedFavoriteCubit(this, requests);
+    _library = new FederatedLibraryCubit(this, requests);
     _resumeSections = new FederatedSectionModel(this);
     _favoriteSections = new FederatedSectionModel(this);
     _librarySections = new FederatedSectionModel(this);

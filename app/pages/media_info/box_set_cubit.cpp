@@ -3,6 +3,7 @@
 
 #include "common/network/error_toast.h"
 #include "common/network/repository.h"
+#include "common/network/request_cancel.h"
 #include "common/state/await_all.h"
 
 #include <QPointer>
@@ -11,13 +12,18 @@
 #include <memory>
 
 BoxSetCubit::BoxSetCubit(EmbyServer server, QObject *parent)
-    : Cubit<BoxSetState>(BoxSetIdleState{}, parent), _server(std::move(server))
+    : Cubit<BoxSetState>(BoxSetIdleState{}, parent), _server(std::move(server)), _requests(new RequestCancel(this))
 {
+}
+
+void BoxSetCubit::onClose()
+{
+    _requests->cancel();
 }
 
 QCoro::Task<Item> BoxSetCubit::_getItemInfo(CacheMode mode, QString id)
 {
-    return Repository::getItemInfo(_server, mode, std::move(id));
+    return _requests->own([&] { return Repository::getItemInfo(_server, mode, std::move(id)); });
 }
 
 QCoro::Task<ItemList> BoxSetCubit::_getBoxSet(CacheMode mode, QString id)
@@ -25,7 +31,7 @@ QCoro::Task<ItemList> BoxSetCubit::_getBoxSet(CacheMode mode, QString id)
     ItemListQuery query;
     query.recursive = false;
     query.parentId = id;
-    return Repository::getItemList(_server, mode, maxChildren, 0, std::move(query));
+    return _requests->own([&] { return Repository::getItemList(_server, mode, maxChildren, 0, std::move(query)); });
 }
 
 QCoro::Task<void> BoxSetCubit::_getData(CacheMode mode, QString id)

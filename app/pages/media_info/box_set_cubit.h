@@ -1,7 +1,8 @@
 #pragma once
 // `BoxSetCubit`: loads the collection page's data, the collection item and its children, from
 // the response cache and from the network. Once the page shows a collection, later loads only
-// replace it: they never show the loading or failure state again.
+// replace it: they never show the loading or failure state again. Closing ends the requests under
+// way and those still queued.
 
 #include "common/network/http_types.h"
 #include "common/state/cubit.h"
@@ -36,6 +37,8 @@ struct BoxSetFailureState
 };
 using BoxSetState = std::variant<BoxSetIdleState, BoxSetLoadingState, BoxSetSuccessState, BoxSetFailureState>;
 
+class RequestCancel;
+
 class BoxSetCubit : public Cubit<BoxSetState>
 {
     Q_OBJECT
@@ -61,6 +64,10 @@ public:
     // children shown.
     void updateItemIfNeed(qint64 serverId, const QString &itemId, const UserData &userData);
 
+protected:
+    // The page went: its requests under way (or still queued) are given up.
+    void onClose() override;
+
 private:
     QCoro::Task<void> _getData(CacheMode mode, QString id);
     QCoro::Task<Item> _getItemInfo(CacheMode mode, QString id);
@@ -71,4 +78,5 @@ private:
     QCoro::Task<void> _load(CacheMode mode, QString id, OnError onError);
 
     EmbyServer _server;
+    RequestCancel *_requests;
 };

@@ -4,6 +4,7 @@
 #include "common/network/cache_miss.h"
 #include "common/network/error_toast.h"
 #include "common/network/repository.h"
+#include "common/network/request_cancel.h"
 
 #include <QPointer>
 
@@ -38,8 +39,13 @@ PeopleSuccessState PeopleSuccessState::copyWith(const std::optional<Item> &newIt
 }
 
 PeopleCubit::PeopleCubit(EmbyServer server, QObject *parent)
-    : Cubit<PeopleState>(PeopleLoadingState{}, parent), _server(std::move(server))
+    : Cubit<PeopleState>(PeopleLoadingState{}, parent), _server(std::move(server)), _requests(new RequestCancel(this))
 {
+}
+
+void PeopleCubit::onClose()
+{
+    _requests->cancel();
 }
 
 QCoro::Task<void> PeopleCubit::getData(QString personId)
@@ -73,7 +79,8 @@ QCoro::Task<void> PeopleCubit::_getPeople(CacheMode mode, QString personId)
         emitState(PeopleLoadingState{});
     std::exception_ptr error;
     try {
-        QCoro::Task<Item> fetching = Repository::getItemInfo(_server, mode, personId);
+        QCoro::Task<Item> fetching =
+            _requests->own([&] { return Repository::getItemInfo(_server, mode, personId); });
         Item item = co_await std::move(fetching);
         if (!self)
             co_return;
@@ -114,7 +121,8 @@ QCoro::Task<void> PeopleCubit::_getList(CacheMode mode, QString personId, ItemTy
     query.personIds = personId;
     QList<Item> items;
     try {
-        QCoro::Task<ItemList> fetching = Repository::getItemList(_server, mode, listLimit, 0, std::move(query));
+        QCoro::Task<ItemList> fetching =
+            _requests->own([&] { return Repository::getItemList(_server, mode, listLimit, 0, std::move(query)); });
         items = (co_await std::move(fetching)).items;
     } catch (...) {
         // A list that failed stays as it was.

@@ -2,7 +2,8 @@
 // `PeopleCubit`: loads the person page's data, the person item and the person's first films,
 // series and episodes, from the response cache and from the network, all side by side. The lists
 // are kept apart from the state, so a page built when the person item arrives already carries the
-// lists that came before it. Once the page shows the person, later loads only replace it.
+// lists that came before it. Once the page shows the person, later loads only replace it. Closing
+// ends the requests under way and those still queued.
 
 #include "common/network/http_types.h"
 #include "common/state/cubit.h"
@@ -42,6 +43,8 @@ struct PeopleFailureState
 };
 using PeopleState = std::variant<PeopleLoadingState, PeopleSuccessState, PeopleFailureState>;
 
+class RequestCancel;
+
 class PeopleCubit : public Cubit<PeopleState>
 {
     Q_OBJECT
@@ -62,6 +65,10 @@ public:
     // Applies a favourite or played change of an item of this server to the person and the lists.
     void updateItemIfNeed(qint64 serverId, const QString &itemId, const UserData &userData);
 
+protected:
+    // The page went: its requests under way (or still queued) are given up.
+    void onClose() override;
+
 private:
     QCoro::Task<void> _load(CacheMode mode, QString personId);
     QCoro::Task<void> _getPeople(CacheMode mode, QString personId);
@@ -74,6 +81,7 @@ private:
     QCoro::Task<void> _getList(CacheMode mode, QString personId, ItemType type, List list);
 
     EmbyServer _server;
+    RequestCancel *_requests;
     std::optional<QList<Item>> _movies;
     std::optional<QList<Item>> _series;
     std::optional<QList<Item>> _episodes;

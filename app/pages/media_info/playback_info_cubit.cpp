@@ -4,6 +4,7 @@
 #include "common/network/cache_miss.h"
 #include "common/network/error_toast.h"
 #include "common/network/repository.h"
+#include "common/network/request_cancel.h"
 #include "common/state/await_all.h"
 #include "common/state/emby_server_cubit.h"
 
@@ -58,8 +59,15 @@ void replaceUserData(std::optional<QList<Item>> &items, const QString &itemId, c
 }   // namespace
 
 PlaybackInfoCubit::PlaybackInfoCubit(EmbyServer server, QObject *parent)
-    : Cubit<PlaybackInfoState>(PlaybackInfoIdleState{}, parent), _server(std::move(server))
+    : Cubit<PlaybackInfoState>(PlaybackInfoIdleState{}, parent),
+      _server(std::move(server)),
+      _requests(new RequestCancel(this))
 {
+}
+
+void PlaybackInfoCubit::onClose()
+{
+    _requests->cancel();
 }
 
 std::optional<PlaybackInfo> PlaybackInfoCubit::getPlaybackInfoFromCache(const QString &itemId) const
@@ -137,7 +145,7 @@ QCoro::Task<void> PlaybackInfoCubit::_getData(CacheMode mode, Item item, bool re
     if (requestItemInfo) {
         std::exception_ptr error;
         try {
-            QCoro::Task<Item> asking = Repository::getItemInfo(_server, mode, item.id);
+            QCoro::Task<Item> asking = _requests->own([&] { return Repository::getItemInfo(_server, mode, item.id); });
             loaded = co_await std::move(asking);
         } catch (...) {
             error = std::current_exception();
@@ -194,22 +202,26 @@ QCoro::Task<void> PlaybackInfoCubit::_loadList(CacheMode mode, ListKind kind, It
     try {
         switch (kind) {
         case ListKind::additionalParts: {
-            QCoro::Task<ItemList> asking = Repository::getAdditionalParts(_server, mode, item.id);
+            QCoro::Task<ItemList> asking = _requests->own(
+                [&] { return Repository::getAdditionalParts(_server, mode, item.id); });
             items = (co_await std::move(asking)).items;
             break;
         }
         case ListKind::episodes: {
-            QCoro::Task<ItemList> asking = Repository::getEpisodes(_server, mode, *item.seriesId, item.seasonId);
+            QCoro::Task<ItemList> asking = _requests->own(
+                [&] { return Repository::getEpisodes(_server, mode, *item.seriesId, item.seasonId); });
             items = (co_await std::move(asking)).items;
             break;
         }
         case ListKind::seasons: {
-            QCoro::Task<ItemList> asking = Repository::getSeasons(_server, mode, *item.seriesId);
+            QCoro::Task<ItemList> asking = _requests->own(
+                [&] { return Repository::getSeasons(_server, mode, *item.seriesId); });
             items = (co_await std::move(asking)).items;
             break;
         }
         case ListKind::similar: {
-            QCoro::Task<ItemList> asking = Repository::getSimilar(_server, mode, item.id);
+            QCoro::Task<ItemList> asking = _requests->own(
+                [&] { return Repository::getSimilar(_server, mode, item.id); });
             items = (co_await std::move(asking)).items;
             break;
         }
@@ -217,7 +229,8 @@ QCoro::Task<void> PlaybackInfoCubit::_loadList(CacheMode mode, ListKind kind, It
             ItemListQuery query;
             query.includeItemTypes = QList<ItemType>{ItemType::boxSet};
             query.listItemIds = QStringList{item.id};
-            QCoro::Task<ItemList> asking = Repository::getItemList(_server, mode, 20, 0, std::move(query));
+            QCoro::Task<ItemList> asking = _requests->own(
+                [&] { return Repository::getItemList(_server, mode, 20, 0, std::move(query)); });
             items = (co_await std::move(asking)).items;
             break;
         }
@@ -277,7 +290,7 @@ QCoro::Task<std::optional<PlaybackInfo>> PlaybackInfoCubit::_getPlaybackInfo(QSt
     const ObjectGuard self(this);
     std::optional<PlaybackInfo> info;
     try {
-        QCoro::Task<PlaybackInfo> asking = Repository::getPlaybackInfo(_server, itemId);
+        QCoro::Task<PlaybackInfo> asking = _requests->own([&] { return Repository::getPlaybackInfo(_server, itemId); });
         info = co_await std::move(asking);
     } catch (...) {
         co_return std::nullopt;   // nothing kept: the next pass asks again
@@ -316,7 +329,8 @@ QCoro::Task<void> PlaybackInfoCubit::_seasonStep(CacheMode mode, Item season)
     try {
         ItemListQuery query;
         query.parentId = season.id;
-        QCoro::Task<ItemList> asking = Repository::getItemList(_server, mode, 1, 0, std::move(query));
+        QCoro::Task<ItemList> asking = _requests->own(
+            [&] { return Repository::getItemList(_server, mode, 1, 0, std::move(query)); });
         const ItemList list = co_await std::move(asking);
         if (!list.items.isEmpty())
             first = list.items.first();
@@ -452,7 +466,8 @@ QCoro::Task<void> PlaybackInfoCubit::_searchMovie(EmbyServer server, QStringList
     QList<Item> found;
     bool failed = false;
     try {
-        QCoro::Task<ItemList> asking = Repository::searchItemByProviderIds(server, keys, {ItemType::movie});
+        QCoro::Task<ItemList> asking = _requests->own(
+            [&] { return Repository::searchItemByProviderIds(server, keys, {ItemType::movie}); });
         const ItemList list = co_await std::move(asking);
         for (const Item &item : list.items)
             if (matches(item, searched))
@@ -477,7 +492,8 @@ QCoro::Task<void> PlaybackInfoCubit::_getSeasonOtherSources(Item episode, QList<
 
     std::optional<Item> series;
     try {
-        QCoro::Task<Item> asking = Repository::getItemInfo(_server, CacheMode::cacheFirst, *episode.seriesId);
+        QCoro::Task<Item> asking = _requests->own(
+            [&] { return Repository::getItemInfo(_server, CacheMode::cacheFirst, *episode.seriesId); });
         series = co_await std::move(asking);
     } catch (...) {
     }
@@ -519,12 +535,16 @@ QCoro::Task<void> PlaybackInfoCubit::_getOtherSourcesEpisodes(EmbyServer server,
     QList<Item> episodes;
     bool failed = false;
     try {
-        QCoro::Task<ItemList> asking = Repository::searchItemByProviderIds(server, keys, {ItemType::series});
+        QCoro::Task<ItemList> asking = _requests->own(
+            [&] { return Repository::searchItemByProviderIds(server, keys, {ItemType::series}); });
         const ItemList list = co_await std::move(asking);
         for (const Item &series : list.items) {
             if (!matches(series, searched))
                 continue;
-            QCoro::Task<ItemList> season = Repository::getFullEpisodes(server, seasonNumber, series.id);
+            if (!self || self->isClosed())
+                co_return;   // the page went while the search answered: nothing more is asked
+            QCoro::Task<ItemList> season = self->_requests->own(
+                [&] { return Repository::getFullEpisodes(server, seasonNumber, series.id); });
             episodes << (co_await std::move(season)).items;
         }
     } catch (...) {

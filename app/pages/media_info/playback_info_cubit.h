@@ -8,7 +8,8 @@
 // Answers for an item other than the one last asked for are dropped (and episode lists for another
 // season); lists survive from one item to the next until their own loads answer. Once the page
 // shows an item it never falls back to the loading or failure state. Every state is published,
-// even when equal to the previous one.
+// even when equal to the previous one. Closing ends the requests under way and those still queued,
+// the other servers' searches included.
 
 #include "common/network/http_types.h"
 #include "common/state/cubit.h"
@@ -53,6 +54,8 @@ struct PlaybackInfoFailureState
 };
 using PlaybackInfoState = std::variant<PlaybackInfoIdleState, PlaybackInfoLoadingState, PlaybackInfoSuccessState,
                                        PlaybackInfoFailureState>;
+
+class RequestCancel;
 
 class PlaybackInfoCubit : public Cubit<PlaybackInfoState>
 {
@@ -105,6 +108,10 @@ public:
     // The item's playback information: stored, else asked for and stored; none on failure.
     QCoro::Task<std::optional<PlaybackInfo>> _getPlaybackInfo(QString itemId);
 
+protected:
+    // The page went: its requests under way (or still queued) are given up.
+    void onClose() override;
+
 private:
     enum class ListKind { additionalParts,
                           episodes,
@@ -126,6 +133,7 @@ private:
     std::optional<QList<OtherSourcesState>> _getValidOtherSources() const;
 
     EmbyServer _server;
+    RequestCancel *_requests;
     std::optional<Item> _currentItem;
     std::optional<QList<Item>> _seasons;
     std::optional<QList<Item>> _episodes;

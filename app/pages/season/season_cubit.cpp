@@ -4,6 +4,7 @@
 #include "common/network/cache_miss.h"
 #include "common/network/error_toast.h"
 #include "common/network/repository.h"
+#include "common/network/request_cancel.h"
 #include "common/state/await_all.h"
 
 #include <QPointer>
@@ -23,8 +24,13 @@ void replaceSeasonUserData(QList<Item> &items, const QString &itemId, const User
 }   // namespace
 
 SeasonCubit::SeasonCubit(EmbyServer server, QObject *parent)
-    : Cubit<SeasonState>(SeasonIdleState{}, parent), _server(std::move(server))
+    : Cubit<SeasonState>(SeasonIdleState{}, parent), _server(std::move(server)), _requests(new RequestCancel(this))
 {
+}
+
+void SeasonCubit::onClose()
+{
+    _requests->cancel();
 }
 
 QCoro::Task<void> SeasonCubit::getDataFromCache(std::optional<QString> seriesId, QString seasonId)
@@ -60,7 +66,8 @@ QCoro::Task<void> SeasonCubit::_getItemInfo(CacheMode mode, QString seasonId)
     std::exception_ptr error;
     Item season;
     try {
-        QCoro::Task<Item> asking = Repository::getItemInfo(_server, mode, std::move(seasonId));
+        QCoro::Task<Item> asking =
+            _requests->own([&] { return Repository::getItemInfo(_server, mode, std::move(seasonId)); });
         season = co_await std::move(asking);
     } catch (...) {
         error = std::current_exception();
@@ -85,7 +92,8 @@ QCoro::Task<void> SeasonCubit::_getEpisodes(CacheMode mode, std::optional<QStrin
     const ObjectGuard self(this);
     QList<Item> items;
     try {
-        QCoro::Task<ItemList> asking = Repository::getEpisodes(_server, mode, *seriesId, seasonId);
+        QCoro::Task<ItemList> asking =
+            _requests->own([&] { return Repository::getEpisodes(_server, mode, *seriesId, seasonId); });
         items = (co_await std::move(asking)).items;
     } catch (...) {
         co_return;   // the list keeps what it had

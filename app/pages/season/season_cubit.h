@@ -3,6 +3,7 @@
 // response cache and from the network, side by side. The episode list is kept apart from the
 // state, so a page built when the season item arrives already carries the episodes that came
 // before it. Once the page shows the season it never falls back to the loading or failure state.
+// Closing ends the requests under way and those still queued.
 
 #include "common/network/http_types.h"
 #include "common/state/cubit.h"
@@ -45,6 +46,8 @@ struct SeasonSuccessState
 };
 using SeasonState = std::variant<SeasonIdleState, SeasonLoadingState, SeasonFailureState, SeasonSuccessState>;
 
+class RequestCancel;
+
 class SeasonCubit : public Cubit<SeasonState>
 {
     Q_OBJECT
@@ -68,6 +71,10 @@ public:
     // episode with that id (shown and kept).
     void updateItemIfNeed(qint64 serverId, const QString &itemId, const UserData &userData);
 
+protected:
+    // The page went: its requests under way (or still queued) are given up.
+    void onClose() override;
+
 private:
     QCoro::Task<void> _load(CacheMode mode, std::optional<QString> seriesId, QString seasonId);
     QCoro::Task<void> _getItemInfo(CacheMode mode, QString seasonId);
@@ -75,5 +82,6 @@ private:
     QCoro::Task<void> _getEpisodes(CacheMode mode, std::optional<QString> seriesId, QString seasonId);
 
     EmbyServer _server;
+    RequestCancel *_requests;
     std::optional<QList<Item>> _episodes;
 };

@@ -4,6 +4,7 @@
 #include "common/network/cache_miss.h"
 #include "common/network/error_toast.h"
 #include "common/network/repository.h"
+#include "common/network/request_cancel.h"
 #include "common/state/await_all.h"
 #include "models/local/item_type.h"
 
@@ -26,8 +27,13 @@ void replaceSeriesUserData(std::optional<QList<Item>> &items, const QString &ite
 }   // namespace
 
 SeriesCubit::SeriesCubit(EmbyServer server, QObject *parent)
-    : Cubit<SeriesState>(SeriesIdleState{}, parent), _server(std::move(server))
+    : Cubit<SeriesState>(SeriesIdleState{}, parent), _server(std::move(server)), _requests(new RequestCancel(this))
 {
+}
+
+void SeriesCubit::onClose()
+{
+    _requests->cancel();
 }
 
 QCoro::Task<void> SeriesCubit::getDataFromCache(QString seriesId)
@@ -74,7 +80,8 @@ QCoro::Task<void> SeriesCubit::_getItemInfo(CacheMode mode, QString seriesId)
     std::exception_ptr error;
     Item series;
     try {
-        QCoro::Task<Item> asking = Repository::getItemInfo(_server, mode, std::move(seriesId));
+        QCoro::Task<Item> asking =
+            _requests->own([&] { return Repository::getItemInfo(_server, mode, std::move(seriesId)); });
         series = co_await std::move(asking);
     } catch (...) {
         error = std::current_exception();
@@ -98,7 +105,8 @@ QCoro::Task<void> SeriesCubit::_getSeasons(CacheMode mode, QString seriesId)
     const ObjectGuard self(this);
     QList<Item> items;
     try {
-        QCoro::Task<ItemList> asking = Repository::getSeasons(_server, mode, std::move(seriesId));
+        QCoro::Task<ItemList> asking =
+            _requests->own([&] { return Repository::getSeasons(_server, mode, std::move(seriesId)); });
         items = (co_await std::move(asking)).items;
     } catch (...) {
         co_return;   // the section keeps what it had
@@ -112,7 +120,8 @@ QCoro::Task<void> SeriesCubit::_getSimilar(CacheMode mode, QString seriesId)
     const ObjectGuard self(this);
     QList<Item> items;
     try {
-        QCoro::Task<ItemList> asking = Repository::getSimilar(_server, mode, std::move(seriesId));
+        QCoro::Task<ItemList> asking =
+            _requests->own([&] { return Repository::getSimilar(_server, mode, std::move(seriesId)); });
         items = (co_await std::move(asking)).items;
     } catch (...) {
         co_return;
@@ -129,7 +138,8 @@ QCoro::Task<void> SeriesCubit::_getBoxSets(CacheMode mode, QString seriesId)
         ItemListQuery query;
         query.includeItemTypes = QList<ItemType>{ItemType::boxSet};
         query.listItemIds = QStringList{seriesId};
-        QCoro::Task<ItemList> asking = Repository::getItemList(_server, mode, boxSetLimit, 0, std::move(query));
+        QCoro::Task<ItemList> asking = _requests->own(
+            [&] { return Repository::getItemList(_server, mode, boxSetLimit, 0, std::move(query)); });
         items = (co_await std::move(asking)).items;
     } catch (...) {
         co_return;
@@ -143,7 +153,8 @@ QCoro::Task<void> SeriesCubit::_getNextUp(CacheMode mode, QString seriesId)
     const ObjectGuard self(this);
     QList<Item> items;
     try {
-        QCoro::Task<ItemList> asking = Repository::getNextUp(_server, mode, std::nullopt, seriesId);
+        QCoro::Task<ItemList> asking =
+            _requests->own([&] { return Repository::getNextUp(_server, mode, std::nullopt, seriesId); });
         items = (co_await std::move(asking)).items;
     } catch (...) {
         co_return;   // no fallback after a failed next-up request
@@ -153,8 +164,8 @@ QCoro::Task<void> SeriesCubit::_getNextUp(CacheMode mode, QString seriesId)
     if (items.isEmpty()) {
         // Nothing started yet (or everything watched): the series from its first episode.
         try {
-            QCoro::Task<ItemList> asking =
-                Repository::getEpisodes(self->_server, mode, seriesId, std::nullopt, nextUpLimit);
+            QCoro::Task<ItemList> asking = self->_requests->own(
+                [&] { return Repository::getEpisodes(self->_server, mode, seriesId, std::nullopt, nextUpLimit); });
             items = (co_await std::move(asking)).items;
         } catch (...) {
             co_return;

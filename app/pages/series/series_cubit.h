@@ -3,7 +3,8 @@
 // series, collections holding the series, next episodes), from the response cache and from the
 // network, side by side. The lists are kept apart from the state, so a page built when the series
 // item arrives already carries the lists that came before it. Once the page shows the series it
-// never falls back to the loading or failure state.
+// never falls back to the loading or failure state. Closing ends the requests under way and those
+// still queued.
 
 #include "common/network/http_types.h"
 #include "common/state/cubit.h"
@@ -42,6 +43,8 @@ struct SeriesSuccessState
 };
 using SeriesState = std::variant<SeriesIdleState, SeriesLoadingState, SeriesFailureState, SeriesSuccessState>;
 
+class RequestCancel;
+
 class SeriesCubit : public Cubit<SeriesState>
 {
     Q_OBJECT
@@ -72,6 +75,10 @@ public:
     // The id the page works on: the series of the route's item, else the item itself.
     static QString seriesIdOf(const Item &item) { return item.seriesId.value_or(item.id); }
 
+protected:
+    // The page went: its requests under way (or still queued) are given up.
+    void onClose() override;
+
 private:
     enum class List { seasons,
                       similar,
@@ -86,6 +93,7 @@ private:
     void _setList(List list, QList<Item> items);
 
     EmbyServer _server;
+    RequestCancel *_requests;
     std::optional<QList<Item>> _seasons;
     std::optional<QList<Item>> _similar;
     std::optional<QList<Item>> _boxSets;

@@ -2,13 +2,22 @@
 
 #include "common/global/app_config_cubit.h"
 #include "common/network/repository.h"
+#include "common/network/request_cancel.h"
 #include "common/router/app_router.h"
 #include "common/state/holder_guard.h"
 #include "pages/player/qt_player_launcher.h"
 
 ViewCubit::ViewCubit(EmbyServer server, QString collectionType, QObject *parent)
-    : Cubit<ViewState>(ViewState{}, parent), _server(std::move(server)), _collectionType(std::move(collectionType))
+    : Cubit<ViewState>(ViewState{}, parent),
+      _server(std::move(server)),
+      _collectionType(std::move(collectionType)),
+      _requests(new RequestCancel(this))
 {
+}
+
+void ViewCubit::onClose()
+{
+    _requests->cancel();
 }
 
 QList<ItemType> ViewCubit::shuffleTypes(const QString &collectionType)
@@ -34,7 +43,8 @@ QCoro::Task<void> ViewCubit::shuffle(QString libraryId)
     query.sortBy = QList<SortBy>{SortBy::random};
     query.includeItemTypes = shuffleTypes(_collectionType);
     query.recursive = true;
-    auto drawing = guard(Repository::getItemList(_server, CacheMode::networkOnly, shuffleLimit(_collectionType), 0, query));
+    auto drawing = guard(_requests->own(
+        [&] { return Repository::getItemList(_server, CacheMode::networkOnly, shuffleLimit(_collectionType), 0, query); }));
     const Guarded<ItemList> drawn = co_await std::move(drawing);
     if (!drawn.alive)
         co_return;   // the screen closed: nothing plays
@@ -42,7 +52,8 @@ QCoro::Task<void> ViewCubit::shuffle(QString libraryId)
     if (drawn.value && !drawn.value->items.isEmpty())
         item = drawn.value->items.first();
     if (item && ItemTypes::formType(item->type) == ItemType::series) {
-        auto episodes = guard(Repository::getEpisodes(_server, CacheMode::networkOnly, item->id, std::nullopt, 1, 0));
+        auto episodes = guard(_requests->own(
+            [&] { return Repository::getEpisodes(_server, CacheMode::networkOnly, item->id, std::nullopt, 1, 0); }));
         const Guarded<ItemList> first = co_await std::move(episodes);
         if (!first.alive)
             co_return;

@@ -3,7 +3,7 @@
 // ("tvshows": one random series, then its first episode; other libraries: the first of 100 random
 // films, music videos and videos) and hands it to the screen's player. While a draw runs the
 // screen is covered by a full-window loading indicator (isLoading). Nothing plays once the
-// holder is closed or gone.
+// holder is closed or gone, and closing ends the draw's request under way (or still queued).
 
 #include <QObject>
 #include <QString>
@@ -46,6 +46,8 @@ struct ShufflePlayer
     std::function<bool()> enableSecondarySubtitle;                 // default: the settings
 };
 
+class RequestCancel;
+
 class ViewCubit : public Cubit<ViewState>
 {
     Q_OBJECT
@@ -66,8 +68,13 @@ public:
     void play(const Item &item);
     void setPlayer(ShufflePlayer player) { _player = std::move(player); }
 
+protected:
+    // The screen went: the draw's request under way (or still queued) is given up.
+    void onClose() override;
+
 private:
     EmbyServer _server;
     QString _collectionType;
+    RequestCancel *_requests;
     ShufflePlayer _player;
 };
