@@ -190,6 +190,17 @@ class TestPageRequests : public QObject
         return countEnd(Repository::getItemInfo(_emby, CacheMode::networkOnly, id), ended);
     }
 
+    // Holds five of the six connections Qt opens to the page server with requests that are not a
+    // page's, so that a page gets one: one of its requests runs, the others queue.
+    std::vector<QCoro::Task<void>> holdAllConnectionsButOne()
+    {
+        std::vector<QCoro::Task<void>> blockers;
+        for (int i = 0; i < kBlockers; ++i)
+            blockers.push_back(other(kBlocker + QString::number(i), &_blockersEnded));
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(_server.awaitedCount(kBlocker), kBlockers, 10000); }();
+        return blockers;
+    }
+
     void pageKinds()
     {
         QTest::addColumn<QString>("kind");
@@ -262,10 +273,8 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(int, asked);
-        std::vector<QCoro::Task<void>> blockers;
-        for (int i = 0; i < kBlockers; ++i)
-            blockers.push_back(other(kBlocker + QString::number(i), &_blockersEnded));
-        QTRY_COMPARE_WITH_TIMEOUT(_server.awaitedCount(kBlocker), kBlockers, 10000);
+        const std::vector<QCoro::Task<void>> blockers = holdAllConnectionsButOne();
+        QVERIFY(!QTest::currentTestFailed());
 
         _gate = QStringLiteral("page");
         Page page = openPage(kind, *_emby.id(), _emby);
@@ -297,10 +306,8 @@ private slots:
     void reopenedPageLoadsFully()
     {
         QFETCH(QString, kind);
-        std::vector<QCoro::Task<void>> blockers;
-        for (int i = 0; i < kBlockers; ++i)
-            blockers.push_back(other(kBlocker + QString::number(i), &_blockersEnded));
-        QTRY_COMPARE_WITH_TIMEOUT(_server.awaitedCount(kBlocker), kBlockers, 10000);
+        const std::vector<QCoro::Task<void>> blockers = holdAllConnectionsButOne();
+        QVERIFY(!QTest::currentTestFailed());
 
         _gate = QStringLiteral("page");
         Page closing = openPage(kind, *_emby.id(), _emby);
