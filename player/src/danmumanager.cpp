@@ -5,6 +5,7 @@
 
 #include "infobarhelper.h"
 #include "repository.h"
+#include "startuptrace.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -154,6 +155,9 @@ void DanmuManager::setDanmuConfig(const DanmuConfig &config)
 void DanmuManager::jsInitialized()
 {
     const bool firstReport = !_isJsInitialized;
+    // The page is loaded and connected: from now on the comments it is given are shown.
+    if (firstReport)
+        startup_trace::mark("danmaku page ready");
     _isJsInitialized = true;
     emit isJsInitializedChanged();
     if (_danmuConfig) {
