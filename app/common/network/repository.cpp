@@ -10,6 +10,7 @@
 #include "common/network/extra_keys.h"
 #include "common/network/http_util.h"
 #include "common/network/recovery_interceptors.h"
+#include "common/network/request_cancel.h"
 #include "common/network/server_dialect.h"
 #include "common/network/server_directory.h"
 #include "common/network/transformer.h"
@@ -769,6 +770,10 @@ QCoro::Task<PlaybackInfo> Repository::getPlaybackInfo(EmbyServer server, QString
     const QString path = QStringLiteral("/emby/Items/%1/PlaybackInfo").arg(itemId);
     Query query;
     query.add(QStringLiteral("UserId"), server.getUserId()).add(QStringLiteral("IsPlayback"), isPlayback);
+    // The owner the first request is started for owns the second too, which starts after a wait,
+    // where its mark is no longer open.
+    const QPointer<RequestCancel> owner = RequestCancel::current();
+    const bool owned = owner;
     auto request = send(server, path, query, Call{.method = QStringLiteral("POST"), .body = deviceProfile()});
     HttpResponse response = co_await std::move(request);
     auto reading = readRecordAsync<PlaybackInfo>(std::move(response));
@@ -778,7 +783,12 @@ QCoro::Task<PlaybackInfo> Repository::getPlaybackInfo(EmbyServer server, QString
         // as a plain information request gets them.
         Query again;
         again.add(QStringLiteral("UserId"), server.getUserId()).add(QStringLiteral("IsPlayback"), false);
-        auto request2 = send(server, path, again, Call{.method = QStringLiteral("POST"), .body = deviceProfile()});
+        const auto sendAgain = [&] {
+            return send(server, path, again, Call{.method = QStringLiteral("POST"), .body = deviceProfile()});
+        };
+        if (owned && !owner)
+            co_return info;   // its owner has gone with whoever asked
+        auto request2 = owner ? owner->own(sendAgain) : sendAgain();
         HttpResponse second = co_await std::move(request2);
         auto reading2 = readRecordAsync<PlaybackInfo>(std::move(second));
         info = co_await std::move(reading2);

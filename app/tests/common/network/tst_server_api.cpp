@@ -22,6 +22,7 @@
 #include "common/network/danmu_interceptor.h"
 #include "common/network/error_toast.h"
 #include "common/network/extra_keys.h"
+#include "common/network/request_cancel.h"
 #include "common/state/item_cubit.h"
 #include "common/state/paged_item_list_cubit.h"
 #include "common/state/refresh_state.h"
@@ -575,6 +576,34 @@ private slots:
         _server.clearRequests();
         QVERIFY(run(Repository::getPlaybackInfo(_emby, "m1", false)).ok());
         QCOMPARE(_server.requestCount(), 1);   // not asked again when it was no playback request
+    }
+
+    // The second question belongs to whoever owned the first: an owner that ends while it runs
+    // gives it up too, though it was sent after the first answer, outside the owner's mark.
+    void playbackInfoAskedAgainEndsWithItsOwner()
+    {
+        const QString gate = QStringLiteral("again");
+        _server.onSequence("POST", "/emby/Items/m1/PlaybackInfo",
+                           {FakeResponse::json(R"({"MediaSources":[],"PlaySessionId":"first"})"),
+                            FakeResponse::json(R"({"MediaSources":[],"PlaySessionId":"second"})").withHold(gate)});
+        RequestCancel owner;
+        auto asked = owner.own([&] { return Repository::getPlaybackInfo(_emby, "m1"); });
+        bool ended = false;
+        bool cancelled = false;
+        auto waiting = [](QCoro::Task<PlaybackInfo> task, bool *ended, bool *cancelled) -> QCoro::Task<void> {
+            try {
+                co_await std::move(task);
+            } catch (const HttpError &error) {
+                *cancelled = error.type() == HttpErrorType::cancel;
+            }
+            *ended = true;
+        }(std::move(asked), &ended, &cancelled);
+        QTRY_COMPARE_WITH_TIMEOUT(_server.awaitedCount(gate), 1, 10000);
+        owner.cancel();
+        QTRY_VERIFY2_WITH_TIMEOUT(_server.awaitedCount(gate) == 0, "the second question was not given up", 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+        QVERIFY(cancelled);
+        QCOMPARE(_server.release(gate), 0);
     }
 
     void changedRoutingTakesEffectForStaleRecords()
