@@ -57,27 +57,37 @@ Item {
             hook.viewChanged(_maxExtent() > 0.5)
     }
 
+    // The fill check runs once at the next turn of the event loop, however many changes asked for
+    // it in this one. A timer of the listener's own and not Qt.callLater: the timer goes with the
+    // listener, while a call queued by Qt.callLater could still run after the page holding the
+    // listener had been torn down, its QML context gone (a crash).
+    Timer {
+        id: fillCheck
+        interval: 0
+        onTriggered: control._checkFill()
+    }
+
     LoadMoreHook {
         id: hook
         controller: control.controller
         pagedList: control.pagedList
         onRefreshRequested: control.refresh()
         onLoadRequested: control.load()
-        onPageArrived: Qt.callLater(control._checkFill) // qmllint disable type
+        onPageArrived: fillCheck.restart()
     }
 
     Connections {
         target: control.flickable
         function onContentYChanged() { if (!control._horizontal) control._onScroll() }
         function onContentXChanged() { if (control._horizontal) control._onScroll() }
-        function onContentHeightChanged() { Qt.callLater(control._checkFill) } // qmllint disable type
-        function onContentWidthChanged() { Qt.callLater(control._checkFill) } // qmllint disable type
-        function onHeightChanged() { Qt.callLater(control._checkFill) } // qmllint disable type
-        function onWidthChanged() { Qt.callLater(control._checkFill) } // qmllint disable type
+        function onContentHeightChanged() { fillCheck.restart() }
+        function onContentWidthChanged() { fillCheck.restart() }
+        function onHeightChanged() { fillCheck.restart() }
+        function onWidthChanged() { fillCheck.restart() }
     }
     Connections {
         target: hook
-        function onLastPageBroughtItemsChanged() { Qt.callLater(control._checkFill) } // qmllint disable type
+        function onLastPageBroughtItemsChanged() { fillCheck.restart() }
     }
 
     Item {
