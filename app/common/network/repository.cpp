@@ -783,11 +783,11 @@ QCoro::Task<PlaybackInfo> Repository::getPlaybackInfo(EmbyServer server, QString
         // as a plain information request gets them.
         Query again;
         again.add(QStringLiteral("UserId"), server.getUserId()).add(QStringLiteral("IsPlayback"), false);
+        if (owned && !owner)
+            co_return info;   // its owner has gone with whoever asked
         const auto sendAgain = [&] {
             return send(server, path, again, Call{.method = QStringLiteral("POST"), .body = deviceProfile()});
         };
-        if (owned && !owner)
-            co_return info;   // its owner has gone with whoever asked
         auto request2 = owner ? owner->own(sendAgain) : sendAgain();
         HttpResponse second = co_await std::move(request2);
         auto reading2 = readRecordAsync<PlaybackInfo>(std::move(second));
