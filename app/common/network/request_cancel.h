@@ -10,12 +10,10 @@
 // `cancel`, which no recovery step retries. Requests of other owners, the response cache and
 // requests started outside own() are untouched.
 //
-//     _requests = new RequestCancel(this);           // the loader's own
-//     ...
-//     auto request = _requests->own([&] { return Repository::getItemList(...); });
+// A state holder (Cubit) has one, made on first use and cancelled when the holder closes:
+//
+//     auto request = requests()->own([&] { return Repository::getItemList(...); });
 //     const ItemList list = co_await std::move(request);
-//     ...
-//     void onClose() override { _requests->cancel(); }
 //
 // own() marks what is started while `start` runs: HttpUtil builds every request before the call
 // that asks for it first waits, so the coroutine it returns is marked whole. The mark never stays

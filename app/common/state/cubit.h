@@ -16,6 +16,8 @@
 #include <QMetaType>
 #include <QObject>
 
+#include "common/network/request_cancel.h"
+
 #include <concepts>
 #include <memory>
 #include <utility>
@@ -55,6 +57,8 @@ public:
         if (_closed)
             return;
         _closed = true;
+        if (_requests)
+            _requests->cancel();
         onClose();
         emit closed();
     }
@@ -67,8 +71,20 @@ signals:
     void closed();
 
 protected:
-    // Hook for holders that own timers, subscriptions or running requests.
+    // Hook for holders that own timers or subscriptions (their requests end by themselves, below).
     virtual void onClose() {}
+
+    // The owner of this holder's requests: those started inside requests()->own() are given up,
+    // running or still queued, when the holder closes (see RequestCancel). Made on first use.
+    RequestCancel *requests()
+    {
+        if (!_requests) {
+            _requests = new RequestCancel(this);
+            if (_closed)
+                _requests->cancel();
+        }
+        return _requests;
+    }
 
     void emitEffect(EffectPtr value)
     {
@@ -85,6 +101,7 @@ protected:
 
 private:
     bool _closed = false;
+    RequestCancel *_requests = nullptr;
 };
 
 template <class State>

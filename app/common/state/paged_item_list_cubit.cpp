@@ -19,7 +19,6 @@ signals:
 PagedItemListCubit::PagedItemListCubit(Loader loader, qint64 serverId, bool isResumeList, QObject *parent)
     : Cubit<ItemRefreshState>(ItemRefreshState::refreshing(), parent),
       _loader(std::move(loader)),
-      _requests(new RequestCancel(this)),
       _serverId(serverId),
       _isResumeList(isResumeList)
 {
@@ -65,7 +64,7 @@ QCoro::Task<void> PagedItemListCubit::_load(bool isRefresh)
             HolderGuard(this, _report).report(error);
     });
     const CacheMode mode = isRefresh ? CacheMode::networkOnlyAndUpdate : CacheMode::networkOnly;
-    auto loading = guard(_requests->own([&] { return _loader(start, mode); }));
+    auto loading = guard(requests()->own([&] { return _loader(start, mode); }));
     const Guarded<ItemList> page = co_await std::move(loading);
     if (page.alive) {
         if (_running == running)
@@ -93,11 +92,6 @@ QCoro::Task<void> PagedItemListCubit::_load(bool isRefresh)
     }
     // Waiters resume whatever became of the holder.
     emit running->finished();
-}
-
-void PagedItemListCubit::onClose()
-{
-    _requests->cancel();
 }
 
 void PagedItemListCubit::applyEffect(const Effect &effect)

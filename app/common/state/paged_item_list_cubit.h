@@ -20,7 +20,6 @@
 
 class PagedLoadRun;
 
-class RequestCancel;
 class PagedItemListCubit : public Cubit<ItemRefreshState>
 {
     Q_OBJECT
@@ -54,15 +53,10 @@ public:
     // Where failures go: the error toast by default.
     void setErrorReporter(ErrorReporter reporter) { _report = std::move(reporter); }
 
-protected:
-    // The list went: its request under way (or still queued) is given up.
-    void onClose() override;
-
 private:
     QCoro::Task<void> _load(bool isRefresh);
 
     Loader _loader;
-    RequestCancel *_requests;
     qint64 _serverId;
     bool _isResumeList;
     ErrorReporter _report;

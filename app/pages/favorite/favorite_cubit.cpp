@@ -73,13 +73,8 @@ const QList<ItemType> &favoriteSectionTypes()
 }
 
 FavoriteCubit::FavoriteCubit(EmbyServer server, QObject *parent)
-    : Cubit<FavoriteState>(FavoriteState{}, parent), _server(std::move(server)), _requests(new RequestCancel(this))
+    : Cubit<FavoriteState>(FavoriteState{}, parent), _server(std::move(server))
 {
-}
-
-void FavoriteCubit::onClose()
-{
-    _requests->cancel();
 }
 
 QCoro::Task<void> FavoriteCubit::getDataFromCache()
@@ -155,7 +150,7 @@ QCoro::Task<void> FavoriteCubit::_getFavorite(CacheMode mode, ItemType type)
     query.filters = QStringList{QStringLiteral("IsFavorite")};
     query.sortBy = QList<SortBy>{SortBy::sortName};
     query.sortOrder = SortOrder::ascending;
-    auto request = _requests->own([&] { return Repository::getItemList(_server, mode, kFavoriteLimit, 0, query); });
+    auto request = requests()->own([&] { return Repository::getItemList(_server, mode, kFavoriteLimit, 0, query); });
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
         co_return;
@@ -165,7 +160,7 @@ QCoro::Task<void> FavoriteCubit::_getFavorite(CacheMode mode, ItemType type)
 QCoro::Task<void> FavoriteCubit::_getFavoritePeople(CacheMode mode)
 {
     const ObjectGuard self(this);
-    auto request = _requests->own(
+    auto request = requests()->own(
         [&] { return Repository::getFavoritePeople(_server, mode, kFavoriteLimit, QList<SortBy>{SortBy::sortName}, 0); });
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())

@@ -51,8 +51,6 @@ struct FavoriteState
 // The eight section types in page order.
 const QList<ItemType> &favoriteSectionTypes();
 
-class RequestCancel;
-
 class FavoriteCubit : public Cubit<FavoriteState>
 {
     Q_OBJECT
@@ -79,9 +77,6 @@ public:
     // Where the full load's failure goes (the error toast by default).
     void setErrorReporter(ErrorReporter reporter) { _report = std::move(reporter); }
 
-protected:
-    void onClose() override;
-
 private:
     QCoro::Task<void> _runFull(std::shared_ptr<SharedCompletion> completion);
     // The eight queries; the first failure goes to `first` (when given).
@@ -91,7 +86,6 @@ private:
     void _publish(ItemType type, const QList<Item> &items);
 
     EmbyServer _server;
-    RequestCancel *_requests;
     std::shared_ptr<SharedCompletion> _pending;
     ErrorReporter _report;
 };

@@ -67,13 +67,8 @@ bool equalsIgnoringCase(const QString &a, const QString &b)
 }   // namespace
 
 HomeCubit::HomeCubit(EmbyServer server, HomeState initial, QObject *parent)
-    : Cubit<HomeState>(std::move(initial), parent), _server(std::move(server)), _requests(new RequestCancel(this))
+    : Cubit<HomeState>(std::move(initial), parent), _server(std::move(server))
 {
-}
-
-void HomeCubit::onClose()
-{
-    _requests->cancel();
 }
 
 qint64 HomeCubit::_serverId() const
@@ -263,7 +258,7 @@ void HomeCubit::updateLibrary(EmbyServer server)
 QCoro::Task<void> HomeCubit::_getRecommend(CacheMode mode)
 {
     const ObjectGuard self(this);
-    auto request = _requests->own([&] { return Repository::getRecommend(_server, mode); });
+    auto request = requests()->own([&] { return Repository::getRecommend(_server, mode); });
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
         co_return;
@@ -273,7 +268,7 @@ QCoro::Task<void> HomeCubit::_getRecommend(CacheMode mode)
 QCoro::Task<void> HomeCubit::_getResume(CacheMode mode)
 {
     const ObjectGuard self(this);
-    auto request = _requests->own([&] { return Repository::getResume(_server, mode, kResumeLimit, 0); });
+    auto request = requests()->own([&] { return Repository::getResume(_server, mode, kResumeLimit, 0); });
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
         co_return;
@@ -287,7 +282,7 @@ QCoro::Task<void> HomeCubit::_getNextUp(CacheMode mode)
         co_return;
     }
     const ObjectGuard self(this);
-    auto request = _requests->own([&] { return Repository::getNextUp(_server, mode, false, std::nullopt, 0); });
+    auto request = requests()->own([&] { return Repository::getNextUp(_server, mode, false, std::nullopt, 0); });
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
         co_return;
@@ -297,7 +292,7 @@ QCoro::Task<void> HomeCubit::_getNextUp(CacheMode mode)
 QCoro::Task<void> HomeCubit::_getViews(CacheMode mode)
 {
     const ObjectGuard self(this);
-    auto request = _requests->own([&] { return Repository::getViews(_server, mode); });
+    auto request = requests()->own([&] { return Repository::getViews(_server, mode); });
     const ItemList list = co_await std::move(request);
     if (!self || isClosed())
         co_return;
@@ -352,11 +347,11 @@ QCoro::Task<void> HomeCubit::_getRow(CacheMode mode, Item library)
     const ObjectGuard self(this);
     QList<Item> items;
     if (kind == QLatin1String("livetv")) {
-        auto request = _requests->own([&] { return Repository::getChannel(_server, mode); });
+        auto request = requests()->own([&] { return Repository::getChannel(_server, mode); });
         const ItemList channels = co_await std::move(request);
         items = channels.items;
     } else {
-        auto request = _requests->own([&] { return Repository::getLatest(_server, mode, library.id); });
+        auto request = requests()->own([&] { return Repository::getLatest(_server, mode, library.id); });
         items = co_await std::move(request);
     }
     if (!self || isClosed())

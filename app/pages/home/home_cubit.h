@@ -50,8 +50,6 @@ struct HomeState
     bool operator==(const HomeState &other) const = default;
 };
 
-class RequestCancel;
-
 class HomeCubit : public Cubit<HomeState>
 {
     Q_OBJECT
@@ -115,9 +113,6 @@ public:
     // How many library lists were built and sorted on a worker thread in this process (for tests).
     static int backgroundSorts();
 
-protected:
-    void onClose() override;
-
 private:
     QCoro::Task<void> _runPass(std::shared_ptr<SharedCompletion> completion);
     QCoro::Task<void> _getRecommend(CacheMode mode);
@@ -131,7 +126,6 @@ private:
     qint64 _serverId() const;
 
     EmbyServer _server;
-    RequestCancel *_requests;
     std::shared_ptr<SharedCompletion> _pending;
     QStringList _serverOrder;                   // library ids as the server last listed them
     QHash<QString, QList<Item>> _pendingRows;   // rows ended but not yet published

@@ -12,18 +12,13 @@
 #include <memory>
 
 BoxSetCubit::BoxSetCubit(EmbyServer server, QObject *parent)
-    : Cubit<BoxSetState>(BoxSetIdleState{}, parent), _server(std::move(server)), _requests(new RequestCancel(this))
+    : Cubit<BoxSetState>(BoxSetIdleState{}, parent), _server(std::move(server))
 {
-}
-
-void BoxSetCubit::onClose()
-{
-    _requests->cancel();
 }
 
 QCoro::Task<Item> BoxSetCubit::_getItemInfo(CacheMode mode, QString id)
 {
-    return _requests->own([&] { return Repository::getItemInfo(_server, mode, std::move(id)); });
+    return requests()->own([&] { return Repository::getItemInfo(_server, mode, std::move(id)); });
 }
 
 QCoro::Task<ItemList> BoxSetCubit::_getBoxSet(CacheMode mode, QString id)
@@ -31,7 +26,7 @@ QCoro::Task<ItemList> BoxSetCubit::_getBoxSet(CacheMode mode, QString id)
     ItemListQuery query;
     query.recursive = false;
     query.parentId = id;
-    return _requests->own([&] { return Repository::getItemList(_server, mode, maxChildren, 0, std::move(query)); });
+    return requests()->own([&] { return Repository::getItemList(_server, mode, maxChildren, 0, std::move(query)); });
 }
 
 QCoro::Task<void> BoxSetCubit::_getData(CacheMode mode, QString id)

@@ -37,8 +37,6 @@ struct BoxSetFailureState
 };
 using BoxSetState = std::variant<BoxSetIdleState, BoxSetLoadingState, BoxSetSuccessState, BoxSetFailureState>;
 
-class RequestCancel;
-
 class BoxSetCubit : public Cubit<BoxSetState>
 {
     Q_OBJECT
@@ -64,10 +62,6 @@ public:
     // children shown.
     void updateItemIfNeed(qint64 serverId, const QString &itemId, const UserData &userData);
 
-protected:
-    // The page went: its requests under way (or still queued) are given up.
-    void onClose() override;
-
 private:
     QCoro::Task<void> _getData(CacheMode mode, QString id);
     QCoro::Task<Item> _getItemInfo(CacheMode mode, QString id);
@@ -78,5 +72,4 @@ private:
     QCoro::Task<void> _load(CacheMode mode, QString id, OnError onError);
 
     EmbyServer _server;
-    RequestCancel *_requests;
 };

@@ -39,13 +39,8 @@ PeopleSuccessState PeopleSuccessState::copyWith(const std::optional<Item> &newIt
 }
 
 PeopleCubit::PeopleCubit(EmbyServer server, QObject *parent)
-    : Cubit<PeopleState>(PeopleLoadingState{}, parent), _server(std::move(server)), _requests(new RequestCancel(this))
+    : Cubit<PeopleState>(PeopleLoadingState{}, parent), _server(std::move(server))
 {
-}
-
-void PeopleCubit::onClose()
-{
-    _requests->cancel();
 }
 
 QCoro::Task<void> PeopleCubit::getData(QString personId)
@@ -80,7 +75,7 @@ QCoro::Task<void> PeopleCubit::_getPeople(CacheMode mode, QString personId)
     std::exception_ptr error;
     try {
         QCoro::Task<Item> fetching =
-            _requests->own([&] { return Repository::getItemInfo(_server, mode, personId); });
+            requests()->own([&] { return Repository::getItemInfo(_server, mode, personId); });
         Item item = co_await std::move(fetching);
         if (!self)
             co_return;
@@ -122,7 +117,7 @@ QCoro::Task<void> PeopleCubit::_getList(CacheMode mode, QString personId, ItemTy
     QList<Item> items;
     try {
         QCoro::Task<ItemList> fetching =
-            _requests->own([&] { return Repository::getItemList(_server, mode, listLimit, 0, std::move(query)); });
+            requests()->own([&] { return Repository::getItemList(_server, mode, listLimit, 0, std::move(query)); });
         items = (co_await std::move(fetching)).items;
     } catch (...) {
         // A list that failed stays as it was.

@@ -43,8 +43,6 @@ struct PeopleFailureState
 };
 using PeopleState = std::variant<PeopleLoadingState, PeopleSuccessState, PeopleFailureState>;
 
-class RequestCancel;
-
 class PeopleCubit : public Cubit<PeopleState>
 {
     Q_OBJECT
@@ -65,10 +63,6 @@ public:
     // Applies a favourite or played change of an item of this server to the person and the lists.
     void updateItemIfNeed(qint64 serverId, const QString &itemId, const UserData &userData);
 
-protected:
-    // The page went: its requests under way (or still queued) are given up.
-    void onClose() override;
-
 private:
     QCoro::Task<void> _load(CacheMode mode, QString personId);
     QCoro::Task<void> _getPeople(CacheMode mode, QString personId);
@@ -81,7 +75,6 @@ private:
     QCoro::Task<void> _getList(CacheMode mode, QString personId, ItemType type, List list);
 
     EmbyServer _server;
-    RequestCancel *_requests;
     std::optional<QList<Item>> _movies;
     std::optional<QList<Item>> _series;
     std::optional<QList<Item>> _episodes;

@@ -60,14 +60,8 @@ void replaceUserData(std::optional<QList<Item>> &items, const QString &itemId, c
 
 PlaybackInfoCubit::PlaybackInfoCubit(EmbyServer server, QObject *parent)
     : Cubit<PlaybackInfoState>(PlaybackInfoIdleState{}, parent),
-      _server(std::move(server)),
-      _requests(new RequestCancel(this))
+      _server(std::move(server))
 {
-}
-
-void PlaybackInfoCubit::onClose()
-{
-    _requests->cancel();
 }
 
 std::optional<PlaybackInfo> PlaybackInfoCubit::getPlaybackInfoFromCache(const QString &itemId) const
@@ -145,7 +139,7 @@ QCoro::Task<void> PlaybackInfoCubit::_getData(CacheMode mode, Item item, bool re
     if (requestItemInfo) {
         std::exception_ptr error;
         try {
-            QCoro::Task<Item> asking = _requests->own([&] { return Repository::getItemInfo(_server, mode, item.id); });
+            QCoro::Task<Item> asking = requests()->own([&] { return Repository::getItemInfo(_server, mode, item.id); });
             loaded = co_await std::move(asking);
         } catch (...) {
             error = std::current_exception();
@@ -202,25 +196,25 @@ QCoro::Task<void> PlaybackInfoCubit::_loadList(CacheMode mode, ListKind kind, It
     try {
         switch (kind) {
         case ListKind::additionalParts: {
-            QCoro::Task<ItemList> asking = _requests->own(
+            QCoro::Task<ItemList> asking = requests()->own(
                 [&] { return Repository::getAdditionalParts(_server, mode, item.id); });
             items = (co_await std::move(asking)).items;
             break;
         }
         case ListKind::episodes: {
-            QCoro::Task<ItemList> asking = _requests->own(
+            QCoro::Task<ItemList> asking = requests()->own(
                 [&] { return Repository::getEpisodes(_server, mode, *item.seriesId, item.seasonId); });
             items = (co_await std::move(asking)).items;
             break;
         }
         case ListKind::seasons: {
-            QCoro::Task<ItemList> asking = _requests->own(
+            QCoro::Task<ItemList> asking = requests()->own(
                 [&] { return Repository::getSeasons(_server, mode, *item.seriesId); });
             items = (co_await std::move(asking)).items;
             break;
         }
         case ListKind::similar: {
-            QCoro::Task<ItemList> asking = _requests->own(
+            QCoro::Task<ItemList> asking = requests()->own(
                 [&] { return Repository::getSimilar(_server, mode, item.id); });
             items = (co_await std::move(asking)).items;
             break;
@@ -229,7 +223,7 @@ QCoro::Task<void> PlaybackInfoCubit::_loadList(CacheMode mode, ListKind kind, It
             ItemListQuery query;
             query.includeItemTypes = QList<ItemType>{ItemType::boxSet};
             query.listItemIds = QStringList{item.id};
-            QCoro::Task<ItemList> asking = _requests->own(
+            QCoro::Task<ItemList> asking = requests()->own(
                 [&] { return Repository::getItemList(_server, mode, 20, 0, std::move(query)); });
             items = (co_await std::move(asking)).items;
             break;
@@ -290,7 +284,7 @@ QCoro::Task<std::optional<PlaybackInfo>> PlaybackInfoCubit::_getPlaybackInfo(QSt
     const ObjectGuard self(this);
     std::optional<PlaybackInfo> info;
     try {
-        QCoro::Task<PlaybackInfo> asking = _requests->own([&] { return Repository::getPlaybackInfo(_server, itemId); });
+        QCoro::Task<PlaybackInfo> asking = requests()->own([&] { return Repository::getPlaybackInfo(_server, itemId); });
         info = co_await std::move(asking);
     } catch (...) {
         co_return std::nullopt;   // nothing kept: the next pass asks again
@@ -329,7 +323,7 @@ QCoro::Task<void> PlaybackInfoCubit::_seasonStep(CacheMode mode, Item season)
     try {
         ItemListQuery query;
         query.parentId = season.id;
-        QCoro::Task<ItemList> asking = _requests->own(
+        QCoro::Task<ItemList> asking = requests()->own(
             [&] { return Repository::getItemList(_server, mode, 1, 0, std::move(query)); });
         const ItemList list = co_await std::move(asking);
         if (!list.items.isEmpty())
@@ -466,7 +460,7 @@ QCoro::Task<void> PlaybackInfoCubit::_searchMovie(EmbyServer server, QStringList
     QList<Item> found;
     bool failed = false;
     try {
-        QCoro::Task<ItemList> asking = _requests->own(
+        QCoro::Task<ItemList> asking = requests()->own(
             [&] { return Repository::searchItemByProviderIds(server, keys, {ItemType::movie}); });
         const ItemList list = co_await std::move(asking);
         for (const Item &item : list.items)
@@ -492,7 +486,7 @@ QCoro::Task<void> PlaybackInfoCubit::_getSeasonOtherSources(Item episode, QList<
 
     std::optional<Item> series;
     try {
-        QCoro::Task<Item> asking = _requests->own(
+        QCoro::Task<Item> asking = requests()->own(
             [&] { return Repository::getItemInfo(_server, CacheMode::cacheFirst, *episode.seriesId); });
         series = co_await std::move(asking);
     } catch (...) {
@@ -535,7 +529,7 @@ QCoro::Task<void> PlaybackInfoCubit::_getOtherSourcesEpisodes(EmbyServer server,
     QList<Item> episodes;
     bool failed = false;
     try {
-        QCoro::Task<ItemList> asking = _requests->own(
+        QCoro::Task<ItemList> asking = requests()->own(
             [&] { return Repository::searchItemByProviderIds(server, keys, {ItemType::series}); });
         const ItemList list = co_await std::move(asking);
         for (const Item &series : list.items) {
@@ -543,7 +537,7 @@ QCoro::Task<void> PlaybackInfoCubit::_getOtherSourcesEpisodes(EmbyServer server,
                 continue;
             if (!self || self->isClosed())
                 co_return;   // the page went while the search answered: nothing more is asked
-            QCoro::Task<ItemList> season = self->_requests->own(
+            QCoro::Task<ItemList> season = self->requests()->own(
                 [&] { return Repository::getFullEpisodes(server, seasonNumber, series.id); });
             episodes << (co_await std::move(season)).items;
         }

@@ -55,8 +55,6 @@ struct PlaybackInfoFailureState
 using PlaybackInfoState = std::variant<PlaybackInfoIdleState, PlaybackInfoLoadingState, PlaybackInfoSuccessState,
                                        PlaybackInfoFailureState>;
 
-class RequestCancel;
-
 class PlaybackInfoCubit : public Cubit<PlaybackInfoState>
 {
     Q_OBJECT
@@ -108,10 +106,6 @@ public:
     // The item's playback information: stored, else asked for and stored; none on failure.
     QCoro::Task<std::optional<PlaybackInfo>> _getPlaybackInfo(QString itemId);
 
-protected:
-    // The page went: its requests under way (or still queued) are given up.
-    void onClose() override;
-
 private:
     enum class ListKind { additionalParts,
                           episodes,
@@ -133,7 +127,6 @@ private:
     std::optional<QList<OtherSourcesState>> _getValidOtherSources() const;
 
     EmbyServer _server;
-    RequestCancel *_requests;
     std::optional<Item> _currentItem;
     std::optional<QList<Item>> _seasons;
     std::optional<QList<Item>> _episodes;

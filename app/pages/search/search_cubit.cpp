@@ -36,7 +36,7 @@ const SearchResult *SearchState::resultOf(qint64 serverId) const
 }
 
 SearchCubit::SearchCubit(Searcher searcher, QObject *parent)
-    : Cubit<SearchState>(SearchState{}, parent), _searcher(std::move(searcher)), _requests(new RequestCancel(this))
+    : Cubit<SearchState>(SearchState{}, parent), _searcher(std::move(searcher))
 {
     if (!_searcher)
         _searcher = &Repository::search;
@@ -45,7 +45,6 @@ SearchCubit::SearchCubit(Searcher searcher, QObject *parent)
 void SearchCubit::onClose()
 {
     ++_generation;
-    _requests->cancel();
 }
 
 QList<ItemType> SearchCubit::parseIncludeItemTypes(const QList<bool> &filter)
@@ -111,7 +110,7 @@ QCoro::Task<void> SearchCubit::_request(EmbyServer server, QList<ItemType> types
     ItemList page;
     bool ok = false;
     try {
-        auto pending = _requests->own(
+        auto pending = requests()->own(
             [&] { return _searcher(server, types, includeMediaSources, term, {SortBy::sortName}, startIndex); });
         page = co_await std::move(pending);
         ok = true;

@@ -65,8 +65,6 @@ struct SearchState
     bool operator==(const SearchState &other) const = default;
 };
 
-class RequestCancel;
-
 class SearchCubit : public Cubit<SearchState>
 {
     Q_OBJECT
@@ -114,6 +112,5 @@ private:
     void _updateEntry(qint64 serverId, const std::function<void(SearchResult &)> &change);
 
     Searcher _searcher;
-    RequestCancel *_requests;
     quint64 _generation = 0;
 };

@@ -24,13 +24,8 @@ void replaceSeasonUserData(QList<Item> &items, const QString &itemId, const User
 }   // namespace
 
 SeasonCubit::SeasonCubit(EmbyServer server, QObject *parent)
-    : Cubit<SeasonState>(SeasonIdleState{}, parent), _server(std::move(server)), _requests(new RequestCancel(this))
+    : Cubit<SeasonState>(SeasonIdleState{}, parent), _server(std::move(server))
 {
-}
-
-void SeasonCubit::onClose()
-{
-    _requests->cancel();
 }
 
 QCoro::Task<void> SeasonCubit::getDataFromCache(std::optional<QString> seriesId, QString seasonId)
@@ -67,7 +62,7 @@ QCoro::Task<void> SeasonCubit::_getItemInfo(CacheMode mode, QString seasonId)
     Item season;
     try {
         QCoro::Task<Item> asking =
-            _requests->own([&] { return Repository::getItemInfo(_server, mode, std::move(seasonId)); });
+            requests()->own([&] { return Repository::getItemInfo(_server, mode, std::move(seasonId)); });
         season = co_await std::move(asking);
     } catch (...) {
         error = std::current_exception();
@@ -93,7 +88,7 @@ QCoro::Task<void> SeasonCubit::_getEpisodes(CacheMode mode, std::optional<QStrin
     QList<Item> items;
     try {
         QCoro::Task<ItemList> asking =
-            _requests->own([&] { return Repository::getEpisodes(_server, mode, *seriesId, seasonId); });
+            requests()->own([&] { return Repository::getEpisodes(_server, mode, *seriesId, seasonId); });
         items = (co_await std::move(asking)).items;
     } catch (...) {
         co_return;   // the list keeps what it had

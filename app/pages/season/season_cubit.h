@@ -46,8 +46,6 @@ struct SeasonSuccessState
 };
 using SeasonState = std::variant<SeasonIdleState, SeasonLoadingState, SeasonFailureState, SeasonSuccessState>;
 
-class RequestCancel;
-
 class SeasonCubit : public Cubit<SeasonState>
 {
     Q_OBJECT
@@ -71,10 +69,6 @@ public:
     // episode with that id (shown and kept).
     void updateItemIfNeed(qint64 serverId, const QString &itemId, const UserData &userData);
 
-protected:
-    // The page went: its requests under way (or still queued) are given up.
-    void onClose() override;
-
 private:
     QCoro::Task<void> _load(CacheMode mode, std::optional<QString> seriesId, QString seasonId);
     QCoro::Task<void> _getItemInfo(CacheMode mode, QString seasonId);
@@ -82,6 +76,5 @@ private:
     QCoro::Task<void> _getEpisodes(CacheMode mode, std::optional<QString> seriesId, QString seasonId);
 
     EmbyServer _server;
-    RequestCancel *_requests;
     std::optional<QList<Item>> _episodes;
 };

@@ -27,13 +27,8 @@ void replaceSeriesUserData(std::optional<QList<Item>> &items, const QString &ite
 }   // namespace
 
 SeriesCubit::SeriesCubit(EmbyServer server, QObject *parent)
-    : Cubit<SeriesState>(SeriesIdleState{}, parent), _server(std::move(server)), _requests(new RequestCancel(this))
+    : Cubit<SeriesState>(SeriesIdleState{}, parent), _server(std::move(server))
 {
-}
-
-void SeriesCubit::onClose()
-{
-    _requests->cancel();
 }
 
 QCoro::Task<void> SeriesCubit::getDataFromCache(QString seriesId)
@@ -81,7 +76,7 @@ QCoro::Task<void> SeriesCubit::_getItemInfo(CacheMode mode, QString seriesId)
     Item series;
     try {
         QCoro::Task<Item> asking =
-            _requests->own([&] { return Repository::getItemInfo(_server, mode, std::move(seriesId)); });
+            requests()->own([&] { return Repository::getItemInfo(_server, mode, std::move(seriesId)); });
         series = co_await std::move(asking);
     } catch (...) {
         error = std::current_exception();
@@ -106,7 +101,7 @@ QCoro::Task<void> SeriesCubit::_getSeasons(CacheMode mode, QString seriesId)
     QList<Item> items;
     try {
         QCoro::Task<ItemList> asking =
-            _requests->own([&] { return Repository::getSeasons(_server, mode, std::move(seriesId)); });
+            requests()->own([&] { return Repository::getSeasons(_server, mode, std::move(seriesId)); });
         items = (co_await std::move(asking)).items;
     } catch (...) {
         co_return;   // the section keeps what it had
@@ -121,7 +116,7 @@ QCoro::Task<void> SeriesCubit::_getSimilar(CacheMode mode, QString seriesId)
     QList<Item> items;
     try {
         QCoro::Task<ItemList> asking =
-            _requests->own([&] { return Repository::getSimilar(_server, mode, std::move(seriesId)); });
+            requests()->own([&] { return Repository::getSimilar(_server, mode, std::move(seriesId)); });
         items = (co_await std::move(asking)).items;
     } catch (...) {
         co_return;
@@ -138,7 +133,7 @@ QCoro::Task<void> SeriesCubit::_getBoxSets(CacheMode mode, QString seriesId)
         ItemListQuery query;
         query.includeItemTypes = QList<ItemType>{ItemType::boxSet};
         query.listItemIds = QStringList{seriesId};
-        QCoro::Task<ItemList> asking = _requests->own(
+        QCoro::Task<ItemList> asking = requests()->own(
             [&] { return Repository::getItemList(_server, mode, boxSetLimit, 0, std::move(query)); });
         items = (co_await std::move(asking)).items;
     } catch (...) {
@@ -154,7 +149,7 @@ QCoro::Task<void> SeriesCubit::_getNextUp(CacheMode mode, QString seriesId)
     QList<Item> items;
     try {
         QCoro::Task<ItemList> asking =
-            _requests->own([&] { return Repository::getNextUp(_server, mode, std::nullopt, seriesId); });
+            requests()->own([&] { return Repository::getNextUp(_server, mode, std::nullopt, seriesId); });
         items = (co_await std::move(asking)).items;
     } catch (...) {
         co_return;   // no fallback after a failed next-up request
@@ -164,7 +159,7 @@ QCoro::Task<void> SeriesCubit::_getNextUp(CacheMode mode, QString seriesId)
     if (items.isEmpty()) {
         // Nothing started yet (or everything watched): the series from its first episode.
         try {
-            QCoro::Task<ItemList> asking = self->_requests->own(
+            QCoro::Task<ItemList> asking = self->requests()->own(
                 [&] { return Repository::getEpisodes(self->_server, mode, seriesId, std::nullopt, nextUpLimit); });
             items = (co_await std::move(asking)).items;
         } catch (...) {

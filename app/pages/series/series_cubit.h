@@ -43,8 +43,6 @@ struct SeriesSuccessState
 };
 using SeriesState = std::variant<SeriesIdleState, SeriesLoadingState, SeriesFailureState, SeriesSuccessState>;
 
-class RequestCancel;
-
 class SeriesCubit : public Cubit<SeriesState>
 {
     Q_OBJECT
@@ -75,10 +73,6 @@ public:
     // The id the page works on: the series of the route's item, else the item itself.
     static QString seriesIdOf(const Item &item) { return item.seriesId.value_or(item.id); }
 
-protected:
-    // The page went: its requests under way (or still queued) are given up.
-    void onClose() override;
-
 private:
     enum class List { seasons,
                       similar,
@@ -93,7 +87,6 @@ private:
     void _setList(List list, QList<Item> items);
 
     EmbyServer _server;
-    RequestCancel *_requests;
     std::optional<QList<Item>> _seasons;
     std::optional<QList<Item>> _similar;
     std::optional<QList<Item>> _boxSets;

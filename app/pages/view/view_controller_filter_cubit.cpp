@@ -33,14 +33,8 @@ QList<NameIdEntry> ViewControllerFilterState::entries(const QList<Item> &items)
 
 ViewControllerFilterCubit::ViewControllerFilterCubit(EmbyServer server, QObject *parent)
     : Cubit<ViewControllerFilterState>(ViewControllerFilterState{}, parent),
-      _server(std::move(server)),
-      _requests(new RequestCancel(this))
+      _server(std::move(server))
 {
-}
-
-void ViewControllerFilterCubit::onClose()
-{
-    _requests->cancel();
 }
 
 QCoro::Task<void> ViewControllerFilterCubit::_fetch(Which which, QCoro::Task<ItemList> request)
@@ -76,7 +70,7 @@ QCoro::Task<void> ViewControllerFilterCubit::_fetch(Which which, QCoro::Task<Ite
 QCoro::Task<void> ViewControllerFilterCubit::getFilterData(CacheMode mode, std::optional<QString> parentId,
                                                            QList<ItemType> itemTypes, bool getStudios)
 {
-    std::vector<QCoro::Task<void>> requests = _requests->own([&] {
+    std::vector<QCoro::Task<void>> fetches = requests()->own([&] {
         std::vector<QCoro::Task<void>> started;
         started.push_back(_fetch(Which::genres, Repository::getGenres(_server, mode, itemTypes, parentId)));
         started.push_back(_fetch(Which::tags, Repository::getTags(_server, mode, itemTypes, parentId)));
@@ -87,6 +81,6 @@ QCoro::Task<void> ViewControllerFilterCubit::getFilterData(CacheMode mode, std::
             _fetch(Which::officialRatings, Repository::getOfficialRatings(_server, mode, itemTypes, parentId)));
         return started;
     });
-    for (auto &request : requests)
-        co_await std::move(request);
+    for (auto &fetch : fetches)
+        co_await std::move(fetch);
 }

@@ -53,8 +53,6 @@ public:
     bool operator==(const ViewControllerFilterState &other) const = default;
 };
 
-class RequestCancel;
-
 class ViewControllerFilterCubit : public Cubit<ViewControllerFilterState>
 {
     Q_OBJECT
@@ -67,10 +65,6 @@ public:
     QCoro::Task<void> getFilterData(CacheMode mode, std::optional<QString> parentId, QList<ItemType> itemTypes,
                                     bool getStudios = true);
 
-protected:
-    // The list went: the requests under way (or still queued) are given up.
-    void onClose() override;
-
 private:
     enum class Which { genres,
                        tags,
@@ -80,5 +74,4 @@ private:
     QCoro::Task<void> _fetch(Which which, QCoro::Task<ItemList> request);
 
     EmbyServer _server;
-    RequestCancel *_requests;
 };

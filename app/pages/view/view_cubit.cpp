@@ -10,14 +10,8 @@
 ViewCubit::ViewCubit(EmbyServer server, QString collectionType, QObject *parent)
     : Cubit<ViewState>(ViewState{}, parent),
       _server(std::move(server)),
-      _collectionType(std::move(collectionType)),
-      _requests(new RequestCancel(this))
+      _collectionType(std::move(collectionType))
 {
-}
-
-void ViewCubit::onClose()
-{
-    _requests->cancel();
 }
 
 QList<ItemType> ViewCubit::shuffleTypes(const QString &collectionType)
@@ -43,7 +37,7 @@ QCoro::Task<void> ViewCubit::shuffle(QString libraryId)
     query.sortBy = QList<SortBy>{SortBy::random};
     query.includeItemTypes = shuffleTypes(_collectionType);
     query.recursive = true;
-    auto drawing = guard(_requests->own(
+    auto drawing = guard(requests()->own(
         [&] { return Repository::getItemList(_server, CacheMode::networkOnly, shuffleLimit(_collectionType), 0, query); }));
     const Guarded<ItemList> drawn = co_await std::move(drawing);
     if (!drawn.alive)
@@ -52,7 +46,7 @@ QCoro::Task<void> ViewCubit::shuffle(QString libraryId)
     if (drawn.value && !drawn.value->items.isEmpty())
         item = drawn.value->items.first();
     if (item && ItemTypes::formType(item->type) == ItemType::series) {
-        auto episodes = guard(_requests->own(
+        auto episodes = guard(requests()->own(
             [&] { return Repository::getEpisodes(_server, CacheMode::networkOnly, item->id, std::nullopt, 1, 0); }));
         const Guarded<ItemList> first = co_await std::move(episodes);
         if (!first.alive)

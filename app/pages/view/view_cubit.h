@@ -46,8 +46,6 @@ struct ShufflePlayer
     std::function<bool()> enableSecondarySubtitle;                 // default: the settings
 };
 
-class RequestCancel;
-
 class ViewCubit : public Cubit<ViewState>
 {
     Q_OBJECT
@@ -68,13 +66,8 @@ public:
     void play(const Item &item);
     void setPlayer(ShufflePlayer player) { _player = std::move(player); }
 
-protected:
-    // The screen went: the draw's request under way (or still queued) is given up.
-    void onClose() override;
-
 private:
     EmbyServer _server;
     QString _collectionType;
-    RequestCancel *_requests;
     ShufflePlayer _player;
 };
