@@ -309,6 +309,13 @@ bool WindowAgent::eventFilter(QObject *watched, QEvent *event)
         const HitArea area = hitTest(pos);
         if (area == ResizeBorder || area == Caption)
             _pending = PendingDrag{area, area == ResizeBorder ? resizeEdgesAt(pos) : Qt::Edges(), pos};
+        // A scroll bar's track under the band would move its page at the press, also when the press
+        // starts a resize: the band keeps it.
+        if (area == ResizeBorder) {
+            const QQuickItem *target = pressTargetIn(_window->contentItem(), pos);
+            if (target && target->inherits("QQuickScrollBar"))
+                return true;
+        }
         break;
     }
     case QEvent::MouseButtonRelease:

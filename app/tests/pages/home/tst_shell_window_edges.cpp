@@ -83,8 +83,7 @@ private slots:
                 << column << "thumb" << QPoint(-30, 120) << 1 << QMargins();
         QTest::newRow("the thumb, left of the band") << 7 << "thumb" << QPoint(-30, 120) << 1 << QMargins();
         QTest::newRow("the edge beside the thumb") << 0 << "thumb" << QPoint(-60, 0) << 0 << QMargins(0, 0, -60, 0);
-        // The press reaches the scroll bar's track under the band as well, which moves the page there.
-        QTest::newRow("the edge below the thumb") << 2 << "0.8" << QPoint(-60, 0) << -1 << QMargins(0, 0, -60, 0);
+        QTest::newRow("the edge below the thumb") << 2 << "0.8" << QPoint(-60, 0) << 0 << QMargins(0, 0, -60, 0);
         QTest::newRow("the bottom edge under the page") << 400 << "1" << QPoint(0, -60) << 0 << QMargins(0, 0, 0, -60);
     }
     void dragsAtTheEdges()
