@@ -2,7 +2,8 @@
 # Runs one test in a fresh home folder of its own: tests that run in parallel never share
 # preferences, databases or caches, and a re-run never sees what an earlier run left.
 # With ZELVO_OWN_DISPLAY set, the test gets an X server of its own (a test that reads what the X
-# server shows would otherwise read other tests' windows mapped over its own on the shared one).
+# server shows would otherwise read other tests' windows mapped over its own on the shared one), its
+# screen 1920x1080x24 or as ZELVO_TEST_SCREEN says (WIDTHxHEIGHTxDEPTH: a small laptop's 1366x768x24).
 # With ZELVO_DESKTOP set as well, that server is a desktop as users have one: a window manager
 # (openbox), a tray host (trayer), a session D-Bus with the accessibility bus, and with
 # ZELVO_DESKTOP=composited a compositing manager (picom); ZELVO_DESKTOP=plain has none. With
@@ -21,7 +22,7 @@ trap 'exit 143' INT TERM
 fifo="$home/run/displayfd"
 mkfifo "$fifo" || exit 1
 # Xvfb picks a free display number itself and writes it once it takes connections.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$fifo" >"$home/run/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${ZELVO_TEST_SCREEN:-1920x1080x24}" -nolisten tcp -noreset 3>"$fifo" >"$home/run/xvfb.log" 2>&1 &
 pids="$!"
 read -r display <"$fifo"
 if [ -z "$display" ]; then

@@ -69,6 +69,9 @@ QCoro::Task<> restore(WindowManager &manager, LastWindowInfoReader read, Geometr
     if (!info || !info->x || !info->y) {
         manager.centerOnScreenUnderPointer();
         manager.setSize(QSizeF(width, height));
+        // A screen smaller than that size (1366 x 768, or 1920 x 1080 at 150 %) keeps the window
+        // within its work area, as the host keeps a stored geometry.
+        manager.fitIntoWorkAreaUnderPointer();
     } else {
         co_await set(*info->x, *info->y, width, height);
     }

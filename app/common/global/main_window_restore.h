@@ -1,7 +1,8 @@
 #pragma once
 
 // Restoring the main window at start: the last stored geometry through the host, or, on a first
-// start, centred on the screen under the pointer and then sized to 1280 x 800 logical pixels.
+// start, centred on the screen under the pointer, then sized to 1280 x 800 logical pixels and kept
+// within that screen's work area.
 
 #include "models/local/app_config.h"
 #include "models/local/window_info.h"

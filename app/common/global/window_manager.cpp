@@ -69,13 +69,21 @@ void WindowManager::restore()
         _window->setWindowStates(_window->windowStates() & ~Qt::WindowMinimized);
 }
 
+namespace {
+
+QScreen *screenUnderPointer()
+{
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+}   // namespace
+
 void WindowManager::centerOnScreenUnderPointer()
 {
     if (!_window)
         return;
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    QScreen *screen = screenUnderPointer();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
@@ -91,6 +99,28 @@ void WindowManager::setSize(const QSizeF &size)
     const QMargins frame = _window->frameMargins();
     _window->resize(qMax(1, int(std::lround(size.width())) - frame.left() - frame.right()),
                     qMax(1, int(std::lround(size.height())) - frame.top() - frame.bottom()));
+}
+
+void WindowManager::fitIntoWorkAreaUnderPointer()
+{
+    if (!_window)
+        return;
+    QScreen *screen = screenUnderPointer();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect outer = _window->frameGeometry();
+    const QMargins frame = _window->frameMargins();
+    // Never below the window's smallest size: on a screen smaller still, its top-left corner shows.
+    const QSize smallest = _window->minimumSize().grownBy(frame);
+    const int width = qMax(qMin(outer.width(), area.width()), smallest.width());
+    const int height = qMax(qMin(outer.height(), area.height()), smallest.height());
+    if (width != outer.width() || height != outer.height())
+        _window->resize(qMax(1, width - frame.left() - frame.right()), qMax(1, height - frame.top() - frame.bottom()));
+    const int x = qMax(area.left(), qMin(outer.x(), area.left() + area.width() - width));
+    const int y = qMax(area.top(), qMin(outer.y(), area.top() + area.height() - height));
+    if (x != outer.x() || y != outer.y())
+        _window->setFramePosition(QPoint(x, y));
 }
 
 void WindowManager::setMinimumSize(const QSizeF &size)

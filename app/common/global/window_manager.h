@@ -44,6 +44,10 @@ public:
     void centerOnScreenUnderPointer();
     // Sets the outer size, in logical pixels, keeping the top-left corner.
     void setSize(const QSizeF &size);
+    // Shrinks the window to the work area of the screen that holds the mouse pointer (the primary
+    // screen when no screen does) where it is larger, then moves it inside that area: a first
+    // window of 1280 x 800 on a screen of 1366 x 768, or one scaled to 1280 x 720 logical pixels.
+    void fitIntoWorkAreaUnderPointer();
     // The smallest outer size, in logical pixels, the window can be given (by the user or a call).
     void setMinimumSize(const QSizeF &size);
     void show();

@@ -24,6 +24,9 @@ ServerDialogFrame {
     confirmEnabled: !addCubit.running
     busy: addCubit.running
     dialogWidth: 420
+    // Both openers show it as a dialog that one click beside it closes, also while a field has the
+    // focus (the address field has it from the start).
+    outsideLeavesFieldFirst: false
 
     // Held in a property: the frame's default property is typed for items, not holders.
     readonly property ServerAddCubit addHolder: ServerAddCubit {

@@ -7,8 +7,9 @@ import ZelvoApp
 // The frame of the server dialogs: a modal popup with a title (and an optional item beside it), the
 // content, and a button row (Cancel and a primary button, either may be left out). A close request
 // (Escape; a press beside the dialog where `closeOnOutside`) first only takes the focus away from
-// the focused field; with no field focused it closes the dialog. `busy` lays a loading cover over
-// the content (and over the buttons too when `busyCoversButtons`).
+// the focused field; with no field focused it closes the dialog. Without `outsideLeavesFieldFirst`
+// a press beside the dialog closes it at once, a focused field or not (Escape keeps its two steps).
+// `busy` lays a loading cover over the content (and over the buttons too when `busyCoversButtons`).
 FluPopup {
     id: dialog
 
@@ -20,6 +21,7 @@ FluPopup {
     property bool confirmEnabled: true
     property bool showCancel: true
     property bool closeOnOutside: true
+    property bool outsideLeavesFieldFirst: true
     // A popup of this dialog is open over it: presses beside the dialog are that popup's.
     property bool childOpen: false
     property bool busy: false
@@ -51,12 +53,13 @@ FluPopup {
 
     onOpened: scope.forceActiveFocus()
 
-    // A press beside the dialog closes it (the popup's own rule) unless a field has the focus; then
-    // it lets the field go instead. A press inside the dialog, into the focused field too, is no
-    // request to close.
+    // A press beside the dialog closes it (the popup's own rule) unless a field has the focus and
+    // `outsideLeavesFieldFirst`; then it lets the field go instead. A press inside the dialog, into
+    // the focused field too, is no request to close.
     readonly property bool _fieldFocused: _isField(scope.focusedItem)
-    closePolicy: closeOnOutside && !childOpen && !_fieldFocused ? T.Popup.CloseOnPressOutside : T.Popup.NoAutoClose
-    watchOutsidePresses: closeOnOutside && !childOpen
+    readonly property bool _fieldHoldsOutsidePress: outsideLeavesFieldFirst && _fieldFocused
+    closePolicy: closeOnOutside && !childOpen && !_fieldHoldsOutsidePress ? T.Popup.CloseOnPressOutside : T.Popup.NoAutoClose
+    watchOutsidePresses: closeOnOutside && !childOpen && outsideLeavesFieldFirst
     onPressedOutside: clearFieldFocus()
 
     function _isField(item) {

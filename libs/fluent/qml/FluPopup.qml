@@ -6,7 +6,7 @@ import Zelvo.Fluent
 // A modal popup centred in its window, fading in and out (83 ms) while animations are on.
 // `pressedOutside` tells of a press beside the popup (outside its background) while it is open and
 // `watchOutsidePresses`, once the press has been delivered; a press inside it (on one of its fields
-// too) never counts.
+// too) never counts, nor one on the window's caption buttons, which stay usable.
 T.Popup {
     id: popup
 
@@ -46,8 +46,12 @@ T.Popup {
         border.color: FluTheme.dark ? Qt.rgba(26 / 255, 26 / 255, 26 / 255, 1) : Qt.rgba(191 / 255, 191 / 255, 191 / 255, 1)
         FluShadow { radius: 5 }
     }
+    // The shade takes the presses beside the popup, but not those on the window's caption buttons
+    // (minimise, maximise, close): they act while the popup is open.
     T.Overlay.modal: Rectangle {
+        id: shade
         color: FluTools.withOpacity(popup.palette.shadow, 0.5)
+        containmentMask: FluModalShadeMask { shade: shade }
     }
     T.Overlay.modeless: Rectangle {
         color: FluTools.withOpacity(popup.palette.shadow, 0.12)

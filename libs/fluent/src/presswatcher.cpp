@@ -1,5 +1,7 @@
 #include "presswatcher.h"
 
+#include "windowagent.h"
+
 #include <QEvent>
 #include <QPointerEvent>
 #include <QQuickWindow>
@@ -55,7 +57,8 @@ bool FluPressWatcher::eventFilter(QObject *watched, QEvent *event)
     if (press->pointCount() == 0)
         return false;
     const QPointF scene = press->point(0).scenePosition();
-    if (!_item->contains(_item->mapFromScene(scene)))
+    // The window's caption buttons act while a popup is open: a press on one is none beside it.
+    if (!_item->contains(_item->mapFromScene(scene)) && !FluModalShadeMask::passesAt(_window, scene))
         QMetaObject::invokeMethod(this, &FluPressWatcher::pressedOutside, Qt::QueuedConnection);
     return false;
 }

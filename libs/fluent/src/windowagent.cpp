@@ -5,13 +5,28 @@
 #include <QCursor>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <utility>
 
 WindowAgent::WindowAgent(QObject *parent)
     : QObject(parent) {}
 
+namespace {
+
+// The agent serving a window, kept on the window itself.
+constexpr char kAgentProperty[] = "_zelvoWindowAgent";
+
+}   // namespace
+
+WindowAgent *WindowAgent::of(const QWindow *window)
+{
+    return window ? qobject_cast<WindowAgent *>(window->property(kAgentProperty).value<QObject *>()) : nullptr;
+}
+
 WindowAgent::~WindowAgent()
 {
+    if (_window && of(_window) == this)
+        _window->setProperty(kAgentProperty, QVariant());
     if (_window) {
         _window->removeEventFilter(this);
         if (_cursorOverridden)
@@ -23,12 +38,16 @@ void WindowAgent::setup(QQuickWindow *window)
 {
     if (window == _window)
         return;
-    if (_window)
+    if (_window) {
         _window->removeEventFilter(this);
+        if (of(_window) == this)
+            _window->setProperty(kAgentProperty, QVariant());
+    }
     _window = window;
     if (_window) {
         _window->setFlags(_window->flags() | Qt::FramelessWindowHint | Qt::Window);
         _window->installEventFilter(this);
+        _window->setProperty(kAgentProperty, QVariant::fromValue<QObject *>(this));
     }
     emit windowChanged();
 }
@@ -63,6 +82,12 @@ void WindowAgent::setSystemButton(SystemButton button, QQuickItem *item)
 QQuickItem *WindowAgent::systemButton(SystemButton button) const
 {
     return _systemButtons.value(int(button));
+}
+
+bool WindowAgent::systemButtonAt(QPointF pos) const
+{
+    return std::any_of(_systemButtons.cbegin(), _systemButtons.cend(),
+                       [pos](const QPointer<QQuickItem> &button) { return _containsScenePoint(button, pos); });
 }
 
 void WindowAgent::setHitTestVisible(QQuickItem *item, bool visible)
@@ -125,16 +150,95 @@ bool WindowAgent::_containsScenePoint(const QQuickItem *item, QPointF windowPos)
     return local.x() >= 0 && local.y() >= 0 && local.x() < item->width() && local.y() < item->height();
 }
 
+namespace {
+
+// Whether `item` itself takes a press of the left button: by the buttons it accepts, or by a pointer
+// handler of its own that acts on presses (tap and drag handlers; point, hover and wheel handlers
+// only watch).
+bool takesPress(const QQuickItem *item)
+{
+    // The C++ type under the QML one: a plain Item has no press handling of its own, and the
+    // buttons it accepts are those Qt gives it for its pointer handlers, weighed below.
+    const QMetaObject *type = item->metaObject();
+    while (type->superClass() && QByteArray(type->className()).contains("_QML"))
+        type = type->superClass();
+    if (type != &QQuickItem::staticMetaObject && (item->acceptedMouseButtons() & Qt::LeftButton))
+        return true;
+    for (const QObject *child : item->children()) {
+        if (!child->inherits("QQuickPointerHandler") || child->inherits("QQuickHoverHandler")
+            || child->inherits("QQuickWheelHandler") || child->inherits("QQuickPointHandler")
+            || !child->property("enabled").toBool())
+            continue;
+        const QVariant buttons = child->property("acceptedButtons");
+        if (!buttons.isValid() || (buttons.value<Qt::MouseButtons>() & Qt::LeftButton))
+            return true;
+    }
+    return false;
+}
+
+// The topmost item below `item` (or `item` itself) that takes a press at `scene`, visiting children
+// in the order they are drawn from the top: later and higher-z children first. Hidden and disabled
+// items take nothing; a clipping item passes on only presses inside itself.
+QQuickItem *pressTargetIn(QQuickItem *item, QPointF scene)
+{
+    if (!item->isVisible() || !item->isEnabled())
+        return nullptr;
+    const bool inside = item->contains(item->mapFromScene(scene));
+    if (item->clip() && !inside)
+        return nullptr;
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        if (QQuickItem *found = pressTargetIn(*child, scene))
+            return found;
+    }
+    return inside && takesPress(item) ? item : nullptr;
+}
+
+// Whether `item` is part of what a view scrolls: its place under the window's edge is a matter of
+// where the view stands, and the view scrolls it from under the edge.
+bool inScrolledContent(const QQuickItem *item)
+{
+    for (const QQuickItem *p = item; p && p->parentItem(); p = p->parentItem()) {
+        const QQuickItem *view = p->parentItem();
+        if (view->inherits("QQuickFlickable") && view->property("contentItem").value<QQuickItem *>() == p)
+            return true;
+    }
+    return false;
+}
+
+// Whether what takes a press at `scene` is a control that stays at the window's edge, not a surface
+// that only scrolls or blocks: a view flicked by dragging and what it scrolls, the overlay under an
+// open popup, or a scroll bar's track beside its thumb. A press on a surface in the resize band is
+// the window's.
+bool isControl(QQuickItem *target, QPointF scene)
+{
+    if (!target || target->inherits("QQuickFlickable") || target->inherits("QQuickOverlay") || inScrolledContent(target))
+        return false;
+    if (target->inherits("QQuickScrollBar")) {
+        const auto *thumb = target->property("contentItem").value<QQuickItem *>();
+        return thumb && thumb->isVisible() && thumb->contains(thumb->mapFromScene(scene));
+    }
+    return true;
+}
+
+}   // namespace
+
+bool WindowAgent::controlAt(QPointF pos) const
+{
+    return _window && isControl(pressTargetIn(_window->contentItem(), pos), pos);
+}
+
 WindowAgent::HitArea WindowAgent::hitTest(QPointF pos) const
 {
     if (!_window)
         return Client;
-    if (resizeEdgesAt(pos))
+    // A control lying in the band takes its press (a scroll bar's thumb at the window's edge); the
+    // band resizes only where none lies.
+    if (resizeEdgesAt(pos) && !controlAt(pos))
         return ResizeBorder;
-    for (const auto &button : _systemButtons) {
-        if (_containsScenePoint(button, pos))
-            return SystemButtonArea;
-    }
+    if (systemButtonAt(pos))
+        return SystemButtonArea;
     if (!_containsScenePoint(_titleBar, pos))
         return Client;
     for (const auto &item : _hitTestVisible) {
@@ -177,7 +281,7 @@ bool WindowAgent::eventFilter(QObject *watched, QEvent *event)
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->buttons() == Qt::NoButton) {
             _pending.reset();
-            _updateCursor(resizeEdgesAt(me->position()));
+            _updateCursor(hitTest(me->position()) == ResizeBorder ? resizeEdgesAt(me->position()) : Qt::Edges());
             break;
         }
         if (!_pending || !(me->buttons() & Qt::LeftButton) || me->position() == _pending->at)
@@ -205,6 +309,13 @@ bool WindowAgent::eventFilter(QObject *watched, QEvent *event)
         const HitArea area = hitTest(pos);
         if (area == ResizeBorder || area == Caption)
             _pending = PendingDrag{area, area == ResizeBorder ? resizeEdgesAt(pos) : Qt::Edges(), pos};
+        // A scroll bar's track under the band would move its page at the press, also when the press
+        // starts a resize: the band keeps it.
+        if (area == ResizeBorder) {
+            const QQuickItem *target = pressTargetIn(_window->contentItem(), pos);
+            if (target && target->inherits("QQuickScrollBar"))
+                return true;
+        }
         break;
     }
     case QEvent::MouseButtonRelease:
@@ -226,4 +337,26 @@ bool WindowAgent::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void FluModalShadeMask::setShade(QQuickItem *shade)
+{
+    if (shade == _shade)
+        return;
+    _shade = shade;
+    emit shadeChanged();
+}
+
+bool FluModalShadeMask::passesAt(const QWindow *window, QPointF windowPos)
+{
+    const WindowAgent *agent = WindowAgent::of(window);
+    return agent && agent->systemButtonAt(windowPos);
+}
+
+bool FluModalShadeMask::contains(const QPointF &point) const
+{
+    if (!_shade)
+        return true;
+    const bool inside = point.x() >= 0 && point.y() >= 0 && point.x() < _shade->width() && point.y() < _shade->height();
+    return inside && !passesAt(_shade->window(), _shade->mapToScene(point));
 }

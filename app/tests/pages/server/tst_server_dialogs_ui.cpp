@@ -301,6 +301,92 @@ private slots:
         QCOMPARE(_h.router()->shellServer()->state(), std::nullopt);
     }
 
+    // One click beside the add dialog, its address field focused as it opens (typed into or not),
+    // closes it: on the pane, on the page, on the title bar. Nothing is stored and the click
+    // reaches nothing under the shade.
+    void oneClickBesideTheAddDialogClosesIt_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("the pane, beside Home") << QPoint(120, 90) << QString();
+        QTest::newRow("the page below the dialog") << QPoint(900, 660) << QString();
+        QTest::newRow("the title bar's caption") << QPoint(200, 25) << QString();
+        QTest::newRow("the page, an address typed") << QPoint(900, 400) << QStringLiteral("10.0.0.2");
+    }
+    void oneClickBesideTheAddDialogClosesIt()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(QString, typed);
+        QVERIFY(showShell());
+        _h.router()->goBranch(1);
+        openAddDialog();
+        if (!typed.isEmpty())
+            QVERIFY(_h.typeText(typed));
+        QVERIFY(_h.waitForRendering());
+        _h.focusScene();
+        QTest::mouseClick(_h.window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY2_WITH_TIMEOUT(!shown(QStringLiteral("serverDialogContent")),
+                                  "the dialog is still open after one click beside it", 3000);
+        QCOMPARE(storedCount(), 0);
+        QCOMPARE(_h.router()->currentBranch(), 1);
+    }
+
+    // The title bar's caption buttons act while the dialog is open, and the dialog stays: Close asks
+    // the window to close (the window helper then exits or hides to the tray), Maximise maximises
+    // and restores.
+    void theCaptionButtonsActWhileTheDialogIsOpen()
+    {
+        QVERIFY(showShell());
+        openAddDialog();
+        QVERIFY(_h.waitForRendering());
+        QQuickItem *caption = _h.find(QStringLiteral("captionButtons"));
+        QVERIFY(caption);
+        const auto clickButton = [&](const char *name) {
+            auto *button = caption->property(name).value<QQuickItem *>();
+            QVERIFY(button && button->isVisible());
+            _h.focusScene();
+            QTest::mouseClick(_h.window(), Qt::LeftButton, Qt::NoModifier,
+                              button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        };
+
+        // The window stays here: the test counts the request and refuses it.
+        struct CloseCounter : QObject
+        {
+            int asked = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() != QEvent::Close)
+                    return false;
+                ++asked;
+                event->ignore();
+                return true;
+            }
+        } closes;
+        _h.window()->installEventFilter(&closes);
+        clickButton("buttonClose");
+        QTRY_VERIFY2_WITH_TIMEOUT(closes.asked == 1, "Close did not ask the window to close", 3000);
+        _h.window()->removeEventFilter(&closes);
+        QVERIFY(shown(QStringLiteral("serverDialogContent")));
+
+        clickButton("buttonMaximize");
+        QTRY_VERIFY2_WITH_TIMEOUT(_h.window()->windowStates() & Qt::WindowMaximized, "Maximise did not maximise", 3000);
+        clickButton("buttonMaximize");
+        QTRY_VERIFY2_WITH_TIMEOUT(!(_h.window()->windowStates() & Qt::WindowMaximized), "Restore did not restore", 3000);
+        QVERIFY(shown(QStringLiteral("serverDialogContent")));
+        QVERIFY(_h.find(QStringLiteral("addressField"))->hasActiveFocus());
+
+        // The caption buttons under the dialog's shade, in both themes.
+        for (const bool dark : {true, false}) {
+            _h.setDark(dark);
+            _h.moveMouseAway();
+            QVERIFY(_h.waitForRendering());
+            _h.screenshot(dark ? QStringLiteral("add-dialog-open-dark") : QStringLiteral("add-dialog-open-light"));
+        }
+        _h.key(Qt::Key_Escape);
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("serverDialogContent")));
+    }
+
     // The port field takes digits only; a port no address can carry is refused under the field and
     // nothing is sent (it would be dropped, and the login would go to the scheme's port).
     void portsOutsideTheirRange_data()
