@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLibrary>
 #include <QOpenGLContext>
 #include <QQuickWindow>
@@ -132,7 +133,14 @@ QCoro::Task<> DanmakuWeb::prepareAside()
     // The future is a named local: g++ 12 destroys a lambda that is a temporary inside a co_await
     // expression twice, and with it the folder's name it holds (the application's cached folder
     // name, shared with Qt WebEngine's paths), one reference too many: freed while in use.
-    QFuture<bool> loading = QtConcurrent::run([directory = _directory] { return player_web::loadLibrary(directory); });
+    QFuture<bool> loading = QtConcurrent::run([directory = _directory] {
+        // Qt's image-format plugins first, which the controls made beside this load open for their
+        // first pictures: the loading below holds the dynamic loader for a few hundred
+        // milliseconds, and a plugin opened on the GUI thread meanwhile waits for all of it.
+        // Opened here, the GUI thread finds them open.
+        QImageReader::supportedImageFormats();
+        return player_web::loadLibrary(directory);
+    });
     const bool loaded = co_await std::move(loading);
     if (!self)
         co_return;

@@ -3,7 +3,7 @@
 // reads the comment files the program registered (the program's registry, not one of the
 // library's) and nothing else. A missing library leaves the program without the scheme, with a
 // warning. The web engine runs with the switches the program gives it, which never take its
-// sandbox away.
+// sandbox away. Readying it opens Qt's image-format plugins first, beside the web engine's libraries.
 #include "danmufile.h"
 #include "playerweb.h"
 
@@ -17,6 +17,19 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QSignalSpy>
 #include <QTest>
+
+#ifdef Q_OS_LINUX
+namespace {
+
+// Qt's image-format plugins mapped into this process.
+bool imageFormatPluginsOpen()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
+}   // namespace
+#endif
 
 class TestPlayerWeb : public QObject
 {
@@ -56,8 +69,17 @@ void TestPlayerWeb::initTestCase()
         DanmakuWeb web(QStringLiteral(ZELVO_PLAYER_WEB_DIR));
         QSignalSpy installed(&web, &DanmakuWeb::installed);
         QSignalSpy ready(&web, &DanmakuWeb::readyChanged);
+#ifdef Q_OS_LINUX
+        // The player's controls, made on the GUI thread beside this readying, open these plugins
+        // for their first pictures; opened there while the web engine's libraries load, each waits
+        // for the whole load. The readying opens them first, so that the controls find them open.
+        QVERIFY(!imageFormatPluginsOpen());
+#endif
         web.prepare();
         QVERIFY(ready.wait(30000));
+#ifdef Q_OS_LINUX
+        QVERIFY2(imageFormatPluginsOpen(), "readying the web engine did not open the image-format plugins");
+#endif
         QCOMPARE(installed.size(), 1);
         _handler = installed.constFirst().constFirst().value<QObject *>();
         _handler->setParent(this);
