@@ -403,6 +403,10 @@ Item {
             ]
         }
         function test_danmuTrackChosenClosesTheMenu(data) {
+            // The player's own loading of the item's danmaku has ended (it would change the list
+            // under the test otherwise).
+            tryVerify(() => DanmuManager.danmuTracks.length > 0 && !DanmuManager.danmuTracks.some(t => t.state === 1),
+                      10000, "the player's danmaku loading ends")
             stage.resetDanmaku()
             DanmuManager.loadLocalDanmu(Qt.resolvedUrl("../../danmaku/golden/one.xml"))
             compare(DanmuManager.danmuTracks.length, 2)
