@@ -45,6 +45,8 @@ public:
     // The last tree read, in a few lines per node (for a failure message).
     Q_INVOKABLE QString dump() const { return _dump; }
     Q_INVOKABLE bool inDesktop() const { return zelvo::desktop::inDesktop(); }
+    // The screen as the X server shows it, written to <build>/screenshots/tst_playerbus/<name>.png.
+    Q_INVOKABLE QString screenshot(const QString &name) const { return saveScreenshot(grabScreen(), name); }
 
 private:
     static QVariantMap toMap(const AccessibleNode &node)

@@ -196,6 +196,8 @@ Item {
             verify(enabled(node(tree, "menu item", "Signs")), bus.dump())
             verify(enabled(node(tree, "menu item", "Off")), bus.dump())
             verify(showing(node(tree, "menu item", "Add Subtitle")), bus.dump())
+            waitForRendering(menu.contentItem)
+            verify(bus.screenshot("subtitle-menu-slot2") !== "")
         }
 
         // The subtitle settings of slot 2 with an older libmpv: the rows it cannot set are read as
@@ -224,6 +226,7 @@ Item {
                 verify(!enabled(control), role + " \"" + name + "\" is disabled on screen but read as enabled:\n" + bus.dump())
                 compare(control.description, "Not available with this libmpv", name)
             }
+            verify(bus.screenshot("subtitle-settings-slot2") !== "")
             dialog.destroy()
         }
     }
