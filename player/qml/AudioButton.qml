@@ -40,6 +40,8 @@ Item {
         anchors.fill: parent
         iconSize: 28
         iconSource: String.fromCodePoint(0xE405)
+        Accessible.role: Accessible.ButtonMenu
+        Accessible.name: qsTr("audio")
         onClicked: root.openMenu()
     }
 
@@ -78,6 +80,8 @@ Item {
                     required property int index
                     objectName: "audioTrack" + index
                     selected: modelData.selected === true
+                    Accessible.name: entry.modelData.getDisplayTitle()
+                    Accessible.description: entry.modelData.getDisplaySubtitle()
                     contentItem: TrackEntryContent {
                         leftPadding: 16
                         title: entry.modelData.getDisplayTitle()

@@ -74,6 +74,8 @@ Item {
         id: button
         objectName: "danmuIconButton"
         anchors.fill: parent
+        Accessible.role: Accessible.ButtonMenu
+        Accessible.name: qsTr("danmu")
         onClicked: lazyMenu.open()
         iconDelegate: Component {
             Image {
@@ -148,12 +150,22 @@ Item {
                     required property int index
                     objectName: "danmuTrack" + index
                     selected: modelData.selected === true
+                    text: modelData.title
                     contentItem: TrackEntryContent {
                         leftPadding: 6
                         title: entry.modelData.title
                         subtitle: entry.modelData.type !== 0 ? qsTr("danmuCount").arg(entry.modelData.count) : ""
                     }
-                    onTriggered: DanmuManager.setDanmuTrack(modelData)
+                    // Choosing a track changes the manager's list, and every track entry is made
+                    // anew from it, this one too: it is out of the menu before the menu hears of
+                    // the choice, so the entry closes the menu itself, with what it keeps of the
+                    // menu and its track before the call.
+                    onTriggered: {
+                        const chosenFrom = menu
+                        const track = entry.modelData
+                        DanmuManager.setDanmuTrack(track)
+                        chosenFrom.close()
+                    }
                 }
             }
 
@@ -165,6 +177,7 @@ Item {
             ZelvoMenuItem {
                 objectName: "retryItem"
                 visible: root.isFailure && root.initialed
+                text: qsTr("loadFailedClickToRetry")
                 contentItem: StatusRow {
                     glyph: 0xE88E
                     label: qsTr("loadFailedClickToRetry")
@@ -176,6 +189,7 @@ Item {
                 objectName: "notFoundItem"
                 visible: root.isEmpty && root.initialed
                 interactive: false
+                text: qsTr("notFoundDanmu")
                 contentItem: StatusRow {
                     glyph: 0xE86C
                     label: qsTr("notFoundDanmu")
@@ -185,6 +199,7 @@ Item {
                 objectName: "loadingItem"
                 visible: root.isLoading && root.initialed
                 interactive: false
+                text: qsTr("loadingDanmu")
                 contentItem: Row {
                     spacing: 8
                     leftPadding: 6

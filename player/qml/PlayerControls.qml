@@ -200,6 +200,7 @@ Item {
                         implicitHeight: 48
                         iconSize: 28
                         iconSource: String.fromCodePoint(root.player.paused ? 0xE037 : 0xE034)
+                        Accessible.name: root.player.paused ? qsTr("Play") : qsTr("Pause")
                         onClicked: root.player.togglePause()
                     }
                     Loader { id: skipNextButton; Component.onCompleted: setSource("SkipNextButton.qml", { player: root.player }) }
@@ -217,6 +218,7 @@ Item {
                         implicitHeight: 48
                         iconSize: 28
                         iconSource: String.fromCodePoint(0xE05F)
+                        Accessible.name: qsTr("Playlist")
                         visible: root.player.episodes.length > 1
                         onClicked: {
                             if (playlistSheet.item && typeof playlistSheet.item.open === "function") // qmllint disable type
@@ -229,6 +231,7 @@ Item {
                         implicitHeight: 48
                         iconSize: 28
                         iconSource: String.fromCodePoint(root.mainWindow.isFullscreen ? 0xE5D1 : 0xE5D0)
+                        Accessible.name: root.mainWindow.isFullscreen ? qsTr("Exit full screen") : qsTr("Full screen")
                         onClicked: root.toggleFullscreen()
                     }
                 }

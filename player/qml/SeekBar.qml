@@ -73,6 +73,8 @@ Item {
         secondaryValue: Math.min(root.player.duration, root.player.bufferPos)
         tooltipEnabled: false
         trackWidth: 4
+        Accessible.name: qsTr("Playback position")
+        Accessible.description: leftText.text + " / " + rightText.text
 
         onMoved: root.player.setSeekingPosition(Math.trunc(slider.value))
         onPressedChanged: {

@@ -80,6 +80,8 @@ Item {
         anchors.fill: parent
         iconSize: 28
         iconSource: String.fromCodePoint(0xE8B8)
+        Accessible.role: Accessible.ButtonMenu
+        Accessible.name: qsTr("settings")
         onClicked: root.openMenu()
     }
 

@@ -15,6 +15,7 @@ ZelvoIconButton {
     implicitHeight: 48
     iconSize: 28
     iconSource: String.fromCodePoint(0xE044)
+    Accessible.name: qsTr("Next episode")
     visible: root.player.item.hasSeriesId()
     enabled: false
 

@@ -15,6 +15,7 @@ ZelvoIconButton {
     implicitHeight: 48
     iconSize: 28
     iconSource: String.fromCodePoint(0xE045)
+    Accessible.name: qsTr("Previous episode")
     visible: root.player.item.hasSeriesId()
     enabled: false
 

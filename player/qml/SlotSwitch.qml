@@ -23,6 +23,11 @@ Row {
             radius: 4
             color: active ? (FluTheme.dark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(1, 1, 1, 1))
                           : (area.containsMouse ? FluTheme.itemHoverColor : "transparent")
+            Accessible.role: Accessible.RadioButton
+            Accessible.name: segment.index === 0 ? qsTr("Subtitle 1") : qsTr("Subtitle 2")
+            Accessible.checkable: true
+            Accessible.checked: segment.active
+            Accessible.onPressAction: root.primary = segment.modelData
             border.width: active ? 1 : 0
             border.color: FluTheme.dividerColor
             FluText {

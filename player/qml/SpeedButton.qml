@@ -48,8 +48,13 @@ Item {
     }
 
     MouseArea {
+        objectName: "speedButton"
         anchors.fill: parent
         onClicked: root.openMenu()
+        Accessible.role: Accessible.ButtonMenu
+        Accessible.name: qsTr("Speed")
+        Accessible.description: label.text
+        Accessible.onPressAction: root.openMenu()
     }
 
     Component {

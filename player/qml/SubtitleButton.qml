@@ -61,6 +61,8 @@ Item {
         anchors.fill: parent
         iconSize: 28
         iconSource: String.fromCodePoint(0xE01C)
+        Accessible.role: Accessible.ButtonMenu
+        Accessible.name: qsTr("subtitle")
         onClicked: root.openMenu()
     }
 
@@ -109,6 +111,10 @@ Item {
                     objectName: "subtitleTrack" + index
                     selected: root.isSelected(modelData)
                     enabled: !root.isDisabled(modelData)
+                    Accessible.name: entry.modelData.getDisplayTitle()
+                    // Why the entry cannot be chosen, where the screen only greys it out.
+                    Accessible.description: enabled ? entry.modelData.getDisplaySubtitle()
+                                                    : (root.isPrimarySub ? qsTr("Shown as subtitle 2") : qsTr("Shown as subtitle 1"))
                     contentItem: TrackEntryContent {
                         leftPadding: 16
                         title: entry.modelData.getDisplayTitle()
@@ -122,6 +128,7 @@ Item {
 
             ZelvoMenuItem {
                 objectName: "addSubtitleItem"
+                text: qsTr("addSubtitle")
                 contentItem: Row {
                     leftPadding: 6
                     spacing: 8

@@ -93,6 +93,7 @@ DialogWindow {
                     ZelvoComboBox {
                         objectName: "fontBox"
                         Layout.fillWidth: true
+                        Accessible.name: qsTr("subtitleFont")
                         model: window.player ? window.player.getAvailableFonts() : []
                         Component.onCompleted: {
                             const index = model.indexOf(window.player ? window.player.subFont : "")
@@ -113,6 +114,9 @@ DialogWindow {
                         objectName: "delayBox"
                         Layout.fillWidth: true
                         enabled: window.delayWorks
+                        Accessible.name: qsTr("subtitleSync")
+                        // A disabled control says why, as the note under it does.
+                        Accessible.description: window.delayWorks ? displayText : qsTr("unavailableWithThisLibmpv")
                         Component.onCompleted: value = Math.round((window.isPrimarySub ? window.player.subDelay
                                                                                        : window.player.secondarySubDelay) * 10)
                         onValueModified: {
@@ -134,6 +138,7 @@ DialogWindow {
                     FluSlider {
                         objectName: "sizeSlider"
                         Layout.fillWidth: true
+                        Accessible.name: qsTr("subtitleSize")
                         from: 1; to: 100; stepSize: 1
                         value: window.player.subFontSize
                         onMoved: window.player.setSubFontSize(Math.round(value))
@@ -151,6 +156,8 @@ DialogWindow {
                         objectName: "positionSlider"
                         Layout.fillWidth: true
                         enabled: window.positionWorks
+                        Accessible.name: qsTr("subtitlePosition")
+                        Accessible.description: window.positionWorks ? "" : qsTr("unavailableWithThisLibmpv")
                         from: 0; to: 150; stepSize: 1
                         value: window.isPrimarySub ? window.player.subPos : window.player.secondarySubPos
                         onMoved: {
@@ -171,6 +178,7 @@ DialogWindow {
                     FluSlider {
                         objectName: "borderSlider"
                         Layout.fillWidth: true
+                        Accessible.name: qsTr("subtitleBorder")
                         from: 0; to: 20; stepSize: 1
                         value: window.player.subBorderSize
                         onMoved: window.player.setSubBorderSize(Math.round(value))
@@ -186,6 +194,7 @@ DialogWindow {
                     FluSlider {
                         objectName: "shadowSlider"
                         Layout.fillWidth: true
+                        Accessible.name: qsTr("subtitleShadowOffset")
                         from: 0; to: 20; stepSize: 1
                         value: window.player.subShadowOffset
                         onMoved: window.player.setSubShadowOffset(Math.round(value))
@@ -201,6 +210,7 @@ DialogWindow {
                     FluSlider {
                         objectName: "scaleSlider"
                         Layout.fillWidth: true
+                        Accessible.name: qsTr("subtitleScale")
                         from: 0.1; to: 3.0; stepSize: 0.1
                         tooltipEnabled: false
                         value: Math.round(window.player.subScale * 10) / 10
@@ -216,6 +226,7 @@ DialogWindow {
                     label: qsTr("bold")
                     FluToggleSwitch {
                         objectName: "boldSwitch"
+                        Accessible.name: qsTr("bold")
                         checked: window.player.subBold
                         onClicked: window.player.setSubBold(checked)
                     }
@@ -230,6 +241,8 @@ DialogWindow {
                         objectName: "assBox"
                         Layout.fillWidth: true
                         enabled: window.assWorks
+                        Accessible.name: qsTr("forceOverrideASS")
+                        Accessible.description: window.assWorks ? displayText : qsTr("unavailableWithThisLibmpv")
                         model: window.assOverrides
                         Component.onCompleted: {
                             const index = window.assIndex(window.isPrimarySub ? window.player.subAssOverride

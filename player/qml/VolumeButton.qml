@@ -19,6 +19,7 @@ Row {
         implicitHeight: 48
         iconSize: 28
         iconSource: String.fromCodePoint(root.player.volume === 0 ? 0xE04F : 0xE050)
+        Accessible.name: root.player.volume === 0 ? qsTr("Unmute") : qsTr("Mute")
         onClicked: root.player.toggleMute()
     }
 
@@ -33,6 +34,7 @@ Row {
         to: 100
         stepSize: 1
         value: root.player.volume
+        Accessible.name: qsTr("Volume")
         onMoved: root.player.setVolume(Math.round(value))
         Keys.onLeftPressed: (event) => { event.accepted = true }
         Keys.onRightPressed: (event) => { event.accepted = true }

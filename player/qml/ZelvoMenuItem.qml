@@ -9,6 +9,9 @@ FluMenuItem {
     property bool selected: false
     property bool interactive: true
 
+    // The current choice is the checked entry for a screen reader (never checkable: a click only
+    // triggers it, and the mark follows `selected`).
+    checked: selected
     // A hidden entry takes no room in the menu's column.
     height: visible ? implicitHeight : 0
     opacity: enabled ? 1 : 0.5

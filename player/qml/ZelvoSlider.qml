@@ -20,8 +20,14 @@ T.Slider {
     property int trackRadius: trackWidth / 2
     property int iconSize: Math.min(handleWidth, handleHeight) * 0.5
 
+    // Qt 6.4's bridge reads a slider's range for screen readers from these names, not from
+    // `from`/`to` (without them it says a range of 0 to 0).
+    readonly property real minimumValue: from
+    readonly property real maximumValue: to
+
     to: 100
     stepSize: 1
+    Accessible.role: Accessible.Slider
     hoverEnabled: true
     padding: 6
     focusPolicy: Qt.StrongFocus

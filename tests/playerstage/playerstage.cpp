@@ -1,5 +1,6 @@
 #include "playerstage.h"
 
+#include "danmumanager.h"
 #include "mpvproperties.h"
 #include "playbackdata.h"
 #include "playerconfig.h"
@@ -247,4 +248,9 @@ void PlayerStage::showPointer()
 {
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
+}
+
+void PlayerStage::resetDanmaku()
+{
+    DanmuManager::instance(QCoreApplication::instance())->reset();
 }

@@ -75,6 +75,9 @@ public:
     Q_INVOKABLE void releaseEpisodes();
     // The session ends its playing phase with an error the window shows.
     Q_INVOKABLE void failWith(const QString &text);
+    // The danmaku manager of the program back to its start of an item: the Off track alone,
+    // selected (a test then adds a local comment file, as the user's file dialog does).
+    Q_INVOKABLE void resetDanmaku();
     // Whether the session has the pointer hidden over the window; showing it again.
     Q_INVOKABLE bool pointerHidden() const;
     Q_INVOKABLE void showPointer();

@@ -221,6 +221,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             leftPadding: 4
             text: bar.total + " " + S.items
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 }

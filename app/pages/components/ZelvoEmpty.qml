@@ -31,6 +31,9 @@ Item {
             font: FluTextStyle.Body
             text: control.text
             color: FluTheme.fontSecondaryColor
+            // What the page has to say is read out, not only drawn.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 }

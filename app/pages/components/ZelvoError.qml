@@ -28,6 +28,9 @@ Item {
             textFormat: Text.PlainText
             font: FluTextStyle.Body
             text: S.loadFailure
+            // What the page has to say is read out, not only drawn.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Item { width: 1; height: 8 }
         FluFilledButton {

@@ -237,6 +237,11 @@ Item {
                     id: strmEntry
                     objectName: "strmEntry"; text: S.strmDirectLinkPlay; iconSource: 0xE157
                     readonly property bool on: control.menuServerId !== null && control.strmOn(control.menuServerId)
+                    // The entry is a switch: a screen reader hears whether it is on (the entry
+                    // stays uncheckable, so a click only asks, and the mark follows the server).
+                    checked: on
+                    // Room for the mark after the label, so the menu is wide enough for both.
+                    rightPadding: 10 + 6 + 16 + 12
                     FluIcon {
                         objectName: "strmMark"
                         visible: strmEntry.on

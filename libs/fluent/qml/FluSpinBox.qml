@@ -21,6 +21,9 @@ T.SpinBox {
     implicitHeight: 32
     Accessible.role: Accessible.SpinBox
     Accessible.name: control.displayText
+    // Qt 6.4's bridge reads the range for screen readers from these names (see FluSlider).
+    readonly property real minimumValue: Math.min(from, to)
+    readonly property real maximumValue: Math.max(from, to)
     validator: IntValidator {
         locale: control.locale.name // qmllint disable type
         bottom: Math.min(control.from, control.to)

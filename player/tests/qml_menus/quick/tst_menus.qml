@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Zelvo.Fluent
 import MpvPlayer
+import DanmuManager
 import "../../../qml"
 
 // The control row's menus and buttons with the player they are made with: its session follows a
@@ -46,6 +47,11 @@ Item {
             x: 380; y: 500; player: scene.player; mainWindow: mainWindowStandIn
             tracks: scene.danmuTracks; initialed: true
         }
+    }
+    // The danmaku button over the manager's own track list, with the page ready.
+    Component {
+        id: managerDanmuComponent
+        DanmuButton { x: 380; y: 500; player: scene.player; mainWindow: mainWindowStandIn; initialed: true }
     }
     Component {
         id: settingsComponent
@@ -386,6 +392,43 @@ Item {
             compare(findChild(offEntry, "trackSubtitle").visible, false)
             compare(findChild(dandanEntry, "trackSubtitle").text, "Total of 12 danmaku")
             compare(findChild(dandanEntry, "trackTitle").text, "Dandan")
+        }
+
+        // Choosing a track selects it and closes the menu, by the mouse and by the keyboard, although
+        // the choice makes every track entry anew from the manager's list, the chosen one too.
+        function test_danmuTrackChosenClosesTheMenu_data() {
+            return [
+                { tag: "Off by the mouse", title: "Off", key: false },
+                { tag: "the local file by the keyboard", title: "one.xml", key: true }
+            ]
+        }
+        function test_danmuTrackChosenClosesTheMenu(data) {
+            // The player's own loading of the item's danmaku has ended (it would change the list
+            // under the test otherwise).
+            tryVerify(() => DanmuManager.danmuTracks.length > 0 && !DanmuManager.danmuTracks.some(t => t.state === 1),
+                      10000, "the player's danmaku loading ends")
+            stage.resetDanmaku()
+            DanmuManager.loadLocalDanmu(Qt.resolvedUrl("../../danmaku/golden/one.xml"))
+            compare(DanmuManager.danmuTracks.length, 2)
+            if (data.title === "one.xml")
+                DanmuManager.setDanmuTrack(DanmuManager.danmuTracks[0])
+            const button = createTemporaryObject(managerDanmuComponent, scene)
+            const menu = openMenu(button, "danmuMenu")
+            const chosen = trackEntry(menu, data.title)
+            verify(chosen, "an entry shows " + data.title)
+            verify(!chosen.selected)
+            if (data.key) {
+                chosen.forceActiveFocus()
+                keyClick(Qt.Key_Space)
+            } else {
+                mouseClick(chosen)
+            }
+            tryCompare(menu, "opened", false, 2000)
+            compare(button.opened, false)
+            const selected = DanmuManager.danmuTracks.filter(t => t.selected).map(t => t.title)
+            compare(selected, [data.title])
+            verify(trackEntry(menu, data.title).selected)
+            stage.resetDanmaku()
         }
 
         // The button's picture is made by the icon button it lies in, from the delegate the
