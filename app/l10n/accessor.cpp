@@ -2,6 +2,7 @@
 
 #include "generated/l10n.h"
 
+#include "failuretexts/language.h"
 #include "l10n/message_lookup.h"
 
 #include <QQmlEngine>
@@ -45,6 +46,8 @@ std::shared_ptr<S> S::load(const Locale &locale)
     // Whatever the result: a locale without a table simply leaves every getter in English.
     l10n::initializeMessages(name);
     l10n::setDefaultLocale(name);
+    // The failure texts (libs/failuretexts, shared with the player program) follow the interface.
+    failuretexts::setLanguage(failuretexts::languageOfName(name).value_or(failuretexts::Language::english));
     auto loaded = std::make_shared<S>();
     currentSlot() = loaded;
     l10n::notifyLoadCompleted();

@@ -1,5 +1,7 @@
 #include "danmucredentials.h"
 
+#include "failuretexts/texts.h"
+
 #include <QCryptographicHash>
 #include <QUrl>
 
@@ -42,7 +44,7 @@ void DanmuCredentials::setOverride(const std::optional<DanmuCredentials> &creden
 
 QString DanmuCredentials::missingText()
 {
-    return QStringLiteral("Danmaku service is off: no application id and secret are configured");
+    return failuretexts::danmakuServiceOff();
 }
 
 QString danmuSignature(const QString &appId, const QString &timestamp, const QString &path, const QString &appSecret)

@@ -1,8 +1,8 @@
 #include "failuretext.h"
 
+#include "failuretexts/texts.h"
 #include "httprules/status.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
@@ -55,13 +55,13 @@ QString failureText(const HttpClient::HttpResponse &response)
     if (response.statusCode >= 300 && !response.headers.isEmpty()) {
         const QString reason = httprules::reasonPhrase(response.statusCode);
         QString text = QString::number(response.statusCode) + QStringLiteral(": ") + reason;
-        const QString message = response.statusCode == 401 ? QCoreApplication::translate("MpvPlayer", "loginExpired") : serverMessage(response);
+        const QString message = response.statusCode == 401 ? failuretexts::loginExpired() : serverMessage(response);
         if (!message.isEmpty() && message.compare(reason, Qt::CaseInsensitive) != 0)
             text += QLatin1Char('\n') + message;
         return text;
     }
     if (response.networkError == QNetworkReply::TimeoutError && response.errorString == QLatin1String("Request timeout"))
-        return QCoreApplication::translate("MpvPlayer", "networkTimeout");
+        return failuretexts::networkTimeout();
     if (!response.errorString.isEmpty())
         return HttpClient::redact(response.errorString);
     return response.errorMessage();
@@ -69,12 +69,12 @@ QString failureText(const HttpClient::HttpResponse &response)
 
 QString notJsonText(int status)
 {
-    return QString::number(status) + QStringLiteral(": ") + QCoreApplication::translate("MpvPlayer", "answerNotJson");
+    return QString::number(status) + QStringLiteral(": ") + failuretexts::answerNotJson();
 }
 
 QString stillWaitingText(std::chrono::milliseconds waited)
 {
-    return QCoreApplication::translate("MpvPlayer", "stillWaiting").arg(waited.count() / 1000);
+    return failuretexts::stillWaiting(waited.count() / 1000);
 }
 
 }   // namespace zelvo::player

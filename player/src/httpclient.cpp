@@ -1,6 +1,7 @@
 #include "httpclient.h"
 #include "objectguard.h"
 
+#include "failuretexts/texts.h"
 #include "httprules/headers.h"
 #include "httprules/redirects.h"
 #include "redact/redact.h"
@@ -174,7 +175,7 @@ QCoro::Task<HttpClient::HttpResponse> HttpClient::request(int method, QString ur
         if (fault.isEmpty())
             continue;
         HttpResponse r;
-        r.errorString = redact(fault) + QString::fromUtf8("; the request was not sent");
+        r.errorString = redact(failuretexts::requestNotSent(fault));
         r.networkError = QNetworkReply::ProtocolInvalidOperationError;
         log(1, QString::fromUtf8("[%1] [REFUSED] %2 %3: %4").arg(now(), name, redact(fullUrl), r.errorString));
         co_return r;
@@ -211,13 +212,24 @@ QCoro::Task<HttpClient::HttpResponse> HttpClient::request(int method, QString ur
         QPointer<QNetworkReply> reply(raw);
         connect(raw, &QNetworkReply::sslErrors, this, &HttpClient::onSslErrors);
         connect(raw, &QNetworkReply::requestSent, this, [this, fullUrl] { emit requestSent(fullUrl); });
+        connect(raw, &QNetworkReply::downloadProgress, this, [this, fullUrl](qint64 received) {
+            if (received > 0)
+                emit dataReceived(fullUrl);
+        });
+        // The call's time-out is the whole-answer limit of what is left of it: the guard ends an
+        // answer that is still coming with that limit's text, as `app` does, not as a silence.
+        // (On the first hop the whole of it: the user reads the time-out the call has.)
+        const qint64 left = hop == 0 ? wait : qMax<qint64>(1, wait - timer.elapsed());
+        httprules::AnswerLimits limits = _answerLimits;
+        limits.whole = std::chrono::milliseconds(left);
         httprules::AnswerGuard *guard =
-            httprules::AnswerGuard::watch(raw, _answerLimits, _timers ? *_timers : TimerSource::system());
+            httprules::AnswerGuard::watch(raw, limits, _timers ? *_timers : TimerSource::system());
 
         bool timedOut = false;
         try {
-            const qint64 left = qMax<qint64>(1, wait - timer.elapsed());
-            const bool finished = co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(left));
+            // Only a backstop: the guard's limit comes first (a coarse timer may fire early).
+            const qint64 backstop = left + qMax<qint64>(1000, left / 10);
+            const bool finished = co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(backstop));
             if (!self || !reply) {
                 // The client (and with it its manager and replies) went away while we waited.
                 response = HttpResponse();
@@ -243,8 +255,9 @@ QCoro::Task<HttpClient::HttpResponse> HttpClient::request(int method, QString ur
                 }
                 response.errorString = guard->faultText();
                 response.elapsedMs = timer.elapsed();
-                log(2, QString::fromUtf8("[%1] [GIVEN UP] %2 %3: %4").arg(now(), name, redact(fullUrl), response.errorString));
-                if (guard->fault() == httprules::AnswerGuard::Fault::silent && reply->manager() == _manager)
+                const bool slow = guard->fault() == httprules::AnswerGuard::Fault::slow;
+                log(2, QString::fromUtf8(slow ? "[%1] [TIMEOUT] HTTP Timeout: %2 %3: %4" : "[%1] [GIVEN UP] %2 %3: %4").arg(now(), name, redact(fullUrl), response.errorString));
+                if ((slow || guard->fault() == httprules::AnswerGuard::Fault::silent) && reply->manager() == _manager)
                     retireManager();
             } else {
                 response = makeResponse(reply, timer.elapsed(), guard->takeBody());
@@ -281,7 +294,7 @@ QCoro::Task<HttpClient::HttpResponse> HttpClient::request(int method, QString ur
             answered = false;
             response = HttpResponse();
             response.networkError = QNetworkReply::TooManyRedirectsError;
-            response.errorString = QString::fromUtf8("Too many redirect");
+            response.errorString = failuretexts::tooManyRedirects();
             response.elapsedMs = timer.elapsed();
             log(1, QString::fromUtf8("[%1] [ERR] %2 %3: %4").arg(now(), name, redact(fullUrl), response.errorString));
             break;

@@ -105,6 +105,9 @@ signals:
     void requestStarted(const QString &url);
     // The request has been written to the connection (Qt's QNetworkReply::requestSent).
     void requestSent(const QString &url);
+    // Some of the answer has come (its head or body bytes), however little: the server is not
+    // silent.
+    void dataReceived(const QString &url);
 
 private slots:
     void onSslErrors(const QList<QSslError> &errors);

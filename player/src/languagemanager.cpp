@@ -1,6 +1,7 @@
 #include "languagemanager.h"
 
 #include "catalogueswitcher.h"
+#include "failuretexts/language.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -50,7 +51,11 @@ void LanguageManager::switchLanguage(const QString &language)
 bool LanguageManager::loadTranslation(const QString &language)
 {
     // The switcher keeps the catalogue in use when the new one cannot be read, and logs the path.
-    return switcher->switchLanguage(language);
+    if (!switcher->switchLanguage(language))
+        return false;
+    // The failure texts shared with `app` (libs/failuretexts) follow the catalogue.
+    failuretexts::setLanguage(failuretexts::languageOfName(language).value_or(failuretexts::Language::english));
+    return true;
 }
 
 QString LanguageManager::catalogueForSetting(const QString &setting, const QLocale &system)
@@ -75,6 +80,10 @@ void LanguageManager::applySetting(const QString &setting, const QLocale &system
     const QString catalogue = catalogueForSetting(setting, system);
     if (catalogue.isEmpty())
         return;
-    if (LanguageManager *manager = instance(nullptr))
+    if (LanguageManager *manager = g_languageManager.data()) {
         manager->switchLanguage(catalogue);
+        return;
+    }
+    // No interface to translate (yet): what the user reads of a failure still speaks the setting.
+    failuretexts::setLanguage(failuretexts::languageOfName(catalogue).value_or(failuretexts::Language::english));
 }

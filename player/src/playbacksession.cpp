@@ -135,6 +135,10 @@ void PlaybackSession::construct(std::optional<PlayerConfig> config, std::optiona
         if (getBufferSpeed() > 0)
             dataArrived();
     });
+    // Whatever the server sends counts, however slowly: an answer still trickling in is not one
+    // that nothing has come of (its time limit ends it and says so).
+    if (repository)
+        connect(repository->embyClient(), &HttpClient::dataReceived, this, [this] { dataArrived(); });
     connect(this, &PlaybackSession::bufferPosChanged, this, [this] {
         if (std::exchange(stallBufferPos, getBufferPos()) != getBufferPos())
             dataArrived();

@@ -3,6 +3,7 @@
 // the MD5 of the first 16 MiB of the playing stream that the match uses.
 #include "danmucredentials.h"
 #include "objectguard.h"
+#include "failuretexts/texts.h"
 #include "httprules/redirects.h"
 #include "repository.h"
 
@@ -308,7 +309,7 @@ QCoro::Task<Result<QString>> Repository::fetchFileHash(QString streamUrl)
     }
     HttpClient::HttpResponse tooMany;
     tooMany.networkError = QNetworkReply::TooManyRedirectsError;
-    tooMany.errorString = QStringLiteral("Too many redirects");
+    tooMany.errorString = failuretexts::tooManyRedirects();
     co_return Result<QString>::failure(tooMany.errorMessage(), tooMany);
 }
 

@@ -135,22 +135,6 @@
 <context>
     <name>MpvPlayer</name>
     <message>
-        <source>answerNotJson</source>
-        <translation>The answer is not valid JSON</translation>
-    </message>
-    <message>
-        <source>loginExpired</source>
-        <translation>Login credentials have expired, please log in again</translation>
-    </message>
-    <message>
-        <source>networkTimeout</source>
-        <translation>Network connection timeout</translation>
-    </message>
-    <message>
-        <source>stillWaiting</source>
-        <translation>Still waiting for the server: nothing has come for %1 s</translation>
-    </message>
-    <message>
         <source>videoFormFallback</source>
         <translation>This desktop has no compositing manager, so the controls cannot be shown over the video output &quot;%1&quot;. The video is drawn with &quot;libmpv&quot; instead.</translation>
     </message>

@@ -135,22 +135,6 @@
 <context>
     <name>MpvPlayer</name>
     <message>
-        <source>answerNotJson</source>
-        <translation>服务器的回答不是有效的 JSON</translation>
-    </message>
-    <message>
-        <source>loginExpired</source>
-        <translation>登录凭证失效，请重新登录</translation>
-    </message>
-    <message>
-        <source>networkTimeout</source>
-        <translation>网络连接超时</translation>
-    </message>
-    <message>
-        <source>stillWaiting</source>
-        <translation>仍在等待服务器：已有 %1 秒没有收到任何数据</translation>
-    </message>
-    <message>
         <source>videoFormFallback</source>
         <translation>此桌面没有运行合成管理器，控件无法显示在视频输出“%1”之上。现改用“libmpv”绘制视频。</translation>
     </message>

@@ -135,22 +135,6 @@
 <context>
     <name>MpvPlayer</name>
     <message>
-        <source>answerNotJson</source>
-        <translation>伺服器的回答不是有效的 JSON</translation>
-    </message>
-    <message>
-        <source>loginExpired</source>
-        <translation>登入憑證已失效，請重新登入。</translation>
-    </message>
-    <message>
-        <source>networkTimeout</source>
-        <translation>網絡連線逾時</translation>
-    </message>
-    <message>
-        <source>stillWaiting</source>
-        <translation>仍在等待伺服器：已有 %1 秒沒有收到任何數據</translation>
-    </message>
-    <message>
         <source>videoFormFallback</source>
         <translation>此桌面沒有執行合成管理器，控制項無法顯示在視頻輸出「%1」之上。現改用「libmpv」繪製視頻。</translation>
     </message>

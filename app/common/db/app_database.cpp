@@ -8,6 +8,7 @@
 
 #include "common/app.h"
 #include "common/db/database.h"
+#include "failuretexts/texts.h"
 
 namespace {
 std::unique_ptr<AppDatabase> &singleton()
@@ -171,21 +172,19 @@ DatabaseFileError::DatabaseFileError(const DatabaseContentError &cause, QString 
 QString DatabaseFileError::explanation() const
 {
     const QFileInfo file(_path);
-    const QString where = QStringLiteral("The server database %1, in the folder %2,")
-                              .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
-    const QString leftAlone = QStringLiteral(" It has been left as it is; once it is moved elsewhere, the next "
-                                             "start begins with an empty server list.");
+    const QString name = file.fileName();
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
     switch (_reason) {
     case Reason::Damaged:
-        return where + QStringLiteral(" is damaged and cannot be read.") + leftAlone;
+        return failuretexts::databaseDamaged(name, folder);
     case Reason::Layout:
-        return where + QStringLiteral(" is not laid out as this version reads it: %1.").arg(_detail) + leftAlone;
+        return failuretexts::databaseLayout(name, folder, _detail);
     case Reason::Row:
-        return where + QStringLiteral(" holds a server this version cannot read: %1.").arg(_detail) + leftAlone;
+        return failuretexts::databaseRow(name, folder, _detail);
     case Reason::CannotOpen:
         break;
     }
-    return where + QStringLiteral(" cannot be opened.");
+    return failuretexts::databaseCannotOpen(name, folder);
 }
 
 std::exception_ptr DatabaseFileError::fromFailure(std::exception_ptr error, const QString &path)

@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 #include "common/network/http_util.h"
+#include "failuretexts/texts.h"
 #include "common/network/network_context.h"
 
 #ifndef ZELVO_DANDANPLAY_APP_ID
@@ -37,8 +38,7 @@ QCoro::Task<RequestStep> DanmuInterceptor::onRequest(RequestOptions options)
 {
     if (!hasCredentials()) {
         HttpError error(HttpErrorType::unknown, options, std::nullopt,
-                        QStringLiteral("The danmaku service is off: its app id and secret are not set."),
-                        QStringLiteral("The danmaku service is off: its app id and secret are not set."));
+                        failuretexts::danmakuServiceOff(), failuretexts::danmakuServiceOff());
         co_return RequestStep::reject(std::move(error), true);
     }
     const qint64 timestamp = _clock();

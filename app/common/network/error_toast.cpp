@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "common/network/network_context.h"
+#include "failuretexts/texts.h"
 #include "httprules/status.h"
 #include "utils/redact.h"
 
@@ -102,7 +103,7 @@ std::optional<QString> toastText(const HttpError &error, bool skip401)
             case HttpErrorType::connectionTimeout:
             case HttpErrorType::sendTimeout:
             case HttpErrorType::receiveTimeout:
-                return QStringLiteral("Network connection timeout");
+                return failuretexts::networkTimeout();
             default:
                 return redact::secrets(withoutResponse(error));
             }
@@ -125,7 +126,7 @@ std::optional<QString> toastText(const std::exception_ptr &error, bool skip401)
         // The parser's own words ("[json.exception.parse_error.101] ... last read: '<'") tell the
         // user nothing; a record that misses a key names the key and stays as it is.
         if (e.detail().rfind(json::kMalformedPrefix, 0) == 0)
-            return QStringLiteral("The answer is not valid JSON");
+            return failuretexts::answerNotJson();
         return redact::secrets(QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
         return redact::secrets(QString::fromUtf8(e.what()));

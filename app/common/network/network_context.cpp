@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include "failuretexts/texts.h"
 #include "generated/l10n.h"
 
 namespace {
@@ -79,9 +80,7 @@ QString loginExpiredText()
 {
     if (context().loginExpired)
         return context().loginExpired();
-    if (S *s = S::maybeCurrent())
-        return s->loginExpired();
-    return QStringLiteral("Login credentials have expired, please log in again");
+    return failuretexts::loginExpired();
 }
 
 void setLoginExpiredTextProvider(std::function<QString()> provider)

@@ -1,6 +1,7 @@
 #include "common/network/redirect_interceptor.h"
 
 #include "common/network/extra_keys.h"
+#include "failuretexts/texts.h"
 #include "common/network/http_util.h"
 
 namespace {
@@ -29,7 +30,7 @@ QCoro::Task<ErrorStep> RedirectInterceptor::onError(HttpError error)
     const int count = failed.extra.get<int>(extra_keys::redirectCount).value_or(0);
     if (count > maxRedirects - 1) {
         co_return ErrorStep::next(HttpError(HttpErrorType::badResponse, failed, std::nullopt,
-                                            QStringLiteral("Too many redirect"), QStringLiteral("Too many redirect")));
+                                            failuretexts::tooManyRedirects(), failuretexts::tooManyRedirects()));
     }
 
     const QUrl from = failed.uri();

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "common/network/extra_keys.h"
+#include "failuretexts/texts.h"
 #include "utils/json_bounds.h"
 #include "utils/redact.h"
 
@@ -157,10 +158,8 @@ QCoro::Task<HttpResponse> ResponseTransformer::transformResponse(RequestOptions 
     if (failure) {
         // The user reads the status and a short text; the parser's words stay in the log's text.
         const bool tooMany = failure->rfind(json::kTooManyValuesPrefix, 0) == 0;
-        const QString shown = tooMany ? QStringLiteral("%1: The answer holds more than %2 values and was not read")
-                                            .arg(raw.statusCode)
-                                            .arg(json::AnswerBounds{}.values)
-                                      : QStringLiteral("%1: The answer is not valid JSON").arg(raw.statusCode);
+        const QString shown = QString::number(raw.statusCode) + QStringLiteral(": ")
+            + (tooMany ? failuretexts::answerTooManyValues(json::AnswerBounds{}.values) : failuretexts::answerNotJson());
         throw HttpError(HttpErrorType::unknown, response.requestOptions, std::nullopt, shown,
                         QStringLiteral("FormatException: ") + QString::fromStdString(*failure));
     }

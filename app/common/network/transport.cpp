@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTimer>
 
 #include "common/network/extra_keys.h"
+#include "failuretexts/texts.h"
 #include "common/network/request_cancel.h"
 #include "httprules/headers.h"
 #include "utils/redact.h"
@@ -73,12 +74,13 @@ HttpError transportError(const RequestOptions &options, int networkError, const 
     QString message = redact::secrets(errorString);
     // Qt says "Connection closed" alike for a connection the server closed and one it reset.
     if (QNetworkReply::NetworkError(networkError) == QNetworkReply::RemoteHostClosedError)
-        message = QStringLiteral("The server closed or reset the connection (%1)").arg(message);
+        message = failuretexts::connectionClosed(message);
     if (timedOut) {
-        return HttpError(HttpErrorType::connectionTimeout, options, std::nullopt,
-                         NativeClientException{K::timeout, message},
-                         QStringLiteral("The request connection took longer than %1 ms and it was aborted.")
-                             .arg(options.connectTimeoutMs));
+        // What the user reads is the time-out, not Qt's words for the abort that ended it
+        // ("Operation canceled").
+        const QString text = failuretexts::connectTimedOut(options.connectTimeoutMs);
+        return HttpError(HttpErrorType::connectionTimeout, options, std::nullopt, NativeClientException{K::timeout, text},
+                         text);
     }
     switch (QNetworkReply::NetworkError(networkError)) {
     case QNetworkReply::ConnectionRefusedError:
@@ -104,7 +106,7 @@ HttpError transportError(const RequestOptions &options, int networkError, const 
                          message);
     case QNetworkReply::OperationCanceledError:
         return HttpError(HttpErrorType::cancel, options, std::nullopt, NativeClientException{K::cancelled, message},
-                         QStringLiteral("The request was cancelled."));
+                         failuretexts::requestCancelled());
     default:
         return HttpError(HttpErrorType::unknown, options, std::nullopt,
                          NativeClientException{K::unclassified, message}, message);
@@ -116,7 +118,7 @@ static HttpError cancelledError(const RequestOptions &options, const QString &wh
 {
     return HttpError(HttpErrorType::cancel, options, std::nullopt,
                      NativeClientException{NativeClientException::Kind::cancelled, why},
-                     QStringLiteral("The request was cancelled."));
+                     failuretexts::requestCancelled());
 }
 
 static void throwIfGivenUp(const RequestOptions &options, const httprules::AnswerGuard &guard)
@@ -150,8 +152,8 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
     for (const auto &[name, values] : options.headers.entries()) {
         for (const QString &v : values) {
             if (const QString fault = httprules::headerFault(name.toUtf8(), v.toUtf8()); !fault.isEmpty())
-                throw HttpError(HttpErrorType::unknown, options, std::nullopt, fault,
-                                fault + QStringLiteral("; the request was not sent."));
+                throw HttpError(HttpErrorType::unknown, options, std::nullopt, failuretexts::requestNotSent(fault),
+                                failuretexts::requestNotSent(fault));
         }
     }
 

@@ -44,9 +44,14 @@ private slots:
         QTest::newRow("head and eight bytes, then a minute of nothing")
             << FakeResponse::of(200, QByteArray(64, 'x')).withStream(8, 60000) << 1000 << 0 << true
             << int(Fault::silent) << "No data for 1 s: the server stopped answering";
-        // A byte every 20 ms never lets a silence limit pass; the whole-answer limit ends it.
+        // A byte every 20 ms never lets a silence limit pass; the whole-answer limit ends it, and
+        // says that the answer was still coming (not that nothing came).
         QTest::newRow("trickling") << FakeResponse::json(QByteArray(100000, ' ')).withStream(1, 20) << 0 << 120000
-                                   << true << int(Fault::slow) << "The answer did not arrive within 120 s";
+                                   << true << int(Fault::slow)
+                                   << "The answer was still coming after 120 s: the server sends too slowly, and the "
+                                      "request was given up";
+        QTest::newRow("nothing within the whole-answer limit")
+            << FakeResponse::noAnswer() << 0 << 2500 << false << int(Fault::slow) << "The answer did not arrive within 2500 ms";
     }
     void timeLimits()
     {

@@ -250,10 +250,12 @@ void TestHttpClient::timeouts()
     const auto r = QCoro::waitFor(client.get(_server.url("/silent").toString(), {}, {}, argument));
     QCOMPARE(r.statusCode, 408);
     QCOMPARE(r.networkError, int(QNetworkReply::TimeoutError));
-    QCOMPARE(r.errorString, QStringLiteral("Request timeout"));
+    // The call's time-out is the whole-answer limit: nothing came within it.
+    const QString text = QStringLiteral("The answer did not arrive within %1 ms").arg(argument >= 1 ? argument : clientTimeout);
+    QCOMPARE(r.errorString, text);
     QVERIFY(r.body.isEmpty());
     QVERIFY(r.headers.isEmpty());
-    QCOMPARE(r.errorMessage(), QStringLiteral("Request failed: Request timeout (Status: 408)"));
+    QCOMPARE(r.errorMessage(), QStringLiteral("Request failed: %1 (Status: 408)").arg(text));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toString(), _server.url("/silent").toString());
 
@@ -312,17 +314,19 @@ void TestHttpClient::answersThatAreGivenUp_data()
     const QByteArray item = "{\"Id\":\"x\",\"Name\":\"" + QByteArray(1000, 'n') + "\"},";
     const QString tooLarge = QStringLiteral("The answer is larger than 1 MiB");
     const QString silent = QStringLiteral("No data for 1 s");
+    const QString stillComing = QStringLiteral("The answer was still coming after 3 s");
     // Qt's network thread may keep an endless chunked answer to itself (it reads on while the
     // socket has bytes); the silence limit then ends it.
     QTest::newRow("endless") << FakeResponse::endless(item, "application/json", R"({"Items":[)")
                              << QStringList{tooLarge, silent} << 30000;
     // Handed over slowly, piece by piece: the call's time-out may come first.
     QTest::newRow("endless in tiny chunks") << FakeResponse::endless(R"({"Id":"x"},)", "application/json", "[")
-                                            << QStringList{tooLarge, silent, QStringLiteral("Request timeout")} << 3000;
+                                            << QStringList{tooLarge, silent, stillComing} << 3000;
     QTest::newRow("announced larger") << FakeResponse::json(QByteArray(1024 * 1024 + 1, ' ')) << QStringList{tooLarge} << 30000;
-    // A byte every 50 ms never lets a second of silence pass; the call's time-out ends it.
+    // A byte every 50 ms never lets a second of silence pass; the call's time-out ends it, as the
+    // whole-answer limit of an answer still coming.
     QTest::newRow("trickling") << FakeResponse::json(QByteArray(100000, ' ')).withStream(1, 50)
-                               << QStringList{QStringLiteral("Request timeout"), silent} << 3000;
+                               << QStringList{stillComing, silent} << 3000;
     QTest::newRow("head, then silence") << FakeResponse::json(QByteArray(64, ' ')).withStream(16, 600000)
                                         << QStringList{silent} << 30000;
 }

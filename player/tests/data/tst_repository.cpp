@@ -410,7 +410,7 @@ void TestRepository::failures_data()
     QTest::newRow("server's own text") << FakeResponse::text("Access token is invalid or expired.", 401) << false
                                        << "^Access token is invalid or expired\\.$";
     QTest::newRow("500 with JSON body") << FakeResponse::json(R"({"error":"boom"})", 500) << false << "^\\{\"error\":\"boom\"\\}$";
-    QTest::newRow("time-out") << FakeResponse::noAnswer() << false << "^Request failed: Request timeout \\(Status: 408\\)$";
+    QTest::newRow("time-out") << FakeResponse::noAnswer() << false << "^Request failed: The answer did not arrive within 300 ms \\(Status: 408\\)$";
     QTest::newRow("connection closed") << FakeResponse::closeBeforeHeaders() << false << "^Request failed: .+ \\(Status: 0\\)$";
     QTest::newRow("2xx but not JSON") << FakeResponse::text("<html>ok</html>") << true << "^$";
     QTest::newRow("2xx JSON array") << FakeResponse::json("[1,2]") << true << "^$";

@@ -70,9 +70,6 @@ private slots:
              "The video output \"120\" could not start. Choose another one in Settings › Player › Video Output Driver.",
              "视频输出“120”无法启动。请在 设置 › 播放器 › 视频输出驱动 中选择其他输出。",
              "視頻輸出「120」無法啟動。請在 設定 › 播放器 › 視頻輸出驅動 中選擇其他輸出。"},
-            {"MpvPlayer", "networkTimeout", "Network connection timeout", "网络连接超时", "網絡連線逾時"},
-            {"MpvPlayer", "stillWaiting", "Still waiting for the server: nothing has come for 120 s",
-             "仍在等待服务器：已有 120 秒没有收到任何数据", "仍在等待伺服器：已有 120 秒沒有收到任何數據"},
             // Texts no catalogue holds read as written in every language.
             {"ZelvoImage", "Reload", "Reload", "Reload", "Reload"},
             {"ZelvoAppBar", "Minimize", "Minimize", "Minimize", "Minimize"},
@@ -101,20 +98,20 @@ private slots:
         QCOMPARE(text, expected);
     }
 
-    // The three sources hold the same 68 messages, each translated and without plural forms.
+    // The three sources hold the same 64 messages, each translated and without plural forms.
     void sourcesAgree()
     {
         const QString dir = QStringLiteral(PLAYER_TRANSLATIONS_DIR);
         QSet<QString> reference;
         for (const char *tag : {"en_US", "zh_CN", "zh_HK"}) {
             const auto messages = readSource(QDir(dir).filePath(QStringLiteral("ZelvoPlayer_%1.ts").arg(QLatin1String(tag))));
-            QCOMPARE(messages.size(), 68);
+            QCOMPARE(messages.size(), 64);
             QSet<QString> keys;
             for (const auto &m : messages) {
                 QVERIFY2(!m.translation.isEmpty(), qPrintable(m.context + QLatin1Char('/') + m.source));
                 keys.insert(m.context + QLatin1Char('\n') + m.source);
             }
-            QCOMPARE(keys.size(), 68);
+            QCOMPARE(keys.size(), 64);
             if (reference.isEmpty())
                 reference = keys;
             QCOMPARE(keys, reference);

@@ -11,10 +11,13 @@
 #include "skipintrooutromanager.h"
 #include "danmumanager.h"
 #include "infobarhelper.h"
+#include "languagemanager.h"
+#include "repository.h"
 #include "stdoutmessenger.h"
 
 #include <QBuffer>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -497,6 +500,57 @@ private slots:
         QCOMPARE(notices.first().first().toString(), QStringLiteral("Still waiting for the server: nothing has come for 15 s"));
         fx.server.release(QStringLiteral("info"));
         QTRY_COMPARE_WITH_TIMEOUT(s->phase(), Phase::Loading, 10000);
+    }
+
+    // The server sends the playback information a byte at a time. Something keeps coming, so the
+    // user is never told that nothing has; the call's time-out (a minute) ends it, and the error
+    // says that the answer was still coming, too slowly, in the language of the start-up file.
+    void tricklingPlaybackInformation_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en") << "en"
+                            << "The answer was still coming after 60 s: the server sends too slowly, and the request was "
+                               "given up";
+        QTest::newRow("hans") << "hans" << QString::fromUtf8("60 秒后回答仍未传完：服务器发送太慢，已放弃该请求");
+        QTest::newRow("hant") << "hant" << QString::fromUtf8("60 秒後回答仍未傳完：伺服器傳送太慢，已放棄該請求");
+    }
+    void tricklingPlaybackInformation()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        fx.server.onRegex("POST", QRegularExpression("^/emby/Items/ep7/PlaybackInfo$"),
+                          FakeResponse::json(QByteArray(100000, ' ')).withStream(1, 20));
+        ManualClock clock;
+        using zelvo::player::kReceiveTimeout;
+        zelvo::player::HttpClient *client = zelvo::player::Repository::instance()->embyClient();
+        client->setAnswerLimits(kReceiveTimeout, httprules::kMaxBufferedAnswerBytes, &clock.source());
+        const auto restore = qScopeGuard([client] {
+            client->setAnswerLimits(kReceiveTimeout, httprules::kMaxBufferedAnswerBytes, nullptr);
+            LanguageManager::applySetting(QStringLiteral("en"));
+        });
+        QSignalSpy notices(InfoBarHelper::instance(), &InfoBarHelper::showWarningMessage);
+        QJsonObject config = fx.playerConfigJson();
+        config.insert(QStringLiteral("language"), language);
+        QJsonObject data = fx.playbackDataJson(episode(QStringLiteral("ep7"), 7));
+        auto s = std::make_unique<PlaybackSession>(
+            PlayerConfig::fromJson(config), QtPlaybackData::fromJson(data),
+            [](QObject *parent, const Mpv::Options &, const QList<Mpv::Observed> &) -> MpvEngine * {
+                return new ScriptedEngine(parent);
+            },
+            &clock);
+        s->setQuitHandler([] {});
+        QTRY_VERIFY2_WITH_TIMEOUT(!fx.server.requestsTo(QStringLiteral("/emby/Items/ep7/PlaybackInfo")).isEmpty(),
+                                  "the request did not arrive", 10000);
+        // Five seconds at a time, each after more of the answer was sent.
+        for (int moved = 0; moved < 60000; moved += 5000) {
+            const qint64 before = fx.server.bytesWritten();
+            QTRY_VERIFY2_WITH_TIMEOUT(fx.server.bytesWritten() >= before + 3, "the answer stopped coming", 10000);
+            clock.advance(5000);
+            QVERIFY2(notices.isEmpty(), qPrintable(QStringLiteral("told at %1 ms: %2").arg(moved + 5000).arg(notices.value(0).value(0).toString())));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(s->getErrorMessage(), expected, 10000);
+        QVERIFY(notices.isEmpty());
     }
 
     void danmakuFollowsTheSession()

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "common/db/app_database.h"
 #include "common/db/database.h"
 #include "common/global/explained_error.h"
+#include "generated/l10n.h"
 #include "models/local/data_protection.h"
 
 namespace {
@@ -422,6 +424,34 @@ private slots:
         QFile after(file);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), bytes);
+    }
+
+    // The sentence for the user speaks the language the interface loaded.
+    void damageIsExplainedInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");   // %1: the folder
+        QTest::newRow("hans") << "hans"
+                              << QString::fromUtf8("文件夹 %1 中的服务器数据库 zelvo_database.sqlite 已损坏，无法读取。"
+                                                   "它保持原样；将它移到别处后，下次启动时服务器列表为空。");
+        QTest::newRow("hant") << "hant"
+                              << QString::fromUtf8("資料夾 %1 中的伺服器資料庫 zelvo_database.sqlite 已損壞，無法讀取。"
+                                                   "它保持原樣；將它移到別處後，下次啟動時伺服器列表為空。");
+    }
+    void damageIsExplainedInTheUsersLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        const QString folder = freshFolder();
+        QFile bytes(QDir(folder).filePath(QString::fromLatin1(AppDatabase::fileName)));
+        QVERIFY(bytes.open(QIODevice::WriteOnly));
+        bytes.write(QByteArray("these bytes were a server list once\n").repeated(200));
+        bytes.close();
+        S::loadForLanguageSetting(language);
+        const auto english = qScopeGuard([] { S::load(Locale::english()); });
+        auto db = openAt(folder);
+        const Failure failure = QCoro::waitFor(failureOf(db->selectAll()));
+        QCOMPARE(failure.explanation, expected.arg(QDir::toNativeSeparators(folder)));
     }
 
     void failedOpenReachesTheCaller()

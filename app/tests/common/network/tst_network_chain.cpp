@@ -193,7 +193,7 @@ private slots:
         } else {
             QVERIFY(errorOf(out));
             QCOMPARE(errorOf(out)->type(), HttpErrorType::badResponse);
-            QCOMPARE(errorOf(out)->causeText(), QStringLiteral("Too many redirect"));
+            QCOMPARE(errorOf(out)->causeText(), QStringLiteral("Too many redirects"));
             QCOMPARE(_server.requestCount(), 11);   // the initial request and ten followed hops
         }
     }
@@ -255,7 +255,7 @@ private slots:
         const QByteArray library = "{\"Id\":\"x\",\"Name\":\"" + QByteArray(1000, 'n') + "\"},";
         const QString tooLarge = QStringLiteral("The answer is larger than 1 MiB");
         const QString silent = QStringLiteral("No data for 1 s");
-        const QString slow = QStringLiteral("The answer did not arrive within 3 s");
+        const QString slow = QStringLiteral("The answer was still coming after 3 s");
         // Qt's network thread may keep an endless chunked answer to itself (it reads on while the
         // socket has bytes); the silence limit then ends it.
         QTest::newRow("endless") << FakeResponse::endless(library, "application/json", R"({"Items":[)")

@@ -11,6 +11,7 @@
 #include <QFloat16>   // QCOMPARE of two Json values weighs QTest's qfloat16 overload, which needs the whole type
 #include <QTest>
 
+#include "common/network/error_toast.h"
 #include "common/network/extra_keys.h"
 #include "common/network/http_util.h"
 #include "common/network/recovery_interceptors.h"
@@ -328,6 +329,9 @@ private slots:
         const Outcome out = runRequest(client.fetch(o));
         QVERIFY(errorOf(out));
         QCOMPARE(errorOf(out)->type(), HttpErrorType::connectionTimeout);
+        // The user reads the time-out, not the words of the abort that ended it.
+        QCOMPARE(ErrorExtension::toastText(*errorOf(out)).value_or(QString()),
+                 QStringLiteral("The request connection took longer than 300 ms and it was aborted."));
         QVERIFY(clock.elapsed() >= 250);
         QVERIFY(!held.isEmpty());
         qDeleteAll(held);

@@ -421,7 +421,7 @@ private slots:
                                      "application/json", R"({"Items":[)")
             << QStringList{tooLarge, silent};
         QTest::newRow("trickling") << FakeResponse::json(QByteArray(100000, ' ')).withStream(1, 50)
-                                   << QStringList{QStringLiteral("The answer did not arrive within 3 s"), silent};
+                                   << QStringList{QStringLiteral("The answer was still coming after 3 s"), silent};
     }
     void libraryListThatNeverEnds()
     {

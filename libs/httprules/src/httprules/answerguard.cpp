@@ -4,6 +4,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "failuretexts/texts.h"
+
 namespace httprules {
 
 namespace {
@@ -11,16 +13,16 @@ namespace {
 QString duration(std::chrono::milliseconds ms)
 {
     if (ms.count() % 1000 == 0)
-        return QStringLiteral("%1 s").arg(ms.count() / 1000);
-    return QStringLiteral("%1 ms").arg(ms.count());
+        return failuretexts::durationSeconds(ms.count() / 1000);
+    return failuretexts::durationMilliseconds(ms.count());
 }
 
 QString size(qint64 bytes)
 {
     constexpr qint64 mib = 1024 * 1024;
     if (bytes % mib == 0)
-        return QStringLiteral("%1 MiB").arg(bytes / mib);
-    return QStringLiteral("%1 bytes").arg(bytes);
+        return failuretexts::sizeMebibytes(bytes / mib);
+    return failuretexts::sizeBytes(bytes);
 }
 
 // What Qt's network thread holds of an answer before this side has taken it.
@@ -73,10 +75,12 @@ AnswerGuard::AnswerGuard(QNetworkReply *reply, AnswerLimits limits, TimerSource 
     connect(reply, &QNetworkReply::uploadProgress, this, &AnswerGuard::_alive);
     connect(reply, &QNetworkReply::downloadProgress, this, &AnswerGuard::_alive);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        _answering = true;
         _alive();
         _checkAnnounced();
     });
     connect(reply, &QNetworkReply::readyRead, this, [this] {
+        _answering = true;
         _alive();
         _collect();
     });
@@ -188,9 +192,11 @@ QByteArray AnswerGuard::takeBody()
 QString AnswerGuard::faultText() const
 {
     if (_fault == Fault::cutShort)
-        return QStringLiteral("The server closed or reset the connection after %1 of %2 bytes of the answer")
-            .arg(_cutAt)
-            .arg(_announced);
+        return failuretexts::answerCutShortAt(_cutAt, _announced);
+    // A whole-answer limit that ends an answer still coming (a trickle) says so: the server was
+    // not silent, it was slow.
+    if (_fault == Fault::slow && _answering)
+        return failuretexts::answerStillComing(duration(_limits.whole));
     return faultText(_fault, _limits, _sent > 1);
 }
 
@@ -202,16 +208,14 @@ QString AnswerGuard::faultText(Fault fault, const AnswerLimits &limits, bool sen
     case Fault::silent:
         // Qt sends a request again by itself when its connection broke before the answer.
         if (sentAgain)
-            return QStringLiteral("The server closed or reset the connection, and the request sent again got no data "
-                                  "for %1")
-                .arg(duration(limits.silence));
-        return QStringLiteral("No data for %1: the server stopped answering").arg(duration(limits.silence));
+            return failuretexts::answerSilentAfterResend(duration(limits.silence));
+        return failuretexts::answerSilent(duration(limits.silence));
     case Fault::cutShort:
-        return QStringLiteral("The server closed or reset the connection before the whole answer");
+        return failuretexts::answerCutShort();
     case Fault::slow:
-        return QStringLiteral("The answer did not arrive within %1").arg(duration(limits.whole));
+        return failuretexts::answerTooSlow(duration(limits.whole));
     case Fault::tooLarge:
-        return QStringLiteral("The answer is larger than %1 and was not read").arg(size(limits.maxBytes));
+        return failuretexts::answerTooLarge(size(limits.maxBytes));
     }
     return {};
 }

@@ -63,7 +63,8 @@ public:
     static AnswerGuard *watch(QNetworkReply *reply, AnswerLimits limits, TimerSource &timers = TimerSource::system());
 
     Fault fault() const { return _fault; }
-    // The user's text of the fault ("No data for 30 s", ...); empty without one.
+    // The user's text of the fault ("No data for 30 s: ...", in the language of the failure texts);
+    // empty without one. A whole-answer limit that ends an answer still coming says so.
     QString faultText() const;
     // The body: what arrived so far and what the reply still holds. Empty after a fault.
     QByteArray takeBody();
@@ -95,6 +96,7 @@ private:
     int _sent = 0;   // times the request was written (more than once: sent again)
     bool _connecting = false;
     bool _head = false;
+    bool _answering = false;   // the answer's head or some of its body has come
     Fault _fault = Fault::none;
 };
 

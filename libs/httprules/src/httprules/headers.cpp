@@ -1,5 +1,7 @@
 #include "httprules/headers.h"
 
+#include "failuretexts/texts.h"
+
 namespace httprules {
 
 namespace {
@@ -15,13 +17,13 @@ QString describe(unsigned char c)
 {
     switch (c) {
     case '\r':
-        return QStringLiteral("a carriage return");
+        return failuretexts::headerCharacterCarriageReturn();
     case '\n':
-        return QStringLiteral("a line feed");
+        return failuretexts::headerCharacterLineFeed();
     case '\0':
-        return QStringLiteral("a NUL character");
+        return failuretexts::headerCharacterNul();
     default:
-        return QStringLiteral("the control character 0x%1").arg(int(c), 2, 16, QLatin1Char('0'));
+        return failuretexts::headerCharacterControl(QStringLiteral("%1").arg(int(c), 2, 16, QLatin1Char('0')));
     }
 }
 
@@ -31,15 +33,15 @@ QString headerFault(const QByteArray &name, const QByteArray &value)
 {
     const QString shownName = QString::fromLatin1(name.left(64));
     if (name.isEmpty())
-        return QStringLiteral("A header without a name cannot be sent");
+        return failuretexts::headerNameMissing();
     for (char c : name) {
         if (!isTokenChar(c))
-            return QStringLiteral("The header name \"%1\" holds a character a header name cannot hold").arg(shownName);
+            return failuretexts::headerNameInvalid(shownName);
     }
     for (char c : value) {
         const auto u = static_cast<unsigned char>(c);
         if ((u < 0x20 && u != '\t') || u == 0x7f)
-            return QStringLiteral("The value of the header %1 holds %2").arg(shownName, describe(u));
+            return failuretexts::headerValueInvalid(shownName, describe(u));
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "httprules/redirects.h"
 
+#include "failuretexts/texts.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -122,9 +124,7 @@ QString credentialsNotRedirectedText(const QUrl &target)
 {
     // The address without what may hold a secret: user information, query and fragment.
     const QString address = target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    return QStringLiteral("The server answered that it moved to %1; the request holds a password or key and was "
-                          "not sent to another address. Use that address if you trust it.")
-        .arg(address);
+    return failuretexts::credentialsNotRedirected(address);
 }
 
 }   // namespace httprules
