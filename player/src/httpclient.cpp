@@ -2,6 +2,7 @@
 #include "objectguard.h"
 
 #include "failuretexts/texts.h"
+#include "httprules/addressvalues.h"
 #include "httprules/headers.h"
 #include "httprules/redirects.h"
 #include "redact/redact.h"
@@ -15,7 +16,6 @@
 #include <QSslSocket>
 #include <QTime>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QtGlobal>
 #include <qcoro/qcoronetworkreply.h>
 
@@ -328,21 +328,20 @@ QString HttpClient::urlWithQuery(const QString &url, const QVariantMap &params)
 {
     if (params.isEmpty())
         return url;
-    QUrl u(url);
-    QUrlQuery query;
+    // Each key and value encoded as every address of the programs carries them ("+", "&", "#" and
+    // the rest inside their item); a string list repeats its key, a value without text is a bare key.
+    QStringList items;
     for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
         if (it.value().typeId() == QMetaType::QStringList) {
             for (const QString &v : it.value().toStringList())
-                query.addQueryItem(it.key(), v);
+                items << httprules::queryItem(it.key(), v);
         } else {
-            query.addQueryItem(it.key(), it.value().toString());
+            items << httprules::queryItem(it.key(), it.value().toString());
         }
     }
-    // QUrlQuery leaves "+" as it is, which servers read as a space: send it encoded.
-    QString encoded = query.query(QUrl::FullyEncoded);
-    encoded.replace(QLatin1Char('+'), QLatin1String("%2B"));
-    u.setQuery(encoded, QUrl::StrictMode);
-    return u.toString();
+    QUrl u(url);
+    u.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
+    return u.toString(QUrl::FullyEncoded);
 }
 
 QString HttpClient::redact(const QString &text)

@@ -1,6 +1,7 @@
 #include "playbackaddress.h"
 
 #include "httpclient.h"
+#include "httprules/addressvalues.h"
 
 #include <QNetworkProxyFactory>
 #include <QNetworkProxyQuery>
@@ -70,8 +71,7 @@ std::optional<QString> proxyUrl(const QNetworkProxy &proxy)
         return QStringLiteral("http://%1:%2").arg(proxy.hostName(), port);
     // Credentials may hold ':', '@' or '/', which would change where the address splits.
     return QStringLiteral("http://%1:%2@%3:%4")
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(proxy.user())),
-             QString::fromLatin1(QUrl::toPercentEncoding(proxy.password())), proxy.hostName(), port);
+        .arg(httprules::encodedValue(proxy.user()), httprules::encodedValue(proxy.password()), proxy.hostName(), port);
 }
 
 std::optional<QString> systemProxyUrl(const QString &url)

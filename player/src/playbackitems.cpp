@@ -1,6 +1,7 @@
 #include "playbackitems.h"
 
 #include "episodecursor.h"
+#include "httprules/addressvalues.h"
 
 #include <cmath>
 
@@ -64,7 +65,8 @@ QString text(const std::optional<QString> &v)
 QString imageUrl(const QString &server, const QString &apiPrefix, const QString &itemId, const QString &kind,
                  const QString &tag, std::optional<int> maxWidth, std::optional<int> maxHeight)
 {
-    QString url = QStringLiteral("%1%2/Items/%3/Images/%4?tag=%5&quality=90").arg(server, apiPrefix, itemId, kind, tag);
+    QString url = server + apiPrefix
+        + httprules::addressWith(QStringLiteral("/Items/%1/Images/%2?tag=%3&quality=90"), itemId, kind, tag);
     if (maxWidth)
         url += QStringLiteral("&maxWidth=%1").arg(roundUpToHundred(*maxWidth));
     if (maxHeight)

@@ -94,11 +94,7 @@ void attachMediaStreams(const QString &kind, QList<Track> &tracks, const QList<M
 
 QString placeholderTitle(const MediaStream &stream)
 {
-    for (const QString *text : {&stream.DisplayTitle, &stream.Title, &stream.DisplayLanguage, &stream.Language}) {
-        if (!text->isEmpty())
-            return *text;
-    }
-    return QStringLiteral("und");
+    return externalTrackTitle(stream.DisplayTitle, stream.Title, stream.DisplayLanguage, stream.Language);
 }
 
 }   // namespace playback

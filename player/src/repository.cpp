@@ -1,5 +1,6 @@
 #include "repository.h"
 #include "objectguard.h"
+#include "httprules/addressvalues.h"
 
 #include "jsonutil.h"
 
@@ -18,7 +19,7 @@ namespace {
 // Ids come from the server and the start-up file: keep them inside their path segment.
 QString segment(const QString &id)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+    return httprules::encodedValue(id);
 }
 
 QJsonObject bodyObject(const HttpClient::HttpResponse &response)

@@ -5,6 +5,7 @@
 #include "objectguard.h"
 #include "failuretexts/texts.h"
 #include "httprules/redirects.h"
+#include "httprules/addressvalues.h"
 #include "repository.h"
 
 #include <QCryptographicHash>
@@ -155,7 +156,7 @@ QCoro::Task<Result<DanmuAnimeDetailsData>> Repository::fetchDanmuBangumi(QString
 {
     if (!DanmuCredentials::current().isValid())
         co_return Result<DanmuAnimeDetailsData>::failure(DanmuCredentials::missingText(), credentialsMissingResponse());
-    const QString url = danmuServiceUrl(baseUrl, QStringLiteral("api/v2/bangumi/") + bangumiId);
+    const QString url = danmuServiceUrl(baseUrl, QStringLiteral("api/v2/bangumi/") + httprules::encodedValue(bangumiId));
     const QVariantMap headers = danmuSignatureHeaders(url);
     const HttpClient::HttpResponse response = co_await _danmuClient->get(url, headers, QVariantMap(), -1);
     co_return readAnswer<DanmuAnimeDetailsData>(response, "DanmuAnimeDetailsData");
@@ -190,7 +191,7 @@ QCoro::Task<Result<EmbyDanmuData>> Repository::fetchEmbyDanmu(QString itemId)
     // Resolved against the server address as it is (no "/" appended first). The id is kept inside
     // its path segment.
     const QString relative =
-        QStringLiteral("emby/api/danmu/") + QString::fromLatin1(QUrl::toPercentEncoding(itemId));
+        QStringLiteral("emby/api/danmu/") + httprules::encodedValue(itemId);
     const QString url = QUrl(baseUrl()).resolved(QUrl(relative)).toString();
     const QVariantMap query = embyDanmuQuery();
     HttpClient::HttpResponse response = co_await _embyClient->get(url, QVariantMap(), query, -1);

@@ -1,4 +1,5 @@
 #include "serveraccess.h"
+#include "httprules/addressvalues.h"
 
 #include <QRegularExpression>
 
@@ -108,6 +109,7 @@ QString ServerApi::serverStreamUrl(const QString &serverPath) const
 QString ServerApi::staticStreamUrl(const QString &itemId, const QString &container, const QString &sourceId,
                                    const QString &eTag) const
 {
-    return QStringLiteral("%1/Videos/%2/stream.%3?Static=true&mediaSourceId=%4&deviceId=%5&%6=%7&Tag=%8")
-        .arg(_access.baseUrl, itemId, container, sourceId, _access.deviceId, tokenQueryKey(), _access.token, eTag);
+    return _access.baseUrl
+        + httprules::addressWith(QStringLiteral("/Videos/%1/stream.%2?Static=true&mediaSourceId=%3&deviceId=%4&%5=%6&Tag=%7"),
+                                 itemId, container, sourceId, _access.deviceId, tokenQueryKey(), _access.token, eTag);
 }

@@ -113,10 +113,12 @@ int main(int argc, char **argv)
     const QString list = scriptOption(args, QStringLiteral("zelvo-addresses"));
     if (!list.isEmpty()) {
         QFile file(list);
+        QJsonObject whole;
         if (file.open(QIODevice::ReadOnly))
-            addresses = QJsonDocument::fromJson(file.readAll()).object();
+            whole = QJsonDocument::fromJson(file.readAll()).object();
+        addresses = whole.value(QStringLiteral("addresses")).toObject();
         if (!record.isEmpty()) {
-            save(record, QStringLiteral("addresses"), QJsonDocument(addresses).toJson(QJsonDocument::Compact));
+            save(record, QStringLiteral("addresses"), QJsonDocument(whole).toJson(QJsonDocument::Compact));
             save(record, QStringLiteral("addresses-mode"),
                  (octal(QFileInfo(list).permissions()) + QLatin1Char(' ')
                   + octal(QFileInfo(QFileInfo(list).path()).permissions()))

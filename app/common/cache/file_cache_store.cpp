@@ -1,4 +1,5 @@
 #include "common/cache/file_cache_store.h"
+#include "utils/own_folder.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -446,7 +447,7 @@ void FileCacheStore::removeFolder()
     // the writer's lock: a write under way ends before the folder goes.
     _writer->supersede(++_generation);
     _backgroundWrite = {};
-    QDir(_fs.folder()).removeRecursively();
+    own_folder::clear(_fs.folder());
 }
 
 void FileCacheStore::cleanup()

@@ -286,10 +286,10 @@ QCoro::Task<FileInfo> ZelvoWebHelper::_updateFile(QString url, QString key, QPoi
     CacheObject record;
     if (auto known = _store->get(key)) {
         record = *known;
-        record.url = url;
+        record.url = key;
     } else {
         record.key = key;
-        record.url = url;
+        record.url = key;   // the address as the key names it: without a password
         record.fileName = FileCacheStore::newFileName();
         record.validTill = QDateTime::currentDateTimeUtc();
     }
@@ -367,15 +367,19 @@ void ZelvoCacheManager::emptyCache()
 
 FileStream *ZelvoCacheManager::getFileStream(const QString &url)
 {
+    // The index names a picture by its address without the password of "user:password@": the
+    // index is no place for a secret.
+    const QUrl address(url);
+    const QString key = address.password().isEmpty() ? url : address.adjusted(QUrl::RemovePassword).toString(QUrl::FullyEncoded);
     auto *stream = new FileStream;
-    const std::optional<FileInfo> cached = getFileFromCache(url);
+    const std::optional<FileInfo> cached = getFileFromCache(key);
     const bool fresh = cached && cached->validTill >= QDateTime::currentDateTimeUtc();
     // Signals are delivered after the caller has connected.
     QMetaObject::invokeMethod(
         stream,
         // The download queue, not the manager: a manager replaced meanwhile (the lifetime changed)
         // has handed its queue on.
-        [stream, url, cached, fresh, helper = _webHelper] {
+        [stream, url, key, cached, fresh, helper = _webHelper] {
             if (cached)
                 emit stream->fileReady(*cached);
             if (fresh) {
@@ -389,7 +393,7 @@ FileStream *ZelvoCacheManager::getFileStream(const QString &url)
                 emit stream->finished();
                 return;
             }
-            std::shared_ptr<FileDownload> download = helper->downloadFile(url, url);
+            std::shared_ptr<FileDownload> download = helper->downloadFile(url, key);
             helper->listenUntilGone(download, stream);
             auto deliver = [stream, cached, download] {
                 if (auto info = download->fileInfo())

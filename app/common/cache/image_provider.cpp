@@ -13,13 +13,14 @@
 #include <memory>
 
 #include "common/cache/image_cache_manager.h"
+#include "httprules/addressvalues.h"
 
 QString imageSource(const std::optional<QString> &address)
 {
     if (!address || address->isEmpty())
         return {};
     return QStringLiteral("image://") + QLatin1String(ZelvoImageProvider::providerId) + QLatin1Char('/')
-        + QString::fromLatin1(QUrl::toPercentEncoding(*address));
+        + httprules::encodedValue(*address);
 }
 
 namespace {

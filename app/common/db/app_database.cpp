@@ -383,18 +383,23 @@ QCoro::Task<int> AppDatabase::bringSecretsUnderTheKey()
     auto bringing = run([](SqliteConnection &c) {
         int changed = 0;
         inTransaction(c, [&] {
-            const QList<QVariantList> rows =
-                c.query(QStringLiteral("SELECT \"id\", \"password\", \"authenticate_json\" FROM \"emby_servers\""));
+            const QList<QVariantList> rows = c.query(
+                QStringLiteral("SELECT \"id\", \"password\", \"authenticate_json\", \"server_url\", "
+                               "\"server_routing_list\" FROM \"emby_servers\""));
             for (const QVariantList &row : rows) {
                 const QString password = row.value(1).toString();
                 const QString login = row.value(2).toString();
+                const QString url = row.value(3).toString();
+                const QString routings = row.value(4).toString();
                 const QString newPassword = server_rows::underTheKey(password);
                 const QString newLogin = server_rows::underTheKey(login);
-                if (newPassword == password && newLogin == login)
+                const QString newUrl = server_rows::addressUnderTheKey(url);
+                const QString newRoutings = server_rows::routingsUnderTheKey(routings);
+                if (newPassword == password && newLogin == login && newUrl == url && newRoutings == routings)
                     continue;
-                c.query(QStringLiteral("UPDATE \"emby_servers\" SET \"password\" = ?, \"authenticate_json\" = ? "
-                                       "WHERE \"id\" = ?"),
-                        {QVariant(newPassword), QVariant(newLogin), row.value(0)});
+                c.query(QStringLiteral("UPDATE \"emby_servers\" SET \"password\" = ?, \"authenticate_json\" = ?, "
+                                       "\"server_url\" = ?, \"server_routing_list\" = ? WHERE \"id\" = ?"),
+                        {QVariant(newPassword), QVariant(newLogin), QVariant(newUrl), QVariant(newRoutings), row.value(0)});
                 ++changed;
             }
         });

@@ -4,6 +4,10 @@
 #include "common/db/sqlite_connection.h"
 #include "models/local/data_protection.h"
 
+#include "httprules/addressvalues.h"
+
+#include <QUrl>
+
 namespace server_rows {
 
 namespace {
@@ -85,12 +89,128 @@ bool secretIsReadable(const QString &stored)
     return DataProtection::unprotect(stored).isReadable();
 }
 
+namespace {
+
+// Where the password of "scheme://user:password@host..." lies in the text: its start and length;
+// none without one.
+std::optional<std::pair<qsizetype, qsizetype>> passwordSpan(const QString &address)
+{
+    const qsizetype schemeEnd = address.indexOf(QStringLiteral("://"));
+    if (schemeEnd <= 0)
+        return std::nullopt;
+    const qsizetype start = schemeEnd + 3;
+    qsizetype end = address.size();
+    for (qsizetype i = start; i < address.size(); ++i) {
+        const QChar c = address.at(i);
+        if (c == QLatin1Char('/') || c == QLatin1Char('?') || c == QLatin1Char('#')) {
+            end = i;
+            break;
+        }
+    }
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'), end - 1);
+    if (at < start)
+        return std::nullopt;
+    const qsizetype colon = address.indexOf(QLatin1Char(':'), start);
+    if (colon < 0 || colon > at)
+        return std::nullopt;
+    return std::pair{colon + 1, at - colon - 1};
+}
+
+// The stored password as the text it is in the address (percent-decoded once).
+QString storedPassword(const QString &address, std::pair<qsizetype, qsizetype> span)
+{
+    return QUrl::fromPercentEncoding(address.mid(span.first, span.second).toUtf8());
+}
+
+template <class Change>
+QString withPassword(const QString &address, Change change)
+{
+    const auto span = passwordSpan(address);
+    if (!span || span->second == 0)
+        return address;
+    const std::optional<QString> replaced = change(address.mid(span->first, span->second));
+    if (!replaced)   // left out, with its ":"
+        return address.left(span->first - 1) + address.mid(span->first + span->second);
+    return address.left(span->first) + *replaced + address.mid(span->first + span->second);
+}
+
+template <class Change>
+QString withRoutingAddresses(const QString &text, Change change)
+{
+    QList<ServerRouting> routings;
+    try {
+        routings = EmbyServer::serverRoutingListFromText(text);
+    } catch (const std::exception &) {
+        return text;
+    }
+    bool changed = false;
+    for (ServerRouting &routing : routings) {
+        const QString address = change(routing.url);
+        changed = changed || address != routing.url;
+        routing.url = address;
+    }
+    return changed ? EmbyServer::serverRoutingListToText(routings) : text;
+}
+
+}   // namespace
+
+QString addressForStorage(const QString &address)
+{
+    return withPassword(address, [](const QString &typed) -> std::optional<QString> {
+        if (DataProtection::isProtected(QUrl::fromPercentEncoding(typed.toUtf8())))
+            return typed;   // already the stored form
+        return httprules::encodedValue(protectSecret(typed));
+    });
+}
+
+QString addressFromStorage(const QString &stored)
+{
+    return withPassword(stored, [](const QString &text) -> std::optional<QString> {
+        const UnprotectResult opened = DataProtection::unprotect(QUrl::fromPercentEncoding(text.toUtf8()));
+        if (opened.status == UnprotectResult::Status::Legacy)
+            return text;
+        if (!opened.isReadable())
+            return std::nullopt;
+        return opened.value;
+    });
+}
+
+QString addressUnderTheKey(const QString &stored)
+{
+    return withPassword(stored, [](const QString &text) -> std::optional<QString> {
+        const QString secret = QUrl::fromPercentEncoding(text.toUtf8());
+        const QString under = DataProtection::isProtected(secret) ? underTheKey(secret) : protectSecret(text);
+        return httprules::encodedValue(under);
+    });
+}
+
+QString routingsForStorage(const QString &text)
+{
+    return withRoutingAddresses(text, addressForStorage);
+}
+
+QString routingsFromStorage(const QString &text)
+{
+    return withRoutingAddresses(text, addressFromStorage);
+}
+
+QString routingsUnderTheKey(const QString &text)
+{
+    return withRoutingAddresses(text, addressUnderTheKey);
+}
+
 QList<EmbyServer::Column> toRow(const EmbyServer &server)
 {
     QList<EmbyServer::Column> row = server.toColumns();
     for (EmbyServer::Column &c : row) {
-        if (isProtectedColumn(c.first) && c.second.isValid() && !c.second.isNull())
+        if (!c.second.isValid() || c.second.isNull())
+            continue;
+        if (isProtectedColumn(c.first))
             c.second = protectSecret(c.second.toString());
+        else if (c.first == QLatin1String("server_url"))
+            c.second = addressForStorage(c.second.toString());
+        else if (c.first == QLatin1String("server_routing_list"))
+            c.second = routingsForStorage(c.second.toString());
     }
     return row;
 }
@@ -123,7 +243,7 @@ EmbyServer fromRow(const QHash<QString, QVariant> &row)
     f.id = column(row, QStringLiteral("id")).toLongLong();
     f.displayName = optionalText(row, QStringLiteral("display_name"));
     f.serverName = column(row, QStringLiteral("server_name")).toString();
-    f.serverUrl = column(row, QStringLiteral("server_url")).toString();
+    f.serverUrl = addressFromStorage(column(row, QStringLiteral("server_url")).toString());
     bool tokenUnreadable = false;
     bool passwordUnreadable = false;
     f.authenticateJson = readSecret(column(row, QStringLiteral("authenticate_json")).toString(), &tokenUnreadable);
@@ -139,8 +259,8 @@ EmbyServer fromRow(const QHash<QString, QVariant> &row)
     f.viewSortList = ViewSortListConverter::fromSql(column(row, QStringLiteral("view_sort_list")).toString());
     f.viewFilterList = ViewFilterListConverter::fromSql(column(row, QStringLiteral("view_filter_list")).toString());
     f.selectedServerRoutingId = column(row, QStringLiteral("selected_server_routing_id")).toString();
-    f.serverRoutingList =
-        ServerRoutingListConverter::fromSql(column(row, QStringLiteral("server_routing_list")).toString());
+    f.serverRoutingList = ServerRoutingListConverter::fromSql(
+        routingsFromStorage(column(row, QStringLiteral("server_routing_list")).toString()));
     f.hideFederated = truth(row, QStringLiteral("hide_federated"));
     f.isJellyfin = truth(row, QStringLiteral("is_jellyfin"));
     const QVariant watched = row.value(QStringLiteral("last_watched_date"));

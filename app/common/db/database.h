@@ -59,6 +59,21 @@ QString underTheKey(const QString &stored);
 // False for a protected value that does not open (its key is lost or it is damaged).
 bool secretIsReadable(const QString &stored);
 
+// The password of an address's "user:password@" (a proxy in front of the server that asks for
+// one) is a secret as the others are: stored protected, percent-encoded in its place so that the
+// address stays an address; everything else of the address stays as typed. An address without
+// one is stored as it is.
+QString addressForStorage(const QString &address);
+// The address read back: a protected password opened; one that no longer opens is left out (the
+// user name stays); a password stored in plain form by an earlier version reads as it is.
+QString addressFromStorage(const QString &stored);
+// The stored address under the key protect() uses now (see underTheKey).
+QString addressUnderTheKey(const QString &stored);
+// The same for every address of a stored list of alternative addresses (its JSON text).
+QString routingsForStorage(const QString &text);
+QString routingsFromStorage(const QString &text);
+QString routingsUnderTheKey(const QString &text);
+
 // The row of a record as stored: EmbyServer::toColumns with the secrets protected.
 QList<EmbyServer::Column> toRow(const EmbyServer &server);
 

@@ -2,6 +2,7 @@
 
 #include "common/global/storage_util.h"
 #include "models/local/data_protection.h"
+#include "utils/own_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,9 +60,7 @@ void copyShaders(const QString &assetsDir, const QString &configDir)
 
 void deleteTempCache(const QString &launchDir)
 {
-    QDir dir(launchDir);
-    if (dir.exists())
-        dir.removeRecursively();
+    own_folder::clear(launchDir);
 }
 
 }   // namespace

@@ -9,6 +9,7 @@
 #include "common/network/repository.h"
 #include "common/network/server_dialect.h"
 #include "common/network/server_directory.h"
+#include "httprules/addressvalues.h"
 #include "models/local/cover_quality.h"
 
 namespace {
@@ -40,10 +41,10 @@ qint64 EmbyUrls::scaledSize(double size)
 QString EmbyUrls::_imageUrl(const EmbyServer &server, const QString &itemId, const QString &tag, const QString &kind,
                             std::optional<int> index, std::optional<double> maxWidth, std::optional<double> maxHeight)
 {
-    QString path = QStringLiteral("/emby/Items/%1/Images/%2").arg(itemId, kind);
+    QString path = httprules::addressWith(QStringLiteral("/emby/Items/%1/Images/%2"), itemId, kind);
     if (index)
         path += QLatin1Char('/') + QString::number(*index);
-    QString address = Repository::_generateUrl(server, path) + QStringLiteral("?tag=") + tag
+    QString address = Repository::_generateUrl(server, path) + QStringLiteral("?tag=") + httprules::encodedValue(tag)
         + QStringLiteral("&quality=90");
     if (maxWidth)
         address += QStringLiteral("&maxWidth=") + QString::number(scaledSize(*maxWidth));
@@ -151,8 +152,8 @@ std::optional<QString> EmbyUrls::getAvatarUrl(const EmbyServer &server, const st
 {
     if (!nonEmpty(tag))
         return std::nullopt;
-    return Repository::_generateUrl(server, QStringLiteral("/emby/Users/%1/Images/Primary").arg(server.getUserId()))
-        + QStringLiteral("?tag=") + *tag;
+    return Repository::_generateUrl(server, httprules::addressWith(QStringLiteral("/emby/Users/%1/Images/Primary"), server.getUserId()))
+        + QStringLiteral("?tag=") + httprules::encodedValue(*tag);
 }
 
 QString EmbyUrls::_base(const EmbyServer &server, const std::optional<ServerRouting> &routing)
@@ -200,8 +201,8 @@ QString EmbyUrls::getPlayUrl(const EmbyServer &server, const QString &itemId, co
         return withJellyfinToken(current, base + apiRoot + *mediaSource.transcodingUrl);
     if (isTvChannel)
         return mediaSource.path;
-    return base + QStringLiteral("/Videos/") + itemId + QStringLiteral("/stream.") + mediaSource.container
-        + QStringLiteral("?Static=true&mediaSourceId=") + mediaSource.id + QStringLiteral("&deviceId=")
-        + App::deviceId() + QLatin1Char('&') + tokenKey(current) + QLatin1Char('=')
-        + current.authenticate().accessToken + QStringLiteral("&Tag=") + mediaSource.eTag.value_or(QString());
+    return base
+        + httprules::addressWith(QStringLiteral("/Videos/%1/stream.%2?Static=true&mediaSourceId=%3&deviceId=%4&%5=%6&Tag=%7"),
+                                 itemId, mediaSource.container, mediaSource.id, App::deviceId(), tokenKey(current),
+                                 current.authenticate().accessToken, mediaSource.eTag.value_or(QString()));
 }

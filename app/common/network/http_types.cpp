@@ -2,6 +2,8 @@
 
 #include "utils/redact.h"
 
+#include "httprules/addressvalues.h"
+
 QString clientTypeName(ClientType type)
 {
     switch (type) {
@@ -168,24 +170,7 @@ std::optional<QString> queryParameter(const QueryParameters &params, const QStri
 
 QString encodeQueryComponent(const QString &text)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    const QByteArray utf8 = text.toUtf8();
-    QString out;
-    out.reserve(utf8.size() * 3);
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-            || c == '_' || c == '~') {
-            out.append(QLatin1Char(char(c)));
-        } else if (c == ' ') {
-            out.append(QLatin1Char('+'));
-        } else {
-            out.append(QLatin1Char('%'));
-            out.append(QLatin1Char(hex[c >> 4]));
-            out.append(QLatin1Char(hex[c & 0xF]));
-        }
-    }
-    return out;
+    return httprules::encodedValue(text);
 }
 
 // ---- RequestOptions

@@ -116,7 +116,8 @@ void setQueryParameter(QueryParameters &params, const QString &key, const std::o
 void removeQueryParameter(QueryParameters &params, const QString &key);
 std::optional<QString> queryParameter(const QueryParameters &params, const QString &key);
 
-// Encodes a query text as an HTML form does: space as "+", only A-Z a-z 0-9 - . _ ~ kept raw.
+// A query key or value as every address of the programs carries it (httprules::encodedValue): only
+// A-Z a-z 0-9 - . _ ~ kept raw, a space as "%20".
 QString encodeQueryComponent(const QString &text);
 
 struct RequestOptions

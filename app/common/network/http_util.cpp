@@ -12,6 +12,7 @@
 #include "common/network/recovery_interceptors.h"
 #include "common/network/redirect_interceptor.h"
 #include "common/network/request_cancel.h"
+#include "httprules/addressvalues.h"
 
 namespace {
 
@@ -228,8 +229,8 @@ std::optional<QString> HttpUtil::getProxyUrl(std::optional<QNetworkProxy> proxy,
         return std::nullopt;
     QString text = QStringLiteral("http://");
     if (!proxy->user().isEmpty() && !proxy->password().isEmpty()) {
-        text += QString::fromLatin1(QUrl::toPercentEncoding(proxy->user())) + QLatin1Char(':')
-            + QString::fromLatin1(QUrl::toPercentEncoding(proxy->password())) + QLatin1Char('@');
+        text += httprules::encodedValue(proxy->user()) + QLatin1Char(':') + httprules::encodedValue(proxy->password())
+            + QLatin1Char('@');
     }
     return text + proxy->hostName() + QLatin1Char(':') + QString::number(proxy->port());
 }

@@ -14,6 +14,7 @@
 #include "common/network/server_dialect.h"
 #include "common/network/server_directory.h"
 #include "common/network/transformer.h"
+#include "httprules/addressvalues.h"
 #include "utils/json_bounds.h"
 
 const QString Repository::imageTypes = QStringLiteral("Primary,Backdrop,Thumb,Logo");
@@ -264,7 +265,7 @@ QCoro::Task<ItemList> Repository::getItemList(EmbyServer server, CacheMode mode,
         query.add(QStringLiteral("OfficialRatings"), joinList(*q.officialRatingIds, QLatin1Char('|')));
     if (q.listItemIds)
         query.add(QStringLiteral("ListItemIds"), joinList(*q.listItemIds));
-    const QString path = QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId());
+    const QString path = httprules::addressWith(QStringLiteral("/emby/Users/%1/Items"), server.getUserId());
     auto request = send(server, path, query, Call{.mode = mode});
     HttpResponse response = co_await std::move(request);
     auto reading = readItemListAsync(std::move(response), q.parentId);
@@ -276,7 +277,7 @@ QCoro::Task<Item> Repository::getItemInfo(EmbyServer server, CacheMode mode, QSt
     Query query;
     query.imageKeys().add(QStringLiteral("Fields"), "ProviderIds,ExternalUrls");
     auto request = send(
-        server, QStringLiteral("/emby/Users/%1/Items/%2").arg(server.getUserId(), itemId), query, Call{.mode = mode});
+        server, httprules::addressWith(QStringLiteral("/emby/Users/%1/Items/%2"), server.getUserId(), itemId), query, Call{.mode = mode});
     HttpResponse response = co_await std::move(request);
     auto reading = readRecordAsync<Item>(std::move(response));
     co_return co_await std::move(reading);
@@ -290,7 +291,7 @@ QCoro::Task<ItemList> Repository::getSimilar(EmbyServer server, CacheMode mode, 
              "ProductionYear,EndDate,Status,CommunityRating,PrimaryImageAspectRatio,RecursiveItemCount,ProviderIds")
         .add(QStringLiteral("Limit"), 20)
         .imageKeys();
-    auto request = send(server, QStringLiteral("/emby/Items/%1/Similar").arg(itemId), query, Call{.mode = mode});
+    auto request = send(server, httprules::addressWith(QStringLiteral("/emby/Items/%1/Similar"), itemId), query, Call{.mode = mode});
     HttpResponse response = co_await std::move(request);
     auto reading = readItemListAsync(std::move(response));
     co_return co_await std::move(reading);
@@ -302,7 +303,7 @@ QCoro::Task<ItemList> Repository::getSeasons(EmbyServer server, CacheMode mode, 
     query.add(QStringLiteral("UserId"), server.getUserId())
         .add(QStringLiteral("Fields"), "PrimaryImageAspectRatio,RecursiveItemCount,ProviderIds,ExternalUrls")
         .imageKeys();
-    auto request = send(server, QStringLiteral("/emby/Shows/%1/Seasons").arg(seriesId), query, Call{.mode = mode});
+    auto request = send(server, httprules::addressWith(QStringLiteral("/emby/Shows/%1/Seasons"), seriesId), query, Call{.mode = mode});
     HttpResponse response = co_await std::move(request);
     auto reading = readItemListAsync(std::move(response));
     co_return co_await std::move(reading);
@@ -319,7 +320,7 @@ QCoro::Task<ItemList> Repository::getEpisodes(EmbyServer server, CacheMode mode,
         .addIf(QStringLiteral("SeasonId"), seasonId)
         .addIf(QStringLiteral("Limit"), limit)
         .addIf(QStringLiteral("StartIndex"), startIndex);
-    auto request = send(server, QStringLiteral("/emby/Shows/%1/Episodes").arg(seriesId), query, Call{.mode = mode});
+    auto request = send(server, httprules::addressWith(QStringLiteral("/emby/Shows/%1/Episodes"), seriesId), query, Call{.mode = mode});
     HttpResponse response = co_await std::move(request);
     auto reading = readItemListAsync(std::move(response));
     co_return co_await std::move(reading);
@@ -332,7 +333,7 @@ QCoro::Task<ItemList> Repository::getFullEpisodes(EmbyServer server, qint64 seas
         .add(QStringLiteral("Fields"), fullFields + QStringLiteral(",Chapters"))
         .imageKeys()
         .add(QStringLiteral("Season"), seasonNumber);
-    auto request = send(server, QStringLiteral("/emby/Shows/%1/Episodes").arg(seriesId),
+    auto request = send(server, httprules::addressWith(QStringLiteral("/emby/Shows/%1/Episodes"), seriesId),
                         query, Call{.mode = CacheMode::networkOnlyAndUpdate});
     HttpResponse response = co_await std::move(request);
     auto reading = readItemListAsync(std::move(response));
@@ -343,7 +344,7 @@ QCoro::Task<ItemList> Repository::getAdditionalParts(EmbyServer server, CacheMod
 {
     Query query;
     query.add(QStringLiteral("UserId"), server.getUserId());
-    auto request = send(server, QStringLiteral("/emby/Videos/%1/AdditionalParts").arg(itemId),
+    auto request = send(server, httprules::addressWith(QStringLiteral("/emby/Videos/%1/AdditionalParts"), itemId),
                         query, Call{.mode = mode});
     HttpResponse response = co_await std::move(request);
     auto reading = readItemListAsync(std::move(response));
@@ -361,7 +362,7 @@ QCoro::Task<ItemList> Repository::searchItemByProviderIds(EmbyServer server, QSt
         .add(QStringLiteral("StartIndex"), 0)
         .add(QStringLiteral("AnyProviderIdEquals"), joinList(providerIds))
         .add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(itemTypes));
-    auto request = send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query);
+    auto request = send(server, httprules::addressWith(QStringLiteral("/emby/Users/%1/Items"), server.getUserId()), query);
     HttpResponse response = co_await std::move(request);
     auto reading = readItemListAsync(std::move(response));
     co_return co_await std::move(reading);
@@ -386,7 +387,7 @@ QCoro::Task<ItemList> Repository::search(EmbyServer server, QList<ItemType> item
         .imageKeys()
         .add(QStringLiteral("Limit"), 50)
         .add(QStringLiteral("StartIndex"), startIndex);
-    auto request = send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query);
+    auto request = send(server, httprules::addressWith(QStringLiteral("/emby/Users/%1/Items"), server.getUserId()), query);
     HttpResponse response = co_await std::move(request);
     auto reading = readItemListAsync(std::move(response));
     co_return co_await std::move(reading);
@@ -419,7 +420,7 @@ QCoro::Task<ItemList> Repository::getResume(EmbyServer server, CacheMode mode, i
         .add(QStringLiteral("Limit"), limit)
         .add(QStringLiteral("StartIndex"), startIndex);
     auto request = send(
-        server, QStringLiteral("/emby/Users/%1/Items/Resume").arg(server.getUserId()), query, Call{.mode = mode});
+        server, httprules::addressWith(QStringLiteral("/emby/Users/%1/Items/Resume"), server.getUserId()), query, Call{.mode = mode});
     HttpResponse response = co_await std::move(request);
     auto reading = readItemListAsync(std::move(response));
     co_return co_await std::move(reading);
@@ -427,7 +428,7 @@ QCoro::Task<ItemList> Repository::getResume(EmbyServer server, CacheMode mode, i
 
 QCoro::Task<ItemList> Repository::getViews(EmbyServer server, CacheMode mode)
 {
-    auto request = send(server, QStringLiteral("/emby/Users/%1/Views").arg(server.getUserId()),
+    auto request = send(server, httprules::addressWith(QStringLiteral("/emby/Users/%1/Views"), server.getUserId()),
                         Query(), Call{.mode = mode});
     HttpResponse response = co_await std::move(request);
     auto reading = readItemListAsync(std::move(response));
@@ -442,7 +443,7 @@ QCoro::Task<QList<Item>> Repository::getLatest(EmbyServer server, CacheMode mode
         .imageKeys()
         .add(QStringLiteral("Fields"), listFields);
     auto request = send(
-        server, QStringLiteral("/emby/Users/%1/Items/Latest").arg(server.getUserId()), query, Call{.mode = mode});
+        server, httprules::addressWith(QStringLiteral("/emby/Users/%1/Items/Latest"), server.getUserId()), query, Call{.mode = mode});
     HttpResponse response = co_await std::move(request);
     auto reading = readRecords<QList<Item>>(std::move(response), [](const HttpResponse &r) {
         const Json *body = r.json();
@@ -482,7 +483,7 @@ QCoro::Task<ItemList> Repository::getRecommend(EmbyServer server, CacheMode mode
         .add(QStringLiteral("IncludeItemTypes"), "Movie,Series")
         .add(QStringLiteral("Filters"), "IsUnplayed")
         .add(QStringLiteral("ImageTypes"), "Primary,Backdrop,Logo");
-    auto request = send(server, QStringLiteral("/emby/Users/%1/Items").arg(server.getUserId()), query,
+    auto request = send(server, httprules::addressWith(QStringLiteral("/emby/Users/%1/Items"), server.getUserId()), query,
                         Call{.mode = mode, .cacheExpireTime = nextMidnight(QDateTime::currentDateTime())});
     HttpResponse response = co_await std::move(request);
     auto reading = readItemListAsync(std::move(response));
@@ -587,7 +588,7 @@ QCoro::Task<ItemList> Repository::getTags(EmbyServer server, CacheMode mode, QLi
 QCoro::Task<UserData> Repository::updatePlayedStatus(EmbyServer server, QString itemId, bool played)
 {
     auto request = send(
-        server, QStringLiteral("/emby/Users/%1/PlayedItems/%2").arg(server.getUserId(), itemId), Query(),
+        server, httprules::addressWith(QStringLiteral("/emby/Users/%1/PlayedItems/%2"), server.getUserId(), itemId), Query(),
         Call{.method = played ? QStringLiteral("POST") : QStringLiteral("DELETE"), .body = QString()});
     HttpResponse response = co_await std::move(request);
     auto reading = readRecordAsync<UserData>(std::move(response));
@@ -597,7 +598,7 @@ QCoro::Task<UserData> Repository::updatePlayedStatus(EmbyServer server, QString 
 QCoro::Task<UserData> Repository::updateFavoriteStatus(EmbyServer server, QString itemId, bool favorite)
 {
     auto request = send(
-        server, QStringLiteral("/emby/Users/%1/FavoriteItems/%2").arg(server.getUserId(), itemId), Query(),
+        server, httprules::addressWith(QStringLiteral("/emby/Users/%1/FavoriteItems/%2"), server.getUserId(), itemId), Query(),
         Call{.method = favorite ? QStringLiteral("POST") : QStringLiteral("DELETE"), .body = QString()});
     HttpResponse response = co_await std::move(request);
     auto reading = readRecordAsync<UserData>(std::move(response));
@@ -608,7 +609,7 @@ QCoro::Task<void> Repository::deleteResumeItem(EmbyServer server, QString itemId
 {
     Query query;
     query.add(QStringLiteral("Hide"), true);
-    auto request = send(server, QStringLiteral("/emby/Users/%1/Items/%2/HideFromResume").arg(server.getUserId(), itemId),
+    auto request = send(server, httprules::addressWith(QStringLiteral("/emby/Users/%1/Items/%2/HideFromResume"), server.getUserId(), itemId),
                         query, Call{.method = QStringLiteral("POST"), .body = QString(), .responseType = ResponseType::plain});
     co_await std::move(request);
 }
@@ -661,7 +662,7 @@ QCoro::Task<User> Repository::getUserInfo(EmbyServer server, bool failover)
     call.enableRefreshToken = true;
     if (failover)
         call.failoverIndex = -1;
-    auto request = send(server, QStringLiteral("/emby/Users/%1").arg(server.getUserId()), Query(), call);
+    auto request = send(server, httprules::addressWith(QStringLiteral("/emby/Users/%1"), server.getUserId()), Query(), call);
     HttpResponse response = co_await std::move(request);
     auto reading = readRecordAsync<User>(std::move(response));
     co_return co_await std::move(reading);
@@ -673,7 +674,7 @@ QCoro::Task<void> Repository::updatePassword(EmbyServer server, QString currentP
     body["CurrentPw"] = json::fromQString(currentPassword);
     body["NewPw"] = json::fromQString(newPassword);
     body["ResetPassword"] = false;
-    auto request = send(server, QStringLiteral("/emby/Users/%1/Password").arg(server.getUserId()), Query(),
+    auto request = send(server, httprules::addressWith(QStringLiteral("/emby/Users/%1/Password"), server.getUserId()), Query(),
                         Call{.method = QStringLiteral("POST"), .body = body, .responseType = ResponseType::plain});
     co_await std::move(request);
 }
@@ -767,7 +768,7 @@ Json Repository::deviceProfile()
 
 QCoro::Task<PlaybackInfo> Repository::getPlaybackInfo(EmbyServer server, QString itemId, bool isPlayback)
 {
-    const QString path = QStringLiteral("/emby/Items/%1/PlaybackInfo").arg(itemId);
+    const QString path = httprules::addressWith(QStringLiteral("/emby/Items/%1/PlaybackInfo"), itemId);
     Query query;
     query.add(QStringLiteral("UserId"), server.getUserId()).add(QStringLiteral("IsPlayback"), isPlayback);
     // The owner the first request is started for owns the second too, which starts after a wait,
@@ -798,7 +799,7 @@ QCoro::Task<PlaybackInfo> Repository::getPlaybackInfo(EmbyServer server, QString
 
 QCoro::Task<void> Repository::updatePlayStatus(EmbyServer server, PlaybackBody body, std::optional<QString> path)
 {
-    const QString target = path ? QStringLiteral("/emby/Sessions/Playing/") + *path
+    const QString target = path ? QStringLiteral("/emby/Sessions/Playing/") + httprules::encodedValue(*path)
                                 : QStringLiteral("/emby/Sessions/Playing");
     auto request = send(server, target, Query(),
                         Call{.method = QStringLiteral("POST"), .body = body.toJson(), .responseType = ResponseType::plain});

@@ -1,6 +1,7 @@
 #include "common/network/server_dialect.h"
 
 #include "models/local/emby_server.h"
+#include "httprules/addressvalues.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -53,7 +54,7 @@ QString addressWithToken(bool isJellyfin, const QString &address, const QString 
         if (!query.hasQueryItem(jellyfinKey))
             query.addQueryItem(jellyfinKey, value);
     } else if (!query.hasQueryItem(jellyfinKey) && !token.isEmpty()) {
-        query.addQueryItem(jellyfinKey, QString::fromLatin1(QUrl::toPercentEncoding(token)));
+        query.addQueryItem(jellyfinKey, httprules::encodedValue(token));
     }
     url.setQuery(query);
     return url.toString(QUrl::FullyEncoded);

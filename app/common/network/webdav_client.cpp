@@ -4,6 +4,7 @@
 
 #include "common/network/http_util.h"
 #include "common/network/transformer.h"
+#include "httprules/addressvalues.h"
 
 WebDAVClient::WebDAVClient(QString address, std::shared_ptr<Transport> transport, QString userAgent)
     : _address(std::move(address))
@@ -31,7 +32,7 @@ QString WebDAVClient::resolve(const QString &address, const QString &path, bool 
         base.chop(1);
     QStringList encoded;
     for (const QString &segment : segments(path))
-        encoded.append(QString::fromLatin1(QUrl::toPercentEncoding(segment)));
+        encoded.append(httprules::encodedValue(segment));
     QString joined = base + QLatin1Char('/') + encoded.join(QLatin1Char('/'));
     if (collection && !encoded.isEmpty())
         joined.append(QLatin1Char('/'));

@@ -5,6 +5,7 @@
 #include "common/network/error_toast.h"
 #include "common/network/repository.h"
 #include "common/state/await_all.h"
+#include "utils/own_folder.h"
 #include "utils/redact.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <QCoro/QCoroFuture>
 
 #include "httprules/redirects.h"
+#include "tracklist.h"
 
 #include <cstdio>
 #include <memory>
@@ -183,6 +185,8 @@ QCoro::Task<QList<PlaybackInfo>> getPlaybackInfoList(EmbyServer server, QList<It
 
 // Run by mpv: gives it the whole addresses (with their token) just before it opens them; the command
 // line names them without. It reads them from the list named by its option and removes the list.
+// External subtitles are added by it, each under its own title, once the file is open: given as
+// files, mpv would title each after the last part of its address, token included.
 const char *const addressScript = R"lua(-- Gives mpv the media server's addresses with their access token just before it opens them: the
 -- command line names them without it, since any user of this machine may read a command line.
 local utils = require 'mp.utils'
@@ -192,9 +196,12 @@ if not file then
     mp.msg.error('The addresses of this play could not be read')
     return
 end
-local addresses = utils.parse_json(file:read('*a')) or {}
+local data = utils.parse_json(file:read('*a')) or {}
 file:close()
 os.remove(list)
+local addresses = data.addresses or {}
+local titles = data.titles or {}
+local titled = {}
 
 mp.add_hook('on_load', 50, function()
     local open = mp.get_property('stream-open-filename')
@@ -202,16 +209,32 @@ mp.add_hook('on_load', 50, function()
         mp.set_property('stream-open-filename', addresses[open])
     end
     local files = mp.get_property_native('sub-files') or {}
+    local kept = {}
     local changed = false
-    for i, name in ipairs(files) do
-        if addresses[name] then
-            files[i] = addresses[name]
+    titled = {}
+    for _, name in ipairs(files) do
+        local whole = addresses[name] or name
+        if titles[name] then
+            table.insert(titled, {whole, titles[name]})
             changed = true
+        else
+            if whole ~= name then
+                changed = true
+            end
+            table.insert(kept, whole)
         end
     end
     if changed then
-        mp.set_property_native('file-local-options/sub-files', files)
+        mp.set_property_native('file-local-options/sub-files', kept)
     end
+end)
+
+-- After the file's own tracks, before mpv chooses among them: numbered as the files would have been.
+mp.add_hook('on_preloaded', 50, function()
+    for _, sub in ipairs(titled) do
+        mp.commandv('sub-add', sub[1], 'auto', sub[2])
+    end
+    titled = {}
 end)
 )lua";
 
@@ -223,17 +246,21 @@ struct AddressFolder
 
 // Makes a folder of the user's own in `parent` (readable by the user only) with the script and
 // the list of addresses. Runs on a worker thread.
-AddressFolder writeAddressFolder(const QString &parent, const QMap<QString, QString> &addresses)
+AddressFolder writeAddressFolder(const QString &parent, const QMap<QString, QString> &addresses,
+                                 const QMap<QString, QString> &titles)
 {
-    if (!QDir().mkpath(parent))
-        return {{}, QStringLiteral("Cannot create the folder %1").arg(parent)};
-    QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (const QString error = own_folder::makePrivate(parent); !error.isEmpty())
+        return {{}, error};
     QTemporaryDir folder(QDir(parent).filePath(QStringLiteral("mpv-XXXXXX")));   // made for the user only
     if (!folder.isValid())
         return {{}, QStringLiteral("Cannot create a folder in %1: %2").arg(parent, folder.errorString())};
-    QJsonObject list;
-    for (auto it = addresses.constBegin(); it != addresses.constEnd(); ++it)
-        list.insert(it.key(), it.value());
+    const auto object = [](const QMap<QString, QString> &map) {
+        QJsonObject o;
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            o.insert(it.key(), it.value());
+        return o;
+    };
+    const QJsonObject list{{QStringLiteral("addresses"), object(addresses)}, {QStringLiteral("titles"), object(titles)}};
     const QList<std::pair<QString, QByteArray>> files{
         {QString::fromLatin1(ExternalPlayer::addressScriptName), QByteArray(addressScript)},
         {QString::fromLatin1(ExternalPlayer::addressListName), QJsonDocument(list).toJson(QJsonDocument::Compact)}};
@@ -417,6 +444,23 @@ QMap<QString, QString> ExternalPlayer::addressesToRestore(const QList<PlayEntry>
     return addresses;
 }
 
+QMap<QString, QString> ExternalPlayer::subtitleTitles(const QList<PlayEntry> &entries)
+{
+    QMap<QString, QString> titles;
+    for (const PlayEntry &entry : entries) {
+        for (qsizetype i = 0; i < entry.subtitleFiles.size() && i < entry.subtitleStreams.size(); ++i) {
+            if (!entry.subtitleFiles.at(i))
+                continue;
+            const MediaStream &stream = entry.subtitleStreams.at(i);
+            titles.insert(commandLineAddress(*entry.subtitleFiles.at(i)),
+                          externalTrackTitle(stream.displayTitle.value_or(QString()), stream.title.value_or(QString()),
+                                             stream.displayLanguage.value_or(QString()),
+                                             stream.language.value_or(QString())));
+        }
+    }
+    return titles;
+}
+
 QString ExternalPlayer::failureKind(const QString &line, bool standardError)
 {
     if (standardError)
@@ -508,10 +552,14 @@ QCoro::Task<void> ExternalPlayer::play(EmbyServer server, PlaybackData data)
         std::optional<qint64> startSeconds;
         if (data.startPosition)
             startSeconds = data.startPosition->count() / 1000000;
-        // The addresses with a token reach mpv through a list of the user's own, not its command line.
+        // The addresses with a token reach mpv through a list of the user's own, not its command line,
+        // and so do the titles of the external subtitles.
         QString addressFolder;
-        if (const QMap<QString, QString> addresses = addressesToRestore(entries); !addresses.isEmpty()) {
-            QFuture<AddressFolder> writing = QtConcurrent::run(writeAddressFolder, addressFolderParent(), addresses);
+        const QMap<QString, QString> addresses = addressesToRestore(entries);
+        const QMap<QString, QString> titles = subtitleTitles(entries);
+        if (!addresses.isEmpty() || !titles.isEmpty()) {
+            QFuture<AddressFolder> writing =
+                QtConcurrent::run(writeAddressFolder, addressFolderParent(), addresses, titles);
             const AddressFolder written = co_await writing;
             if (written.path.isEmpty())
                 throw std::runtime_error(written.error.toStdString());

@@ -70,8 +70,11 @@ public:
     // The addresses of the entries that carry a credential, keyed by the form the command line
     // names them in: what mpv's script gives back. Empty when none carries one.
     static QMap<QString, QString> addressesToRestore(const QList<PlayEntry> &entries);
-    // The address as the command line names it: without its credential query items.
+    // The address as the command line names it: without its credentials (httprules::withoutCredentials).
     static QString commandLineAddress(const QString &address);
+    // The title of every external subtitle, keyed by the form the command line names its address
+    // in: mpv's script adds each under it, where mpv would title it after its address.
+    static QMap<QString, QString> subtitleTitles(const QList<PlayEntry> &entries);
 
     // The kind of failure a line mpv wrote tells of, for one toast per kind and play: the module
     // of a line mpv prefixes with one ("[vo/gpu] ..." is "vo"), else its first two words (numbers

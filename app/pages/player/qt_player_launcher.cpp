@@ -6,6 +6,7 @@
 #include "common/global/window_manager.h"
 #include "common/network/error_toast.h"
 #include "common/network/header_interceptor.h"
+#include "utils/own_folder.h"
 #include "common/network/http_util.h"
 #include "common/network/repository.h"
 #include "common/state/emby_server_cubit.h"
@@ -55,9 +56,8 @@ struct WrittenFile
 // writes `text` to disk. Runs on a worker thread.
 WrittenFile writeStartupFile(const QString &dir, const QByteArray &text)
 {
-    if (!QDir().mkpath(dir))
-        return {{}, QStringLiteral("Cannot create the folder %1").arg(dir)};
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (const QString error = own_folder::makePrivate(dir); !error.isEmpty())
+        return {{}, error};
     qint64 stamp = QDateTime::currentMSecsSinceEpoch();
     // Two runs started within one millisecond would want the same name: the later one takes the
     // next free number.

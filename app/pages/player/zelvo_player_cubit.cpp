@@ -546,7 +546,11 @@ void ZelvoPlayerCubit::_initSelectedTracks()
         if (!url)
             continue;
         const bool chosen = subtitleChoice && subtitleChoice->id == -1 && subtitleChoice->mediaStream == entry.mediaStream;
-        _command({QStringLiteral("sub-add"), *url, chosen ? QStringLiteral("select") : QStringLiteral("auto")});
+        // Titled by the stream: libmpv would title it after its address, token included.
+        const MediaStream &stream = *entry.mediaStream;
+        _command({QStringLiteral("sub-add"), *url, chosen ? QStringLiteral("select") : QStringLiteral("auto"),
+                  externalTrackTitle(stream.displayTitle.value_or(QString()), stream.title.value_or(QString()),
+                                     stream.displayLanguage.value_or(QString()), stream.language.value_or(QString()))});
     }
 }
 

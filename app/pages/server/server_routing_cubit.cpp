@@ -1,4 +1,5 @@
 #include "pages/server/server_routing_cubit.h"
+#include "utils/redact.h"
 #include "common/state/holder_guard.h"
 
 #include <QPointer>
@@ -73,8 +74,9 @@ QList<ServerRoutingRow> ServerRoutingCubit::rows() const
         const QString name = routing.name.value_or(QString());
         list.append({.index = i,
                      .id = routing.id,
-                     .title = name.isEmpty() ? routing.url : name,
-                     .subtitle = name.isEmpty() ? QString() : routing.url,
+                     // Shown with the password of "user:password@" masked.
+                     .title = name.isEmpty() ? redact::secrets(routing.url) : name,
+                     .subtitle = name.isEmpty() ? QString() : redact::secrets(routing.url),
                      .name = name,
                      .url = routing.url,
                      .checked = i == 0 ? failover : (!failover && selected == routing.id),

@@ -3,6 +3,7 @@
 
 #include "argb_color.h"
 #include "common/cache/image_cache_manager.h"
+#include "utils/own_folder.h"
 #include "common/cache/response_cache_manager.h"
 #include "settings_slider.h"
 #include "models/extension.h"
@@ -168,7 +169,6 @@ void SettingsView::clearImageCache()
         ImageCacheManager::instance().clearCache();
     // Files a running player holds open may stay; nothing is reported either way.
     const QString playerFolder = AppConfigCubit::qtCacheDir();
-    if (!playerFolder.isEmpty())
-        QDir(playerFolder).removeRecursively();
+    own_folder::clear(playerFolder);
     refreshCacheSizes();
 }

@@ -1,9 +1,11 @@
 // The rules both programs' HTTP clients keep: which redirects are followed, what counts as another
 // origin and what of the credentials stays behind, and which header values are refused.
+#include "httprules/addressvalues.h"
 #include "httprules/headers.h"
 #include "httprules/redirects.h"
 
 #include <QTest>
+#include <QUrlQuery>
 
 class TestHttpRules : public QObject
 {
@@ -78,12 +80,56 @@ private slots:
                                                     << "http://cdn.lan/v";
         QTest::newRow("no query") << "http://cdn.lan/v"
                                   << "http://cdn.lan/v";
+        QTest::newRow("token behind a hash") << "http://cdn.lan/Videos/a/stream.mkv?Static=true&mediaSourceId=x#y&api_key=t1&Tag=e"
+                                             << "http://cdn.lan/Videos/a/stream.mkv?Static=true&mediaSourceId=x#y&Tag=e";
+        QTest::newRow("fragment of the token alone") << "http://cdn.lan/v#api_key=t1"
+                                                     << "http://cdn.lan/v";
+        QTest::newRow("password of the user information") << "https://alice:s3cr%40t@media.lan:8920/emby?api_key=t1"
+                                                          << "https://alice@media.lan:8920/emby";
+        QTest::newRow("a fragment that is no list of items") << "http://cdn.lan/v#chapter-2"
+                                                             << "http://cdn.lan/v#chapter-2";
     }
     void credentialsLeftBehind()
     {
         QFETCH(QString, address);
         QFETCH(QString, expected);
         QCOMPARE(httprules::withoutCredentials(QUrl(address)).toString(QUrl::FullyEncoded), expected);
+    }
+
+    // Values pasted into addresses: each stays inside its segment or item and reads back as it was;
+    // the address keeps its token in the query whatever the id holds.
+    void valuesInAddresses_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("encoded");
+        QTest::newRow("hash") << "a#b"
+                              << "a%23b";
+        QTest::newRow("ampersand, question mark, equals") << "a&b?c=d"
+                                                          << "a%26b%3Fc%3Dd";
+        QTest::newRow("space and plus") << "a b+c"
+                                        << "a%20b%2Bc";
+        QTest::newRow("slash and percent") << "a/b%2F"
+                                           << "a%2Fb%252F";
+        QTest::newRow("a place marker of the pattern") << "%2"
+                                                       << "%252";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("é中") << "%C3%A9%E4%B8%AD";
+        QTest::newRow("unreserved kept") << "Aa0-._~"
+                                         << "Aa0-._~";
+    }
+    void valuesInAddresses()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, encoded);
+        QCOMPARE(httprules::encodedValue(value), encoded);
+        const QString address = QStringLiteral("http://h/emby") + httprules::addressWith(QStringLiteral("/Videos/%1/stream.%2?mediaSourceId=%3&api_key=%4"), value, QStringLiteral("mkv"), value, QStringLiteral("tok"));
+        const QUrl url(address, QUrl::StrictMode);
+        QVERIFY2(url.isValid(), qPrintable(address));
+        QVERIFY2(!url.hasFragment(), qPrintable(address));
+        QCOMPARE(url.path(QUrl::FullyDecoded), QStringLiteral("/emby/Videos/") + value + QStringLiteral("/stream.mkv"));
+        QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("mediaSourceId"), QUrl::FullyDecoded), value);
+        QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("api_key")), QStringLiteral("tok"));
+        QCOMPARE(httprules::queryItem(u"k", value), QStringLiteral("k=") + encoded);
+        QCOMPARE(httprules::queryItem(u"k", QString()), QStringLiteral("k"));
     }
 
     void credentialHeaders()

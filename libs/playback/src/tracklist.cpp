@@ -111,3 +111,13 @@ std::optional<QList<MpvTrack>> parseTrackList(const QString &text, const TrackLi
     }
     return tracks;
 }
+
+QString externalTrackTitle(const QString &displayTitle, const QString &title, const QString &displayLanguage,
+                           const QString &language)
+{
+    for (const QString *text : {&displayTitle, &title, &displayLanguage, &language}) {
+        if (!text->trimmed().isEmpty())
+            return *text;
+    }
+    return QStringLiteral("und");
+}

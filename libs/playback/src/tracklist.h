@@ -41,3 +41,10 @@ struct TrackListRules
 // The entries of `text` in libmpv's order, entries that are not objects left out; none when the
 // text is not a JSON list.
 std::optional<QList<MpvTrack>> parseTrackList(const QString &text, const TrackListRules &rules);
+
+// The title an external subtitle is loaded under ("sub-add", the external player's script): the
+// stream's display title, title, display language or language, the first that is not empty, else
+// "und". libmpv would otherwise title the track after the last part of its address, which holds
+// the token ("Stream.srt?api_key=...").
+QString externalTrackTitle(const QString &displayTitle, const QString &title, const QString &displayLanguage,
+                           const QString &language);

@@ -145,7 +145,9 @@ void TestDanmuService::signedPaths_data()
     QTest::newRow("search under /dm/") << "/dm/" << int(Search) << "/dm/api/v2/search/anime";
     QTest::newRow("match under /dm") << "/dm" << int(Match) << "/dm/api/v2/match";
     QTest::newRow("comments under a nested path") << "/a/b" << int(Comments) << "/a/b/api/v2/comment/5000000001";
-    QTest::newRow("bangumi id with escapes is signed decoded") << "" << int(Bangumi) << "/api/v2/bangumi/A B/字";
+    // The id is a value: it reaches the service as it was, a space, a "/" and all.
+    QTest::newRow("bangumi id with a space, a slash and non-ASCII is signed decoded")
+        << "" << int(Bangumi) << "/api/v2/bangumi/A B/字";
     QTest::newRow("escaped base path is signed decoded") << "/d%20m" << int(Search) << "/d m/api/v2/search/anime";
 }
 
@@ -161,7 +163,7 @@ void TestDanmuService::signedPaths()
         error = QCoro::waitFor(_repository->fetchDanmuAnime(DanmuUrl{"n", address}, "kw")).error;
         break;
     case Bangumi:
-        error = QCoro::waitFor(_repository->fetchDanmuBangumi(address, "A%20B/%E5%AD%97")).error;
+        error = QCoro::waitFor(_repository->fetchDanmuBangumi(address, QString::fromUtf8("A B/字"))).error;
         break;
     case Comments:
         error = QCoro::waitFor(_repository->fetchDanmuComments(address, 5000000001LL, 0)).error;

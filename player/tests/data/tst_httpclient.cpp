@@ -197,7 +197,10 @@ void TestHttpClient::urlWithQuery_data()
     // A list that is not a string list has no text: the key goes without a value.
     QTest::newRow("variant list gives no value") << "http://h/p" << QVariantMap{{"l", QVariantList{1, 2}}}
                                                  << "http://h/p?l";
-    QTest::newRow("commas stay readable") << "http://h/p" << QVariantMap{{"Fields", "A,B"}} << "http://h/p?Fields=A,B";
+    QTest::newRow("commas encoded as every address of the programs has them")
+        << "http://h/p" << QVariantMap{{"Fields", "A,B"}} << "http://h/p?Fields=A%2CB";
+    QTest::newRow("hash and space stay inside the value")
+        << "http://h/p" << QVariantMap{{"q", "a #b"}} << "http://h/p?q=a%20%23b";
     QTest::newRow("plus is sent encoded") << "http://h/p" << QVariantMap{{"q", "C++"}} << "http://h/p?q=C%2B%2B";
     QTest::newRow("ampersand and equals stay inside the value")
         << "http://h/p" << QVariantMap{{"q", "a&b=c"}} << "http://h/p?q=a%26b%3Dc";

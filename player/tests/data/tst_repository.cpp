@@ -1,13 +1,16 @@
 // The player's server calls against loopback fakes of an Emby server and of a current Jellyfin
 // server (no "/emby" prefix; a token only from the Authorization header or "ApiKey").
 #include "fakehttpserver.h"
+#include "playbackaddress.h"
 #include "playbackdata.h"
+#include "playbackitems.h"
 #include "repository.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <QUrlQuery>
 #include <qcoro/qcorotask.h>
 
 namespace {
@@ -100,6 +103,7 @@ private slots:
     void reportWithoutWaiting();
     void failures_data();
     void failures();
+    void idsStayInsideTheirSegment_data();
     void idsStayInsideTheirSegment();
     void danmakuClient();
     void instanceIsShared();
@@ -145,11 +149,12 @@ void TestRepository::episodesRequestOnEmby()
 
     const FakeRequest r = _server->lastRequest();
     QCOMPARE(r.method, QByteArray("GET"));
-    // The request line exactly: keys in key order, the Fields key once.
+    // The request line exactly: keys in key order, the Fields key once, values encoded as every
+    // address of the programs has them ("," as %2C).
     QCOMPARE(r.target,
-             QByteArray("/emby/Shows/abc/Episodes?EnableImageTypes=Primary,Backdrop,Thumb,Logo"
-                        "&Fields=Chapters,ProviderIds,PrimaryImageAspectRatio,CommunityRating,PremiereDate,Genres,"
-                        "Overview,ProductionYear,People&ImageTypeLimit=1&UserId=u1&X-Emby-Client=Zelvo"
+             QByteArray("/emby/Shows/abc/Episodes?EnableImageTypes=Primary%2CBackdrop%2CThumb%2CLogo"
+                        "&Fields=Chapters%2CProviderIds%2CPrimaryImageAspectRatio%2CCommunityRating%2CPremiereDate%2C"
+                        "Genres%2COverview%2CProductionYear%2CPeople&ImageTypeLimit=1&UserId=u1&X-Emby-Client=Zelvo"
                         "&X-Emby-Device-Id=dev&X-Emby-Token=tok-123"));
     QCOMPARE(r.header("Authorization"), Authorization.toUtf8());
     QCOMPARE(r.header("User-Agent"), QByteArray("Zelvo/1.0"));
@@ -444,14 +449,65 @@ void TestRepository::failures()
     QCOMPARE(report.error, item.error);
 }
 
+void TestRepository::idsStayInsideTheirSegment_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("slash, question mark, hash") << "a/b?c#d";
+    QTest::newRow("ampersand and equals") << "a&api_key=x";
+    QTest::newRow("space and plus") << "a b+c";
+    QTest::newRow("percent") << "50%25";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("é中");
+}
+
+// Ids from the start-up file and the server, through every address the player builds: the server
+// reads each back as it was, and the token stays in the query.
 void TestRepository::idsStayInsideTheirSegment()
 {
+    QFETCH(QString, id);
     setupFor(false);
-    QCoro::waitFor(_repo->getItemInfo("u1", "a/b?c#d"));
+    const QList<std::pair<QString, std::function<void()>>> calls{
+        {"/emby/Users/u1/Items/" + id, [&] { QCoro::waitFor(_repo->getItemInfo("u1", id)); }},
+        {"/emby/Shows/" + id + "/Episodes", [&] { QCoro::waitFor(_repo->getEpisodes(id)); }},
+        {"/MediaSegments/" + id, [&] { QCoro::waitFor(_repo->getMediaSegments(id)); }},
+        {"/emby/Items/" + id + "/PlaybackInfo", [&] { QCoro::waitFor(_repo->getPlaybackInfo(id, false)); }},
+        {"/emby/api/danmu/" + id, [&] { QCoro::waitFor(_repo->fetchEmbyDanmu(id)); }},
+    };
+    for (const auto &[path, call] : calls) {
+        _server->clearRequests();
+        call();
+        QVERIFY2(_server->requestCount() >= 1, qPrintable(path));
+        QCOMPARE(_server->lastRequest().path, path);
+    }
+
+    // The static stream libmpv plays and the pictures the player shows.
+    QtPlaybackData data;
+    data.embyServerUrl = _server->baseUrl().toString();
+    data.accessToken = Token;
+    data.deviceId = QStringLiteral("dev");
+    playback::StreamContext context{ServerAccess::fromPlaybackData(data)};
+    Item item;
+    item.Id = id;
+    MediaSource source;
+    source.Id = id;
+    source.Container = QStringLiteral("mkv");
+    source.ETag = id;
+    const QString stream = playback::buildStreamUrl(item, source, context);
+    QVERIFY2(playback::isPlayableStreamUrl(stream), qPrintable(stream));
+    const QUrl streamUrl(stream, QUrl::StrictMode);
+    QVERIFY2(streamUrl.isValid() && !streamUrl.hasFragment(), qPrintable(stream));
+    _server->clearRequests();
+    QCoro::waitFor(_repo->embyClient()->get(stream));
     const FakeRequest r = _server->lastRequest();
-    QCOMPARE(r.rawPath, QByteArray("/emby/Users/u1/Items/a%2Fb%3Fc%23d"));
-    QCOMPARE(r.path, QStringLiteral("/emby/Users/u1/Items/a/b?c#d"));
-    QVERIFY(r.hasQueryItem("Fields"));
+    QCOMPARE(r.path, "/Videos/" + id + "/stream.mkv");
+    QCOMPARE(r.queryItem("mediaSourceId"), id);
+    QCOMPARE(r.queryItem("Tag"), id);
+    QCOMPARE(r.queryItem("api_key"), Token);
+
+    const QUrl image(playback::imageUrl(_server->baseUrl().toString(), QStringLiteral("/emby"), id, QStringLiteral("Primary"), id, 300, std::nullopt),
+                     QUrl::StrictMode);
+    QVERIFY(image.isValid() && !image.hasFragment());
+    QCOMPARE(image.path(QUrl::FullyDecoded), "/emby/Items/" + id + "/Images/Primary");
+    QCOMPARE(QUrlQuery(image).queryItemValue(QStringLiteral("tag"), QUrl::FullyDecoded), id);
 }
 
 void TestRepository::danmakuClient()

@@ -188,6 +188,32 @@ private slots:
         QCOMPARE(_server.requestCount(), 1);
     }
 
+    // A server behind a proxy that asks for "user:password@": the picture is fetched with the
+    // password, and the index on disk names it without it; the same picture asked again is the
+    // cached one.
+    void indexHoldsNoAddressPassword()
+    {
+        _server.on("GET", "/img/behind-proxy", image());
+        QUrl address = _server.url("/img/behind-proxy");
+        address.setUserName(QStringLiteral("alice"));
+        address.setPassword(QStringLiteral("proxy-pass-77"));
+        const QString url = address.toString(QUrl::FullyEncoded);
+        auto first = collect(images().getFileStream(url));
+        QTRY_VERIFY(first->finished);
+        QCOMPARE(first->files.size(), 1);
+        images().store().flush();
+        QFile index(QDir(images().store().fileSystem().folder()).filePath("index.json"));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        const QByteArray text = index.readAll();
+        QVERIFY2(text.contains("behind-proxy"), text.constData());
+        QVERIFY2(!text.contains("proxy-pass-77"), text.constData());
+
+        auto second = collect(images().getFileStream(url));
+        QTRY_VERIFY(second->finished);
+        QCOMPARE(second->files.size(), 1);
+        QCOMPARE(_server.requestsTo(QStringLiteral("/img/behind-proxy")).size(), 1);
+    }
+
     // A picture file cut short or emptied (a power cut before the system wrote it out: cache files
     // are not synced to disk) is a miss, fetched again, and what is then served is the whole file.
     void cutPictureFileIsFetchedAgain_data()

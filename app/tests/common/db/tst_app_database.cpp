@@ -267,6 +267,58 @@ private slots:
             QVERIFY2(!dump.contains(secret), secret);
     }
 
+    // The password of "user:password@" in a main or an alternative address (a proxy in front of
+    // the server asks for it) is a secret as the others are: not in the file, while the address
+    // reads back whole. One an earlier version stored in plain form is brought under the key with
+    // the other secrets.
+    void addressPasswordsAreProtectedAtRest_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QByteArray>("secret");
+        QTest::newRow("plain password") << "http://alice:proxy-pass-1@127.0.0.1:8096" << QByteArray("proxy-pass-1");
+        QTest::newRow("encoded password, a path behind it")
+            << "https://alice:pr%40xy-pass-2@media.example:8920/emby?x=1" << QByteArray("xy-pass-2");
+    }
+    void addressPasswordsAreProtectedAtRest()
+    {
+        QFETCH(QString, address);
+        QFETCH(QByteArray, secret);
+        const QString folder = freshFolder();
+        auto db = openAt(folder);
+        EmbyServer::Fields f = newServer(QStringLiteral("Behind a proxy")).fields();
+        f.serverUrl = address;
+        f.serverRoutingList = {ServerRouting{QStringLiteral("r1"), address, QStringLiteral("Office")}};
+        const qint64 id = must(db->insertOrUpdate(EmbyServer(f)));
+
+        const auto stored = [&db] {
+            const QList<QVariantList> raw = must(db->run([](SqliteConnection &c) {
+                return c.query(QStringLiteral("SELECT server_url, server_routing_list FROM emby_servers"));
+            }));
+            return raw.value(0).value(0).toString().toUtf8() + ' ' + raw.value(0).value(1).toString().toUtf8();
+        };
+        const auto readBack = [&] {
+            const QList<EmbyServer> servers = must(db->selectAll());
+            QCOMPARE(servers.size(), 1);
+            QCOMPARE(servers.first().serverUrl(), address);
+            QCOMPARE(servers.first().serverRoutingList().value(0).url, address);
+        };
+        QVERIFY2(!stored().contains(secret), stored().constData());
+        QVERIFY2(stored().contains("alice"), stored().constData());   // the user name is no secret
+        readBack();
+
+        // As an earlier version stored it.
+        must(db->run([address, id](SqliteConnection &c) {
+            c.query(QStringLiteral("UPDATE emby_servers SET server_url = ?, server_routing_list = ? WHERE id = ?"),
+                    {QVariant(address), QVariant(EmbyServer::serverRoutingListToText({ServerRouting{QStringLiteral("r1"), address, QStringLiteral("Office")}})), QVariant(id)});
+            return 0;
+        }));
+        readBack();
+        QCOMPARE(must(db->bringSecretsUnderTheKey()), 1);
+        QVERIFY2(!stored().contains(secret), stored().constData());
+        readBack();
+        QCOMPARE(must(db->bringSecretsUnderTheKey()), 0);
+    }
+
     void insertOrUpdate()
     {
         auto db = openAt(freshFolder());

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,6 +107,39 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(prefs.at("appConfig").get<std::string>()), defaultText());
         QCOMPARE(json::dump(prefs.at("migrationVideoOut")), QByteArray("true"));
         QCOMPARE(cubit->state().videoOut, VideoOut::gpuNext);
+    }
+
+    // The start-up clean-up of the player's start-up files never follows a link out of the
+    // program's folders: the files a link points at stay, and so does their folder's mode.
+    void startupCleanupKeepsWhatLinksPointAt_data()
+    {
+        QTest::addColumn<QString>("link");   // where the link to the outside folder lies
+        QTest::addColumn<bool>("launchFolderGone");
+        QTest::newRow("a link in the folder's place") << "cache/player" << true;
+        QTest::newRow("a link inside the folder") << "cache/player/elsewhere" << true;
+        QTest::newRow("the cache folder is a link") << "cache" << false;
+    }
+    void startupCleanupKeepsWhatLinksPointAt()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, launchFolderGone);
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        const QString targetDir = outside.path();
+        writeConfigFile(QDir(targetDir).filePath(QStringLiteral("precious.txt")), "keep me");
+        writeConfigFile(QDir(targetDir).filePath(QStringLiteral("player/1700000000000.json")), "{}");
+        const QFile::Permissions mode = QFile::permissions(targetDir);
+        QDir().mkpath(QFileInfo(support(link)).absolutePath());
+        QVERIFY(QFile::link(targetDir, support(link)));
+        if (link != QLatin1String("cache/player"))
+            writeConfigFile(support(QStringLiteral("cache/player/1700000000001.json")), "{}");
+
+        start();
+
+        QVERIFY2(QFile::exists(QDir(targetDir).filePath(QStringLiteral("precious.txt"))), "the link's target lost its files");
+        QVERIFY(QFile::exists(QDir(targetDir).filePath(QStringLiteral("player/1700000000000.json"))));
+        QCOMPARE(QFile::permissions(targetDir), mode);
+        QCOMPARE(!QFileInfo::exists(support(QStringLiteral("cache/player/1700000000001.json"))), launchFolderGone);
     }
 
     void preferencesRestoredOrStartedAfresh_data()

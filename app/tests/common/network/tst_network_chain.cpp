@@ -137,7 +137,8 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("rawPart");
         QTest::newRow("plus signs") << "C++" << QByteArray("searchTerm=C%2B%2B");
-        QTest::newRow("space as plus") << "a b" << QByteArray("searchTerm=a+b");
+        // One encoding for paths and queries, where "+" in a path is a plus: a space is %20.
+        QTest::newRow("space") << "a b" << QByteArray("searchTerm=a%20b");
         QTest::newRow("separators") << "x&y=z" << QByteArray("searchTerm=x%26y%3Dz");
         QTest::newRow("non-latin") << QString::fromUtf8("日本") << QByteArray("searchTerm=%E6%97%A5%E6%9C%AC");
         QTest::newRow("unreserved stay raw") << "a-b.c_d~e" << QByteArray("searchTerm=a-b.c_d~e");

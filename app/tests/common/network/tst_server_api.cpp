@@ -6,11 +6,16 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QFloat16>   // QCOMPARE of two Json values weighs QTest's qfloat16 overload, which needs the whole type
 #include <QTest>
 
@@ -97,8 +102,8 @@ QString ownQuery(const FakeRequest &request)
     return parts.join(QLatin1Char('&'));
 }
 
-// Writes an expected query in its wire form: values percent-encoded as a form does ("," becomes
-// %2C, "|" %7C, a space "+"); a part without "=" is a bare key.
+// Writes an expected query in its wire form: values percent-encoded ("," becomes %2C, "|" %7C, a
+// space %20); a part without "=" is a bare key.
 QString wire(const QString &readable)
 {
     if (readable.isEmpty())
@@ -110,8 +115,7 @@ QString wire(const QString &readable)
             parts << part;
             continue;
         }
-        QByteArray value = QUrl::toPercentEncoding(part.mid(eq + 1), " ");
-        value.replace(' ', '+');
+        const QByteArray value = QUrl::toPercentEncoding(part.mid(eq + 1));
         parts << part.left(eq) + QLatin1Char('=') + QString::fromLatin1(value);
     }
     return parts.join(QLatin1Char('&'));
@@ -784,6 +788,89 @@ private slots:
         const MediaSource ms = MediaSource::fromJson(json::parse(source.toUtf8()));
         expected.replace("{base}", _server.baseUrl().toString()).replace("{device}", App::deviceId());
         QCOMPARE(EmbyUrls::getPlayUrl(_emby, "m1", ms, tvChannel), expected);
+    }
+
+    // ---- ids that are not plain: every address the program builds keeps them in their place
+
+    void hostileIdsThroughEveryBuilder_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("hash") << "a#b";
+        QTest::newRow("ampersand and question mark") << "a&b?c=d";
+        QTest::newRow("space and plus") << "a b+c";
+        QTest::newRow("slash and percent") << "a/b%2F";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("é中");
+    }
+
+    void hostileIdsThroughEveryBuilder()
+    {
+        QFETCH(QString, id);
+        const QString base = _server.baseUrl().toString();
+        _server.onPrefix("GET", "/emby/Users/u-carol/Items/", FakeResponse::json(R"({"Id":"x","Name":"n","Type":"Movie"})"));
+        _server.onPrefix("POST", "/emby/Items/",
+                         FakeResponse::json(R"({"MediaSources":[{"Id":"a","Path":"p","Container":"mkv","Protocol":"File","Type":"Default","Name":"n"}]})"));
+        _server.onPrefix("*", "/emby/Users/u-carol/PlayedItems", FakeResponse::json(R"({"Played":true})"));
+        _server.onPrefix("*", "/emby/Users/u-carol/FavoriteItems", FakeResponse::json(R"({"IsFavorite":true})"));
+        _server.onPrefix("GET", "/Videos/", FakeResponse::of(200, "video"));
+        _server.onPrefix("*", "/", FakeResponse::json(itemsBody()));
+
+        // Server calls: the server reads the id back from its path as it was.
+        const EmbyServer s = _emby;
+        const CacheMode m = CacheMode::networkOnly;
+        auto done = [](auto task) { return runVoid([](auto t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task))); };
+        const QList<std::pair<QString, std::function<Result<bool>()>>> calls{
+            {"/emby/Users/u-carol/Items/" + id, [&] { return done(Repository::getItemInfo(s, m, id)); }},
+            {"/emby/Items/" + id + "/Similar", [&] { return done(Repository::getSimilar(s, m, id)); }},
+            {"/emby/Shows/" + id + "/Seasons", [&] { return done(Repository::getSeasons(s, m, id)); }},
+            {"/emby/Shows/" + id + "/Episodes", [&] { return done(Repository::getEpisodes(s, m, id)); }},
+            {"/emby/Videos/" + id + "/AdditionalParts", [&] { return done(Repository::getAdditionalParts(s, m, id)); }},
+            {"/emby/Items/" + id + "/PlaybackInfo", [&] { return done(Repository::getPlaybackInfo(s, id)); }},
+            {"/emby/Users/u-carol/PlayedItems/" + id, [&] { return done(Repository::updatePlayedStatus(s, id, true)); }},
+            {"/emby/Users/u-carol/FavoriteItems/" + id, [&] { return done(Repository::updateFavoriteStatus(s, id, true)); }},
+            {"/emby/Users/u-carol/Items/" + id + "/HideFromResume", [&] { return runVoid(Repository::deleteResumeItem(s, id)); }},
+        };
+        for (const auto &[path, call] : calls) {
+            _server.clearRequests();
+            const Result<bool> result = call();
+            QVERIFY2(result.ok(), qPrintable(path + ": " + result.errorText()));
+            QVERIFY2(_server.requestCount() >= 1, qPrintable(path));
+            QCOMPARE(_server.lastRequest().path, path);
+            QCOMPARE(_server.lastRequest().queryItem(QStringLiteral("X-Emby-Token")), QStringLiteral("tok-emby"));
+        }
+
+        // Addresses handed to players and pictures: the id stays in its segment or item, the token
+        // in the query.
+        const MediaSource source = MediaSource::fromJson(json::parse(
+            QJsonDocument(QJsonObject{{"Id", id}, {"Container", "mkv"}, {"Path", "/media/film.mkv"}, {"Protocol", "File"}, {"Type", "Default"}, {"Name", "n"}, {"ETag", id}})
+                .toJson()));
+        const QString play = EmbyUrls::getPlayUrl(_emby, id, source, false);
+        const QUrl playUrl(play, QUrl::StrictMode);
+        QVERIFY2(playUrl.isValid() && !playUrl.hasFragment(), qPrintable(play));
+        QCOMPARE(playUrl.path(QUrl::FullyDecoded), "/Videos/" + id + "/stream.mkv");
+        const QUrlQuery playQuery(playUrl);
+        QCOMPARE(playQuery.queryItemValue(QStringLiteral("mediaSourceId"), QUrl::FullyDecoded), id);
+        QCOMPARE(playQuery.queryItemValue(QStringLiteral("Tag"), QUrl::FullyDecoded), id);
+        QCOMPARE(playQuery.queryItemValue(QStringLiteral("api_key")), QStringLiteral("tok-emby"));
+        // As a player asks for it.
+        _server.clearRequests();
+        QNetworkAccessManager nam;
+        QNetworkReply *reply = nam.get(QNetworkRequest(playUrl));
+        QTRY_VERIFY2_WITH_TIMEOUT(reply->isFinished(), "the play address was not answered", 20000);
+        reply->deleteLater();
+        QCOMPARE(_server.lastRequest().path, "/Videos/" + id + "/stream.mkv");
+        QCOMPARE(_server.lastRequest().queryItem(QStringLiteral("mediaSourceId")), id);
+        QCOMPARE(_server.lastRequest().queryItem(QStringLiteral("api_key")), QStringLiteral("tok-emby"));
+
+        const Item item = Item::fromJson(json::parse(
+            QJsonDocument(QJsonObject{{"Id", id}, {"Name", "x"}, {"Type", "Movie"}, {"ImageTags", QJsonObject{{"Primary", id}}}})
+                .toJson()));
+        for (const std::optional<QString> &image : {EmbyUrls::getPrimaryImageUrl(_emby, item), EmbyUrls::getAvatarUrl(_emby, id)}) {
+            QVERIFY(image);
+            const QUrl url(*image, QUrl::StrictMode);
+            QVERIFY2(url.isValid() && !url.hasFragment(), qPrintable(*image));
+            QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("tag"), QUrl::FullyDecoded), id);
+        }
+        QCOMPARE(QUrl(*EmbyUrls::getPrimaryImageUrl(_emby, item)).path(QUrl::FullyDecoded), "/emby/Items/" + id + "/Images/Primary");
     }
 
     // ---- Jellyfin servers without the "/emby" prefix, and Emby servers unchanged

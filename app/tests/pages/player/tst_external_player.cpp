@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -74,7 +75,7 @@ QString sourceJson(const QString &itemId, const QString &sourceId)
                R"("DirectStreamUrl":"/videos/%1/original.mkv?MediaSourceId=%2&api_key=tok-emby",)"
                R"("MediaStreams":[{"Type":"Audio","Index":1,"IsExternal":false},)"
                R"({"Type":"Subtitle","Index":2,"IsExternal":false},)"
-               R"({"Type":"Subtitle","Index":3,"IsExternal":true,)"
+               R"({"Type":"Subtitle","Index":3,"IsExternal":true,"DisplayTitle":"English SRT",)"
                R"("DeliveryUrl":"/Videos/%1/%2/Subtitles/3/Stream.srt?api_key=tok-emby"}]})")
         .arg(itemId, sourceId);
 }
@@ -342,7 +343,8 @@ private slots:
         const QList<QStringList> played = groups(play(data));
         QCOMPARE(played.size(), expected.size());
         // What mpv's script gives back for the addresses the command line names.
-        const QJsonObject whole = QJsonDocument::fromJson(readFile(record("addresses"))).object();
+        const QJsonObject whole =
+            QJsonDocument::fromJson(readFile(record("addresses"))).object().value(QStringLiteral("addresses")).toObject();
         for (qsizetype i = 0; i < played.size(); ++i) {
             const QStringList &group = played.at(i);
             const QString id = expected.at(i);
@@ -538,9 +540,14 @@ private slots:
         const QByteArray commandLine = commandLineOf(pid);
         QVERIFY(commandLine.contains("/emby/videos/e1/original.mkv?MediaSourceId=e1-a"));
         QVERIFY2(!commandLine.contains(kToken), commandLine.constData());
-        const QJsonObject whole = QJsonDocument::fromJson(readFile(record("addresses"))).object();
+        const QJsonObject list = QJsonDocument::fromJson(readFile(record("addresses"))).object();
+        const QJsonObject whole = list.value(QStringLiteral("addresses")).toObject();
         QCOMPARE(whole.value(base() + "/emby/videos/e3/original.mkv?MediaSourceId=e3-a").toString(),
                  base() + "/emby/videos/e3/original.mkv?MediaSourceId=e3-a&api_key=" + kToken);
+        // The external subtitles' titles, by the names the command line gives their addresses.
+        const QJsonObject titles = list.value(QStringLiteral("titles")).toObject();
+        QCOMPARE(titles.value(base() + "/Videos/e2/e2-a/Subtitles/3/Stream.srt").toString(), QStringLiteral("English SRT"));
+        QVERIFY2(!QJsonDocument(titles).toJson().contains(kToken), QJsonDocument(titles).toJson().constData());
         QCOMPARE(readFile(record("addresses-mode")), QByteArray("600 700"));
         const QString folder = addressFolder(readArgs(record("args")));
         QVERIFY(QFileInfo::exists(folder + "/zelvo-addresses.lua"));
@@ -790,8 +797,21 @@ private slots:
         const QString wrapper = _scratch.filePath(QStringLiteral("mpv-null"));
         QFile script(wrapper);
         QVERIFY(script.open(QIODevice::WriteOnly));
+        // A script of the test's own notes the track list mpv shows once the file is open.
+        const QString tracksFile = _scratch.filePath(QStringLiteral("mpv-tracks"));
+        QFile::remove(tracksFile);
+        const QString probe = _scratch.filePath(QStringLiteral("probe.lua"));
+        QFile probeScript(probe);
+        QVERIFY(probeScript.open(QIODevice::WriteOnly));
+        probeScript.write("mp.register_event('file-loaded', function()\n"
+                          "    local f = io.open('"
+                          + QFile::encodeName(tracksFile) + "', 'w')\n"
+                                                            "    f:write(mp.get_property('track-list'))\n"
+                                                            "    f:close()\n"
+                                                            "end)\n");
+        probeScript.close();
         script.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec '" + QFile::encodeName(mpv)
-                     + "' --no-config --vo=null --ao=null \"$@\"\n");
+                     + "' --no-config --vo=null --ao=null '--script=" + QFile::encodeName(probe) + "' \"$@\"\n");
         script.close();
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         setProgram(wrapper);
@@ -821,6 +841,14 @@ private slots:
         const QString all = shown.join(QLatin1Char('\n')).replace(QChar(0x1b), QStringLiteral("\\e"));
         if (served) {
             QCOMPARE(_server.requestsTo(QStringLiteral("/Videos/m1/m1-a/Subtitles/3/Stream.srt")).size(), 1);
+            // The subtitle is listed under its stream's title, not under the end of its address.
+            const QJsonArray tracks = QJsonDocument::fromJson(readFile(tracksFile)).array();
+            QJsonObject subtitle;
+            for (const QJsonValue &track : tracks)
+                if (track.toObject().value(QStringLiteral("type")).toString() == QLatin1String("sub"))
+                    subtitle = track.toObject();
+            QVERIFY2(subtitle.value(QStringLiteral("external")).toBool(), readFile(tracksFile).constData());
+            QCOMPARE(subtitle.value(QStringLiteral("title")).toString(), QStringLiteral("English SRT"));
             QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("%1 toasts: %2").arg(shown.size()).arg(all)));
             return;
         }

@@ -287,6 +287,31 @@ private slots:
         QCOMPARE(_events, hide ? broughtBack : QStringList());
     }
 
+    // A link in the place of the start-up files' folder: the file goes into a folder of the
+    // program's own, and the place the link pointed at keeps its mode and its files.
+    void linkInTheFolderPlace()
+    {
+        const QString launchDir = AppConfigCubit::qtLaunchCacheDir();
+        QDir(launchDir).removeRecursively();
+        const QString outside = _scratch.filePath(QStringLiteral("shared-with-others"));
+        QVERIFY(QDir().mkpath(outside));
+        writeFile(QDir(outside).filePath(QStringLiteral("theirs.txt")), "theirs");
+        const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(outside, open));
+        QVERIFY(QFile::link(outside, launchDir));
+        script({});
+
+        QCOMPARE(play(), std::optional<bool>(true));
+
+        const QStringList args = QString::fromUtf8(readFile(record("args"))).split(QLatin1Char('\n'));
+        QVERIFY2(args.size() >= 2, qPrintable(args.join(' ')));
+        QVERIFY2(!QFileInfo(launchDir).isSymLink(), "the start-up file went through the link");
+        QCOMPARE(QFileInfo(args.at(1)).absolutePath(), QDir(launchDir).absolutePath());
+        QCOMPARE(QFile::permissions(outside) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser), open);
+        QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("theirs.txt")});
+    }
+
     // The start-up file: the whole settings record and the 21 playback keys in their order,
     // compact UTF-8, with the fixed device profile.
     void startupFileBytes()

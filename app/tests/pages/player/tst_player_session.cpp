@@ -72,7 +72,7 @@ QJsonObject stream(int index, const QString &type, const QString &language, std:
 QJsonObject mediaSourceJson(const QString &id, const QString &name)
 {
     QJsonObject externalSub = stream(4, "Subtitle", "eng", true, false, "English");
-    externalSub.insert("DeliveryUrl", "/Videos/i1/Subtitles/4/Stream.srt");
+    externalSub.insert("DeliveryUrl", "/Videos/i1/Subtitles/4/Stream.srt?api_key=tok-sub");
     return QJsonObject{{"Id", id}, {"Name", name}, {"Container", "mkv"}, {"Path", "/media/" + id + ".mkv"}, {"ETag", "tag"}, {"RunTimeTicks", qint64(1200) * 10000000}, {"MediaStreams", QJsonArray{stream(0, "Video", "", false), stream(1, "Audio", "eng", false, true, "English"), stream(2, "Audio", "jpn", false, false, "Japanese"), stream(3, "Subtitle", "chi", false, false, "Chinese"), externalSub}}};
 }
 
@@ -279,6 +279,8 @@ private slots:
         const QList<QStringList> added = p.commandsNamed("sub-add");
         QCOMPARE(added.size(), 1);
         QVERIFY2(added[0][1].contains("/Videos/i1/Subtitles/4/Stream.srt"), qPrintable(added[0][1]));
+        // Titled by its stream: libmpv would title it after its address, "Stream.srt?api_key=...".
+        QCOMPARE(added[0].value(3), QStringLiteral("English"));
         QCOMPARE(s->cubit->state().audioTracks.size(), 3);      // none, eng, jpn
         QCOMPARE(s->cubit->state().subtitleTracks.size(), 3);   // none, chi, the external one (-1)
         QCOMPARE(s->cubit->state().subtitleTracks.at(2).id, -1);
@@ -717,7 +719,7 @@ private slots:
         preload(p);
         QCOMPARE(p.last("aid"), QStringLiteral("2"));
         QCOMPARE(p.last("sid"), QStringLiteral("no"));
-        QVERIFY(p.commandsNamed("sub-add").last().last() == QStringLiteral("auto"));
+        QCOMPARE(p.commandsNamed("sub-add").last().value(2), QStringLiteral("auto"));
         QTRY_COMPARE_WITH_TIMEOUT(reports("/emby/Sessions/Playing").size(), 2, 10000);
         QCOMPARE(reports("/emby/Sessions/Playing").last().jsonObject().value("PlaySessionId").toString(), currentSession() + "-e2");
         QCOMPARE(reports("/emby/Sessions/Playing/Stopped").size(), 1);

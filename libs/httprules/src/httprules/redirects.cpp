@@ -54,23 +54,37 @@ bool isCredentialHeader(const QString &name)
     return names.contains(name, Qt::CaseInsensitive);
 }
 
-QUrl withoutCredentials(const QUrl &address)
+namespace {
+
+// The "key=value&..." text without its credential items; null when none is left. Works on the
+// encoded text so that the other items reach the server exactly as they were.
+QString withoutCredentialItems(const QString &encoded)
 {
-    if (!address.hasQuery())
-        return address;
-    // Work on the encoded text so that the other items reach the server exactly as they were.
-    const QString query = address.query(QUrl::FullyEncoded);
     QStringList kept;
-    for (const QString &item : query.split(QLatin1Char('&'))) {
+    for (const QString &item : encoded.split(QLatin1Char('&'))) {
         const QString key = QUrl::fromPercentEncoding(item.section(QLatin1Char('='), 0, 0).toUtf8());
         if (!isCredentialQueryKey(key))
             kept.append(item);
     }
+    return kept.isEmpty() ? QString() : kept.join(QLatin1Char('&'));
+}
+
+}   // namespace
+
+QUrl withoutCredentials(const QUrl &address)
+{
     QUrl out = address;
-    if (kept.isEmpty())
-        out.setQuery(QString());
-    else
-        out.setQuery(kept.join(QLatin1Char('&')), QUrl::StrictMode);
+    // The password of "user:password@"; the user name alone says nothing that opens the server.
+    if (out.password() != QString())
+        out.setPassword(QString());
+    if (out.hasQuery())
+        out.setQuery(withoutCredentialItems(address.query(QUrl::FullyEncoded)), QUrl::StrictMode);
+    // A token that slipped behind a "#" (a value pasted into an address unencoded) is never sent,
+    // but it is still written wherever the address is.
+    if (out.hasFragment() && address.fragment(QUrl::FullyEncoded).contains(QLatin1Char('='))) {
+        const QString kept = withoutCredentialItems(address.fragment(QUrl::FullyEncoded));
+        out.setFragment(kept, QUrl::StrictMode);
+    }
     return out;
 }
 

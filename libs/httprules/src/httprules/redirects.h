@@ -36,7 +36,9 @@ const QStringList &credentialQueryKeys();
 // "X-Emby-Authorization", "Cookie", "Proxy-Authorization", any case).
 bool isCredentialHeader(const QString &name);
 
-// The address with every credential query item removed (the order of the others is kept).
+// The address without its credentials: every credential query item removed (the order of the
+// others is kept), also from a fragment of "key=value" items, and the password of its user
+// information.
 QUrl withoutCredentials(const QUrl &address);
 
 // Keys of a request body that hold a password or a key: "Password", "Pw", "CurrentPw", "NewPw",
