@@ -149,7 +149,8 @@ std::optional<QString> EmbyUrls::getPeopleImageUrl(const EmbyServer &server, con
 
 std::optional<QString> EmbyUrls::getAvatarUrl(const EmbyServer &server, const std::optional<QString> &tag)
 {
-    if (!nonEmpty(tag))
+    // A login that cannot be read has no user id: the address would name no user.
+    if (!nonEmpty(tag) || server.getUserId().isEmpty())
         return std::nullopt;
     return Repository::_generateUrl(server, QStringLiteral("/emby/Users/%1/Images/Primary").arg(server.getUserId()))
         + QStringLiteral("?tag=") + *tag;
