@@ -197,8 +197,10 @@ void WindowHelper::_startExitCleanup()
     if (_exit != Exit::None)
         return;
     _exit = Exit::CleaningUp;
-    // The user sees the program go at once.
+    // The user sees the program go at once, and a start made meanwhile is a new instance: the
+    // host stops handing later launches to this one.
     _window->hide();
+    HostChannels::invokeMethod(QString::fromLatin1(zelvo::host::kInstanceChannel), QStringLiteral("release"));
     _exitLimit = _timers->createTimer(true, [this] {
         qCWarning(lcWindowHelper) << "The clean-up at exit did not end within" << exitCleanupLimit.count()
                                   << "ms: the program ends without it";
