@@ -94,6 +94,9 @@ HostApplication::HostApplication(QStringList arguments, QString dataDirectory, Q
     : QObject(parent), _arguments(std::move(arguments)), _dataDirectory(std::move(dataDirectory))
 {
     connect(&_instance, &SingleInstance::argumentsReceived, this, &HostApplication::_onArgumentsReceived);
+    // A launch made while the program ends starts anew instead of handing over to it.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { _instance.release(); });
 }
 
 HostApplication::~HostApplication()
@@ -177,6 +180,12 @@ QCoro::Task<void> HostApplication::start()
 #endif
     _bridge = std::make_unique<HostBridgeImpl>(_arguments, _window.get());
     registerWindowControllerChannel(_bridge->channels(), _window.get());
+    _bridge->channels().setMethodCallHandler(QString::fromLatin1(kInstanceChannel), [this](const MethodCall &call) {
+        if (call.method != QLatin1String("release"))
+            return MethodResult::notImplemented();
+        _instance.release();
+        return MethodResult::success();
+    });
 
     qCDebug(lcHost) << "entering app";
     if (_entry(_bridge.get()) != 0) {

@@ -120,6 +120,18 @@ QCoro::Task<SingleInstance::Role> SingleInstance::acquire(QStringList arguments)
     }
 }
 
+void SingleInstance::release()
+{
+    if (!_server)
+        return;
+    // The server goes first: closing it removes its socket's file, which after the unlock may be
+    // the next running instance's.
+    _server->close();
+    _server.reset();
+    _lock->unlock();
+    qCDebug(lcInstance) << "no longer the running instance";
+}
+
 QCoro::Task<bool> SingleInstance::_tryHandOver(const QStringList &arguments)
 {
     QLocalSocket socket;
@@ -136,6 +148,9 @@ QCoro::Task<bool> SingleInstance::_tryHandOver(const QStringList &arguments)
     // The running instance has the command line once it acknowledges; a missing acknowledgement
     // does not matter to this process, which ends either way.
     const QByteArray reply = co_await qCoro(socket).readLine(1024, 1000ms);
+    // Dropped unanswered: the instance stopped being the running one meanwhile (it is ending).
+    if (reply.isEmpty() && socket.state() != QLocalSocket::ConnectedState)
+        co_return false;
     _received = reply.trimmed();
     co_return true;
 }

@@ -44,6 +44,11 @@ public:
     // The acknowledgement the running instance sent back after a hand-over.
     QByteArray receivedAcknowledgement() const { return _received; }
 
+    // Stops being the running instance (a process that is ending): later launches are no longer
+    // taken, and one of them becomes the running instance. Connections not yet read are dropped;
+    // their launches find no running instance and start.
+    void release();
+
     QString serverName() const { return _serverName; }
     bool isListening() const;
 

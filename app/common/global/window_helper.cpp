@@ -92,6 +92,7 @@ void WindowHelper::init(QWindow *window, std::unique_ptr<TrayBackend> tray)
     _tray = tray ? std::move(tray) : makeSystemTrayBackend();
     connect(_tray.get(), &TrayBackend::iconPressed, this, &WindowHelper::onTrayIconPressed);
     connect(_tray.get(), &TrayBackend::menuItemChosen, this, &WindowHelper::onTrayMenuItemChosen);
+    connect(_tray.get(), &TrayBackend::availabilityChanged, this, &WindowHelper::_followTray);
     if (!_tray->isAvailable())
         qCInfo(lcWindowHelper) << "No system tray here: the program runs without a tray icon";
     // Not waited: the tray comes up while start-up goes on.
@@ -107,11 +108,17 @@ QCoro::Task<> WindowHelper::initTray()
     _tray->setToolTip(QString::fromLatin1(trayToolTip));
     // The root screen's builds relabel the menu; the first of them may have come before the icon.
     setTrayMenu();
-    const bool shown = _tray->isAvailable();
-    if (shown != _trayShown) {
-        _trayShown = shown;
-        emit canCloseToTrayChanged();
-    }
+    _followTray();
+}
+
+void WindowHelper::_followTray()
+{
+    const bool shown = _tray && _tray->isAvailable();
+    if (shown == _trayShown)
+        return;
+    qCInfo(lcWindowHelper) << (shown ? "A system tray holds the icon" : "The system tray went away");
+    _trayShown = shown;
+    emit canCloseToTrayChanged();
 }
 
 bool WindowHelper::canCloseToTray() const
@@ -190,8 +197,10 @@ void WindowHelper::_startExitCleanup()
     if (_exit != Exit::None)
         return;
     _exit = Exit::CleaningUp;
-    // The user sees the program go at once.
+    // The user sees the program go at once, and a start made meanwhile is a new instance: the
+    // host stops handing later launches to this one.
     _window->hide();
+    HostChannels::invokeMethod(QString::fromLatin1(zelvo::host::kInstanceChannel), QStringLiteral("release"));
     _exitLimit = _timers->createTimer(true, [this] {
         qCWarning(lcWindowHelper) << "The clean-up at exit did not end within" << exitCleanupLimit.count()
                                   << "ms: the program ends without it";

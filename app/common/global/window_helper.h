@@ -20,7 +20,8 @@
 // (`init`, once libmpv has loaded). Closing hides the window only while the icon is in a tray:
 // before the icon is up, or on a desktop without a tray host, a close ends the program whatever
 // `closeToTray` says (a hidden window would be out of the user's reach), and the settings do not
-// offer the choice (`canCloseToTray`).
+// offer the choice (`canCloseToTray`). A tray host that starts later (a panel started after the
+// program) gets the icon, and the choice is offered from then on; one that goes takes both away.
 
 #include "models/local/window_info.h"
 #include "timersource.h"
@@ -64,6 +65,8 @@ public:
 signals:
     void iconPressed(Qt::MouseButton button);
     void menuItemChosen(const QString &key);
+    // A tray host came or went (`isAvailable` says which); the icon follows by itself.
+    void availabilityChanged();
 };
 
 // QSystemTrayIcon with a QMenu.
@@ -178,6 +181,8 @@ private:
     bool _closeHides() const;
     QCoro::Task<> _updateLastWindowInfo();
     QString _iconPath() const;
+    // Whether the icon is in a tray now, told to those who follow `canCloseToTray`.
+    void _followTray();
 
     QPointer<QWindow> _window;
     std::unique_ptr<TrayBackend> _tray;

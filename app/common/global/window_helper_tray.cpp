@@ -4,11 +4,13 @@
 #include "common/global/window_helper.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -52,6 +54,7 @@ public:
             else if (reason == QSystemTrayIcon::Context)
                 emit iconPressed(Qt::RightButton);
         });
+        followTrayHosts();
     }
     ~SystemTrayBackend() override
     {
@@ -67,9 +70,8 @@ public:
         if (QFileInfo::exists(iconFile))
             icon = QIcon(iconFile);
         _icon->setIcon(icon.isNull() ? fallbackIcon() : icon);
-        // Without a tray host the icon stays hidden; showing it there is harmless either way.
-        if (isAvailable())
-            _icon->show();
+        // Shown even without a tray host: it goes into the tray that comes later.
+        _icon->show();
     }
 
     void setToolTip(const QString &text) override { _icon->setToolTip(text); }
@@ -98,6 +100,27 @@ public:
     }
 
 private:
+    // A tray host took or gave up the tray of a screen (a panel started after the program, or one
+    // that ended): the icon goes into the new tray (connected first, so before the helper hears of
+    // it). The X11 platform tells of such hosts by a signal of its own, found by its name;
+    // elsewhere the tray stays as it was at the start.
+    void followTrayHosts()
+    {
+        connect(this, &TrayBackend::availabilityChanged, this, [this] {
+            if (_icon->isVisible() && isAvailable()) {
+                _icon->hide();
+                _icon->show();
+            }
+        });
+        // The interface is a QObject (its only base) whose class is not among the public headers.
+        auto *native = reinterpret_cast<QObject *>(QGuiApplication::platformNativeInterface());
+        const int changed = native ? native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)") : -1;
+        if (changed < 0)
+            return;
+        connect(native, native->metaObject()->method(changed), this,
+                QMetaMethod::fromSignal(&TrayBackend::availabilityChanged));
+    }
+
     QSystemTrayIcon *_icon = nullptr;
     QPointer<QMenu> _menu;
 };

@@ -150,7 +150,8 @@ std::optional<QString> EmbyUrls::getPeopleImageUrl(const EmbyServer &server, con
 
 std::optional<QString> EmbyUrls::getAvatarUrl(const EmbyServer &server, const std::optional<QString> &tag)
 {
-    if (!nonEmpty(tag))
+    // A login that cannot be read has no user id: the address would name no user.
+    if (!nonEmpty(tag) || server.getUserId().isEmpty())
         return std::nullopt;
     return Repository::_generateUrl(server, httprules::addressWith(QStringLiteral("/emby/Users/%1/Images/Primary"), server.getUserId()))
         + QStringLiteral("?tag=") + httprules::encodedValue(*tag);

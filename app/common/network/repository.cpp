@@ -99,6 +99,11 @@ struct Call
 QCoro::Task<HttpResponse> send(EmbyServer server, QString path, Query query, Call call = {})
 {
     const EmbyServer current = Repository::listServer(server);
+    // Without its stored login the request would go with an empty user id (the paths and queries
+    // are built from the caller's record) and no token: nothing is sent, and the caller learns
+    // that the server needs a new sign-in.
+    if (current.tokenUnreadable() || server.getUserId().isEmpty() || current.authenticate().accessToken.isEmpty())
+        throw SignInNeededError();
     RequestOptions options;
     options.responseType = call.responseType;
     options.extra.set(extra_keys::embyServer, current);
@@ -658,6 +663,13 @@ QCoro::Task<Authenticate> Repository::authenticate(QString password, QString add
 
 QCoro::Task<User> Repository::getUserInfo(EmbyServer server, bool failover)
 {
+    // A login that cannot be read beside a password that can: a new login with that password
+    // instead of a request with no token, then the user of the new login.
+    if (const EmbyServer listed = listServer(server); listed.tokenUnreadable() && !listed.passwordUnreadable()) {
+        auto login = reLogin(listed);
+        co_await std::move(login);
+        server = listServer(server);
+    }
     Call call;
     call.enableRefreshToken = true;
     if (failover)

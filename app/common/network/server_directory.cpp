@@ -2,6 +2,21 @@
 
 #include <string>
 
+#include "s.h"
+
+namespace {
+std::string signInNeededText()
+{
+    const S *s = S::maybeCurrent();
+    return (s ? s->serverSignInNeeded() : QStringLiteral("This server needs a new sign-in")).toStdString();
+}
+}   // namespace
+
+SignInNeededError::SignInNeededError()
+    : std::runtime_error(signInNeededText())
+{
+}
+
 namespace {
 std::shared_ptr<ServerDirectory> &installedDirectory()
 {

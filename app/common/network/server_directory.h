@@ -26,6 +26,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A request for a saved server whose stored login cannot be read here (the key that protects it is
+// lost or damaged): it is not sent, as it would carry an empty user id and no token. The text says
+// that the server needs a new sign-in, in the loaded language.
+class SignInNeededError : public std::runtime_error
+{
+public:
+    SignInNeededError();
+};
+
 class ServerDirectory
 {
 public:

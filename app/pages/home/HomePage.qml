@@ -46,6 +46,7 @@ PageScaffold {
         id: list
         objectName: "homeList"
         anchors.fill: parent
+        visible: !homeHolder.signInNeeded
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         // The rows up to two window heights below the view; at the start, once the first screen is
@@ -94,4 +95,74 @@ PageScaffold {
     }
 
     HomeRecommendRules { id: rules }
+
+    // The server's saved sign-in cannot be read here: nothing is asked of it, and the page says
+    // so, with the way back in (the server's dialog, asking for the password).
+    Item {
+        objectName: "homeSignInNeeded"
+        anchors.fill: parent
+        visible: homeHolder.signInNeeded
+
+        Column {
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: Math.max(0, (parent.height - height) / 2 * 0.8)
+            width: Math.min(parent.width - 32, 420)
+            spacing: 12
+
+            FluIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                iconSource: 0xE897 // lock
+                iconSize: 48
+                iconColor: FluTheme.fontSecondaryColor
+            }
+            FluText {
+                objectName: "homeSignInNeededTitle"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                font: FluTextStyle.Subtitle
+                text: S.serverSignInNeeded
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            FluText {
+                objectName: "homeSignInNeededText"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                font: FluTextStyle.Body
+                color: FluTheme.fontSecondaryColor
+                text: S.serverSignInNeededDescription
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            FluFilledButton {
+                objectName: "homeSignInButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: S.signInAgain
+                Accessible.name: text
+                onClicked: page.openSignIn()
+            }
+        }
+    }
+
+    // The server's dialog, to sign in again; signed in, the page loads by itself.
+    function openSignIn() {
+        const url = AppShell.componentUrl("ServerDialog")
+        if (url.toString() === "") // qmllint disable type
+            return null
+        const component = Qt.createComponent(url)
+        if (component.status !== Component.Ready) {
+            console.warn(component.errorString())
+            return null
+        }
+        const dialog = component.createObject(page, { serverId: homeHolder.serverId, signInAgain: true })
+        if (!dialog)
+            return null
+        dialog.closed.connect(() => dialog.destroy())
+        dialog.open()
+        return dialog
+    }
 }

@@ -170,9 +170,14 @@ void HomePageHolder::opened()
 {
     EmbyServerCubit *servers = &EmbyServerCubit::instance();
     connect(servers, &CubitBase::stateChanged, this, [this, servers] {
-        if (isOpen())
-            onServerListChanged(servers->state().servers);
+        if (!isOpen())
+            return;
+        _updateSignInNeeded();
+        onServerListChanged(servers->state().servers);
     });
+    _signInNeeded = _currentServer().tokenUnreadable();
+    if (_signInNeeded)
+        emit signInNeededChanged();
     followRefreshRequests();
     emit rowsChanged();
 }
@@ -186,7 +191,7 @@ QCoro::Task<void> HomePageHolder::loadFromNetwork()
 {
     // The network pass only after the cache pass, so the cached lists are painted first; a retry
     // before then is the pass already queued behind it.
-    if (!cacheRead())
+    if (!cacheRead() || _signInNeeded)
         return nothing();
     // A changed address, routing or login is used from now on.
     _cubit->setServer(_currentServer());
@@ -195,7 +200,24 @@ QCoro::Task<void> HomePageHolder::loadFromNetwork()
 
 QCoro::Task<void> HomePageHolder::refresh()
 {
+    if (_signInNeeded)
+        return nothing();
     return _cubit->refreshData();
+}
+
+void HomePageHolder::_updateSignInNeeded()
+{
+    const bool needed = _currentServer().tokenUnreadable();
+    if (needed == _signInNeeded)
+        return;
+    _signInNeeded = needed;
+    emit signInNeededChanged();
+    // Signed in again: the page loads with the new login (before the cache pass has ended, the
+    // network pass is already queued behind it).
+    if (!needed && cacheRead()) {
+        _cubit->setServer(_currentServer());
+        _networkPass();
+    }
 }
 
 LoadStatus::Status HomePageHolder::cubitStatus() const
@@ -398,7 +420,7 @@ EmbyServer HomePageHolder::_currentServer() const
 
 void HomePageHolder::onServerListChanged(const std::optional<QList<EmbyServer>> &servers)
 {
-    if (!_cubit || !_listFilter || !_listFilter->passes(servers))
+    if (!_cubit || !_listFilter || !_listFilter->passes(servers) || _signInNeeded)
         return;
     EmbyServer current = _cubit->server();
     if (servers) {
@@ -419,6 +441,11 @@ bool HomePageHolder::onRefresh(const std::optional<QString> &path)
     if (path && *path != QLatin1String("/"))
         return false;
     emit scrollToTopRequested(kHomeScrollToTopMs);
+    // A login readable again has started its own pass.
+    const bool wasNeeded = _signInNeeded;
+    _updateSignInNeeded();
+    if (_signInNeeded || wasNeeded)
+        return true;
     // A changed address, routing or login is used from now on.
     _cubit->setServer(_currentServer());
     // Before the cache pass has ended the network pass is already queued behind it.

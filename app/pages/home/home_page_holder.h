@@ -117,6 +117,9 @@ class HomePageHolder : public PageHolder
     Q_PROPERTY(bool failed READ hasFailed NOTIFY passesChanged)
     Q_PROPERTY(QList<HomeRow> rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(bool showHeader READ showHeader NOTIFY rowsChanged)
+    // The server's stored login cannot be read here (its key is lost): nothing is asked of the
+    // server, and the page says that it needs a new sign-in instead of its rows.
+    Q_PROPERTY(bool signInNeeded READ signInNeeded NOTIFY signInNeededChanged)
     // Whether the page is on screen (refresh requests are ignored while it is not).
     Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
 
@@ -151,6 +154,7 @@ public:
     QList<HomeRow> rows() const;
     bool showHeader() const;
     bool isShown() const { return _shown; }
+    bool signInNeeded() const { return _signInNeeded; }
     void setShown(bool shown);
 
     // The reactions of the page's own, public so that each can be driven on its own.
@@ -162,6 +166,7 @@ signals:
     void rowsChanged();
     void shownChanged();
     void passesChanged();
+    void signInNeededChanged();
     // The view animates its list to offset 0 over `durationMs`.
     void scrollToTopRequested(int durationMs);
 
@@ -186,6 +191,8 @@ protected:
 
 private:
     void _followSettings();
+    // Follows whether the server's login can be read; a login readable again loads the page.
+    void _updateSignInNeeded();
     // The page's server as the list holds it now (the loader's record when it is missing).
     EmbyServer _currentServer() const;
     // One network pass, counted so that the page knows when it runs and whether it failed.
@@ -203,6 +210,7 @@ private:
     double _coverScale = 1.0;
     bool _settingsFixed = false;
     bool _shown = true;
+    bool _signInNeeded = false;
     int _passesRunning = 0;
     bool _passFailed = false;
     HomeRowListModel *_rowModel = nullptr;

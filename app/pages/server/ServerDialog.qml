@@ -6,7 +6,8 @@ import ZelvoApp
 // Adds a server (no `serverId`) or edits one: display name, address (address, port, path), user
 // name and password. Login checks the address and the user name, logs into the server and stores
 // it; the dialog then closes with the server's id (`finished(id)`), or with null when dismissed.
-// The title reads "Add Server" in both modes.
+// The title reads "Add Server" in both modes; asked to sign in again (`signInAgain`: the server's
+// saved sign-in cannot be read here), it reads "Sign In Again" and the dialog says why.
 ServerDialogFrame {
     id: dialog
     objectName: "serverDialog"
@@ -14,12 +15,14 @@ ServerDialogFrame {
     // The server to edit; null or -1 adds one.
     property var serverId: null
     readonly property bool editing: serverId !== null && serverId !== undefined && serverId >= 0
+    // Opened because the server's saved sign-in cannot be read (its key is lost or damaged).
+    property bool signInAgain: false
 
     signal finished(var serverId)
 
     property var _result: null
 
-    title: S.addServer
+    title: dialog.signInAgain ? S.signInAgain : S.addServer
     confirmText: S.login
     confirmEnabled: !addCubit.running
     busy: addCubit.running
@@ -49,7 +52,8 @@ ServerDialogFrame {
             passwordField.text = record.password
         }
     }
-    onOpened: addressFields.addressField.forceActiveFocus()
+    // Signing in again, the address and the user are those stored: the password is what is asked.
+    onOpened: (dialog.signInAgain && dialog.editing && record.found ? passwordField : addressFields.addressField).forceActiveFocus()
     onClosed: {
         entry.open = false
         dialog.finished(dialog._result)
@@ -76,6 +80,19 @@ ServerDialogFrame {
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             spacing: 4
+
+            // Why the user is asked: read out as the dialog opens.
+            FluText {
+                objectName: "signInAgainReason"
+                visible: dialog.signInAgain
+                Layout.fillWidth: true
+                Layout.bottomMargin: 8
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: S.signInAgainReason
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
 
             FluText { text: S.displayName; font: FluTextStyle.BodyStrong }
             FluTextBox {

@@ -36,7 +36,7 @@ Item {
         target: servers
         function onSignInNeeded(serverId) {
             control.menuServerId = serverId
-            control.openDialog(serverDialog, { serverId: serverId },
+            control.openDialog(serverDialog, { serverId: serverId, signInAgain: true },
                                (id) => { if (id !== null && id !== undefined) actions.editFinished(id) })
         }
     }

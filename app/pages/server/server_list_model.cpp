@@ -197,7 +197,8 @@ void ServerListModel::select(int row)
         else
             _router->goBranch(0);
     }
-    if (server.isActive())
+    // A login that cannot be read is no working login, whatever the last check found.
+    if (server.isActive() && !server.tokenUnreadable())
         return;
     if (server.passwordUnreadable())
         emit signInNeeded(*id);

@@ -199,6 +199,49 @@ class TestExitDuringPlayback : public QObject
         return std::nullopt;
     }
 
+    // The environment of a start in `home` (its own running-instance socket too) that plays with
+    // the video output `form`.
+    QProcessEnvironment homeEnvironment(const QString &home, const QString &form) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        QDir().mkpath(home + QStringLiteral("/run"));
+        QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+        env.insert(QString::fromLatin1(kChildVariable), form);
+        env.insert(QString::fromLatin1(kServerVariable), _fake.baseUrl().toString());
+        env.insert(QStringLiteral("ZELVO_GA_ENDPOINT"), _fake.url(QStringLiteral("/collect")).toString());
+        for (const char *name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+            env.remove(QString::fromLatin1(name));
+        return env;
+    }
+
+    // Starts the playing child and waits until it plays; `reached` is where it was then.
+    static void startPlaying(QProcess &child, const QProcessEnvironment &env, QByteArray *out, double *reached)
+    {
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted(10000));
+        QTRY_VERIFY2_WITH_TIMEOUT((*out += child.readAllStandardOutput()).contains(kPlayingLine)
+                                      || child.state() == QProcess::NotRunning,
+                                  "the child did not start playing", 120000);
+        QVERIFY2(out->contains(kPlayingLine), qPrintable(QStringLiteral("the child ended (%1) before playing").arg(child.exitCode())));
+        *reached = out->mid(out->indexOf(kPlayingLine) + int(qstrlen(kPlayingLine))).split('\n').first().trimmed().toDouble();
+        QVERIFY(*reached > 1);
+    }
+
+    static void stop(QProcess &process)
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -208,9 +251,9 @@ private slots:
         const QString clipPath = QDir(_scratch.path()).filePath(QStringLiteral("clip.mkv"));
         QString error;
         QVERIFY2(apptest::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x90:rate=10:duration=60", "-f", "lavfi", "-i",
-                            "sine=frequency=440:sample_rate=22050:duration=60", "-c:v", "libx264", "-preset",
-                            "ultrafast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "32k", clipPath},
-                           &error),
+                                     "sine=frequency=440:sample_rate=22050:duration=60", "-c:v", "libx264", "-preset",
+                                     "ultrafast", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "32k", clipPath},
+                                    &error),
                  qPrintable(error));
         QFile clipFile(clipPath);
         QVERIFY(clipFile.open(QIODevice::ReadOnly));
@@ -251,36 +294,13 @@ private slots:
         QTemporaryDir home(_scratch.path() + QStringLiteral("/home-XXXXXX"));
         QVERIFY(home.isValid());
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
-        env.insert(QString::fromLatin1(kChildVariable), form);
-        env.insert(QString::fromLatin1(kServerVariable), _fake.baseUrl().toString());
-        env.insert(QStringLiteral("ZELVO_GA_ENDPOINT"), _fake.url(QStringLiteral("/collect")).toString());
-        for (const char *name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-            env.remove(QString::fromLatin1(name));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForStarted(10000));
-        const auto end = qScopeGuard([&child] {
-            if (child.state() != QProcess::NotRunning) {
-                child.kill();
-                child.waitForFinished(5000);
-            }
-        });
-        const qint64 pid = child.processId();
-
+        const auto end = qScopeGuard([&child] { stop(child); });
         QByteArray out;
-        QTRY_VERIFY2_WITH_TIMEOUT((out += child.readAllStandardOutput()).contains(kPlayingLine)
-                                      || child.state() == QProcess::NotRunning,
-                                  "the child did not start playing", 120000);
-        QVERIFY2(out.contains(kPlayingLine), qPrintable(QStringLiteral("the child ended (%1) before playing").arg(child.exitCode())));
-        const double reached =
-            out.mid(out.indexOf(kPlayingLine) + int(qstrlen(kPlayingLine))).split('\n').first().trimmed().toDouble();
-        QVERIFY(reached > 1);
+        double reached = 0;
+        startPlaying(child, homeEnvironment(home.path(), form), &out, &reached);
+        if (QTest::currentTestFailed())
+            return;
+        const qint64 pid = child.processId();
         const std::optional<TopLevel> window = mainWindowOf(pid);
         QVERIFY2(window, "the main window is not on the screen");
 
@@ -329,6 +349,70 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(child.state() == QProcess::NotRunning, "the program did not end after the answer", 30000);
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
+    }
+
+    // The user starts the program again while the one closed still waits for the server to take
+    // its stop report: the new start runs with a window of its own, the program that is ending
+    // shows nothing again and ends once answered, and the new one stays the running instance (a
+    // later launch hands over to it).
+    void aStartDuringTheExitCleanUpRuns()
+    {
+        _fake.clearRequests();
+        QTemporaryDir home(_scratch.path() + QStringLiteral("/home-XXXXXX"));
+        QVERIFY(home.isValid());
+        QProcess child, again, later;
+        const auto end = qScopeGuard([&] {
+            _fake.release(QStringLiteral("stop"));
+            for (QProcess *p : {&child, &again, &later})
+                stop(*p);
+        });
+        QByteArray out;
+        double reached = 0;
+        const QProcessEnvironment env = homeEnvironment(home.path(), QStringLiteral("libmpv"));
+        startPlaying(child, env, &out, &reached);
+        if (QTest::currentTestFailed())
+            return;
+        const std::optional<TopLevel> window = mainWindowOf(child.processId());
+        QVERIFY2(window, "the main window is not on the screen");
+        QVERIFY(xdotool({"windowactivate", "--sync", QString::number(window->id)}));
+        QVERIFY(key(QStringLiteral("alt+F4")));
+        QTRY_VERIFY2_WITH_TIMEOUT(!_fake.requestsTo(QStringLiteral("/emby/Sessions/Playing/Stopped")).isEmpty()
+                                      || child.state() == QProcess::NotRunning,
+                                  "no stop report, and the program still runs", 30000);
+        QVERIFY2(child.state() == QProcess::Running, "the program ended before the server took the stop report in");
+
+        // Started again as the user does: the program itself, in the same home.
+        QProcessEnvironment plain = env;
+        plain.remove(QString::fromLatin1(kChildVariable));
+        again.setProcessEnvironment(plain);
+        again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        again.start(QStringLiteral(HOST_EXECUTABLE), {});
+        QVERIFY(again.waitForStarted(10000));
+        std::optional<TopLevel> newWindow;
+        QVERIFY2(QTest::qWaitFor([&] { return again.state() == QProcess::NotRunning
+                                           || (newWindow = mainWindowOf(again.processId())).has_value(); },
+                                 60000),
+                 "the new start shows no window");
+        QVERIFY2(again.state() == QProcess::Running,
+                 qPrintable(QStringLiteral("the new start ended (code %1): it handed over to the program that is ending")
+                                .arg(again.exitCode())));
+        QVERIFY(newWindow);
+        QVERIFY2(!mainWindowOf(child.processId()), "the program that is ending shows its window again");
+
+        QCOMPARE(_fake.release(QStringLiteral("stop")), 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(child.state() == QProcess::NotRunning, "the program did not end after the answer", 30000);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(again.state() == QProcess::Running);
+
+        // The new start is the running instance, the end of the other one took nothing of it.
+        later.setProcessEnvironment(plain);
+        later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        later.start(QStringLiteral(HOST_EXECUTABLE), {});
+        QVERIFY(later.waitForStarted(10000));
+        QVERIFY2(later.waitForFinished(30000), "a later launch does not hand over to the new start");
+        QCOMPARE(later.exitCode(), 0);
+        QVERIFY(!mainWindowOf(later.processId()));
+        QVERIFY(again.state() == QProcess::Running);
     }
 };
 

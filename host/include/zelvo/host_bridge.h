@@ -21,6 +21,10 @@ namespace zelvo::host {
 // bridge has another version instead of calling through a mismatched vtable.
 inline constexpr int kBridgeVersion = 1;
 inline constexpr char kAppEntryName[] = "zelvo_app_main";
+// The host's channel of the running instance. Its method "release" (no argument) makes this
+// process stop being the running instance: `app` calls it as it begins to end, so that a launch
+// made meanwhile starts a new instance instead of handing over to one that is going away.
+inline constexpr char kInstanceChannel[] = "instance_channel";
 
 // One call on a method channel: the method name and one argument value (null when none).
 struct MethodCall

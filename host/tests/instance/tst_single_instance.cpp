@@ -61,6 +61,28 @@ private slots:
         QCOMPARE(second.receivedAcknowledgement(), QByteArray("ok 12345"));
     }
 
+    // An instance that is ending gives the place up: the next launch becomes the running
+    // instance, and the one that ended takes nothing of it along (not its socket) as it goes.
+    void aReleasedInstanceLetsTheNextLaunchRun()
+    {
+        auto ending = std::make_unique<SingleInstance>(_dir->path());
+        QCOMPARE(QCoro::waitFor(ending->acquire({})), Role::Primary);
+        QSignalSpy handedToTheEnding(ending.get(), &SingleInstance::argumentsReceived);
+        ending->release();
+        QVERIFY(!ending->isListening());
+
+        SingleInstance next(_dir->path());
+        QCOMPARE(QCoro::waitFor(next.acquire({"zelvo://trakt?code=3"})), Role::Primary);
+        QVERIFY(next.isListening());
+        ending.reset();
+        QCOMPARE(handedToTheEnding.size(), 0);
+
+        QSignalSpy received(&next, &SingleInstance::argumentsReceived);
+        SingleInstance later(_dir->path());
+        QCOMPARE(QCoro::waitFor(later.acquire({"zelvo://trakt?code=4"})), Role::HandedOver);
+        QTRY_COMPARE(received.size(), 1);
+    }
+
     void twoSimultaneousLaunchesMakeOneRunningInstance()
     {
         SingleInstance a(_dir->path());

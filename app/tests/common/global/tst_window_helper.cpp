@@ -236,6 +236,34 @@ private slots:
         QVERIFY(!helper()->preventClose());
     }
 
+    // A tray host that starts after the program (a panel started later) makes closing to the tray
+    // possible from then on, and the settings hear of it; one that ends takes it away again.
+    void closeToTrayFollowsATrayHostThatComesLater()
+    {
+        _closeToTray = true;
+        auto tray = std::make_unique<FakeTray>();
+        tray->available = false;
+        FakeTray *fake = tray.get();
+        helper()->init(_window.get(), std::move(tray));
+        QVERIFY(!helper()->canCloseToTray());
+        QSignalSpy offered(helper(), &WindowHelper::canCloseToTrayChanged);
+
+        fake->available = true;
+        emit fake->availabilityChanged();
+        QCOMPARE(offered.size(), 1);
+        QVERIFY(helper()->canCloseToTray());
+        QVERIFY(!_window->close());
+        QVERIFY(!_window->isVisible());
+        helper()->showWindow();
+
+        fake->available = false;
+        emit fake->availabilityChanged();
+        QCOMPARE(offered.size(), 2);
+        QVERIFY(!helper()->canCloseToTray());
+        QVERIFY(_window->close());
+        QVERIFY(!helper()->preventClose());
+    }
+
     void exitFromTheTrayEndsEvenWithCloseToTray()
     {
         _closeToTray = true;

@@ -13,9 +13,11 @@
 #include "pages/home/home_page_holder.h"
 #include "pages/home/home_recommend.h"
 #include "pages/home/home_row_model.h"
+#include "models/local/data_protection.h"
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -26,6 +28,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -86,6 +89,7 @@ class TestHomePage : public QObject
     HomeFakeServer _marks;      // continue watching marked played from a tile's menu
     HomeFakeServer _chosen;     // a Jellyfin server whose home starts are counted
     HomeFakeServer _added;      // the first server added through Add Server, logging in as Emby does
+    HomeFakeServer _locked;     // a server whose saved sign-in cannot be read: signed in to again
     ManualTimerSource _clock;   // the carousel's automatic step
 
     qint64 addHomeServer(const QString &name, HomeFakeServer &server)
@@ -236,10 +240,13 @@ private slots:
         _chosen.jellyfin = true;
         QVERIFY(_chosen.listen());
         QVERIFY(_added.listen());
-        _added.http.on("GET", "/emby/System/Info/Public",
-                       FakeResponse::json(R"({"ServerName":"Embyland","Version":"4.8.10.0"})"));
-        _added.http.on("POST", "/emby/Users/AuthenticateByName",
-                       FakeResponse::json(R"({"User":{"Name":"carol","Id":"u-carol"},"AccessToken":"tok-1"})"));
+        QVERIFY(_locked.listen());
+        for (HomeFakeServer *server : {&_added, &_locked}) {
+            server->http.on("GET", "/emby/System/Info/Public",
+                            FakeResponse::json(R"({"ServerName":"Embyland","Version":"4.8.10.0"})"));
+            server->http.on("POST", "/emby/Users/AuthenticateByName",
+                            FakeResponse::json(R"({"User":{"Name":"carol","Id":"u-carol"},"AccessToken":"tok-1"})"));
+        }
         _many.http.on("GET", "/emby/Users/u-carol/Views", [](const FakeRequest &) {
             QList<QByteArray> libraries;
             for (int i = 0; i < 30; ++i)
@@ -253,7 +260,7 @@ private slots:
                                       + "\",\"Type\":\"Movie\",\"PrimaryImageAspectRatio\":0.67,"
                                         "\"ImageTags\":{\"Primary\":\"p\"}}]");
         });
-        for (HomeFakeServer *server : {&_emby, &_jellyfin, &_many, &_chosen, &_added}) {
+        for (HomeFakeServer *server : {&_emby, &_jellyfin, &_many, &_chosen, &_added, &_locked}) {
             server->http.on("GET", server->prefix() + "/Users/u-carol/Items", [server](const FakeRequest &r) {
                 return server->answer(r, richRecommendations());
             });
@@ -784,6 +791,99 @@ private slots:
         QCOMPARE(server.countTo(QStringLiteral("/Shows/NextUp")), server.jellyfin ? 1 : 0);
         QCOMPARE(server.countTo(QStringLiteral("/LiveTv/Channels")), 1);
         QVERIFY(server.countTo(QStringLiteral("/Users/u-carol/Items")) <= 1);
+    }
+
+    // The key that protects the saved sign-ins is lost: the server's login cannot be read. Home
+    // asks the server nothing (no request with an empty user id or token, not its lists, not the
+    // user's picture) and says that the server needs a new sign-in; choosing the server in the pane
+    // opens its dialog saying why; signing in again from home's button loads the page.
+    void aLostKeyAsksToSignInAndSendsNothing()
+    {
+        _h.clear();
+        _h.setShellServer(std::nullopt);
+        EmbyServer::Fields fields = _h.serverFields(QStringLiteral("Attic"));
+        fields.serverUrl = _locked.http.baseUrl().toString();
+        fields.avatarTag = QStringLiteral("avatar-1");
+        fields.isActive = false;   // as the start's login check leaves it
+        const qint64 id = _h.addServer(fields);
+        const QString keys = DataProtection::keyDirectory();
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        DataProtection::setKeyDirectory(elsewhere.path());
+        const auto keyBack = qScopeGuard([&] { DataProtection::setKeyDirectory(keys); });
+        QCoro::waitFor(EmbyServerCubit::instance().getServerList());
+        QVERIFY(embyServerById(id).tokenUnreadable());
+        _locked.http.clearRequests();
+        const auto sent = [this] {
+            QStringList lines;
+            for (const FakeRequest &r : _locked.http.requests())
+                lines << QString::fromLatin1(r.method + ' ' + r.target);
+            return lines.join(QLatin1Char('\n'));
+        };
+
+        HomePageHolder *holder = showHome(id);
+        QVERIFY(holder);
+        QQuickItem *notice = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((notice = _h.findVisible(QStringLiteral("homeSignInNeeded"))),
+                                  "home does not say that the server needs a new sign-in", 10000);
+        QCOMPARE(_h.find(QStringLiteral("homeSignInNeededTitle"))->property("text").toString(),
+                 QStringLiteral("This server needs a new sign-in"));
+        QVERIFY(_h.findVisible(QStringLiteral("homeSignInButton")));
+        QTest::qWait(300);   // nothing more is asked
+        QVERIFY2(_locked.http.requests().isEmpty(), qPrintable(sent()));
+        _h.moveMouseAway();
+        for (bool dark : {true, false}) {
+            _h.setDark(dark);
+            QVERIFY(!_h.screenshot(QStringLiteral("home-sign-in-needed-%1").arg(dark ? "dark" : "light")).isEmpty());
+        }
+        _h.setDark(true);
+
+        // Each way to the dialog asks to sign in again and says why; nothing is sent meanwhile.
+        const auto dialogAsks = [this](const char *how) {
+            QQuickItem *content = nullptr;
+            QTRY_VERIFY2_WITH_TIMEOUT((content = _h.findVisible(QStringLiteral("serverDialogContent"))),
+                                      qPrintable(QStringLiteral("no dialog after %1").arg(QLatin1String(how))), 10000);
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(content);
+            QVERIFY(face);
+            QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Sign In Again"));
+            QQuickItem *reason = _h.findVisible(QStringLiteral("signInAgainReason"));
+            QVERIFY2(reason, "the dialog does not say why it asks");
+            QVERIFY(reason->property("text").toString().contains(QLatin1String("cannot be read")));
+            QCOMPARE(_h.find(QStringLiteral("usernameField"))->property("text").toString(), QStringLiteral("carol"));
+        };
+        QVERIFY(_h.clickAt(_h.find(QStringLiteral("serverRow_%1").arg(id))));
+        dialogAsks("choosing the server");
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(_h.waitForRendering());
+        for (bool dark : {true, false}) {
+            _h.setDark(dark);
+            QVERIFY(!_h.screenshot(QStringLiteral("sign-in-again-dialog-%1").arg(dark ? "dark" : "light")).isEmpty());
+        }
+        _h.setDark(true);
+        QTest::qWait(300);
+        QVERIFY2(_locked.http.requests().isEmpty(), qPrintable(sent()));
+        // Escape lets the field go, then closes the dialog.
+        _h.key(Qt::Key_Escape);
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!_h.findVisible(QStringLiteral("serverDialogContent")));
+
+        QVERIFY(_h.clickAt(_h.findVisible(QStringLiteral("homeSignInButton"))));
+        dialogAsks("home's Sign In Again");
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(_h.clickInto(_h.findVisible(QStringLiteral("passwordField"))));
+        QVERIFY(_h.typeText(QStringLiteral("pw-carol\n")));   // Enter in the password field logs in
+        QTRY_VERIFY2_WITH_TIMEOUT(!holder->property("signInNeeded").toBool(), "the new sign-in does not reach home", 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowKeys(holder).contains(QStringLiteral("resume")), 10000);
+        QVERIFY(!_h.findVisible(QStringLiteral("homeSignInNeeded")));
+        // Whatever went to the server went with the new login.
+        for (const FakeRequest &r : _locked.http.requests()) {
+            if (r.path.endsWith(QLatin1String("/AuthenticateByName")) || r.path.endsWith(QLatin1String("/Info/Public")))
+                continue;
+            QVERIFY2(!r.path.contains(QLatin1String("/Users//")) && r.queryItem(QStringLiteral("X-Emby-Token")) == QLatin1String("tok-1"),
+                     qPrintable(sent()));
+        }
     }
 
     // Both themes, with recommendations on and off (libraries first while they are off).
