@@ -10,6 +10,8 @@
 
 #include <QLoggingCategory>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcPageHolder, "zelvo.pages.holder")
 
 namespace {
@@ -95,6 +97,7 @@ bool PageHolder::_open(const std::optional<EmbyServer> &server, const QVariant &
     });
     if (router) {
         _returns = new PageReturnWatcher(router, page, _policy.returnPath, this);
+        connect(_returns, &PageReturnWatcher::shownChanged, this, &PageHolder::_onShownChanged);
         connect(_returns, &PageReturnWatcher::returned, this, &PageHolder::_onReturned);
     }
     opened();
@@ -173,9 +176,27 @@ void PageHolder::retry()
         _start(loadFromNetwork());
 }
 
-void PageHolder::_onReturned()
+void PageHolder::_onShownChanged(bool shown, bool isReturn)
 {
     if (!isOpen())
+        return;
+    if (!shown) {
+        // A slow server's answers to a page nobody sees must not hold the connections the page
+        // now shown needs (Qt sends six requests to a host at a time).
+        _setAside = _cubit->setRequestsAside() > 0 || _setAside;
+        return;
+    }
+    if (!std::exchange(_setAside, false))
+        return;
+    // What was given up is asked again, as the retry does; the return's quiet refresh would not
+    // bring a page whose load was cut off out of its failure.
+    _skipReturn = isReturn;
+    _start(loadFromNetwork());
+}
+
+void PageHolder::_onReturned()
+{
+    if (!isOpen() || std::exchange(_skipReturn, false))
         return;
     _start(_reloadOnReturn());
 }
