@@ -193,7 +193,8 @@ private:
     void _onState();
     void _onReturned();
     void _onShownChanged(bool shown, bool isReturn);
-    QCoro::Task<void> _reloadOnReturn();
+    // `retry`: the network as the retry does, whatever the page's return policy.
+    QCoro::Task<void> _reloadOnReturn(bool retry);
     void _showStatus();
 
     Policy _policy;
@@ -207,6 +208,6 @@ private:
     bool _cacheRead = false;
     // Requests were set aside while the page was hidden: it asks again when shown.
     bool _setAside = false;
-    // That reload stands for the return's own.
-    bool _skipReturn = false;
+    // The return's reload is a retry (something was set aside).
+    bool _retryOnReturn = false;
 };
