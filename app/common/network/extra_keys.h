@@ -21,4 +21,6 @@ inline const QString bodyLength = QStringLiteral("_bodyLength");   // qint64, on
 inline const QString crossOriginRedirect = QStringLiteral("_crossOriginRedirect");   // bool
 // The owner whose cancel() ends the request (see request_cancel.h); re-sends carry it on.
 inline const QString requestCancel = QStringLiteral("_requestCancel");   // QPointer<RequestCancel>
+// On the failure of a request its owner set aside (RequestCancel::setAside): no failure to show.
+inline const QString setAside = QStringLiteral("_setAside");   // bool
 }   // namespace extra_keys

@@ -544,7 +544,7 @@ QCoro::Task<ItemList> Repository::getGenres(EmbyServer server, CacheMode mode, Q
 
 namespace {
 QCoro::Task<ItemList> filterValues(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes, std::optional<QString> parentId,
-                                   QString path, QString sortOrder)
+                                   QString path, QString sortOrder, std::optional<int> limit, int startIndex)
 {
     Query query;
     query.add(QStringLiteral("UserId"), server.getUserId())
@@ -552,9 +552,12 @@ QCoro::Task<ItemList> filterValues(EmbyServer server, CacheMode mode, QList<Item
         .add(QStringLiteral("SortBy"), serverValue(SortBy::sortName))
         .add(QStringLiteral("SortOrder"), sortOrder)
         .addIf(QStringLiteral("ParentId"), parentId)   // none: the whole server
-        .add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(itemTypes))
-        .bare(QStringLiteral("Limit"))   // no limit: every value
-        .add(QStringLiteral("StartIndex"), 0);
+        .add(QStringLiteral("IncludeItemTypes"), query_text::itemTypes(itemTypes));
+    if (limit)
+        query.add(QStringLiteral("Limit"), *limit);
+    else
+        query.bare(QStringLiteral("Limit"));   // no limit: every value
+    query.add(QStringLiteral("StartIndex"), startIndex);
     auto request = send(server, path, query, Call{.mode = mode});
     HttpResponse response = co_await std::move(request);
     auto reading = readItemListAsync(std::move(response));
@@ -563,31 +566,31 @@ QCoro::Task<ItemList> filterValues(EmbyServer server, CacheMode mode, QList<Item
 }   // namespace
 
 QCoro::Task<ItemList> Repository::getOfficialRatings(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                                     std::optional<QString> parentId)
+                                                     std::optional<QString> parentId, std::optional<int> limit, int startIndex)
 {
     return filterValues(std::move(server), mode, std::move(itemTypes), std::move(parentId),
-                        QStringLiteral("/emby/OfficialRatings"), QStringLiteral("Ascending"));
+                        QStringLiteral("/emby/OfficialRatings"), QStringLiteral("Ascending"), limit, startIndex);
 }
 
 QCoro::Task<ItemList> Repository::getStudios(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                             std::optional<QString> parentId)
+                                             std::optional<QString> parentId, std::optional<int> limit, int startIndex)
 {
     return filterValues(std::move(server), mode, std::move(itemTypes), std::move(parentId),
-                        QStringLiteral("/emby/Studios"), QStringLiteral("Ascending"));
+                        QStringLiteral("/emby/Studios"), QStringLiteral("Ascending"), limit, startIndex);
 }
 
 QCoro::Task<ItemList> Repository::getYears(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                           std::optional<QString> parentId)
+                                           std::optional<QString> parentId, std::optional<int> limit, int startIndex)
 {
     return filterValues(std::move(server), mode, std::move(itemTypes), std::move(parentId),
-                        QStringLiteral("/emby/Years"), QStringLiteral("Descending"));
+                        QStringLiteral("/emby/Years"), QStringLiteral("Descending"), limit, startIndex);
 }
 
 QCoro::Task<ItemList> Repository::getTags(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                          std::optional<QString> parentId)
+                                          std::optional<QString> parentId, std::optional<int> limit, int startIndex)
 {
     return filterValues(std::move(server), mode, std::move(itemTypes), std::move(parentId),
-                        QStringLiteral("/emby/Tags"), QStringLiteral("Ascending"));
+                        QStringLiteral("/emby/Tags"), QStringLiteral("Ascending"), limit, startIndex);
 }
 
 QCoro::Task<UserData> Repository::updatePlayedStatus(EmbyServer server, QString itemId, bool played)

@@ -95,14 +95,19 @@ public:
     static QCoro::Task<ItemList> getGenres(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
                                            std::optional<QString> parentId, std::optional<int> limit = std::nullopt,
                                            int startIndex = 0);
+    // Without `limit` every value is asked for; with one, the page of that many from `startIndex`.
     static QCoro::Task<ItemList> getOfficialRatings(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                                    std::optional<QString> parentId);
+                                                    std::optional<QString> parentId,
+                                                    std::optional<int> limit = std::nullopt, int startIndex = 0);
     static QCoro::Task<ItemList> getStudios(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                            std::optional<QString> parentId);
+                                            std::optional<QString> parentId, std::optional<int> limit = std::nullopt,
+                                            int startIndex = 0);
     static QCoro::Task<ItemList> getYears(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                          std::optional<QString> parentId);
+                                          std::optional<QString> parentId, std::optional<int> limit = std::nullopt,
+                                          int startIndex = 0);
     static QCoro::Task<ItemList> getTags(EmbyServer server, CacheMode mode, QList<ItemType> itemTypes,
-                                         std::optional<QString> parentId);
+                                         std::optional<QString> parentId, std::optional<int> limit = std::nullopt,
+                                         int startIndex = 0);
     static QCoro::Task<UserData> updatePlayedStatus(EmbyServer server, QString itemId, bool played);
     static QCoro::Task<UserData> updateFavoriteStatus(EmbyServer server, QString itemId, bool favorite);
     static QCoro::Task<void> deleteResumeItem(EmbyServer server, QString itemId);

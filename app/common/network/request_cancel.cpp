@@ -2,10 +2,15 @@
 
 #include <QNetworkReply>
 
+#include "common/network/extra_keys.h"
+#include "common/network/http_types.h"
+
 #include <utility>
 
 namespace {
 thread_local RequestCancel *t_current = nullptr;
+// Marks a reply that setAside() aborted.
+constexpr const char *kSetAside = "zelvoSetAside";
 }   // namespace
 
 void RequestCancel::cancel()
@@ -20,6 +25,41 @@ void RequestCancel::cancel()
     for (auto reply = replies.crbegin(); reply != replies.crend(); ++reply) {
         if (*reply)
             (*reply)->abort();
+    }
+}
+
+int RequestCancel::setAside()
+{
+    if (_cancelled)
+        return 0;
+    // The newest first, as in cancel().
+    const QList<QPointer<QNetworkReply>> replies = std::exchange(_replies, {});
+    int ended = 0;
+    for (auto reply = replies.crbegin(); reply != replies.crend(); ++reply) {
+        if (*reply && !(*reply)->isFinished()) {
+            (*reply)->setProperty(kSetAside, true);
+            (*reply)->abort();
+            ++ended;
+        }
+    }
+    return ended;
+}
+
+bool RequestCancel::wasSetAside(const QNetworkReply *reply)
+{
+    return reply && reply->property(kSetAside).toBool();
+}
+
+bool RequestCancel::isSetAside(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError &e) {
+        return e.type() == HttpErrorType::cancel && e.requestOptions().extra.get<bool>(extra_keys::setAside).value_or(false);
+    } catch (...) {
+        return false;
     }
 }
 

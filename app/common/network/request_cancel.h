@@ -18,10 +18,18 @@
 // own() marks what is started while `start` runs: HttpUtil builds every request before the call
 // that asks for it first waits, so the coroutine it returns is marked whole. The mark never stays
 // open across a co_await.
+//
+// setAside() gives up what runs or waits now in the same way but leaves the owner open: a page
+// hidden behind another (another branch of the shell, a page pushed over it) sets its requests
+// aside, so that a slow server's answers it no longer shows do not hold the six connections the
+// page now shown needs, and asks again when it is shown again. Such a request ends in an HttpError
+// of type `cancel` that isSetAside() tells apart: it is no failure to tell the user of.
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
+
+#include <exception>
 
 class QNetworkReply;
 
@@ -37,6 +45,14 @@ public:
     // loop on, never within this call, which a holder makes from its close.
     void cancel();
     bool isCancelled() const { return _cancelled; }
+
+    // Ends every request of this owner running or queued now, as cancel() does, but requests
+    // started later go out as usual. Returns how many it ended.
+    int setAside();
+    // A failure of a request that setAside() ended.
+    static bool isSetAside(const std::exception_ptr &error);
+    // The transport's side: whether `reply` was ended by setAside().
+    static bool wasSetAside(const QNetworkReply *reply);
 
     // Runs `start` (a call that starts requests and gives back their task); the requests started
     // meanwhile on this thread belong to this owner.

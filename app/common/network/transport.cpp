@@ -221,9 +221,17 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
 
     co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
     // Aborted by its owner: that abort ran inside the owner's close, often while its screen is
-    // being torn down. The failure goes on from the next turn of the event loop, not from within.
-    if (owner && owner->isCancelled())
+    // being torn down, or while the router changed pages (set aside). The failure goes on from the
+    // next turn of the event loop, not from within.
+    const bool setAside = RequestCancel::wasSetAside(reply);
+    if ((owner && owner->isCancelled()) || setAside)
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (setAside) {
+        if (reply)
+            reply->deleteLater();
+        options.extra.set(extra_keys::setAside, true);
+        throw cancelledError(options, QStringLiteral("Set aside by its owner"));
+    }
     if (!reply)
         throw cancelledError(options, QStringLiteral("Transport closed"));
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> replyOwner(reply.data(),

@@ -65,6 +65,10 @@ public:
 
     bool isClosed() const { return _closed; }
 
+    // The holder's page is hidden behind another: the requests of requests() that run or wait now
+    // are given up (RequestCancel::setAside), the holder stays open. Returns how many.
+    int setRequestsAside() { return _requests ? _requests->setAside() : 0; }
+
 signals:
     void stateChanged();
     void effect(EffectPtr effect);

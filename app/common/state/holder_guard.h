@@ -5,7 +5,8 @@
 // was closed. The guard awaits a task for the holder and then says whether the holder may still
 // be touched; a failure of the task goes to the holder's reporter (the error toast unless the
 // holder set another) while the holder is alive, and is handed back so the holder can record it
-// in its state. A holder that is gone or closed reports nothing.
+// in its state. A holder that is gone or closed reports nothing, nor does a request that the
+// holder's page set aside while it was hidden (RequestCancel::setAside): the page asks again.
 //
 //     HolderGuard guard(this, _report);                 // before the first co_await
 //     auto loading = guard(_loader(0, mode));            // named: see the rules below

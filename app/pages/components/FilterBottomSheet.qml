@@ -9,7 +9,8 @@ import ZelvoApp
 // seven values at once through `filterPicked` (a libraryFilter), so the list
 // reloads while the sheet stays open. Sections with switches show only when switched on; list
 // sections only when the filter values hold an entry. Filter values that change while it is open
-// are taken over after the current frame.
+// are taken over after the current frame. A list the server has more values of than could be
+// loaded says so under its section.
 FluPopup {
     id: sheet
     objectName: "filterSheet"
@@ -46,6 +47,12 @@ FluPopup {
     function _list(name) {
         const source = _values ? _values[name] : null
         return source ? source : []
+    }
+    // What a list leaves out, for the line under its section ("" when nothing).
+    function _note(name) {
+        const shown = _list(name).length
+        const total = _values ? _values[name + "Total"] : 0
+        return total > shown ? S.filterValuesCut(shown, total) : ""
     }
     function _report() {
         filterPicked(current)
@@ -143,6 +150,7 @@ FluPopup {
                     width: parent.width
                     title: S.genres
                     values: sheet._list("genres")
+                    note: sheet._note("genres")
                     selection: sheet._genres
                     onPicked: picked => { sheet._genres = picked; sheet._report() }
                 }
@@ -152,6 +160,7 @@ FluPopup {
                     width: parent.width
                     title: S.tags
                     values: sheet._list("tags")
+                    note: sheet._note("tags")
                     selection: sheet._tags
                     onPicked: picked => { sheet._tags = picked; sheet._report() }
                 }
@@ -161,6 +170,7 @@ FluPopup {
                     width: parent.width
                     title: S.years
                     values: sheet._list("years")
+                    note: sheet._note("years")
                     selection: sheet._years
                     onPicked: picked => { sheet._years = picked; sheet._report() }
                 }
@@ -170,6 +180,7 @@ FluPopup {
                     width: parent.width
                     title: S.studios
                     values: sheet._list("studios")
+                    note: sheet._note("studios")
                     selection: sheet._studios
                     onPicked: picked => { sheet._studios = picked; sheet._report() }
                 }
@@ -179,6 +190,7 @@ FluPopup {
                     width: parent.width
                     title: S.officialRating
                     values: sheet._list("officialRatings")
+                    note: sheet._note("officialRatings")
                     selection: sheet._officialRatings
                     onPicked: picked => { sheet._officialRatings = picked; sheet._report() }
                 }

@@ -9,7 +9,9 @@ import ZelvoApp
 // gets the rest). While a refresh runs, a busy panel covers the list.
 //
 // With `pagedList` (a screen's PagedListController) the listener calls its refresh() / loadMore()
-// itself and finishes the flags from its status.
+// itself and finishes the flags from its status. When a further page failed, the end of the list
+// asks for nothing more by itself: a panel at the bottom says that no more items could be loaded
+// and offers the retry (the failure itself was told once, as a toast).
 Item {
     id: control
 
@@ -93,6 +95,46 @@ Item {
     Item {
         id: holder
         anchors.fill: parent
+    }
+
+    Rectangle {
+        id: failure
+        objectName: "loadMoreFailure"
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 32, failureRow.implicitWidth + 32)
+        height: failureRow.implicitHeight + 20
+        visible: hook.loadFailed && !(control.controller !== null && control.controller.isRefreshing)
+        radius: 8
+        color: FluTheme.dark ? Qt.rgba(45 / 255, 45 / 255, 45 / 255, 0.97) : Qt.rgba(249 / 255, 249 / 255, 249 / 255, 0.97)
+        border.width: 1
+        border.color: FluTheme.dividerColor
+        FluShadow { radius: 8; elevation: 4; color: "#000000" }
+
+        Row {
+            id: failureRow
+            anchors.centerIn: parent
+            spacing: 16
+            FluText {
+                objectName: "loadMoreFailureText"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, control.width - 32 - 32 - 16 - retryMore.width)
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                text: S.loadMoreFailure
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            FluButton {
+                id: retryMore
+                objectName: "loadMoreRetry"
+                anchors.verticalCenter: parent.verticalCenter
+                text: S.retry
+                Accessible.name: text
+                onClicked: hook.retryLoad()
+            }
+        }
     }
 
     Item {

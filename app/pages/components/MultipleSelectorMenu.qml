@@ -9,13 +9,15 @@ import ZelvoApp
 // values right under the field, as wide as it; the rows toggle a working copy of the selection, kept
 // in the values' order. Closing the list (a click outside, Escape) reports the working selection
 // through `picked` only when it differs from `selection`. Rows are built only as they scroll into
-// view.
+// view. A `note` (values that could not be loaded) shows under the field and is read out as an
+// alert.
 Column {
     id: control
 
     property string title: ""
     property var values: []
     property var selection: []
+    property string note: ""
     readonly property bool opened: dropDown.opened
     readonly property var workingSelection: dropDown.working
 
@@ -69,6 +71,19 @@ Column {
                 iconColor: FluTheme.fontSecondaryColor
             }
         }
+    }
+
+    FluText {
+        objectName: "selectorNote"
+        width: control.width
+        visible: control.note !== ""
+        text: control.note
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: FluTextStyle.Caption
+        color: FluTheme.fontSecondaryColor
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
     }
 
     T.Popup {

@@ -23,8 +23,10 @@ void LoadMoreHook::setPagedList(PagedListController *list)
     _pagedList = list;
     if (_pagedList)
         _statusConnection = connect(_pagedList, &PagedListController::statusChanged, this, &LoadMoreHook::_onListStatus);
+    _loadFailed = loadFailed();
     emit pagedListChanged();
     emit lastPageBroughtItemsChanged();
+    emit loadFailedChanged();
 }
 
 bool LoadMoreHook::lastPageBroughtItems() const
@@ -43,9 +45,20 @@ void LoadMoreHook::setLastPageBroughtItems(bool value)
     emit lastPageBroughtItemsChanged();
 }
 
+bool LoadMoreHook::loadFailed() const
+{
+    return _pagedList && _pagedList->kind() == PagedListController::Kind::loadFailure;
+}
+
+void LoadMoreHook::retryLoad()
+{
+    if (_controller && loadFailed())
+        _controller->callLoad();
+}
+
 void LoadMoreHook::scrolled(double offset, double maxExtent)
 {
-    if (!_controller)
+    if (!_controller || loadFailed())
         return;
     if (LoadMore::loadOnScroll(offset, maxExtent, _controller->isLoadingMore()))
         _controller->callLoad();
@@ -96,6 +109,10 @@ void LoadMoreHook::_onListStatus()
             _controller->finishLoad();
     }
     emit lastPageBroughtItemsChanged();
+    if (loadFailed() != _loadFailed) {
+        _loadFailed = loadFailed();
+        emit loadFailedChanged();
+    }
     if (_pagedList->status() == LoadStatus::Success)
         emit pageArrived();
 }

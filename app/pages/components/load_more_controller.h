@@ -13,6 +13,10 @@
 // Bound to a screen's PagedListController (`pagedList`), the hook runs the contract by itself: a
 // requested refresh or load calls the controller's refresh() / loadMore(), and the flags are
 // finished when its status leaves Refreshing / Loading (at once when the call started nothing).
+// After a further page failed (`loadFailed`), reaching the end asks for nothing more: the failure
+// was told once, and asking again on every turn of the wheel would only tell it again. The page
+// is asked for again by `retryLoad()` (the retry at the end of the list) or once the list has
+// changed otherwise (a reload).
 //
 //     LoadMoreController { id: paging }
 //     LoadMoreListener { controller: paging; pagedList: holder.controller; flickable: grid }
@@ -64,6 +68,8 @@ class LoadMoreHook : public QObject
     // Without a paged list: whether the last page brought items (the page says so).
     Q_PROPERTY(bool lastPageBroughtItems READ lastPageBroughtItems WRITE setLastPageBroughtItems NOTIFY
                    lastPageBroughtItemsChanged)
+    // With a paged list: its last further page failed, and nothing asks for it again by itself.
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY loadFailedChanged)
 
 public:
     explicit LoadMoreHook(QObject *parent = nullptr)
@@ -75,6 +81,10 @@ public:
     void setPagedList(PagedListController *list);
     bool lastPageBroughtItems() const;
     void setLastPageBroughtItems(bool value);
+    bool loadFailed() const;
+
+    // The user's retry of a failed further page.
+    Q_INVOKABLE void retryLoad();
 
     // A scroll notification of the list: offset and maximum scroll extent along its direction.
     Q_INVOKABLE void scrolled(double offset, double maxExtent);
@@ -85,6 +95,7 @@ signals:
     void controllerChanged();
     void pagedListChanged();
     void lastPageBroughtItemsChanged();
+    void loadFailedChanged();
     void refreshRequested();
     void loadRequested();
     // The paged list brought a page (or a reload): the view should say whether it can scroll now.
@@ -101,4 +112,5 @@ private:
     LoadMore::FlagEdges _edges;
     bool _lastPageBroughtItems = false;
     bool _canScroll = true;
+    bool _loadFailed = false;
 };

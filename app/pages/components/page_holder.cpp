@@ -10,6 +10,8 @@
 
 #include <QLoggingCategory>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcPageHolder, "zelvo.pages.holder")
 
 namespace {
@@ -95,6 +97,7 @@ bool PageHolder::_open(const std::optional<EmbyServer> &server, const QVariant &
     });
     if (router) {
         _returns = new PageReturnWatcher(router, page, _policy.returnPath, this);
+        connect(_returns, &PageReturnWatcher::shownChanged, this, &PageHolder::_onShownChanged);
         connect(_returns, &PageReturnWatcher::returned, this, &PageHolder::_onReturned);
     }
     opened();
@@ -173,14 +176,35 @@ void PageHolder::retry()
         _start(loadFromNetwork());
 }
 
+void PageHolder::_onShownChanged(bool shown, bool isReturn)
+{
+    if (!isOpen())
+        return;
+    if (!shown) {
+        // A slow server's answers to a page nobody sees must not hold the connections the page
+        // now shown needs (Qt sends six requests to a host at a time).
+        _setAside = _cubit->setRequestsAside() > 0 || _setAside;
+        return;
+    }
+    if (!std::exchange(_setAside, false))
+        return;
+    // What was given up is asked again, as the retry does: the return's quiet refresh would not
+    // bring a page whose load was cut off out of its failure. A return does it in its own reload
+    // (after the stop report of an in-app playback left just before); a first showing at once.
+    if (isReturn)
+        _retryOnReturn = true;
+    else
+        _start(_reloadOnReturn(true));
+}
+
 void PageHolder::_onReturned()
 {
     if (!isOpen())
         return;
-    _start(_reloadOnReturn());
+    _start(_reloadOnReturn(std::exchange(_retryOnReturn, false)));
 }
 
-QCoro::Task<void> PageHolder::_reloadOnReturn()
+QCoro::Task<void> PageHolder::_reloadOnReturn(bool retry)
 {
     // Back from the in-app player, its stop report is still on its way: asked before the server
     // took it in, the item would come back with its resume point and played state from before the
@@ -190,7 +214,7 @@ QCoro::Task<void> PageHolder::_reloadOnReturn()
     Guarded<void> settled = co_await std::move(settling);
     if (!settled.alive)
         co_return;
-    auto reloading = _policy.onReturn == ReturnLoad::Refresh ? refresh() : loadFromNetwork();
+    auto reloading = _policy.onReturn == ReturnLoad::Refresh && !retry ? refresh() : loadFromNetwork();
     co_await std::move(reloading);
 }
 

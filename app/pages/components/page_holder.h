@@ -13,6 +13,9 @@
 //   - retries with the network (the error view's retry);
 //   - reloads when the user comes back to the page (PageReturnWatcher): quietly (Refresh) or as a
 //     retry (Reload), once the stop report of an in-app playback left just before was answered;
+//   - gives up its requests running or queued when another page is shown in its place (another
+//     branch, a page pushed over it), so that the page shown gets the server's connections, and
+//     asks again with the network (as a retry) when shown again;
 //   - applies the item changes of ItemCubit to what the page holds (played and favourite by
 //     default);
 //   - toggles favourite and played of the page's item;
@@ -189,7 +192,9 @@ private:
     void _start(QCoro::Task<void> task);
     void _onState();
     void _onReturned();
-    QCoro::Task<void> _reloadOnReturn();
+    void _onShownChanged(bool shown, bool isReturn);
+    // `retry`: the network as the retry does, whatever the page's return policy.
+    QCoro::Task<void> _reloadOnReturn(bool retry);
     void _showStatus();
 
     Policy _policy;
@@ -201,4 +206,8 @@ private:
     std::optional<Item> _shownItem;
     LoadStatus::Status _shownStatus = LoadStatus::Idle;
     bool _cacheRead = false;
+    // Requests were set aside while the page was hidden: it asks again when shown.
+    bool _setAside = false;
+    // The return's reload is a retry (something was set aside).
+    bool _retryOnReturn = false;
 };

@@ -31,8 +31,11 @@ void PageReturnWatcher::_onRouterChanged()
 {
     const bool shown = _isShown();
     const bool back = shown && !_shown && _seen;
+    const bool changed = shown != _shown;
     _shown = shown;
     _seen = _seen || shown;
+    if (changed)
+        emit shownChanged(shown, back);
     if (back)
         emit returned();
 }

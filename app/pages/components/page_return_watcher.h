@@ -3,7 +3,8 @@
 // the watched page again after another page was shown (a pop back to it, a switch back to its
 // branch, the end of the in-app player). A page known only by its path counts as shown while the
 // router's current path is that path. The first time a page is shown is no return: a page opened
-// before its own push became current is not reloaded by that push.
+// before its own push became current is not reloaded by that push. Every change between shown and
+// hidden is told too (`shownChanged`), before `returned`.
 
 #include <QObject>
 #include <QPointer>
@@ -24,6 +25,8 @@ public:
 
 signals:
     void returned();
+    // The page became shown or hidden; `isReturn`: `returned` follows.
+    void shownChanged(bool shown, bool isReturn);
 
 private:
     bool _isShown() const;

@@ -16,13 +16,14 @@ namespace {
 
 constexpr int kFavoriteLimit = 20;
 
-// Runs a load to its end; its failure goes to `first` when it is the first one, never thrown.
+// Runs a load to its end; its failure goes to `first` when it is the first one, never thrown. A
+// request set aside while the page was hidden is no failure: the page asks again when shown.
 QCoro::Task<void> settleFavorites(QCoro::Task<void> load, std::shared_ptr<std::exception_ptr> first)
 {
     try {
         co_await std::move(load);
     } catch (...) {
-        if (first && !*first)
+        if (first && !*first && !RequestCancel::isSetAside(std::current_exception()))
             *first = std::current_exception();
     }
 }

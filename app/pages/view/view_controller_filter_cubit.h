@@ -2,6 +2,13 @@
 // The filter values of a library (or, with no parent, of the whole server) that the filter sheet
 // offers: genres, tags, years, studios and official ratings. Each list fills when its answer
 // comes; a failed request leaves its list as it was, silently.
+//
+// A list comes whole: it is asked for in pages of kValuePage values, each answer well within the
+// bounds an answer is read in (a single answer of every value would be cut at the bound of its
+// list's length, silently for the user), up to kMostValues values. What still stays out (a server
+// that sends its whole list whatever page is asked for, cut to the bound; a list longer than
+// kMostValues; a later page that failed) shows as a list's total above its length, and the sheet
+// says so under the section.
 
 #include <QList>
 #include <QString>
@@ -10,6 +17,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 #include "common/network/http_types.h"
@@ -28,6 +36,12 @@ struct ViewControllerFilterState
     Q_PROPERTY(QList<NameIdEntry> years READ yearList)
     Q_PROPERTY(QList<NameIdEntry> studios READ studioList)
     Q_PROPERTY(QList<NameIdEntry> officialRatings READ officialRatingList)
+    // How many values the server says each list has (at least the list's length).
+    Q_PROPERTY(qint64 genresTotal MEMBER genresTotal)
+    Q_PROPERTY(qint64 tagsTotal MEMBER tagsTotal)
+    Q_PROPERTY(qint64 yearsTotal MEMBER yearsTotal)
+    Q_PROPERTY(qint64 studiosTotal MEMBER studiosTotal)
+    Q_PROPERTY(qint64 officialRatingsTotal MEMBER officialRatingsTotal)
 
 public:
     QList<Item> genres;
@@ -35,10 +49,17 @@ public:
     QList<Item> years;
     QList<Item> studios;
     QList<Item> officialRatings;
+    qint64 genresTotal = 0;
+    qint64 tagsTotal = 0;
+    qint64 yearsTotal = 0;
+    qint64 studiosTotal = 0;
+    qint64 officialRatingsTotal = 0;
 
+    // A list replaced; its total is its length unless given.
     struct Change
     {
         std::optional<QList<Item>> genres, tags, years, studios, officialRatings;
+        std::optional<qint64> genresTotal, tagsTotal, yearsTotal, studiosTotal, officialRatingsTotal;
     };
     ViewControllerFilterState copyWith(const Change &change) const;
 
@@ -59,6 +80,10 @@ class ViewControllerFilterCubit : public Cubit<ViewControllerFilterState>
     Q_PROPERTY(ViewControllerFilterState state READ state NOTIFY stateChanged)
 
 public:
+    // Values asked for in one request, and the most a list takes.
+    static constexpr int kValuePage = 2000;
+    static constexpr int kMostValues = 50000;
+
     explicit ViewControllerFilterCubit(EmbyServer server, QObject *parent = nullptr);
 
     // Starts the requests at once and ends when all have ended. `parentId` none: the whole server.
@@ -71,7 +96,9 @@ private:
                        years,
                        studios,
                        officialRatings };
-    QCoro::Task<void> _fetch(Which which, QCoro::Task<ItemList> request);
+    // One page of a list: the values from `startIndex`, at most `limit`.
+    using PageLoader = std::function<QCoro::Task<ItemList>(int startIndex, int limit)>;
+    QCoro::Task<void> _fetch(Which which, PageLoader load);
 
     EmbyServer _server;
 };

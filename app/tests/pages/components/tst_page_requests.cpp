@@ -1,7 +1,9 @@
 // The pages that load from a server, each closed while it loads, against the loopback fake server:
 // the request a closed page has under way is given up, the requests Qt still queues for it (it
 // sends six to a host at a time) never reach the server, and the same page opened again right
-// after loads fully through the connection the closed one freed.
+// after loads fully through the connection the closed one freed. A page hidden in another branch
+// while it loads gives its requests up too, so that the page shown gets the connections, and asks
+// again when it is shown again.
 //
 // Five of the six connections to the fake server wait on held answers of other requests (not a
 // page's), so a page gets one connection: its first request runs there and the others queue.
@@ -21,6 +23,8 @@
 #include "common/network/repository.h"
 #include "common/state/emby_server_cubit.h"
 #include "fakehttpserver.h"
+#include "common/router/app_router.h"
+#include "pages/favorite/favorite_page_holder.h"
 #include "pages/federated/federated_page_holder.h"
 #include "pages/media_info/box_set_page_holder.h"
 #include "pages/media_info/people_page_holder.h"
@@ -28,6 +32,7 @@
 #include "pages/media_info/playback_info_screen.h"
 #include "pages/season/season_page_holder.h"
 #include "pages/series/series_page_holder.h"
+#include "pages/view/view_list_holder.h"
 #include "pages/view/view_screen_holder.h"
 #include "utils/json.h"
 
@@ -138,10 +143,8 @@ Page openPage(const QString &kind, qint64 serverId, const EmbyServer &server)
         auto holder = std::make_shared<FederatedPageHolder>();
         holder->start(&EmbyServerCubit::instance(), nullptr, nullptr);
         FederatedPageHolder *h = holder.get();
-        return Page{holder, [h] { h->dispose(); }, [h] {
-                        return allServersShown(h->resumeCubit()) && allServersShown(h->favoriteCubit())
-                            && allServersShown(h->libraryCubit());
-                    }};
+        return Page{holder, [h] { h->dispose(); }, [h] { return allServersShown(h->resumeCubit()) && allServersShown(h->favoriteCubit())
+                                                             && allServersShown(h->libraryCubit()); }};
     }
     // The library screen's shuffle: the screen goes with its holder.
     auto holder = std::make_shared<ViewScreenHolder>();
@@ -171,6 +174,7 @@ class TestPageRequests : public QObject
     QString _gate;   // non-empty: the pages' answers are held there
     QStringList _toasts;
     int _blockersEnded = 0;
+    bool _blockersStarted = false;
 
     // The requests of pages that reached the server (blockers and probes left out), by path.
     QStringList pageRequests() const
@@ -195,6 +199,7 @@ class TestPageRequests : public QObject
     std::vector<QCoro::Task<void>> holdAllConnectionsButOne()
     {
         std::vector<QCoro::Task<void>> blockers;
+        _blockersStarted = true;
         for (int i = 0; i < kBlockers; ++i)
             blockers.push_back(other(kBlocker + QString::number(i), &_blockersEnded));
         [&] { QTRY_COMPARE_WITH_TIMEOUT(_server.awaitedCount(kBlocker), kBlockers, 10000); }();
@@ -233,6 +238,7 @@ private slots:
         _toasts.clear();
         _gate.clear();
         _blockersEnded = 0;
+        _blockersStarted = false;
         // A server address of its own per row: nothing is left in the response cache from another.
         _root = QStringLiteral("/s%1").arg(++_serial);
         _emby = addServer(server(_server.baseUrl().toString() + _root));
@@ -262,7 +268,8 @@ private slots:
         _gate.clear();
         _server.release(kBlocker);
         _server.release(QStringLiteral("page"));
-        QTRY_COMPARE_WITH_TIMEOUT(_blockersEnded, kBlockers, 10000);
+        if (_blockersStarted)
+            QTRY_COMPARE_WITH_TIMEOUT(_blockersEnded, kBlockers, 10000);
     }
 
     // Closed while it loads, a page gives up its request under way and never sends those still
@@ -319,6 +326,45 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(reopened.loaded(), "the page opened again did not load fully", 10000);
         QVERIFY(!closing.loaded());
         QCOMPARE(_toasts, QStringList());
+    }
+
+    // The favourites wait on a slow server, their six requests on all six connections Qt opens
+    // to it, the other two queued. The user goes to the home branch and opens a library there:
+    // its list goes out and comes at once, not behind the favourites (nor 15 s later, when the
+    // silence limit would end theirs). Back on the favourites, the page asks again and fills.
+    // Nothing is told as a failure.
+    void hiddenPageGivesWayToTheShownOne()
+    {
+        AppRouter *router = AppRouter::instance();
+        router->goBranch(1);
+        RoutePage *shown = router->currentPage();
+        QVERIFY(shown);
+        QCOMPARE(shown->path(), QStringLiteral("/favorite"));
+        _gate = QStringLiteral("page");
+        FavoritePageHolder favorites;
+        QVERIFY(favorites.open(*_emby.id(), QVariant(), router, shown));
+        QTRY_COMPARE_WITH_TIMEOUT(_server.awaitedCount(_gate), 6, 10000);
+        const int asked = int(pageRequests().size());
+        _gate.clear();
+
+        router->goBranch(0);
+        QVERIFY(router->pushItem(QStringLiteral("/view"), *_emby.id(), itemOf(QStringLiteral("lib1"))));
+        ViewListHolder library(_emby, ViewListHolder::libraryTab(view_queries::ListKind::all, QStringLiteral("lib1"), QStringLiteral("movies")));
+        auto starting = library.start();
+        QTRY_VERIFY2_WITH_TIMEOUT(library.controller()->model()->count() == 1,
+                                  "the library's list waits behind the hidden favourites", 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(_server.awaitedCount(QStringLiteral("page")), 0, 10000);
+        QVERIFY(!favorites.isLoading());
+
+        // Back on the favourites: every section asked again and shown.
+        const int before = int(pageRequests().size());
+        router->goBranch(1);
+        QTRY_VERIFY2_WITH_TIMEOUT(!favorites.isLoading() && favorites.sectionModel(0)->count() == 1,
+                                  "the favourites asked again", 10000);
+        QVERIFY(pageRequests().size() - before >= 8);
+        QVERIFY(asked >= 6);
+        QCOMPARE(_toasts, QStringList());
+        router->goBranch(0);
     }
 };
 

@@ -22,6 +22,13 @@ public:
     QMap<QString, int> delayByFilters;
     // Queries whose SortBy value is here fail with status 500.
     QStringList failBySort;
+    // Pages from this start index on fail with status 500 (negative: none).
+    int failFromStart = -1;
+    // How many values a filter value list ("Tags", "Genres", ...) has; 2 when not given. Names of
+    // a longer list count up from "Tag 00000".
+    QMap<QString, int> valueCounts;
+    // The filter value lists answer every value whatever page is asked for.
+    bool valuesIgnorePaging = false;
 
     static QString signature(const FakeRequest &request)
     {
@@ -42,6 +49,7 @@ public:
                                         {QStringLiteral("UserData"), QJsonObject{{QStringLiteral("Played"), false}}}});
             }
             FakeResponse response = failBySort.contains(request.queryItem(QStringLiteral("SortBy")))
+                    || (failFromStart >= 0 && start >= failFromStart)
                 ? FakeResponse::of(500)
                 : FakeResponse::json(QJsonObject{{QStringLiteral("Items"), list}, {QStringLiteral("TotalRecordCount"), total}});
             const int delay = delayBySort.value(request.queryItem(QStringLiteral("SortBy")),
@@ -53,14 +61,22 @@ public:
         server.onRegex("GET", QRegularExpression(QStringLiteral("^(/emby)?/Users/[^/]+/Items$")), items);
         server.onRegex("GET", QRegularExpression(QStringLiteral("^(/emby)?/Users/[^/]+/Items/Resume$")), items);
         server.onRegex("GET", QRegularExpression(QStringLiteral("^(/emby)?/Persons$")), items);
-        const auto values = [](const QString &prefix) {
-            return [prefix](const FakeRequest &) {
+        const auto values = [this](const QString &prefix) {
+            return [this, prefix](const FakeRequest &request) {
+                // Two values of a kind unless the test says how many; a page of them when asked
+                // for one (a value of Limit), unless the server is one that ignores paging here.
+                const int count = valueCounts.value(prefix, 2);
+                const QString limitText = request.queryItem(QStringLiteral("Limit"));
+                const int start = valuesIgnorePaging ? 0 : request.queryItem(QStringLiteral("StartIndex")).toInt();
+                const int limit = valuesIgnorePaging || limitText.isEmpty() ? count : limitText.toInt();
                 QJsonArray list;
-                for (int i = 0; i < 2; ++i)
-                    list.append(QJsonObject{{QStringLiteral("Id"), prefix + QString::number(i)},
-                                            {QStringLiteral("Name"), prefix + QString::number(i)}});
+                for (int i = start; i < qMin(count, start + limit); ++i) {
+                    const QString name = count > 2 ? QStringLiteral("%1 %2").arg(prefix.chopped(1)).arg(i, 5, 10, QLatin1Char('0'))
+                                                   : prefix + QString::number(i);
+                    list.append(QJsonObject{{QStringLiteral("Id"), prefix + QString::number(i)}, {QStringLiteral("Name"), name}});
+                }
                 return FakeResponse::json(QJsonObject{{QStringLiteral("Items"), list},
-                                                      {QStringLiteral("TotalRecordCount"), 2}});
+                                                      {QStringLiteral("TotalRecordCount"), count}});
             };
         };
         for (const QString &kind : {QStringLiteral("Genres"), QStringLiteral("Tags"), QStringLiteral("Years"),

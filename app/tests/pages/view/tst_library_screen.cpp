@@ -4,7 +4,9 @@
 //     in the server's log) and shows its rows; the all-items tab has the shuffle button except in
 //     live TV;
 //   - reaching the end of the grid asks for the next page from the number of items loaded;
-//   - a failed first load shows the error view, whose retry loads the list;
+//   - a failed first load shows the error view, whose retry loads the list; a failing next page
+//     is asked for and told once however long the wheel turns, and the end of the grid offers
+//     its retry;
 //   - a filtered list lists the items of its filter;
 //   - shuffle draws an item and hands it to the player program (a fake one here); in a series
 //     library it is the first episode of a random series;
@@ -13,10 +15,12 @@
 #include "media_library_fixture.h"
 
 #include "common/global/app_config_cubit.h"
+#include "common/network/error_toast.h"
 #include "common/state/emby_server_cubit.h"
 #include "models/local/playback_data.h"
 #include "pages/player/qt_player_launcher.h"
 #include "pages/view/view_list_holder.h"
+#include "s.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,6 +142,9 @@ private slots:
     {
         _h.clear();
         _library.failBySort.clear();
+        _library.failFromStart = -1;
+        _library.valueCounts.clear();
+        _library.valuesIgnorePaging = false;
         _h.server().clearRequests();
         _h.setDark(true);
     }
@@ -270,6 +277,135 @@ private slots:
         // The first page from the network (after the cache miss), then 60 and 120, each once.
         QCOMPARE(starts.count(QStringLiteral("60")), 1);
         QCOMPARE(starts.count(QStringLiteral("120")), 1);
+    }
+
+    // The next page keeps failing while the user goes on turning the wheel at the end of the grid:
+    // the failure is asked for and told once, not once per notch; the row at the end of the grid
+    // says so (on the accessibility bus too) and its retry asks again, which, the server well
+    // again, brings the page.
+    void failingNextPageIsToldOnce()
+    {
+        QStringList toasts;
+        const QMetaObject::Connection counting = connect(&ToastUtil::instance(), &ToastUtil::toastRequested, this,
+                                                         [&toasts](const QString &text, ToastSeverity) { toasts << text; });
+        const auto nextPages = [this] {
+            int n = 0;
+            for (const FakeRequest &request : listRequests(QStringLiteral("/Items"))) {
+                if (request.queryItem(QStringLiteral("ParentId")) == QLatin1String("lib-failing")
+                    && request.queryItem(QStringLiteral("StartIndex")) == QLatin1String("60"))
+                    ++n;
+            }
+            return n;
+        };
+        _library.failFromStart = 60;
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/view"),
+                                          QVariantList{_serverId, library("lib-failing", "Films", "movies")});
+        QVERIFY(screen);
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = tabPage(QStringLiteral("all"))) && firstTile(page), 15000);
+        auto *holder = page->property("item").value<QQuickItem *>()->property("holder").value<ViewListHolder *>();
+        QVERIFY(holder);
+        QQuickItem *grid = gridView(page);
+        // Wheeling down to the end and on, back and forth there: each notch once the last one
+        // has settled.
+        const auto settled = [&] {
+            QTRY_VERIFY2_WITH_TIMEOUT(!holder->controller()->isBusy(), "the page asked for settled", 10000);
+        };
+        for (int notch = 0; notch < 30; ++notch) {
+            QVERIFY(_h.wheel(grid, 1));
+            settled();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(nextPages(), 1, 10000);
+        for (int notch = 0; notch < 10; ++notch) {
+            QVERIFY(_h.wheel(grid, -1));
+            settled();
+            QVERIFY(_h.wheel(grid, 1));
+            settled();
+        }
+        QCOMPARE(nextPages(), 1);
+        QCOMPARE(gridCount(page), 60);
+        QCOMPARE(toasts.size(), 1);
+        QQuickItem *row = PageHarness::findIn(page, QStringLiteral("loadMoreFailure"));
+        QVERIFY2(row && row->isVisible(), "the failure at the end of the grid");
+        QVERIFY(PageHarness::findAccessible(_h.window(), QAccessible::AlertMessage, S::current().loadMoreFailure()));
+        _h.moveMouseAway();
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("view-more-failed-dark"));
+        _h.setDark(false);
+        QVERIFY(_h.waitForRendering());
+        _h.screenshot(QStringLiteral("view-more-failed-light"));
+
+        _library.failFromStart = -1;
+        QVERIFY(_h.clickAt(PageHarness::findIn(page, QStringLiteral("loadMoreRetry"))));
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(page), 120, 15000);
+        QCOMPARE(nextPages(), 2);
+        QTRY_VERIFY(!PageHarness::findIn(page, QStringLiteral("loadMoreFailure"))->isVisible());
+        QCOMPARE(toasts.size(), 1);
+        disconnect(counting);
+    }
+
+    // A library with more tags than one answer may hold: the sheet offers every one of them, and
+    // the last can be chosen. From a server that sends its whole list whatever is asked, what
+    // had to be left out is said under the section (on the accessibility bus too).
+    void longFilterListsComeWhole_data()
+    {
+        QTest::addColumn<bool>("ignoresPaging");
+        QTest::addColumn<int>("offered");
+        QTest::newRow("a server that pages") << false << 12000;
+        QTest::newRow("a server that sends everything at once") << true << 10000;
+    }
+    void longFilterListsComeWhole()
+    {
+        QFETCH(bool, ignoresPaging);
+        QFETCH(int, offered);
+        _library.valueCounts.insert(QStringLiteral("Tags"), 12000);
+        _library.valuesIgnorePaging = ignoresPaging;
+        const QString libraryId = ignoresPaging ? QStringLiteral("lib-tags-whole") : QStringLiteral("lib-tags-paged");
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/view"), QVariantList{_serverId, library(libraryId, "Films", "movies")});
+        QVERIFY(screen);
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = tabPage(QStringLiteral("all"))) && firstTile(page), 15000);
+        auto *holder = page->property("item").value<QQuickItem *>()->property("holder").value<ViewListHolder *>();
+        QVERIFY(holder);
+        QTRY_COMPARE_WITH_TIMEOUT(holder->filterValues()->state().tags.size(), offered, 20000);
+
+        QVERIFY(_h.clickAt(PageHarness::findIn(page, QStringLiteral("filterButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(_h.findVisible(QStringLiteral("filterSheetContent")), 5000);
+        QQuickItem *tags = _h.find(QStringLiteral("tagsSelector"));
+        QVERIFY(tags && tags->isVisible());
+        QQuickItem *note = PageHarness::findIn(tags, QStringLiteral("selectorNote"));
+        const QString cut = S::current().filterValuesCut(10000, 12000);
+        if (ignoresPaging) {
+            QVERIFY2(note && note->isVisible(), "what was left out is said under the tags");
+            QCOMPARE(note->property("text").toString(), cut);
+            QVERIFY(PageHarness::findAccessible(_h.window(), QAccessible::AlertMessage, cut));
+            QTest::qWait(300);   // the sheet's opening transition
+            _h.moveMouseAway();
+            _h.screenshot(QStringLiteral("filter-cut-dark"));
+            _h.setDark(false);
+            QVERIFY(_h.waitForRendering());
+            _h.screenshot(QStringLiteral("filter-cut-light"));
+        } else {
+            QVERIFY2(!note || !note->isVisible(), "nothing left out, nothing to say");
+        }
+
+        // The last tag, chosen from the end of the list, filters the list.
+        QVERIFY(_h.clickAt(PageHarness::findIn(tags, QStringLiteral("selectorField"))));
+        QQuickItem *rows = nullptr;
+        QTRY_VERIFY((rows = _h.findVisible(QStringLiteral("selectorListView"))));
+        QCOMPARE(rows->property("count").toInt(), offered);
+        QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+        const QString last = QStringLiteral("selectorRow_%1").arg(offered - 1);
+        QTRY_VERIFY(PageHarness::findIn(rows, last) && PageHarness::findIn(rows, last)->isVisible());
+        QCOMPARE(PageHarness::findIn(rows, last)->property("text").toString(), QStringLiteral("Tag %1").arg(offered - 1, 5, 10, QLatin1Char('0')));
+        _h.server().clearRequests();
+        QVERIFY(_h.clickAt(PageHarness::findIn(rows, last)));
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!listRequests(QStringLiteral("/Items")).isEmpty()
+                                     && listRequests(QStringLiteral("/Items")).last().queryItem(QStringLiteral("TagIds"))
+                                         == QStringLiteral("Tags%1").arg(offered - 1),
+                                 15000);
+        _h.key(Qt::Key_Escape);
     }
 
     // A failed first load shows the error view; its retry loads the list.
