@@ -55,6 +55,23 @@ private slots:
                  QStringLiteral("15 秒內沒有收到數據：伺服器已停止回答"));
     }
 
+    // The expired login reads as the app's own table read it before it moved here.
+    void expiredLoginInEachLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << int(Language::english) << QStringLiteral("Login credentials have expired, please log in again");
+        QTest::newRow("zh_Hans") << int(Language::simplifiedChinese) << QStringLiteral("登录凭证失效，请重新登录");
+        QTest::newRow("zh_Hant") << int(Language::traditionalChinese) << QStringLiteral("登入憑證已失效，請重新登入。");
+    }
+    void expiredLoginInEachLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, text);
+        failuretexts::setLanguage(Language(language));
+        QCOMPARE(failuretexts::loginExpired(), text);
+    }
+
     // Every key reads in Chinese as Chinese: only the units that are written alike may be copies.
     void chineseTablesAreTranslated()
     {
