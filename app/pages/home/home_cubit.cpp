@@ -36,7 +36,8 @@ QCoro::Task<void> settle(QCoro::Task<void> load, std::shared_ptr<FirstFailure> f
     try {
         co_await std::move(load);
     } catch (...) {
-        if (first && !first->error)
+        // A request its hidden page set aside is asked again when the page is shown: no failure.
+        if (first && !first->error && !RequestCancel::isSetAside(std::current_exception()))
             first->error = std::current_exception();
     }
 }
