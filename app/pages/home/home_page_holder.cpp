@@ -11,6 +11,7 @@
 #include "common/global/app_config_cubit.h"
 #include "common/network/emby_urls.h"
 #include "common/network/error_toast.h"
+#include "common/network/server_directory.h"
 #include "common/router/app_router.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/item_cubit.h"
@@ -301,11 +302,19 @@ void HomePageHolder::_preloadRecommend()
     const QList<Item> &items = _cubit->state().recommend;
     if (items == _preloaded && _recommendSize == _preloadedSize)
         return;
+    if (!ImageCacheManager::hasInstance())
+        return;
+    // A page whose server has just left the list may still be resized while it goes: nothing to
+    // preload, and nothing may throw through the view that asked.
+    QStringList urls;
+    try {
+        urls = home_recommend::preloadUrls(_cubit->server(), items, _recommendSize.width(), _recommendSize.height());
+    } catch (const ServerLookupError &) {
+        return;
+    }
     _preloaded = items;
     _preloadedSize = _recommendSize;
-    if (ImageCacheManager::hasInstance())
-        ImageCacheManager::instance().preload(home_recommend::preloadUrls(
-            _cubit->server(), items, _recommendSize.width(), _recommendSize.height()));
+    ImageCacheManager::instance().preload(urls);
 }
 
 AppRouter *HomePageHolder::_routerOrDefault() const
