@@ -33,15 +33,15 @@ qt_add_qml_module(zelvo_player_qmlfaces
   NO_CACHEGEN
   DEPENDENCIES QtQuick
   OUTPUT_DIRECTORY ${player_faces_dir}/ZelvoPlayerFaces)
-foreach(uri IN ITEMS MpvPlayer MpvVideoItem WindowContainer MouseEventFilter WindowController DanmuManager
+foreach(uri IN ITEMS MpvPlayer MouseEventFilter WindowController DanmuManager
                      InfoBarHelper SkipIntroOutroManager SkipIntroOutroStateEnum VideoAspectEnum Anime4KEnum)
   file(CONFIGURE OUTPUT ${player_faces_dir}/${uri}/qmldir CONTENT "module ${uri}\nimport ZelvoPlayerFaces\n")
 endforeach()
-zelvo_lint_qml_module(ZelvoPlayer IMPORTS zelvo_fluent zelvo_player_qmlfaces IMPORT_DIRS ${player_faces_dir}
+zelvo_lint_qml_module(ZelvoPlayer IMPORTS zelvo_fluent zelvo_videostage zelvo_player_qmlfaces IMPORT_DIRS ${player_faces_dir}
                       QT_IMPORT_FAULTS DanmuView.qml)
 
 target_link_libraries(ZelvoPlayer PRIVATE
-  zelvo_player_core zelvo_mpv zelvo_fluent
+  zelvo_player_core zelvo_mpv zelvo_fluent zelvo_videostage
   Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::OpenGL Qt6::Network)
 
 # Qt WebEngine is not linked: its libraries (Chromium's among them) would be loaded, relocated and

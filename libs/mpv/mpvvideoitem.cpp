@@ -76,6 +76,13 @@ void mpvvideo::UpdateRelay::requestUpdate()
         Qt::QueuedConnection);
 }
 
+void mpvvideo::UpdateRelay::contextMade()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto *video = qobject_cast<MpvVideoItem *>(item))
+        QMetaObject::invokeMethod(video, &MpvVideoItem::renderContextReady, Qt::QueuedConnection);
+}
+
 void mpvvideo::UpdateRelay::updateItem()
 {
     std::lock_guard<std::mutex> lock(mutex);

@@ -12,11 +12,15 @@ Window {
     // The program is on its way out (OK was pressed, or the window was closed).
     property bool _quitting: false
 
-    flags: Qt.Window | Qt.FramelessWindowHint
+    // A dialog of the player's window (Main.qml makes it with that window as its parent): the
+    // window manager keeps it above the player, also one kept on top, and it opens over it.
+    flags: Qt.Dialog | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
     color: "transparent"
     width: errorDialog.implicitWidth
     height: errorDialog.implicitHeight
+    x: errorWin.transientParent ? errorWin.transientParent.x + (errorWin.transientParent.width - errorWin.width) / 2 : 0
+    y: errorWin.transientParent ? errorWin.transientParent.y + (errorWin.transientParent.height - errorWin.height) / 2 : 0
     visible: true
 
     // Closed by the window manager (Alt+F4, the task bar's close) rather than by its button: the
