@@ -509,6 +509,35 @@ QList<quint64> stackingOrder(quint64 parent)
     return out;
 }
 
+quint64 frameOf(quint64 id)
+{
+    std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(c.get()))
+        return 0;
+    xcb_window_t window = xcb_window_t(id);
+    for (;;) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+            xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), window), nullptr), &free);
+        if (!tree)
+            return 0;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
+    }
+}
+
+std::optional<WindowState> windowState(quint64 id)
+{
+    std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(c.get()))
+        return std::nullopt;
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> attributes(
+        xcb_get_window_attributes_reply(c.get(), xcb_get_window_attributes(c.get(), xcb_window_t(id)), nullptr), &free);
+    if (!attributes)
+        return std::nullopt;
+    return WindowState{attributes->map_state == XCB_MAP_STATE_VIEWABLE, bool(attributes->override_redirect)};
+}
+
 void pause(int ms)
 {
     QTest::qWait(ms);

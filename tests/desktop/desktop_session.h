@@ -146,6 +146,18 @@ bool closeWindow(quint64 id);
 // lists them for the children of `parent` (the root when 0).
 QList<quint64> stackingOrder(quint64 parent = 0);
 
+// The child of the root window that holds window `id` (the window manager's frame around it, or the
+// window itself); 0 when it is gone.
+quint64 frameOf(quint64 id);
+// What the X server holds of window `id`: whether it is viewable (mapped, and its ancestors too) and
+// whether it bypasses the window manager (override-redirect).
+struct WindowState
+{
+    bool viewable = false;
+    bool overrideRedirect = false;
+};
+std::optional<WindowState> windowState(quint64 id);
+
 // Keeps the event loop running for `ms` (for "nothing more happens").
 void pause(int ms);
 
