@@ -10,9 +10,11 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/types.h>
 
 namespace zelvo::desktop {
 
@@ -536,6 +538,48 @@ std::optional<WindowState> windowState(quint64 id)
     if (!attributes)
         return std::nullopt;
     return WindowState{attributes->map_state == XCB_MAP_STATE_VIEWABLE, bool(attributes->override_redirect)};
+}
+
+bool compositorRuns()
+{
+    std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(c.get()))
+        return false;
+    static constexpr char kSelection[] = "_NET_WM_CM_S0";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
+        xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 0, sizeof kSelection - 1, kSelection), nullptr), &free);
+    if (!atom)
+        return false;
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&free)> owner(
+        xcb_get_selection_owner_reply(c.get(), xcb_get_selection_owner(c.get(), atom->atom), nullptr), &free);
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+namespace {
+// The compositing manager the test runs now (the desktop's first, then the one it started).
+qint64 &compositorPid()
+{
+    static qint64 pid = qEnvironmentVariableIntValue("ZELVO_DESKTOP_COMPOSITOR_PID");
+    return pid;
+}
+}   // namespace
+
+bool stopCompositor()
+{
+    const qint64 pid = std::exchange(compositorPid(), 0);
+    if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0)
+        return false;
+    return QTest::qWaitFor([] { return !compositorRuns(); }, 15000);
+}
+
+bool startCompositor()
+{
+    qint64 pid = 0;
+    if (!QProcess::startDetached(QStringLiteral("picom"), {QStringLiteral("--backend"), QStringLiteral("xrender")},
+                                 QString(), &pid))
+        return false;
+    compositorPid() = pid;
+    return QTest::qWaitFor([] { return compositorRuns(); }, 15000);
 }
 
 void pause(int ms)

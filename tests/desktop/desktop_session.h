@@ -158,6 +158,15 @@ struct WindowState
 };
 std::optional<WindowState> windowState(quint64 id);
 
+// Whether a compositing manager owns the display's selection now.
+bool compositorRuns();
+// Stops the desktop's compositing manager (the one the test desktop started, or one started by
+// startCompositor()) as a crash or a kill does, and waits until the display has none; false when
+// there was none or it did not go.
+bool stopCompositor();
+// Starts a compositing manager (picom) and waits until it owns the display's selection.
+bool startCompositor();
+
 // Keeps the event loop running for `ms` (for "nothing more happens").
 void pause(int ms);
 
