@@ -170,7 +170,7 @@ std::optional<AccessibleNode> accessibleTree(qint64 pid, QString *error)
 }
 
 std::optional<AccessibleNode> waitForAccessibleTree(qint64 pid, const std::function<bool(const AccessibleNode &)> &ready,
-                                                   int timeoutMs, QString *error)
+                                                    int timeoutMs, QString *error)
 {
     QElapsedTimer clock;
     clock.start();
@@ -425,8 +425,7 @@ bool closeWindow(quint64 id)
     // Checked: a window gone since it was listed (a window Qt made again) loses the message
     // without a word otherwise, and the close a test awaits never comes.
     std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
-        xcb_request_check(c.get(), xcb_send_event_checked(c.get(), 0, xcb_window_t(id), XCB_EVENT_MASK_NO_EVENT,
-                                                          reinterpret_cast<const char *>(&event))),
+        xcb_request_check(c.get(), xcb_send_event_checked(c.get(), 0, xcb_window_t(id), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event))),
         &std::free);
     return !error;
 }

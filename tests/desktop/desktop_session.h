@@ -39,10 +39,10 @@ struct AccessibleNode
     QString role;   // AT-SPI's role name: "push button", "password text", "slider", "frame", ...
     QString name;
     QString description;
-    QStringList states;                // "focusable", "showing", "visible", "checked", ...
-    std::optional<QString> text;       // what the Text interface gives, when the node has one
+    QStringList states;                              // "focusable", "showing", "visible", "checked", ...
+    std::optional<QString> text;                     // what the Text interface gives, when the node has one
     std::optional<double> value, minimum, maximum;   // the Value interface, when it has one
-    QRect extents;                     // on the screen
+    QRect extents;                                   // on the screen
     QList<AccessibleNode> children;
 
     bool showing() const { return states.contains(QStringLiteral("showing")); }
@@ -60,7 +60,7 @@ struct AccessibleNode
 std::optional<AccessibleNode> accessibleTree(qint64 pid, QString *error = nullptr);
 // Reads the tree until `ready` holds for it (or `timeoutMs` passed); the last tree read, or nullopt.
 std::optional<AccessibleNode> waitForAccessibleTree(qint64 pid, const std::function<bool(const AccessibleNode &)> &ready,
-                                                   int timeoutMs = 30000, QString *error = nullptr);
+                                                    int timeoutMs = 30000, QString *error = nullptr);
 
 // One event of a program's accessibility as the bus hands it to a screen reader: what happened
 // ("object:state-changed:showing", "object:state-changed:focused", "window:activate", ...) and the
