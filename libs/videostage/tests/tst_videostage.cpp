@@ -7,6 +7,7 @@
 #include "desktop_session.h"
 #include "windowfollower.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQuickItem>

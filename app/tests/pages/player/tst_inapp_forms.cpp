@@ -629,9 +629,9 @@ private slots:
         saveScreenshot(shot.copy(area), QStringLiteral("compositor-stopped"));
         QVERIFY2(picture, qPrintable(QStringLiteral("no picture once the compositing manager stopped: %1").arg(seen.describe())));
         const auto stoppedToasts = [&] {
-            return std::count_if(toasts.cbegin(), toasts.cend(), [](const QList<QVariant> &t) {
+            return int(std::count_if(toasts.cbegin(), toasts.cend(), [](const QList<QVariant> &t) {
                 return t.value(0).toString() == S::current().videoFormStopped();
-            });
+            }));
         };
         QTRY_COMPARE_WITH_TIMEOUT(stoppedToasts(), 1, 5000);
         const double pos = model->pos();
