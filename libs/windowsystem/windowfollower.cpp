@@ -276,10 +276,11 @@ private:
 
 void prepareFollower(QWindow *window)
 {
-    // No window manager's window (X11: override-redirect), no input (the leader takes the
-    // pointer over it), never the keyboard.
+    // No window manager's window (X11: override-redirect), never the keyboard. It lies under the
+    // leader, which takes the pointer over it. (Not Qt's input transparency: libmpv's window
+    // inside one made so was seen never to draw.)
     window->setFlags(window->flags() | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint
-                     | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+                     | Qt::WindowDoesNotAcceptFocus);
 }
 
 WindowFollower::WindowFollower(QObject *parent)

@@ -4,8 +4,8 @@
 //
 // The window manager sees and handles the top-level window alone (the leader: a move, a resize by
 // its edges or its keys, a raise, a click that activates it, an iconify, a workspace change). The
-// follower is no window of the window manager's (X11: override-redirect), takes no input and no
-// focus, and follows what the leader's frame does, from the X server's events as they come: its
+// follower is no window of the window manager's (X11: override-redirect), takes no focus, lies
+// under the leader (which takes the pointer over it), and follows what the leader's frame does, from the X server's events as they come: its
 // place on the screen, its size, its place in the stacking order (directly below the frame) and
 // whether it is mapped. A compositing manager blends the leader's transparent parts with the
 // follower below them.

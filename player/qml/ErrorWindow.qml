@@ -19,9 +19,17 @@ Window {
     color: "transparent"
     width: errorDialog.implicitWidth
     height: errorDialog.implicitHeight
-    x: errorWin.transientParent ? errorWin.transientParent.x + (errorWin.transientParent.width - errorWin.width) / 2 : 0
-    y: errorWin.transientParent ? errorWin.transientParent.y + (errorWin.transientParent.height - errorWin.height) / 2 : 0
-    visible: true
+    visible: false
+
+    // Over the middle of the player, placed before it shows.
+    Component.onCompleted: {
+        const over = errorWin.transientParent
+        if (over) {
+            errorWin.x = over.x + (over.width - errorWin.width) / 2
+            errorWin.y = over.y + (over.height - errorWin.height) / 2
+        }
+        errorWin.visible = true
+    }
 
     // Closed by the window manager (Alt+F4, the task bar's close) rather than by its button: the
     // program ends all the same, since behind the error there is nothing left to play. Once the

@@ -69,7 +69,7 @@ FluLauncher {
             // Made by address: the dialog's types are compiled only when there is an error to show.
             const component = Qt.createComponent("ErrorWindow.qml")
             if (component.status === Component.Ready)
-                component.createObject(mainWindow, { "errMessage": text })
+                component.createObject(mainWindow, { "errMessage": text, "transientParent": mainWindow })
             else
                 console.warn(component.errorString())
         }

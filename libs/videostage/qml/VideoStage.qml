@@ -35,13 +35,26 @@ Item {
         anchors.fill: parent
         window: stage.windowForm ? stage.videoWindow : null
     }
-    // Drawn only in its form: an item that is not shown makes no renderer, hence no render
-    // context, which libmpv's own window would not want beside it.
-    MpvVideoItem {
-        objectName: "videoItem"
+    // Made only in its form: the item makes a render context for libmpv's handle with its first
+    // frame, shown or not, which libmpv's own window must not have beside it.
+    Loader {
+        id: videoItemLoader
+        objectName: "videoItemLoader"
         anchors.fill: parent
-        visible: !stage.windowForm && stage.videoItemShown
-        onRenderContextReady: {
+        active: !stage.windowForm
+        visible: stage.videoItemShown
+        sourceComponent: videoItemComponent
+    }
+    Component {
+        id: videoItemComponent
+        MpvVideoItem {
+            objectName: "videoItem"
+        }
+    }
+    Connections {
+        target: videoItemLoader.item
+        ignoreUnknownSignals: true
+        function onRenderContextReady() {
             if (stage.form)
                 stage.form.videoItemReady()
             stage.videoItemReady()

@@ -3,6 +3,7 @@
 #include "windowmove.h"
 
 #include <QQuickWindow>
+#include <QSurfaceFormat>
 
 namespace {
 
@@ -62,7 +63,15 @@ void VideoWindowItem::sync()
     QRect area = mapRectToScene(boundingRect()).toAlignedRect();
     for (const QWindow *w = shownIn; w->parent(); w = w->parent())
         area.translate(w->position());
-    _follower.follow(topLevelOf(shownIn), _video);
+    // The window drawn transparent over the picture needs an alpha channel, which is chosen only
+    // as the window is made: asked here, before the follower makes it.
+    QWindow *top = topLevelOf(shownIn);
+    if (!top->handle() && top->requestedFormat().alphaBufferSize() < 8) {
+        QSurfaceFormat format = top->requestedFormat();
+        format.setAlphaBufferSize(8);
+        top->setFormat(format);
+    }
+    _follower.follow(top, _video);
     _follower.setArea(area);
     _follower.setShown(isVisible());
     if (isVisible())

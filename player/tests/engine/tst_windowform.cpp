@@ -3,6 +3,7 @@
 
 #include "clipfactory.h"
 #include "mpv.h"
+#include "windowfollower.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -77,6 +78,29 @@ private slots:
         QString seen;
         QTRY_VERIFY2_WITH_TIMEOUT(showsHalves(window.winId(), QRect(0, 0, 320, 240), &seen), qPrintable(seen), 15000);
         // libmpv lets go of its handle on a thread of its own: the window it draws into must outlive that.
+        mpv.reset();
+        QVERIFY(Mpv::waitForShutdowns(10000));
+    }
+
+    // libmpv plays into a window kept under another one (the stage's window form): the window is
+    // no window of a window manager's and is shown by the follower, not by Qt.
+    void mpvPlaysIntoAFollower()
+    {
+        QWindow leader;
+        leader.setGeometry(100, 80, 320, 240);
+        leader.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&leader));
+        QWindow video;
+        windowsystem::prepareFollower(&video);
+        windowsystem::WindowFollower follower;
+        follower.follow(&leader, &video);
+        follower.setArea(QRect(0, 0, 320, 240));
+        auto mpv = makeMpv(video.winId());
+        QSignalSpy loaded(mpv.get(), &Mpv::fileLoadedReceived);
+        mpv->commandAsync({"loadfile", _clip});
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(mpv->getPropertyString("time-pos").toDouble() > 0.5, 15000);
+        QCOMPARE(mpv->getPropertyString("current-vo"), QStringLiteral("gpu"));
         mpv.reset();
         QVERIFY(Mpv::waitForShutdowns(10000));
     }
