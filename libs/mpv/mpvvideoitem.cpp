@@ -32,7 +32,8 @@ std::function<void()> &noticeSlot()
 class DrawAgain : public QRunnable
 {
 public:
-    explicit DrawAgain(std::shared_ptr<mpvvideo::UpdateRelay> relay) : _relay(std::move(relay)) {}
+    explicit DrawAgain(std::shared_ptr<mpvvideo::UpdateRelay> relay)
+        : _relay(std::move(relay)) {}
     ~DrawAgain() override
     {
         if (!_drawn)

@@ -40,9 +40,7 @@ class X11Follower : public WindowFollower::Platform
 {
 public:
     X11Follower(QWindow *leader, QWindow *follower)
-        : _leaderWindow(leader)
-        , _leader(xcb_window_t(leader->winId()))
-        , _follower(xcb_window_t(follower->winId()))
+        : _leaderWindow(leader), _leader(xcb_window_t(leader->winId())), _follower(xcb_window_t(follower->winId()))
     {
         xcb_connection_t *c = x11::connection();
         // Black until libmpv draws: never what lay on the screen before.
@@ -96,7 +94,7 @@ private:
             }
         }
         const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, _frame), nullptr),
-                                                        &std::free);
+                                                       &std::free);
         const Reply<xcb_get_window_attributes_reply_t> frameState(
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, _frame), nullptr), &std::free);
         const Reply<xcb_get_window_attributes_reply_t> leaderState(
@@ -228,8 +226,7 @@ class QtFollower : public WindowFollower::Platform
 {
 public:
     QtFollower(QWindow *leader, QWindow *follower)
-        : _leader(leader)
-        , _follower(follower)
+        : _leader(leader), _follower(follower)
     {
         for (auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
             _connections << QObject::connect(leader, signal, follower, [this] { apply(); });

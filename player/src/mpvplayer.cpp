@@ -3,6 +3,7 @@
 #include "keyeventfilter.h"
 #include "mpv.h"
 #include "mpvoptions.h"
+#include "mpvproperties.h"
 #include "mpvvideoitem.h"
 #include "startupdatahelper.h"
 #include "startuptrace.h"

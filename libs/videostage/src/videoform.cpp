@@ -3,9 +3,7 @@
 #include "compositor.h"
 
 VideoForm::VideoForm(bool windowForm, Notice notice, QObject *parent)
-    : QObject(parent)
-    , _windowForm(windowForm)
-    , _notice(notice)
+    : QObject(parent), _windowForm(windowForm), _notice(notice)
 {
     if (!_windowForm)
         return;

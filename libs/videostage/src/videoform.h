@@ -30,7 +30,9 @@ class VideoForm : public QObject
 public:
     // Why the video is not drawn the way the settings chose: nothing, no compositing manager when
     // the playback started, or the compositing manager stopped during the playback.
-    enum Notice { NoNotice, NoCompositingManager, CompositingManagerStopped };
+    enum Notice { NoNotice,
+                  NoCompositingManager,
+                  CompositingManagerStopped };
     Q_ENUM(Notice)
 
     // `windowForm`: the playback starts in the window form (its owner asked windowFormAvailable()

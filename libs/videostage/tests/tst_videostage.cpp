@@ -7,6 +7,7 @@
 #include "desktop_session.h"
 #include "windowfollower.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -90,8 +91,7 @@ QList<xcb_window_t> stacking()
 
 QString describe(const Held &h)
 {
-    return QStringLiteral("%1,%2 %3x%4 %5").arg(h.rect.x()).arg(h.rect.y()).arg(h.rect.width()).arg(h.rect.height())
-        .arg(h.viewable ? "viewable" : "not viewable");
+    return QStringLiteral("%1,%2 %3x%4 %5").arg(h.rect.x()).arg(h.rect.y()).arg(h.rect.width()).arg(h.rect.height()).arg(h.viewable ? "viewable" : "not viewable");
 }
 
 }   // namespace
@@ -120,8 +120,12 @@ class TestVideoStage : public QObject
         const qsizetype videoAt = order.indexOf(video());
         *why = QStringLiteral("leader %1, video %2, wanted at %3,%4 %5x%6, stacked at %7 under the frame at %8")
                    .arg(describe(l), describe(v))
-                   .arg(wanted.x()).arg(wanted.y()).arg(wanted.width()).arg(wanted.height())
-                   .arg(videoAt).arg(frameAt);
+                   .arg(wanted.x())
+                   .arg(wanted.y())
+                   .arg(wanted.width())
+                   .arg(wanted.height())
+                   .arg(videoAt)
+                   .arg(frameAt);
         return l.viewable && v.viewable && v.rect == wanted && videoAt >= 0 && videoAt == frameAt - 1;
     }
 
