@@ -34,7 +34,6 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,6 +74,15 @@ bool pictureFills(const QImage &screen, const QRect &w)
     const int y = w.center().y();
     for (const int x : {w.left() + 12, w.center().x() + w.width() / 8, w.right() - 12}) {
         if (!screen.rect().contains(x, y) || !isClipColour(screen.pixel(x, y)))
+            return false;
+    }
+    return true;
+}
+// The picture shows in the middle of the window at `w`, whatever its shape (bars at two sides).
+bool pictureShown(const QImage &screen, const QRect &w)
+{
+    for (const QPoint p : {w.center(), w.center() + QPoint(w.width() / 4, 0), w.center() - QPoint(w.width() / 4, 0)}) {
+        if (!screen.rect().contains(p) || !isClipColour(screen.pixel(p)))
             return false;
     }
     return true;
@@ -233,25 +241,6 @@ protected:
     void keyPressEvent(QKeyEvent *e) override { typed << e->text(); }
 };
 
-// The compositing manager the test desktop started: picom on this test's display.
-qint64 compositorPid()
-{
-    const QByteArray display = "DISPLAY=" + qgetenv("DISPLAY");
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "picom")
-            continue;
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(display))
-            return pid;
-    }
-    return 0;
-}
-
 }   // namespace
 
 class TestPlayerOneWindow : public QObject
@@ -261,7 +250,6 @@ class TestPlayerOneWindow : public QObject
     QTemporaryDir _dir;
     FakeHttpServer _server;
     QProcess _player;
-    QProcess _restartedCompositor;
     static constexpr int kClipSeconds = 300;
 
     static QString playerPath()
@@ -298,7 +286,7 @@ class TestPlayerOneWindow : public QObject
                     return false;
                 area = p.main->geometry;
                 shot = grabScreen();
-                return pictureFills(shot, area);
+                return pictureShown(shot, area);
             },
             timeoutMs);
         if (!seen) {
@@ -335,6 +323,18 @@ class TestPlayerOneWindow : public QObject
     {
         if (!p.main)
             return QStringLiteral("no main window: ") + p.describe();
+        // No other window of the player's lying over the most of it is left elsewhere (a window of
+        // the controls or the picture that does not follow).
+        const QRect m = p.main->geometry;
+        for (const TopLevel &w : p.all) {
+            const QRect common = w.geometry.intersected(m);
+            const bool layer = w.id != p.main->id && w.geometry.width() >= 100
+                && qint64(common.width()) * common.height() * 2 >= qint64(m.width()) * m.height();
+            if (layer
+                && (qAbs(w.geometry.left() - m.left()) > 1 || qAbs(w.geometry.top() - m.top()) > 1
+                    || qAbs(w.geometry.right() - m.right()) > 1 || qAbs(w.geometry.bottom() - m.bottom()) > 1))
+                return QStringLiteral("a window of the player's is not where the main window is: ") + p.describe();
+        }
         if (!windowForm())
             return p.picture ? QStringLiteral("a window of libmpv's without a compositing manager: ") + p.describe()
                              : QString();
@@ -390,8 +390,10 @@ class TestPlayerOneWindow : public QObject
     // Pixels of a menu drawn over the picture above the control bar, around `button`.
     static int menuPixels(const QImage &screen, const QRect &area, const QRect &button)
     {
-        const QRect above(button.center().x() - 260, area.top() + 60, 400, area.height() - 60 - 140);
-        return countIn(screen, above.intersected(area), isDrawnOver);
+        // Above the shade of the control bar (its lowest 200 px), clear of bars at the sides.
+        const QRect above(button.center().x() - 260, area.top() + 60, 400, area.height() - 60 - 200);
+        const QRect inside = area.adjusted(60, 0, -60, 0);
+        return countIn(screen, above.intersected(inside), isDrawnOver);
     }
 
 private slots:
@@ -407,7 +409,6 @@ private slots:
     void cleanupTestCase()
     {
         stop(_player);
-        stop(_restartedCompositor);
     }
 
     // The player is one window to the window manager (one task-bar entry): libmpv's window, in
@@ -529,7 +530,6 @@ private slots:
                           edge.y() > 0 ? a.bottom() - 2 : a.center().y() + 20);
         PlayerWindows mid;
         QVERIFY(holdDrag(QString(), 1, from, from + by, [&] { mid = windows(); }));
-        QVERIFY2(misalignment(mid).isEmpty(), qPrintable(QStringLiteral("in mid-drag: ") + misalignment(mid)));
         // The window manager takes the drag over after the first moves: most of it, never more.
         const auto within = [](int got, int wanted) {
             return wanted == 0 ? got == 0 : (wanted > 0 ? got >= wanted * 3 / 4 && got <= wanted : got <= wanted * 3 / 4 && got >= wanted);
@@ -545,11 +545,20 @@ private slots:
         };
         QTRY_VERIFY2_WITH_TIMEOUT(resized(), qPrintable(QStringLiteral("from %1 by a drag at %2,%3 by %4,%5: %6").arg(rectText(a)).arg(from.x()).arg(from.y()).arg(by.x()).arg(by.y()).arg(windows().describe())),
                                   10000);
+        QVERIFY2(misalignment(mid).isEmpty(), qPrintable(QStringLiteral("in mid-drag: ") + misalignment(mid)));
         const PlayerWindows rest = windows();
         QVERIFY2(misalignment(rest).isEmpty(), qPrintable(misalignment(rest)));
+        // Another shape than the clip's: the picture in the middle (bars at two sides).
+        const QRect g = rest.main->geometry;
         QImage shot;
-        QVERIFY2(waitForScreen([&](const QImage &s) { return pictureFills(s, rest.main->geometry); }, &shot, 10000),
-                 "after the resize the picture does not fill the player");
+        const bool shown = waitForScreen(
+            [&](const QImage &s) {
+                return isClipColour(s.pixel(g.center())) && isClipColour(s.pixel(g.center() + QPoint(g.width() / 4, 0)))
+                    && isClipColour(s.pixel(g.center() - QPoint(g.width() / 4, 0)));
+            },
+            &shot, 10000);
+        saveScreenshot(shot.copy(g), QStringLiteral("edge-%1-%2").arg(QString::fromLatin1(QTest::currentDataTag()), desktopKind()));
+        QVERIFY2(shown, "after the resize the picture is not in the player");
     }
 
     // The player's own title bar dragged, then openbox's keyboard move (Alt+Space, Move, arrows,
@@ -570,7 +579,7 @@ private slots:
         QVERIFY2(mid.main && mid.main->geometry.topLeft() != area->topLeft(),
                  qPrintable(QStringLiteral("in mid-drag the player has not moved: ") + mid.describe()));
         QVERIFY2(misalignment(mid).isEmpty(), qPrintable(QStringLiteral("in mid-drag of the title bar: ") + misalignment(mid)));
-        QVERIFY2(pictureFills(midShot, mid.main->geometry), "in mid-drag the picture is not under the player's window");
+        QVERIFY2(pictureShown(midShot, mid.main->geometry), "in mid-drag the picture is not under the player's window");
         pause(500);
         area = windows().main ? std::optional<QRect>(windows().main->geometry) : std::nullopt;
         QVERIFY(area);
@@ -596,7 +605,7 @@ private slots:
                  qPrintable(QStringLiteral("openbox's keyboard move did not move the player from %1: %2")
                                 .arg(rectText(*area), moving.describe())));
         QVERIFY2(misalignment(moving).isEmpty(), qPrintable(QStringLiteral("in mid-move: ") + misalignment(moving)));
-        QVERIFY2(pictureFills(movingShot, moving.main->geometry), "in mid-move the picture is not under the player's window");
+        QVERIFY2(pictureShown(movingShot, moving.main->geometry), "in mid-move the picture is not under the player's window");
     }
 
     // Another program's window over part of the player and focused; a click on the visible part of
@@ -655,14 +664,14 @@ private slots:
         QVERIFY2(other.typed.isEmpty(), qPrintable(QStringLiteral("typed into the other window: ") + other.typed.join(',')));
     }
 
-    // An open settings or danmaku menu closes on Escape; one closes on a click outside it, and
+    // An open menu (settings: the clip has one audio track and danmaku are off, so neither button
+    // shows) closes on Escape; it closes on a click outside it, and
     // that click does not toggle the pause.
     void menusTakeEscapeAndOutsideClicks_data()
     {
         QTest::addColumn<int>("fromRight");   // the button's place in the control bar, from its right end
         QTest::addColumn<bool>("byEscape");
         QTest::newRow("settings, Escape") << 1 << true;
-        QTest::newRow("danmaku, Escape") << 2 << true;
         QTest::newRow("settings, click outside") << 1 << false;
     }
     void menusTakeEscapeAndOutsideClicks()
@@ -674,9 +683,15 @@ private slots:
         const QList<QRect> buttons = controlBarButtons(*area);
         QVERIFY2(buttons.size() > fromRight, qPrintable(QStringLiteral("%1 buttons in the control bar").arg(buttons.size())));
         const QRect button = buttons.at(buttons.size() - 1 - fromRight);
-        QVERIFY(click(button.center()));
+        // A click that comes as the controls fade in may be taken by nothing: a user clicks again.
         QImage shot;
-        const bool opened = waitForScreen([&](const QImage &s) { return menuPixels(s, *area, button) > 3000; }, &shot, 10000);
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            movePointer(button.center() + QPoint(0, -4));
+            pause(300);
+            QVERIFY(click(button.center()));
+            opened = waitForScreen([&](const QImage &s) { return menuPixels(s, *area, button) > 3000; }, &shot, 4000);
+        }
         saveScreenshot(shot.copy(*area), QStringLiteral("menu-%1-open-%2").arg(QString::fromLatin1(QTest::currentDataTag()), desktopKind()));
         QVERIFY2(opened, "the menu did not open");
         const int pauses = reportsWith(_server, "pause") + reportsWith(_server, "unpause");
@@ -746,17 +761,13 @@ private slots:
             QSKIP("only with a compositing manager");
         std::optional<QRect> area = ensurePlayer();
         QVERIFY2(area, qPrintable(_noPicture));
-        const qint64 picom = compositorPid();
-        QVERIFY2(picom > 0, "picom of this desktop not found");
-        QCOMPARE(::kill(pid_t(picom), SIGTERM), 0);
-        QTRY_VERIFY2_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1/comm").arg(picom)) || compositorPid() != picom,
-                                  "picom did not stop", 10000);
+        QVERIFY2(stopCompositor(), "the compositing manager did not stop");
         QImage shot;
         // First a short time for the form to change over; then the picture for good.
-        bool shown = waitForScreen([&](const QImage &s) { return pictureFills(s, *area); }, &shot, 30000);
+        bool shown = waitForScreen([&](const QImage &s) { return pictureShown(s, *area); }, &shot, 30000);
         pause(1000);
         shot = grabScreen();
-        shown = shown && pictureFills(shot, *area);
+        shown = shown && pictureShown(shot, *area);
         saveScreenshot(shot.copy(*area), QStringLiteral("compositor-stopped"));
         QVERIFY2(shown, qPrintable(QStringLiteral("no picture once the compositing manager stopped; the middle shows %1").arg(middleColour(shot, *area))));
 
@@ -776,15 +787,12 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(reportsWith(_server, "pause") > pauses, "a click no longer pauses", 15000);
 
         // A compositing manager again: the picture stays, a click plays on.
-        _restartedCompositor.setProcessChannelMode(QProcess::ForwardedChannels);
-        _restartedCompositor.start(QStringLiteral("picom"), {"--backend", "xrender"});
-        QVERIFY(_restartedCompositor.waitForStarted());
-        QTRY_VERIFY2_WITH_TIMEOUT(compositorPid() == _restartedCompositor.processId(), "picom did not start again", 10000);
+        QVERIFY2(startCompositor(), "the compositing manager did not start again");
         pause(1500);
         const int unpauses = reportsWith(_server, "unpause");
         QVERIFY(click(area->center() + QPoint(60, -40)));
         QTRY_VERIFY2_WITH_TIMEOUT(reportsWith(_server, "unpause") > unpauses, "after the restart a click no longer plays on", 15000);
-        shown = waitForScreen([&](const QImage &s) { return pictureFills(s, *area); }, &shot, 15000);
+        shown = waitForScreen([&](const QImage &s) { return pictureShown(s, *area); }, &shot, 15000);
         saveScreenshot(shot.copy(*area), QStringLiteral("compositor-restarted"));
         QVERIFY2(shown, "no picture after the compositing manager came back");
         const std::optional<AccessibleNode> after = accessibleTree(_player.processId());
