@@ -721,6 +721,9 @@ private slots:
         QVERIFY2(tree && tree->find(sticky), qPrintable(error));
         QVERIFY(click(tree->find(sticky)->extents.center()));
         pause(500);
+        QList<quint64> before;
+        for (const TopLevel &w : windowsOf(_player.processId()))
+            before << w.id;
         const QList<QRect> buttons = controlBarButtons(*area);
         QVERIFY(buttons.size() > 1);
         QVERIFY(click(buttons.at(buttons.size() - 2).center()));
@@ -737,7 +740,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(
             [&] {
                 for (const TopLevel &w : windowsOf(_player.processId())) {
-                    if (w.id != mainId && !x.overrideRedirect(w.id) && w.geometry.width() > 100)
+                    if (!before.contains(w.id) && !x.overrideRedirect(w.id) && w.geometry.width() > 100)
                         dialog = w;
                 }
                 return dialog.has_value();
