@@ -132,6 +132,12 @@ struct X
             xcb_get_window_attributes_reply(c.get(), xcb_get_window_attributes(c.get(), xcb_window_t(w)), nullptr), &free);
         return r && r->override_redirect;
     }
+    int depth(quint64 w) const
+    {
+        Reply<xcb_get_geometry_reply_t> r(xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), xcb_window_t(w)), nullptr),
+                                          &free);
+        return r ? r->depth : 0;
+    }
     quint64 transientFor(quint64 w) const
     {
         const QList<quint32> v = property(xcb_window_t(w), "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW);
@@ -178,7 +184,11 @@ struct PlayerWindows
         QStringList parts;
         X x;
         for (const TopLevel &w : all)
-            parts << QStringLiteral("%1 \"%2\" %3%4").arg(w.id, 0, 16).arg(w.title, rectText(w.geometry), x.overrideRedirect(w.id) ? " override-redirect" : "");
+            parts << QStringLiteral("%1 \"%2\" %3 depth %4%5")
+                         .arg(w.id, 0, 16)
+                         .arg(w.title, rectText(w.geometry))
+                         .arg(x.depth(w.id))
+                         .arg(x.overrideRedirect(w.id) ? " override-redirect" : "");
         return parts.join(QStringLiteral("; "));
     }
 };
