@@ -25,13 +25,13 @@ set(player_faces_dir ${CMAKE_CURRENT_BINARY_DIR}/qmlfaces)
 qt_extract_metatypes(zelvo_player_core)
 qt_add_library(zelvo_player_qmlfaces STATIC ${CMAKE_CURRENT_SOURCE_DIR}/qmlfaces/player_qml_faces.h)
 set_target_properties(zelvo_player_qmlfaces PROPERTIES EXCLUDE_FROM_ALL ON)
-target_link_libraries(zelvo_player_qmlfaces PRIVATE zelvo_player_core zelvo_mpv Qt6::Qml Qt6::Quick)
+target_link_libraries(zelvo_player_qmlfaces PRIVATE zelvo_player_core zelvo_mpv zelvo_videostage Qt6::Qml Qt6::Quick)
 qt_add_qml_module(zelvo_player_qmlfaces
   URI ZelvoPlayerFaces
   VERSION 1.0
   NO_PLUGIN
   NO_CACHEGEN
-  DEPENDENCIES QtQuick
+  DEPENDENCIES QtQuick Zelvo.VideoStage
   OUTPUT_DIRECTORY ${player_faces_dir}/ZelvoPlayerFaces)
 foreach(uri IN ITEMS MpvPlayer MouseEventFilter WindowController DanmuManager
                      InfoBarHelper SkipIntroOutroManager SkipIntroOutroStateEnum VideoAspectEnum Anime4KEnum)

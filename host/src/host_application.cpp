@@ -166,6 +166,8 @@ QCoro::Task<void> HostApplication::start()
         QSurfaceFormat format = _window->requestedFormat();
         format.setAlphaBufferSize(8);
         _window->setFormat(format);
+        // Made now: an opaque colour set before the window is made would take the channel away.
+        _window->create();
     }
     qCDebug(lcHost) << "window made";
     _window->setTitle(QString::fromLatin1(kHostWindowTitle));

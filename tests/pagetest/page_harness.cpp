@@ -236,6 +236,8 @@ bool PageHarness::setUp(QSize windowSize)
         QSurfaceFormat format = _window->requestedFormat();
         format.setAlphaBufferSize(8);
         _window->setFormat(format);
+        // Made now: an opaque colour set before the window is made would take the channel away.
+        _window->create();
     }
     _window->setTitle(QStringLiteral("Page test"));
     _window->resize(windowSize);

@@ -330,9 +330,13 @@ private slots:
         QVERIFY(area.width() > 100);
         PageSeen seen;
         QImage shot;
-        QVERIFY2(waitToSee(
-                     area, [](const PageSeen &s) { return s.picture; }, &seen, &shot, 60000),
-                 qPrintable(QStringLiteral("no picture: %1").arg(seen.describe())));
+        const bool pictured = waitToSee(area, [](const PageSeen &s) { return s.picture; }, &seen, &shot, 60000);
+        if (!pictured)
+            saveScreenshot(shot, shotName + QStringLiteral("-no-picture"));
+        QVERIFY2(pictured, qPrintable(QStringLiteral("no picture: %1 (current-vo %2, window colour alpha %3, alpha channel %4)")
+                                          .arg(seen.describe(), model->mpv()->getPropertyString(QStringLiteral("current-vo")))
+                                          .arg(_h.window()->color().alpha())
+                                          .arg(_h.window()->format().alphaBufferSize())));
         const auto controlsShown = [](const PageSeen &s) { return s.picture && s.controls > 200 && s.caption > 20; };
         bool shown = waitToSee(area, controlsShown, &seen, &shot, 30000, area.center() - QPoint(0, 60));
         // The screenshot once they have faded in.
