@@ -85,7 +85,7 @@ qt_add_qml_module(zelvo_pages
   QML_FILES ${pages_qml}
   RESOURCES ${pages_pictures}
   DEPENDENCIES QtQuick)
-zelvo_lint_qml_module(zelvo_pages IMPORTS zelvo_fluent)
+zelvo_lint_qml_module(zelvo_pages IMPORTS zelvo_fluent zelvo_videostage)
 zelvo_unity_build(zelvo_pages)   # the screens' C++ and the compiled QML, in batches
 target_include_directories(zelvo_pages PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # The pictures of the external link buttons, drawn at build time beside the blocks' QML
@@ -122,7 +122,7 @@ endforeach()
 list(REMOVE_DUPLICATES pages_header_dirs)
 target_include_directories(zelvo_pages PRIVATE ${pages_header_dirs})
 target_include_directories(zelvo_pages PUBLIC ${settings_values_gen})
-target_link_libraries(zelvo_pages PUBLIC zelvo_common zelvo_fluent zelvo_mpv zelvo_playback zelvo_sleepblock
+target_link_libraries(zelvo_pages PUBLIC zelvo_common zelvo_fluent zelvo_videostage zelvo_mpv zelvo_playback zelvo_sleepblock
   Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 QCoro6::Core QCoro6::Qml)
 target_sources(zelvo_pages INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/pages/pages_import.cpp)
 target_link_libraries(zelvo_pages INTERFACE zelvo_pagesplugin)

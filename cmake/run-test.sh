@@ -60,6 +60,9 @@ if [ -n "${ZELVO_DESKTOP:-}" ]; then
     if [ "$ZELVO_DESKTOP" = composited ]; then
         picom --backend xrender >>"$log" 2>&1 &
         pids="$pids $!"
+        # The test may stop it and start another (stopCompositor() in tests/desktop).
+        ZELVO_DESKTOP_COMPOSITOR_PID=$!
+        export ZELVO_DESKTOP_COMPOSITOR_PID
         ready="$ready --compositor"
     else
         ready="$ready --no-compositor"

@@ -104,11 +104,10 @@ int main(int argc, char *argv[])
 
     // The start-up file is read once here; the playback session reads the same records later.
     const std::optional<PlayerConfig> playerConfig = StartupDataHelper::playerConfig();
-    const bool libmpvMode = playerConfig && playerConfig->videoOut == PlayerCodes::VideoOutLibmpv;
-    if (libmpvMode) {
-        // libmpv's render API draws with OpenGL; this must be chosen before any window exists.
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    }
+    // libmpv's render API draws with OpenGL; this must be chosen before any window exists. Also
+    // where libmpv draws into its own window: the playback goes on through the render API when the
+    // compositing manager stops.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 
     registerPlayerQmlTypes();
     // libmpv (some two hundred libraries) is opened on a worker thread while the window draws its

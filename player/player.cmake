@@ -25,23 +25,23 @@ set(player_faces_dir ${CMAKE_CURRENT_BINARY_DIR}/qmlfaces)
 qt_extract_metatypes(zelvo_player_core)
 qt_add_library(zelvo_player_qmlfaces STATIC ${CMAKE_CURRENT_SOURCE_DIR}/qmlfaces/player_qml_faces.h)
 set_target_properties(zelvo_player_qmlfaces PROPERTIES EXCLUDE_FROM_ALL ON)
-target_link_libraries(zelvo_player_qmlfaces PRIVATE zelvo_player_core zelvo_mpv Qt6::Qml Qt6::Quick)
+target_link_libraries(zelvo_player_qmlfaces PRIVATE zelvo_player_core zelvo_mpv zelvo_videostage Qt6::Qml Qt6::Quick)
 qt_add_qml_module(zelvo_player_qmlfaces
   URI ZelvoPlayerFaces
   VERSION 1.0
   NO_PLUGIN
   NO_CACHEGEN
-  DEPENDENCIES QtQuick
+  DEPENDENCIES QtQuick Zelvo.VideoStage
   OUTPUT_DIRECTORY ${player_faces_dir}/ZelvoPlayerFaces)
-foreach(uri IN ITEMS MpvPlayer MpvVideoItem WindowContainer MouseEventFilter WindowController DanmuManager
+foreach(uri IN ITEMS MpvPlayer MouseEventFilter WindowController DanmuManager
                      InfoBarHelper SkipIntroOutroManager SkipIntroOutroStateEnum VideoAspectEnum Anime4KEnum)
   file(CONFIGURE OUTPUT ${player_faces_dir}/${uri}/qmldir CONTENT "module ${uri}\nimport ZelvoPlayerFaces\n")
 endforeach()
-zelvo_lint_qml_module(ZelvoPlayer IMPORTS zelvo_fluent zelvo_player_qmlfaces IMPORT_DIRS ${player_faces_dir}
+zelvo_lint_qml_module(ZelvoPlayer IMPORTS zelvo_fluent zelvo_videostage zelvo_player_qmlfaces IMPORT_DIRS ${player_faces_dir}
                       QT_IMPORT_FAULTS DanmuView.qml)
 
 target_link_libraries(ZelvoPlayer PRIVATE
-  zelvo_player_core zelvo_mpv zelvo_fluent
+  zelvo_player_core zelvo_mpv zelvo_fluent zelvo_videostage
   Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::OpenGL Qt6::Network)
 
 # Qt WebEngine is not linked: its libraries (Chromium's among them) would be loaded, relocated and

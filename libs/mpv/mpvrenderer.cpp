@@ -98,6 +98,8 @@ void MpvRenderer::ensureRenderContext()
     mpv_render_context_set_update_callback(renderContext, &onMpvRenderUpdate, this);
     t_makingContext = false;
     MpvVideoItem::renderContextMade();
+    if (_relay)
+        _relay->contextMade();
 }
 
 QOpenGLFramebufferObject *MpvRenderer::createFramebufferObject(const QSize &size)

@@ -32,7 +32,8 @@ std::function<void()> &noticeSlot()
 class DrawAgain : public QRunnable
 {
 public:
-    explicit DrawAgain(std::shared_ptr<mpvvideo::UpdateRelay> relay) : _relay(std::move(relay)) {}
+    explicit DrawAgain(std::shared_ptr<mpvvideo::UpdateRelay> relay)
+        : _relay(std::move(relay)) {}
     ~DrawAgain() override
     {
         if (!_drawn)
@@ -74,6 +75,13 @@ void mpvvideo::UpdateRelay::requestUpdate()
                 item->update();
         },
         Qt::QueuedConnection);
+}
+
+void mpvvideo::UpdateRelay::contextMade()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto *video = qobject_cast<MpvVideoItem *>(item))
+        QMetaObject::invokeMethod(video, &MpvVideoItem::renderContextReady, Qt::QueuedConnection);
 }
 
 void mpvvideo::UpdateRelay::updateItem()

@@ -36,6 +36,9 @@ struct UpdateRelay : std::enable_shared_from_this<UpdateRelay>
     // From any thread: the item's update, which draws the picture in the window's next
     // synchronised frame. Nothing once the item is gone.
     void updateItem();
+    // From the render thread: the item's renderer has made its render context (the item's
+    // renderContextReady() on its own thread). Nothing once the item is gone.
+    void contextMade();
 };
 
 }   // namespace mpvvideo
@@ -67,6 +70,11 @@ public:
     static void renderContextMade();
 
     std::shared_ptr<mpvvideo::UpdateRelay> updateRelay() const { return _relay; }
+
+signals:
+    // This item's renderer has made its render context: libmpv's output "libmpv" can start now (a
+    // playback that changes to it waits for this).
+    void renderContextReady();
 
 private:
     std::shared_ptr<mpvvideo::UpdateRelay> _relay;

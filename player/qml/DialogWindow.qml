@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Window
 import Zelvo.Fluent
+import Zelvo.VideoStage
 
 // Base window of the player's route dialogs (subtitle settings, danmaku search and settings, skip intro
 // and outro): a fixed-size, frameless, application-modal window centred over the main window, with a
@@ -19,7 +20,9 @@ FluWindow {
     width: 500
     height: 400
     fixSize: true
-    flags: Qt.Window | Qt.FramelessWindowHint
+    // A dialog of the player's window: the window manager keeps it above the player (also one kept
+    // on top) and it never opens under it.
+    flags: Qt.Dialog | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
     transientParent: mainWindow
     launchMode: FluWindowType.SingleTask
@@ -45,15 +48,13 @@ FluWindow {
         FluShadow {}
     }
 
-    // Pressing anywhere in the top 64 px moves the dialog.
-    MouseArea {
+    // Dragging anywhere in the top 64 px moves the dialog.
+    WindowMoveArea {
         objectName: "moveArea"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         height: 64
-        acceptedButtons: Qt.LeftButton
-        onPressed: window.startSystemMove()
     }
 
     ColumnLayout {

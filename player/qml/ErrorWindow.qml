@@ -12,12 +12,24 @@ Window {
     // The program is on its way out (OK was pressed, or the window was closed).
     property bool _quitting: false
 
-    flags: Qt.Window | Qt.FramelessWindowHint
+    // A dialog of the player's window (Main.qml makes it with that window as its parent): the
+    // window manager keeps it above the player, also one kept on top, and it opens over it.
+    flags: Qt.Dialog | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
     color: "transparent"
     width: errorDialog.implicitWidth
     height: errorDialog.implicitHeight
-    visible: true
+    visible: false
+
+    // Over the middle of the player, placed before it shows.
+    Component.onCompleted: {
+        const over = errorWin.transientParent
+        if (over) {
+            errorWin.x = over.x + (over.width - errorWin.width) / 2
+            errorWin.y = over.y + (over.height - errorWin.height) / 2
+        }
+        errorWin.visible = true
+    }
 
     // Closed by the window manager (Alt+F4, the task bar's close) rather than by its button: the
     // program ends all the same, since behind the error there is nothing left to play. Once the

@@ -3,8 +3,7 @@ import QtQuick.Templates as T
 import QtQuick.Window
 import Zelvo.Fluent
 import MpvPlayer
-import MpvVideoItem
-import WindowContainer
+import Zelvo.VideoStage
 import WindowController
 import DanmuManager
 
@@ -70,13 +69,15 @@ FluLauncher {
             // Made by address: the dialog's types are compiled only when there is an error to show.
             const component = Qt.createComponent("ErrorWindow.qml")
             if (component.status === Component.Ready)
-                component.createObject(mainWindow, { "errMessage": text })
+                component.createObject(mainWindow, { "errMessage": text, "transientParent": mainWindow })
             else
                 console.warn(component.errorString())
         }
 
         title: "Zelvo Player"
-        color: "black"
+        // Transparent where libmpv's own window lies under it (asked before the window is made, so
+        // that it is made with an alpha channel); the stage draws black under the video item.
+        color: player.isLibmpvMode ? "black" : "transparent"
         visible: false
 
         onXChanged: updateWindowInfo()
@@ -108,119 +109,54 @@ FluLauncher {
             id: windowAgent
         }
 
-        WindowContainer {
+        // The one stage of the video: libmpv's own window kept under this window (gpu, gpu-next,
+        // where a compositing manager runs), or the video item in this scene; the danmaku, the
+        // controls and the title bar over it, the same in both forms. The window manager sees
+        // this window alone, so its moves, resizes, raises and the keyboard act on the whole player.
+        VideoStage {
+            id: stage
             anchors.fill: parent
-            window: player.isLibmpvMode ? null : player.videoSurface
-        }
+            form: player.videoForm
+            videoWindow: player.videoSurface
+            // Drawn once libmpv is open: the window's first frame, drawn while libmpv is being
+            // opened, then draws nothing that needs a shader compiled (the software renderer's
+            // compiler looks symbols up through the dynamic loader, which waits for the library
+            // being opened).
+            videoItemShown: !player.engineOpening
 
-        // mpv draws into the player's video surface, a plain native window filling this one; the
-        // layers lie in a transparent tool window over it. That window is a top-level window of
-        // its own (`floating`), kept above the main window: only so does a compositing manager
-        // blend it with the picture (the player uses this form only where one runs). It comes on
-        // screen when its layers are due: until then it would draw nothing, and the GUI thread
-        // waits for a newly shown window's first frame (an OpenGL context of its own, drawn while
-        // libmpv's libraries load beside it), which held back libmpv's handle, made on that thread
-        // once they are open.
-        Loader {
-            id: windowLayout
-            objectName: "windowLayout"
-            anchors.fill: parent
-            active: !player.isLibmpvMode
-            sourceComponent: WindowContainer {
-                window: playerControlsWindow
-                floating: true
-                visible: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
-
-                Window {
-                    id: playerControlsWindow
-                    flags: Qt.Tool | Qt.FramelessWindowHint
-                    color: "transparent"
-
-                    Loader {
-                        anchors.fill: parent
-                        sourceComponent: danmakuLayerComponent // qmllint disable unqualified
-                    }
-                    // As over the video item: the controls and the title bar come with the
-                    // first picture, or when it is late. Made with the window, their compile
-                    // and their first drawing (whose shaders the software renderer compiles,
-                    // looking symbols up through the dynamic loader) took the time in which
-                    // libmpv is opened. They are made in the background, a slice per frame, so
-                    // that the input and the window's frames go on meanwhile; this window is
-                    // already shown, so they stay out of its drawing (transparent, no input)
-                    // until both are complete and laid out, then show in one frame: shown as
-                    // they were made, some buttons came late or over each other.
-                    Item {
-                        objectName: "windowLayers"
-                        anchors.fill: parent
-                        readonly property bool made: controlsLoader.status === Loader.Ready
-                                                     && titleBarLoader.status === Loader.Ready
-                        opacity: made ? 1 : 0
-                        enabled: made
-                        // Made (or failed): the gate counts them shown with this window's next
-                        // frame; the danmaku page's web engine waits for that.
-                        readonly property bool settled: controlsLoader.status !== Loader.Null
-                                                        && controlsLoader.status !== Loader.Loading
-                                                        && titleBarLoader.status !== Loader.Null
-                                                        && titleBarLoader.status !== Loader.Loading
-                        onSettledChanged: {
-                            if (settled && typeof startupGate !== "undefined")
-                                startupGate.layersMade(playerControlsWindow) // qmllint disable unqualified
-                        }
-
-                        Loader {
-                            id: controlsLoader
-                            objectName: "playerControlsLoader"
-                            anchors.fill: parent
-                            active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
-                            asynchronous: typeof startupGate !== "undefined"
-                            Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
-                        }
-                        Loader {
-                            id: titleBarLoader
-                            objectName: "titleBarLoader"
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.top: parent.top
-                            height: 32
-                            active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
-                            asynchronous: typeof startupGate !== "undefined"
-                            Component.onCompleted: setSource("TitleBarStrip.qml", { mainWindow: mainWindow, windowController: windowController }) // qmllint disable unqualified
-                        }
-                    }
-                }
+            Loader {
+                anchors.fill: parent
+                sourceComponent: danmakuLayerComponent // qmllint disable unqualified
             }
-        }
+            // Only the picture is needed for the first frame: the controls and the title bar come
+            // once it is on screen, or when it is late ("startupGate"), made in the background, a
+            // slice per frame, so that neither their making nor their first drawing stands between
+            // the window and the video. They are named by address, not as types, so that neither
+            // they nor what they import (the playlist's pictures, the menus, the title bar's
+            // buttons) are compiled with this file. They stay out of the drawing (transparent, no
+            // input) until both are complete and laid out, then show in one frame: shown as they
+            // were made, some buttons came late or over each other. Without the gate (tests) they
+            // come at once.
+            Item {
+                objectName: "windowLayers"
+                anchors.fill: parent
+                readonly property bool made: controlsLoader.status === Loader.Ready
+                                             && titleBarLoader.status === Loader.Ready
+                opacity: made ? 1 : 0
+                enabled: made
+                // Made (or failed): the gate counts them shown with this window's next frame; the
+                // danmaku page's web engine waits for that.
+                readonly property bool settled: controlsLoader.status !== Loader.Null
+                                                && controlsLoader.status !== Loader.Loading
+                                                && titleBarLoader.status !== Loader.Null
+                                                && titleBarLoader.status !== Loader.Loading
+                onSettledChanged: {
+                    if (settled && typeof startupGate !== "undefined")
+                        startupGate.layersMade(mainWindow) // qmllint disable unqualified
+                }
 
-        // The video drawn through libmpv's render API, with the layers above it, in this window's own
-        // scene: one window, one OpenGL context and one render thread draw the first picture. The
-        // session's window is then never shown (it only holds the session); it is embedded, and
-        // draws, only when libmpv draws into it itself (below).
-        Loader {
-            id: renderLayout
-            objectName: "renderLayout"
-            anchors.fill: parent
-            active: player.isLibmpvMode
-            sourceComponent: Item {
-                // Drawn once libmpv is open: the window's first frame, drawn while libmpv is being
-                // opened, then draws nothing that needs a shader compiled (the software renderer's
-                // compiler looks symbols up through the dynamic loader, which waits for the
-                // library being opened).
-                MpvVideoItem {
-                    anchors.fill: parent
-                    visible: !player.engineOpening // qmllint disable unqualified
-                }
                 Loader {
-                    anchors.fill: parent
-                    sourceComponent: danmakuLayerComponent // qmllint disable unqualified
-                }
-                // Only the video item is needed for the first picture: the controls and the title
-                // bar come once it is on screen, or when it is late ("startupGate"), made in the
-                // background, so that neither their making nor their first drawing stands
-                // between the window and the video. They are named by address, not as types, so
-                // that neither they nor what they import (the playlist's pictures, the menus, the
-                // title bar's buttons) are compiled with this file. Without the gate (tests)
-                // they come at once.
-                Loader {
+                    id: controlsLoader
                     objectName: "playerControlsLoader"
                     anchors.fill: parent
                     active: typeof startupGate === "undefined" || startupGate.controlsDue // qmllint disable unqualified
@@ -228,6 +164,7 @@ FluLauncher {
                     Component.onCompleted: setSource("PlayerControls.qml", { player: player, mainWindow: mainWindow }) // qmllint disable unqualified
                 }
                 Loader {
+                    id: titleBarLoader
                     objectName: "titleBarLoader"
                     anchors.left: parent.left
                     anchors.right: parent.right

@@ -4,6 +4,7 @@ import Zelvo.Fluent
 import InfoBarHelper
 import MouseEventFilter
 import MpvPlayer
+import Zelvo.VideoStage
 
 // The overlay over the video: title, seek bar and buttons at the bottom, the download speed at the
 // top right, the speed-up badge, the loading ring and the information bar. The controls and the
@@ -315,6 +316,16 @@ Item {
     Component.onCompleted: {
         if (root.player.videoFormFallback.length > 0)
             root.showInfo(qsTranslate("MpvPlayer", "videoFormFallback").arg(root.player.videoFormFallback), 10000)
+    }
+
+    // The compositing manager stopped during playback: the video goes on in the video item, and
+    // the user reads why, once.
+    Connections {
+        target: root.player.videoForm
+        function onWindowFormChanged() {
+            if (root.player.videoForm.notice === VideoForm.CompositingManagerStopped)
+                root.showInfo(qsTranslate("MpvPlayer", "videoFormStopped"), 10000)
+        }
     }
 
     Connections {

@@ -1,11 +1,10 @@
 import QtQuick
 import QtQuick.Window
-import WindowContainer
 import WindowController
 
-// The strip at the top of the player's window: the title bar, and behind it a handler that moves
-// the main window. The main window (Main.qml) loads it by address once the first picture is on
-// screen.
+// The strip at the top of the player's window: the title bar, which the main window's agent moves
+// (once the pointer moves with the button held, so that a double click maximises). The main
+// window (Main.qml) loads it by address once the first picture is on screen.
 Item {
     id: root
 
@@ -27,13 +26,6 @@ Item {
             root.mainWindow.showMaximized()
     }
     function close() { root.mainWindow.close() }
-
-    // Moves the main window, also from the controls' window that floats over it (libmpv's own
-    // output).
-    MouseArea {
-        anchors.fill: parent
-        onPressed: WindowContainer.startSystemMove()
-    }
 
     ZelvoAppBar {
         anchors.fill: parent

@@ -17,6 +17,10 @@ T.Menu {
 
     property bool animationEnabled: true
 
+    // A press outside closes the menu and does nothing else: the picture under it does not pause.
+    modal: true
+    dim: false
+
     // The entries in declared order (see above).
     function _declaredEntries() {
         const made = new Set()

@@ -18,7 +18,6 @@
 #include "playerconfig.h"
 #include "skipintrooutromanager.h"
 #include "track.h"
-#include "windowcontaineritem.h"
 #include "windowcontroller.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -28,28 +27,6 @@ struct MpvPlayerFace
     Q_GADGET
     QML_FOREIGN(MpvPlayer)
     QML_NAMED_ELEMENT(MpvPlayer)
-};
-
-struct MpvVideoItemFace
-{
-    Q_GADGET
-    QML_FOREIGN(MpvVideoItem)
-    QML_NAMED_ELEMENT(MpvVideoItem)
-};
-
-struct WindowContainerFace
-{
-    Q_GADGET
-    QML_FOREIGN(WindowContainerItem)
-    QML_NAMED_ELEMENT(WindowContainer)
-    QML_ATTACHED(WindowContainerAttached)
-};
-
-struct WindowContainerAttachedFace
-{
-    Q_GADGET
-    QML_FOREIGN(WindowContainerAttached)
-    QML_ANONYMOUS
 };
 
 struct MouseEventFilterFace

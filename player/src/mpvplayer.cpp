@@ -3,11 +3,13 @@
 #include "keyeventfilter.h"
 #include "mpv.h"
 #include "mpvoptions.h"
+#include "mpvproperties.h"
 #include "mpvvideoitem.h"
 #include "startupdatahelper.h"
 #include "startuptrace.h"
 #include "videoform.h"
 #include "windowcontroller.h"
+#include "windowfollower.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -64,7 +66,7 @@ bool libmpvMode(const std::optional<PlayerConfig> &config)
 // to `app`.
 std::optional<PlayerConfig> shownForm(std::optional<PlayerConfig> config)
 {
-    if (config && !libmpvMode(config) && !videoform::windowFormAvailable())
+    if (config && !libmpvMode(config) && !VideoForm::windowFormAvailable())
         config->videoOut = PlayerCodes::VideoOutLibmpv;
     return config;
 }
@@ -88,9 +90,11 @@ MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybac
 {
     g_player = this;
     const bool renderOnly = libmpvMode(config);
+    form = new VideoForm(!renderOnly, VideoForm::NoNotice, this);
     if (!renderOnly) {
+        // Kept under the main window by the stage, never a window of the window manager's.
         surface = std::make_unique<QWindow>();
-        surface->setFlags(Qt::FramelessWindowHint);
+        windowsystem::prepareFollower(surface.get());
     }
     PlaybackSession::EngineFactory factory = std::move(engineFactory);
     // libmpv draws into the video surface itself, or only through a render context (MpvVideoItem).
@@ -118,6 +122,12 @@ MpvPlayer::MpvPlayer(std::optional<PlayerConfig> config, std::optional<QtPlaybac
     session = new PlaybackSession(std::move(config), std::move(data), std::move(factory), clock, this);
     session->setWindowReporter([this](UpdatePlayerConfig &update) { reportWindow(update); });
     connectSession();
+    // The compositing manager stopped: once the stage's video item has its render context, libmpv
+    // draws through it from where the playback is.
+    connect(form, &VideoForm::renderOutputDue, this, [this] {
+        if (MpvEngine *engine = session->engine())
+            engine->setPropertyAsync(mpvName(MpvProp::VideoOutput), QStringLiteral("libmpv"));
+    });
     // The video item shows this session's video; the source yields nothing once the window is gone.
     // It is read on the render thread while the GUI thread waits for the scene to synchronise.
     MpvVideoItem::setMpvSource([player = QPointer<MpvPlayer>(this)]() -> Mpv * {

@@ -12,12 +12,14 @@
 // plain native window libmpv draws into itself) lies in the window it belongs to, whose geometry
 // it reports and which it hides.
 // The window made by the QML plays in the form the settings choose where that form can show the
-// controls over the picture on the running desktop (videoform.h); elsewhere libmpv draws through a
-// render context, and `videoFormFallback` names the output the settings chose, for the controls to
-// tell the user once.
+// controls over the picture on the running desktop, and changes to the video item's form when the
+// compositing manager stops (`videoForm`, videoform.h); elsewhere libmpv draws through a render
+// context. `videoFormFallback` names the output the settings chose while another form draws, for
+// the controls to tell the user once.
 
 #include "mpv.h"
 #include "pendingengine.h"
+#include "videoform.h"
 #include "mpvplayer_face.h"
 #include "playbacksession.h"
 
@@ -32,6 +34,7 @@ class MpvPlayer : public MpvPlayerSessionFace
     // libmpv's name of the video output the settings chose ("gpu-next", "gpu") when this desktop
     // cannot show the controls over it and the video item draws the picture instead; else empty.
     Q_PROPERTY(QString videoFormFallback READ videoFormFallback CONSTANT)
+    Q_PROPERTY(VideoForm *videoForm READ videoForm CONSTANT)
     // Where libmpv draws the picture itself (gpu, gpu-next): a plain native window, which the main
     // window embeds; null where the video item draws it.
     Q_PROPERTY(QWindow *videoSurface READ videoSurface CONSTANT)
@@ -82,6 +85,8 @@ public:
 
     PlaybackSession *getSession() const { return session; }
     QString videoFormFallback() const { return fallbackFrom; }
+    // The form the video is shown in now (the stage lays itself out by it).
+    VideoForm *videoForm() const { return form; }
     QWindow *videoSurface() const { return surface.get(); }
     // The top-level window the session lives in: the one its window is embedded in, or, when its
     // window is not shown (the video item or the video surface lies in that window), the one it
@@ -105,6 +110,7 @@ private:
     void createEngineAside();
 
     QString fallbackFrom;
+    VideoForm *form = nullptr;
     // libmpv's own output draws here rather than into this Qt Quick window: a window without a
     // scene of its own has no render thread, OpenGL context nor frame buffers of Qt's beside
     // libmpv's. Deleted after the window has waited for libmpv to let go of it.

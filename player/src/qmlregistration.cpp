@@ -5,11 +5,9 @@
 #include "infobarhelper.h"
 #include "mouseeventfilter.h"
 #include "mpvplayer.h"
-#include "mpvvideoitem.h"
 #include "playerconfig.h"
 #include "skipintrooutromanager.h"
 #include "windowcontroller.h"
-#include "windowcontaineritem.h"
 
 #include <QCoreApplication>
 #include <QtQml/qqml.h>
@@ -17,9 +15,6 @@
 void registerPlayerQmlTypes()
 {
     qmlRegisterType<MpvPlayer>("MpvPlayer", 1, 0, "MpvPlayer");
-    qmlRegisterType<MpvVideoItem>("MpvVideoItem", 1, 0, "MpvVideoItem");
-    // Places the session's own window inside the main window; Qt 6.4 has no WindowContainer.
-    qmlRegisterType<WindowContainerItem>("WindowContainer", 1, 0, "WindowContainer");
     qmlRegisterType<MouseEventFilter>("MouseEventFilter", 1, 0, "MouseEventFilter");
     qmlRegisterType<WindowController>("WindowController", 1, 0, "WindowController");
     // The one danmaku manager of the process, for the session and the QML.

@@ -10,9 +10,11 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/types.h>
 
 namespace zelvo::desktop {
 
@@ -168,7 +170,7 @@ std::optional<AccessibleNode> accessibleTree(qint64 pid, QString *error)
 }
 
 std::optional<AccessibleNode> waitForAccessibleTree(qint64 pid, const std::function<bool(const AccessibleNode &)> &ready,
-                                                   int timeoutMs, QString *error)
+                                                    int timeoutMs, QString *error)
 {
     QElapsedTimer clock;
     clock.start();
@@ -423,8 +425,7 @@ bool closeWindow(quint64 id)
     // Checked: a window gone since it was listed (a window Qt made again) loses the message
     // without a word otherwise, and the close a test awaits never comes.
     std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
-        xcb_request_check(c.get(), xcb_send_event_checked(c.get(), 0, xcb_window_t(id), XCB_EVENT_MASK_NO_EVENT,
-                                                          reinterpret_cast<const char *>(&event))),
+        xcb_request_check(c.get(), xcb_send_event_checked(c.get(), 0, xcb_window_t(id), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event))),
         &std::free);
     return !error;
 }
@@ -507,6 +508,77 @@ QList<quint64> stackingOrder(quint64 parent)
         out << children[i];
     free(tree);
     return out;
+}
+
+quint64 frameOf(quint64 id)
+{
+    std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(c.get()))
+        return 0;
+    xcb_window_t window = xcb_window_t(id);
+    for (;;) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+            xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), window), nullptr), &free);
+        if (!tree)
+            return 0;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
+    }
+}
+
+std::optional<WindowState> windowState(quint64 id)
+{
+    std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(c.get()))
+        return std::nullopt;
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> attributes(
+        xcb_get_window_attributes_reply(c.get(), xcb_get_window_attributes(c.get(), xcb_window_t(id)), nullptr), &free);
+    if (!attributes)
+        return std::nullopt;
+    return WindowState{attributes->map_state == XCB_MAP_STATE_VIEWABLE, bool(attributes->override_redirect)};
+}
+
+bool compositorRuns()
+{
+    std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(c.get()))
+        return false;
+    static constexpr char kSelection[] = "_NET_WM_CM_S0";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
+        xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 0, sizeof kSelection - 1, kSelection), nullptr), &free);
+    if (!atom)
+        return false;
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&free)> owner(
+        xcb_get_selection_owner_reply(c.get(), xcb_get_selection_owner(c.get(), atom->atom), nullptr), &free);
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+namespace {
+// The compositing manager the test runs now (the desktop's first, then the one it started).
+qint64 &compositorPid()
+{
+    static qint64 pid = qEnvironmentVariableIntValue("ZELVO_DESKTOP_COMPOSITOR_PID");
+    return pid;
+}
+}   // namespace
+
+bool stopCompositor()
+{
+    const qint64 pid = std::exchange(compositorPid(), 0);
+    if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0)
+        return false;
+    return QTest::qWaitFor([] { return !compositorRuns(); }, 15000);
+}
+
+bool startCompositor()
+{
+    qint64 pid = 0;
+    if (!QProcess::startDetached(QStringLiteral("picom"), {QStringLiteral("--backend"), QStringLiteral("xrender")},
+                                 QString(), &pid))
+        return false;
+    compositorPid() = pid;
+    return QTest::qWaitFor([] { return compositorRuns(); }, 15000);
 }
 
 void pause(int ms)

@@ -39,10 +39,10 @@ struct AccessibleNode
     QString role;   // AT-SPI's role name: "push button", "password text", "slider", "frame", ...
     QString name;
     QString description;
-    QStringList states;                // "focusable", "showing", "visible", "checked", ...
-    std::optional<QString> text;       // what the Text interface gives, when the node has one
+    QStringList states;                              // "focusable", "showing", "visible", "checked", ...
+    std::optional<QString> text;                     // what the Text interface gives, when the node has one
     std::optional<double> value, minimum, maximum;   // the Value interface, when it has one
-    QRect extents;                     // on the screen
+    QRect extents;                                   // on the screen
     QList<AccessibleNode> children;
 
     bool showing() const { return states.contains(QStringLiteral("showing")); }
@@ -60,7 +60,7 @@ struct AccessibleNode
 std::optional<AccessibleNode> accessibleTree(qint64 pid, QString *error = nullptr);
 // Reads the tree until `ready` holds for it (or `timeoutMs` passed); the last tree read, or nullopt.
 std::optional<AccessibleNode> waitForAccessibleTree(qint64 pid, const std::function<bool(const AccessibleNode &)> &ready,
-                                                   int timeoutMs = 30000, QString *error = nullptr);
+                                                    int timeoutMs = 30000, QString *error = nullptr);
 
 // One event of a program's accessibility as the bus hands it to a screen reader: what happened
 // ("object:state-changed:showing", "object:state-changed:focused", "window:activate", ...) and the
@@ -145,6 +145,27 @@ bool closeWindow(quint64 id);
 // The ids of the windows below the root in stacking order, bottom first, as `xwininfo -tree`
 // lists them for the children of `parent` (the root when 0).
 QList<quint64> stackingOrder(quint64 parent = 0);
+
+// The child of the root window that holds window `id` (the window manager's frame around it, or the
+// window itself); 0 when it is gone.
+quint64 frameOf(quint64 id);
+// What the X server holds of window `id`: whether it is viewable (mapped, and its ancestors too) and
+// whether it bypasses the window manager (override-redirect).
+struct WindowState
+{
+    bool viewable = false;
+    bool overrideRedirect = false;
+};
+std::optional<WindowState> windowState(quint64 id);
+
+// Whether a compositing manager owns the display's selection now.
+bool compositorRuns();
+// Stops the desktop's compositing manager (the one the test desktop started, or one started by
+// startCompositor()) as a crash or a kill does, and waits until the display has none; false when
+// there was none or it did not go.
+bool stopCompositor();
+// Starts a compositing manager (picom) and waits until it owns the display's selection.
+bool startCompositor();
 
 // Keeps the event loop running for `ms` (for "nothing more happens").
 void pause(int ms);

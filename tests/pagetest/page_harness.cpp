@@ -24,6 +24,7 @@
 #include <QNetworkProxy>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QSurfaceFormat>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -229,6 +230,15 @@ bool PageHarness::setUp(QSize windowSize)
     _engine->addImageProvider(QString::fromLatin1(ZelvoImageProvider::providerId), new ZelvoImageProvider);
 
     _window = std::make_unique<QQuickWindow>();
+    // With an alpha channel on X11, as the host's window: the in-app player's window form draws the
+    // window transparent over libmpv's own window.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QSurfaceFormat format = _window->requestedFormat();
+        format.setAlphaBufferSize(8);
+        _window->setFormat(format);
+        // Made now: an opaque colour set before the window is made would take the channel away.
+        _window->create();
+    }
     _window->setTitle(QStringLiteral("Page test"));
     _window->resize(windowSize);
     _window->installEventFilter(new PointerCrossingFilter(_window.get()));

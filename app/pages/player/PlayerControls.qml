@@ -1,5 +1,6 @@
 import QtQuick
 import Zelvo.Fluent
+import Zelvo.VideoStage
 import ZelvoApp
 
 // Everything over the video: the input layer, the fading controls and the loading ring. The
@@ -15,11 +16,8 @@ Item {
     id: controls
     required property PlayerScreenModel player
     property bool hidden: true
-    // The main window: the one the top strip moves and the caption buttons act on. The controls
-    // may lie in a window of their own over the video (see PlayerScreen).
-    property var hostWindow: Window.window
-    // The input layer, for keys that reach another window of the page first.
-    readonly property Item keyInput: input
+    // The main window: the one the top strip moves and the caption buttons act on.
+    readonly property var hostWindow: Window.window
 
     objectName: "playerControls"
 
@@ -112,11 +110,9 @@ Item {
             anchors.top: parent.top
             height: 40
 
-            // The main window moves, also when the controls lie in a window of their own over
-            // mpv's (the press is then made in that window).
-            MouseArea {
+            // The main window moves once the pointer moves with the button held.
+            WindowMoveArea {
                 anchors.fill: parent
-                onPressed: WindowContainer.startSystemMove()
             }
             FluAppBar {
                 objectName: "playerCaptionButtons"

@@ -31,6 +31,9 @@ PlayerIconButton {
         FluMenu {
             id: menu
             objectName: button.objectName + "Menu"
+            // A press outside closes the menu and does nothing else (no pause under it).
+            modal: true
+            dim: false
 
             Instantiator {
                 model: button.tracks

@@ -35,6 +35,9 @@ FluButton {
         FluMenu {
             id: menu
             objectName: "speedMenu"
+            // A press outside closes the menu and does nothing else (no pause under it).
+            modal: true
+            dim: false
             Instantiator {
                 model: button.speeds
                 delegate: FluMenuItem {

@@ -13,7 +13,7 @@
 #include "models/extension.h"
 #include "s.h"
 #include "utils/json.h"
-#include "videoform.h"
+#include "windowfollower.h"
 #include "windowssleepblocker.h"
 
 #include <QCoro/QCoroSignal>
@@ -106,11 +106,11 @@ double seconds(std::chrono::milliseconds value)
 // background shutdown that the destruction of `Mpv` only starts has ended, and on its way out it
 // unmaps the window it made inside: destroying this window earlier is an X error that ends the
 // program. The window is hidden now and goes once no mpv instance is shutting down any more.
-void retireVideoWindow(std::unique_ptr<QQuickWindow> window)
+void retireVideoWindow(std::unique_ptr<QWindow> window)
 {
     if (!window)
         return;
-    QQuickWindow *retired = window.release();
+    QWindow *retired = window.release();
     retired->hide();
     auto *poll = new QTimer(retired);
     poll->setInterval(50);
@@ -139,14 +139,26 @@ PlayerScreenModel::PlayerScreenModel(QObject *parent)
     Q_UNUSED(lockInstalled);
     const AppConfigCubit *settings = AppConfigCubit::instance();
     _config = settings ? settings->state() : AppConfig();
-    _libmpvMode = _config.videoOut == VideoOut::libmpv;
-    if (!_libmpvMode && !videoform::windowFormAvailable()) {
+    bool windowForm = _config.videoOut != VideoOut::libmpv;
+    if (windowForm && !VideoForm::windowFormAvailable()) {
         // The setting stays as it is: another desktop (or this one with a compositing manager
         // started) shows the chosen output at the next playback.
         _fallbackFrom = _config.videoOut;
-        _libmpvMode = true;
+        windowForm = false;
         _config = _config.copyWith({.videoOut = VideoOut::libmpv});
     }
+    _form = new VideoForm(windowForm, _fallbackFrom ? VideoForm::NoCompositingManager : VideoForm::NoNotice, this);
+    connect(_form, &VideoForm::windowFormChanged, this, &PlayerScreenModel::libmpvModeChanged);
+    // The compositing manager stopped: the page's video item draws from now on, once it has its
+    // render context; the user reads why, once.
+    connect(_form, &VideoForm::windowFormChanged, this, [this] {
+        if (_form->notice() == VideoForm::CompositingManagerStopped && _mpv)
+            ToastUtil::showToast(S::current().videoFormStopped());
+    });
+    connect(_form, &VideoForm::renderOutputDue, this, [this] {
+        if (_mpv)
+            _mpv->setPropertyAsync(mpvName(MpvProp::VideoOutput), QStringLiteral("libmpv"));
+    });
 }
 
 PlayerScreenModel::~PlayerScreenModel()
@@ -286,9 +298,9 @@ void PlayerScreenModel::_start()
         if (libmpvMode()) {
             mpv->create(options);
         } else {
-            _videoWindow = std::make_unique<QQuickWindow>();
-            _videoWindow->setColor(Qt::black);
-            _videoWindow->setFlags(Qt::FramelessWindowHint);
+            // Kept under the main window by the page's stage, never a window of the window manager's.
+            _videoWindow = std::make_unique<QWindow>();
+            windowsystem::prepareFollower(_videoWindow.get());
             mpv->create(int64_t(_videoWindow->winId()), options);
         }
     } catch (const std::exception &error) {
@@ -312,7 +324,7 @@ void PlayerScreenModel::_start()
     });
     emit readyChanged();
 
-    _cubit->init(_mpv.get(), !_libmpvMode);
+    _cubit->init(_mpv.get(), !libmpvMode());
     ZelvoPlayerCubit::PlayOptions play;
     play.playbackInfo = data->playbackInfo;
     if (data->startPosition)

@@ -16,6 +16,7 @@
 
 #include "models/local/app_config.h"
 #include "pages/player/zelvo_player_cubit.h"
+#include "videoform.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -55,8 +56,9 @@ class PlayerScreenModel : public QObject
     QML_ELEMENT
     Q_PROPERTY(RoutePage *routePage READ routePage WRITE setRoutePage NOTIFY routePageChanged)
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
-    Q_PROPERTY(bool libmpvMode READ libmpvMode CONSTANT)
-    Q_PROPERTY(QQuickWindow *videoWindow READ videoWindow NOTIFY readyChanged)
+    Q_PROPERTY(bool libmpvMode READ libmpvMode NOTIFY libmpvModeChanged)
+    Q_PROPERTY(VideoForm *videoForm READ videoForm CONSTANT)
+    Q_PROPERTY(QWindow *videoWindow READ videoWindow NOTIFY readyChanged)
 
     Q_PROPERTY(double pos READ pos NOTIFY stateChanged)   // seconds
     Q_PROPERTY(double duration READ duration NOTIFY stateChanged)
@@ -85,9 +87,11 @@ public:
 
     bool ready() const { return _mpv != nullptr; }
     // The form this page plays in: the render API (the setting `libmpv`, or a desktop that cannot
-    // show the controls over mpv's own window), else mpv's own window.
-    bool libmpvMode() const { return _libmpvMode; }
-    QQuickWindow *videoWindow() const { return _videoWindow.get(); }
+    // show the controls over mpv's own window, also once its compositing manager has stopped),
+    // else mpv's own window.
+    bool libmpvMode() const { return !_form->windowForm(); }
+    VideoForm *videoForm() const { return _form; }
+    QWindow *videoWindow() const { return _videoWindow.get(); }
     ZelvoPlayerCubit *cubit() const { return _cubit.get(); }
     Mpv *mpv() const { return _mpv.get(); }
 
@@ -143,6 +147,7 @@ public:
 signals:
     void routePageChanged();
     void readyChanged();
+    void libmpvModeChanged();
     void stateChanged();
     // The session asked to leave; given once.
     void exitRequested();
@@ -159,10 +164,10 @@ private:
 
     QPointer<RoutePage> _routePage;
     AppConfig _config;
-    bool _libmpvMode = false;
+    VideoForm *_form = nullptr;
     // The output the setting chose, when this desktop cannot show the controls over it.
     std::optional<VideoOut> _fallbackFrom;
-    std::unique_ptr<QQuickWindow> _videoWindow;
+    std::unique_ptr<QWindow> _videoWindow;
     std::unique_ptr<Mpv> _mpv;
     std::unique_ptr<ZelvoPlayerCubit> _cubit;
     bool _closing = false;

@@ -69,11 +69,11 @@ int countIn(const QImage &image, const QRect &area, const std::function<bool(QRg
 // danmaku scroll in the top three lines, clear of the controls at the bottom.
 struct Seen
 {
-    bool picture = false;   // the middle of the window shows the clip
-    int controls = 0;       // pixels drawn over the picture at the bottom: the panel, its buttons and times
-    int bottomTouched = 0;  // pixels at the bottom that differ from the picture at all
-    int titleBar = 0;       // pixels drawn over the picture at the top right: the title bar's buttons
-    int danmaku = 0;        // danmaku pixels in the upper half
+    bool picture = false;    // the middle of the window shows the clip
+    int controls = 0;        // pixels drawn over the picture at the bottom: the panel, its buttons and times
+    int bottomTouched = 0;   // pixels at the bottom that differ from the picture at all
+    int titleBar = 0;        // pixels drawn over the picture at the top right: the title bar's buttons
+    int danmaku = 0;         // danmaku pixels in the upper half
     QString describe() const
     {
         return QStringLiteral("picture %1, controls %2 (%3 touched), title bar %4, danmaku %5")
@@ -144,8 +144,7 @@ class TestPlayerForms : public QObject
     QString writeStartFile(const QString &videoOut, const QString &mpvConfigDir = QString(), bool danmakuOn = true)
     {
         // Danmaku from the media server only (no comment service is asked).
-        const QJsonObject config{{"videoOut", videoOut}, {"hwdec", "no"}, {"enableMpvLog", false},
-                                 {"danmuConfig", QJsonObject{{"enable", danmakuOn}, {"maxScrollLines", 3}, {"urls", QJsonArray{}}}}};
+        const QJsonObject config{{"videoOut", videoOut}, {"hwdec", "no"}, {"enableMpvLog", false}, {"danmuConfig", QJsonObject{{"enable", danmakuOn}, {"maxScrollLines", 3}, {"urls", QJsonArray{}}}}};
         return startfile::write(_dir.filePath(QStringLiteral("start-%1-%2.json").arg(videoOut, QFileInfo(mpvConfigDir).fileName())),
                                 _server.baseUrl(), config, mpvConfigDir.isEmpty() ? _dir.filePath("mpv") : mpvConfigDir,
                                 _dir.filePath("logs"));
@@ -260,7 +259,8 @@ private slots:
         // The picture, then the controls over it once the pointer moves over the window.
         Seen seen;
         QImage shot;
-        QVERIFY2(waitToSee(area, [](const Seen &s) { return s.picture; }, &seen, &shot, 90000),
+        QVERIFY2(waitToSee(
+                     area, [](const Seen &s) { return s.picture; }, &seen, &shot, 90000),
                  qPrintable(QStringLiteral("no picture: %1").arg(seen.describe())));
         const auto controlsShown = [](const Seen &s) { return s.picture && s.controls > 200 && s.titleBar > 20; };
         bool shown = waitToSee(area, controlsShown, &seen, &shot, 30000, area.center() + QPoint(0, 40));
@@ -268,12 +268,11 @@ private slots:
         saveScreenshot(shot.copy(area), shotName + QStringLiteral("-controls"));
         QVERIFY2(shown, qPrintable(QStringLiteral("the controls are not drawn over the picture: %1").arg(seen.describe())));
 
-        // Qt Quick draws only the windows the user sees drawn by it: in the window form the main
-        // window and the floating controls over libmpv's picture, not a scene of its own under
-        // that picture (each such window holds a render thread, an OpenGL context and frame
-        // buffers: megabytes with the software renderer); in the video item's form one window.
-        const bool windowForm = videoOut != QLatin1String("libmpv") && composited();
-        QCOMPARE(renderThreads(player.processId()), windowForm ? 2 : 1);
+        // Qt Quick draws one window in every form: the main window, whose scene holds the layers
+        // (over libmpv's own window in the window form, over the video item otherwise); libmpv's
+        // window is a plain one with no scene of its own (each scene holds a render thread, an
+        // OpenGL context and frame buffers: megabytes with the software renderer).
+        QCOMPARE(renderThreads(player.processId()), 1);
 
         // Where this desktop cannot show the controls over libmpv's own window, the user reads once
         // that the video is drawn another way (the information bar, as a screen reader reads it);
@@ -470,7 +469,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(_server.heldCount(gate) == 1, "the player did not ask for the film", 60000);
 
         // While the server keeps it waiting: the title bar's buttons on the bus, at the top of a
-        // window of the player's size (its own or the one floating over it; measured within that
+        // window of the player's size (measured within that
         // window: the position the bus gives a window the window manager has just placed may still
         // be its first one). They are due a second after the window has drawn; the wait ends well
         // before the player gives up on a silent server (15 s), whose error window has a Close
@@ -499,10 +498,7 @@ private slots:
             },
             10000, &error);
         QVERIFY2(tree, qPrintable(error));
-        QVERIFY2(inTitleBar, qPrintable(QStringLiteral("no Close button in the title bar of the window at %1,%2:\n%3")
-                                            .arg(now.x())
-                                            .arg(now.y())
-                                            .arg(tree->dump())));
+        QVERIFY2(inTitleBar, qPrintable(QStringLiteral("no Close button in the title bar of the window at %1,%2:\n%3").arg(now.x()).arg(now.y()).arg(tree->dump())));
         area = now;
         QImage shot = grabScreen();
         saveScreenshot(shot.copy(area), QStringLiteral("late-%1-%2").arg(QString::fromLatin1(QTest::currentDataTag()), desktopKind()));
@@ -511,7 +507,8 @@ private slots:
         // The answer comes: the picture follows.
         QCOMPARE(_server.release(gate), 1);
         Seen seen;
-        QVERIFY2(waitToSee(area, [](const Seen &s) { return s.picture; }, &seen, &shot, 90000),
+        QVERIFY2(waitToSee(
+                     area, [](const Seen &s) { return s.picture; }, &seen, &shot, 90000),
                  qPrintable(QStringLiteral("no picture after the answer: %1").arg(seen.describe())));
     }
 

@@ -248,15 +248,16 @@ private slots:
         QCOMPARE(QDir(cache->cacheDirectory()).absolutePath(), QDir(expected).absolutePath());
     }
 
-    // The QML interface imports each C++ type from a module of its own name.
+    // The QML interface imports each C++ type of its own from a module of its own name, and the
+    // video stage from the stage's module.
     void qmlTypesRegistered()
     {
         registerPlayerQmlTypes();
         QQmlEngine engine;
         QQmlComponent ok(&engine);
-        ok.setData("import QtQuick\nimport MpvPlayer\nimport MpvVideoItem\nimport WindowContainer\nimport VideoAspectEnum\n"
+        ok.setData("import QtQuick\nimport MpvPlayer\nimport Zelvo.VideoStage\nimport VideoAspectEnum\n"
                    "Item { property int fit: VideoAspectEnum.Fit; property int crop: VideoAspectEnum.Crop\n"
-                   "  WindowContainer { } }",
+                   "  VideoWindow { } MpvVideoItem { visible: false } }",
                    QUrl("qrc:/ok.qml"));
         std::unique_ptr<QObject> object(ok.create());
         QVERIFY2(object, qPrintable(ok.errorString()));

@@ -1,10 +1,9 @@
 // The window form of the video output on the X display: libmpv draws into a native window of its
-// own, and WindowContainer places such a window inside a Qt Quick scene, or as a top-level window
-// over it (floating), and keeps it in step.
+// own. (Where that window lies under the program's window: libs/videostage/tests.)
 
 #include "clipfactory.h"
 #include "mpv.h"
-#include "windowcontaineritem.h"
+#include "windowfollower.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -53,27 +52,6 @@ private:
         return mpv;
     }
 
-    std::unique_ptr<QQuickView> containerScene(QWindow *child)
-    {
-        auto view = std::make_unique<QQuickView>();
-        view->rootContext()->setContextProperty("childWindow", child);
-        QFile f(_dir.filePath("Container.qml"));
-        if (!f.open(QIODevice::WriteOnly))
-            return nullptr;
-        f.write("import QtQuick\nimport WindowContainer\n"
-                "Rectangle { width: 400; height: 300; color: \"green\"\n"
-                "  WindowContainer { objectName: \"container\"; x: 40; y: 30; width: 240; height: 180;"
-                " window: childWindow } }\n");
-        f.close();
-        view->setSource(QUrl::fromLocalFile(f.fileName()));
-        if (view->status() != QQuickView::Ready)
-            return nullptr;
-        view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()))
-            return nullptr;
-        return view;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -82,7 +60,6 @@ private slots:
         QString error;
         _clip = clips::makeHalvesClip(QDir(_dir.path()), &error);
         QVERIFY2(!_clip.isEmpty(), qPrintable(error));
-        qmlRegisterType<WindowContainerItem>("WindowContainer", 1, 0, "WindowContainer");
     }
 
     // libmpv draws the clip into the given native window by itself.
@@ -105,114 +82,25 @@ private slots:
         QVERIFY(Mpv::waitForShutdowns(10000));
     }
 
-    // The contained window becomes a child of the scene's window over the item's area and
-    // follows the item's geometry and visibility; when the scene goes it is handed back hidden.
-    void containerKeepsTheWindowInStep()
+    // libmpv plays into a window kept under another one (the stage's window form): the window is
+    // no window of a window manager's and is shown by the follower, not by Qt.
+    void mpvPlaysIntoAFollower()
     {
-        QPointer<QWindow> child = new QWindow;
-        auto view = containerScene(child);
-        QVERIFY(view);
-        auto *container = view->rootObject()->findChild<QQuickItem *>("container");
-        QVERIFY(container);
-
-        QCOMPARE(child->parent(), static_cast<QWindow *>(view.get()));
-        QCOMPARE(child->geometry(), QRect(40, 30, 240, 180));
-        QVERIFY(child->isVisible());
-
-        container->setWidth(300);
-        container->setY(10);
-        QCOMPARE(child->geometry(), QRect(40, 10, 300, 180));
-
-        container->setVisible(false);
-        QVERIFY(!child->isVisible());
-        container->setVisible(true);
-        QVERIFY(child->isVisible());
-
-        // Moving the item under another parent keeps it placed in window coordinates.
-        auto *holder = new QQuickItem(view->rootObject());
-        holder->setPosition(QPointF(5, 7));
-        container->setParentItem(holder);
-        QCOMPARE(child->geometry(), QRect(45, 17, 300, 180));
-
-        view.reset();
-        QVERIFY2(!child.isNull(), "the contained window outlives the scene");
-        QCOMPARE(child->parent(), nullptr);
-        QVERIFY(!child->isVisible());
-        delete child.data();
-    }
-
-    // A floating window is no child: it lies over the item as a top-level window of its own,
-    // transient for the top-level window the item's window is embedded in, at the item's place on
-    // the screen; it follows that window's moves, hides with it and while it is minimised, takes no
-    // keyboard focus, and is handed back hidden when the scene goes.
-    void floatingWindowLiesOverTheItem()
-    {
-        QWindow top;
-        top.setGeometry(120, 90, 500, 400);
-        QPointer<QWindow> floating = new QWindow;
-        auto view = std::make_unique<QQuickView>(&top);   // the scene, embedded in `top`
-        view->setGeometry(30, 20, 400, 300);
-        view->rootContext()->setContextProperty("childWindow", floating.data());
-        QFile f(_dir.filePath("Floating.qml"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("import QtQuick\nimport WindowContainer\n"
-                "Rectangle { width: 400; height: 300; color: \"green\"\n"
-                "  WindowContainer { objectName: \"container\"; x: 40; y: 30; width: 240; height: 180;"
-                " floating: true; window: childWindow } }\n");
-        f.close();
-        view->setSource(QUrl::fromLocalFile(f.fileName()));
-        QCOMPARE(view->status(), QQuickView::Ready);
-        top.show();
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(&top));
-        auto *container = view->rootObject()->findChild<QQuickItem *>("container");
-        QVERIFY(container);
-
-        QCOMPARE(floating->parent(), nullptr);
-        QCOMPARE(floating->transientParent(), &top);
-        QVERIFY(floating->flags() & Qt::WindowDoesNotAcceptFocus);
-        const QPoint topPlace = top.geometry().topLeft();
-        QTRY_COMPARE(floating->geometry(), QRect(topPlace + QPoint(30 + 40, 20 + 30), QSize(240, 180)));
-        QVERIFY(floating->isVisible());
-
-        top.setPosition(topPlace + QPoint(50, 25));
-        QTRY_COMPARE(floating->geometry().topLeft(), top.geometry().topLeft() + QPoint(70, 50));
-        container->setWidth(200);
-        QCOMPARE(floating->geometry().size(), QSize(200, 180));
-
-        top.showMinimized();
-        QTRY_VERIFY(!floating->isVisible());
-        top.showNormal();
-        QTRY_VERIFY(floating->isVisible());
-        top.hide();
-        QTRY_VERIFY(!floating->isVisible());
-        top.show();
-        QTRY_VERIFY(floating->isVisible());
-        container->setVisible(false);
-        QVERIFY(!floating->isVisible());
-        container->setVisible(true);
-        QVERIFY(floating->isVisible());
-
-        view.reset();
-        QVERIFY2(!floating.isNull(), "the floating window outlives the scene");
-        QCOMPARE(floating->transientParent(), nullptr);
-        QVERIFY(!floating->isVisible());
-        delete floating.data();
-    }
-
-    // Both together: the video of the window form shows at the container's place in the scene.
-    void videoShowsInsideTheScene()
-    {
-        auto child = std::make_unique<QWindow>();
-        auto view = containerScene(child.get());
-        QVERIFY(view);
-        QTRY_VERIFY(child->isExposed());
-        auto mpv = makeMpv(child->winId());
+        QWindow leader;
+        leader.setGeometry(100, 80, 320, 240);
+        leader.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&leader));
+        QWindow video;
+        windowsystem::prepareFollower(&video);
+        windowsystem::WindowFollower follower;
+        follower.follow(&leader, &video);
+        follower.setArea(QRect(0, 0, 320, 240));
+        auto mpv = makeMpv(video.winId());
         QSignalSpy loaded(mpv.get(), &Mpv::fileLoadedReceived);
         mpv->commandAsync({"loadfile", _clip});
         QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
-        QString seen;
-        QTRY_VERIFY2_WITH_TIMEOUT(showsHalves(view->winId(), QRect(40, 30, 240, 180), &seen), qPrintable(seen), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(mpv->getPropertyString("time-pos").toDouble() > 0.5, 15000);
+        QCOMPARE(mpv->getPropertyString("current-vo"), QStringLiteral("gpu"));
         mpv.reset();
         QVERIFY(Mpv::waitForShutdowns(10000));
     }

@@ -1,15 +1,15 @@
-// The layers over libmpv's own window (qml/Main.qml, the window forms): the title bar and the
-// controls lie in a transparent window floating over the session's window. That window is put on
-// screen only when its layers are due: its first frame (a context of its own, on a render thread
-// of its own) holds the thread that handles libmpv's start while it is drawn, and before the
-// layers are due it would draw nothing. They come when the start-up points ("startupGate") say
-// so, made in the background, so that the thread that handles the input and draws the windows is
-// not held while they are made; and they show in one go, complete and laid out: never one without
-// the other, never a button at a place it has not been laid out to yet.
+// The layers over libmpv's own window (qml/Main.qml, the window forms): the title bar, the controls
+// and the danmaku lie in the main window's own scene, drawn transparent over libmpv's window, which
+// is no window of the window manager's (override-redirect) and is kept directly below the main
+// window's frame, over its area. The player is then one window to the window manager and to Qt
+// Quick: no other window of a scene of its own. The layers come when the start-up points
+// ("startupGate") say so, made in the background, so that the thread that handles the input and
+// draws the window is not held while they are made; and they show in one go, complete and laid
+// out: never one without the other, never a button at a place it has not been laid out to yet.
 //
 // Runs on the test desktop with a compositing manager (the only desktop where the player uses this
 // form), in-process with the real session type; libmpv is never opened (the session keeps waiting
-// for it), and the gate is moved on by hand.
+// for it), and the gate is moved on by hand. What X holds is read from the X server.
 
 #include "fakehttpserver.h"
 #include "mainscene.h"
@@ -29,6 +29,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
+#include <memory>
+
 namespace {
 
 using mainscene::sceneItem;
@@ -46,17 +50,63 @@ qreal drawnOpacity(const QQuickItem *item)
     return opacity;
 }
 
-// The floating window of the layers: the one top-level window other than the main window and the
-// session's.
-QQuickWindow *layersWindow(QQuickWindow *mainWindow, MpvPlayer *session)
+// The X server's view of the windows: override-redirect, the frame (the child of the root that
+// holds a window), the stacking order of the root's children and where a window lies.
+struct XView
 {
-    for (QWindow *w : QGuiApplication::topLevelWindows()) {
-        auto *quick = qobject_cast<QQuickWindow *>(w);
-        if (quick && quick != mainWindow && quick != session && w->flags().testFlag(Qt::Tool))
-            return quick;
+    struct Deleter
+    {
+        void operator()(xcb_connection_t *c) const { xcb_disconnect(c); }
+    };
+    std::unique_ptr<xcb_connection_t, Deleter> c{xcb_connect(nullptr, nullptr)};
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data->root;
+
+    template <typename T>
+    using Reply = std::unique_ptr<T, decltype(&free)>;
+
+    bool overrideRedirect(WId w) const
+    {
+        Reply<xcb_get_window_attributes_reply_t> r(
+            xcb_get_window_attributes_reply(c.get(), xcb_get_window_attributes(c.get(), xcb_window_t(w)), nullptr), &free);
+        return r && r->override_redirect;
     }
-    return nullptr;
-}
+    bool viewable(WId w) const
+    {
+        Reply<xcb_get_window_attributes_reply_t> r(
+            xcb_get_window_attributes_reply(c.get(), xcb_get_window_attributes(c.get(), xcb_window_t(w)), nullptr), &free);
+        return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+    xcb_window_t frameOf(WId w) const
+    {
+        xcb_window_t at = xcb_window_t(w);
+        for (;;) {
+            Reply<xcb_query_tree_reply_t> t(xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), at), nullptr), &free);
+            if (!t || t->parent == root || t->parent == XCB_WINDOW_NONE)
+                return at;
+            at = t->parent;
+        }
+    }
+    QList<xcb_window_t> stacking() const
+    {
+        QList<xcb_window_t> out;
+        Reply<xcb_query_tree_reply_t> t(xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), root), nullptr), &free);
+        if (t) {
+            const xcb_window_t *children = xcb_query_tree_children(t.get());
+            for (int i = 0; i < xcb_query_tree_children_length(t.get()); ++i)
+                out << children[i];
+        }
+        return out;
+    }
+    QRect onScreen(WId w) const
+    {
+        Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), xcb_window_t(w)), nullptr),
+                                          &free);
+        Reply<xcb_translate_coordinates_reply_t> o(
+            xcb_translate_coordinates_reply(c.get(), xcb_translate_coordinates(c.get(), xcb_window_t(w), root, 0, 0), nullptr),
+            &free);
+        return g && o ? QRect(o->dst_x, o->dst_y, g->width, g->height) : QRect();
+    }
+};
 
 }   // namespace
 
@@ -91,9 +141,12 @@ private slots:
         QVERIFY2(!session->isLibmpvMode(), "no window form on this desktop: is a compositing manager running?");
         auto *mainWindow = engine.rootObjects().constFirst()->findChild<QQuickWindow *>(QStringLiteral("mainWindow"));
         QVERIFY(mainWindow);
-        QQuickWindow *layers = layersWindow(mainWindow, session);
-        QVERIFY(layers);
-        // The main window on screen and drawn, the layers not due yet: their window is not shown.
+        // The layers' scene is the main window's: no other window of the program draws a scene.
+        QQuickWindow *layers = mainWindow;
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            QVERIFY2(!w->isVisible() || w == mainWindow || !qobject_cast<QQuickWindow *>(w),
+                     qPrintable(QStringLiteral("another window with a scene: ") + w->objectName() + w->title()));
+        // The main window on screen and drawn, the layers not due yet: not made.
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow->isExposed(), 20000);
         bool mainDrawn = false;
         const QMetaObject::Connection drawn = connect(
@@ -101,7 +154,6 @@ private slots:
         mainWindow->update();
         QTRY_VERIFY_WITH_TIMEOUT(mainDrawn, 20000);
         disconnect(drawn);
-        QVERIFY2(!layers->isVisible() && !layers->isExposed(), "the layers' window was shown before its layers were due");
         QVERIFY(!sceneItem(layers, QStringLiteral("titleBarStrip")));
         QVERIFY(!sceneItem(layers, QStringLiteral("controls")));
 
@@ -119,8 +171,8 @@ private slots:
         const auto autoHideTimer = [layers]() -> QObject * {
             QQuickItem *controls = sceneItem(layers, QStringLiteral("controls"));
             return controls && controls->parentItem()
-                       ? controls->parentItem()->findChild<QObject *>(QStringLiteral("autoHideTimer"))
-                       : nullptr;
+                ? controls->parentItem()->findChild<QObject *>(QStringLiteral("autoHideTimer"))
+                : nullptr;
         };
         QTimer watch;
         watch.setInterval(0);
@@ -148,9 +200,6 @@ private slots:
         gate.videoStarted();
         QTRY_VERIFY_WITH_TIMEOUT(gate.isControlsDue(), 10000);
         QVERIFY2(!madeWhenDue, "the layers were made inside the signal that they are due");
-        // Due, their window comes on screen over the main window's picture.
-        QTRY_VERIFY_WITH_TIMEOUT(layers->isExposed(), 20000);
-        QCOMPARE(layers->transientParent(), mainWindow);
         QTRY_VERIFY2_WITH_TIMEOUT(!watch.isActive(), "the layers were never drawn", 20000);
         QVERIFY2(partlyDrawn.isEmpty(), qPrintable(partlyDrawn.join(QStringLiteral("; "))));
         QTRY_VERIFY_WITH_TIMEOUT(gate.isLayersShown(), 20000);
@@ -163,6 +212,31 @@ private slots:
         QQuickItem *clickArea = sceneItem(layers, QStringLiteral("clickArea"));
         QVERIFY(clickArea);
         QVERIFY(clickArea->isEnabled());
+
+        // In the main window's own stage, which is drawn transparent over libmpv's window.
+        QQuickItem *stage = sceneItem(mainWindow, QStringLiteral("videoStage"));
+        QVERIFY(stage);
+        QVERIFY(stage->isAncestorOf(sceneItem(mainWindow, QStringLiteral("titleBarStrip"))));
+        QVERIFY(stage->isAncestorOf(sceneItem(mainWindow, QStringLiteral("controls"))));
+        QCOMPARE(mainWindow->color(), QColor(Qt::transparent));
+
+        // On X: libmpv's window is the session's plain window, no window of the window manager's,
+        // shown directly below the main window's frame, over the main window's area.
+        QWindow *video = session->videoSurface();
+        QVERIFY(video);
+        QVERIFY(!qobject_cast<QQuickWindow *>(video));
+        QVERIFY(video->parent() == nullptr);
+        XView x;
+        QVERIFY(x.overrideRedirect(video->winId()));
+        QVERIFY(!x.overrideRedirect(mainWindow->winId()));
+        const auto placed = [&] {
+            const QList<xcb_window_t> order = x.stacking();
+            const qsizetype frame = order.indexOf(x.frameOf(mainWindow->winId()));
+            return x.viewable(video->winId()) && frame > 0 && order.at(frame - 1) == xcb_window_t(video->winId())
+                && x.onScreen(video->winId()) == x.onScreen(mainWindow->winId());
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(placed(), qPrintable(QStringLiteral("libmpv's window at %1,%2 %3x%4 (%5), the main window at %6,%7 %8x%9").arg(x.onScreen(video->winId()).x()).arg(x.onScreen(video->winId()).y()).arg(x.onScreen(video->winId()).width()).arg(x.onScreen(video->winId()).height()).arg(x.viewable(video->winId()) ? "viewable" : "not viewable").arg(x.onScreen(mainWindow->winId()).x()).arg(x.onScreen(mainWindow->winId()).y()).arg(x.onScreen(mainWindow->winId()).width()).arg(x.onScreen(mainWindow->winId()).height())),
+                                  10000);
     }
 };
 

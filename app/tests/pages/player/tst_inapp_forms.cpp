@@ -152,39 +152,81 @@ class TestInAppForms : public QObject
         return waitForScreen([&](const QImage &screen) { return wanted(*seen = lookAt(screen, area)); }, shot, timeoutMs,
                              pointerAt);
     }
-    // The controls in mpv's window form, shown by the pointer moving over their window; null when
-    // they do not show.
-    static QQuickItem *showWindowControls(QQuickWindow *controlsWindow)
+    // The controls of the page, shown by the pointer moving over the page's window; null when they
+    // do not show.
+    QQuickItem *showControls() const
     {
         // Two moves: the first may only bring the pointer into the window.
-        QTest::mouseMove(controlsWindow, QPoint(300, 200));
-        QTest::mouseMove(controlsWindow, QPoint(305, 200));
-        QQuickItem *controls = PageHarness::findIn(controlsWindow->contentItem(), QStringLiteral("playerControls"));
+        QTest::mouseMove(_h.window(), QPoint(300, 200));
+        QTest::mouseMove(_h.window(), QPoint(305, 200));
+        QQuickItem *controls = PageHarness::findIn(_h.window()->contentItem(), QStringLiteral("playerControls"));
         if (!controls || !QTest::qWaitFor([controls] { return !controls->property("hidden").toBool(); }, 5000))
             return nullptr;
         return controls;
     }
-    // The transparent window the controls of `model` lie in, in mpv's window form (windows of
-    // pages gone before may not be deleted yet).
-    QQuickWindow *controlsWindowOf(PlayerScreenModel *model) const
+    // The opacity of the fading layer of the page's controls; -1 when there is none.
+    double fadingLayerOpacity() const
     {
-        for (QWindow *w : QGuiApplication::allWindows()) {
-            auto *quick = qobject_cast<QQuickWindow *>(w);
-            if (!quick || quick == _h.window() || quick == model->videoWindow() || quick->color().alpha() != 0)
-                continue;
-            QQuickItem *controls = PageHarness::findIn(quick->contentItem(), QStringLiteral("playerControls"));
-            if (controls && controls->property("player").value<QObject *>() == model)
-                return quick;
-        }
-        return nullptr;
-    }
-    // The opacity of the fading layer of `model`'s controls, in whichever window they lie; -1 when
-    // there is none.
-    double fadingLayerOpacity(PlayerScreenModel *model) const
-    {
-        QQuickWindow *window = model->libmpvMode() ? _h.window() : controlsWindowOf(model);
-        QQuickItem *fading = window ? PageHarness::findIn(window->contentItem(), QStringLiteral("fadingLayer")) : nullptr;
+        QQuickItem *fading = PageHarness::findIn(_h.window()->contentItem(), QStringLiteral("fadingLayer"));
         return fading ? fading->opacity() : -1;
+    }
+    // In mpv's window form: its window lies over the page's window area, viewable, directly below
+    // the page window's frame (the window manager's), and bypasses the window manager; `why` says
+    // where things stood.
+    bool videoWindowInPlace(PlayerScreenModel *model, QString *why, int tolerance = 0) const
+    {
+        const quint64 page = _h.window()->winId();
+        const quint64 video = model->videoWindow() ? model->videoWindow()->winId() : 0;
+        const QRect pageRect = windowGeometry(page).value_or(QRect());
+        const QRect videoRect = windowGeometry(video).value_or(QRect());
+        const std::optional<WindowState> state = windowState(video);
+        const QList<quint64> order = stackingOrder();
+        const qsizetype frameAt = order.indexOf(frameOf(page));
+        const qsizetype videoAt = order.indexOf(video);
+        *why = QStringLiteral("page %1,%2 %3x%4, mpv's window %5,%6 %7x%8 %9, stacked at %10, the page's frame at %11")
+                   .arg(pageRect.x())
+                   .arg(pageRect.y())
+                   .arg(pageRect.width())
+                   .arg(pageRect.height())
+                   .arg(videoRect.x())
+                   .arg(videoRect.y())
+                   .arg(videoRect.width())
+                   .arg(videoRect.height())
+                   .arg(state && state->viewable ? "viewable" : "not viewable")
+                   .arg(videoAt)
+                   .arg(frameAt);
+        const QPoint off = videoRect.topLeft() - pageRect.topLeft();
+        return state && state->viewable && state->overrideRedirect && qAbs(off.x()) <= tolerance
+            && qAbs(off.y()) <= tolerance && qAbs(videoRect.width() - pageRect.width()) <= tolerance
+            && qAbs(videoRect.height() - pageRect.height()) <= tolerance && videoAt >= 0 && videoAt == frameAt - 1;
+    }
+    // Opens the page in mpv's window form (gpu, on Mesa's software OpenGL) and waits for its picture.
+    PlayerScreenModel *openWindowForm(QRect *area)
+    {
+        if (!writeMpvConf("ao=null\ngpu-sw=yes\nkeep-open=yes\n")
+            || !QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::gpu})))
+            return nullptr;
+        PlayerScreenModel *model = open();
+        if (!model || model->libmpvMode())
+            return nullptr;
+        *area = pageArea();
+        PageSeen seen;
+        QImage shot;
+        if (!waitToSee(
+                *area, [](const PageSeen &s) { return s.picture; }, &seen, &shot, 60000)) {
+            qWarning().noquote() << "no picture:" << seen.describe();
+            return nullptr;
+        }
+        return model;
+    }
+    // Closes the page and waits for mpv to end.
+    void closePage(PlayerScreenModel *model)
+    {
+        if (model)
+            model->exit();
+        QTRY_VERIFY_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), 10000);
+        _h.clear();
+        QVERIFY(Mpv::waitForShutdowns(20000));
     }
     static QString screenshotDir()
     {
@@ -236,6 +278,9 @@ private slots:
         _h.clear();
         QVERIFY(Mpv::waitForShutdowns(20000));
         QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::libmpv})));
+        // A case that stopped the compositing manager and failed before starting one again.
+        if (composited() && !compositorRuns())
+            QVERIFY(startCompositor());
     }
 
     void cleanupTestCase()
@@ -285,12 +330,17 @@ private slots:
         QVERIFY(area.width() > 100);
         PageSeen seen;
         QImage shot;
-        QVERIFY2(waitToSee(area, [](const PageSeen &s) { return s.picture; }, &seen, &shot, 60000),
-                 qPrintable(QStringLiteral("no picture: %1").arg(seen.describe())));
+        const bool pictured = waitToSee(area, [](const PageSeen &s) { return s.picture; }, &seen, &shot, 60000);
+        if (!pictured)
+            saveScreenshot(shot, shotName + QStringLiteral("-no-picture"));
+        QVERIFY2(pictured, qPrintable(QStringLiteral("no picture: %1 (current-vo %2, window colour alpha %3, alpha channel %4)")
+                                          .arg(seen.describe(), model->mpv()->getPropertyString(QStringLiteral("current-vo")))
+                                          .arg(_h.window()->color().alpha())
+                                          .arg(_h.window()->format().alphaBufferSize())));
         const auto controlsShown = [](const PageSeen &s) { return s.picture && s.controls > 200 && s.caption > 20; };
         bool shown = waitToSee(area, controlsShown, &seen, &shot, 30000, area.center() - QPoint(0, 60));
         // The screenshot once they have faded in.
-        QTRY_VERIFY_WITH_TIMEOUT(fadingLayerOpacity(model) == 1.0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(fadingLayerOpacity() == 1.0, 5000);
         shown = shown && waitToSee(area, controlsShown, &seen, &shot, 5000);
         saveScreenshot(shot.copy(area), shotName + QStringLiteral("-controls-dark"));
         QVERIFY2(shown, qPrintable(QStringLiteral("the controls are not drawn over the picture: %1").arg(seen.describe())));
@@ -340,10 +390,10 @@ private slots:
         QVERIFY(Mpv::waitForShutdowns(20000));
     }
 
-    // mpv's own window (gpu): the system gives the keyboard to the page's window, never to the
-    // controls' window over it. Space and Escape work as soon as the page is open, without a
-    // click on the video, and after a click on the seek bar (mpv draws nothing here: "vo=null" in
-    // its configuration).
+    // mpv's own window (gpu): the keys reach the page as soon as it is open, without a click on the
+    // video, and after a click on the seek bar (mpv draws nothing here: "vo=null" in its
+    // configuration); with a menu open they are the menu's: Down moves in it, Escape closes it and
+    // leaves the page open, and a press outside it closes it without pausing.
     void windowFormKeysWithoutAClick()
     {
         if (!composited())
@@ -353,9 +403,6 @@ private slots:
         PlayerScreenModel *model = open();
         QVERIFY(model);
         QVERIFY(!model->libmpvMode());
-        QQuickWindow *controlsWindow = controlsWindowOf(model);
-        QVERIFY(controlsWindow);
-        QTRY_VERIFY_WITH_TIMEOUT(controlsWindow->isVisible(), 10000);
         QVERIFY(!model->paused());
 
         // The page's window activated as the system does when the page opens; no click.
@@ -365,71 +412,176 @@ private slots:
         _h.key(Qt::Key_Space);
         QTRY_VERIFY2_WITH_TIMEOUT(!model->paused(), "Space did not unpause", 10000);
 
-        // A click on the seek bar, where the controls' window draws it, leaves the keys their
-        // meaning: Down lowers the volume, Space pauses, Escape leaves.
-        QQuickItem *controls = showWindowControls(controlsWindow);
+        // A click on the seek bar leaves the keys their meaning: Down lowers the volume.
+        QQuickItem *controls = showControls();
         QVERIFY(controls);
         QTRY_VERIFY_WITH_TIMEOUT(PageHarness::findIn(controls, QStringLiteral("fadingLayer"))->opacity() == 1.0, 5000);
         QQuickItem *bar = PageHarness::findIn(controls, QStringLiteral("playerSeekBar"));
         QVERIFY(bar);
-        QTest::mouseClick(controlsWindow, Qt::LeftButton, Qt::NoModifier,
-                          bar->mapToScene(QPointF(bar->width() / 4, bar->height() / 2)).toPoint());
+        QVERIFY(_h.clickAt(bar, QPointF(bar->width() / 4, bar->height() / 2)));
         const int volume = model->volume();
         _h.key(Qt::Key_Down);
         QTRY_COMPARE_WITH_TIMEOUT(model->volume(), volume - 10, 10000);
+
+        // The speed menu open: Down and Space are the menu's, Escape closes it, the page stays.
+        QQuickItem *speed = PageHarness::findIn(controls, QStringLiteral("speedButton"));
+        QVERIFY(speed);
+        QVERIFY(_h.clickAt(speed));
+        QQuickItem *menu = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((menu = PageHarness::findIn(_h.window()->contentItem(), QStringLiteral("speedMenu")))
+                                     && menu->isVisible(),
+                                 5000);
+        const int before = model->volume();
+        const bool pausedBefore = model->paused();
+        _h.key(Qt::Key_Down);
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY2_WITH_TIMEOUT(!menu->isVisible(), "Escape did not close the menu", 5000);
+        QTest::qWait(300);
+        QVERIFY2(!_h.router()->rootStack()->isEmpty(), "Escape left the page instead of closing the menu");
+        QCOMPARE(model->volume(), before);
+        QCOMPARE(model->paused(), pausedBefore);
+
+        // Open again: a press on the picture outside it closes it, and only that.
+        QVERIFY(_h.clickAt(speed));
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 5000);
+        QTest::mouseClick(_h.window(), Qt::LeftButton, Qt::NoModifier, QPoint(_h.window()->width() / 2, _h.window()->height() / 3));
+        QTRY_VERIFY2_WITH_TIMEOUT(!menu->isVisible(), "a press outside did not close the menu", 5000);
+        QTest::qWait(300);
+        QCOMPARE(model->paused(), pausedBefore);
+
         _h.key(Qt::Key_Space);
-        QTRY_VERIFY2_WITH_TIMEOUT(model->paused(), "Space after a click on the seek bar did not pause", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(model->paused() != pausedBefore, "Space after the menu did not pause", 10000);
         _h.key(Qt::Key_Escape);
         QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "Escape did not close the page", 10000);
         _h.clear();
         QVERIFY(Mpv::waitForShutdowns(20000));
     }
 
-    // In mpv's own window the caption buttons and the top strip belong to the main window, though
-    // the controls lie in a window of their own: minimise, found by its name on the accessibility
-    // tree of the controls' window and clicked where it is drawn, minimises the main window.
+    // The caption buttons of the page act on the main window: minimise iconifies it, with mpv's
+    // window, and restored the page shows its picture and its controls again.
     void windowFormCaptionButtons()
     {
         if (!composited())
             QSKIP("mpv's own window is used only where a compositing manager runs");
-        QVERIFY(writeMpvConf("vo=null\nao=null\n"));
-        QVERIFY(QCoro::waitFor(AppConfigCubit::instance()->update({.videoOut = VideoOut::gpu})));
-        PlayerScreenModel *model = open();
+        QRect area;
+        PlayerScreenModel *model = openWindowForm(&area);
         QVERIFY(model);
-        QQuickWindow *controlsWindow = controlsWindowOf(model);
-        QVERIFY(controlsWindow);
-        QTRY_VERIFY_WITH_TIMEOUT(controlsWindow->isVisible() && controlsWindow->width() == _h.window()->width(), 10000);
-        QQuickItem *controls = showWindowControls(controlsWindow);
+        QQuickItem *controls = showControls();
         QVERIFY(controls);
         QCOMPARE(controls->property("hostWindow").value<QObject *>(), _h.window());
 
         // The top strip as the display shows it, dark (the overlay is always dark).
-        QTest::mouseMove(controlsWindow, QPoint(controlsWindow->width() - 200, 20));
-        QTRY_VERIFY_WITH_TIMEOUT(PageHarness::findIn(controls, QStringLiteral("fadingLayer"))->opacity() == 1.0, 5000);
-        const QRect area = pageArea();
+        QTest::mouseMove(_h.window(), QPoint(_h.window()->width() - 200, 20));
+        QTRY_VERIFY_WITH_TIMEOUT(fadingLayerOpacity() == 1.0, 5000);
         const QImage strip = grabScreen().copy(area.x(), area.y(), area.width(), 80);
         QVERIFY(strip.save(screenshotDir() + QStringLiteral("/player-gpu-top-strip-dark.png")));
 
-        QAccessibleInterface *minimise = nullptr;
-        QTRY_VERIFY2_WITH_TIMEOUT((minimise = PageHarness::findAccessible(controlsWindow, QAccessible::Button,
-                                                                          QStringLiteral("Minimize"))),
+        QAccessibleInterface *button = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((button = PageHarness::findAccessible(_h.window(), QAccessible::Button, QStringLiteral("Minimize"))),
                                   "Minimize is not on the accessibility tree", 5000);
-        const QPoint at = controlsWindow->mapFromGlobal(minimise->rect().center());
+        const QPoint at = _h.window()->mapFromGlobal(button->rect().center());
         QVERIFY2(at.y() < 40, qPrintable(QStringLiteral("drawn at y %1").arg(at.y())));
-        QTest::mouseClick(controlsWindow, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseClick(_h.window(), Qt::LeftButton, Qt::NoModifier, at);
         QTRY_VERIFY(_h.window()->windowStates() & Qt::WindowMinimized);
-        // The window manager iconifies the controls' window with the main window it is transient
-        // for (openbox at once or a moment later: its state is no sign either way), and brings it
-        // back with it: restored, the page shows its controls again.
+        QTRY_VERIFY2_WITH_TIMEOUT(!windowState(model->videoWindow()->winId()).value_or(WindowState{}).viewable,
+                                  "mpv's window stayed on screen", 10000);
         _h.window()->showNormal();
-        QTRY_COMPARE(_h.window()->windowStates(), Qt::WindowNoState);
-        QTRY_VERIFY2_WITH_TIMEOUT(controlsWindow->isVisible() && !(controlsWindow->windowStates() & Qt::WindowMinimized),
-                                  "the controls did not come back with the restored window", 10000);
+        QString why;
+        QVERIFY2(QTest::qWaitFor([&] { return videoWindowInPlace(model, &why); }, 15000), qPrintable(why));
+        PageSeen seen;
+        QImage shot;
+        QVERIFY2(waitToSee(
+                     pageArea(), [](const PageSeen &s) { return s.picture; }, &seen, &shot, 30000),
+                 qPrintable(seen.describe()));
+        closePage(model);
+    }
 
-        model->exit();
-        QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "the page did not close", 10000);
-        _h.clear();
-        QVERIFY(Mpv::waitForShutdowns(20000));
+    // The page in mpv's window form is one window to the window manager: openbox's Alt+drag on the
+    // picture moves the page with its picture, in step while the drag goes on; a click on the
+    // picture under another window raises the page with its picture and gives it the keys.
+    void windowFormIsOneWindow()
+    {
+        if (!composited())
+            QSKIP("mpv's own window is used only where a compositing manager runs");
+        QRect area;
+        PlayerScreenModel *model = openWindowForm(&area);
+        QVERIFY(model);
+        QString why;
+        QVERIFY2(QTest::qWaitFor([&] { return videoWindowInPlace(model, &why); }, 15000), qPrintable(why));
+
+        // Alt + left drag on the picture (openbox's move from anywhere), read in mid-drag.
+        const QPoint from = area.center();
+        QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())}));
+        QVERIFY(xdotool({"keydown", "alt"}));
+        QVERIFY(xdotool({"mousedown", "1"}));
+        for (int step = 1; step <= 10; ++step)
+            QVERIFY(xdotool({"mousemove", QString::number(from.x() + step * 12), QString::number(from.y() + step * 8)}));
+        pause(200);
+        const QRect midDrag = pageArea();
+        const bool inStep = QTest::qWaitFor([&] { return videoWindowInPlace(model, &why, 1); }, 2000);
+        saveScreenshot(grabScreen(), QStringLiteral("alt-drag-mid-%1").arg(desktopKind()));
+        QVERIFY(xdotool({"mouseup", "1"}));
+        QVERIFY(xdotool({"keyup", "alt"}));
+        QVERIFY2(midDrag.topLeft() != area.topLeft(), "Alt+drag did not move the page's window");
+        QVERIFY2(inStep, qPrintable(QStringLiteral("in mid-drag: ") + why));
+        QVERIFY2(QTest::qWaitFor([&] { return videoWindowInPlace(model, &why); }, 15000), qPrintable(why));
+        area = pageArea();
+        PageSeen seen;
+        QImage shot;
+        QVERIFY2(waitToSee(
+                     area, [](const PageSeen &s) { return s.picture; }, &seen, &shot, 30000),
+                 qPrintable(seen.describe()));
+
+        // Another window over part of the page, holding the keyboard; a click on the part of the
+        // picture still seen raises the page with its picture and gives it the keys.
+        QQuickWindow other;
+        other.setColor(QColor(0x40, 0x90, 0x30));
+        other.setGeometry(area.x() + area.width() / 2, area.y() + 40, area.width(), area.height());
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QVERIFY(xdotool({"windowactivate", "--sync", QString::number(other.winId())}));
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == &other, 10000);
+        QVERIFY(stackingOrder().indexOf(frameOf(other.winId())) > stackingOrder().indexOf(frameOf(_h.window()->winId())));
+        const bool pausedBefore = model->paused();
+        QVERIFY(click(QPoint(area.left() + area.width() / 4, area.center().y())));
+        QVERIFY2(QTest::qWaitFor([&] { return videoWindowInPlace(model, &why)
+                                           && stackingOrder().indexOf(frameOf(_h.window()->winId()))
+                                           > stackingOrder().indexOf(frameOf(other.winId())); }, 15000),
+                 qPrintable(why));
+        QTRY_VERIFY2_WITH_TIMEOUT(QGuiApplication::focusWindow() == _h.window(), "the click did not give the page the keys", 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(model->paused() != pausedBefore, 10000);   // the click itself
+        QVERIFY(key(QStringLiteral("space")));
+        QTRY_VERIFY2_WITH_TIMEOUT(model->paused() == pausedBefore, "Space after the click did not reach the page", 10000);
+        other.hide();
+
+        // Hidden (as Close to Tray does) and shown again: the picture comes back under the page,
+        // and a click on it reaches the controls.
+        _h.window()->hide();
+        QTRY_VERIFY2_WITH_TIMEOUT(!windowState(model->videoWindow()->winId()).value_or(WindowState{}).viewable,
+                                  "mpv's window stayed on screen", 10000);
+        _h.window()->show();
+        QVERIFY2(QTest::qWaitFor([&] { return videoWindowInPlace(model, &why); }, 15000), qPrintable(why));
+        area = pageArea();
+        const bool pausedNow = model->paused();
+        QVERIFY(click(area.center()));
+        QTRY_VERIFY2_WITH_TIMEOUT(model->paused() != pausedNow, "a click on the picture after the window came back did nothing", 10000);
+        closePage(model);
+    }
+
+    // Started again and again, mpv's window form shows its picture every time.
+    void windowFormShowsThePictureEveryStart()
+    {
+        if (!composited())
+            QSKIP("mpv's own window is used only where a compositing manager runs");
+        for (int start = 1; start <= 20; ++start) {
+            QRect area;
+            PlayerScreenModel *model = openWindowForm(&area);
+            QVERIFY2(model, qPrintable(QStringLiteral("start %1: no picture").arg(start)));
+            QString why;
+            QVERIFY2(QTest::qWaitFor([&] { return videoWindowInPlace(model, &why); }, 15000),
+                     qPrintable(QStringLiteral("start %1: %2").arg(start).arg(why)));
+            closePage(model);
+        }
     }
 
     // gpu without a GPU context (a software renderer only, as here): the video output cannot
@@ -459,6 +611,45 @@ private slots:
         QCOMPARE(toasts.size(), 1);
         _h.clear();
         QVERIFY(Mpv::waitForShutdowns(20000));
+    }
+
+    // The compositing manager stops during playback: the page goes on in the video item where it
+    // was, the picture stays on the screen, the user reads why once; one started again breaks nothing.
+    void windowFormCompositorStops()
+    {
+        if (!composited())
+            QSKIP("mpv's own window is used only where a compositing manager runs");
+        QRect area;
+        PlayerScreenModel *model = openWindowForm(&area);
+        QVERIFY(model);
+        QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
+        QVERIFY(stopCompositor());
+        QTRY_VERIFY2_WITH_TIMEOUT(model->libmpvMode(), "the page stayed in mpv's window", 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->mpv()->getPropertyString(QStringLiteral("current-vo")), QStringLiteral("libmpv"), 20000);
+        PageSeen seen;
+        QImage shot;
+        const bool picture = waitToSee(
+            area, [](const PageSeen &s) { return s.picture; }, &seen, &shot, 30000);
+        saveScreenshot(shot.copy(area), QStringLiteral("compositor-stopped"));
+        QVERIFY2(picture, qPrintable(QStringLiteral("no picture once the compositing manager stopped: %1").arg(seen.describe())));
+        const auto stoppedToasts = [&] {
+            return int(std::count_if(toasts.cbegin(), toasts.cend(), [](const QList<QVariant> &t) {
+                return t.value(0).toString() == S::current().videoFormStopped();
+            }));
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(stoppedToasts(), 1, 5000);
+        const double pos = model->pos();
+        QTRY_VERIFY2_WITH_TIMEOUT(model->pos() > pos + 0.5, "playback did not go on", 20000);
+
+        // A compositing manager again: the page plays on as it is.
+        QVERIFY(startCompositor());
+        pause(1000);
+        QVERIFY(model->libmpvMode());
+        QVERIFY2(waitToSee(
+                     area, [](const PageSeen &s) { return s.picture; }, &seen, &shot, 30000),
+                 qPrintable(seen.describe()));
+        QCOMPARE(stoppedToasts(), 1);
+        closePage(model);
     }
 };
 

@@ -3,10 +3,8 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-// ZELVO_WINDOWMOVE_X11: the build links the X11 client library (xcb).
-#ifdef ZELVO_WINDOWMOVE_X11
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
+#ifdef ZELVO_WINDOWSYSTEM_X11
+#include "x11.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,7 +16,7 @@ namespace windowmove {
 
 namespace {
 
-#ifdef ZELVO_WINDOWMOVE_X11
+#ifdef ZELVO_WINDOWSYSTEM_X11
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
@@ -26,8 +24,7 @@ using Reply = std::unique_ptr<T, decltype(&std::free)>;
 // the pointer's place asked of the X server now.
 bool startX11Move(QWindow *window)
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = windowsystem::x11::connection();
     if (!connection || !window->handle())
         return false;
     const auto intern = [connection](const char *name) {
@@ -35,7 +32,7 @@ bool startX11Move(QWindow *window)
     };
     const xcb_intern_atom_cookie_t moveCookie = intern("_NET_WM_MOVERESIZE");
     const xcb_intern_atom_cookie_t supportedCookie = intern("_NET_SUPPORTED");
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_window_t root = windowsystem::x11::root();
     const xcb_query_pointer_cookie_t pointerCookie = xcb_query_pointer(connection, root);
     const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(connection, moveCookie, nullptr), &std::free);
     const Reply<xcb_intern_atom_reply_t> supportedAtom(xcb_intern_atom_reply(connection, supportedCookie, nullptr),
@@ -82,7 +79,7 @@ bool start(QWindow *window)
 {
     if (!window)
         return false;
-#ifdef ZELVO_WINDOWMOVE_X11
+#ifdef ZELVO_WINDOWSYSTEM_X11
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         return startX11Move(window);
 #endif

@@ -1,0 +1,107 @@
+#include "videowindowitem.h"
+
+#include "windowmove.h"
+
+#include <QQuickWindow>
+#include <QSurfaceFormat>
+
+namespace {
+
+QWindow *topLevelOf(QWindow *window)
+{
+    while (window && window->parent())
+        window = window->parent();
+    return window;
+}
+
+}   // namespace
+
+VideoWindowItem::VideoWindowItem(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, false);
+}
+
+VideoWindowItem::~VideoWindowItem()
+{
+    _follower.follow(nullptr, nullptr);
+    giveBackground();
+}
+
+void VideoWindowItem::setVideoWindow(QWindow *window)
+{
+    if (_video == window)
+        return;
+    _video = window;
+    sync();
+    emit videoWindowChanged();
+}
+
+void VideoWindowItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    sync();
+}
+
+void VideoWindowItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemVisibleHasChanged || change == ItemParentHasChanged)
+        sync();
+}
+
+void VideoWindowItem::sync()
+{
+    QQuickWindow *shownIn = window();
+    if (!_video || !shownIn) {
+        _follower.follow(nullptr, nullptr);
+        giveBackground();
+        return;
+    }
+    // The item's area in the top-level window: its place in the scene, and each embedded window's
+    // place in its parent.
+    QRect area = mapRectToScene(boundingRect()).toAlignedRect();
+    for (const QWindow *w = shownIn; w->parent(); w = w->parent())
+        area.translate(w->position());
+    // The window drawn transparent over the picture needs an alpha channel, which is chosen only
+    // as the window is made: asked here, before the follower makes it.
+    QWindow *top = topLevelOf(shownIn);
+    if (!top->handle() && top->requestedFormat().alphaBufferSize() < 8) {
+        QSurfaceFormat format = top->requestedFormat();
+        format.setAlphaBufferSize(8);
+        top->setFormat(format);
+    }
+    _follower.follow(top, _video);
+    _follower.setArea(area);
+    _follower.setShown(isVisible());
+    if (isVisible())
+        takeBackground(shownIn);
+    else
+        giveBackground();
+}
+
+void VideoWindowItem::takeBackground(QQuickWindow *window)
+{
+    if (_transparent == window)
+        return;
+    giveBackground();
+    _transparent = window;
+    _formerColor = window->color();
+    window->setColor(Qt::transparent);
+}
+
+void VideoWindowItem::giveBackground()
+{
+    if (QQuickWindow *window = std::exchange(_transparent, nullptr))
+        window->setColor(_formerColor);
+}
+
+bool WindowSystemFace::startMove(QQuickItem *item)
+{
+    QQuickWindow *shownIn = item ? item->window() : nullptr;
+    if (!shownIn || !windowmove::start(topLevelOf(shownIn)))
+        return false;
+    // The window manager keeps the drag and its release: the item lets go of the press now.
+    item->ungrabMouse();
+    return true;
+}
