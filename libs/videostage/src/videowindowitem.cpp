@@ -3,6 +3,8 @@
 #include "windowmove.h"
 
 #include <QQuickWindow>
+#include <QSGFlatColorMaterial>
+#include <QSGGeometryNode>
 #include <QSurfaceFormat>
 
 namespace {
@@ -19,7 +21,33 @@ QWindow *topLevelOf(QWindow *window)
 VideoWindowItem::VideoWindowItem(QQuickItem *parent)
     : QQuickItem(parent)
 {
-    setFlag(ItemHasContents, false);
+    setFlag(ItemHasContents, true);
+}
+
+QSGNode *VideoWindowItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    if (!_clears) {
+        delete old;
+        return nullptr;
+    }
+    auto *node = static_cast<QSGGeometryNode *>(old);
+    if (!node) {
+        node = new QSGGeometryNode;
+        auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 4);
+        geometry->setDrawingMode(QSGGeometry::DrawTriangleStrip);
+        node->setGeometry(geometry);
+        node->setFlag(QSGNode::OwnsGeometry);
+        // Transparent, written as it is: without blending, the pixels of the area become
+        // transparent whatever lies under the item in the scene (a page's background).
+        auto *material = new QSGFlatColorMaterial;
+        material->setColor(Qt::transparent);
+        material->setFlag(QSGMaterial::Blending, false);
+        node->setMaterial(material);
+        node->setFlag(QSGNode::OwnsMaterial);
+    }
+    QSGGeometry::updateRectGeometry(node->geometry(), boundingRect());
+    node->markDirty(QSGNode::DirtyGeometry);
+    return node;
 }
 
 VideoWindowItem::~VideoWindowItem()
@@ -56,6 +84,8 @@ void VideoWindowItem::sync()
     if (!_video || !shownIn) {
         _follower.follow(nullptr, nullptr);
         giveBackground();
+        if (std::exchange(_clears, false))
+            update();
         return;
     }
     // The item's area in the top-level window: its place in the scene, and each embedded window's
@@ -74,6 +104,8 @@ void VideoWindowItem::sync()
     _follower.follow(top, _video);
     _follower.setArea(area);
     _follower.setShown(isVisible());
+    if (!std::exchange(_clears, true))
+        update();
     if (isVisible())
         takeBackground(shownIn);
     else

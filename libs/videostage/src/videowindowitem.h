@@ -1,7 +1,8 @@
 #pragma once
 // VideoWindowItem (`VideoWindow` in QML): keeps the window libmpv draws into (the window form) under
 // the top-level window the item is shown in, over the item's area, while the item is visible; that
-// top-level window is then drawn transparent, so that its layers lie over the picture. See
+// top-level window is then drawn transparent there (its background, and whatever the scene draws
+// under the item: the item clears its area), so that its layers lie over the picture. See
 // videoform.h for why, and windowfollower.h for how the window follows.
 
 #include "windowfollower.h"
@@ -31,6 +32,7 @@ signals:
     void videoWindowChanged();
 
 protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
@@ -44,6 +46,8 @@ private:
     // The window drawn transparent for the picture, and the colour it had.
     QPointer<QQuickWindow> _transparent;
     QColor _formerColor;
+    // Whether the item draws its area transparent, through what the scene draws below it.
+    bool _clears = false;
 };
 
 // What QML asks of the window system (`WindowSystem`).
