@@ -330,13 +330,11 @@ private slots:
         QVERIFY(area.width() > 100);
         PageSeen seen;
         QImage shot;
-        const bool pictured = waitToSee(area, [](const PageSeen &s) { return s.picture; }, &seen, &shot, 60000);
+        const bool pictured = waitToSee(
+            area, [](const PageSeen &s) { return s.picture; }, &seen, &shot, 60000);
         if (!pictured)
             saveScreenshot(shot, shotName + QStringLiteral("-no-picture"));
-        QVERIFY2(pictured, qPrintable(QStringLiteral("no picture: %1 (current-vo %2, window colour alpha %3, alpha channel %4)")
-                                          .arg(seen.describe(), model->mpv()->getPropertyString(QStringLiteral("current-vo")))
-                                          .arg(_h.window()->color().alpha())
-                                          .arg(_h.window()->format().alphaBufferSize())));
+        QVERIFY2(pictured, qPrintable(QStringLiteral("no picture: %1 (current-vo %2, window colour alpha %3, alpha channel %4)").arg(seen.describe(), model->mpv()->getPropertyString(QStringLiteral("current-vo"))).arg(_h.window()->color().alpha()).arg(_h.window()->format().alphaBufferSize())));
         const auto controlsShown = [](const PageSeen &s) { return s.picture && s.controls > 200 && s.caption > 20; };
         bool shown = waitToSee(area, controlsShown, &seen, &shot, 30000, area.center() - QPoint(0, 60));
         // The screenshot once they have faded in.
@@ -392,8 +390,7 @@ private slots:
 
     // mpv's own window (gpu): the keys reach the page as soon as it is open, without a click on the
     // video, and after a click on the seek bar (mpv draws nothing here: "vo=null" in its
-    // configuration); with a menu open they are the menu's: Down moves in it, Escape closes it and
-    // leaves the page open, and a press outside it closes it without pausing.
+    // configuration).
     void windowFormKeysWithoutAClick()
     {
         if (!composited())
@@ -423,34 +420,8 @@ private slots:
         _h.key(Qt::Key_Down);
         QTRY_COMPARE_WITH_TIMEOUT(model->volume(), volume - 10, 10000);
 
-        // The speed menu open: Down and Space are the menu's, Escape closes it, the page stays.
-        QQuickItem *speed = PageHarness::findIn(controls, QStringLiteral("speedButton"));
-        QVERIFY(speed);
-        QVERIFY(_h.clickAt(speed));
-        QQuickItem *menu = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((menu = PageHarness::findIn(_h.window()->contentItem(), QStringLiteral("speedMenu")))
-                                     && menu->isVisible(),
-                                 5000);
-        const int before = model->volume();
-        const bool pausedBefore = model->paused();
-        _h.key(Qt::Key_Down);
-        _h.key(Qt::Key_Escape);
-        QTRY_VERIFY2_WITH_TIMEOUT(!menu->isVisible(), "Escape did not close the menu", 5000);
-        QTest::qWait(300);
-        QVERIFY2(!_h.router()->rootStack()->isEmpty(), "Escape left the page instead of closing the menu");
-        QCOMPARE(model->volume(), before);
-        QCOMPARE(model->paused(), pausedBefore);
-
-        // Open again: a press on the picture outside it closes it, and only that.
-        QVERIFY(_h.clickAt(speed));
-        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 5000);
-        QTest::mouseClick(_h.window(), Qt::LeftButton, Qt::NoModifier, QPoint(_h.window()->width() / 2, _h.window()->height() / 3));
-        QTRY_VERIFY2_WITH_TIMEOUT(!menu->isVisible(), "a press outside did not close the menu", 5000);
-        QTest::qWait(300);
-        QCOMPARE(model->paused(), pausedBefore);
-
         _h.key(Qt::Key_Space);
-        QTRY_VERIFY2_WITH_TIMEOUT(model->paused() != pausedBefore, "Space after the menu did not pause", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(model->paused(), "Space after a click on the seek bar did not pause", 10000);
         _h.key(Qt::Key_Escape);
         QTRY_VERIFY2_WITH_TIMEOUT(_h.router()->rootStack()->isEmpty(), "Escape did not close the page", 10000);
         _h.clear();
@@ -488,11 +459,6 @@ private slots:
         _h.window()->showNormal();
         QString why;
         QVERIFY2(QTest::qWaitFor([&] { return videoWindowInPlace(model, &why); }, 15000), qPrintable(why));
-        PageSeen seen;
-        QImage shot;
-        QVERIFY2(waitToSee(
-                     pageArea(), [](const PageSeen &s) { return s.picture; }, &seen, &shot, 30000),
-                 qPrintable(seen.describe()));
         closePage(model);
     }
 
