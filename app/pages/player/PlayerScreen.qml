@@ -3,6 +3,10 @@ import Zelvo.Fluent
 import Zelvo.VideoStage
 import ZelvoApp
 
+// Its stage is made by a Loader, which refuses components bound to their file (Qt 6.4), so the
+// file is not bound and names of the file read inside it are not checked.
+// qmllint disable unqualified
+
 // The page of the route "/player": the video of the session's mpv over the whole window and the
 // controls above it. It closes when the session asks to leave.
 Item {
