@@ -1,3 +1,4 @@
+#include "compositor.h"
 #include "host_application.h"
 
 #include "objectguard.h"
@@ -162,10 +163,11 @@ QCoro::Task<void> HostApplication::start()
     qCDebug(lcHost) << "app loaded";
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     _window = std::make_unique<QQuickWindow>();
-    // With an alpha channel on X11: the in-app player's window form keeps libmpv's own window under
-    // this one and draws this one transparent there (a compositing manager blends the two). The
+    // With an alpha channel on X11 where a compositing manager runs: the in-app player's window form
+    // (used only there) keeps libmpv's own window under this one and draws this one transparent
+    // there (the compositing manager blends the two). The
     // channel is chosen only as the window is made; drawn opaque, the window looks as without it.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && windowsystem::compositingManagerRuns()) {
         QSurfaceFormat format = _window->requestedFormat();
         format.setAlphaBufferSize(8);
         _window->setFormat(format);

@@ -1,3 +1,4 @@
+#include "compositor.h"
 #include "page_harness.h"
 
 #include "common/app.h"
@@ -232,7 +233,7 @@ bool PageHarness::setUp(QSize windowSize)
     _window = std::make_unique<QQuickWindow>();
     // With an alpha channel on X11, as the host's window: the in-app player's window form draws the
     // window transparent over libmpv's own window.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && windowsystem::compositingManagerRuns()) {
         QSurfaceFormat format = _window->requestedFormat();
         format.setAlphaBufferSize(8);
         _window->setFormat(format);

@@ -215,14 +215,16 @@ bool isControl(QQuickItem *target, QPointF scene)
 {
     if (!target || target->inherits("QQuickFlickable") || target->inherits("QQuickOverlay") || inScrolledContent(target))
         return false;
-    // A surface over the whole window (a player's click and pointer layer) is no control at the
-    // edge: the band is the window's there too.
-    if (const QQuickWindow *window = target->window();
-        window && target->mapRectToScene(target->boundingRect()).contains(QRectF(QPointF(0, 0), window->size())))
-        return false;
     if (target->inherits("QQuickScrollBar")) {
         const auto *thumb = target->property("contentItem").value<QQuickItem *>();
         return thumb && thumb->isVisible() && thumb->contains(thumb->mapFromScene(scene));
+    }
+    // A surface across the whole window (a player's click and pointer layers) is no control at the
+    // edge: the band is the window's there too.
+    if (const QQuickWindow *window = target->window()) {
+        const QRectF area = target->mapRectToScene(target->boundingRect());
+        if (area.width() >= window->width() || area.height() >= window->height())
+            return false;
     }
     return true;
 }

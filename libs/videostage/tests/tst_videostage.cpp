@@ -167,14 +167,14 @@ private slots:
         _video.reset();
     }
 
-    // Shown: no window of the window manager's, without input, under the program's window, which
-    // is drawn transparent for it.
+    // Shown: no window of the window manager's, never the keyboard's, under the program's window,
+    // which is drawn transparent for it.
     void liesUnderTheWindow()
     {
         QString why;
         QVERIFY2(waitInPlace(&why), qPrintable(why));
         QVERIFY(held(video()).overrideRedirect);
-        QVERIFY(_video->flags() & Qt::WindowTransparentForInput);
+        QVERIFY(_video->flags() & Qt::WindowDoesNotAcceptFocus);
         QCOMPARE(_view->color().alpha(), 0);
     }
 
