@@ -17,6 +17,7 @@
 #include "windowssleepblocker.h"
 
 #include <QCoro/QCoroSignal>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -123,6 +124,18 @@ void retireVideoWindow(std::unique_ptr<QWindow> window)
     poll->start();
 }
 
+// Whether the main window can be drawn transparent over mpv's own window: it was made with an alpha
+// channel, as it is where a compositing manager ran when the program started.
+bool mainWindowTranslucent()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        const auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (quick && quick->isVisible() && quick->format().alphaBufferSize() < 8)
+            return false;
+    }
+    return true;
+}
+
 }   // namespace
 
 PlayerScreenModel::PlayerScreenModel(QObject *parent)
@@ -140,7 +153,7 @@ PlayerScreenModel::PlayerScreenModel(QObject *parent)
     const AppConfigCubit *settings = AppConfigCubit::instance();
     _config = settings ? settings->state() : AppConfig();
     bool windowForm = _config.videoOut != VideoOut::libmpv;
-    if (windowForm && !VideoForm::windowFormAvailable()) {
+    if (windowForm && !(VideoForm::windowFormAvailable() && mainWindowTranslucent())) {
         // The setting stays as it is: another desktop (or this one with a compositing manager
         // started) shows the chosen output at the next playback.
         _fallbackFrom = _config.videoOut;
