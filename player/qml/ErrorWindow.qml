@@ -21,13 +21,25 @@ Window {
     height: errorDialog.implicitHeight
     visible: false
 
-    // Over the middle of the player, placed before it shows.
-    Component.onCompleted: {
+    // Over the middle of the player: placed before it shows, and again when the player takes its
+    // place on the screen after the error came (an error at the start comes before that).
+    function place() {
         const over = errorWin.transientParent
         if (over) {
             errorWin.x = over.x + (over.width - errorWin.width) / 2
             errorWin.y = over.y + (over.height - errorWin.height) / 2
         }
+    }
+    Connections {
+        target: errorWin.transientParent
+        ignoreUnknownSignals: true
+        function onXChanged() { errorWin.place() }
+        function onYChanged() { errorWin.place() }
+        function onWidthChanged() { errorWin.place() }
+        function onHeightChanged() { errorWin.place() }
+    }
+    Component.onCompleted: {
+        errorWin.place()
         errorWin.visible = true
     }
 
