@@ -21,27 +21,9 @@ Window {
     height: errorDialog.implicitHeight
     visible: false
 
-    // Over the middle of the player: placed before it shows, and again when the player takes its
-    // place on the screen after the error came (an error at the start comes before that).
-    function place() {
-        const over = errorWin.transientParent
-        if (over) {
-            errorWin.x = over.x + (over.width - errorWin.width) / 2
-            errorWin.y = over.y + (over.height - errorWin.height) / 2
-        }
-    }
-    Connections {
-        target: errorWin.transientParent
-        ignoreUnknownSignals: true
-        function onXChanged() { errorWin.place() }
-        function onYChanged() { errorWin.place() }
-        function onWidthChanged() { errorWin.place() }
-        function onHeightChanged() { errorWin.place() }
-    }
-    Component.onCompleted: {
-        errorWin.place()
-        errorWin.visible = true
-    }
+    // Placed by the window manager, over the player it is transient for: Qt's idea of the player's
+    // place can still be its first one (0,0) when the window manager has put it elsewhere.
+    Component.onCompleted: errorWin.visible = true
 
     // Closed by the window manager (Alt+F4, the task bar's close) rather than by its button: the
     // program ends all the same, since behind the error there is nothing left to play. Once the
