@@ -539,6 +539,31 @@ std::optional<WindowState> windowState(quint64 id)
     return WindowState{attributes->map_state == XCB_MAP_STATE_VIEWABLE, bool(attributes->override_redirect)};
 }
 
+bool followsWindow(quint64 leader, quint64 follower, QString *why, int tolerance, const QRect &area)
+{
+    const QRect leaderRect = windowGeometry(leader).value_or(QRect());
+    const QRect wanted = area.isEmpty() ? leaderRect : area;
+    const QRect got = windowGeometry(follower).value_or(QRect());
+    const std::optional<WindowState> leaderState = windowState(leader);
+    const std::optional<WindowState> state = windowState(follower);
+    const QList<quint64> order = stackingOrder();
+    const qsizetype frameAt = order.indexOf(frameOf(leader));
+    const qsizetype followerAt = order.indexOf(follower);
+    const auto text = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    *why = QStringLiteral("leader %1 %2, follower %3 %4%5, wanted at %6, stacked at %7, the leader's frame at %8")
+               .arg(text(leaderRect), leaderState && leaderState->viewable ? "viewable" : "not viewable", text(got),
+                    state && state->viewable ? "viewable" : "not viewable",
+                    state && state->overrideRedirect ? "" : " managed", text(wanted))
+               .arg(followerAt)
+               .arg(frameAt);
+    const auto near = [tolerance](int a, int b) { return qAbs(a - b) <= tolerance; };
+    return leaderState && leaderState->viewable && state && state->viewable && state->overrideRedirect
+        && near(got.x(), wanted.x()) && near(got.y(), wanted.y()) && near(got.width(), wanted.width())
+        && near(got.height(), wanted.height()) && followerAt >= 0 && followerAt == frameAt - 1;
+}
+
 bool compositorRuns()
 {
     std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));

@@ -157,6 +157,10 @@ struct WindowState
     bool overrideRedirect = false;
 };
 std::optional<WindowState> windowState(quint64 id);
+// Whether window `follower` lies as the players' picture window must: over `area` of the screen
+// (the client area of `leader` when empty) within `tolerance` pixels, viewable, bypassing the window
+// manager, stacked directly below the frame of `leader` (viewable too). `why` says where things stood.
+bool followsWindow(quint64 leader, quint64 follower, QString *why, int tolerance = 0, const QRect &area = QRect());
 
 // Whether a compositing manager owns the display's selection now.
 bool compositorRuns();

@@ -11,9 +11,9 @@
 
 #include "common/global/app_config_cubit.h"
 #include "common/network/error_toast.h"
+#include "colour_clip.h"
 #include "common/router/app_router.h"
 #include "desktop_session.h"
-#include "ffmpeg_run.h"
 #include "models/local/playback_data.h"
 #include "mpv.h"
 #include "page_harness.h"
@@ -35,14 +35,11 @@ using namespace zelvo::desktop;
 
 namespace {
 
-// The clip: one colour over the whole picture, so that anything else on the screen is drawn over it.
-constexpr QRgb kPageClipColour = 0x1E50B4;
-
-bool nearColour(QRgb c, QRgb wanted, int tolerance)
-{
-    return qAbs(qRed(c) - qRed(wanted)) <= tolerance && qAbs(qGreen(c) - qGreen(wanted)) <= tolerance
-        && qAbs(qBlue(c) - qBlue(wanted)) <= tolerance;
-}
+using apptest::clipItem;
+using apptest::clipPlaybackInfo;
+using apptest::kClipColour;
+using apptest::makeColourClip;
+using apptest::nearColour;
 
 int countDifferent(const QImage &image, const QRect &area, int tolerance)
 {
@@ -50,7 +47,7 @@ int countDifferent(const QImage &image, const QRect &area, int tolerance)
     const QRect inside = area.intersected(image.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x)
-            n += nearColour(image.pixel(x, y), kPageClipColour, tolerance) ? 0 : 1;
+            n += nearColour(image.pixel(x, y), kClipColour, tolerance) ? 0 : 1;
     }
     return n;
 }
@@ -75,34 +72,14 @@ struct PageSeen
 PageSeen lookAt(const QImage &screen, const QRect &w)
 {
     PageSeen s;
-    s.picture = nearColour(screen.pixel(w.center()), kPageClipColour, 40)
-        && nearColour(screen.pixel(w.center() + QPoint(w.width() / 8, 0)), kPageClipColour, 40);
+    s.picture = nearColour(screen.pixel(w.center()), kClipColour, 40)
+        && nearColour(screen.pixel(w.center() + QPoint(w.width() / 8, 0)), kClipColour, 40);
     const QRect bottom(w.left(), w.bottom() - 110, w.width(), 110);
     const QRect caption(w.right() - 150, w.top(), 150, 36);
     s.controls = countDifferent(screen, bottom, 60);
     s.caption = countDifferent(screen, caption, 60);
     s.touched = countDifferent(screen, bottom, 8) + countDifferent(screen, caption, 8);
     return s;
-}
-
-bool makeColourClip(const QString &path, QString *error)
-{
-    return apptest::runFfmpeg({"-f", "lavfi", "-i",
-                               QStringLiteral("color=c=0x%1:s=640x360:r=25:d=90").arg(kPageClipColour, 6, 16, QLatin1Char('0')),
-                               "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path},
-                              error);
-}
-
-QJsonObject clipPlaybackInfo()
-{
-    const QJsonObject source{{"Id", "src-1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"}, {"ETag", "tag"}, {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}, {"IsExternal", false}}}}};
-    return QJsonObject{{"PlaySessionId", "ps-forms"}, {"MediaSources", QJsonArray{source}}};
-}
-
-Item clipItem()
-{
-    const QJsonObject o{{"Id", "i1"}, {"Name", "The Clip"}, {"Type", "Movie"}, {"ProductionYear", 2024}, {"RunTimeTicks", qint64(90) * 10000000}};
-    return Item::fromJson(json::parse(QJsonDocument(o).toJson(QJsonDocument::Compact)));
 }
 
 bool isFallbackToast(const QList<QVariant> &toast)
@@ -175,30 +152,8 @@ class TestInAppForms : public QObject
     // where things stood.
     bool videoWindowInPlace(PlayerScreenModel *model, QString *why, int tolerance = 0) const
     {
-        const quint64 page = _h.window()->winId();
-        const quint64 video = model->videoWindow() ? model->videoWindow()->winId() : 0;
-        const QRect pageRect = windowGeometry(page).value_or(QRect());
-        const QRect videoRect = windowGeometry(video).value_or(QRect());
-        const std::optional<WindowState> state = windowState(video);
-        const QList<quint64> order = stackingOrder();
-        const qsizetype frameAt = order.indexOf(frameOf(page));
-        const qsizetype videoAt = order.indexOf(video);
-        *why = QStringLiteral("page %1,%2 %3x%4, mpv's window %5,%6 %7x%8 %9, stacked at %10, the page's frame at %11")
-                   .arg(pageRect.x())
-                   .arg(pageRect.y())
-                   .arg(pageRect.width())
-                   .arg(pageRect.height())
-                   .arg(videoRect.x())
-                   .arg(videoRect.y())
-                   .arg(videoRect.width())
-                   .arg(videoRect.height())
-                   .arg(state && state->viewable ? "viewable" : "not viewable")
-                   .arg(videoAt)
-                   .arg(frameAt);
-        const QPoint off = videoRect.topLeft() - pageRect.topLeft();
-        return state && state->viewable && state->overrideRedirect && qAbs(off.x()) <= tolerance
-            && qAbs(off.y()) <= tolerance && qAbs(videoRect.width() - pageRect.width()) <= tolerance
-            && qAbs(videoRect.height() - pageRect.height()) <= tolerance && videoAt >= 0 && videoAt == frameAt - 1;
+        return followsWindow(_h.window()->winId(), model->videoWindow() ? model->videoWindow()->winId() : 0, why,
+                             tolerance);
     }
     // Opens the page in mpv's window form (gpu, on Mesa's software OpenGL) and waits for its picture.
     PlayerScreenModel *openWindowForm(QRect *area)
@@ -457,8 +412,20 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(!windowState(model->videoWindow()->winId()).value_or(WindowState{}).viewable,
                                   "mpv's window stayed on screen", 10000);
         _h.window()->showNormal();
+        // openbox brings the window back from the task bar's place in steps: it is restored when
+        // it stands where it stood.
+        QTRY_VERIFY_WITH_TIMEOUT(windowState(_h.window()->winId()).value_or(WindowState{}).viewable && pageArea() == area,
+                                 20000);
         QString why;
         QVERIFY2(QTest::qWaitFor([&] { return videoWindowInPlace(model, &why); }, 15000), qPrintable(why));
+        PageSeen seen;
+        QImage shot;
+        const bool picture = waitToSee(
+            area, [](const PageSeen &s) { return s.picture; }, &seen, &shot, 30000);
+        if (!picture)
+            saveScreenshot(shot, QStringLiteral("restored-no-picture"));
+        QVERIFY2(picture, qPrintable(QStringLiteral("no picture after the restore: %1; %2").arg(seen.describe(), why)));
+        QVERIFY(showControls());
         closePage(model);
     }
 
@@ -531,6 +498,64 @@ private slots:
         const bool pausedNow = model->paused();
         QVERIFY(click(area.center()));
         QTRY_VERIFY2_WITH_TIMEOUT(model->paused() != pausedNow, "a click on the picture after the window came back did nothing", 10000);
+        closePage(model);
+    }
+
+    // An open menu of the page in mpv's window form takes the keys and a press outside it, as in the
+    // video item: Down moves through the menu and leaves the volume, Escape closes the menu and
+    // leaves the page playing, a click on the picture outside the menu closes it and does not pause.
+    // All through the X server, as a user's mouse and keyboard reach the page.
+    void windowFormMenuTakesTheKeys()
+    {
+        if (!composited())
+            QSKIP("mpv's own window is used only where a compositing manager runs");
+        QRect area;
+        PlayerScreenModel *model = openWindowForm(&area);
+        QVERIFY(model);
+        QString why;
+        QVERIFY2(QTest::qWaitFor([&] { return videoWindowInPlace(model, &why); }, 15000), qPrintable(why));
+        // Opens the speed menu by a click on its button where it is drawn.
+        QObject *menu = nullptr;
+        const auto openMenu = [&] {
+            QQuickItem *controls = showControls();
+            if (!controls || !QTest::qWaitFor([&] { return fadingLayerOpacity() == 1.0; }, 5000))
+                return false;
+            QQuickItem *button = PageHarness::findIn(controls, QStringLiteral("speedButton"));
+            if (!button)
+                return false;
+            const QPoint at = area.topLeft() + button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+            if (!click(at))
+                return false;
+            return QTest::qWaitFor(
+                [&] {
+                    menu = button->findChild<QObject *>(QStringLiteral("speedMenu"));
+                    return menu && menu->property("opened").toBool();
+                },
+                5000);
+        };
+        QVERIFY2(openMenu(), "the speed menu did not open on a click on its button");
+        QTRY_VERIFY2_WITH_TIMEOUT(QGuiApplication::focusWindow() == _h.window(), "the page does not have the keys", 10000);
+        const bool paused = model->paused();
+        const int volume = model->volume();
+        const int entry = menu->property("currentIndex").toInt();
+        QVERIFY(key(QStringLiteral("Down")));
+        QTRY_VERIFY2_WITH_TIMEOUT(menu->property("currentIndex").toInt() != entry, "Down did not move through the menu", 5000);
+        QVERIFY(key(QStringLiteral("Escape")));
+        QTRY_VERIFY2_WITH_TIMEOUT(!menu->property("opened").toBool(), "Escape did not close the menu", 5000);
+        // Had either key passed the menu, the volume or the page would show it by now: a key
+        // after them reaches the page.
+        QVERIFY(key(QStringLiteral("Down")));
+        QTRY_COMPARE_WITH_TIMEOUT(model->volume(), volume - 10, 10000);
+        QVERIFY2(!_h.router()->rootStack()->isEmpty(), "Escape in the menu left the film");
+        QCOMPARE(model->paused(), paused);
+
+        QVERIFY2(openMenu(), "the speed menu did not open again");
+        QVERIFY(click(QPoint(area.left() + area.width() / 4, area.top() + area.height() / 3)));
+        QTRY_VERIFY2_WITH_TIMEOUT(!menu->property("opened").toBool(), "a click outside did not close the menu", 5000);
+        // A key after the click: it pauses unless the click paused already.
+        QVERIFY(key(QStringLiteral("space")));
+        QTRY_VERIFY2_WITH_TIMEOUT(model->paused() != paused,
+                                  "the click that closed the menu also paused the page, or Space did not reach it", 10000);
         closePage(model);
     }
 
