@@ -4,7 +4,7 @@
 // does to the main window acts on the page with its picture, as users make it through the X server:
 // openbox's Alt + right drag, a drag on the window's edges and corner, openbox's keyboard move.
 // libmpv's window follows in the middle of each gesture and at rest, and the picture is on screen
-// at the new size.
+// at the new size with the controls at the window's new edges.
 #include "colour_clip.h"
 #include "desktop_session.h"
 #include "fakehttpserver.h"
@@ -43,6 +43,21 @@ namespace {
 QString rectText(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The light pixels of `area` on the screen: glyphs of the controls drawn over the picture (the clip
+// and the bars around it are dark).
+int lightPixels(const QImage &screen, const QRect &area)
+{
+    int n = 0;
+    const QRect inside = area.intersected(screen.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb c = screen.pixel(x, y);
+            n += qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) > 180 ? 1 : 0;
+        }
+    }
+    return n;
 }
 
 // Whether the screen shows the clip at the middle of `area` and a quarter to each side of it.
@@ -100,17 +115,31 @@ class TestInAppWindow : public QObject
     }
 
     // Waits until the picture's window is in place and the screen shows the picture across the
-    // window; the screen is saved as `name`.
+    // window with the controls over it where the window now is (shown by the pointer moving over
+    // it): the caption buttons at its top right, the full-screen button at its bottom right. The
+    // screen is saved as `name`.
     bool pictureAtRest(const QString &name, QString *why)
     {
         if (!QTest::qWaitFor([&] { return pictureFollows(why); }, 15000))
             return false;
         QImage shot;
         const QRect now = area();
-        const bool shown = waitForScreen([&](const QImage &s) { return pictureIn(s, now); }, &shot, 20000);
+        const QRect caption(now.right() - 150, now.top(), 150, 30);
+        const QRect fullScreen(now.right() - 70, now.bottom() - 60, 70, 60);
+        const bool shown = waitForScreen(
+            [&](const QImage &s) {
+                return pictureIn(s, now) && lightPixels(s, caption) > 10 && lightPixels(s, fullScreen) > 10;
+            },
+            &shot, 20000, now.center() + QPoint(0, 40));
         saveScreenshot(shot.copy(now), name);
         if (!shown)
-            *why = QStringLiteral("no picture across the window at %1 (%2)").arg(rectText(now), name);
+            *why = QStringLiteral("the window at %1 does not show the picture with its controls at its edges: picture %2, "
+                                  "caption buttons %3, full-screen button %4 (%5)")
+                       .arg(rectText(now))
+                       .arg(pictureIn(shot, now) ? "shown" : "not shown")
+                       .arg(lightPixels(shot, caption))
+                       .arg(lightPixels(shot, fullScreen))
+                       .arg(name);
         return shown;
     }
 
