@@ -731,6 +731,8 @@ private slots:
         QVERIFY2(tree && tree->find(sticky), qPrintable(error));
         QVERIFY(click(tree->find(sticky)->extents.center()));
         pause(500);
+        // Sticky on Top may make the player's window anew: it is back before the dialog opens.
+        QTRY_VERIFY2_WITH_TIMEOUT(windows().main, qPrintable(QStringLiteral("no player window after Sticky on Top: ") + windows().describe()), 10000);
         QList<quint64> before;
         for (const TopLevel &w : windowsOf(_player.processId()))
             before << w.id;
@@ -745,7 +747,9 @@ private slots:
         QVERIFY(click(tree->find(entry)->extents.center()));
 
         X x;
-        const quint64 mainId = windows().main->id;
+        std::optional<TopLevel> main;
+        QTRY_VERIFY2_WITH_TIMEOUT((main = windows().main), "no player window beside the dialog", 10000);
+        const quint64 mainId = main->id;
         std::optional<TopLevel> dialog;
         QTRY_VERIFY2_WITH_TIMEOUT(
             [&] {
