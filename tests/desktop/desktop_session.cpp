@@ -320,6 +320,25 @@ bool doubleClick(QPoint p)
     return movePointer(p) && xdotool({"click", "--repeat", "2", "--delay", "80", "1"}).has_value();
 }
 
+bool holdDrag(const QString &modifier, int button, QPoint from, QPoint to, const std::function<void()> &midway)
+{
+    bool ok = movePointer(from);
+    if (!modifier.isEmpty())
+        ok = ok && xdotool({"keydown", modifier});
+    ok = ok && xdotool({"mousedown", QString::number(button)});
+    pause(80);
+    for (int i = 1; i <= 20 && ok; ++i) {
+        ok = movePointer(from + (to - from) * i / 20);
+        pause(20);
+    }
+    pause(400);
+    midway();
+    ok = xdotool({"mouseup", QString::number(button)}).has_value() && ok;
+    if (!modifier.isEmpty())
+        ok = xdotool({"keyup", modifier}).has_value() && ok;
+    return ok;
+}
+
 bool drag(QPoint from, QPoint to, int steps)
 {
     if (!movePointer(from) || !xdotool({"mousedown", "1"}))

@@ -120,6 +120,10 @@ bool click(QPoint screenPos, int button = 1);
 bool doubleClick(QPoint screenPos);
 // Presses at `from`, moves in `steps` steps to `to` and releases there.
 bool drag(QPoint from, QPoint to, int steps = 12);
+// Presses `button` at `from` with `modifier` held (an xdotool key name; none when empty), moves to
+// `to` in 20 steps and holds still there while `midway` runs (a window manager's gesture read in its
+// middle), then lets go.
+bool holdDrag(const QString &modifier, int button, QPoint from, QPoint to, const std::function<void()> &midway);
 // Keys as xdotool names them ("alt+F4", "Escape", "ctrl+q").
 bool key(const QString &keys);
 

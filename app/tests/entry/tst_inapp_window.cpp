@@ -70,27 +70,6 @@ bool pictureIn(const QImage &screen, const QRect &area)
     return true;
 }
 
-// Presses `button` at `from` with `modifier` held (none when empty), moves to `to` in steps and
-// holds still there while `midway` runs, then lets go.
-bool holdDrag(const QString &modifier, int button, QPoint from, QPoint to, const std::function<void()> &midway)
-{
-    bool ok = movePointer(from);
-    if (!modifier.isEmpty())
-        ok = ok && xdotool({"keydown", modifier});
-    ok = ok && xdotool({"mousedown", QString::number(button)});
-    pause(80);
-    for (int i = 1; i <= 20 && ok; ++i) {
-        ok = movePointer(from + (to - from) * i / 20);
-        pause(20);
-    }
-    pause(400);
-    midway();
-    ok = xdotool({"mouseup", QString::number(button)}).has_value() && ok;
-    if (!modifier.isEmpty())
-        ok = xdotool({"keyup", modifier}).has_value() && ok;
-    return ok;
-}
-
 }   // namespace
 
 class TestInAppWindow : public QObject

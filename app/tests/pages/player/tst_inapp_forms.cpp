@@ -155,7 +155,8 @@ class TestInAppForms : public QObject
         return followsWindow(_h.window()->winId(), model->videoWindow() ? model->videoWindow()->winId() : 0, why,
                              tolerance);
     }
-    // Opens the page in mpv's window form (gpu, on Mesa's software OpenGL) and waits for its picture.
+    // Opens the page in mpv's window form (gpu, on Mesa's software OpenGL) and waits for its picture
+    // and for mpv's window in place.
     PlayerScreenModel *openWindowForm(QRect *area)
     {
         if (!writeMpvConf("ao=null\ngpu-sw=yes\nkeep-open=yes\n")
@@ -170,6 +171,11 @@ class TestInAppForms : public QObject
         if (!waitToSee(
                 *area, [](const PageSeen &s) { return s.picture; }, &seen, &shot, 60000)) {
             qWarning().noquote() << "no picture:" << seen.describe();
+            return nullptr;
+        }
+        QString why;
+        if (!QTest::qWaitFor([&] { return videoWindowInPlace(model, &why); }, 15000)) {
+            qWarning().noquote() << "mpv's window is not in place:" << why;
             return nullptr;
         }
         return model;
@@ -440,7 +446,6 @@ private slots:
         PlayerScreenModel *model = openWindowForm(&area);
         QVERIFY(model);
         QString why;
-        QVERIFY2(QTest::qWaitFor([&] { return videoWindowInPlace(model, &why); }, 15000), qPrintable(why));
 
         // Alt + left drag on the picture (openbox's move from anywhere), read in mid-drag.
         const QPoint from = area.center();
@@ -512,8 +517,6 @@ private slots:
         QRect area;
         PlayerScreenModel *model = openWindowForm(&area);
         QVERIFY(model);
-        QString why;
-        QVERIFY2(QTest::qWaitFor([&] { return videoWindowInPlace(model, &why); }, 15000), qPrintable(why));
         // Opens the speed menu by a click on its button where it is drawn.
         QObject *menu = nullptr;
         const auto openMenu = [&] {
@@ -567,10 +570,7 @@ private slots:
         for (int start = 1; start <= 20; ++start) {
             QRect area;
             PlayerScreenModel *model = openWindowForm(&area);
-            QVERIFY2(model, qPrintable(QStringLiteral("start %1: no picture").arg(start)));
-            QString why;
-            QVERIFY2(QTest::qWaitFor([&] { return videoWindowInPlace(model, &why); }, 15000),
-                     qPrintable(QStringLiteral("start %1: %2").arg(start).arg(why)));
+            QVERIFY2(model, qPrintable(QStringLiteral("start %1: no picture, or mpv's window not in place").arg(start)));
             closePage(model);
         }
     }
