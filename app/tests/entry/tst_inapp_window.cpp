@@ -86,11 +86,29 @@ class TestInAppWindow : public QObject
 
     QRect area() const { return windowGeometry(_window->winId()).value_or(QRect()); }
 
-    // libmpv's window lies under the whole main window (the page covers it), within `tolerance`.
+    // libmpv's window lies under the whole main window (the page covers it), within `tolerance`,
+    // and no other window of the program's that the window manager has lies over the most of the
+    // main window elsewhere (a layer that a gesture left behind).
     bool pictureFollows(QString *why, int tolerance = 0) const
     {
         const QWindow *video = _model ? _model->property("videoWindow").value<QWindow *>() : nullptr;
-        return video && followsWindow(_window->winId(), video->winId(), why, tolerance);
+        if (!video || !followsWindow(_window->winId(), video->winId(), why, tolerance))
+            return false;
+        const QRect m = area();
+        for (const TopLevel &w : windowsOf(QCoreApplication::applicationPid())) {
+            const QRect common = w.geometry.intersected(m);
+            if (w.id == _window->winId() || qint64(common.width()) * common.height() * 2 < qint64(m.width()) * m.height())
+                continue;
+            const QMargins off(w.geometry.left() - m.left(), w.geometry.top() - m.top(), w.geometry.right() - m.right(),
+                               w.geometry.bottom() - m.bottom());
+            if (qAbs(off.left()) > tolerance || qAbs(off.top()) > tolerance || qAbs(off.right()) > tolerance
+                || qAbs(off.bottom()) > tolerance) {
+                *why = QStringLiteral("the program's window \"%1\" lies at %2 over the main window at %3")
+                           .arg(w.title, rectText(w.geometry), rectText(m));
+                return false;
+            }
+        }
+        return true;
     }
 
     // Waits until the picture's window is in place and the screen shows the picture across the
