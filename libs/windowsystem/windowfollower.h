@@ -40,9 +40,6 @@ public:
     // Whether the follower shows at all (it also shows only while the leader is on screen).
     void setShown(bool shown);
 
-    QWindow *leader() const { return _leader; }
-    QWindow *follower() const { return _follower; }
-
     struct Platform;
 
 private:

@@ -14,6 +14,7 @@
 #include "common/router/app_shell.h"
 #include "common/state/emby_server_cubit.h"
 #include "models/local/data_protection.h"
+#include "presstarget.h"
 #include "s.h"
 
 #include <QCoro/QCoroQml>
@@ -99,49 +100,6 @@ QCoro::Task<bool> captureVoid(QCoro::Task<void> task, QString *error)
         *error = QStringLiteral("unknown failure");
     }
     co_return false;
-}
-
-// Whether `item` itself takes a press of `button`: by the buttons it accepts, or by a pointer
-// handler of its own that acts on presses (tap and drag handlers; point handlers only watch, hover
-// and wheel handlers take no presses).
-bool takesPress(QQuickItem *item, Qt::MouseButton button)
-{
-    // The C++ type under the QML one: a plain Item has no press handling of its own, and the
-    // buttons it accepts are those Qt gives it for its pointer handlers, weighed below.
-    const QMetaObject *type = item->metaObject();
-    while (type->superClass() && QByteArray(type->className()).contains("_QML"))
-        type = type->superClass();
-    if (type != &QQuickItem::staticMetaObject && (item->acceptedMouseButtons() & button))
-        return true;
-    for (QObject *child : item->children()) {
-        if (!child->inherits("QQuickPointerHandler") || child->inherits("QQuickHoverHandler")
-            || child->inherits("QQuickWheelHandler") || child->inherits("QQuickPointHandler")
-            || !child->property("enabled").toBool())
-            continue;
-        const QVariant buttons = child->property("acceptedButtons");
-        if (!buttons.isValid() || (buttons.value<Qt::MouseButtons>() & button))
-            return true;
-    }
-    return false;
-}
-
-// The topmost item below `item` (or `item` itself) that takes a press at `scene`, visiting
-// children in the order they are drawn from the top: later and higher-z children first. Hidden and
-// disabled items take nothing; a clipping item passes on only presses inside itself.
-QQuickItem *pressTargetIn(QQuickItem *item, QPointF scene, Qt::MouseButton button)
-{
-    if (!item->isVisible() || !item->isEnabled())
-        return nullptr;
-    const bool inside = item->contains(item->mapFromScene(scene));
-    if (item->clip() && !inside)
-        return nullptr;
-    QList<QQuickItem *> children = item->childItems();
-    std::stable_sort(children.begin(), children.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
-    for (auto child = children.crbegin(); child != children.crend(); ++child) {
-        if (QQuickItem *found = pressTargetIn(*child, scene, button))
-            return found;
-    }
-    return inside && takesPress(item, button) ? item : nullptr;
 }
 
 // An item as a failure message names it: its objectName, else its type, with the nearest named
@@ -452,7 +410,7 @@ void PageHarness::click(QQuickItem *item, Qt::MouseButton button)
 
 QQuickItem *PageHarness::pressTargetAt(QPointF scenePosition, Qt::MouseButton button) const
 {
-    return _window ? pressTargetIn(_window->contentItem(), scenePosition, button) : nullptr;
+    return _window ? fluPressTargetIn(_window->contentItem(), scenePosition, button) : nullptr;
 }
 
 bool PageHarness::clickAt(QQuickItem *item)

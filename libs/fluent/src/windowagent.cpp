@@ -1,5 +1,6 @@
 #include "windowagent.h"
 
+#include "presstarget.h"
 #include "windowmove.h"
 
 #include <QCursor>
@@ -152,49 +153,6 @@ bool WindowAgent::_containsScenePoint(const QQuickItem *item, QPointF windowPos)
 
 namespace {
 
-// Whether `item` itself takes a press of the left button: by the buttons it accepts, or by a pointer
-// handler of its own that acts on presses (tap and drag handlers; point, hover and wheel handlers
-// only watch).
-bool takesPress(const QQuickItem *item)
-{
-    // The C++ type under the QML one: a plain Item has no press handling of its own, and the
-    // buttons it accepts are those Qt gives it for its pointer handlers, weighed below.
-    const QMetaObject *type = item->metaObject();
-    while (type->superClass() && QByteArray(type->className()).contains("_QML"))
-        type = type->superClass();
-    if (type != &QQuickItem::staticMetaObject && (item->acceptedMouseButtons() & Qt::LeftButton))
-        return true;
-    for (const QObject *child : item->children()) {
-        if (!child->inherits("QQuickPointerHandler") || child->inherits("QQuickHoverHandler")
-            || child->inherits("QQuickWheelHandler") || child->inherits("QQuickPointHandler")
-            || !child->property("enabled").toBool())
-            continue;
-        const QVariant buttons = child->property("acceptedButtons");
-        if (!buttons.isValid() || (buttons.value<Qt::MouseButtons>() & Qt::LeftButton))
-            return true;
-    }
-    return false;
-}
-
-// The topmost item below `item` (or `item` itself) that takes a press at `scene`, visiting children
-// in the order they are drawn from the top: later and higher-z children first. Hidden and disabled
-// items take nothing; a clipping item passes on only presses inside itself.
-QQuickItem *pressTargetIn(QQuickItem *item, QPointF scene)
-{
-    if (!item->isVisible() || !item->isEnabled())
-        return nullptr;
-    const bool inside = item->contains(item->mapFromScene(scene));
-    if (item->clip() && !inside)
-        return nullptr;
-    QList<QQuickItem *> children = item->childItems();
-    std::stable_sort(children.begin(), children.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
-    for (auto child = children.crbegin(); child != children.crend(); ++child) {
-        if (QQuickItem *found = pressTargetIn(*child, scene))
-            return found;
-    }
-    return inside && takesPress(item) ? item : nullptr;
-}
-
 // Whether `item` is part of what a view scrolls: its place under the window's edge is a matter of
 // where the view stands, and the view scrolls it from under the edge.
 bool inScrolledContent(const QQuickItem *item)
@@ -233,7 +191,7 @@ bool isControl(QQuickItem *target, QPointF scene)
 
 bool WindowAgent::controlAt(QPointF pos) const
 {
-    return _window && isControl(pressTargetIn(_window->contentItem(), pos), pos);
+    return _window && isControl(fluPressTargetIn(_window->contentItem(), pos, Qt::LeftButton), pos);
 }
 
 WindowAgent::HitArea WindowAgent::hitTest(QPointF pos) const
@@ -319,7 +277,7 @@ bool WindowAgent::eventFilter(QObject *watched, QEvent *event)
         // A scroll bar's track under the band would move its page at the press, also when the press
         // starts a resize: the band keeps it.
         if (area == ResizeBorder) {
-            const QQuickItem *target = pressTargetIn(_window->contentItem(), pos);
+            const QQuickItem *target = fluPressTargetIn(_window->contentItem(), pos, Qt::LeftButton);
             if (target && target->inherits("QQuickScrollBar"))
                 return true;
         }

@@ -20,9 +20,6 @@ Item {
     // The layers over the picture.
     default property alias layers: layerHolder.data
 
-    // The video item of the render form has made its render context.
-    signal videoItemReady()
-
     readonly property bool windowForm: stage.form !== null && stage.form.windowForm
 
     Rectangle {
@@ -57,7 +54,6 @@ Item {
         function onRenderContextReady() {
             if (stage.form)
                 stage.form.videoItemReady()
-            stage.videoItemReady()
         }
     }
     Item {

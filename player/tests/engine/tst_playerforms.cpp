@@ -5,11 +5,11 @@
 // close button ends the program; the buttons are on the accessibility bus where they are drawn.
 // And the error window closed by the window manager ends the program as its button does.
 
-#include "clipfactory.h"
-#include "servedclip.h"
-#include "startfile.h"
 #include "desktop_session.h"
 #include "fakehttpserver.h"
+#include "player_desktop.h"
+#include "servedclip.h"
+#include "startfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,23 +27,13 @@
 #include <optional>
 
 using namespace zelvo::desktop;
+using namespace playerdesktop;
 
 namespace {
 
-// The clip: one colour over the whole picture, so that anything else on the screen is drawn over it.
-constexpr QRgb kClipColour = 0x1E50B4;
 // The danmaku's colour: nothing else of the player is drawn in it.
 constexpr int kDanmakuColour = 0xFFFF00;
 
-bool isClipColour(QRgb c)
-{
-    return clips::near(c, qRed(kClipColour), qGreen(kClipColour), qBlue(kClipColour), 40);
-}
-// Drawn over the picture: far from the clip's colour (the clip's own pixels vary a little).
-bool isDrawnOver(QRgb c)
-{
-    return !clips::near(c, qRed(kClipColour), qGreen(kClipColour), qBlue(kClipColour), 60);
-}
 // Anything over the picture, a fading control included.
 bool isTouched(QRgb c)
 {
@@ -52,17 +42,6 @@ bool isTouched(QRgb c)
 bool isDanmaku(QRgb c)
 {
     return qRed(c) > 190 && qGreen(c) > 190 && qBlue(c) < 90;
-}
-
-int countIn(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &match)
-{
-    int n = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            n += match(image.pixel(x, y)) ? 1 : 0;
-    }
-    return n;
 }
 
 // What the screen shows of the player's window at `w` (its client area on the screen). The
@@ -97,15 +76,6 @@ Seen look(const QImage &screen, const QRect &w)
     return s;
 }
 
-// The progress reports of the player with this event.
-int reportsWith(const FakeHttpServer &server, const QString &event)
-{
-    int n = 0;
-    for (const FakeRequest &r : servedclip::reports(server, QStringLiteral("Progress")))
-        n += r.jsonObject().value("EventName").toString() == event ? 1 : 0;
-    return n;
-}
-
 // The threads of process `pid` on which Qt Quick draws a window's scene, one per window it draws
 // on a thread of its own.
 int renderThreads(qint64 pid)
@@ -117,17 +87,6 @@ int renderThreads(qint64 pid)
             ++n;
     }
     return n;
-}
-
-void stop(QProcess &p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 15000)) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
 }
 
 }   // namespace
@@ -155,10 +114,7 @@ class TestPlayerForms : public QObject
     void startPlayer(QProcess &player, const QString &startFile,
                      QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
-        player.setWorkingDirectory(_dir.path());
-        player.setProcessChannelMode(channels);
-        player.setProcessEnvironment(servedclip::playerEnvironment(_dir.path()));
-        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "864x486+200+150"});
+        playerdesktop::startPlayer(player, QStringLiteral(ZELVO_PLAYER_PATH), _dir.path(), startFile, QStringLiteral("864x486+200+150"), channels);
     }
 
     // Starts the player on `startFile` and waits for its window; nothing when either fails.
@@ -224,7 +180,7 @@ private slots:
         QVERIFY(_dir.isValid());
         // libmpv's own configuration: no sound device; Mesa's software OpenGL, which libmpv's own
         // outputs refuse by default, is what this X server has; the last picture stays at the end.
-        const QString failed = servedclip::serve(_dir.path(), _server, QStringLiteral("0x%1").arg(kClipColour, 6, 16, QLatin1Char('0')),
+        const QString failed = servedclip::serve(_dir.path(), _server, clipColourName(),
                                                  kClipSeconds, "ao=null\ngpu-sw=yes\nkeep-open=yes\n",
                                                  servedclip::danmaku(kClipSeconds, kDanmakuColour));
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
@@ -527,12 +483,10 @@ private slots:
         QProcess player;
         QByteArray output;
         connect(&player, &QProcess::readyRead, &player, [&] { output += player.readAll(); });
-        player.setWorkingDirectory(_dir.path());
-        player.setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment env = servedclip::playerEnvironment(_dir.path());
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelvo.player.startup.debug=true"));
-        player.setProcessEnvironment(env);
-        player.start(QStringLiteral(ZELVO_PLAYER_PATH), {"--playbackData", startFile, "--geometry", "864x486+200+150"});
+        QProcessEnvironment logging;
+        logging.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelvo.player.startup.debug=true"));
+        playerdesktop::startPlayer(player, QStringLiteral(ZELVO_PLAYER_PATH), _dir.path(), startFile, QStringLiteral("864x486+200+150"),
+                                   QProcess::MergedChannels, logging);
         QVERIFY(player.waitForStarted());
         const auto cleanup = qScopeGuard([&] { stop(player); });
 

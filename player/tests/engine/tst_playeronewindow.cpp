@@ -13,11 +13,11 @@
 //
 // ZELVO_TEST_PLAYER (environment) runs another build of the player with the same tests.
 
-#include "clipfactory.h"
-#include "servedclip.h"
-#include "startfile.h"
 #include "desktop_session.h"
 #include "fakehttpserver.h"
+#include "player_desktop.h"
+#include "servedclip.h"
+#include "startfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,37 +31,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 
 using namespace zelvo::desktop;
+using namespace playerdesktop;
 
 namespace {
 
-constexpr QRgb kClipColour = 0x1E50B4;
-
-bool isClipColour(QRgb c)
-{
-    return clips::near(c, qRed(kClipColour), qGreen(kClipColour), qBlue(kClipColour), 40);
-}
-bool isDrawnOver(QRgb c)
-{
-    return !clips::near(c, qRed(kClipColour), qGreen(kClipColour), qBlue(kClipColour), 60);
-}
-int countIn(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &match)
-{
-    int n = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            n += match(image.pixel(x, y)) ? 1 : 0;
-    }
-    return n;
-}
 QString rectText(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -94,84 +73,6 @@ QString middleColour(const QImage &screen, const QRect &w)
     return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0'));
 }
 
-// ---- the X server, read as a window manager or a task bar reads it ----
-
-struct XcbDeleter
-{
-    void operator()(xcb_connection_t *c) const { xcb_disconnect(c); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&free)>;
-
-struct X
-{
-    std::unique_ptr<xcb_connection_t, XcbDeleter> c{xcb_connect(nullptr, nullptr)};
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data->root;
-
-    xcb_atom_t atom(const char *name) const
-    {
-        Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 0, strlen(name), name), nullptr),
-                                         &free);
-        return r ? r->atom : XCB_ATOM_NONE;
-    }
-    QList<quint32> property(xcb_window_t w, const char *name, xcb_atom_t type) const
-    {
-        QList<quint32> out;
-        Reply<xcb_get_property_reply_t> r(
-            xcb_get_property_reply(c.get(), xcb_get_property(c.get(), 0, w, atom(name), type, 0, 1024), nullptr), &free);
-        if (!r || r->format != 32)
-            return out;
-        const auto *v = static_cast<const quint32 *>(xcb_get_property_value(r.get()));
-        for (int i = 0; i < xcb_get_property_value_length(r.get()) / 4; ++i)
-            out << v[i];
-        return out;
-    }
-    bool overrideRedirect(quint64 w) const
-    {
-        Reply<xcb_get_window_attributes_reply_t> r(
-            xcb_get_window_attributes_reply(c.get(), xcb_get_window_attributes(c.get(), xcb_window_t(w)), nullptr), &free);
-        return r && r->override_redirect;
-    }
-    int depth(quint64 w) const
-    {
-        Reply<xcb_get_geometry_reply_t> r(xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), xcb_window_t(w)), nullptr),
-                                          &free);
-        return r ? r->depth : 0;
-    }
-    quint64 transientFor(quint64 w) const
-    {
-        const QList<quint32> v = property(xcb_window_t(w), "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW);
-        return v.isEmpty() ? 0 : v.first();
-    }
-    // The child of the root that holds `w`: the window manager's frame, or `w` itself.
-    quint64 topOf(quint64 w) const
-    {
-        xcb_window_t at = xcb_window_t(w);
-        for (;;) {
-            Reply<xcb_query_tree_reply_t> t(xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), at), nullptr), &free);
-            if (!t || t->parent == root || t->parent == XCB_WINDOW_NONE)
-                return at;
-            at = t->parent;
-        }
-    }
-    quint64 activeWindow() const
-    {
-        const QList<quint32> v = property(root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-        return v.isEmpty() ? 0 : v.first();
-    }
-    // The windows the window manager manages (what a task bar lists) of process `pid`.
-    QList<quint64> clientsOf(qint64 pid) const
-    {
-        QList<quint64> out;
-        for (const quint32 w : property(root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
-            const QList<quint32> p = property(w, "_NET_WM_PID", XCB_ATOM_CARDINAL);
-            if (!p.isEmpty() && p.first() == quint32(pid))
-                out << w;
-        }
-        return out;
-    }
-};
-
 // The player's windows on X: the main window (managed, titled "Zelvo Player") and, in the window
 // form, libmpv's window (override-redirect, the size of a picture).
 struct PlayerWindows
@@ -182,7 +83,7 @@ struct PlayerWindows
     QString describe() const
     {
         QStringList parts;
-        X x;
+        XServer x;
         for (const TopLevel &w : all)
             parts << QStringLiteral("%1 \"%2\" %3 depth %4%5")
                          .arg(w.id, 0, 16)
@@ -195,7 +96,7 @@ struct PlayerWindows
 PlayerWindows playerWindows(qint64 pid)
 {
     PlayerWindows p;
-    X x;
+    XServer x;
     p.all = windowsOf(pid);
     for (const TopLevel &w : std::as_const(p.all)) {
         if (w.geometry.width() < 100 || w.geometry.height() < 100)
@@ -218,25 +119,6 @@ bool aligned(const PlayerWindows &p)
     const QRect a = p.main->geometry, b = p.picture->geometry;
     return qAbs(a.left() - b.left()) <= 1 && qAbs(a.top() - b.top()) <= 1 && qAbs(a.right() - b.right()) <= 1
         && qAbs(a.bottom() - b.bottom()) <= 1;
-}
-
-int reportsWith(const FakeHttpServer &server, const QString &event)
-{
-    int n = 0;
-    for (const FakeRequest &r : servedclip::reports(server, QStringLiteral("Progress")))
-        n += r.jsonObject().value("EventName").toString() == event ? 1 : 0;
-    return n;
-}
-
-void stop(QProcess &p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 15000)) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
 }
 
 // Another program's window, as an xterm would be: it takes the keyboard when clicked and notes
@@ -277,10 +159,7 @@ class TestPlayerOneWindow : public QObject
 
     void start(QProcess &player, const QString &geometry = QStringLiteral("864x486+200+150"))
     {
-        player.setWorkingDirectory(_dir.path());
-        player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        player.setProcessEnvironment(servedclip::playerEnvironment(_dir.path()));
-        player.start(playerPath(), {"--playbackData", writeStartFile(), "--geometry", geometry});
+        startPlayer(player, playerPath(), _dir.path(), writeStartFile(), geometry);
     }
 
     // The main window once it shows the picture over its whole width; nothing when it does not
@@ -352,27 +231,6 @@ class TestPlayerOneWindow : public QObject
                           : QStringLiteral("the picture is not under the main window: ") + p.describe();
     }
 
-    // Presses with `modifier` held (none when empty) and `button` at `from`, moves to `to` in
-    // steps, then waits while holding; `midway` runs there; then releases.
-    bool holdDrag(const QString &modifier, int button, QPoint from, QPoint to, const std::function<void()> &midway)
-    {
-        bool ok = movePointer(from);
-        if (!modifier.isEmpty())
-            ok = ok && xdotool({"keydown", modifier});
-        ok = ok && xdotool({"mousedown", QString::number(button)});
-        pause(80);
-        for (int i = 1; i <= 20 && ok; ++i) {
-            ok = movePointer(from + (to - from) * i / 20);
-            pause(20);
-        }
-        pause(400);
-        midway();
-        ok = xdotool({"mouseup", QString::number(button)}).has_value() && ok;
-        if (!modifier.isEmpty())
-            ok = xdotool({"keyup", modifier}).has_value() && ok;
-        return ok;
-    }
-
     // The push buttons of the control bar at the bottom of `area`, left to right, as the bus has
     // them (the controls shown by a move of the pointer over the picture first).
     QList<QRect> controlBarButtons(const QRect &area)
@@ -411,7 +269,7 @@ private slots:
     {
         QVERIFY2(inDesktop(), "runs only in the test desktop (ZELVO_DESKTOP)");
         QVERIFY(_dir.isValid());
-        const QString failed = servedclip::serve(_dir.path(), _server, QStringLiteral("0x%1").arg(kClipColour, 6, 16, QLatin1Char('0')),
+        const QString failed = servedclip::serve(_dir.path(), _server, clipColourName(),
                                                  kClipSeconds, "ao=null\ngpu-sw=yes\nkeep-open=yes\n", QJsonObject{});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
@@ -428,7 +286,7 @@ private slots:
     {
         const std::optional<QRect> area = ensurePlayer();
         QVERIFY2(area, qPrintable(_noPicture));
-        X x;
+        XServer x;
         const QList<quint64> managed = x.clientsOf(_player.processId());
         const PlayerWindows p = windows();
         QVERIFY2(managed.size() == 1 && p.main && managed.first() == p.main->id,
@@ -436,7 +294,7 @@ private slots:
         QVERIFY2(misalignment(p).isEmpty(), qPrintable(misalignment(p)));
         if (windowForm()) {
             const QList<quint64> order = stackingOrder();
-            const qsizetype frame = order.indexOf(x.topOf(p.main->id));
+            const qsizetype frame = order.indexOf(x.frameOf(p.main->id));
             QVERIFY2(frame > 0 && order.at(frame - 1) == p.picture->id,
                      qPrintable(QStringLiteral("libmpv's window is not directly below the main window's frame: ") + p.describe()));
         }
@@ -596,7 +454,7 @@ private slots:
 
         // The keyboard: the player has it (a click on its title bar), openbox's client menu.
         QVERIFY(click(QPoint(area->left() + 120, area->top() + 14)));
-        X x;
+        XServer x;
         QTRY_VERIFY2_WITH_TIMEOUT(windows().main && x.activeWindow() == windows().main->id, "the player is not active", 10000);
         QVERIFY(key(QStringLiteral("alt+space")));
         pause(600);
@@ -628,7 +486,7 @@ private slots:
         other.setTitle(QStringLiteral("Other program"));
         other.setGeometry(QRect(area->left() - 80, area->top() + 80, area->width() / 2, area->height() / 2));
         other.show();
-        X x;
+        XServer x;
         QTRY_VERIFY2_WITH_TIMEOUT(other.isExposed(), "the other window did not show", 10000);
         const std::optional<QRect> otherPlace = windowGeometry(other.winId());
         QVERIFY(otherPlace);
@@ -636,7 +494,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(x.activeWindow() == other.winId(), "the other window did not take the keyboard", 10000);
         {
             const QList<quint64> order = stackingOrder();
-            QVERIFY2(order.indexOf(x.topOf(other.winId())) > order.indexOf(x.topOf(windows().main->id)),
+            QVERIFY2(order.indexOf(x.frameOf(other.winId())) > order.indexOf(x.frameOf(windows().main->id)),
                      "the other window is not over the player");
         }
         pause(400);   // the other window's own click: no pause of the player's
@@ -650,8 +508,8 @@ private slots:
             if (!p.main)
                 return false;
             const QList<quint64> order = stackingOrder();
-            const qsizetype frame = order.indexOf(x.topOf(p.main->id));
-            return frame > order.indexOf(x.topOf(other.winId())) && x.activeWindow() == p.main->id
+            const qsizetype frame = order.indexOf(x.frameOf(p.main->id));
+            return frame > order.indexOf(x.frameOf(other.winId())) && x.activeWindow() == p.main->id
                 && (!windowForm() || (p.picture && frame > 0 && order.at(frame - 1) == p.picture->id));
         };
         QTRY_VERIFY2_WITH_TIMEOUT(raised(), qPrintable(QStringLiteral("after the click: active %1, other %2, %3").arg(x.activeWindow(), 0, 16).arg(other.winId(), 0, 16).arg(windows().describe())),
@@ -746,7 +604,7 @@ private slots:
         QVERIFY2(tree && tree->find(entry), qPrintable(error));
         QVERIFY(click(tree->find(entry)->extents.center()));
 
-        X x;
+        XServer x;
         std::optional<TopLevel> main;
         QTRY_VERIFY2_WITH_TIMEOUT((main = windows().main), "no player window beside the dialog", 10000);
         const quint64 mainId = main->id;
@@ -762,7 +620,7 @@ private slots:
             "Subtitle Settings did not open a window", 20000);
         const auto above = [&] {
             const QList<quint64> order = stackingOrder();
-            return order.indexOf(x.topOf(dialog->id)) > order.indexOf(x.topOf(mainId));
+            return order.indexOf(x.frameOf(dialog->id)) > order.indexOf(x.frameOf(mainId));
         };
         QTRY_VERIFY2_WITH_TIMEOUT(above(), "Subtitle Settings lies under the player", 10000);
         QCOMPARE(x.transientFor(dialog->id), mainId);
@@ -831,7 +689,7 @@ private slots:
         // of no one's.
         start(player, QStringLiteral("864x486+900+450"));
         QVERIFY(player.waitForStarted());
-        X x;
+        XServer x;
         std::optional<TopLevel> main, error;
         QTRY_VERIFY2_WITH_TIMEOUT(
             [&] {
@@ -849,7 +707,7 @@ private slots:
         QVERIFY2(main->geometry.contains(error->geometry.center()),
                  qPrintable(QStringLiteral("the error window at %1, the player at %2").arg(rectText(error->geometry), rectText(main->geometry))));
         const QList<quint64> order = stackingOrder();
-        QVERIFY(order.indexOf(x.topOf(error->id)) > order.indexOf(x.topOf(main->id)));
+        QVERIFY(order.indexOf(x.frameOf(error->id)) > order.indexOf(x.frameOf(main->id)));
     }
 
     // The window form started again and again: each time the picture is seen.

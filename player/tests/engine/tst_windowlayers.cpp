@@ -14,6 +14,7 @@
 #include "fakehttpserver.h"
 #include "mainscene.h"
 #include "mpvplayer.h"
+#include "player_desktop.h"
 #include "qmlregistration.h"
 #include "startupdatahelper.h"
 #include "startupgate.h"
@@ -31,11 +32,10 @@
 
 #include <xcb/xcb.h>
 
-#include <memory>
-
 namespace {
 
 using mainscene::sceneItem;
+using playerdesktop::XServer;
 
 // What the window draws of `item`: its opacity times that of every item above it, 0 when any of
 // them is hidden.
@@ -49,64 +49,6 @@ qreal drawnOpacity(const QQuickItem *item)
     }
     return opacity;
 }
-
-// The X server's view of the windows: override-redirect, the frame (the child of the root that
-// holds a window), the stacking order of the root's children and where a window lies.
-struct XView
-{
-    struct Deleter
-    {
-        void operator()(xcb_connection_t *c) const { xcb_disconnect(c); }
-    };
-    std::unique_ptr<xcb_connection_t, Deleter> c{xcb_connect(nullptr, nullptr)};
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data->root;
-
-    template <typename T>
-    using Reply = std::unique_ptr<T, decltype(&free)>;
-
-    bool overrideRedirect(WId w) const
-    {
-        Reply<xcb_get_window_attributes_reply_t> r(
-            xcb_get_window_attributes_reply(c.get(), xcb_get_window_attributes(c.get(), xcb_window_t(w)), nullptr), &free);
-        return r && r->override_redirect;
-    }
-    bool viewable(WId w) const
-    {
-        Reply<xcb_get_window_attributes_reply_t> r(
-            xcb_get_window_attributes_reply(c.get(), xcb_get_window_attributes(c.get(), xcb_window_t(w)), nullptr), &free);
-        return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
-    }
-    xcb_window_t frameOf(WId w) const
-    {
-        xcb_window_t at = xcb_window_t(w);
-        for (;;) {
-            Reply<xcb_query_tree_reply_t> t(xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), at), nullptr), &free);
-            if (!t || t->parent == root || t->parent == XCB_WINDOW_NONE)
-                return at;
-            at = t->parent;
-        }
-    }
-    QList<xcb_window_t> stacking() const
-    {
-        QList<xcb_window_t> out;
-        Reply<xcb_query_tree_reply_t> t(xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), root), nullptr), &free);
-        if (t) {
-            const xcb_window_t *children = xcb_query_tree_children(t.get());
-            for (int i = 0; i < xcb_query_tree_children_length(t.get()); ++i)
-                out << children[i];
-        }
-        return out;
-    }
-    QRect onScreen(WId w) const
-    {
-        Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), xcb_window_t(w)), nullptr),
-                                          &free);
-        Reply<xcb_translate_coordinates_reply_t> o(
-            xcb_translate_coordinates_reply(c.get(), xcb_translate_coordinates(c.get(), xcb_window_t(w), root, 0, 0), nullptr),
-            &free);
-        return g && o ? QRect(o->dst_x, o->dst_y, g->width, g->height) : QRect();
-    }
-};
 
 }   // namespace
 
@@ -226,11 +168,11 @@ private slots:
         QVERIFY(video);
         QVERIFY(!qobject_cast<QQuickWindow *>(video));
         QVERIFY(video->parent() == nullptr);
-        XView x;
+        XServer x;
         QVERIFY(x.overrideRedirect(video->winId()));
         QVERIFY(!x.overrideRedirect(mainWindow->winId()));
         const auto placed = [&] {
-            const QList<xcb_window_t> order = x.stacking();
+            const QList<quint64> order = x.stacking();
             const qsizetype frame = order.indexOf(x.frameOf(mainWindow->winId()));
             return x.viewable(video->winId()) && frame > 0 && order.at(frame - 1) == xcb_window_t(video->winId())
                 && x.onScreen(video->winId()) == x.onScreen(mainWindow->winId());

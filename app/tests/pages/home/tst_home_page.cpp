@@ -877,12 +877,23 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(!holder->property("signInNeeded").toBool(), "the new sign-in does not reach home", 10000);
         QTRY_VERIFY_WITH_TIMEOUT(rowKeys(holder).contains(QStringLiteral("resume")), 10000);
         QVERIFY(!_h.findVisible(QStringLiteral("homeSignInNeeded")));
-        // Whatever went to the server went with the new login.
+        // The rows' pictures are asked for too, so that every kind of request home sends is weighed
+        // below, whether the pictures came before the check or not.
+        const auto isPicture = [](const FakeRequest &r) { return r.path.contains(QLatin1String("/Images/")); };
+        const auto picturesAsked = [&] {
+            const QList<FakeRequest> all = _locked.http.requests();
+            return std::any_of(all.cbegin(), all.cend(), isPicture);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(picturesAsked(), qPrintable(QStringLiteral("no picture of the rows asked for:\n") + sent()), 10000);
+        // Whatever went to the server went with the new login; pictures go by their tag, with no
+        // token at all.
         for (const FakeRequest &r : _locked.http.requests()) {
             if (r.path.endsWith(QLatin1String("/AuthenticateByName")) || r.path.endsWith(QLatin1String("/Info/Public")))
                 continue;
-            QVERIFY2(!r.path.contains(QLatin1String("/Users//")) && r.queryItem(QStringLiteral("X-Emby-Token")) == QLatin1String("tok-1"),
-                     qPrintable(sent()));
+            const QString token = r.queryItem(QStringLiteral("X-Emby-Token"));
+            QVERIFY2(!r.path.contains(QLatin1String("/Users//"))
+                         && (token == QLatin1String("tok-1") || (isPicture(r) && token.isEmpty())),
+                     qPrintable(QString::fromLatin1(r.method + ' ') + r.path + QStringLiteral(" with the token \"%1\"").arg(token)));
         }
     }
 
