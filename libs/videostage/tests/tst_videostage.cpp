@@ -14,84 +14,28 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtGui/qguiapplication_platform.h>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 #include <memory>
 
 using namespace zelvo::desktop;
 
 namespace {
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-xcb_connection_t *connection()
+// Where a window lies and whether it is viewable, for messages.
+QString describe(quint64 window)
 {
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const QRect r = windowGeometry(window).value_or(QRect());
+    return QStringLiteral("%1,%2 %3x%4 %5")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .arg(windowState(window).value_or(WindowState{}).viewable ? "viewable" : "not viewable");
 }
 
-xcb_window_t rootWindow()
+bool viewable(quint64 window)
 {
-    return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
-}
-
-// What the X server holds of a window: its place on the root window, whether it is mapped and
-// whether the window manager is bypassed.
-struct Held
-{
-    QRect rect;
-    bool viewable = false;
-    bool overrideRedirect = false;
-};
-
-Held held(xcb_window_t window)
-{
-    xcb_connection_t *c = connection();
-    Held h;
-    const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
-    const Reply<xcb_translate_coordinates_reply_t> t(
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, rootWindow(), 0, 0), nullptr), &std::free);
-    const Reply<xcb_get_window_attributes_reply_t> a(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
-    if (g && t)
-        h.rect = QRect(t->dst_x, t->dst_y, g->width, g->height);
-    h.viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-    h.overrideRedirect = a && a->override_redirect;
-    return h;
-}
-
-// The child of the root window that holds `window` (the window manager's frame).
-xcb_window_t frameOf(xcb_window_t window)
-{
-    xcb_connection_t *c = connection();
-    for (;;) {
-        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
-        if (!tree || tree->parent == tree->root)
-            return window;
-        window = tree->parent;
-    }
-}
-
-// The root window's children, bottom first.
-QList<xcb_window_t> stacking()
-{
-    xcb_connection_t *c = connection();
-    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, rootWindow()), nullptr), &std::free);
-    QList<xcb_window_t> order;
-    if (!tree)
-        return order;
-    const xcb_window_t *children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
-        order << children[i];
-    return order;
-}
-
-QString describe(const Held &h)
-{
-    return QStringLiteral("%1,%2 %3x%4 %5").arg(h.rect.x()).arg(h.rect.y()).arg(h.rect.width()).arg(h.rect.height()).arg(h.viewable ? "viewable" : "not viewable");
+    return windowState(window).value_or(WindowState{}).viewable;
 }
 
 }   // namespace
@@ -105,28 +49,16 @@ class TestVideoStage : public QObject
     std::unique_ptr<QQuickView> _view;
     QQuickItem *_item = nullptr;
 
-    xcb_window_t leader() const { return xcb_window_t(_view->winId()); }
-    xcb_window_t video() const { return xcb_window_t(_video->winId()); }
+    quint64 leader() const { return _view->winId(); }
+    quint64 video() const { return _video->winId(); }
 
     // The video window lies over the item's area of the leader, mapped, directly below the
     // leader's frame.
     bool inPlace(QString *why) const
     {
-        const Held l = held(leader());
-        const Held v = held(video());
-        const QRect wanted = _item->mapRectToScene(_item->boundingRect()).toAlignedRect().translated(l.rect.topLeft());
-        const QList<xcb_window_t> order = stacking();
-        const qsizetype frameAt = order.indexOf(frameOf(leader()));
-        const qsizetype videoAt = order.indexOf(video());
-        *why = QStringLiteral("leader %1, video %2, wanted at %3,%4 %5x%6, stacked at %7 under the frame at %8")
-                   .arg(describe(l), describe(v))
-                   .arg(wanted.x())
-                   .arg(wanted.y())
-                   .arg(wanted.width())
-                   .arg(wanted.height())
-                   .arg(videoAt)
-                   .arg(frameAt);
-        return l.viewable && v.viewable && v.rect == wanted && videoAt >= 0 && videoAt == frameAt - 1;
+        const QRect leaderRect = windowGeometry(leader()).value_or(QRect());
+        const QRect wanted = _item->mapRectToScene(_item->boundingRect()).toAlignedRect().translated(leaderRect.topLeft());
+        return followsWindow(leader(), video(), why, 0, wanted);
     }
 
     bool waitInPlace(QString *why) const
@@ -173,7 +105,7 @@ private slots:
     {
         QString why;
         QVERIFY2(waitInPlace(&why), qPrintable(why));
-        QVERIFY(held(video()).overrideRedirect);
+        QVERIFY(windowState(video()).value_or(WindowState{}).overrideRedirect);
         QVERIFY(_video->flags() & Qt::WindowDoesNotAcceptFocus);
         QCOMPARE(_view->color().alpha(), 0);
     }
@@ -215,18 +147,18 @@ private slots:
         other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&other));
         QVERIFY(xdotool({"windowraise", QString::number(other.winId())}));
-        QTRY_VERIFY(stacking().indexOf(frameOf(xcb_window_t(other.winId()))) > stacking().indexOf(frameOf(leader())));
+        QTRY_VERIFY(stackingOrder().indexOf(frameOf(other.winId())) > stackingOrder().indexOf(frameOf(leader())));
         QVERIFY(xdotool({"windowraise", QString::number(leader())}));
         QString why;
         QVERIFY2(waitInPlace(&why), qPrintable(why));
-        QVERIFY(stacking().indexOf(video()) > stacking().indexOf(frameOf(xcb_window_t(other.winId()))));
+        QVERIFY(stackingOrder().indexOf(video()) > stackingOrder().indexOf(frameOf(other.winId())));
     }
 
     // Iconified (minimised) the video window goes; back on the screen it comes again.
     void iconifiedWithTheWindow()
     {
         QVERIFY(xdotool({"windowminimize", QString::number(leader())}));
-        QVERIFY2(QTest::qWaitFor([&] { return !held(video()).viewable; }, 15000), qPrintable(describe(held(video()))));
+        QVERIFY2(QTest::qWaitFor([&] { return !viewable(video()); }, 15000), qPrintable(describe(video())));
         QVERIFY(xdotool({"windowactivate", QString::number(leader())}));
         QString why;
         QVERIFY2(waitInPlace(&why), qPrintable(why));
@@ -236,7 +168,7 @@ private slots:
     void hiddenWithTheItem()
     {
         _item->setVisible(false);
-        QVERIFY2(QTest::qWaitFor([&] { return !held(video()).viewable; }, 15000), qPrintable(describe(held(video()))));
+        QVERIFY2(QTest::qWaitFor([&] { return !viewable(video()); }, 15000), qPrintable(describe(video())));
         QCOMPARE(_view->color(), QColor(Qt::darkGreen));
         _item->setVisible(true);
         QString why;
