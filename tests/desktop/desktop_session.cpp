@@ -339,6 +339,53 @@ bool holdDrag(const QString &modifier, int button, QPoint from, QPoint to, const
     return ok;
 }
 
+QPoint edgePressPoint(const QRect &window, QPoint edge)
+{
+    return QPoint(edge.x() > 0       ? window.right() - 2
+                      : edge.x() < 0 ? window.left() + 2
+                                     : window.center().x() - 60,
+                  edge.y() > 0 ? window.bottom() - 2 : window.center().y() + 20);
+}
+
+bool resizedByEdgeDrag(const QRect &before, const QRect &now, QPoint edge, QPoint by)
+{
+    const auto within = [](int got, int wanted) {
+        if (wanted == 0)
+            return got == 0;
+        return wanted > 0 ? got >= wanted * 3 / 4 && got <= wanted : got <= wanted * 3 / 4 && got >= wanted;
+    };
+    return within(now.width() - before.width(), edge.x() * by.x())
+        && within(now.height() - before.height(), edge.y() * by.y())
+        && (edge.x() < 0 ? within(now.left() - before.left(), by.x()) : now.left() == before.left())
+        && now.top() == before.top();
+}
+
+void addEdgeDragRows()
+{
+    QTest::addColumn<QPoint>("edge");
+    QTest::addColumn<QPoint>("by");
+    QTest::newRow("right") << QPoint(1, 0) << QPoint(80, 0);
+    QTest::newRow("bottom") << QPoint(0, 1) << QPoint(0, 60);
+    QTest::newRow("left") << QPoint(-1, 0) << QPoint(-80, 0);
+    QTest::newRow("bottom-right") << QPoint(1, 1) << QPoint(-70, -50);
+}
+
+bool startKeyboardMove(int steps)
+{
+    if (!key(QStringLiteral("alt+space")))
+        return false;
+    pause(600);
+    if (!key(QStringLiteral("m")))
+        return false;
+    pause(400);
+    for (int i = 0; i < steps; ++i) {
+        if (!key(QStringLiteral("Right")) || !key(QStringLiteral("Down")))
+            return false;
+    }
+    pause(500);
+    return true;
+}
+
 bool drag(QPoint from, QPoint to, int steps)
 {
     if (!movePointer(from) || !xdotool({"mousedown", "1"}))

@@ -124,6 +124,20 @@ bool drag(QPoint from, QPoint to, int steps = 12);
 // `to` in 20 steps and holds still there while `midway` runs (a window manager's gesture read in its
 // middle), then lets go.
 bool holdDrag(const QString &modifier, int button, QPoint from, QPoint to, const std::function<void()> &midway);
+// An edge drag of a window on the screen at `window`: `edge` says which edge (-1, 0 or 1 across and
+// down; both for a corner). The point 2 px inside that edge where a user presses (beside the middle
+// of the other axis), and whether the window at `now` is what the window manager makes of a drag
+// by `by` from there: it takes the drag over after the first moves, so most of it, never more; the
+// opposite edges stay.
+QPoint edgePressPoint(const QRect &window, QPoint edge);
+bool resizedByEdgeDrag(const QRect &before, const QRect &now, QPoint edge, QPoint by);
+// The rows of a table of such drags (columns "edge" and "by", QPoint): the right, bottom and left
+// edges outwards, the bottom-right corner inwards.
+void addEdgeDragRows();
+// Starts openbox's keyboard move of the focused window (its default keys: Alt+Space opens the
+// window menu, M its Move) and moves it by `steps` presses of Right and of Down; the move goes on
+// until Return ends it.
+bool startKeyboardMove(int steps);
 // Keys as xdotool names them ("alt+F4", "Escape", "ctrl+q").
 bool key(const QString &keys);
 

@@ -272,38 +272,19 @@ private slots:
 
     // A press just inside an edge or the corner and a drag resizes the main window (the Fluent
     // agent hands it to the window manager); the picture follows.
-    void edgeDragResizes_data()
-    {
-        QTest::addColumn<QPoint>("edge");   // -1, 0, 1 per axis: which edge of the window
-        QTest::addColumn<QPoint>("by");
-        QTest::newRow("right") << QPoint(1, 0) << QPoint(80, 0);
-        QTest::newRow("bottom") << QPoint(0, 1) << QPoint(0, 60);
-        QTest::newRow("left") << QPoint(-1, 0) << QPoint(-80, 0);
-        QTest::newRow("bottom-right") << QPoint(1, 1) << QPoint(-70, -50);
-    }
+    void edgeDragResizes_data() { addEdgeDragRows(); }
     void edgeDragResizes()
     {
         QFETCH(QPoint, edge);
         QFETCH(QPoint, by);
         restoreWindow();
         const QRect a = area();
-        const QPoint from(edge.x() > 0 ? a.right() - 2 : edge.x() < 0 ? a.left() + 2
-                                                                      : a.center().x() - 60,
-                          edge.y() > 0 ? a.bottom() - 2 : a.center().y() + 20);
+        const QPoint from = edgePressPoint(a, edge);
         QString midWhy;
         bool midFollows = false;
         QVERIFY(holdDrag(QString(), 1, from, from + by,
                          [&] { midFollows = QTest::qWaitFor([&] { return pictureFollows(&midWhy, 1); }, 2000); }));
-        // The window manager takes the drag over after the first moves: most of it, never more.
-        const auto within = [](int got, int wanted) {
-            return wanted == 0 ? got == 0 : (wanted > 0 ? got >= wanted * 3 / 4 && got <= wanted : got <= wanted * 3 / 4 && got >= wanted);
-        };
-        const auto resized = [&] {
-            const QRect g = area();
-            return within(g.width() - a.width(), edge.x() * by.x()) && within(g.height() - a.height(), edge.y() * by.y())
-                && (edge.x() < 0 ? within(g.left() - a.left(), by.x()) : g.left() == a.left()) && g.top() == a.top();
-        };
-        QTRY_VERIFY2_WITH_TIMEOUT(resized(),
+        QTRY_VERIFY2_WITH_TIMEOUT(resizedByEdgeDrag(a, area(), edge, by),
                                   qPrintable(QStringLiteral("from %1 by a drag at %2,%3: %4")
                                                  .arg(rectText(a))
                                                  .arg(from.x())
@@ -324,15 +305,7 @@ private slots:
         // The keyboard to the main window: a click on the picture (it pauses; a second one plays).
         QVERIFY(click(before.center()));
         QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == _window.get(), 10000);
-        QVERIFY(key(QStringLiteral("alt+space")));
-        pause(600);
-        QVERIFY(key(QStringLiteral("m")));
-        pause(400);
-        for (int i = 0; i < 8; ++i) {
-            QVERIFY(key(QStringLiteral("Right")));
-            QVERIFY(key(QStringLiteral("Down")));
-        }
-        pause(500);
+        QVERIFY(startKeyboardMove(8));
         const QRect moving = area();
         QString midWhy;
         const bool midFollows = QTest::qWaitFor([&] { return pictureFollows(&midWhy, 1); }, 2000);

@@ -377,15 +377,7 @@ private slots:
     }
 
     // A press 2 px inside an edge or the bottom-right corner and a drag resizes the player.
-    void edgeDragResizes_data()
-    {
-        QTest::addColumn<QPoint>("edge");   // -1, 0, 1 per axis: which edge of the window
-        QTest::addColumn<QPoint>("by");
-        QTest::newRow("right") << QPoint(1, 0) << QPoint(60, 0);
-        QTest::newRow("bottom") << QPoint(0, 1) << QPoint(0, 50);
-        QTest::newRow("left") << QPoint(-1, 0) << QPoint(-60, 0);
-        QTest::newRow("bottom-right") << QPoint(1, 1) << QPoint(-50, -40);
-    }
+    void edgeDragResizes_data() { addEdgeDragRows(); }
     void edgeDragResizes()
     {
         QFETCH(QPoint, edge);
@@ -393,23 +385,12 @@ private slots:
         std::optional<QRect> area = ensurePlayer();
         QVERIFY2(area, qPrintable(_noPicture));
         const QRect a = *area;
-        const QPoint from(edge.x() > 0 ? a.right() - 2 : edge.x() < 0 ? a.left() + 2
-                                                                      : a.center().x() - 60,
-                          edge.y() > 0 ? a.bottom() - 2 : a.center().y() + 20);
+        const QPoint from = edgePressPoint(a, edge);
         PlayerWindows mid;
         QVERIFY(holdDrag(QString(), 1, from, from + by, [&] { mid = windows(); }));
-        // The window manager takes the drag over after the first moves: most of it, never more.
-        const auto within = [](int got, int wanted) {
-            return wanted == 0 ? got == 0 : (wanted > 0 ? got >= wanted * 3 / 4 && got <= wanted : got <= wanted * 3 / 4 && got >= wanted);
-        };
         const auto resized = [&] {
             const PlayerWindows p = windows();
-            if (!p.main)
-                return false;
-            const QRect g = p.main->geometry;
-            const int dw = g.width() - a.width(), dh = g.height() - a.height();
-            return within(dw, edge.x() * by.x()) && within(dh, edge.y() * by.y())
-                && (edge.x() < 0 ? within(g.left() - a.left(), by.x()) : g.left() == a.left()) && g.top() == a.top();
+            return p.main && resizedByEdgeDrag(a, p.main->geometry, edge, by);
         };
         QTRY_VERIFY2_WITH_TIMEOUT(resized(), qPrintable(QStringLiteral("from %1 by a drag at %2,%3 by %4,%5: %6").arg(rectText(a)).arg(from.x()).arg(from.y()).arg(by.x()).arg(by.y()).arg(windows().describe())),
                                   10000);
@@ -456,15 +437,7 @@ private slots:
         QVERIFY(click(QPoint(area->left() + 120, area->top() + 14)));
         XServer x;
         QTRY_VERIFY2_WITH_TIMEOUT(windows().main && x.activeWindow() == windows().main->id, "the player is not active", 10000);
-        QVERIFY(key(QStringLiteral("alt+space")));
-        pause(600);
-        QVERIFY(key(QStringLiteral("m")));
-        pause(400);
-        for (int i = 0; i < 8; ++i) {
-            QVERIFY(key(QStringLiteral("Right")));
-            QVERIFY(key(QStringLiteral("Down")));
-        }
-        pause(500);
+        QVERIFY(startKeyboardMove(8));
         const PlayerWindows moving = windows();
         const QImage movingShot = grabScreen();
         saveScreenshot(movingShot, QStringLiteral("keyboard-move-middle-%1").arg(desktopKind()));
