@@ -236,7 +236,8 @@ class TestPlayerOneWindow : public QObject
     QList<QRect> controlBarButtons(const QRect &area)
     {
         QList<QRect> buttons;
-        QTest::qWaitFor(
+        // Fewer than four when they do not show: the caller says so.
+        static_cast<void>(QTest::qWaitFor(
             [&] {
                 movePointer(area.center() + QPoint((buttons.size() % 2) * 6, 40));
                 buttons.clear();
@@ -251,7 +252,7 @@ class TestPlayerOneWindow : public QObject
                 std::sort(buttons.begin(), buttons.end(), [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
                 return buttons.size() >= 4;
             },
-            20000);
+            20000));
         return buttons;
     }
 

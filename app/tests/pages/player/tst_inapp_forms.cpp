@@ -420,8 +420,9 @@ private slots:
         _h.window()->showNormal();
         // openbox brings the window back from the task bar's place in steps: it is restored when
         // it stands where it stood.
-        QTRY_VERIFY_WITH_TIMEOUT(windowState(_h.window()->winId()).value_or(WindowState{}).viewable && pageArea() == area,
-                                 20000);
+        const bool back = QTest::qWaitFor(
+            [&] { return windowState(_h.window()->winId()).value_or(WindowState{}).viewable && pageArea() == area; }, 20000);
+        QVERIFY2(back, qPrintable(QStringLiteral("the page's window is %1 at %2,%3 %4x%5, not where it stood (%6,%7)").arg(windowState(_h.window()->winId()).value_or(WindowState{}).viewable ? "viewable" : "not viewable").arg(pageArea().x()).arg(pageArea().y()).arg(pageArea().width()).arg(pageArea().height()).arg(area.x()).arg(area.y())));
         QString why;
         QVERIFY2(QTest::qWaitFor([&] { return videoWindowInPlace(model, &why); }, 15000), qPrintable(why));
         PageSeen seen;
