@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <optional>
 
 WindowManager &WindowManager::instance()
 {
@@ -71,10 +72,20 @@ void WindowManager::restore()
 
 namespace {
 
-QScreen *screenUnderPointer()
+// The work area of the screen under the pointer (the primary screen's when none is under it).
+std::optional<QRect> workAreaUnderPointer()
 {
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    return screen ? screen : QGuiApplication::primaryScreen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? std::optional<QRect>(screen->availableGeometry()) : std::nullopt;
+}
+
+// The client size of a window whose size with its frame is `outer`.
+QSize innerSize(const QSizeF &outer, const QMargins &frame)
+{
+    return QSize(qMax(1, int(std::lround(outer.width())) - frame.left() - frame.right()),
+                 qMax(1, int(std::lround(outer.height())) - frame.top() - frame.bottom()));
 }
 
 }   // namespace
@@ -83,10 +94,10 @@ void WindowManager::centerOnScreenUnderPointer()
 {
     if (!_window)
         return;
-    QScreen *screen = screenUnderPointer();
-    if (!screen)
+    const std::optional<QRect> work = workAreaUnderPointer();
+    if (!work)
         return;
-    const QRect area = screen->availableGeometry();
+    const QRect area = *work;
     const QSize outer = _window->frameGeometry().size();
     _window->setFramePosition(QPoint(area.x() + (area.width() - outer.width()) / 2,
                                      area.y() + (area.height() - outer.height()) / 2));
@@ -96,19 +107,17 @@ void WindowManager::setSize(const QSizeF &size)
 {
     if (!_window)
         return;
-    const QMargins frame = _window->frameMargins();
-    _window->resize(qMax(1, int(std::lround(size.width())) - frame.left() - frame.right()),
-                    qMax(1, int(std::lround(size.height())) - frame.top() - frame.bottom()));
+    _window->resize(innerSize(size, _window->frameMargins()));
 }
 
 void WindowManager::fitIntoWorkAreaUnderPointer()
 {
     if (!_window)
         return;
-    QScreen *screen = screenUnderPointer();
-    if (!screen)
+    const std::optional<QRect> work = workAreaUnderPointer();
+    if (!work)
         return;
-    const QRect area = screen->availableGeometry();
+    const QRect area = *work;
     const QRect outer = _window->frameGeometry();
     const QMargins frame = _window->frameMargins();
     // Never below the window's smallest size: on a screen smaller still, its top-left corner shows.
@@ -116,7 +125,7 @@ void WindowManager::fitIntoWorkAreaUnderPointer()
     const int width = qMax(qMin(outer.width(), area.width()), smallest.width());
     const int height = qMax(qMin(outer.height(), area.height()), smallest.height());
     if (width != outer.width() || height != outer.height())
-        _window->resize(qMax(1, width - frame.left() - frame.right()), qMax(1, height - frame.top() - frame.bottom()));
+        _window->resize(innerSize(QSizeF(width, height), frame));
     const int x = qMax(area.left(), qMin(outer.x(), area.left() + area.width() - width));
     const int y = qMax(area.top(), qMin(outer.y(), area.top() + area.height() - height));
     if (x != outer.x() || y != outer.y())
@@ -127,9 +136,7 @@ void WindowManager::setMinimumSize(const QSizeF &size)
 {
     if (!_window)
         return;
-    const QMargins frame = _window->frameMargins();
-    _window->setMinimumSize(QSize(qMax(1, int(std::lround(size.width())) - frame.left() - frame.right()),
-                                  qMax(1, int(std::lround(size.height())) - frame.top() - frame.bottom())));
+    _window->setMinimumSize(innerSize(size, _window->frameMargins()));
 }
 
 void WindowManager::show()
