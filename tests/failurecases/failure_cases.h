@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <utility>
 #include <functional>
 
 #include "failuretexts/language.h"
@@ -64,6 +65,24 @@ inline FakeResponse answer(Kind kind, const FakeHttpServer &other)
     return FakeResponse::notFound();
 }
 
+// Sets `server` up to answer the row's path as the row wants (a login's redirect points at
+// `other`) and completes the row's expected text with what only the run knows (that address).
+inline void serve(Kind kind, FakeHttpServer &server, const FakeHttpServer &other, QString *expected)
+{
+    server.on("*", path(kind), answer(kind, other));
+    if (kind == Kind::credentialsKept)
+        *expected = expected->arg(other.url(QStringLiteral("/elsewhere")).toString());
+}
+
+// The header a row sends, as name and value, when it sends one the client must refuse (a line
+// break in a value); empty names otherwise.
+inline std::pair<QString, QString> refusedHeader(Kind kind)
+{
+    if (kind != Kind::headerRefused)
+        return {};
+    return {QStringLiteral("X-Test"), QStringLiteral("a\nb")};
+}
+
 // Whether the row is a POST of a login's body (else a GET).
 inline bool postsLogin(Kind kind)
 {
@@ -91,7 +110,7 @@ inline bool driveClock(Kind kind, ManualTimerSource &clock, const FakeHttpServer
         // connection): another step of the same limit ends it all the same.
         for (int step = 0; step < 3 && !done(); ++step) {
             clock.advance(kSilence);
-            QTest::qWaitFor(done, 2000);
+            static_cast<void>(QTest::qWaitFor(done, 2000));   // the loop asks again
         }
         return done();
     }

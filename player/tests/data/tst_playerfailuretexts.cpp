@@ -84,9 +84,7 @@ private slots:
         QFETCH(QString, expected);
         const auto k = Kind(kind);
         LanguageManager::applySetting(settingOf(failuretexts::Language(language)));
-        _server.on("*", failure_cases::path(k), failure_cases::answer(k, _other));
-        if (k == Kind::credentialsKept)
-            expected = expected.arg(_other.url(QStringLiteral("/elsewhere")).toString());
+        failure_cases::serve(k, _server, _other, &expected);
 
         // The client as the player sets it up, its limits those of the table and on the test's
         // clock: the call's time-out is the whole-answer limit.
@@ -96,8 +94,8 @@ private slots:
         client.setAnswerLimits(failure_cases::kSilence, failure_cases::kMaxBytes, &_clock);
         const QString address = _server.url(failure_cases::path(k)).toString();
         QVariantMap headers;
-        if (k == Kind::headerRefused)
-            headers.insert(QStringLiteral("X-Test"), QStringLiteral("a\nb"));
+        if (const auto [name, value] = failure_cases::refusedHeader(k); !name.isEmpty())
+            headers.insert(name, value);
         QCoro::Task<HttpClient::HttpResponse> task = failure_cases::postsLogin(k)
             ? client.post(address, {}, {}, failure_cases::loginBody())
             : client.get(address, headers);

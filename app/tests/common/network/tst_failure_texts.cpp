@@ -89,14 +89,12 @@ private slots:
         QFETCH(QString, expected);
         const auto k = Kind(kind);
         S::load(localeOf(failuretexts::Language(language)));
-        _server.on("*", failure_cases::path(k), failure_cases::answer(k, _other));
-        if (k == Kind::credentialsKept)
-            expected = expected.arg(_other.url(QStringLiteral("/elsewhere")).toString());
+        failure_cases::serve(k, _server, _other, &expected);
 
         const QString address = _server.url(failure_cases::path(k)).toString();
         RequestOptions options;
-        if (k == Kind::headerRefused)
-            options.headers.set(QStringLiteral("X-Test"), QStringLiteral("a\nb"));
+        if (const auto [name, value] = failure_cases::refusedHeader(k); !name.isEmpty())
+            options.headers.set(name, value);
         QCoro::Task<Outcome> task = captured(
             failure_cases::postsLogin(k)
                 ? HttpUtil::instance().post(address, RequestBody(failure_cases::loginBody()))
