@@ -4,6 +4,7 @@
 #include "mpvproperties.h"
 #include "playbackdata.h"
 #include "playerconfig.h"
+#include "qmlregistration.h"
 #include "repository.h"
 #include "stdoutmessenger.h"
 
@@ -19,6 +20,7 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTranslator>
 
 namespace {
 
@@ -71,8 +73,17 @@ PlayerStage::~PlayerStage()
     StdoutMessenger::setDevice(nullptr);
 }
 
+void PlayerStage::prepareApplication()
+{
+    registerPlayerQmlTypes();
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral(":/translations/ZelvoPlayer_en_US.qm")))
+        QCoreApplication::installTranslator(translator);
+}
+
 PlayerStage *PlayerStage::install(QQmlEngine *engine)
 {
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     // The session's and its HTTP client's debug lines stay out of the test's output.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     auto *stage = new PlayerStage(engine);

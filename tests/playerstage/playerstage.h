@@ -35,7 +35,12 @@ public:
     explicit PlayerStage(QObject *parent = nullptr);
     ~PlayerStage() override;
 
-    // Sets the stage as the context object `stage` of `engine`'s root context.
+    // The player's QML types registered and its English texts loaded, as a user with an English
+    // interface has them; once the application object exists (a Qt Quick test's
+    // applicationAvailable()).
+    static void prepareApplication();
+    // Sets the stage as the context object `stage` of `engine`'s root context; the engine finds the
+    // player's compiled QML modules.
     static PlayerStage *install(QQmlEngine *engine);
 
     // A new player playing episode 1 ("ep1", "Episode 1" of the series "series1", "Show", season 1)

@@ -1,11 +1,9 @@
 #include "desktop_session.h"
 #include "playerstage.h"
-#include "qmlregistration.h"
 
 #include <QCoreApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QTranslator>
 #include <QVariantMap>
 #include <QtQuickTest/quicktest.h>
 
@@ -80,17 +78,9 @@ class Setup : public QObject
     Q_OBJECT
 
 public slots:
-    void applicationAvailable()
-    {
-        registerPlayerQmlTypes();
-        // The English texts, as a user with an English interface hears them.
-        auto *translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(QStringLiteral(":/translations/ZelvoPlayer_en_US.qm")))
-            QCoreApplication::installTranslator(translator);
-    }
+    void applicationAvailable() { PlayerStage::prepareApplication(); }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         PlayerStage::install(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("bus"), new Bus(engine));
     }

@@ -1,9 +1,6 @@
 #include "playerstage.h"
-#include "qmlregistration.h"
 
-#include <QCoreApplication>
 #include <QQmlEngine>
-#include <QTranslator>
 #include <QtQuickTest/quicktest.h>
 
 // Qt Quick tests of the control row's menus (from the player's qml folder) with a player whose session
@@ -13,17 +10,9 @@ class Setup : public QObject
     Q_OBJECT
 
 public slots:
-    void applicationAvailable()
-    {
-        registerPlayerQmlTypes();
-        // The English texts, as a user with an English interface sees them.
-        auto *translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(QStringLiteral(":/translations/ZelvoPlayer_en_US.qm")))
-            QCoreApplication::installTranslator(translator);
-    }
+    void applicationAvailable() { PlayerStage::prepareApplication(); }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         PlayerStage::install(engine);
     }
 };
