@@ -101,6 +101,12 @@ public:
     {
         return zelvo::desktop::waitForWindow(pid(), QStringLiteral("Zelvo Kivra"), timeoutMs);
     }
+    // Its icon in the tray host, once it shows one.
+    std::optional<zelvo::desktop::TopLevel> trayIcon() const
+    {
+        const QList<zelvo::desktop::TopLevel> icons = zelvo::desktop::trayIconsOf(pid());
+        return icons.isEmpty() ? std::nullopt : std::optional<zelvo::desktop::TopLevel>(icons.first());
+    }
     // Its mapped windows that a user sees on the desktop: not its tray icon, nor its windows of a
     // pixel or two that are never drawn.
     QList<zelvo::desktop::TopLevel> windows() const
@@ -154,6 +160,47 @@ inline std::function<bool(const AccessibleNode &)> holds(const QString &role, co
 inline bool clickNode(const AccessibleNode *node, int button = 1)
 {
     return node && !node->extents.isEmpty() && zelvo::desktop::click(node->extents.center(), button);
+}
+
+// With the settings page shown, as a user does: switches Close to Tray on (a click on its check
+// box, until the bus says it is checked), closes the window with the caption's close button, sees
+// the window go while the program stays, and brings the window back with a click on the tray icon.
+// False with `error` at the first step that fails.
+inline bool closeToTrayAndBack(const Host &host, QString *error)
+{
+    const QString box = QStringLiteral("check box");
+    const QString closeToTray = QStringLiteral("Close to Tray");
+    std::optional<AccessibleNode> tree = host.tree(holds(box, closeToTray), error);
+    if (!tree || !clickNode(findShown(*tree, box, closeToTray)))
+        return false;
+    tree = host.tree(
+        [&](const AccessibleNode &t) {
+            const AccessibleNode *toggle = findShown(t, box, closeToTray);
+            return toggle && toggle->states.contains(QStringLiteral("checked"));
+        },
+        error);
+    // The caption's close button: the window goes, the program stays.
+    if (!tree || !clickNode(findShown(*tree, QStringLiteral("push button"), QStringLiteral("Close"))))
+        return false;
+    if (!QTest::qWaitFor([&] { return host.windows().isEmpty(); }, 10000)) {
+        *error = QStringLiteral("the window is still shown after a close to the tray");
+        return false;
+    }
+    zelvo::desktop::pause(500);
+    if (!host.running()) {
+        *error = QStringLiteral("the program ended on a close to the tray: ") + QString::fromLocal8Bit(host.tail());
+        return false;
+    }
+    const std::optional<zelvo::desktop::TopLevel> icon = host.trayIcon();
+    if (!icon || !zelvo::desktop::click(icon->geometry.center())) {
+        *error = QStringLiteral("no tray icon to click");
+        return false;
+    }
+    if (!host.mainWindow(10000)) {
+        *error = QStringLiteral("a click on the tray icon did not bring the window back");
+        return false;
+    }
+    return true;
 }
 
 // Windows in a line each, for a failure message.

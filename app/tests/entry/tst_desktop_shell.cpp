@@ -54,17 +54,11 @@ class TestDesktopShell : public QObject
 
     QRect geometry() const { return windowGeometry(_window).value_or(QRect()); }
 
-    std::optional<TopLevel> trayIcon() const
-    {
-        const QList<TopLevel> icons = trayIconsOf(_host.pid());
-        return icons.isEmpty() ? std::nullopt : std::optional<TopLevel>(icons.first());
-    }
-
     // Right-clicks the tray icon; the menu that shows, as a screen reader hears of it (a popup is
     // no child of its program on the bus).
     std::optional<AccessibleNode> openTrayMenu(QString *error)
     {
-        const std::optional<TopLevel> icon = trayIcon();
+        const std::optional<TopLevel> icon = _host.trayIcon();
         if (!icon) {
             *error = QStringLiteral("no tray icon");
             return std::nullopt;
@@ -120,7 +114,7 @@ private slots:
         _window = window->id;
         QVERIFY2(_host.tree(holds(QStringLiteral("text"), QStringLiteral("Search")), &error, 60000), qPrintable(error));
         // The icon comes once libmpv has loaded.
-        QVERIFY2(QTest::qWaitFor([this] { return trayIcon().has_value(); }, 60000),
+        QVERIFY2(QTest::qWaitFor([this] { return _host.trayIcon().has_value(); }, 60000),
                  "no tray icon of the program in the tray host");
     }
 
@@ -170,10 +164,10 @@ private slots:
     // the opposite edges stay.
     void theEdgesResizeTheWindow_data()
     {
-        QTest::addColumn<QPointF>("where");    // on the window, 0 to 1 across and down
-        QTest::addColumn<QPoint>("inset");     // from that point into the band
-        QTest::addColumn<QPoint>("by");        // the drag
-        QTest::addColumn<QMargins>("change");  // how far each edge goes out (left, top, right, bottom)
+        QTest::addColumn<QPointF>("where");     // on the window, 0 to 1 across and down
+        QTest::addColumn<QPoint>("inset");      // from that point into the band
+        QTest::addColumn<QPoint>("by");         // the drag
+        QTest::addColumn<QMargins>("change");   // how far each edge goes out (left, top, right, bottom)
         QTest::newRow("bottom-right corner") << QPointF(1, 1) << QPoint(-2, -2) << QPoint(-200, -120)
                                              << QMargins(0, 0, -200, -120);
         QTest::newRow("left edge") << QPointF(0, 0.5) << QPoint(1, 0) << QPoint(100, 0) << QMargins(-100, 0, 0, 0);
@@ -298,28 +292,8 @@ private slots:
     {
         QString error;
         QVERIFY2(pressPaneEntry(QStringLiteral("Settings"), &error), qPrintable(error));
-        std::optional<AccessibleNode> tree = _host.tree(holds(QStringLiteral("check box"), QStringLiteral("Close to Tray")), &error);
-        QVERIFY2(tree, qPrintable(error));
-        QVERIFY(clickNode(findShown(*tree, QStringLiteral("check box"), QStringLiteral("Close to Tray"))));
-        tree = _host.tree(
-            [](const AccessibleNode &t) {
-                const AccessibleNode *toggle = findShown(t, QStringLiteral("check box"), QStringLiteral("Close to Tray"));
-                return toggle && toggle->states.contains(QStringLiteral("checked"));
-            },
-            &error);
-        QVERIFY2(tree, qPrintable(error));
-
-        // The caption's close button: the window goes, the program stays.
-        QVERIFY(clickNode(findShown(*tree, QStringLiteral("push button"), QStringLiteral("Close"))));
-        QVERIFY2(QTest::qWaitFor([this] { return _host.windows().isEmpty(); }, 10000),
-                 "the window is still shown after a close to the tray");
-        pause(500);
-        QVERIFY2(_host.running(), _host.tail().constData());
-
-        const std::optional<TopLevel> icon = trayIcon();
-        QVERIFY(icon);
-        QVERIFY(click(icon->geometry.center()));
-        QVERIFY2(_host.mainWindow(10000), "a click on the tray icon did not bring the window back");
+        // The caption's close button hides the window; the tray icon brings it back.
+        QVERIFY2(closeToTrayAndBack(_host, &error), qPrintable(error));
 
         // Hidden again for what follows.
         QVERIFY(key(QStringLiteral("alt+F4")));

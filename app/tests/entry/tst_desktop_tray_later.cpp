@@ -20,12 +20,6 @@ class TestDesktopTrayLater : public QObject
     Host _host;
     QProcess _trayer;
 
-    std::optional<TopLevel> trayIcon() const
-    {
-        const QList<TopLevel> icons = trayIconsOf(_host.pid());
-        return icons.isEmpty() ? std::nullopt : std::optional<TopLevel>(icons.first());
-    }
-
     // The tray host as the test desktop starts it.
     bool startTrayer()
     {
@@ -92,7 +86,7 @@ private slots:
         QVERIFY2(settingsOffer(false, &error), qPrintable(error));
 
         QVERIFY(startTrayer());
-        QVERIFY2(QTest::qWaitFor([this] { return trayIcon().has_value(); }, 30000),
+        QVERIFY2(QTest::qWaitFor([this] { return _host.trayIcon().has_value(); }, 30000),
                  qPrintable(QStringLiteral("no icon in the tray that started later; the program's windows:%1\n%2")
                                 .arg(describe(windowsOf(_host.pid())), QString::fromLocal8Bit(_host.tail()))));
         QVERIFY2(settingsOffer(true, &error), qPrintable(QStringLiteral("Close to Tray is not offered with the tray: ") + error));
@@ -101,25 +95,7 @@ private slots:
     void closeToTrayThenHidesTheWindow()
     {
         QString error;
-        std::optional<AccessibleNode> tree = _host.tree(holds(QStringLiteral("check box"), QStringLiteral("Close to Tray")), &error);
-        QVERIFY2(tree, qPrintable(error));
-        QVERIFY(clickNode(findShown(*tree, QStringLiteral("check box"), QStringLiteral("Close to Tray"))));
-        tree = _host.tree(
-            [](const AccessibleNode &t) {
-                const AccessibleNode *toggle = findShown(t, QStringLiteral("check box"), QStringLiteral("Close to Tray"));
-                return toggle && toggle->states.contains(QStringLiteral("checked"));
-            },
-            &error);
-        QVERIFY2(tree, qPrintable(error));
-        QVERIFY(clickNode(findShown(*tree, QStringLiteral("push button"), QStringLiteral("Close"))));
-        QVERIFY2(QTest::qWaitFor([this] { return _host.windows().isEmpty(); }, 10000),
-                 "the window is still shown after a close to the tray");
-        pause(500);
-        QVERIFY2(_host.running(), _host.tail().constData());
-        const std::optional<TopLevel> icon = trayIcon();
-        QVERIFY(icon);
-        QVERIFY(click(icon->geometry.center()));
-        QVERIFY2(_host.mainWindow(10000), "a click on the tray icon did not bring the window back");
+        QVERIFY2(closeToTrayAndBack(_host, &error), qPrintable(error));
     }
 
     void theChoiceGoesWithTheTrayHost()
