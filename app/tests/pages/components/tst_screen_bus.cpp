@@ -37,6 +37,23 @@ class TestScreenBus : public QObject
             30000, error);
     }
 
+    // The server list shown, the menu of server `id`'s row opened by a right click on the row: its
+    // Strm Direct Link Play entry, or null when it does not show.
+    QQuickItem *openStrmEntry(qint64 id)
+    {
+        if (!_h.showComponent(QStringLiteral("ServerListView")))
+            return nullptr;
+        QQuickItem *row = nullptr;
+        if (!QTest::qWaitFor([&] { return (row = _h.find(QStringLiteral("serverRow_%1").arg(id))) != nullptr; }, 5000)
+            || !_h.waitForRendering())
+            return nullptr;
+        _h.click(row, Qt::RightButton);
+        QQuickItem *entry = nullptr;
+        return QTest::qWaitFor([&] { return (entry = _h.findVisible(QStringLiteral("strmEntry"))) != nullptr; }, 5000)
+            ? entry
+            : nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -97,13 +114,7 @@ private slots:
         EmbyServer::Fields fields = _h.serverFields(QStringLiteral("Embyland"));
         fields.strmDirectLinkPlay = on;
         const qint64 id = _h.addServer(fields);
-        QVERIFY(_h.showComponent(QStringLiteral("ServerListView")));
-        QQuickItem *row = nullptr;
-        QTRY_VERIFY((row = _h.find(QStringLiteral("serverRow_%1").arg(id))));
-        QVERIFY(_h.waitForRendering());
-        _h.click(row, Qt::RightButton);
-        QQuickItem *entry = nullptr;
-        QTRY_VERIFY((entry = _h.findVisible(QStringLiteral("strmEntry"))));
+        QVERIFY(openStrmEntry(id));
 
         const QString name = QStringLiteral("Strm Direct Link Play");
         QString error;
@@ -126,13 +137,8 @@ private slots:
         for (const bool dark : {true, false}) {
             _h.clear();
             _h.setDark(dark);
-            QVERIFY(_h.showComponent(QStringLiteral("ServerListView")));
-            QQuickItem *row = nullptr;
-            QTRY_VERIFY((row = _h.find(QStringLiteral("serverRow_%1").arg(id))));
-            QVERIFY(_h.waitForRendering());
-            _h.click(row, Qt::RightButton);
-            QQuickItem *entry = nullptr;
-            QTRY_VERIFY((entry = _h.findVisible(QStringLiteral("strmEntry"))));
+            QQuickItem *entry = openStrmEntry(id);
+            QVERIFY(entry);
             QQuickItem *mark = PageHarness::findIn(entry, QStringLiteral("strmMark"));
             QVERIFY(mark && mark->isVisible());
             auto *content = entry->property("contentItem").value<QQuickItem *>();
