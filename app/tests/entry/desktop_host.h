@@ -2,6 +2,7 @@
 // The real `Zelvo Kivra` as a user starts it, in the test desktop: its process, its main window as
 // the window manager sees it, and its controls as the accessibility bus hands them out.
 #include "desktop_session.h"
+#include "fakehttpserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,21 @@ inline QProcessEnvironment environment(const QString &analytics, const QList<QPa
     for (const auto &change : changes)
         env.insert(change.first, change.second);
     return env;
+}
+
+// `server` made ready as the program's one peer in these tests: a path it was not told of answers
+// 404, and the launch event the program sends (to `environment(server)`'s address) is taken.
+inline bool listenAsPeer(FakeHttpServer &server)
+{
+    if (!server.listen())
+        return false;
+    server.setDefaultResponse(FakeResponse::notFound());
+    server.onPrefix("POST", QStringLiteral("/collect"), FakeResponse::of(204));
+    return true;
+}
+inline QProcessEnvironment environment(const FakeHttpServer &server, const QList<QPair<QString, QString>> &changes = {})
+{
+    return environment(server.url(QStringLiteral("/collect")).toString(), changes);
 }
 
 // The application-support folder of `app` under the data folder `dataHome` (XDG_DATA_HOME).

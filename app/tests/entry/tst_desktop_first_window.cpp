@@ -29,9 +29,7 @@ private slots:
     {
         QVERIFY2(inDesktop(), "runs in the test desktop");
         QVERIFY(_home.isValid());
-        QVERIFY(_server.listen());
-        _server.setDefaultResponse(FakeResponse::notFound());
-        _server.onPrefix("POST", QStringLiteral("/collect"), FakeResponse::of(204));
+        QVERIFY(listenAsPeer(_server));
     }
 
     void theFirstWindowFitsTheWorkArea()
@@ -53,7 +51,7 @@ private slots:
                                                {QStringLiteral("XDG_CACHE_HOME"), _home.filePath(QStringLiteral("cache"))}};
         if (scale != 1)
             changes.append({QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale)});
-        QVERIFY(_host.start(environment(_server.url(QStringLiteral("/collect")).toString(), changes)));
+        QVERIFY(_host.start(environment(_server, changes)));
         const std::optional<TopLevel> window = _host.mainWindow();
         QVERIFY2(window, _host.tail().constData());
         QString error;

@@ -93,8 +93,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(inDesktop() && trayHost(), "runs in the test desktop with a tray host");
-        QVERIFY(_server.listen());
-        _server.setDefaultResponse(FakeResponse::notFound());
+        QVERIFY(listenAsPeer(_server));
         _server.on("GET", QStringLiteral("/emby/System/Info/Public"),
                    FakeResponse::json(R"({"ServerName":"Embyland","Version":"4.8.10.0","Id":"srv"})"));
         _server.on("POST", QStringLiteral("/emby/Users/AuthenticateByName"), [](const FakeRequest &r) {
@@ -103,12 +102,11 @@ private slots:
             return FakeResponse::json(R"({"User":{"Name":"carol","Id":"u-carol"},"AccessToken":"tok-1"})");
         });
         _server.onPrefix("GET", QStringLiteral("/emby/Users/u-carol"), FakeResponse::json(R"({"Name":"carol","Id":"u-carol"})"));
-        _server.onPrefix("POST", QStringLiteral("/collect"), FakeResponse::of(204));
 
         QString error;
         QVERIFY2(_popups.start({QStringLiteral("object:state-changed:showing")}, {QStringLiteral("popup menu")}, &error),
                  qPrintable(error));
-        QVERIFY(_host.start(environment(_server.url(QStringLiteral("/collect")).toString())));
+        QVERIFY(_host.start(environment(_server)));
         const std::optional<TopLevel> window = _host.mainWindow();
         QVERIFY2(window, _host.tail().constData());
         _window = window->id;

@@ -42,7 +42,7 @@ class TestDesktopShellWithoutTray : public QObject
                                            {QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache")},
                                            {QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run")}};
         all += changes;
-        return environment(_server.url(QStringLiteral("/collect")).toString(), all);
+        return environment(_server, all);
     }
 
     // Lets the held load of libmpv go on: the loader reads the gate to its end.
@@ -61,9 +61,7 @@ private slots:
     {
         QVERIFY2(inDesktop() && !trayHost(), "runs in the test desktop without a tray host");
         QVERIFY(_home.isValid());
-        QVERIFY(_server.listen());
-        _server.setDefaultResponse(FakeResponse::notFound());
-        _server.onPrefix("POST", QStringLiteral("/collect"), FakeResponse::of(204));
+        QVERIFY(listenAsPeer(_server));
         QVERIFY(writePreferences(dataHome(), {{QStringLiteral("appConfig"), QStringLiteral(R"({"closeToTray":true})")}}));
         _gate = _home.filePath(QStringLiteral("libmpv-gate"));
         QCOMPARE(::mkfifo(QFile::encodeName(_gate).constData(), 0600), 0);

@@ -45,13 +45,11 @@ private slots:
     {
         QVERIFY2(inDesktop() && !trayHost(), "runs in the test desktop, which starts no tray host of its own");
         QVERIFY(_home.isValid());
-        QVERIFY(_server.listen());
-        _server.setDefaultResponse(FakeResponse::notFound());
-        _server.onPrefix("POST", QStringLiteral("/collect"), FakeResponse::of(204));
+        QVERIFY(listenAsPeer(_server));
         const QString home = _home.path();
         QDir().mkpath(home + QStringLiteral("/run"));
         QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QVERIFY(_host.start(environment(_server.url(QStringLiteral("/collect")).toString(),
+        QVERIFY(_host.start(environment(_server,
                                         {{QStringLiteral("HOME"), home},
                                          {QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data")},
                                          {QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config")},
