@@ -161,7 +161,7 @@ class TestInAppWindow : public QObject
     void restoreWindow()
     {
         _window->setGeometry(kInitialX + 200, kInitialY + 150, 960, 540);
-        QTRY_VERIFY_WITH_TIMEOUT(area().size() == QSize(960, 540), 10000);
+        QVERIFY2(QTest::qWaitFor([&] { return area().size() == QSize(960, 540); }, 10000), qPrintable(rectText(area())));
         QString why;
         QVERIFY2(QTest::qWaitFor([&] { return pictureFollows(&why); }, 15000), qPrintable(why));
     }
@@ -264,8 +264,8 @@ private slots:
         }));
         QVERIFY2(mid.size() != before.size(), qPrintable(QStringLiteral("in mid-drag the window stayed %1").arg(rectText(mid))));
         QVERIFY2(midFollows, qPrintable(QStringLiteral("in mid-drag: ") + midWhy));
-        QTRY_VERIFY2_WITH_TIMEOUT(area().size() == before.size() + QSize(by.x(), by.y()),
-                                  qPrintable(QStringLiteral("resized from %1 to %2").arg(rectText(before), rectText(area()))), 10000);
+        QVERIFY2(QTest::qWaitFor([&] { return area().size() == before.size() + QSize(by.x(), by.y()); }, 10000),
+                 qPrintable(QStringLiteral("resized from %1 to %2").arg(rectText(before), rectText(area()))));
         QString why;
         QVERIFY2(pictureAtRest(QStringLiteral("alt-resized"), &why), qPrintable(why));
     }
@@ -284,13 +284,12 @@ private slots:
         bool midFollows = false;
         QVERIFY(holdDrag(QString(), 1, from, from + by,
                          [&] { midFollows = QTest::qWaitFor([&] { return pictureFollows(&midWhy, 1); }, 2000); }));
-        QTRY_VERIFY2_WITH_TIMEOUT(resizedByEdgeDrag(a, area(), edge, by),
-                                  qPrintable(QStringLiteral("from %1 by a drag at %2,%3: %4")
-                                                 .arg(rectText(a))
-                                                 .arg(from.x())
-                                                 .arg(from.y())
-                                                 .arg(rectText(area()))),
-                                  10000);
+        QVERIFY2(QTest::qWaitFor([&] { return resizedByEdgeDrag(a, area(), edge, by); }, 10000),
+                 qPrintable(QStringLiteral("from %1 by a drag at %2,%3: %4")
+                                .arg(rectText(a))
+                                .arg(from.x())
+                                .arg(from.y())
+                                .arg(rectText(area()))));
         QVERIFY2(midFollows, qPrintable(QStringLiteral("in mid-drag: ") + midWhy));
         QString why;
         QVERIFY2(pictureAtRest(QStringLiteral("edge-%1").arg(QString::fromLatin1(QTest::currentDataTag())), &why), qPrintable(why));
