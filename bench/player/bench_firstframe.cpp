@@ -17,7 +17,8 @@
 // through the video item. The runner gives it a desktop with one (openbox and picom); the bench
 // counts, per form, the rounds in which the player fell back.
 //
-// BENCH_VERBOSE=1 shows what both programs write; BENCH_PLAYER=<path>[:<path>...] times other builds
+// BENCH_VERBOSE=1 shows what both programs write; BENCH_ROUND_TIMEOUT_MS gives a start longer than
+// 30 s to its first frame (a build run under a profiler); BENCH_PLAYER=<path>[:<path>...] times other builds
 // of the player instead of this one, each once per round beside mpv (before/after figures in one run).
 // videoOut is the player's video output, as the setting names it: "gpuNext" (the default setting,
 // libmpv drawing into the player's window), "gpu", or "libmpv" (the video item); "all" or none runs
@@ -28,14 +29,19 @@
 // frame, then takes the resident memory of its whole process tree (the program and every process it
 // started, the web engine's among them: VmRSS summed) and, for the player, the longest stall of its
 // GUI thread in that time (its start-up marks note every gap of more than 50 ms of a 5 ms timer for
-// 8 s after the first picture). BENCH_DANMAKU=on plays with danmaku enabled (no comment source: the
-// page is made, nothing is drawn), off (the default, as a fresh setting stores it) without.
+// 8 s after the first picture). BENCH_DANMAKU=on plays with danmaku enabled, the media server's
+// danmaku plug-in its one source, answering with BENCH_DANMAKU_COMMENTS comments (50,000 unless it
+// says), off (the default, as a fresh setting stores it) without. BENCH_FRESH_HOME=1 starts every
+// program in an empty home folder of its own (a first start: no shader cache of Mesa, no web
+// profile); without it they share the run's home, and every start after the first is a returning
+// user's.
 // BENCH_WEB_FLOOR=<path of bench_webfloor> (with BENCH_AFTER_MS) also starts, once per round after the
 // players, a bare Qt Quick window that makes a web view after its first frame with the player's web
 // engine switches and sandbox setting: its longest stall, beside the players', is the floor of the
 // danmaku page's start on this machine. BENCH_WEB_FLOOR_BESIDE_VIDEO=1 runs it a second time while
 // mpv plays the clip beside it, as the player plays while its page starts.
 
+#include "../danmaku_answers.h"
 #include "fakehttpserver.h"
 
 #include <QCoreApplication>
@@ -68,6 +74,8 @@ constexpr const char *kFloorFirstFrame = "floor: first frame on screen";
 // compositing manager) and the video item draws the picture instead.
 constexpr const char *kFormFallback = "the controls cannot be shown over the video output";
 constexpr int kRoundTimeoutMs = 30000;
+// The comments the danmaku plug-in answers with when BENCH_DANMAKU_COMMENTS does not say.
+constexpr int kDefaultComments = 50000;
 
 QTextStream &out()
 {
@@ -231,6 +239,16 @@ Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QS
     if (runsAsRoot())
         env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelvo.player.startup.debug=true"));
+    // A first start: a home of its own with nothing in it (no shader cache of Mesa, no web
+    // profile, no QML cache), removed after the round.
+    static const bool freshHome = qEnvironmentVariableIntValue("BENCH_FRESH_HOME") > 0;
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/bench-home-XXXXXX"));
+    if (freshHome && home.isValid()) {
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+    }
     process.setProcessEnvironment(env);
     QEventLoop loop;
     QByteArray pending;
@@ -273,7 +291,11 @@ Round runOnce(FakeHttpServer &server, const QElapsedTimer &serverClock, const QS
         }
     });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(kRoundTimeoutMs + afterMs, &loop, &QEventLoop::quit);
+    // A program run under a profiler (a wrapper in BENCH_PLAYER) may need longer.
+    static const int timeoutMs = qEnvironmentVariableIntValue("BENCH_ROUND_TIMEOUT_MS") > 0
+        ? qEnvironmentVariableIntValue("BENCH_ROUND_TIMEOUT_MS")
+        : kRoundTimeoutMs;
+    QTimer::singleShot(timeoutMs + afterMs, &loop, &QEventLoop::quit);
     clock.start();
     launchedAt = clock.msecsSinceReference();
     process.start(program, arguments);
@@ -356,6 +378,12 @@ int main(int argc, char *argv[])
                    FakeResponse::of(200, clip).withHeader("Content-Type", "video/x-matroska"));
     server.onPrefix("POST", "/emby/Sessions/Playing", FakeResponse::of(204));
     server.onPrefix("GET", "/emby/", FakeResponse::json(QJsonObject{{"Items", QJsonArray{}}}));
+    // The comments of the media server's danmaku plug-in for the clip (with danmaku on): the same
+    // every run, spread over a 24-minute episode as the danmaku bench has them.
+    const int comments = qEnvironmentVariableIsSet("BENCH_DANMAKU_COMMENTS")
+        ? qEnvironmentVariableIntValue("BENCH_DANMAKU_COMMENTS")
+        : kDefaultComments;
+    server.on("GET", "/emby/api/danmu/item1", FakeResponse::json(makeDanmakuAnswers(comments, 0).full));
 
     const auto runForm = [&](const QString &videoOut) {
         // The player's libmpv configuration: no sound device, as for mpv below.
@@ -368,7 +396,11 @@ int main(int argc, char *argv[])
         conf.close();
 
         const bool danmaku = qEnvironmentVariable("BENCH_DANMAKU") == QLatin1String("on");
-        const QJsonObject config{{"videoOut", videoOut}, {"hwdec", "no"}, {"danmuConfig", QJsonObject{{"enable", danmaku}}}};
+        // The media server's plug-in is the only source of comments: no DandanPlay service (the
+        // setting's built-in one is on the internet).
+        const QJsonObject config{{"videoOut", videoOut},
+                                 {"hwdec", "no"},
+                                 {"danmuConfig", QJsonObject{{"enable", danmaku}, {"urls", QJsonArray{}}}}};
         const QJsonObject data{{"embyServerUrl", server.baseUrl().toString()},
                                {"embyUserId", "user1"},
                                {"accessToken", "tok123"},
@@ -402,7 +434,7 @@ int main(int argc, char *argv[])
         for (int i = 0; i < playerPaths.size(); ++i)
             out() << "player " << char('A' + i) << ": " << playerPaths.at(i) << Qt::endl;
         out() << "clip: 20 s 1280x720 h264+aac, " << clip.size() << " bytes; player video output: " << videoOut
-              << "; danmaku " << (danmaku ? "on" : "off")
+              << "; danmaku " << (danmaku ? QStringLiteral("on, %1 comments").arg(comments) : QStringLiteral("off"))
               << (danmaku ? (runsAsRoot() ? " (web engine without its sandbox: run as root)" : " (web engine sandboxed)") : "")
               << Qt::endl;
         const bool after = qEnvironmentVariableIntValue("BENCH_AFTER_MS") > 0;

@@ -601,6 +601,7 @@ void PlaybackSession::setLoading(bool value)
 
 void PlaybackSession::onFileLoaded()
 {
+    startup_trace::mark("file loaded");
     // The retry count is not cleared here: a stream that opens and then breaks at the same place
     // would otherwise reload for ever. It is cleared once playback gets clearly past the restart.
     if (sessionPhase == Phase::Loading)
@@ -694,6 +695,8 @@ void PlaybackSession::onVideoOutputFailed()
 void PlaybackSession::onHook(const QString &name)
 {
     qDebug() << "hook" << name;
+    if (name == QLatin1String("on_preloaded"))
+        startup_trace::mark("stream opened");
     if (name == QLatin1String("on_load")) {
         retry.loadFailed = false;
         choice.listSinceLoad = false;
