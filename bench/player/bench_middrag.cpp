@@ -15,10 +15,11 @@
 // move: 180 steps of 8 px, one every 16 ms, as a hand moves), then with the third (its resize: 60
 // steps of -4 px). A thread of this program on an X connection of its own reads every 2 ms where
 // the player's window and libmpv's window lie on the root window; the offset of a sample is the
-// larger of the distances between their left, top, right and bottom edges. Printed per round and
+// larger of the distances between their left, top, right and bottom edges, both read in one grab of
+// the server so that no move falls between the two readings. Printed per round and
 // build: the largest offset in mid-drag (px), the time any offset lasted (ms), the longest single
 // spell (ms), and the samples taken. BENCH_BUSY=<n> keeps n busy loops running meanwhile (the load
-// of a machine doing other work). Asserts nothing.
+// of a machine doing other work); BENCH_VERBOSE=1 shows what the player writes. Asserts nothing.
 
 #include "fakehttpserver.h"
 
@@ -129,6 +130,7 @@ public:
         const std::lock_guard lock(_mutex);
         _figures = Figures();
         _spellStart.reset();
+        _lastSample.reset();
         _sampling = true;
     }
     Figures stop()
@@ -145,8 +147,12 @@ private:
         clock.start();
         while (!_stop) {
             if (_sampling) {
+                // Both read in one grab of the server: no move comes between the two.
+                xcb_grab_server(_c);
                 const auto l = placed(_c, _root, _leader);
                 const auto f = placed(_c, _root, _follower);
+                xcb_ungrab_server(_c);
+                xcb_flush(_c);
                 const qint64 now = clock.elapsed();
                 if (l && f) {
                     const int offset = std::max({std::abs(l->rect.left() - f->rect.left()),
@@ -156,14 +162,18 @@ private:
                     const std::lock_guard lock(_mutex);
                     ++_figures.samples;
                     _figures.largest = std::max(_figures.largest, offset);
+                    // A sample stands for the time since the one before (2 ms, more on a loaded
+                    // machine).
+                    const int since = _lastSample ? int(now - *_lastSample) : 2;
                     if (offset > 0) {
-                        _figures.totalMs += 2;
+                        _figures.totalMs += since;
                         if (!_spellStart)
-                            _spellStart = now;
-                        _figures.spellMs = std::max(_figures.spellMs, int(now - *_spellStart + 2));
+                            _spellStart = now - since;
+                        _figures.spellMs = std::max(_figures.spellMs, int(now - *_spellStart));
                     } else {
                         _spellStart.reset();
                     }
+                    _lastSample = now;
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -179,6 +189,7 @@ private:
     std::mutex _mutex;
     Figures _figures;
     std::optional<qint64> _spellStart;
+    std::optional<qint64> _lastSample;
 };
 
 // The player's own window ("Zelvo Player") and libmpv's window (override-redirect), once both are
@@ -238,7 +249,10 @@ Round runOnce(const QString &program, const QStringList &arguments)
 {
     Round round;
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     process.setProcessEnvironment(env);
