@@ -58,6 +58,7 @@ Item {
             compare(button(dialog, "positiveButton").visible, data.positive)
             const bar = findChild(dialog.contentItem, "actionBar")
             const positive = button(dialog, "positiveButton")
+            waitForRendering(bar)
             const left = positive.mapToItem(bar, 0, 0).x
             verify(left > bar.width * 2 / 3 - 10, "positive button starts in the last third: " + left)
             fuzzyCompare(left + positive.width, bar.width - 20, 1)
