@@ -6,7 +6,9 @@ import Zelvo.Fluent
 // A dialog with a title, a scrolling message, an optional body and up to three buttons (neutral,
 // negative, positive) in fixed slots, a slot widening to its button's label when a third of the
 // row is too narrow for it. A button whose listener function is set calls it and leaves the dialog
-// open; otherwise it emits its signal and closes the dialog.
+// open; otherwise it emits its signal and closes the dialog. Escape and a press beside the dialog
+// act as its negative button (Cancel) while it shows one, unless `dismissAsNegative` is off (a
+// dialog with a rule of its own); a dialog without one stays until a button is pressed.
 FluPopup {
     id: control
 
@@ -22,6 +24,7 @@ FluPopup {
     property var onPositiveClickListener
     property int messageHeight: 100
     property color footerColor: FluTheme.dark ? Qt.rgba(32 / 255, 32 / 255, 32 / 255, 1) : Qt.rgba(243 / 255, 243 / 255, 243 / 255, 1)
+    property bool dismissAsNegative: true
 
     signal neutralClicked()
     signal negativeClicked()
@@ -58,6 +61,15 @@ FluPopup {
         return widths
     }
 
+    readonly property bool _dismissable: dismissAsNegative && (buttonFlags & FluContentDialogType.NegativeButton) !== 0
+    function _dismiss() {
+        if (!_dismissable)
+            return false
+        _press(onNegativeClickListener, negativeClicked)
+        return true
+    }
+    onPressedOutside: _dismiss()
+
     function _press(listener, notify) {
         if (typeof listener === "function") {
             listener()
@@ -72,6 +84,9 @@ FluPopup {
         // A popup is no item: its content carries the dialog's role and title.
         Accessible.role: Accessible.Dialog
         Accessible.name: control.title
+        // The keys come here while no button has the focus (the dialog just opened) too.
+        focus: true
+        Keys.onEscapePressed: (event) => { event.accepted = control._dismiss() }
 
         FluText {
             id: titleText

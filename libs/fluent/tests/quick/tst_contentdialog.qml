@@ -111,6 +111,41 @@ Item {
             compare(dialog.visible, true)
         }
 
+        // Escape and a press beside the dialog are its negative button (Cancel): the signal, or the
+        // listener that keeps it open. A dialog without one, or whose own rule turns this off,
+        // stays until a button is pressed.
+        function test_dismissIsTheNegativeButton_data() {
+            const rows = []
+            for (const how of ["Escape", "a press beside it"]) {
+                rows.push({ tag: "Cancel and OK, " + how, how: how, properties: {}, closes: true })
+                rows.push({ tag: "OK only, " + how, how: how,
+                            properties: { buttonFlags: FluContentDialogType.PositiveButton }, closes: false })
+                rows.push({ tag: "its own rule, " + how, how: how, properties: { dismissAsNegative: false }, closes: false })
+                rows.push({ tag: "Cancel's listener, " + how, how: how, properties: {}, listener: true, closes: false })
+            }
+            return rows
+        }
+        function test_dismissIsTheNegativeButton(data) {
+            const dialog = openDialog(data.properties)
+            let calls = 0
+            if (data.listener)
+                dialog.onNegativeClickListener = function() { ++calls }
+            if (data.how === "Escape")
+                keyClick(Qt.Key_Escape)
+            else
+                mouseClick(root, 10, 10)
+            if (data.closes) {
+                tryCompare(dialog, "visible", false)
+                compare(negativeSpy.count, 1)
+            } else {
+                wait(50)
+                compare(dialog.visible, true)
+                compare(negativeSpy.count, 0)
+            }
+            compare(calls, data.listener ? 1 : 0)
+            compare(positiveSpy.count, 0)
+        }
+
         // The message area keeps its 100 px whether the message is empty or long; a long one scrolls.
         function test_messageArea() {
             let dialog = openDialog({ message: "" })
