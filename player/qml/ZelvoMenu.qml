@@ -95,6 +95,9 @@ T.Menu {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
+    // Closed, the keyboard focus goes back where it was.
+    readonly property FluPopupFocus _focusKeeper: FluPopupFocus { popup: control }
+
     delegate: ZelvoMenuItem {}
 
     enter: Transition {

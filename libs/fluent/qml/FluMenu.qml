@@ -20,6 +20,9 @@ T.Menu {
     focus: true
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
 
+    // Closed, the keyboard focus goes back where it was.
+    readonly property FluPopupFocus _focusKeeper: FluPopupFocus { popup: control }
+
     delegate: FluMenuItem {}
 
     enter: Transition {

@@ -4,7 +4,8 @@
 //     title line of a latest row) one stop, in their order, every stop drawn and in sight; Shift+Tab
 //     goes back the same way; a home of thirty libraries keeps that order and keeps the focus in
 //     sight after the page has scrolled down and back;
-//   - the arrows move along a row and between rows, Return and Space open what the focus is on;
+//   - the arrows move along a row and between rows, Return and Space open what the focus is on, the
+//     menu key or Shift+F10 a tile's menu;
 //   - a keyboard alone opens a film from home: the library row, the library's grid, the film;
 //   - the bus tells which tile has the focus;
 //   - a pane of 100 servers scrolls to the server row Tab moved to;
@@ -309,6 +310,32 @@ private slots:
         QCOMPARE(_h.router()->currentPage()->argument().value<Item>().id, id);
         _h.router()->pop();
         QTRY_COMPARE(_h.router()->currentPath(), QStringLiteral("/"));
+    }
+
+    // The menu key or Shift+F10 opens the focused tile's menu, whose entries Up and Down reach;
+    // Escape closes it and leaves the focus on the tile.
+    void theMenuKeyOpensTheTilesMenu_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("the menu key") << int(Qt::Key_Menu) << Qt::KeyboardModifiers();
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    }
+    void theMenuKeyOpensTheTilesMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        const qint64 server = addHomeServer(QStringLiteral("Den"), _emby);
+        QVERIFY(showHome(server, embyRows()));
+        tabTo(QStringLiteral("Episode e1"));
+        press(key, modifiers);
+        QTRY_VERIFY2(_h.findVisible(QStringLiteral("menuEntry_markPlayed")), "the tile's menu did not open");
+        press(Qt::Key_Up);
+        QTRY_COMPARE(accessibleName(focused()), QStringLiteral("Mark Played"));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!_h.findVisible(QStringLiteral("menuEntry_markPlayed")));
+        QString why;
+        QVERIFY2(focusShows(QStringLiteral("Episode e1"), homeList(), &why), qPrintable(why));
     }
 
     // A keyboard alone opens a film: from the library row to the library's grid (Tab from the

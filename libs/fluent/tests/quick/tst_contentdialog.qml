@@ -15,6 +15,8 @@ Item {
         }
     }
 
+    FluButton { id: opener; text: "Open" }
+
     SignalSpy { id: neutralSpy; signalName: "neutralClicked" }
     SignalSpy { id: negativeSpy; signalName: "negativeClicked" }
     SignalSpy { id: positiveSpy; signalName: "positiveClicked" }
@@ -144,6 +146,24 @@ Item {
             }
             compare(calls, data.listener ? 1 : 0)
             compare(positiveSpy.count, 0)
+        }
+
+        // Closed by a key or a button, the dialog gives the keyboard focus back to what had it.
+        function test_focusGoesBack_data() {
+            return [
+                { tag: "Escape", key: Qt.Key_Escape },
+                { tag: "Space on OK", button: "positiveButton", key: Qt.Key_Space }
+            ]
+        }
+        function test_focusGoesBack(data) {
+            opener.forceActiveFocus(Qt.TabFocusReason)
+            const dialog = openDialog({})
+            verify(!opener.activeFocus)
+            if (data.button)
+                button(dialog, data.button).forceActiveFocus(Qt.TabFocusReason)
+            keyClick(data.key)
+            tryCompare(dialog, "visible", false)
+            verify(opener.activeFocus, "the focus is on " + opener.Window.activeFocusItem)
         }
 
         // The message area keeps its 100 px whether the message is empty or long; a long one scrolls.

@@ -36,7 +36,7 @@ Item {
 
         // Up and Down step over the entries that show and can be chosen, round from one end to
         // the other (Up first goes to the last); the entry stepped to is highlighted and shows the
-        // focus ring; Return chooses it and closes the menu.
+        // focus ring; Return chooses it and closes the menu, the focus back where it was.
         function test_menuKeys_data() {
             return [
                 { tag: "Up", keys: [Qt.Key_Up], at: "last" },
@@ -50,6 +50,7 @@ Item {
         function test_menuKeys(data) {
             FluTheme.animationEnabled = false
             root.chosen = ""
+            plain.forceActiveFocus(Qt.TabFocusReason)
             menu.popup(root, 20, 20)
             tryCompare(menu, "opened", true)
             for (const key of data.keys)
@@ -68,6 +69,8 @@ Item {
             keyClick(Qt.Key_Return)
             tryCompare(menu, "opened", false)
             compare(root.chosen, data.at === "first" ? "First" : "Last")
+            // The focus goes back where it was as the menu opened.
+            verify(plain.activeFocus, "the focus is on " + root.Window.activeFocusItem)
         }
 
         function test_tabOrderAndActivation() {
