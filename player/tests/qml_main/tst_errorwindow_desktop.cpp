@@ -43,6 +43,7 @@ private slots:
                  qPrintable(tree->dump()));
 
         const AccessibleNode *ok = dialog->find([&](const AccessibleNode &n) { return shows(n, "push button", "OK"); });
+        const QString shot = saveScreenshot(grabScreen(), QStringLiteral("error-window"));
         // The button is as wide as the other dialogs' buttons: a third of the action bar (its slot,
         // the right one), not the whole bar.
         const QRect window = dialog->extents;
@@ -50,7 +51,7 @@ private slots:
                  qPrintable(QStringLiteral("OK is %1 of the dialog's %2 px (screen in %3)")
                                 .arg(ok->extents.width())
                                 .arg(window.width())
-                                .arg(saveScreenshot(grabScreen(), QStringLiteral("error-window")))));
+                                .arg(shot)));
         QVERIFY2(qAbs(ok->extents.right() - (window.right() - 20)) <= 2, qPrintable(tree->dump()));
         QVERIFY(click(ok->extents.center()));
         QVERIFY2(QTest::qWaitFor([&player] { return player.state() == QProcess::NotRunning; }, 30000),

@@ -627,6 +627,12 @@ private slots:
         QTRY_VERIFY2(shown(QStringLiteral("positiveButton")), "no confirmation asked");
         QVERIFY(_h.waitForRendering());
         if (escape) {
+            _h.moveMouseAway();
+            for (const bool dark : {true, false}) {
+                _h.setDark(dark);
+                QVERIFY(_h.waitForRendering());
+                _h.screenshot(QStringLiteral("%1-%2").arg(entry == QLatin1String("deleteEntry") ? "delete" : "strm", dark ? "dark" : "light"));
+            }
             _h.key(Qt::Key_Escape);
         } else {
             _h.focusScene();

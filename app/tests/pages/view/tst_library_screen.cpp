@@ -343,6 +343,13 @@ private slots:
         QVERIFY(_h.waitForRendering());
         QCOMPARE(current(), QStringLiteral("itemCover_0"));
         QVERIFY2(inSight(), "the first tile is not drawn in sight");
+        _h.key(Qt::Key_Right);
+        _h.moveMouseAway();
+        for (const bool dark : {true, false}) {
+            _h.setDark(dark);
+            QVERIFY(_h.waitForRendering());
+            QVERIFY(!_h.screenshot(QStringLiteral("grid-focus-%1").arg(dark ? "dark" : "light")).isEmpty());
+        }
     }
 
     // The next page keeps failing while the user goes on turning the wheel at the end of the grid:

@@ -113,6 +113,7 @@ Item {
         }
         function cleanup() {
             stage.endPlayers()
+            FluTheme.darkMode = FluThemeType.Light
         }
 
         // Every control of the row has a name and its role; the menus' buttons say they open one.
@@ -201,8 +202,12 @@ Item {
         }
 
         // The keys in the settings menu: the entry the bus says has the focus is the one drawn
-        // highlighted, with its focus ring (in the screenshot too).
-        function test_settingsMenuByKeys() {
+        // highlighted, with its focus ring (in the screenshots of both themes too).
+        function test_settingsMenuByKeys_data() {
+            return [ { tag: "dark", dark: true }, { tag: "light", dark: false } ]
+        }
+        function test_settingsMenuByKeys(data) {
+            FluTheme.darkMode = data.dark ? FluThemeType.Dark : FluThemeType.Light
             showControls()
             mouseClick(findChild(controls, "settingsIconButton"))
             const menu = findChild(controls, "settingsMenu")
@@ -223,7 +228,7 @@ Item {
             compare(drawn.text, "Anime4K")
             verify(findChild(drawn, "focusRing").visible, "the focused entry shows no focus ring")
             waitForRendering(menu.contentItem)
-            verify(bus.screenshot("settings-menu-keys") !== "")
+            verify(bus.screenshot("settings-menu-keys-" + (FluTheme.dark ? "dark" : "light")) !== "")
             keyClick(Qt.Key_Escape)
             tryCompare(menu, "opened", false)
         }

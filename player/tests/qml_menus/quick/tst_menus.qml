@@ -504,7 +504,8 @@ Item {
                 { tag: "an episode, danmaku off: Down 5 times", danmaku: false, keys: down(5), at: "statsItem" },
                 { tag: "a film, danmaku off: Down 5 times, round", item: film, danmaku: false, keys: down(5), at: "Scaling Mode" },
                 { tag: "Up", danmaku: true, keys: [Qt.Key_Up], at: "statsItem" },
-                { tag: "Up twice, danmaku off", danmaku: false, keys: [Qt.Key_Up, Qt.Key_Up], at: "subtitleSettingsItem" }
+                { tag: "Up twice, danmaku off", danmaku: false, keys: [Qt.Key_Up, Qt.Key_Up], at: "subtitleSettingsItem" },
+                { tag: "Down twice, a sub-menu", danmaku: true, keys: down(2), at: "Anime4K" }
             ]
         }
         function test_settingsKeys(data) {
@@ -519,6 +520,16 @@ Item {
             const at = keyboardEntry(menu)
             compare(at.objectName || at.text, data.at)
             verify(at.visible && at.height > 0, "a hidden entry took the focus")
+            if (data.at === "Anime4K") {
+                // Return opens the sub-menu at its first entry.
+                keyClick(Qt.Key_Return)
+                const sub = findChild(button, "anime4kMenu")
+                tryCompare(sub, "opened", true)
+                compare(keyboardEntry(sub).text, "关闭")
+                keyClick(Qt.Key_Escape)
+                tryCompare(sub, "opened", false)
+                return
+            }
             if (data.at !== "statsItem")
                 return
             // Return chooses the entry (libmpv's statistics overlay toggles) and closes the menu.
