@@ -4,6 +4,7 @@
 
 #include "blockedclosefilter.h"
 #include "crashhandler.h"
+#include "flatsurfaces.h"
 #include "infobarhelper.h"
 #include "keyeventfilter.h"
 #include "languagemanager.h"
@@ -74,6 +75,8 @@ int main(int argc, char *argv[])
     // WebEngine itself is opened only with danmaku on, its libraries once libmpv's are in, and it
     // is started after the first picture (ZelvoPlayerWeb and the danmaku page's QML).
     player_web::prepareBeforeApplication();
+    // Every window of the player draws flat layers: no depth or stencil buffer for them.
+    player_graphics::useFlatSurfaces();
 
     // Qt's X11 platform takes "-geometry"/"--geometry" for itself (applied unchecked to the first
     // window) and drops it from the arguments; the main window applies ours, kept inside the work
