@@ -72,8 +72,8 @@ int main(int argc, char *argv[])
 #endif
     // What Qt WebEngine asks before the application object, without linking it; the OpenGL context
     // it shares is made when it is readied (DanmakuWeb), off the way to the first picture. Qt
-    // WebEngine itself is opened only with danmaku on, its libraries once libmpv's are in, and it
-    // is started after the first picture (ZelvoPlayerWeb and the danmaku page's QML).
+    // WebEngine itself is opened only after the first picture (ZelvoPlayerWeb and the danmaku
+    // page's QML).
     player_web::prepareBeforeApplication();
     // Every window of the player draws flat layers: no depth or stencil buffer for them.
     player_graphics::useFlatSurfaces();
@@ -136,8 +136,7 @@ int main(int argc, char *argv[])
         // Serves the danmaku page's comment files; what it cannot serve shows in the information bar.
         // Qt WebEngine (ZelvoPlayerWeb, the scheme, the web engine's processes) is readied only for
         // a danmaku page ("danmakuWeb": the danmaku layer asks once danmaku is on and the first
-        // picture is on screen; its libraries are loaded ahead, below), or at once without a
-        // session. It outlives the interface too: the
+        // picture is on screen), or at once without a session. It outlives the interface too: the
         // danmaku layer reads it, and the scheme handler it holds serves the page until the page
         // is gone.
         DanmakuWeb danmakuWeb(QCoreApplication::applicationDirPath());
@@ -166,8 +165,7 @@ int main(int argc, char *argv[])
         QObject::connect(
             &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(-1); },
             Qt::QueuedConnection);
-        const bool danmakuOn = playerConfig && playerConfig->danmuConfig.enable;
-        const auto loadInterface = [&engine, &startupGate, &danmakuWeb, danmakuOn] {
+        const auto loadInterface = [&engine, &startupGate, &danmakuWeb] {
             startup_trace::mark("interface load begins");
             // Qt 6.5 loads by module name (loadFromModule); the compiled module sits at this address.
             engine.load(QUrl(QStringLiteral("qrc:/qt/qml/ZelvoPlayer/qml/Main.qml")));
@@ -206,16 +204,6 @@ int main(int argc, char *argv[])
                     window, &QQuickWindow::sceneGraphInitialized, window,
                     [] { MpvPlayer::startOpeningLibmpv(); }, Qt::DirectConnection);
                 QTimer::singleShot(kLibmpvOpenWaitMs, &engine, [] { MpvPlayer::startOpeningLibmpv(); });
-                // With danmaku on, the web engine's libraries are loaded on a worker as soon as
-                // libmpv's are in: the dynamic loader is free then, and libmpv, which opens the
-                // stream, asks the server and probes the file meanwhile, needs it again only when
-                // its video output compiles its first shaders. Loaded after the first picture
-                // instead, they held the loader for a few hundred milliseconds while the controls
-                // made with that picture were first drawn (llvmpipe looks symbols up as it
-                // compiles), and the GUI thread waited for those frames. The web engine itself is
-                // still started after the first picture (prepare()).
-                if (danmakuOn)
-                    QObject::connect(session, &MpvPlayer::engineOpened, &danmakuWeb, [&danmakuWeb] { danmakuWeb.loadLibraries(); });
             }
             if (startup_trace::enabled()) {
                 auto drawn = std::make_shared<QMetaObject::Connection>();

@@ -108,31 +108,22 @@ QObject *installLocalScheme(QObject *parent, const QString &directory)
 }   // namespace player_web
 
 DanmakuWeb::DanmakuWeb(const QString &directory, QObject *parent)
-    : QObject(parent), _directory(directory)
+    : QObject(parent)
+    , _directory(directory)
 {
 }
 
 void DanmakuWeb::prepare()
 {
-    if (_startWanted || _ready)
+    if (_preparing || _ready)
         return;
-    _startWanted = true;
-    if (_libraries == Libraries::NotAsked)
-        loadAside();
-    else if (_libraries != Libraries::Loading)
-        start();
+    _preparing = true;
+    prepareAside();
 }
 
-void DanmakuWeb::loadLibraries()
-{
-    if (_libraries == Libraries::NotAsked && !_ready)
-        loadAside();
-}
-
-QCoro::Task<> DanmakuWeb::loadAside()
+QCoro::Task<> DanmakuWeb::prepareAside()
 {
     const ObjectGuard self(this);
-    _libraries = Libraries::Loading;
     startup_trace::mark("web engine loading");
     // The OpenGL context Qt WebEngine shares is made here, not with the application object: a
     // player whose danmaku stays off never makes it, and the first picture does not wait for it.
@@ -153,20 +144,13 @@ QCoro::Task<> DanmakuWeb::loadAside()
     const bool loaded = co_await std::move(loading);
     if (!self)
         co_return;
-    _libraries = loaded ? Libraries::Loaded : Libraries::Missing;
-    if (loaded)
+    if (loaded) {
         startup_trace::mark("web engine loaded");
-    if (_startWanted)
-        start();
-}
-
-void DanmakuWeb::start()
-{
-    if (_libraries == Libraries::Loaded) {
         if (QObject *handler = player_web::installLocalScheme(this, _directory))
             emit installed(handler);
         startup_trace::mark("web engine started");
     }
+    _preparing = false;
     _ready = true;
     emit readyChanged();
 }

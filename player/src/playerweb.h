@@ -60,9 +60,7 @@ QObject *installLocalScheme(QObject *parent, const QString &directory);
 // is on screen), and a player whose danmaku is off never loads Qt WebEngine nor starts its
 // processes. prepare() loads ZelvoPlayerWeb on a worker thread, installs the "local" scheme on the
 // GUI thread (which starts the web engine) and then says `ready`, also when the library is
-// missing (the page then has no local files, and says so). loadLibraries() does the first half
-// alone, ahead of the page: the program calls it with danmaku on once libmpv's own libraries are
-// in, while libmpv opens the stream, so that prepare() only has the start left.
+// missing (the page then has no local files, and says so).
 class DanmakuWeb : public QObject
 {
     Q_OBJECT
@@ -74,9 +72,6 @@ public:
     bool isReady() const { return _ready; }
     // Once; later calls do nothing.
     Q_INVOKABLE void prepare();
-    // Loads the libraries (and the image-format plugins) on a worker thread without starting the
-    // web engine; prepare() starts it once they are in. Once; does nothing after prepare().
-    void loadLibraries();
 
 signals:
     void readyChanged();
@@ -85,15 +80,9 @@ signals:
     void installed(QObject *handler);
 
 private:
-    QCoro::Task<> loadAside();
-    void start();
+    QCoro::Task<> prepareAside();
 
     QString _directory;
-    enum class Libraries { NotAsked,
-                           Loading,
-                           Loaded,
-                           Missing };
-    Libraries _libraries = Libraries::NotAsked;
-    bool _startWanted = false;
+    bool _preparing = false;
     bool _ready = false;
 };

@@ -1,10 +1,8 @@
 // ZelvoPlayerWeb: the part of the player program that needs Qt WebEngine from C++, the "local"
-// scheme that serves the danmaku page its comment files. ZelvoPlayer opens this library only with
-// danmaku on, on a worker thread once libmpv's libraries are in (player_web::loadLibrary), and
-// installs the scheme after its first picture (player_web::installLocalScheme), so that Qt
-// WebEngine's libraries, by far the largest the program uses, are neither loaded, relocated and
-// initialised in the dynamic loader's way nor started on the way to that picture. The danmaku
-// page's QML brings the rest of Qt WebEngine through its own imports.
+// scheme that serves the danmaku page its comment files. ZelvoPlayer opens this library once its
+// first picture is on screen (player_web::installLocalScheme), so that Qt WebEngine's libraries,
+// by far the largest the program uses, are not loaded, relocated and initialised on the way to
+// that picture. The danmaku page's QML brings the rest of Qt WebEngine through its own imports.
 //
 // The comment files served are those the program registered: this library has no registry of its
 // own, it uses the program's DanmuFileRegistry (the program exports it, web/exports.list).

@@ -3,8 +3,7 @@
 // reads the comment files the program registered (the program's registry, not one of the
 // library's) and nothing else. A missing library leaves the program without the scheme, with a
 // warning. The web engine runs with the switches the program gives it, which never take its
-// sandbox away. Readying it opens Qt's image-format plugins first, beside the web engine's libraries;
-// the libraries can be loaded ahead of the start, which then starts the web engine once.
+// sandbox away. Readying it opens Qt's image-format plugins first, beside the web engine's libraries.
 #include "danmufile.h"
 #include "playerweb.h"
 
@@ -76,19 +75,11 @@ void TestPlayerWeb::initTestCase()
         // for the whole load. The readying opens them first, so that the controls find them open.
         QVERIFY(!imageFormatPluginsOpen());
 #endif
-        // The libraries first, ahead of the page, as the program loads them beside libmpv's
-        // opening: that starts nothing yet.
-        web.loadLibraries();
+        web.prepare();
+        QVERIFY(ready.wait(30000));
 #ifdef Q_OS_LINUX
-        QTRY_VERIFY2_WITH_TIMEOUT(imageFormatPluginsOpen(), "loading the web engine's libraries did not open the image-format plugins", 30000);
+        QVERIFY2(imageFormatPluginsOpen(), "readying the web engine did not open the image-format plugins");
 #endif
-        QVERIFY2(!web.isReady(), "loading the libraries started the web engine");
-        QCOMPARE(installed.size(), 0);
-        // Started at once when the libraries are in by now, else when they are.
-        web.prepare();
-        web.prepare();
-        QTRY_VERIFY2_WITH_TIMEOUT(web.isReady(), "the web engine was not started once its libraries were in", 30000);
-        QCOMPARE(ready.size(), 1);
         QCOMPARE(installed.size(), 1);
         _handler = installed.constFirst().constFirst().value<QObject *>();
         _handler->setParent(this);
@@ -199,8 +190,8 @@ void TestPlayerWeb::danmakuWebKeepsTheFolderName()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The danmaku page's local files are not available:"));
         web.prepare();
         web.prepare();
-        QTRY_VERIFY2_WITH_TIMEOUT(web.isReady(), "the web engine was not readied without its library", 30000);
-        QCOMPARE(ready.size(), 1);
+        QVERIFY(ready.wait(30000));
+        QVERIFY(web.isReady());
         QVERIFY2(!folder.isDetached(), "the folder's name was let go of once too often");
     }
     QVERIFY(folder.isDetached());

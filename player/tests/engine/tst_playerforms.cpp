@@ -468,12 +468,10 @@ private slots:
                  qPrintable(QStringLiteral("no picture after the answer: %1").arg(seen.describe())));
     }
 
-    // libmpv's own window with danmaku on: the web engine's libraries are loaded while libmpv opens
-    // the stream, once libmpv's own are in (loaded after the picture, they held the dynamic loader
-    // while the controls were first drawn); the controls and the title bar, made with the first
-    // picture, are drawn before the web engine is started (its start takes the GUI thread for a
-    // few hundred milliseconds: begun with them, it held them off the screen for as long, in one
-    // stall with their making); the page still joins the program.
+    // libmpv's own window with danmaku on: the controls and the title bar, made in one go with the
+    // first picture, are drawn before the danmaku page's web engine is readied (its start takes
+    // the GUI thread for a few hundred milliseconds: begun with them, it held them off the screen
+    // for as long, in one stall with their making); the page still joins the program.
     void danmakuWebAfterTheControls()
     {
         if (!composited())
@@ -494,16 +492,12 @@ private slots:
 
         QTRY_VERIFY2_WITH_TIMEOUT(output.contains("QWebChannel connected successfully"),
                                   "the danmaku page to join the program", 90000);
-        const qsizetype opened = output.indexOf("startup: libmpv opened");
-        const qsizetype loading = output.indexOf("startup: web engine loading");
-        const qsizetype picture = output.indexOf("startup: first frame shown");
-        QVERIFY2(opened >= 0 && loading > opened, "the web engine's libraries were loaded before libmpv's");
-        QVERIFY2(picture > loading, "the web engine's libraries were loaded only after the first picture");
         const qsizetype shown = output.indexOf("startup: controls shown");
-        const qsizetype started = output.indexOf("startup: web engine started");
-        QVERIFY2(started >= 0, "no start of the web engine noted");
-        QVERIFY2(shown >= 0 && shown < started, "the web engine was started before the controls were drawn");
-        QVERIFY2(picture < started, "the web engine was started before the first picture");
+        const qsizetype web = output.indexOf("startup: web engine loading");
+        QVERIFY2(web >= 0, "no start of the web engine noted");
+        QVERIFY2(shown >= 0 && shown < web, "the web engine was readied before the controls were drawn");
+        const qsizetype picture = output.indexOf("startup: first frame shown");
+        QVERIFY2(picture >= 0 && picture < web, "the web engine was readied before the first picture");
     }
 
     // The error window (here: no start-up file) closed by the window manager, as Alt+F4 does,
