@@ -150,11 +150,12 @@ int pictureOffset(const QImage &screen, const QRect &w, QString *detail = nullpt
     return std::max({qAbs(left - wanted.left()), qAbs(right - wanted.right()), qAbs(top - wanted.top())});
 }
 
-// A notice that the player does not draw with the output chosen, for want of a compositing manager
-// (at its start, or since one stopped).
+// A notice that the player does not draw with the output chosen (at its start: no compositing
+// manager, or one that cannot blend the layers; or since the compositing stopped): each ends
+// saying the video is drawn with "libmpv".
 bool isFormNotice(const QString &text)
 {
-    return text.contains(QStringLiteral("compositing manager"), Qt::CaseInsensitive);
+    return text.contains(QStringLiteral("drawn with \"libmpv\""));
 }
 
 constexpr int kClipSeconds = 90;
