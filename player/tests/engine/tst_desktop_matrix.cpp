@@ -815,7 +815,11 @@ private:
             QImage shot;
             // First a short time for a change of form; then the picture for good.
             QVERIFY2(controlsShown(p, what, &seen, &shot, 30000),
-                     qPrintable(QStringLiteral("%1 (%2): %3; %4").arg(what, compositorSwitch(), seen.describe(), p->describe())));
+                     qPrintable(QStringLiteral("%1 (%2): %3; libmpv's own window %4, %5 notice(s) of the form; %6")
+                                    .arg(what, compositorSwitch(), seen.describe())
+                                    .arg(p->ownPictureWindow() ? "shown" : "not shown")
+                                    .arg(noticesNow(p))
+                                    .arg(p->describe())));
             if (!on && !toldAtStart) {
                 // Drawn in libmpv's own window until now: told of the change, once.
                 int told = 0;
