@@ -367,13 +367,15 @@ public:
     QString describe() const override
     {
         const QWindow *video = _model ? _model->property("videoWindow").value<QWindow *>() : nullptr;
-        return QStringLiteral("main window at %1, libmpv's window %2, %3 toast(s) about the form")
+        return QStringLiteral("main window at %1 (%4, played to %5 s), libmpv's window %2, %3 toast(s) about the form")
             .arg(rectText(area()),
                  video ? QStringLiteral("at %1 (%2)")
                              .arg(rectText(windowGeometry(video->winId()).value_or(QRect())),
                                   windowState(video->winId()).value_or(WindowState{}).viewable ? "viewable" : "not viewable")
                        : QStringLiteral("none"))
-            .arg(_notices);
+            .arg(_notices)
+            .arg(_host && _host->window() && _host->window()->isExposed() ? "exposed" : "not exposed")
+            .arg(_model ? _model->property("pos").toDouble() : -1.0, 0, 'f', 1);
     }
 
 protected:
