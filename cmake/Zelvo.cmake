@@ -184,7 +184,8 @@ set(ZELVO_TEST_GL_THREADS 2 CACHE STRING "llvmpipe threads of each OpenGL test (
 
 # zelvo_add_test(<name> SOURCES <file>... [LIBS <lib>...] [ENV <VAR=value>...] [GL] [TIMEOUT <s>]
 #                [LABELS <label>...] [QUICK_TEST_DIR <dir>] [PROCESSORS <n>] [RESOURCE_LOCK <name>...]
-#                [STANDALONE] [OWN_DISPLAY] [DESKTOP plain|composited|both] [NO_TRAY])
+#                [STANDALONE] [OWN_DISPLAY] [DESKTOP plain|composited|both]
+#                [DESKTOPS <window manager>:<compositor>...] [NO_TRAY])
 # A QtTest test run by CTest. Tests run headless on the offscreen platform; GL tests use the
 # X display that .ci/run provides through xvfb-run. A test that reads back what the X server shows
 # (a screen grab, not a scene's own rendering) gives OWN_DISPLAY: it is a GL test on an X server of
@@ -192,9 +193,11 @@ set(ZELVO_TEST_GL_THREADS 2 CACHE STRING "llvmpipe threads of each OpenGL test (
 # tray or the accessibility bus gives DESKTOP: its X server of its own is a desktop as users have one
 # (window manager, tray host, session and accessibility bus; tests/desktop/), `plain` without a
 # compositing manager, `composited` with one, `both` runs it twice: <name> plain and
-# <name>_composited; NO_TRAY leaves the tray host out of that desktop. Each test gets its own HOME
-# and XDG folders so
-# that tests running in parallel never share stored state.
+# <name>_composited; NO_TRAY leaves the tray host out of that desktop. DESKTOPS runs it once on each
+# desktop named, one test <name>_<window manager>_<compositor> each: openbox, kwin, mutter,
+# metacity, xfwm4, icewm or fluxbox, with picom, xcompmgr, own (the window manager's own compositor)
+# or none (see cmake/run-test.sh). Each test gets its own HOME and XDG folders so that tests running
+# in parallel never share stored state.
 # Heavy tests (libmpv playing, software OpenGL, Qt WebEngine) give PROCESSORS, the cores they keep
 # busy (GL tests: ZELVO_TEST_GL_THREADS unless given), so that `ctest --parallel N` runs no more of
 # them at once than N cores carry; tests that must not overlap share a RESOURCE_LOCK. TIMEOUT (default
@@ -265,7 +268,10 @@ endfunction()
 
 function(zelvo_add_test name)
   cmake_parse_arguments(ARG "GL;STANDALONE;OWN_DISPLAY;NO_TRAY" "TIMEOUT;QUICK_TEST_DIR;PROCESSORS;DESKTOP"
-    "SOURCES;LIBS;ENV;LABELS;RESOURCE_LOCK" ${ARGN})
+    "SOURCES;LIBS;ENV;LABELS;RESOURCE_LOCK;DESKTOPS" ${ARGN})
+  if(ARG_DESKTOPS AND ARG_DESKTOP)
+    message(FATAL_ERROR "${name}: DESKTOP and DESKTOPS exclude each other")
+  endif()
   if(NOT ARG_PROCESSORS)
     get_property(ARG_PROCESSORS GLOBAL PROPERTY ZELVO_TEST_PROCESSORS_${name})
   endif()
@@ -320,7 +326,9 @@ function(zelvo_add_test name)
   endif()
 
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
-  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh ${home} ${program})
+  if(NOT ARG_DESKTOPS)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh ${home} ${program})
+  endif()
   set(env
     "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config" "XDG_DATA_HOME=${home}/.local/share"
     "XDG_CACHE_HOME=${home}/.cache" "XDG_RUNTIME_DIR=${home}/run"
@@ -328,7 +336,7 @@ function(zelvo_add_test name)
   if(entry AND NOT entry STREQUAL name)
     list(APPEND env "ZELVO_TEST_ENTRY=${entry}")
   endif()
-  if(ARG_DESKTOP)
+  if(ARG_DESKTOP OR ARG_DESKTOPS)
     set(ARG_OWN_DISPLAY ON)
     list(APPEND env "ZELVO_DESKTOP_READY=$<TARGET_FILE:zelvo_desktop_ready>")
     list(APPEND ARG_LABELS desktop)
@@ -363,6 +371,26 @@ function(zelvo_add_test name)
       "XDG_DATA_HOME=${home}_composited/.local/share" "XDG_CACHE_HOME=${home}_composited/.cache"
       "XDG_RUNTIME_DIR=${home}_composited/run" "ZELVO_DESKTOP=composited")
     set(run_env_${name} "ZELVO_DESKTOP=plain")
+  elseif(ARG_DESKTOPS)
+    set(runs)
+    foreach(desktop IN LISTS ARG_DESKTOPS)
+      if(NOT desktop MATCHES "^(openbox|kwin|mutter|metacity|xfwm4|icewm|fluxbox):(picom|xcompmgr|own|none)$")
+        message(FATAL_ERROR "${name}: no test desktop ${desktop}")
+      endif()
+      set(wm ${CMAKE_MATCH_1})
+      set(compositor ${CMAKE_MATCH_2})
+      set(run ${name}_${wm}_${compositor})
+      add_test(NAME ${run} COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh ${home}_${wm}_${compositor} ${program})
+      list(APPEND runs ${run})
+      set(kind composited)
+      if(compositor STREQUAL "none")
+        set(kind plain)
+      endif()
+      set(run_env_${run} "HOME=${home}_${wm}_${compositor}" "XDG_CONFIG_HOME=${home}_${wm}_${compositor}/.config"
+        "XDG_DATA_HOME=${home}_${wm}_${compositor}/.local/share" "XDG_CACHE_HOME=${home}_${wm}_${compositor}/.cache"
+        "XDG_RUNTIME_DIR=${home}_${wm}_${compositor}/run" "ZELVO_DESKTOP=${kind}" "ZELVO_DESKTOP_WM=${wm}"
+        "ZELVO_DESKTOP_COMPOSITOR=${compositor}")
+    endforeach()
   elseif(ARG_DESKTOP)
     set(run_env_${name} "ZELVO_DESKTOP=${ARG_DESKTOP}")
   endif()

@@ -22,6 +22,12 @@ PKGS=(
   # The test desktop: window manager, compositing manager, tray host, the pointer and keys through
   # the X server, the accessibility bus and its reader.
   openbox picom trayer xdotool at-spi2-core python3-gi gir1.2-atspi-2.0
+  # The other test desktops (cmake/run-test.sh): KWin, Mutter, Metacity, xfwm4 with xfconf (its
+  # settings service, xfconfd, and xfconf-query), icewm, fluxbox, the compositing manager xcompmgr,
+  # dconf behind gsettings (Metacity's and Mutter's settings), gdbus (waits for names on the
+  # session bus), and the xterm the tests raise over the players.
+  kwin-x11 mutter metacity xfwm4 xfconf icewm fluxbox xcompmgr xterm
+  dconf-gsettings-backend dconf-service gsettings-desktop-schemas libglib2.0-bin
 )
 # Node.js with npm comes with the machine; Debian's own nodejs is the fallback.
 command -v npm >/dev/null 2>&1 || PKGS+=(nodejs npm)

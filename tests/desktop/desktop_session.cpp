@@ -1,6 +1,7 @@
 #include "desktop_session.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -105,7 +106,49 @@ QString desktopKind()
 
 bool trayHost()
 {
-    return inDesktop() && qEnvironmentVariable("ZELVO_DESKTOP_TRAY") != QLatin1String("none");
+    const QString wm = windowManager().name;
+    return inDesktop()
+        && (qEnvironmentVariable("ZELVO_DESKTOP_TRAY") != QLatin1String("none") || wm == QLatin1String("icewm")
+            || wm == QLatin1String("fluxbox"));
+}
+
+const WindowManager &windowManager()
+{
+    static const WindowManager wm = [] {
+        WindowManager w;
+        w.name = qEnvironmentVariable("ZELVO_DESKTOP_WM", QStringLiteral("openbox"));
+        // GNOME's window managers move and resize with Super (org.gnome.desktop.wm.preferences
+        // mouse-button-modifier), resizing with the middle button (resize-with-right-button false);
+        // KWin 5.27 with Meta (kwinrc [MouseBindings] CommandAllKey) and the right button.
+        const bool kwin = w.name == QLatin1String("kwin");
+        const bool gnome = w.name == QLatin1String("mutter") || w.name == QLatin1String("metacity");
+        w.modifier = gnome || kwin ? QStringLiteral("super") : QStringLiteral("alt");
+        w.resizeButton = gnome ? 2 : 3;
+        // KWin binds no key to its move (kglobalshortcutsrc "Window Move"): its window menu has it.
+        if (w.name == QLatin1String("openbox"))
+            w.keyboardMove = QStringList{"alt+space", "m"};
+        else if (kwin)
+            w.keyboardMove = QStringList{"alt+F3", "m", "m"};
+        else if (w.name != QLatin1String("fluxbox"))
+            w.keyboardMove = QStringList{"alt+F7"};
+        w.liveResize = w.name != QLatin1String("fluxbox");
+        w.ownCompositor = gnome || kwin || w.name == QLatin1String("xfwm4");
+        return w;
+    }();
+    return wm;
+}
+
+QString compositorKind()
+{
+    const QString kind = qEnvironmentVariable("ZELVO_DESKTOP_COMPOSITOR");
+    if (!kind.isEmpty())
+        return kind;
+    return composited() ? QStringLiteral("picom") : QStringLiteral("none");
+}
+
+QString desktopName()
+{
+    return windowManager().name + QLatin1Char('-') + compositorKind();
 }
 
 QList<const AccessibleNode *> AccessibleNode::findAll(const std::function<bool(const AccessibleNode &)> &match) const
@@ -289,8 +332,9 @@ QString saveScreenshot(const QImage &image, const QString &name)
     QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR");
     if (dir.isEmpty())
         dir = QStringLiteral(ZELVO_BINARY_DIR "/screenshots/") + QCoreApplication::applicationName();
-    QDir().mkpath(dir);
+    // A name may hold folders ("kwin-own/player-controls").
     const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
     image.save(path);
     return path;
 }
@@ -322,21 +366,34 @@ bool doubleClick(QPoint p)
 
 bool holdDrag(const QString &modifier, int button, QPoint from, QPoint to, const std::function<void()> &midway)
 {
-    bool ok = movePointer(from);
+    // The press and the moves in one run of xdotool (its own pauses between the steps): a run per
+    // step took longer than the step itself on a loaded machine.
+    const auto at = [](QPoint p) { return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())}; };
+    QStringList press = at(from);
     if (!modifier.isEmpty())
-        ok = ok && xdotool({"keydown", modifier});
-    ok = ok && xdotool({"mousedown", QString::number(button)});
-    pause(80);
-    for (int i = 1; i <= 20 && ok; ++i) {
-        ok = movePointer(from + (to - from) * i / 20);
-        pause(20);
-    }
+        press << "keydown" << modifier;
+    press << "mousedown" << QString::number(button) << "sleep"
+          << "0.08";
+    for (int i = 1; i <= 20; ++i)
+        press << at(from + (to - from) * i / 20) << "sleep"
+              << "0.02";
+    bool ok = xdotool(press).has_value();
     pause(400);
     midway();
-    ok = xdotool({"mouseup", QString::number(button)}).has_value() && ok;
+    QStringList release{"mouseup", QString::number(button)};
     if (!modifier.isEmpty())
-        ok = xdotool({"keyup", modifier}).has_value() && ok;
-    return ok;
+        release << "keyup" << modifier;
+    return xdotool(release).has_value() && ok;
+}
+
+bool holdMoveDrag(QPoint from, QPoint to, const std::function<void()> &midway)
+{
+    return holdDrag(windowManager().modifier, 1, from, to, midway);
+}
+
+bool holdResizeDrag(QPoint from, QPoint to, const std::function<void()> &midway)
+{
+    return holdDrag(windowManager().modifier, windowManager().resizeButton, from, to, midway);
 }
 
 QPoint edgePressPoint(const QRect &window, QPoint edge)
@@ -372,16 +429,21 @@ void addEdgeDragRows()
 
 bool startKeyboardMove(int steps)
 {
-    if (!key(QStringLiteral("alt+space")))
+    const QStringList &keys = windowManager().keyboardMove;
+    if (keys.isEmpty())
         return false;
-    pause(600);
-    if (!key(QStringLiteral("m")))
-        return false;
-    pause(400);
-    for (int i = 0; i < steps; ++i) {
-        if (!key(QStringLiteral("Right")) || !key(QStringLiteral("Down")))
+    // A menu opened by a key takes the next one once it shows: a short time after each.
+    for (const QString &k : keys) {
+        if (!key(k))
             return false;
+        pause(500);
     }
+    // The arrows in one run of xdotool.
+    QStringList arrows{QStringLiteral("key")};
+    for (int i = 0; i < steps; ++i)
+        arrows << QStringLiteral("Right") << QStringLiteral("Down");
+    if (!xdotool(arrows))
+        return false;
     pause(500);
     return true;
 }
@@ -433,7 +495,6 @@ QList<TopLevel> windowsOf(qint64 pid)
         const std::optional<QString> name = xdotool({"getwindowname", idText.trimmed()});
         w.title = name ? name->trimmed() : QString();
         w.geometry = windowGeometry(w.id).value_or(QRect());
-        w.mapped = true;
         out << w;
     }
     return out;
@@ -646,30 +707,109 @@ bool compositorRuns()
 }
 
 namespace {
-// The compositing manager the test runs now (the desktop's first, then the one it started).
+// The compositing manager of its own the test runs now (the desktop's first, then the one it
+// started): picom or xcompmgr.
 qint64 &compositorPid()
 {
     static qint64 pid = qEnvironmentVariableIntValue("ZELVO_DESKTOP_COMPOSITOR_PID");
     return pid;
+}
+
+// Whether the compositing of the desktop is the window manager's own, switched by its own setting.
+bool switchedByWindowManager()
+{
+    const QString kind = compositorKind();
+    return windowManager().ownCompositor && (kind == QLatin1String("own") || kind == QLatin1String("none"));
+}
+
+// The window manager's own switch of its compositor: the program and its arguments.
+std::optional<QPair<QString, QStringList>> ownSwitch(bool on)
+{
+    const QString wm = windowManager().name;
+    if (wm == QLatin1String("kwin"))
+        return qMakePair(QStringLiteral("dbus-send"),
+                         QStringList{"--session", "--print-reply", "--dest=org.kde.KWin", "/Compositor",
+                                     on ? "org.kde.kwin.Compositing.resume" : "org.kde.kwin.Compositing.suspend"});
+    if (wm == QLatin1String("xfwm4")) {
+        const QStringList property{"-c", "xfwm4", "-p", "/general/use_compositing", "--create", "-t", "bool"};
+        return qMakePair(QStringLiteral("xfconf-query"), property + QStringList{"-s", on ? "true" : "false"});
+    }
+    if (wm == QLatin1String("metacity"))
+        return qMakePair(QStringLiteral("gsettings"),
+                         QStringList{"set", "org.gnome.metacity", "compositor", on ? "xrender" : "none"});
+    return std::nullopt;   // Mutter composites always
+}
+
+// Whether KWin composites now, as it says on the session bus.
+bool kwinCompositing()
+{
+    const Ran ran = runKeepingLoop(QStringLiteral("gdbus"),
+                                   {"call", "--session", "--dest", "org.kde.KWin", "--object-path", "/Compositor", "--method",
+                                    "org.freedesktop.DBus.Properties.Get", "org.kde.kwin.Compositing", "active"},
+                                   15000);
+    return ran.ok && ran.out.contains(QStringLiteral("true"));
+}
+
+bool switchOwn(bool on)
+{
+    const std::optional<QPair<QString, QStringList>> command = ownSwitch(on);
+    if (!command)
+        return false;
+    const Ran ran = runKeepingLoop(command->first, command->second, 15000);
+    if (!ran.ok) {
+        qWarning("%s %s: %s", qPrintable(command->first), qPrintable(command->second.join(' ')), qPrintable(ran.err.trimmed()));
+        return false;
+    }
+    // KWin 5.27 stops compositing at once, but often keeps the compositing manager's selection
+    // for a long time after (20 s and more, here): off is what it says on the bus.
+    if (windowManager().name == QLatin1String("kwin"))
+        return QTest::qWaitFor([on] { return kwinCompositing() == on && (!on || compositorRuns()); }, 15000);
+    return QTest::qWaitFor([on] { return compositorRuns() == on; }, 15000);
 }
 }   // namespace
 
 bool stopCompositor()
 {
     const qint64 pid = std::exchange(compositorPid(), 0);
-    if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0)
-        return false;
-    return QTest::qWaitFor([] { return !compositorRuns(); }, 15000);
+    if (pid > 0)
+        return ::kill(pid_t(pid), SIGKILL) == 0 && QTest::qWaitFor([] { return !compositorRuns(); }, 15000);
+    return switchedByWindowManager() && compositing() && switchOwn(false);
+}
+
+bool compositing()
+{
+    if (windowManager().name == QLatin1String("kwin") && switchedByWindowManager())
+        return kwinCompositing();
+    return compositorRuns();
 }
 
 bool startCompositor()
 {
+    if (switchedByWindowManager())
+        return switchOwn(true);
+    // The desktop's own compositing manager again; picom where it had none.
+    const bool xcompmgr = compositorKind() == QLatin1String("xcompmgr");
     qint64 pid = 0;
-    if (!QProcess::startDetached(QStringLiteral("picom"), {QStringLiteral("--backend"), QStringLiteral("xrender")},
+    if (!QProcess::startDetached(xcompmgr ? QStringLiteral("xcompmgr") : QStringLiteral("picom"),
+                                 xcompmgr ? QStringList() : QStringList{QStringLiteral("--backend"), QStringLiteral("xrender")},
                                  QString(), &pid))
         return false;
     compositorPid() = pid;
     return QTest::qWaitFor([] { return compositorRuns(); }, 15000);
+}
+
+QString compositorSwitch()
+{
+    if (!switchedByWindowManager())
+        return compositorKind() == QLatin1String("xcompmgr") ? QStringLiteral("xcompmgr killed") : QStringLiteral("picom killed");
+    const QString wm = windowManager().name;
+    if (wm == QLatin1String("kwin"))
+        return QStringLiteral("KWin's compositing suspended");
+    if (wm == QLatin1String("xfwm4"))
+        return QStringLiteral("xfwm4's use_compositing set off");
+    if (wm == QLatin1String("metacity"))
+        return QStringLiteral("Metacity's compositor set to none");
+    return QStringLiteral("none: Mutter composites always");
 }
 
 void pause(int ms)

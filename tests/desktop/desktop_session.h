@@ -25,13 +25,47 @@
 
 namespace zelvo::desktop {
 
-// Whether the test runs in the test desktop, and whether it has a compositing manager.
+// Whether the test runs in the test desktop, and whether it has a compositing manager (as it
+// started).
 bool inDesktop();
 bool composited();
 // "composited" or "plain", for names of screenshots and messages.
 QString desktopKind();
-// Whether the desktop has a tray host (not with `zelvo_add_test(... NO_TRAY)`).
+// Whether the desktop has a tray host (not with `zelvo_add_test(... NO_TRAY)`; icewm's and fluxbox's
+// own panels hold one always).
 bool trayHost();
+
+// The window manager of the test desktop (ZELVO_DESKTOP_WM, set by cmake/run-test.sh: openbox
+// unless a test's DESKTOPS names another) and its own gestures as its default settings have them,
+// for every test that makes them.
+struct WindowManager
+{
+    QString name;   // "openbox", "kwin", "mutter", "metacity", "xfwm4", "icewm", "fluxbox"
+    // Held for its move (with the left button) and its resize anywhere in a window, as xdotool
+    // names it: "alt" (openbox, xfwm4, icewm, fluxbox), or "super" (KWin 5.27, Mutter, Metacity).
+    QString modifier;
+    // The button of its resize anywhere in a window with the modifier: 3 (right), or 2 (middle:
+    // Mutter, Metacity).
+    int resizeButton = 3;
+    // Whether a window takes its new size while a resize drag goes on; fluxbox 1.3.5 draws an
+    // outline and resizes the window as the drag ends.
+    bool liveResize = true;
+    // The keys that start its keyboard move of the active window, one press each (openbox:
+    // Alt+Space, M: its window menu's Move; KWin: Alt+F3, M, M: its window menu's More Actions,
+    // Move; the others Alt+F7); none where it binds none (fluxbox).
+    QStringList keyboardMove;
+    // Whether a compositor of its own draws the desktop while it runs (KWin, Mutter, Metacity,
+    // xfwm4: one X client is window manager and compositing manager); Mutter's cannot be switched
+    // off.
+    bool ownCompositor = false;
+};
+const WindowManager &windowManager();
+// The desktop's compositing manager as it started: "picom", "xcompmgr", "own" (the window
+// manager's) or "none" (ZELVO_DESKTOP_COMPOSITOR).
+QString compositorKind();
+// "<window manager>-<compositing manager>" ("openbox-picom", "kwin-own", "metacity-none"), for
+// names of screenshots and messages.
+QString desktopName();
 
 // One node of a program's accessibility tree as the bus hands it out.
 struct AccessibleNode
@@ -124,6 +158,10 @@ bool drag(QPoint from, QPoint to, int steps = 12);
 // `to` in 20 steps and holds still there while `midway` runs (a window manager's gesture read in its
 // middle), then lets go.
 bool holdDrag(const QString &modifier, int button, QPoint from, QPoint to, const std::function<void()> &midway);
+// The window manager's move and resize anywhere in a window (its modifier with the left button, with
+// its resize button) as holdDrag makes them: from `from`, in the window, to `to`.
+bool holdMoveDrag(QPoint from, QPoint to, const std::function<void()> &midway);
+bool holdResizeDrag(QPoint from, QPoint to, const std::function<void()> &midway);
 // An edge drag of a window on the screen at `window`: `edge` says which edge (-1, 0 or 1 across and
 // down; both for a corner). The point 2 px inside that edge where a user presses (beside the middle
 // of the other axis), and whether the window at `now` is what the window manager makes of a drag
@@ -134,9 +172,9 @@ bool resizedByEdgeDrag(const QRect &before, const QRect &now, QPoint edge, QPoin
 // The rows of a table of such drags (columns "edge" and "by", QPoint): the right, bottom and left
 // edges outwards, the bottom-right corner inwards.
 void addEdgeDragRows();
-// Starts openbox's keyboard move of the focused window (its default keys: Alt+Space opens the
-// window menu, M its Move) and moves it by `steps` presses of Right and of Down; the move goes on
-// until Return ends it.
+// Starts the window manager's keyboard move of the focused window (its keys: WindowManager's
+// keyboardMove) and moves it by `steps` presses of Right and of Down; the move goes on until Return
+// ends it. False when a key did not go, or the window manager has none (fluxbox).
 bool startKeyboardMove(int steps);
 // Keys as xdotool names them ("alt+F4", "Escape", "ctrl+q").
 bool key(const QString &keys);
@@ -147,7 +185,6 @@ struct TopLevel
     quint64 id = 0;
     QString title;
     QRect geometry;   // its client area on the screen
-    bool mapped = false;
 };
 // The mapped top-level windows of process `pid` (by their _NET_WM_PID).
 QList<TopLevel> windowsOf(qint64 pid);
@@ -182,12 +219,22 @@ bool followsWindow(quint64 leader, quint64 follower, QString *why, int tolerance
 
 // Whether a compositing manager owns the display's selection now.
 bool compositorRuns();
-// Stops the desktop's compositing manager (the one the test desktop started, or one started by
-// startCompositor()) as a crash or a kill does, and waits until the display has none; false when
-// there was none or it did not go.
+// Whether the desktop composites now: a compositing manager owns the selection, or with KWin what
+// it says on the session bus (switched off, it keeps the selection for a while).
+bool compositing();
+// Switches the desktop's compositing off the desktop's own way and waits until it has none
+// (compositing()): picom or xcompmgr (the one the test desktop started, or one started by
+// startCompositor()) are killed, as a crash or a kill ends them; a window manager's own compositor
+// is switched off by its own switch (KWin: /Compositor suspend on the session bus, as Shift+Alt+F12 does; xfwm4: its
+// setting /general/use_compositing in xfconf; Metacity: its setting org.gnome.metacity compositor).
+// False when none ran, it cannot be switched off (Mutter), or it did not go.
 bool stopCompositor();
-// Starts a compositing manager (picom) and waits until it owns the display's selection.
+// Switches the desktop's compositing on again the same way (picom where the desktop started
+// without one and its window manager has none of its own) and waits until a compositing manager
+// owns the display's selection.
 bool startCompositor();
+// How stopCompositor() switches it off, for messages: "picom killed", "KWin's compositing suspended".
+QString compositorSwitch();
 
 // Keeps the event loop running for `ms` (for "nothing more happens").
 void pause(int ms);

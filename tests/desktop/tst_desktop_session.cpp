@@ -1,6 +1,8 @@
 // The test desktop answers as a user's desktop does: a tray is there, a program's controls are
 // read from the accessibility bus by another process, the window manager moves a framed window
-// dragged by its title bar, and a screen grab shows what is drawn.
+// dragged by its title bar, its own gestures (its modifier with a drag, its keyboard move) move and
+// resize a window, the compositing goes off and on the desktop's own way, and a screen grab shows
+// what is drawn. Run on each window manager of the test desktops.
 #include "desktop_session.h"
 
 #include <QApplication>
@@ -19,7 +21,8 @@ namespace {
 class Filled : public QRasterWindow
 {
 public:
-    explicit Filled(QColor color) : _color(color) { }
+    explicit Filled(QColor color)
+        : _color(color) {}
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), _color); }
@@ -72,6 +75,8 @@ private slots:
 
     void theWindowManagerMovesAFramedWindowByItsTitleBar()
     {
+        if (windowManager().name != QLatin1String("openbox"))
+            QSKIP("the title bar's place is openbox's");
         Filled window(Qt::darkCyan);
         window.setTitle(QStringLiteral("Framed"));
         window.resize(320, 200);
@@ -84,6 +89,68 @@ private slots:
         QVERIFY(drag(grip, grip + QPoint(150, 90)));
         QTRY_COMPARE_WITH_TIMEOUT(windowGeometry(shown->id).value_or(QRect()).topLeft(), before.topLeft() + QPoint(150, 90),
                                   10000);
+    }
+
+    // The window manager's own gestures on a window without a frame (as the players' windows are):
+    // its modifier with a drag moves it, with its resize button resizes it from the nearest corner,
+    // its keyboard move moves the active window.
+    void theWindowManagersOwnGestures()
+    {
+        Filled window(Qt::darkMagenta);
+        window.setTitle(QStringLiteral("Gestures"));
+        window.setFlag(Qt::FramelessWindowHint);
+        window.setGeometry(300, 200, 480, 320);
+        window.show();
+        const auto shown = waitForWindow(QCoreApplication::applicationPid(), QStringLiteral("Gestures"));
+        QVERIFY(shown);
+        const auto at = [&] { return windowGeometry(shown->id).value_or(QRect()); };
+        const auto text = [](const QRect &r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+
+        QRect before = at();
+        QRect mid;
+        QVERIFY(holdMoveDrag(before.center(), before.center() + QPoint(150, 90), [&] { mid = at(); }));
+        QVERIFY2(mid.topLeft() == before.topLeft() + QPoint(150, 90) && mid.size() == before.size(),
+                 qPrintable(QStringLiteral("%1 + drag: in mid-drag from %2 at %3").arg(windowManager().modifier, text(before), text(mid))));
+
+        // From the bottom-right quarter by 80,50: in mid-drag, or as it ends (fluxbox's outline).
+        before = at();
+        QVERIFY(holdResizeDrag(before.bottomRight() - QPoint(40, 40), before.bottomRight() + QPoint(40, 10), [&] { mid = at(); }));
+        if (!windowManager().liveResize) {
+            QCOMPARE(mid, before);
+            QVERIFY(QTest::qWaitFor([&] { return (mid = at()) != before; }, 5000));
+        }
+        QVERIFY2(mid.topLeft() == before.topLeft() && mid.width() > before.width() + 60 && mid.width() <= before.width() + 80
+                     && mid.height() > before.height() + 37 && mid.height() <= before.height() + 50,
+                 qPrintable(QStringLiteral("%1 + button %2 drag: in mid-drag from %3 at %4")
+                                .arg(windowManager().modifier)
+                                .arg(windowManager().resizeButton)
+                                .arg(text(before), text(mid))));
+
+        if (windowManager().keyboardMove.isEmpty())
+            return;
+        before = at();
+        QVERIFY(click(before.center()));
+        QTRY_VERIFY_WITH_TIMEOUT(window.isActive(), 10000);
+        QVERIFY(startKeyboardMove(8));
+        mid = at();
+        QVERIFY(key(QStringLiteral("Return")));
+        QVERIFY2(mid.x() > before.x() && mid.y() > before.y() && mid.size() == before.size(),
+                 qPrintable(QStringLiteral("keyboard move (%1): from %2 to %3")
+                                .arg(windowManager().keyboardMove.join(QStringLiteral(", ")), text(before), text(mid))));
+    }
+
+    // The compositing goes off and on the desktop's own way (on, then off, where it starts without).
+    void theCompositingSwitchesTheDesktopsOwnWay()
+    {
+        if (windowManager().name == QLatin1String("mutter"))
+            QSKIP("Mutter composites always");
+        const bool wasOn = compositing();
+        QCOMPARE(wasOn, composited());
+        for (const bool on : {!wasOn, wasOn}) {
+            QVERIFY2(on ? startCompositor() : stopCompositor(),
+                     qPrintable(QStringLiteral("%1 did not switch it %2").arg(compositorSwitch(), on ? "on" : "off")));
+            QCOMPARE(compositing(), on);
+        }
     }
 
     void aGrabShowsWhatIsDrawn()
