@@ -6,6 +6,7 @@
 #include "fakehttpserver.h"
 #include "mpv.h"
 #include "mpvvideoitem.h"
+#include "videoitemscene.h"
 #include "windowfollower.h"
 
 #include <QFile>
@@ -157,15 +158,8 @@ private slots:
         QVERIFY(filmFile.open(QIODevice::ReadOnly));
         QVERIFY(_server.listen());
         _server.on("GET", "/film.mkv", FakeResponse::of(200, filmFile.readAll()).withHeader("Content-Type", "video/x-matroska"));
-        qmlRegisterType<MpvVideoItem>("MpvVideoItem", 1, 0, "MpvVideoItem");
-        const QString qml = _dir.filePath("Scene.qml");
-        QFile f(qml);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("import QtQuick\nimport MpvVideoItem\n"
-                "Rectangle { color: \"green\"; width: 320; height: 240\n"
-                "  MpvVideoItem { objectName: \"video\"; anchors.fill: parent } }\n");
-        f.close();
-        _scene = QUrl::fromLocalFile(qml);
+        _scene = writeVideoItemScene(QDir(_dir.path()));
+        QVERIFY2(!_scene.isEmpty(), "the scene could not be written");
     }
 
     void cleanup() { MpvVideoItem::setMpvSource(nullptr); }
