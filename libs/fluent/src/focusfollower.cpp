@@ -38,14 +38,8 @@ FluFocusFollower::FluFocusFollower(QObject *parent)
 
 void FluFocusFollower::setItem(QQuickItem *item)
 {
-    if (_item == item)
-        return;
-    disconnect(_windowChange);
-    _item = item;
-    if (_item)
-        _windowChange = connect(_item, &QQuickItem::windowChanged, this, &FluFocusFollower::_followWindow);
-    _followWindow();
-    emit itemChanged();
+    if (_tracked.setItem(item))
+        emit itemChanged();
 }
 
 void FluFocusFollower::setMargin(qreal margin)
@@ -56,28 +50,18 @@ void FluFocusFollower::setMargin(qreal margin)
     emit marginChanged();
 }
 
-void FluFocusFollower::_followWindow()
-{
-    QQuickWindow *window = _item ? _item->window() : nullptr;
-    if (window == _window)
-        return;
-    disconnect(_focusChange);
-    _window = window;
-    if (_window)
-        _focusChange = connect(_window, &QQuickWindow::activeFocusItemChanged, this, &FluFocusFollower::_focusChanged);
-}
-
 void FluFocusFollower::_focusChanged()
 {
-    if (_window)
-        reveal(_window->activeFocusItem());
+    if (QQuickWindow *window = _tracked.window())
+        reveal(window->activeFocusItem());
 }
 
 void FluFocusFollower::reveal(QQuickItem *focused)
 {
-    if (!focused || !_item || !focused->isVisible() || !_item->isAncestorOf(focused))
+    QQuickItem *item = _tracked.item();
+    if (!focused || !item || !focused->isVisible() || !item->isAncestorOf(focused))
         return;
-    for (QQuickItem *around = focused->parentItem(); around && around != _item->parentItem(); around = around->parentItem()) {
+    for (QQuickItem *around = focused->parentItem(); around && around != item->parentItem(); around = around->parentItem()) {
         if (!around->inherits("QQuickFlickable"))
             continue;
         auto *content = around->property("contentItem").value<QQuickItem *>();

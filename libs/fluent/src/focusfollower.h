@@ -6,7 +6,7 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
-class QQuickWindow;
+#include "itemwindow.h"
 
 // Keeps the item that has the keyboard focus in sight. Whenever the focus moves to an item below
 // `item` that lies inside a Flickable (a list, a page that scrolls, the navigation pane), each
@@ -24,7 +24,7 @@ class FluFocusFollower : public QObject
 public:
     explicit FluFocusFollower(QObject *parent = nullptr);
 
-    QQuickItem *item() const { return _item; }
+    QQuickItem *item() const { return _tracked.item(); }
     void setItem(QQuickItem *item);
     qreal margin() const { return _margin; }
     void setMargin(qreal margin);
@@ -37,12 +37,14 @@ signals:
     void marginChanged();
 
 private:
-    void _followWindow();
     void _focusChanged();
 
-    QPointer<QQuickItem> _item;
-    QPointer<QQuickWindow> _window;
-    QMetaObject::Connection _windowChange;
     QMetaObject::Connection _focusChange;
+    FluItemWindow _tracked{this, [this](QQuickWindow *, QQuickWindow *window) {
+                               disconnect(_focusChange);
+                               if (window)
+                                   _focusChange = connect(window, &QQuickWindow::activeFocusItemChanged, this,
+                                                          &FluFocusFollower::_focusChanged);
+                           }};
     qreal _margin = 8;
 };

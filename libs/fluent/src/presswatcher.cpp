@@ -11,20 +11,14 @@ FluPressWatcher::FluPressWatcher(QObject *parent)
 
 FluPressWatcher::~FluPressWatcher()
 {
-    if (_window)
-        _window->removeEventFilter(this);
+    if (QQuickWindow *window = _tracked.window())
+        window->removeEventFilter(this);
 }
 
 void FluPressWatcher::setItem(QQuickItem *item)
 {
-    if (_item == item)
-        return;
-    disconnect(_windowChange);
-    _item = item;
-    if (_item)
-        _windowChange = connect(_item, &QQuickItem::windowChanged, this, &FluPressWatcher::_followWindow);
-    _followWindow();
-    emit itemChanged();
+    if (_tracked.setItem(item))
+        emit itemChanged();
 }
 
 void FluPressWatcher::setActive(bool active)
@@ -35,21 +29,11 @@ void FluPressWatcher::setActive(bool active)
     emit activeChanged();
 }
 
-void FluPressWatcher::_followWindow()
-{
-    QQuickWindow *window = _item ? _item->window() : nullptr;
-    if (window == _window)
-        return;
-    if (_window)
-        _window->removeEventFilter(this);
-    _window = window;
-    if (_window)
-        _window->installEventFilter(this);
-}
-
 bool FluPressWatcher::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != _window || !_active || !_item || !_item->isVisible())
+    QQuickItem *item = _tracked.item();
+    QQuickWindow *window = _tracked.window();
+    if (watched != window || !_active || !item || !item->isVisible())
         return false;
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::TouchBegin)
         return false;
@@ -58,7 +42,7 @@ bool FluPressWatcher::eventFilter(QObject *watched, QEvent *event)
         return false;
     const QPointF scene = press->point(0).scenePosition();
     // The window's caption buttons act while a popup is open: a press on one is none beside it.
-    if (!_item->contains(_item->mapFromScene(scene)) && !FluModalShadeMask::passesAt(_window, scene))
+    if (!item->contains(item->mapFromScene(scene)) && !FluModalShadeMask::passesAt(window, scene))
         QMetaObject::invokeMethod(this, &FluPressWatcher::pressedOutside, Qt::QueuedConnection);
     return false;
 }

@@ -6,7 +6,7 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
-class QQuickWindow;
+#include "itemwindow.h"
 
 // Watches the presses of the window that shows `item` and tells of each one outside `item`, once
 // the press has been delivered. A popup uses it to tell a press beside it (a request to close)
@@ -23,7 +23,7 @@ public:
     explicit FluPressWatcher(QObject *parent = nullptr);
     ~FluPressWatcher() override;
 
-    QQuickItem *item() const { return _item; }
+    QQuickItem *item() const { return _tracked.item(); }
     void setItem(QQuickItem *item);
     bool isActive() const { return _active; }
     void setActive(bool active);
@@ -38,10 +38,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void _followWindow();
-
-    QPointer<QQuickItem> _item;
-    QPointer<QQuickWindow> _window;
-    QMetaObject::Connection _windowChange;
     bool _active = true;
+    FluItemWindow _tracked{this, [this](QQuickWindow *before, QQuickWindow *after) {
+                               if (before)
+                                   before->removeEventFilter(this);
+                               if (after)
+                                   after->installEventFilter(this);
+                           }};
 };

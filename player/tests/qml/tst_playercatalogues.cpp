@@ -98,20 +98,20 @@ private slots:
         QCOMPARE(text, expected);
     }
 
-    // The three sources hold the same 65 messages, each translated and without plural forms.
+    // The three sources hold the same 66 messages, each translated and without plural forms.
     void sourcesAgree()
     {
         const QString dir = QStringLiteral(PLAYER_TRANSLATIONS_DIR);
         QSet<QString> reference;
         for (const char *tag : {"en_US", "zh_CN", "zh_HK"}) {
             const auto messages = readSource(QDir(dir).filePath(QStringLiteral("ZelvoPlayer_%1.ts").arg(QLatin1String(tag))));
-            QCOMPARE(messages.size(), 65);
+            QCOMPARE(messages.size(), 66);
             QSet<QString> keys;
             for (const auto &m : messages) {
                 QVERIFY2(!m.translation.isEmpty(), qPrintable(m.context + QLatin1Char('/') + m.source));
                 keys.insert(m.context + QLatin1Char('\n') + m.source);
             }
-            QCOMPARE(keys.size(), 65);
+            QCOMPARE(keys.size(), 66);
             if (reference.isEmpty())
                 reference = keys;
             QCOMPARE(keys, reference);

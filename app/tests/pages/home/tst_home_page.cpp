@@ -127,11 +127,8 @@ class TestHomePage : public QObject
     // The holder of the home page shown now (none while no home page shows).
     HomePageHolder *shownHolder() const
     {
-        for (QQuickItem *candidate : _h.findAll(QStringLiteral("homePage"))) {
-            if (candidate->isVisible())
-                return candidate->findChild<HomePageHolder *>();
-        }
-        return nullptr;
+        QQuickItem *page = _h.findVisible(QStringLiteral("homePage"));
+        return page ? page->findChild<HomePageHolder *>() : nullptr;
     }
 
     // The pane's "Add Server" entry (the toolkit's delegates carry the entry object).

@@ -85,19 +85,12 @@ class TestShellKeys : public QObject
     }
     HomePageHolder *shownHolder() const
     {
-        for (QQuickItem *candidate : _h.findAll(QStringLiteral("homePage"))) {
-            if (candidate->isVisible())
-                return candidate->findChild<HomePageHolder *>();
-        }
-        return nullptr;
+        QQuickItem *page = _h.findVisible(QStringLiteral("homePage"));
+        return page ? page->findChild<HomePageHolder *>() : nullptr;
     }
     QQuickItem *homeList() const
     {
-        for (QQuickItem *list : _h.findAll(QStringLiteral("homeList"))) {
-            if (list->isVisible())
-                return list;
-        }
-        return nullptr;
+        return _h.findVisible(QStringLiteral("homeList"));
     }
 
     // The pane's entry of this title: the control inside the toolkit's delegate.
