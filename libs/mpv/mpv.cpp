@@ -350,6 +350,14 @@ void Mpv::initialize(const Options &options)
 #endif
     // Never hand a failed stream address (with its access token) to an external downloader.
     setOption(mpvName(MpvProp::Ytdl), QStringLiteral("no"));
+    // A change that makes libmpv refresh its tracks (another video output, another audio track)
+    // seeks its demuxer back and waits for the packets from there. Once the demuxer has read the
+    // whole file (soon with a short film, at the end of a long one) libmpv 0.33 to 0.35 wake it
+    // for them only if the decoder asks after the seek has run; a request that comes first is
+    // lost, and the playback stands still for good: about every other change on a busy machine.
+    // This makes every request wake the demuxer, as libmpv did up to 0.32. (A libmpv without the
+    // option refuses it: harmless.)
+    setOption(mpvName(MpvProp::DemuxerForceRetryOnEof), QStringLiteral("yes"));
 
     // 3. Hooks, so that the first load already waits for their handlers.
     for (const char *hook : kHooks)

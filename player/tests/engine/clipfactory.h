@@ -80,4 +80,16 @@ inline QString makeColourClip(const QDir &dir, const QString &colour, int second
     return runFfmpeg(args, error) ? out : QString();
 }
 
+// The same with a sound track (a 440 Hz tone), "colour-sound.mkv".
+inline QString makeColourClipWithSound(const QDir &dir, const QString &colour, int seconds, QString *error = nullptr)
+{
+    const QString out = dir.filePath(QStringLiteral("colour-sound.mkv"));
+    const QString length = QString::number(seconds);
+    const QStringList args{"-f", "lavfi", "-i", QStringLiteral("color=c=%1:s=640x360:r=25:d=%2").arg(colour, length),
+                           "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(length),
+                           "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                           "-c:a", "aac", "-b:a", "32k", out};
+    return runFfmpeg(args, error) ? out : QString();
+}
+
 }   // namespace clips

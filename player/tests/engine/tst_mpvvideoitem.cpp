@@ -4,6 +4,7 @@
 #include "clipfactory.h"
 #include "mpv.h"
 #include "mpvvideoitem.h"
+#include "videoitemscene.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -101,15 +102,8 @@ private slots:
         QString error;
         _clip = clips::makeHalvesClip(QDir(_dir.path()), &error);
         QVERIFY2(!_clip.isEmpty(), qPrintable(error));
-        qmlRegisterType<MpvVideoItem>("MpvVideoItem", 1, 0, "MpvVideoItem");
-        const QString qml = _dir.filePath("Scene.qml");
-        QFile f(qml);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("import QtQuick\nimport MpvVideoItem\n"
-                "Rectangle { color: \"green\"; width: 320; height: 240\n"
-                "  MpvVideoItem { objectName: \"video\"; anchors.fill: parent } }\n");
-        f.close();
-        _scene = QUrl::fromLocalFile(qml);
+        _scene = writeVideoItemScene(QDir(_dir.path()));
+        QVERIFY2(!_scene.isEmpty(), "the scene could not be written");
     }
 
     void cleanup()
@@ -163,10 +157,12 @@ private slots:
                 *swapsWhenTold = swaps->load();
                 *framesAskedWhenTold = relay ? relay->framesAsked.load() : -1;
             }
-            QMetaObject::invokeMethod(raw, [raw, clip] { raw->commandAsync({"loadfile", clip}); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                raw, [raw, clip] { raw->commandAsync({"loadfile", clip}); }, Qt::QueuedConnection);
         });
         auto view = std::make_unique<QQuickView>();
-        QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [swaps] { ++*swaps; }, Qt::DirectConnection);
+        QObject::connect(
+            view.get(), &QQuickWindow::frameSwapped, view.get(), [swaps] { ++*swaps; }, Qt::DirectConnection);
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->setSource(_scene);
         QCOMPARE(view->status(), QQuickView::Ready);

@@ -610,6 +610,13 @@ private slots:
             QSKIP("only with a compositing manager");
         std::optional<QRect> area = ensurePlayer();
         QVERIFY2(area, qPrintable(_noPicture));
+        // However this test ends, the desktop has its compositing manager again for the tests after
+        // it, and the player that lived through the stop is gone.
+        const auto restore = qScopeGuard([this] {
+            stop(_player);
+            if (!compositorRuns() && !startCompositor())
+                qWarning("the compositing manager did not start again: the tests after this one run without it");
+        });
         QVERIFY2(stopCompositor(), "the compositing manager did not stop");
         QImage shot;
         // First a short time for the form to change over; then the picture for good.
@@ -647,7 +654,6 @@ private slots:
         const std::optional<AccessibleNode> after = accessibleTree(_player.processId());
         QVERIFY(after);
         QVERIFY2(after->findAll(notice).size() <= 1, qPrintable(after->dump()));
-        stop(_player);
     }
 
     // The error window (the server refuses the film) opens over the player, transient for it.
