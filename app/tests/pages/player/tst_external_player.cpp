@@ -207,10 +207,11 @@ class TestExternalPlayer : public QObject
     FakeHttpServer _server;
     EmbyServer _emby;
     QList<Toast> _toasts;
-    QSet<QString> _failing;        // items whose playback information fails
-    QSet<QString> _singleSource;   // items with one source only
-    QSet<QString> _noSource;       // items without sources
-    QString _channelPath;          // the Path of channel "c1"
+    QSet<QString> _failing;               // items whose playback information fails
+    QSet<QString> _singleSource;          // items with one source only
+    QSet<QString> _noSource;              // items without sources
+    QString _channelPath;                 // the Path of channel "c1"
+    QHash<QString, QByteArray> _infoOf;   // playback information of items that have their own
     int _run = 0;
 
     QString recordDir() const { return _scratch.filePath(QStringLiteral("record-%1").arg(_run)); }
@@ -274,6 +275,7 @@ private slots:
         _singleSource.clear();
         _noSource.clear();
         _channelPath.clear();
+        _infoOf.clear();
         _toasts.clear();
         qunsetenv("FAKE_MPV_RELEASE");
         qunsetenv("FAKE_MPV_STDOUT");
@@ -287,6 +289,8 @@ private slots:
                             const QString id = request.path.section(QLatin1Char('/'), 3, 3);
                             if (_failing.contains(id))
                                 return FakeResponse::of(500, "broken");
+                            if (_infoOf.contains(id))
+                                return FakeResponse::json(_infoOf.value(id));
                             if (id == QLatin1String("c1"))
                                 return FakeResponse::json(QStringLiteral(R"({"MediaSources":[{"Id":"c1-a","Name":"live",)"
                                                                          R"("Container":"ts","Path":"%1","Protocol":"Http",)"
@@ -557,6 +561,63 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(ExternalPlayer::runningCount() == 0, "mpv did not end", 20000);
         QVERIFY(!QFileInfo::exists(folder));
         QFile::remove(release);
+    }
+
+    // Addresses in the forms servers write them: an id's "#" left unencoded in a path (the rest
+    // of the path and the query behind it), items separated by ";", a token's name percent-encoded.
+    // While mpv plays, its command line holds no token; mpv gets the whole addresses from the
+    // list, and its failure, which names the whole address, reaches the user masked.
+    void serverAddressForms_data()
+    {
+        QTest::addColumn<QString>("streamUrl");
+        QTest::addColumn<QString>("subtitleUrl");
+        QTest::newRow("a hash in the subtitle's path")
+            << "/videos/m1/original.mkv?MediaSourceId=m1-a&api_key=tok-emby"
+            << "/Videos/m0001/ms#x/Subtitles/3/0/Stream.srt?api_key=tok-emby";
+        QTest::newRow("semicolons between items") << "/videos/m1/original.mkv?Static=true;api_key=tok-emby"
+                                                  << "/Videos/m1/m1-a/Subtitles/3/Stream.srt?Static=true;api_key=tok-emby";
+        QTest::newRow("an encoded name") << "/videos/m1/original.mkv?Static=true&api%5Fkey=tok-emby"
+                                         << "/Videos/m1/m1-a/Subtitles/3/Stream.srt?api%5Fkey=tok-emby";
+    }
+    void serverAddressForms()
+    {
+        QFETCH(QString, streamUrl);
+        QFETCH(QString, subtitleUrl);
+        _infoOf.insert(QStringLiteral("m1"),
+                       QStringLiteral(R"({"MediaSources":[{"Id":"m1-a","Name":"m1-a","Container":"mkv",)"
+                                      R"("Protocol":"File","Type":"Default","DirectStreamUrl":"%1","MediaStreams":[)"
+                                      R"({"Type":"Subtitle","Index":3,"IsExternal":true,"DisplayTitle":"English SRT",)"
+                                      R"("DeliveryUrl":"%2"}]}],"PlaySessionId":"ps-m1"})")
+                           .arg(streamUrl, subtitleUrl)
+                           .toUtf8());
+        const QString release = holdNextMpv();
+        PlaybackData data;
+        data.item = movie();
+        QCoro::waitFor(ExternalPlayer::play(_emby, data));
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(record("partial")), "mpv did not start", 20000);
+        const pid_t pid = pid_t(readFile(record("pid")).toLongLong());
+        QVERIFY(pid > 0);
+
+        const QByteArray commandLine = commandLineOf(pid);
+        QVERIFY2(commandLine.contains("--sub-file="), commandLine.constData());
+        QVERIFY2(!commandLine.contains(kToken), QByteArray(commandLine).replace('\0', ' ').constData());
+        const QJsonObject whole =
+            QJsonDocument::fromJson(readFile(record("addresses"))).object().value(QStringLiteral("addresses")).toObject();
+        QStringList given;
+        for (const QJsonValue &address : whole)
+            given << address.toString();
+        QStringList expected{base() + "/emby" + streamUrl, base() + subtitleUrl};
+        given.sort();
+        expected.sort();
+        QCOMPARE(given, expected);
+
+        QFile(release).open(QIODevice::WriteOnly);
+        QTRY_VERIFY2_WITH_TIMEOUT(ExternalPlayer::runningCount() == 0, "mpv did not end", 20000);
+        QFile::remove(release);
+        QCOMPARE(_toasts.size(), 1);
+        QVERIFY2(_toasts.first().text.startsWith(QStringLiteral("Failed to open \u00e9 ") + base()),
+                 qPrintable(_toasts.first().text));
+        QVERIFY2(!_toasts.first().text.contains(QString::fromLatin1(kToken)), qPrintable(_toasts.first().text));
     }
 
     // At most one toast per kind of failure and play: a film the server does not have is one
