@@ -80,9 +80,10 @@ public:
 
     ~MpvRun() override
     {
-        // The list of addresses (if mpv's script has not removed it) and the script go with mpv.
+        // The list of addresses (if mpv's script has not removed it) and the script go with mpv;
+        // a link put in the folder's place goes alone, never what it points at.
         if (!privateFolder.isEmpty())
-            QDir(privateFolder).removeRecursively();
+            own_folder::clear(privateFolder);
     }
 
     QProcess process;

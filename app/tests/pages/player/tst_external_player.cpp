@@ -563,6 +563,34 @@ private slots:
         QFile::remove(release);
     }
 
+    // The play's private folder swapped for a link while mpv plays: at its end the link goes, and
+    // what it pointed at keeps its files.
+    void privateFolderSwappedForALink()
+    {
+        const QString release = holdNextMpv();
+        PlaybackData data;
+        data.item = movie();
+        QCoro::waitFor(ExternalPlayer::play(_emby, data));
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(record("partial")), "mpv did not start", 20000);
+        const QString folder = addressFolder(readArgs(record("args")));
+        QVERIFY(!folder.isEmpty());
+        const QString outside = _scratch.filePath(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(outside));
+        QFile theirs(QDir(outside).filePath(QStringLiteral("theirs.txt")));
+        QVERIFY(theirs.open(QIODevice::WriteOnly) && theirs.write("keep") == 4);
+        theirs.close();
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QFile::link(outside, folder));
+
+        QFile(release).open(QIODevice::WriteOnly);
+        QTRY_VERIFY2_WITH_TIMEOUT(ExternalPlayer::runningCount() == 0, "mpv did not end", 20000);
+        QFile::remove(release);
+        // The clean-up follows mpv's end.
+        QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo(folder).isSymLink() || !theirs.exists(), "nothing was cleared", 20000);
+        QVERIFY2(theirs.exists(), "the link's target was emptied");
+        QVERIFY2(!QFileInfo(folder).isSymLink(), "the link stayed");
+    }
+
     // Addresses in the forms servers write them: an id's "#" left unencoded in a path (the rest
     // of the path and the query behind it), items separated by ";", a token's name percent-encoded.
     // While mpv plays, its command line holds no token; mpv gets the whole addresses from the
