@@ -774,6 +774,10 @@ private slots:
         QTest::newRow("channel path taken as an option") << 3 << "Not a web address";
         QTest::newRow("channel path on this machine") << 4 << "Not a web address";
         QTest::newRow("channel path without scheme") << 5 << "Not a web address";
+        // An id the address holds encoded three times as long: over the system's limit of one
+        // argument, which the user is told.
+        QTest::newRow("an address longer than the system takes")
+            << 6 << "was not started: one of its arguments is 180";
     }
 
     void failures()
@@ -793,6 +797,14 @@ private slots:
         case 2:
             _noSource = {QStringLiteral("e2")};
             break;
+        case 6:
+            _infoOf.insert(QStringLiteral("e1"),
+                           QStringLiteral(R"({"MediaSources":[{"Id":"%1","Name":"long","Container":"mkv",)"
+                                          R"("Path":"/media/long.mkv","Protocol":"File","Type":"Default",)"
+                                          R"("MediaStreams":[]}],"PlaySessionId":"ps-e1"})")
+                               .arg(QString(60000, QLatin1Char('#')))
+                               .toUtf8());
+            break;
         default:
             data.item = Item::fromJson(json::parse(R"({"Id":"c1","Name":"News","Type":"TvChannel"})"));
             data.episodes.reset();
@@ -806,6 +818,9 @@ private slots:
         QCOMPARE(_toasts.size(), 1);
         QCOMPARE(_toasts.first().severity, ToastSeverity::error);
         QVERIFY2(_toasts.first().text.contains(toastPart), qPrintable(_toasts.first().text));
+        // No list of whole addresses stays behind.
+        QTRY_COMPARE(QDir(AppConfigCubit::qtLaunchCacheDir()).entryList({QStringLiteral("mpv-*")}, QDir::AllEntries | QDir::System),
+                     QStringList());
     }
 
     void safeAddresses_data()
