@@ -114,6 +114,16 @@ private slots:
             << false << R"(Custom { kind: TimedOut, error: "late" })";
         QTest::newRow("plain cause") << withoutAnswer(HttpErrorType::badResponse, QStringLiteral("Too many redirect"))
                                      << false << "Too many redirect";
+        // What a server writes never steers how it is drawn: a right-to-left override would
+        // reverse all after it ("...edirrevo-LTR"), an invisible space would hide a token.
+        QTest::newRow("text body with a right-to-left override")
+            << withAnswer(500, QStringLiteral("Server broke: \u202Eedirrevo-LTR\u202C, sorry")) << false
+            << "Server broke: edirrevo-LTR, sorry";
+        QTest::newRow("JSON message with isolates and a hidden token")
+            << withAnswer(500, Json::parse("{\"Message\":\"\u2067x\u2069 api\u200b_key=tok9\"}")) << false
+            << R"({"Message":"x api_key=<redacted>"})";
+        QTest::newRow("status message with an override") << withAnswer(502, std::monostate{}, QStringLiteral("\u202EyawetaG dab"))
+                                                         << false << "502: yawetaG dab";
     }
     void errorTexts()
     {
