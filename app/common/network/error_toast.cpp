@@ -31,7 +31,8 @@ QString ToastUtil::toastText(const QString &input)
 void ToastUtil::showToast(const QString &text, ToastSeverity severity)
 {
     // Plain first: an invisible character inside a key's name would hide it from the masking.
-    emit instance().toastRequested(toastText(redact::secrets(showntext::plain(text))), severity);
+    const QString whole = redact::secrets(showntext::plain(text));
+    emit instance().toastRequested(toastText(whole), severity, whole);
 }
 
 // ---- native transport texts

@@ -165,6 +165,23 @@ private slots:
         QCOMPARE(spy.first().at(1).value<ToastSeverity>(), ToastSeverity::error);
     }
 
+    // A toast carries the text as it is shown (cut) and the whole, both masked and plain: the
+    // bar shows a few lines and lets the user copy the whole.
+    void toastCarriesTheWholeText()
+    {
+        QSignalSpy spy(&ToastUtil::instance(), &ToastUtil::toastRequested);
+        QString body;
+        for (int line = 0; body.size() < 200000; ++line)
+            body += QStringLiteral("line %1 of the server's trace\r\n").arg(line);
+        const QString whole = body + QStringLiteral("\u202Eapi_key=tok77");
+        ToastUtil::showToast(whole, ToastSeverity::error);
+        QCOMPARE(spy.size(), 1);
+        const QString expected = QString(body).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            + QStringLiteral("api_key=<redacted>");
+        QCOMPARE(spy.first().at(2).toString(), expected);
+        QCOMPARE(spy.first().at(0).toString(), ToastUtil::toastText(expected));
+    }
+
     void tokensNeverShow_data()
     {
         QTest::addColumn<QString>("text");
