@@ -139,6 +139,12 @@ QCoro::Task<void> HostApplication::start()
         QCoreApplication::exit(0);
         co_return;
     }
+    // The running instance could not take this command line (said on the standard error): this
+    // launch ends, the running instance goes on.
+    if (role == SingleInstance::Role::Refused) {
+        QCoreApplication::exit(1);
+        co_return;
+    }
 
     qCDebug(lcHost) << "single instance held";
     // The icon's pictures are decoded on a worker while `app` loads and the window is made.

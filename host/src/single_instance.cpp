@@ -94,11 +94,13 @@ QCoro::Task<SingleInstance::Role> SingleInstance::acquire(QStringList arguments)
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        const bool handedOver = co_await _tryHandOver(arguments);
+        const HandOver handOver = co_await _tryHandOver(arguments);
         if (!self)
             co_return Role::Primary;
-        if (handedOver)
+        if (handOver == HandOver::handedOver)
             co_return Role::HandedOver;
+        if (handOver == HandOver::refused)
+            co_return Role::Refused;
         if (_lock->tryLock(0)) {
             // A running instance that crashed may have left its socket behind.
             QLocalServer::removeServer(_serverName);
@@ -132,7 +134,7 @@ void SingleInstance::release()
     qCDebug(lcInstance) << "no longer the running instance";
 }
 
-QCoro::Task<bool> SingleInstance::_tryHandOver(const QStringList &arguments)
+QCoro::Task<SingleInstance::HandOver> SingleInstance::_tryHandOver(const QStringList &arguments)
 {
     QLocalSocket socket;
     // A missing or refused socket fails inside connectToServer already: only wait while the
@@ -141,18 +143,30 @@ QCoro::Task<bool> SingleInstance::_tryHandOver(const QStringList &arguments)
     if (socket.state() == QLocalSocket::ConnectingState)
         co_await qCoro(socket).waitForConnected(1000ms);
     if (socket.state() != QLocalSocket::ConnectedState)
-        co_return false;
-    QJsonDocument message(QJsonArray::fromStringList(arguments));
-    socket.write(message.toJson(QJsonDocument::Compact) + '\n');
+        co_return HandOver::noInstance;
+    const QByteArray message = QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n';
+    // The running instance would not read it: it is not sent, and this launch ends.
+    if (message.size() > kMaxMessageBytes) {
+        qCWarning(lcInstance).noquote() << QStringLiteral("the command line (%1 bytes) is longer than the %2 bytes the "
+                                                          "running instance takes; it was not handed over")
+                                               .arg(message.size())
+                                               .arg(kMaxMessageBytes);
+        co_return HandOver::refused;
+    }
+    socket.write(message);
     co_await qCoro(socket).waitForBytesWritten(1000ms);
     // The running instance has the command line once it acknowledges; a missing acknowledgement
     // does not matter to this process, which ends either way.
     const QByteArray reply = co_await qCoro(socket).readLine(1024, 1000ms);
+    if (reply.trimmed() == "refused") {
+        qCWarning(lcInstance) << "the running instance refused the command line";
+        co_return HandOver::refused;
+    }
     // Dropped unanswered: the instance stopped being the running one meanwhile (it is ending).
     if (reply.isEmpty() && socket.state() != QLocalSocket::ConnectedState)
-        co_return false;
+        co_return HandOver::noInstance;
     _received = reply.trimmed();
-    co_return true;
+    co_return HandOver::handedOver;
 }
 
 int SingleInstance::openConnections() const
@@ -173,11 +187,18 @@ void SingleInstance::_onNewConnection()
 
 void SingleInstance::_onReadyRead(QLocalSocket *socket)
 {
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > kMaxMessageBytes)
-            socket->abort();
+    // Longer than a message may be: answered, so that its launch ends rather than asks again.
+    if (!socket->canReadLine() ? socket->bytesAvailable() > kMaxMessageBytes
+                               : socket->peek(kMaxMessageBytes + 1).indexOf('\n') < 0) {
+        qCWarning(lcInstance) << "refused a hand-over message longer than" << kMaxMessageBytes << "bytes";
+        socket->disconnect(this);
+        socket->write("refused\n");
+        socket->flush();
+        socket->disconnectFromServer();
         return;
     }
+    if (!socket->canReadLine())
+        return;
     const QByteArray line = socket->readLine(kMaxMessageBytes + 1);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(line, &error);

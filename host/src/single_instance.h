@@ -26,6 +26,7 @@ public:
     enum class Role {
         Primary,      // this process is the running instance
         HandedOver,   // a running instance took this process's command line
+        Refused,      // a running instance is there, and this command line is too long to take
     };
 
     // `directory` holds the socket and the lock file; empty means the user's runtime folder. The
@@ -35,7 +36,9 @@ public:
     ~SingleInstance() override;
 
     // Hands `arguments` to a running instance or becomes the running instance. Waits at most a few
-    // seconds for an instance that is still starting; after that this process runs on its own.
+    // seconds for an instance that is still starting; after that this process runs on its own. A
+    // command line longer than a hand-over takes is refused when an instance runs (the process
+    // ends; nothing reaches the running instance).
     QCoro::Task<Role> acquire(QStringList arguments);
 
     // Set by the running instance: the text a later launch receives with its acknowledgement
@@ -52,7 +55,8 @@ public:
     QString serverName() const { return _serverName; }
     bool isListening() const;
 
-    // Largest hand-over message accepted; anything longer is dropped unread.
+    // Largest hand-over message accepted. A later launch does not send a longer one; one that
+    // comes all the same is answered "refused" and dropped unread.
     static constexpr qint64 kMaxMessageBytes = 64 * 1024;
     // A later launch sends its whole message at once; a connection that has not within this time
     // is closed, so that idle connections cannot pile up.
@@ -66,7 +70,10 @@ signals:
     void argumentsReceived(const QStringList &arguments);
 
 private:
-    QCoro::Task<bool> _tryHandOver(const QStringList &arguments);
+    enum class HandOver { noInstance,
+                          handedOver,
+                          refused };
+    QCoro::Task<HandOver> _tryHandOver(const QStringList &arguments);
     void _onNewConnection();
     void _onReadyRead(QLocalSocket *socket);
 

@@ -309,6 +309,7 @@ Item {
         id: infoBar
         anchors.fill: parent
         layoutY: 32
+        copyText: qsTr("copy")
     }
 
     // The output the settings chose cannot show these controls over its picture on this desktop,

@@ -2,6 +2,7 @@
 
 #include "failuretexts/texts.h"
 #include "httprules/status.h"
+#include "showntext/showntext.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,7 +30,7 @@ QString serverMessage(const HttpClient::HttpResponse &response)
     const QString text = QString::fromUtf8(response.body).trimmed();
     if (text.isEmpty() || httprules::looksLikeHtml(text, header(response, QStringLiteral("Content-Type"))))
         return {};
-    QString message = text;
+    QString message = showntext::plain(text);
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(response.body, &error);
     if (error.error == QJsonParseError::NoError) {
@@ -37,7 +38,7 @@ QString serverMessage(const HttpClient::HttpResponse &response)
         const QJsonObject object = json.object();
         for (const char *key : {"Message", "message", "ErrorMessage", "error", "detail", "title"}) {
             if (const QJsonValue value = object.value(QLatin1String(key)); value.isString()) {
-                message = value.toString().trimmed();
+                message = showntext::plain(value.toString()).trimmed();
                 break;
             }
         }

@@ -6,6 +6,7 @@
 #include "httprules/headers.h"
 #include "httprules/redirects.h"
 #include "redact/redact.h"
+#include "showntext/showntext.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -68,7 +69,7 @@ bool isSecretHeader(const QString &name)
 QString HttpClient::HttpResponse::errorMessage() const
 {
     if (!body.isEmpty()) {
-        const QString text = QString::fromUtf8(body);
+        const QString text = showntext::plain(QString::fromUtf8(body));
         if (!text.isEmpty())
             return text;
     }

@@ -4,6 +4,7 @@
 #include "danmumanager.h"
 #include "failuretext.h"
 #include "httprules/headers.h"
+#include "showntext/showntext.h"
 #include "infobarhelper.h"
 #include "languagemanager.h"
 #include "mpv.h"
@@ -918,7 +919,8 @@ void PlaybackSession::switchEpisode(const Item &episode)
 
 void PlaybackSession::setErrorMessage(const QString &text)
 {
-    errorMessage = text;
+    // Shown in the error window: often a server's words, which never steer how text is drawn.
+    errorMessage = showntext::plain(text);
     if (!text.isEmpty()) {
         setPhase(Phase::Failed);
         sleepBlocker.setActive(false);

@@ -152,6 +152,13 @@
     </message>
 </context>
 <context>
+    <name>PlayerControls</name>
+    <message>
+        <source>copy</source>
+        <translation>Copy</translation>
+    </message>
+</context>
+<context>
     <name>SettingsButton</name>
     <message>
         <source>crop</source>

@@ -6,6 +6,7 @@
 #include "common/network/network_context.h"
 #include "failuretexts/texts.h"
 #include "httprules/status.h"
+#include "showntext/showntext.h"
 #include "utils/redact.h"
 
 // ---- ToastUtil
@@ -29,7 +30,9 @@ QString ToastUtil::toastText(const QString &input)
 
 void ToastUtil::showToast(const QString &text, ToastSeverity severity)
 {
-    emit instance().toastRequested(toastText(redact::secrets(text)), severity);
+    // Plain first: an invisible character inside a key's name would hide it from the masking.
+    const QString whole = redact::secrets(showntext::plain(text));
+    emit instance().toastRequested(toastText(whole), severity, whole);
 }
 
 // ---- native transport texts
@@ -72,6 +75,12 @@ QString statusText(int statusCode, const QString &statusMessage)
 }
 
 namespace {
+// What a server wrote, as it may be shown.
+QString fromServer(const QString &text)
+{
+    return redact::secrets(showntext::plain(text));
+}
+
 QString withoutResponse(const HttpError &error)
 {
     if (const NativeClientException *native = error.nativeException())
@@ -92,12 +101,12 @@ std::optional<QString> toastText(const HttpError &error, bool skip401)
         if (response->statusCode == 401 && !skip401)
             return network_context::loginExpiredText();
         if (const Json *j = response->json(); j && j->is_object())
-            return redact::secrets(QString::fromUtf8(json::dump(*j)));
+            return fromServer(QString::fromUtf8(json::dump(*j)));
         // A server's own message is shown; the page of an error (a proxy's "502 Bad Gateway",
         // a login portal) is not a message: its status says more.
         if (const auto *s = std::get_if<QString>(&response->data);
             s && !s->isEmpty() && !(response->statusCode && looksLikeHtml(*s, response->headers.value(QStringLiteral("content-type")))))
-            return redact::secrets(*s);
+            return fromServer(*s);
         if (!response->statusCode) {
             switch (error.type()) {
             case HttpErrorType::connectionTimeout:
@@ -108,7 +117,7 @@ std::optional<QString> toastText(const HttpError &error, bool skip401)
                 return redact::secrets(withoutResponse(error));
             }
         }
-        return statusText(*response->statusCode, response->statusMessage);
+        return statusText(*response->statusCode, showntext::plain(response->statusMessage));
     } catch (...) {
         return std::nullopt;
     }

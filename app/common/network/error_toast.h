@@ -1,7 +1,8 @@
 #pragma once
 // Turning failures into the short texts shown to the user, and the toast signal the window's
-// information bar listens to. Every text is cut to 1,000 characters and 10 lines and has its
-// secrets masked before anybody sees it.
+// information bar listens to. Every text has its secrets masked and what would steer its drawing
+// dropped (showntext::plain) before anybody sees it, and is cut to 1,000 characters and 10 lines;
+// the bar draws a few lines of it and lets the user copy the whole.
 
 #include <QObject>
 #include <QString>
@@ -19,13 +20,15 @@ class ToastUtil : public QObject
 public:
     static ToastUtil &instance();
 
-    // Cuts the text (1,000 UTF-16 units, then 10 lines, each cut marked with "...") and emits it.
+    // Masks the text's secrets and drops what would steer its drawing, cuts it (1,000 UTF-16 units,
+    // then 10 lines, each cut marked with "...") and emits it with the whole.
     static void showToast(const QString &text, ToastSeverity severity = ToastSeverity::information);
-    // The text as it would be shown.
+    // The cut of a text that is shown.
     static QString toastText(const QString &text);
 
 signals:
-    void toastRequested(const QString &text, ToastSeverity severity);
+    // `text` as it is shown; `whole` the whole text, masked and plain as `text`, for a copy.
+    void toastRequested(const QString &text, ToastSeverity severity, const QString &whole);
 
 private:
     using QObject::QObject;

@@ -148,7 +148,9 @@ ToastBar::ToastBar(QObject *parent)
     : QObject(parent)
 {
     connect(&ToastUtil::instance(), &ToastUtil::toastRequested, this,
-            [this](const QString &text, ToastSeverity severity) { emit toast(text, severity == ToastSeverity::error); });
+            [this](const QString &text, ToastSeverity severity, const QString &whole) {
+                emit toast(text, severity == ToastSeverity::error, whole);
+            });
 }
 
 ToastBar *ToastBar::instance()

@@ -110,6 +110,7 @@ public:
     static constexpr int durationMs = 3000;
 
 signals:
-    // The text is already cut to what is shown; `error` picks the error look.
-    void toast(const QString &text, bool error);
+    // The text is already cut to what is shown; `error` picks the error look; `whole` is the
+    // whole text the user may copy (empty: the text itself).
+    void toast(const QString &text, bool error, const QString &whole);
 };

@@ -29,8 +29,16 @@
 #include "tracklist.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
+
+#include "failuretexts/texts.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+extern char **environ;
+#endif
 
 Q_LOGGING_CATEGORY(lcExternalPlayer, "zelvo.player.external", QtInfoMsg)
 
@@ -80,9 +88,10 @@ public:
 
     ~MpvRun() override
     {
-        // The list of addresses (if mpv's script has not removed it) and the script go with mpv.
+        // The list of addresses (if mpv's script has not removed it) and the script go with mpv;
+        // a link put in the folder's place goes alone, never what it points at.
         if (!privateFolder.isEmpty())
-            QDir(privateFolder).removeRecursively();
+            own_folder::clear(privateFolder);
     }
 
     QProcess process;
@@ -507,6 +516,38 @@ QString ExternalPlayer::program()
     return QStringLiteral("mpv");
 }
 
+QString ExternalPlayer::commandLineFault(const QString &program, const QStringList &arguments)
+{
+#ifdef _WIN32
+    // A process's command line holds at most 32,767 characters, each argument quoted and spaced.
+    constexpr qint64 limit = 32767;
+    qint64 length = program.size() + 3;
+    for (const QString &argument : arguments)
+        length += argument.size() + 3;
+    return length > limit ? failuretexts::commandLineTooLong(program, length, limit) : QString();
+#else
+    // What the system counts: each text with its closing NUL and its pointer, the environment
+    // the program inherits included, against ARG_MAX; on Linux one argument also at most 32 pages.
+    const auto counted = [](qint64 bytes) { return bytes + 1 + qint64(sizeof(char *)); };
+    qint64 used = counted(QFile::encodeName(program).size());
+    for (char **variable = environ; variable && *variable; ++variable)
+        used += counted(qint64(std::strlen(*variable)));
+#ifdef __linux__
+    const qint64 oneLimit = 32 * qint64(::sysconf(_SC_PAGESIZE));
+#endif
+    for (const QString &argument : arguments) {
+        const qint64 bytes = QFile::encodeName(argument).size();
+#ifdef __linux__
+        if (bytes + 1 > oneLimit)
+            return failuretexts::argumentTooLong(program, bytes, oneLimit - 1);
+#endif
+        used += counted(bytes);
+    }
+    const qint64 limit = qint64(::sysconf(_SC_ARG_MAX));
+    return limit > 0 && used > limit ? failuretexts::commandLineTooLong(program, used, limit) : QString();
+#endif
+}
+
 int ExternalPlayer::runningCount()
 {
     return running();
@@ -567,6 +608,13 @@ QCoro::Task<void> ExternalPlayer::play(EmbyServer server, PlaybackData data)
         }
         const QStringList args =
             _arguments(entries, startSeconds, data.audioStreamIndex, data.subtitleStreamIndex, addressFolder);
+        // The system would refuse it (an address of a media source whose id is very long): the
+        // user learns why, and the list of whole addresses does not stay behind.
+        if (const QString fault = commandLineFault(program(), args); !fault.isEmpty()) {
+            if (!addressFolder.isEmpty())
+                own_folder::clear(addressFolder);
+            throw std::runtime_error(fault.toStdString());
+        }
 
         // Lives until mpv exits; it deletes itself then, and the folder with it.
         QPointer<MpvRun> run = new MpvRun();

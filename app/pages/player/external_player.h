@@ -97,6 +97,11 @@ public:
     // The program started: the setting externalMpvPath when set, else "mpv" on the search path.
     static QString program();
 
+    // Why the system would not start `program` with `arguments`, as the failure text the user
+    // reads (an argument or the whole command line longer than the system takes: a server's
+    // address can be that long); empty when it would.
+    static QString commandLineFault(const QString &program, const QStringList &arguments);
+
     // mpv programs started by this application that have not exited yet.
     static int runningCount();
 };

@@ -71,15 +71,16 @@ Item {
         anchors.fill: parent
         alignBottom: true
         closable: true
+        copyText: S.copy
         layoutY: 24
     }
     Connections {
         target: ToastBar
-        function onToast(text, error) {
+        function onToast(text, error, whole) {
             if (error)
-                toasts.showError(text, ToastBar.durationMs) // qmllint disable type
+                toasts.showError(text, ToastBar.durationMs, "", whole) // qmllint disable type
             else
-                toasts.showInfo(text, ToastBar.durationMs)
+                toasts.showInfo(text, ToastBar.durationMs, "", whole)
         }
     }
 

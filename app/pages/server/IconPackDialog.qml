@@ -49,7 +49,7 @@ ServerDialogFrame {
     // Held in a property: the frame's default property is typed for items, not holders.
     readonly property IconPackCubit packsHolder: IconPackCubit {
         id: packs
-        onRefreshed: (ok) => { if (ok && dialog.opened) ToastBar.toast(S.refreshSuccess, false) }
+        onRefreshed: (ok) => { if (ok && dialog.opened) ToastBar.toast(S.refreshSuccess, false, "") }
     }
     Component.onCompleted: packs.load()
     onClosed: dialog.finished(dialog._result)

@@ -12,6 +12,8 @@
 #include "common/router/app_router.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -96,6 +98,30 @@ private:
                 return false;
         }
         return item != nullptr;
+    }
+
+    // The theme as the settings screen sets it, and whether it is dark now (`dark`).
+    std::unique_ptr<QObject> themeProbe() const
+    {
+        QQmlEngine *engine = qmlEngine(item("rootScreen"));
+        if (!engine)
+            return nullptr;
+        QQmlComponent component(engine);
+        component.setData("import QtQuick\nimport Zelvo.Fluent\nimport ZelvoApp\n"
+                          "QtObject { property bool dark: FluTheme.dark; property SettingsView settings: SettingsView {} }",
+                          QUrl());
+        std::unique_ptr<QObject> probe(component.create());
+        if (!probe)
+            qWarning() << component.errorString();
+        return probe;
+    }
+    static bool setThemeMode(QObject *probe, const char *mode)
+    {
+        auto *settings = probe->property("settings").value<QObject *>();
+        auto *values = settings->property("values").value<QObject *>();
+        bool ok = false;
+        QMetaObject::invokeMethod(values, "setThemeMode", Q_RETURN_ARG(bool, ok), Q_ARG(QString, QString::fromLatin1(mode)));
+        return ok;
     }
 
 private slots:
@@ -194,22 +220,9 @@ private slots:
     // The player's overlay is dark whatever the theme setting; the shell is light again after it.
     void thePlayerIsDarkInTheLightTheme()
     {
-        QQmlEngine *engine = qmlEngine(item("rootScreen"));
-        QVERIFY(engine);
-        QQmlComponent component(engine);
-        component.setData("import QtQuick\nimport Zelvo.Fluent\nimport ZelvoApp\n"
-                          "QtObject { property bool dark: FluTheme.dark; property SettingsView settings: SettingsView {} }",
-                          QUrl());
-        std::unique_ptr<QObject> probe(component.create());
-        QVERIFY2(probe, qPrintable(component.errorString()));
-        auto *settings = probe->property("settings").value<QObject *>();
-        auto *values = settings->property("values").value<QObject *>();
-        const auto setTheme = [values](const char *mode) {
-            bool ok = false;
-            QMetaObject::invokeMethod(values, "setThemeMode", Q_RETURN_ARG(bool, ok),
-                                      Q_ARG(QString, QString::fromLatin1(mode)));
-            return ok;
-        };
+        const std::unique_ptr<QObject> probe = themeProbe();
+        QVERIFY(probe);
+        const auto setTheme = [&probe](const char *mode) { return setThemeMode(probe.get(), mode); };
         QVERIFY(setTheme("light"));
         QTRY_VERIFY(!probe->property("dark").toBool());
         QTRY_COMPARE(backgroundShown(), QColor("#F3F3F3"));
@@ -263,6 +276,55 @@ private slots:
         QTest::mouseClick(_window.get(), Qt::LeftButton, {}, centre.toPoint());
         // At once, well before its 3 s are up.
         QCOMPARE(toasts->property("count").toInt(), 0);
+    }
+
+    // A server's answer of 200,000 characters is a few lines over the page, not a wall: the bar
+    // draws four lines of it, the last one ending in an ellipsis, and its copy button puts the
+    // whole text on the clipboard.
+    void longTextsAreAFewLinesAndCopiedWhole()
+    {
+        QString body;
+        for (int line = 0; body.size() < 200000; ++line)
+            body += QStringLiteral("at Emby.Server.Implementations.Library.Frame%1 () in /src/Frame.cs:line %1 ").arg(line);
+        ToastUtil::showToast(body, ToastSeverity::error);
+        QQuickItem *toasts = item("toasts");
+        QTRY_COMPARE(toasts->property("count").toInt(), 1);
+        // The bar holds the text as a property too: the text item is the one that lays it out.
+        QQuickItem *text = nullptr;
+        QTRY_VERIFY([&] {
+            for (QQuickItem *candidate : textItems(toasts, ToastUtil::toastText(body)))
+                if (candidate->property("lineCount").isValid())
+                    text = candidate;
+            return text != nullptr;
+        }());
+        QQuickItem *bar = text->parentItem()->parentItem()->parentItem();
+        QVERIFY2(text->property("lineCount").toInt() <= 4 && bar->height() < 150,
+                 qPrintable(QStringLiteral("%1 lines, a bar of %2 x %3 px")
+                                .arg(text->property("lineCount").toInt())
+                                .arg(bar->width())
+                                .arg(bar->height())));
+        QVERIFY(text->property("truncated").toBool());
+
+        QQuickItem *copy = find(bar, QStringLiteral("copyButton"));
+        QVERIFY(copy && shown(copy));
+        QGuiApplication::clipboard()->clear();
+        const QPointF centre = copy->mapToScene(QPointF(copy->width() / 2, copy->height() / 2));
+        QTest::mouseClick(_window.get(), Qt::LeftButton, {}, centre.toPoint());
+        QCOMPARE(QGuiApplication::clipboard()->text(), body);
+
+        // Pictures of it in both themes, while it is shown (it goes after its 3 s).
+        if (const QString dir = qEnvironmentVariable("ZELVO_SCREENSHOT_DIR"); !dir.isEmpty() && QDir().mkpath(dir)) {
+            const std::unique_ptr<QObject> probe = themeProbe();
+            QVERIFY(probe);
+            for (const char *mode : {"light", "dark"}) {
+                QVERIFY(setThemeMode(probe.get(), mode));
+                QTRY_COMPARE(probe->property("dark").toBool(), qstrcmp(mode, "dark") == 0);
+                const QImage shot = _window->grabWindow();
+                if (toasts->property("count").toInt() == 1)
+                    shot.save(QDir(dir).filePath(QStringLiteral("long-toast-%1.png").arg(QLatin1String(mode))));
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(toasts->property("count").toInt(), 0, 6000);
     }
 
     void movedWindowIsStoredForTheNextStart()

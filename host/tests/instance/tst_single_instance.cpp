@@ -142,6 +142,26 @@ private slots:
         QVERIFY(instance.isListening());
     }
 
+    // A command line longer than the running instance takes is not sent: the launch is refused
+    // (and ends) rather than waiting and running a second instance; the running one goes on.
+    void tooLongACommandLineIsRefused()
+    {
+        SingleInstance first(_dir->path());
+        QCOMPARE(QCoro::waitFor(first.acquire({})), Role::Primary);
+        QSignalSpy received(&first, &SingleInstance::argumentsReceived);
+
+        SingleInstance second(_dir->path());
+        const QString link = QStringLiteral("zelvo://trakt?code=") + QString(70000, QLatin1Char('x'));
+        QCOMPARE(QCoro::waitFor(second.acquire({link})), Role::Refused);
+        QVERIFY(!second.isListening());
+        QVERIFY(first.isListening());
+
+        SingleInstance later(_dir->path());
+        QCOMPARE(QCoro::waitFor(later.acquire({"zelvo://trakt?code=1"})), Role::HandedOver);
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.at(0).at(0).toStringList(), QStringList{"zelvo://trakt?code=1"});
+    }
+
     void malformedPeersAreDroppedAndTheInstanceKeepsListening_data()
     {
         QTest::addColumn<QByteArray>("message");
@@ -150,6 +170,8 @@ private slots:
         QTest::newRow("list with a number") << QByteArray("[\"a\",2]\n");
         QTest::newRow("oversized, no end of line")
             << QByteArray(SingleInstance::kMaxMessageBytes + 4096, 'x');
+        QTest::newRow("oversized, with its end of line")
+            << "[\"" + QByteArray(SingleInstance::kMaxMessageBytes + 4096, 'x') + "\"]\n";
     }
 
     void malformedPeersAreDroppedAndTheInstanceKeepsListening()
@@ -164,7 +186,11 @@ private slots:
         QVERIFY(peer.waitForConnected(2000));
         peer.write(message);
         peer.flush();
-        QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        QByteArray answer;
+        QTRY_VERIFY((answer += peer.readAll(), peer.state() == QLocalSocket::UnconnectedState));
+        answer += peer.readAll();
+        // One too long is told so, and its launch ends rather than asks again.
+        QCOMPARE(answer, QByteArray(message.size() > SingleInstance::kMaxMessageBytes ? "refused\n" : ""));
         QCOMPARE(received.size(), 0);
 
         // A proper launch still gets through afterwards.

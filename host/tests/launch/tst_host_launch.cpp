@@ -61,8 +61,19 @@ private slots:
         QCOMPARE(host.exitCode(), 1);
     }
 
+    // A second launch with a link while the program runs hands it over, or, when it is too long
+    // to hand over, refuses it; either way it ends, and the running instance goes on.
+    void secondLaunchHandsItsLinkToTheRunningInstance_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("a short link") << "zelvo://trakt?code=x" << 0;
+        QTest::newRow("a link too long to hand over") << "zelvo://trakt?code=" + QString(70000, QLatin1Char('x')) << 1;
+    }
     void secondLaunchHandsItsLinkToTheRunningInstance()
     {
+        QFETCH(QString, link);
+        QFETCH(int, exitCode);
         QTemporaryDir dir;
         const QProcessEnvironment env = environmentIn(dir.filePath("home"));
 
@@ -78,18 +89,24 @@ private slots:
         second.setProcessEnvironment(env);
         QElapsedTimer clock;
         clock.start();
-        second.start(HOST_EXECUTABLE, {"zelvo://trakt?code=x"});
-        QVERIFY(second.waitForFinished(10000));
+        second.start(HOST_EXECUTABLE, {link});
+        QVERIFY2(second.waitForFinished(20000), "the second launch did not end");
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.exitCode(), exitCode);
         qInfo("second launch ended after %lld ms", clock.elapsed());
 
-        // The first instance's deep-link stream saw the link (its log names where it points, never
-        // the code it carries).
         QByteArray log;
-        QTRY_VERIFY_WITH_TIMEOUT((log += first.readAllStandardError()).contains("deep link received: zelvo://trakt"),
-                                 10000);
-        QVERIFY(!log.contains("code=x"));
+        if (exitCode == 0) {
+            // The first instance's deep-link stream saw the link (its log names where it points,
+            // never the code it carries).
+            QTRY_VERIFY_WITH_TIMEOUT((log += first.readAllStandardError()).contains("deep link received: zelvo://trakt"),
+                                     10000);
+            QVERIFY(!log.contains("code=x"));
+        } else {
+            const QByteArray said = second.readAllStandardError();
+            QVERIFY2(said.contains("was not handed over"), said.constData());
+            QVERIFY(!(log += first.readAllStandardError()).contains("deep link received"));
+        }
         QCOMPARE(first.state(), QProcess::Running);
 
         first.terminate();

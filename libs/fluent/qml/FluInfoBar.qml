@@ -7,28 +7,47 @@ import Zelvo.Fluent
 // it fills (at the bottom centre with `alignBottom`, `layoutY` then counted from the bottom), each
 // removed after its duration in milliseconds (default 1500; 0 keeps it until closed). A message that
 // stays shows a close button; `closable` gives timed messages one too.
+// A message is a few lines: its text is drawn on at most `maxLines` lines, the last one ending in
+// an ellipsis when it goes on. A message cut so (or given with a `whole` text longer than the one
+// shown) has a copy button, which puts the whole text on the clipboard.
 Item {
     id: control
 
     property int layoutY: 75
     property int maxWidth: 600
+    property int maxLines: 4
     property bool alignBottom: false
     property bool closable: false
     property string closeText: qsTr("Close")
+    property string copyText: qsTr("Copy")
 
-    function showSuccess(text, duration, moremsg) { return _show("success", text, duration, moremsg) }
-    function showInfo(text, duration, moremsg) { return _show("info", text, duration, moremsg) }
-    function showWarning(text, duration, moremsg) { return _show("warning", text, duration, moremsg) }
-    function showError(text, duration, moremsg) { return _show("error", text, duration, moremsg) }
+    function showSuccess(text, duration, moremsg, whole) { return _show("success", text, duration, moremsg, whole) }
+    function showInfo(text, duration, moremsg, whole) { return _show("info", text, duration, moremsg, whole) }
+    function showWarning(text, duration, moremsg, whole) { return _show("warning", text, duration, moremsg, whole) }
+    function showError(text, duration, moremsg, whole) { return _show("error", text, duration, moremsg, whole) }
     function clearAllInfo() { messages.clear() }
 
     property int _nextId: 0
-    function _show(type, text, duration, moremsg) {
+    function _show(type, text, duration, moremsg, whole) {
         const id = ++_nextId
-        messages.append({ "messageId": id, "type": type, "text": String(text === undefined ? "" : text),
+        const shown = String(text === undefined ? "" : text)
+        messages.append({ "messageId": id, "type": type, "text": shown,
                           "moremsg": String(moremsg === undefined ? "" : moremsg),
+                          "whole": whole === undefined || whole === "" ? shown : String(whole),
                           "duration": duration === undefined ? 1500 : duration })
         return id
+    }
+    // The clipboard, through the one item of Qt Quick that reaches it.
+    function _copy(text) {
+        clipboard.text = text
+        clipboard.selectAll()
+        clipboard.copy()
+        clipboard.text = ""
+    }
+    TextEdit {
+        id: clipboard
+        visible: false
+        textFormat: TextEdit.PlainText
     }
     function _remove(id) {
         for (let i = 0; i < messages.count; ++i) {
@@ -56,6 +75,7 @@ Item {
                 required property string type
                 required property string text
                 required property string moremsg
+                required property string whole
                 required property int duration
 
                 width: Math.min(control.maxWidth, Math.max(200, row.implicitWidth + 32))
@@ -110,9 +130,12 @@ Item {
                         Layout.fillWidth: true
                         Layout.maximumWidth: control.maxWidth - 100
                         FluText {
+                            id: message
                             width: parent.width
                             text: bar.text
                             wrapMode: Text.Wrap
+                            maximumLineCount: control.maxLines
+                            elide: Text.ElideRight
                             Accessible.ignored: true
                         }
                         FluText {
@@ -123,6 +146,14 @@ Item {
                             wrapMode: Text.Wrap
                             color: FluTheme.fontSecondaryColor
                         }
+                    }
+                    FluIconButton {
+                        objectName: "copyButton"
+                        visible: message.truncated || bar.whole !== bar.text
+                        iconSource: FluentIcons.Copy
+                        iconSize: 14
+                        text: control.copyText
+                        onClicked: control._copy(bar.whole)
                     }
                     FluIconButton {
                         visible: bar.duration <= 0 || control.closable

@@ -43,6 +43,7 @@ public:
         Sync = 0xE627,              // sync
         Globe = 0xE80B,             // public
         Contrast = 0xEB37,          // contrast
+        Copy = 0xE14D,              // content_copy
     };
     Q_ENUM(Icon)
 };

@@ -119,9 +119,10 @@ private slots:
         QObject *bar = shown.item->findChild<QObject *>(QStringLiteral("infoBar"));
         QVERIFY(bar);
         QVERIFY(QMetaObject::invokeMethod(bar, "showError", Q_ARG(QVariant, QStringLiteral("Cannot connect")),
-                                          Q_ARG(QVariant, 0), Q_ARG(QVariant, QVariant())));
+                                          Q_ARG(QVariant, 0), Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant())));
         QVERIFY(QMetaObject::invokeMethod(bar, "showSuccess", Q_ARG(QVariant, QStringLiteral("Saved")),
-                                          Q_ARG(QVariant, 0), Q_ARG(QVariant, QStringLiteral("3 servers"))));
+                                          Q_ARG(QVariant, 0), Q_ARG(QVariant, QStringLiteral("3 servers")),
+                                          Q_ARG(QVariant, QVariant())));
 
         QStringList alerts;
         QStringList texts;

@@ -3,6 +3,7 @@
 #include "httprules/addressvalues.h"
 #include "httprules/headers.h"
 #include "httprules/redirects.h"
+#include "redact/redact.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -88,12 +89,43 @@ private slots:
                                                           << "https://alice@media.lan:8920/emby";
         QTest::newRow("a fragment that is no list of items") << "http://cdn.lan/v#chapter-2"
                                                              << "http://cdn.lan/v#chapter-2";
+        // An id with a "#" in a path the server wrote unencoded: the rest of the path and the
+        // query lie in the fragment.
+        QTest::newRow("the query behind an unencoded hash")
+            << "http://cdn.lan/emby/Videos/m0001/ms#x/Subtitles/3/0/Stream.srt?api_key=t1"
+            << "http://cdn.lan/emby/Videos/m0001/ms#x/Subtitles/3/0/Stream.srt";
+        QTest::newRow("a query item after the token behind a hash")
+            << "http://cdn.lan/Videos/ms#x/Stream.srt?api_key=t1&Tag=e"
+            << "http://cdn.lan/Videos/ms#x/Stream.srt?Tag=e";
+        // Every separator a server reads between items.
+        QTest::newRow("semicolons") << "http://cdn.lan/v?Static=true;api_key=t1"
+                                    << "http://cdn.lan/v?Static=true";
+        QTest::newRow("semicolons and ampersands kept as they were")
+            << "http://cdn.lan/v?api_key=t1;Static=true&X-Emby-Token=t2;MediaSourceId=7&ApiKey=t3"
+            << "http://cdn.lan/v?Static=true&MediaSourceId=7";
+        QTest::newRow("a second question mark") << "http://cdn.lan/v?Static=true?api_key=t1"
+                                                << "http://cdn.lan/v?Static=true";
+        // Names as a server reads them: decoded, "=" included.
+        QTest::newRow("encoded underscore") << "http://cdn.lan/v?Static=true&api%5Fkey=t1"
+                                            << "http://cdn.lan/v?Static=true";
+        QTest::newRow("encoded equals sign") << "http://cdn.lan/v?api_key%3Dt1&Static=true"
+                                             << "http://cdn.lan/v?Static=true";
+        QTest::newRow("the other token names") << "http://cdn.lan/v?X-MediaBrowser-Token=t1&access_token=t2&a=1"
+                                               << "http://cdn.lan/v?a=1";
     }
     void credentialsLeftBehind()
     {
         QFETCH(QString, address);
         QFETCH(QString, expected);
-        QCOMPARE(httprules::withoutCredentials(QUrl(address)).toString(QUrl::FullyEncoded), expected);
+        const QUrl url(address, QUrl::TolerantMode);
+        QCOMPARE(httprules::withoutCredentials(url).toString(QUrl::FullyEncoded), expected);
+        // One rule: what the masking finds in the address, the cleaning took out.
+        const QString masked = redact::secrets(address, QStringLiteral("MASKED"));
+        QCOMPARE(redact::secrets(expected, QStringLiteral("MASKED")), expected);
+        for (const char *token : {"t1", "t2", "t3"}) {
+            if (address.contains(QLatin1String(token)))
+                QVERIFY2(!masked.contains(QLatin1String(token)), qPrintable(masked));
+        }
     }
 
     // Values pasted into addresses: each stays inside its segment or item and reads back as it was;

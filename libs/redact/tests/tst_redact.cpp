@@ -47,6 +47,20 @@ void TestRedact::masks_data()
                                         << "/cb?access_token=***#frag";
     QTest::newRow("value ends at a quote") << "url='http://h/x?api_key=q1' done"
                                            << "url='http://h/x?api_key=***' done";
+    // The name as a server reads it: any of its characters percent-encoded, in either case.
+    QTest::newRow("encoded underscore in the name")
+        << "Failed to open http://h/emby/videos/m1/original.mkv?Static=true&api%5Fkey=tok5&MediaSourceId=7"
+        << "Failed to open http://h/emby/videos/m1/original.mkv?Static=true&api%5Fkey=***&MediaSourceId=7";
+    QTest::newRow("every character encoded") << "/v?%61%50%49%5f%4B%65%79=tok6"
+                                             << "/v?%61%50%49%5f%4B%65%79=***";
+    QTest::newRow("encoded X-MediaBrowser-Token") << "/v?X%2dMediaBrowser%2DTok%65n%3Dmb66"
+                                                  << "/v?X%2dMediaBrowser%2DTok%65n%3D***";
+    // Every separator of items a server reads ends the value.
+    QTest::newRow("items separated by semicolons") << "/v?Static=true;api_key=tok7;MediaSourceId=7"
+                                                   << "/v?Static=true;api_key=***;MediaSourceId=7";
+    QTest::newRow("the query behind an unencoded hash")
+        << "http://h/emby/Videos/m0001/ms#x/Subtitles/3/0/Stream.srt?api_key=tok8?x=1"
+        << "http://h/emby/Videos/m0001/ms#x/Subtitles/3/0/Stream.srt?api_key=***?x=1";
 
     // Header forms.
     QTest::newRow("header line") << "X-Emby-Token: hdrtok77"

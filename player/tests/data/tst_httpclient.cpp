@@ -476,6 +476,12 @@ void TestHttpClient::errorMessage_data()
         << "Request failed: Error transferring http://h/a%2Fb - server replied: Not Found (Status: 404)";
     QTest::newRow("body of a success is still its text") << 200 << QByteArray("ok") << "Unknown error"
                                                          << "ok";
+    // A server's words never steer how they are drawn.
+    QTest::newRow("a right-to-left override in the body")
+        << 500 << QByteArray("broke: \xE2\x80\xAE"
+                             "edirrevo-LTR")
+        << "Internal Server Error"
+        << "broke: edirrevo-LTR";
 }
 
 void TestHttpClient::errorMessage()

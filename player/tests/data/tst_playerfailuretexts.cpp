@@ -107,6 +107,34 @@ private slots:
         if (k == Kind::credentialsKept)
             QCOMPARE(_other.requestCount(), 0);
     }
+
+    // What the user reads of a server's words in the error window and the messages: what would
+    // steer their drawing is dropped (an override would reverse all after it), and a line
+    // separator makes them more than the one short line shown.
+    void serverWordsNeverSteerTheText_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        const QString status = QStringLiteral("500: Internal Server Error");
+        QTest::newRow("text with a right-to-left override")
+            << QByteArray("Server broke: \xE2\x80\xAE"
+                          "edirrevo-LTR")
+            << status + QStringLiteral("\nServer broke: edirrevo-LTR");
+        QTest::newRow("JSON message with isolates") << QByteArray(R"({"Message":"\u2067x\u2069 y"})")
+                                                    << status + QStringLiteral("\nx y");
+        QTest::newRow("a line separator") << QByteArray("first\xE2\x80\xA8second") << status;
+    }
+    void serverWordsNeverSteerTheText()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        LanguageManager::applySetting(QStringLiteral("en"));
+        _server.on("GET", "/words", FakeResponse::of(500, body));
+        HttpClient client;
+        client.setLoggingEnabled(false);
+        const HttpClient::HttpResponse response = QCoro::waitFor(client.get(_server.url(QStringLiteral("/words")).toString()));
+        QCOMPARE(told(response), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlayerFailureTexts)

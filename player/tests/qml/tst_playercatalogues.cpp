@@ -66,6 +66,7 @@ private slots:
             {"SkipIntroOutroSettings", "showSkipButton", "Show 'Skip Intro/Outro' Button",
              "显示\"跳过片头/片尾\"按钮", "顯示\"跳過片頭/片尾\"按鈕"},
             {"SettingsButton", "fit", "Fit Screen", "适应屏幕", "適應螢幕"},
+            {"PlayerControls", "copy", "Copy", "复制", "複製"},
             {"MpvPlayer", "videoOutputFailed",
              "The video output \"120\" could not start. Choose another one in Settings › Player › Video Output Driver.",
              "视频输出“120”无法启动。请在 设置 › 播放器 › 视频输出驱动 中选择其他输出。",
@@ -98,20 +99,20 @@ private slots:
         QCOMPARE(text, expected);
     }
 
-    // The three sources hold the same 66 messages, each translated and without plural forms.
+    // The three sources hold the same 67 messages, each translated and without plural forms.
     void sourcesAgree()
     {
         const QString dir = QStringLiteral(PLAYER_TRANSLATIONS_DIR);
         QSet<QString> reference;
         for (const char *tag : {"en_US", "zh_CN", "zh_HK"}) {
             const auto messages = readSource(QDir(dir).filePath(QStringLiteral("ZelvoPlayer_%1.ts").arg(QLatin1String(tag))));
-            QCOMPARE(messages.size(), 66);
+            QCOMPARE(messages.size(), 67);
             QSet<QString> keys;
             for (const auto &m : messages) {
                 QVERIFY2(!m.translation.isEmpty(), qPrintable(m.context + QLatin1Char('/') + m.source));
                 keys.insert(m.context + QLatin1Char('\n') + m.source);
             }
-            QCOMPARE(keys.size(), 66);
+            QCOMPARE(keys.size(), 67);
             if (reference.isEmpty())
                 reference = keys;
             QCOMPARE(keys, reference);

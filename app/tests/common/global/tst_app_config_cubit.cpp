@@ -110,19 +110,24 @@ private slots:
     }
 
     // The start-up clean-up of the player's start-up files never follows a link out of the
-    // program's folders: the files a link points at stay, and so does their folder's mode.
+    // program's folders: the files a link points at stay, and so does their folder's mode. A
+    // link on the way (the user's caches moved to another disk) is followed: the start-up files
+    // behind it go, nothing else.
     void startupCleanupKeepsWhatLinksPointAt_data()
     {
         QTest::addColumn<QString>("link");   // where the link to the outside folder lies
         QTest::addColumn<bool>("launchFolderGone");
-        QTest::newRow("a link in the folder's place") << "cache/player" << true;
-        QTest::newRow("a link inside the folder") << "cache/player/elsewhere" << true;
-        QTest::newRow("the cache folder is a link") << "cache" << false;
+        QTest::addColumn<bool>("behindTheLinkGone");   // the outside folder's "player/1700000000000.json"
+        QTest::newRow("a link in the folder's place") << "cache/player" << true << false;
+        QTest::newRow("a link inside the folder") << "cache/player/elsewhere" << true << false;
+        // The outside folder's "player" is the start-up files' folder, reached through the link.
+        QTest::newRow("the cache folder is a link") << "cache" << true << true;
     }
     void startupCleanupKeepsWhatLinksPointAt()
     {
         QFETCH(QString, link);
         QFETCH(bool, launchFolderGone);
+        QFETCH(bool, behindTheLinkGone);
         QTemporaryDir outside;
         QVERIFY(outside.isValid());
         const QString targetDir = outside.path();
@@ -137,7 +142,7 @@ private slots:
         start();
 
         QVERIFY2(QFile::exists(QDir(targetDir).filePath(QStringLiteral("precious.txt"))), "the link's target lost its files");
-        QVERIFY(QFile::exists(QDir(targetDir).filePath(QStringLiteral("player/1700000000000.json"))));
+        QCOMPARE(!QFile::exists(QDir(targetDir).filePath(QStringLiteral("player/1700000000000.json"))), behindTheLinkGone);
         QCOMPARE(QFile::permissions(targetDir), mode);
         QCOMPARE(!QFileInfo::exists(support(QStringLiteral("cache/player/1700000000001.json"))), launchFolderGone);
     }

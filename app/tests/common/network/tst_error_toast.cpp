@@ -114,6 +114,16 @@ private slots:
             << false << R"(Custom { kind: TimedOut, error: "late" })";
         QTest::newRow("plain cause") << withoutAnswer(HttpErrorType::badResponse, QStringLiteral("Too many redirect"))
                                      << false << "Too many redirect";
+        // What a server writes never steers how it is drawn: a right-to-left override would
+        // reverse all after it ("...edirrevo-LTR"), an invisible space would hide a token.
+        QTest::newRow("text body with a right-to-left override")
+            << withAnswer(500, QStringLiteral("Server broke: \u202Eedirrevo-LTR\u202C, sorry")) << false
+            << "Server broke: edirrevo-LTR, sorry";
+        QTest::newRow("JSON message with isolates and a hidden token")
+            << withAnswer(500, Json::parse("{\"Message\":\"\u2067x\u2069 api\u200b_key=tok9\"}")) << false
+            << R"({"Message":"x api_key=<redacted>"})";
+        QTest::newRow("status message with an override") << withAnswer(502, std::monostate{}, QStringLiteral("\u202EyawetaG dab"))
+                                                         << false << "502: yawetaG dab";
     }
     void errorTexts()
     {
@@ -153,6 +163,23 @@ private slots:
         QVERIFY(shown.endsWith("..."));
         QVERIFY(!shown.contains("abcdef123"));
         QCOMPARE(spy.first().at(1).value<ToastSeverity>(), ToastSeverity::error);
+    }
+
+    // A toast carries the text as it is shown (cut) and the whole, both masked and plain: the
+    // bar shows a few lines and lets the user copy the whole.
+    void toastCarriesTheWholeText()
+    {
+        QSignalSpy spy(&ToastUtil::instance(), &ToastUtil::toastRequested);
+        QString body;
+        for (int line = 0; body.size() < 200000; ++line)
+            body += QStringLiteral("line %1 of the server's trace\r\n").arg(line);
+        const QString whole = body + QStringLiteral("\u202Eapi_key=tok77");
+        ToastUtil::showToast(whole, ToastSeverity::error);
+        QCOMPARE(spy.size(), 1);
+        const QString expected = QString(body).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            + QStringLiteral("api_key=<redacted>");
+        QCOMPARE(spy.first().at(2).toString(), expected);
+        QCOMPARE(spy.first().at(0).toString(), ToastUtil::toastText(expected));
     }
 
     void tokensNeverShow_data()

@@ -207,10 +207,11 @@ class TestExternalPlayer : public QObject
     FakeHttpServer _server;
     EmbyServer _emby;
     QList<Toast> _toasts;
-    QSet<QString> _failing;        // items whose playback information fails
-    QSet<QString> _singleSource;   // items with one source only
-    QSet<QString> _noSource;       // items without sources
-    QString _channelPath;          // the Path of channel "c1"
+    QSet<QString> _failing;               // items whose playback information fails
+    QSet<QString> _singleSource;          // items with one source only
+    QSet<QString> _noSource;              // items without sources
+    QString _channelPath;                 // the Path of channel "c1"
+    QHash<QString, QByteArray> _infoOf;   // playback information of items that have their own
     int _run = 0;
 
     QString recordDir() const { return _scratch.filePath(QStringLiteral("record-%1").arg(_run)); }
@@ -274,6 +275,7 @@ private slots:
         _singleSource.clear();
         _noSource.clear();
         _channelPath.clear();
+        _infoOf.clear();
         _toasts.clear();
         qunsetenv("FAKE_MPV_RELEASE");
         qunsetenv("FAKE_MPV_STDOUT");
@@ -287,6 +289,8 @@ private slots:
                             const QString id = request.path.section(QLatin1Char('/'), 3, 3);
                             if (_failing.contains(id))
                                 return FakeResponse::of(500, "broken");
+                            if (_infoOf.contains(id))
+                                return FakeResponse::json(_infoOf.value(id));
                             if (id == QLatin1String("c1"))
                                 return FakeResponse::json(QStringLiteral(R"({"MediaSources":[{"Id":"c1-a","Name":"live",)"
                                                                          R"("Container":"ts","Path":"%1","Protocol":"Http",)"
@@ -559,6 +563,91 @@ private slots:
         QFile::remove(release);
     }
 
+    // The play's private folder swapped for a link while mpv plays: at its end the link goes, and
+    // what it pointed at keeps its files.
+    void privateFolderSwappedForALink()
+    {
+        const QString release = holdNextMpv();
+        PlaybackData data;
+        data.item = movie();
+        QCoro::waitFor(ExternalPlayer::play(_emby, data));
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(record("partial")), "mpv did not start", 20000);
+        const QString folder = addressFolder(readArgs(record("args")));
+        QVERIFY(!folder.isEmpty());
+        const QString outside = _scratch.filePath(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(outside));
+        QFile theirs(QDir(outside).filePath(QStringLiteral("theirs.txt")));
+        QVERIFY(theirs.open(QIODevice::WriteOnly) && theirs.write("keep") == 4);
+        theirs.close();
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QFile::link(outside, folder));
+
+        QFile(release).open(QIODevice::WriteOnly);
+        QTRY_VERIFY2_WITH_TIMEOUT(ExternalPlayer::runningCount() == 0, "mpv did not end", 20000);
+        QFile::remove(release);
+        // The clean-up follows mpv's end.
+        QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo(folder).isSymLink() || !theirs.exists(), "nothing was cleared", 20000);
+        QVERIFY2(theirs.exists(), "the link's target was emptied");
+        QVERIFY2(!QFileInfo(folder).isSymLink(), "the link stayed");
+    }
+
+    // Addresses in the forms servers write them: an id's "#" left unencoded in a path (the rest
+    // of the path and the query behind it), items separated by ";", a token's name percent-encoded.
+    // While mpv plays, its command line holds no token; mpv gets the whole addresses from the
+    // list, and its failure, which names the whole address, reaches the user masked.
+    void serverAddressForms_data()
+    {
+        QTest::addColumn<QString>("streamUrl");
+        QTest::addColumn<QString>("subtitleUrl");
+        QTest::newRow("a hash in the subtitle's path")
+            << "/videos/m1/original.mkv?MediaSourceId=m1-a&api_key=tok-emby"
+            << "/Videos/m0001/ms#x/Subtitles/3/0/Stream.srt?api_key=tok-emby";
+        QTest::newRow("semicolons between items") << "/videos/m1/original.mkv?Static=true;api_key=tok-emby"
+                                                  << "/Videos/m1/m1-a/Subtitles/3/Stream.srt?Static=true;api_key=tok-emby";
+        QTest::newRow("an encoded name") << "/videos/m1/original.mkv?Static=true&api%5Fkey=tok-emby"
+                                         << "/Videos/m1/m1-a/Subtitles/3/Stream.srt?api%5Fkey=tok-emby";
+    }
+    void serverAddressForms()
+    {
+        QFETCH(QString, streamUrl);
+        QFETCH(QString, subtitleUrl);
+        _infoOf.insert(QStringLiteral("m1"),
+                       QStringLiteral(R"({"MediaSources":[{"Id":"m1-a","Name":"m1-a","Container":"mkv",)"
+                                      R"("Protocol":"File","Type":"Default","DirectStreamUrl":"%1","MediaStreams":[)"
+                                      R"({"Type":"Subtitle","Index":3,"IsExternal":true,"DisplayTitle":"English SRT",)"
+                                      R"("DeliveryUrl":"%2"}]}],"PlaySessionId":"ps-m1"})")
+                           .arg(streamUrl, subtitleUrl)
+                           .toUtf8());
+        const QString release = holdNextMpv();
+        PlaybackData data;
+        data.item = movie();
+        QCoro::waitFor(ExternalPlayer::play(_emby, data));
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(record("partial")), "mpv did not start", 20000);
+        const pid_t pid = pid_t(readFile(record("pid")).toLongLong());
+        QVERIFY(pid > 0);
+
+        const QByteArray commandLine = commandLineOf(pid);
+        QVERIFY2(commandLine.contains("--sub-file="), commandLine.constData());
+        QVERIFY2(!commandLine.contains(kToken), QByteArray(commandLine).replace('\0', ' ').constData());
+        const QJsonObject whole =
+            QJsonDocument::fromJson(readFile(record("addresses"))).object().value(QStringLiteral("addresses")).toObject();
+        QStringList given;
+        for (const QJsonValue &address : whole)
+            given << address.toString();
+        QStringList expected{base() + "/emby" + streamUrl, base() + subtitleUrl};
+        given.sort();
+        expected.sort();
+        QCOMPARE(given, expected);
+
+        QFile(release).open(QIODevice::WriteOnly);
+        QTRY_VERIFY2_WITH_TIMEOUT(ExternalPlayer::runningCount() == 0, "mpv did not end", 20000);
+        QFile::remove(release);
+        QCOMPARE(_toasts.size(), 1);
+        QVERIFY2(_toasts.first().text.startsWith(QStringLiteral("Failed to open \u00e9 ") + base()),
+                 qPrintable(_toasts.first().text));
+        QVERIFY2(!_toasts.first().text.contains(QString::fromLatin1(kToken)), qPrintable(_toasts.first().text));
+    }
+
     // At most one toast per kind of failure and play: a film the server does not have is one
     // line (mpv's yt-dlp hook, which would add its own two, stays out); on a machine without
     // picture or sound the dozens of lines of mpv and its libraries are one toast for the video
@@ -685,6 +774,10 @@ private slots:
         QTest::newRow("channel path taken as an option") << 3 << "Not a web address";
         QTest::newRow("channel path on this machine") << 4 << "Not a web address";
         QTest::newRow("channel path without scheme") << 5 << "Not a web address";
+        // An id the address holds encoded three times as long: over the system's limit of one
+        // argument, which the user is told.
+        QTest::newRow("an address longer than the system takes")
+            << 6 << "was not started: one of its arguments is 180";
     }
 
     void failures()
@@ -704,6 +797,14 @@ private slots:
         case 2:
             _noSource = {QStringLiteral("e2")};
             break;
+        case 6:
+            _infoOf.insert(QStringLiteral("e1"),
+                           QStringLiteral(R"({"MediaSources":[{"Id":"%1","Name":"long","Container":"mkv",)"
+                                          R"("Path":"/media/long.mkv","Protocol":"File","Type":"Default",)"
+                                          R"("MediaStreams":[]}],"PlaySessionId":"ps-e1"})")
+                               .arg(QString(60000, QLatin1Char('#')))
+                               .toUtf8());
+            break;
         default:
             data.item = Item::fromJson(json::parse(R"({"Id":"c1","Name":"News","Type":"TvChannel"})"));
             data.episodes.reset();
@@ -717,6 +818,9 @@ private slots:
         QCOMPARE(_toasts.size(), 1);
         QCOMPARE(_toasts.first().severity, ToastSeverity::error);
         QVERIFY2(_toasts.first().text.contains(toastPart), qPrintable(_toasts.first().text));
+        // No list of whole addresses stays behind.
+        QTRY_COMPARE(QDir(AppConfigCubit::qtLaunchCacheDir()).entryList({QStringLiteral("mpv-*")}, QDir::AllEntries | QDir::System),
+                     QStringList());
     }
 
     void safeAddresses_data()

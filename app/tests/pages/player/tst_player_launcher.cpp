@@ -8,6 +8,8 @@
 #include "common/network/repository.h"
 #include "pages/player/qt_player_launcher.h"
 
+#include "failuretexts/texts.h"
+
 #include <zelvo/host_bridge.h>
 
 #include <QCoro/QCoroTask>
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -310,6 +313,55 @@ private slots:
         QCOMPARE(QFileInfo(args.at(1)).absolutePath(), QDir(launchDir).absolutePath());
         QCOMPARE(QFile::permissions(outside) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser), open);
         QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("theirs.txt")});
+    }
+
+    // The caches moved to another disk ("cache" a link the user made to a folder of the user's
+    // own): the start-up file goes behind the link, as the other caches do. A way there that
+    // another account could change (a folder all may write to) is refused, and the user told why.
+    void cacheFolderBehindALink_data()
+    {
+        QTest::addColumn<bool>("openToAll");
+        QTest::newRow("the user's own folder") << false;
+        QTest::newRow("inside a folder all may write to") << true;
+    }
+    void cacheFolderBehindALink()
+    {
+        QFETCH(bool, openToAll);
+        const QString launchDir = QDir::cleanPath(AppConfigCubit::qtLaunchCacheDir());
+        const QString cache = QFileInfo(launchDir).absolutePath();
+        const QString disk = _scratch.filePath(openToAll ? QStringLiteral("open/zelvo-cache") : QStringLiteral("disk/zelvo-cache"));
+        QVERIFY(QDir().mkpath(disk));
+        if (openToAll)
+            QVERIFY(QFile::setPermissions(_scratch.filePath(QStringLiteral("open")),
+                                          QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser
+                                              | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                              | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+        QVERIFY(QDir(cache).removeRecursively());
+        QVERIFY(QFile::link(disk, cache));
+        const auto restore = qScopeGuard([&cache] {
+            QFile::remove(cache);
+            QDir().mkpath(cache);
+        });
+        script({});
+        QSignalSpy toasts(&ToastUtil::instance(), &ToastUtil::toastRequested);
+        const std::optional<bool> result = play();
+
+        const QString player = QDir(disk).filePath(QStringLiteral("player"));
+        if (openToAll) {
+            QCOMPARE(result, std::optional<bool>(false));
+            QCOMPARE(toasts.size(), 1);
+            QCOMPARE(toasts.first().first().toString(),
+                     failuretexts::folderNotTrusted(launchDir, QDir(_scratch.path()).canonicalPath() + QStringLiteral("/open")));
+            QVERIFY(!QFileInfo::exists(player));
+            return;
+        }
+        QCOMPARE(result, std::optional<bool>(true));
+        QCOMPARE(toasts.size(), 0);
+        const QStringList args = QString::fromUtf8(readFile(record("args"))).split(QLatin1Char('\n'));
+        QVERIFY2(args.size() >= 2, qPrintable(args.join(' ')));
+        QCOMPARE(QFileInfo(QFileInfo(args.at(1)).absolutePath()).canonicalFilePath(), QFileInfo(player).canonicalFilePath());
+        QCOMPARE(QFile::permissions(player) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     // The start-up file: the whole settings record and the 21 playback keys in their order,

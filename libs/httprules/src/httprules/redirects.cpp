@@ -1,6 +1,7 @@
 #include "httprules/redirects.h"
 
 #include "failuretexts/texts.h"
+#include "redact/redact.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,13 +38,12 @@ bool isCrossOrigin(const QUrl &from, const QUrl &to)
 
 const QStringList &credentialQueryKeys()
 {
-    static const QStringList keys{QStringLiteral("X-Emby-Token"), QStringLiteral("api_key"), QStringLiteral("ApiKey")};
-    return keys;
+    return redact::credentialItemNames();
 }
 
 bool isCredentialQueryKey(const QString &key)
 {
-    return credentialQueryKeys().contains(key, Qt::CaseInsensitive);
+    return redact::isCredentialItemName(key);
 }
 
 bool isCredentialHeader(const QString &name)
@@ -54,35 +54,20 @@ bool isCredentialHeader(const QString &name)
     return names.contains(name, Qt::CaseInsensitive);
 }
 
-namespace {
-
-// The "key=value&..." text without its credential items; null when none is left. Works on the
-// encoded text so that the other items reach the server exactly as they were.
-QString withoutCredentialItems(const QString &encoded)
-{
-    QStringList kept;
-    for (const QString &item : encoded.split(QLatin1Char('&'))) {
-        const QString key = QUrl::fromPercentEncoding(item.section(QLatin1Char('='), 0, 0).toUtf8());
-        if (!isCredentialQueryKey(key))
-            kept.append(item);
-    }
-    return kept.isEmpty() ? QString() : kept.join(QLatin1Char('&'));
-}
-
-}   // namespace
-
 QUrl withoutCredentials(const QUrl &address)
 {
     QUrl out = address;
     // The password of "user:password@"; the user name alone says nothing that opens the server.
     if (out.password() != QString())
         out.setPassword(QString());
+    // On the encoded text, so that the other items reach the server exactly as they were.
     if (out.hasQuery())
-        out.setQuery(withoutCredentialItems(address.query(QUrl::FullyEncoded)), QUrl::StrictMode);
-    // A token that slipped behind a "#" (a value pasted into an address unencoded) is never sent,
-    // but it is still written wherever the address is.
+        out.setQuery(redact::withoutCredentialItems(address.query(QUrl::FullyEncoded)), QUrl::StrictMode);
+    // A token that slipped behind a "#" (an id with a "#" in a path the server wrote unencoded:
+    // the rest of the path and the query lie behind it) is never sent, but it is still written
+    // wherever the address is.
     if (out.hasFragment() && address.fragment(QUrl::FullyEncoded).contains(QLatin1Char('='))) {
-        const QString kept = withoutCredentialItems(address.fragment(QUrl::FullyEncoded));
+        const QString kept = redact::withoutCredentialItems(address.fragment(QUrl::FullyEncoded));
         out.setFragment(kept, QUrl::StrictMode);
     }
     return out;

@@ -28,7 +28,8 @@ bool isWebAddress(const QUrl &address);
 // True when scheme, host or port differ (a port left out is the scheme's default one).
 bool isCrossOrigin(const QUrl &from, const QUrl &to);
 
-// Query items that carry an access token ("X-Emby-Token", "api_key", "ApiKey", any case).
+// Query items that carry an access token: redact::credentialItemNames(), in any case, the name
+// percent-decoded.
 bool isCredentialQueryKey(const QString &key);
 const QStringList &credentialQueryKeys();
 
@@ -36,9 +37,9 @@ const QStringList &credentialQueryKeys();
 // "X-Emby-Authorization", "Cookie", "Proxy-Authorization", any case).
 bool isCredentialHeader(const QString &name);
 
-// The address without its credentials: every credential query item removed (the order of the
-// others is kept), also from a fragment of "key=value" items, and the password of its user
-// information.
+// The address without its credentials: every credential item of its query removed, also from a
+// fragment that holds items (the order of the others and their separators kept: the one rule of
+// redact::withoutCredentialItems, "&", ";" and "?"), and the password of its user information.
 QUrl withoutCredentials(const QUrl &address);
 
 // Keys of a request body that hold a password or a key: "Password", "Pw", "CurrentPw", "NewPw",
