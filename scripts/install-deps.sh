@@ -17,6 +17,8 @@ PKGS=(
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-httpserver-dev qcoro-qt6-dev
   libmpv-dev libsqlite3-dev libssl-dev nlohmann-json3-dev zlib1g-dev
+  # An allocator users preload: libmpv loaded under it (tst_mpvclient, the exits of the host).
+  libjemalloc2
   ffmpeg mpv xvfb xauth libgl1-mesa-dri libegl-mesa0 sqlite3 dbus openssl apache2 apache2-utils
   libxcb1-dev libxcb-xfixes0-dev fonts-noto-cjk g++-mingw-w64-x86-64 python3 python3-fonttools python3-brotli
   # The test desktop: window manager, compositing manager, tray host, the pointer and keys through

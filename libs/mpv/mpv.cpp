@@ -13,11 +13,13 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -87,6 +89,12 @@ constexpr auto kExitWait = std::chrono::seconds(10);
 
 // The background shutdowns of libmpv instances. Never destroyed: a shutdown that outlasts the wait
 // at exit must still find its lock.
+//
+// A wait ends only once the threads of the shutdowns have let go of everything they held (the
+// work's captures, the calls made when none is running and theirs), and joins them: the wait at
+// exit is followed by the destruction of Qt's and the libraries' globals, and a thread that still
+// freed what it held, or ran a call, meanwhile raced it: now and then the program aborted at exit
+// ("double free or corruption"). The next start joins the threads of shutdowns ended before.
 class Shutdowns
 {
 public:
@@ -102,22 +110,27 @@ public:
 
     void start(std::function<void()> work)
     {
+        std::vector<std::thread> ended;
         {
             std::lock_guard<std::mutex> lock(_mutex);
             ++_running;
-        }
-        std::thread([this, work = std::move(work)] {
-            work();
-            std::vector<std::function<void()>> done;
-            {
-                std::lock_guard<std::mutex> lock(_mutex);
-                if (--_running == 0)
-                    done.swap(_whenNoneRunning);
-                _changed.notify_all();
+            _takeEnded(ended);
+            // The thread reaches its end under this lock, after its place holds it.
+            auto place = _threads.emplace(_threads.end());
+            try {
+                place->thread = std::thread([this, place, work = std::move(work)]() mutable {
+                    work();
+                    work = nullptr;
+                    _end(place);
+                });
+            } catch (...) {
+                _threads.erase(place);
+                --_running;
+                throw;
             }
-            for (const auto &call : done)
-                call();
-        }).detach();
+        }
+        for (std::thread &thread : ended)
+            thread.join();
     }
 
     // Runs `call` (on the thread of the shutdown that ends last) once none is running; at once,
@@ -134,10 +147,20 @@ public:
         call();
     }
 
+    // Waits for the shutdowns running to end and joins their threads; those still running after
+    // `timeout` are left running.
     bool wait(std::chrono::milliseconds timeout)
     {
-        std::unique_lock<std::mutex> lock(_mutex);
-        return _changed.wait_for(lock, timeout, [this] { return _running == 0; });
+        std::vector<std::thread> ended;
+        bool none = false;
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            none = _changed.wait_for(lock, timeout, [this] { return _allEnded(); });
+            _takeEnded(ended);
+        }
+        for (std::thread &thread : ended)
+            thread.join();
+        return none;
     }
 
     int running()
@@ -147,10 +170,56 @@ public:
     }
 
 private:
+    struct Thread
+    {
+        std::thread thread;
+        bool ended = false;
+    };
+
+    // The end of the shutdown at `place`, on its thread. It no longer counts as running, and the
+    // calls waiting for none to run are made; its thread ends (it is joinable) once it has let go
+    // of them too.
+    void _end(std::list<Thread>::iterator place)
+    {
+        std::vector<std::function<void()>> calls;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (--_running == 0)
+                calls.swap(_whenNoneRunning);
+            _changed.notify_all();
+        }
+        for (const auto &call : calls)
+            call();
+        calls.clear();
+        std::lock_guard<std::mutex> lock(_mutex);
+        place->ended = true;
+        _changed.notify_all();
+    }
+
+    // None runs, and every thread has let go of what it held.
+    bool _allEnded() const
+    {
+        return _running == 0 && std::all_of(_threads.begin(), _threads.end(), [](const Thread &t) { return t.ended; });
+    }
+
+    // Moves the threads of ended shutdowns into `ended`, to be joined without the lock.
+    void _takeEnded(std::vector<std::thread> &ended)
+    {
+        for (auto it = _threads.begin(); it != _threads.end();) {
+            if (it->ended) {
+                ended.push_back(std::move(it->thread));
+                it = _threads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     std::mutex _mutex;
     std::condition_variable _changed;
     int _running = 0;
     std::vector<std::function<void()>> _whenNoneRunning;
+    std::list<Thread> _threads;
 };
 
 // Ends the use of `handle` by this client off the GUI thread (see the header). The core itself is

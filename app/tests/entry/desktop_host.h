@@ -80,6 +80,14 @@ inline std::optional<QJsonObject> storedRecord(const QString &dataHome, const QS
     return record.object();
 }
 
+// The program a test starts: this build's, or another build's with ZELVO_TEST_HOST=<its path> (to
+// see a test fail on a build before a mend).
+inline QString hostExecutable()
+{
+    const QString other = qEnvironmentVariable("ZELVO_TEST_HOST");
+    return other.isEmpty() ? QStringLiteral(HOST_EXECUTABLE) : other;
+}
+
 class Host
 {
 public:
@@ -87,10 +95,12 @@ public:
 
     bool start(const QProcessEnvironment &env)
     {
+        _output.clear();
         _process.setProcessEnvironment(env);
         _process.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&_process, &QProcess::readyRead, &_process, [this] { _output += _process.readAll(); });
-        _process.start(QStringLiteral(HOST_EXECUTABLE), {});
+        if (!_reading)
+            _reading = QObject::connect(&_process, &QProcess::readyRead, &_process, [this] { _output += _process.readAll(); });
+        _process.start(hostExecutable(), {});
         return _process.waitForStarted(20000);
     }
     qint64 pid() const { return _process.processId(); }
@@ -150,9 +160,19 @@ public:
         return last;
     }
 
+    // How it ended, for a failure message: its exit code, or the signal that ended it.
+    QString howItEnded() const
+    {
+        if (_process.state() != QProcess::NotRunning)
+            return QStringLiteral("still running");
+        return _process.exitStatus() == QProcess::NormalExit ? QStringLiteral("exit code %1").arg(_process.exitCode())
+                                                             : QStringLiteral("crashed (%1)").arg(_process.exitCode());
+    }
+
 private:
     QProcess _process;
     QByteArray _output;
+    QMetaObject::Connection _reading;
 };
 
 // A node that shows, of `role` (any when empty) and named `name`.
@@ -217,6 +237,34 @@ inline bool closeToTrayAndBack(const Host &host, QString *error)
         return false;
     }
     return true;
+}
+
+// Right-clicks the program's tray icon; the menu that shows, as a screen reader hears of it (a popup
+// is no child of its program on the bus). `popups` listens to menus showing from before the start.
+inline std::optional<AccessibleNode> openTrayMenu(const Host &host, zelvo::desktop::AccessibleEvents &popups, QString *error)
+{
+    const std::optional<zelvo::desktop::TopLevel> icon = host.trayIcon();
+    if (!icon) {
+        *error = QStringLiteral("no tray icon");
+        return std::nullopt;
+    }
+    popups.forget();
+    zelvo::desktop::click(icon->geometry.center(), 3);
+    const std::optional<zelvo::desktop::AccessibleEvent> shown = popups.waitFor(host.pid(), [](const zelvo::desktop::AccessibleEvent &e) {
+        return e.detail1 == 1 && e.source.findByName(QStringLiteral("Exit"));
+    });
+    if (!shown) {
+        *error = QStringLiteral("no menu showed after a right click on the icon at %1,%2 %3x%4 (screen in %5); heard:\n")
+                     .arg(icon->geometry.x())
+                     .arg(icon->geometry.y())
+                     .arg(icon->geometry.width())
+                     .arg(icon->geometry.height())
+                     .arg(zelvo::desktop::saveScreenshot(zelvo::desktop::grabScreen(),
+                                                         QStringLiteral("no-tray-menu-") + zelvo::desktop::desktopKind()))
+            + popups.heard();
+        return std::nullopt;
+    }
+    return shown->source;
 }
 
 // Windows in a line each, for a failure message.

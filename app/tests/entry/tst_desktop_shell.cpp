@@ -54,32 +54,7 @@ class TestDesktopShell : public QObject
 
     QRect geometry() const { return windowGeometry(_window).value_or(QRect()); }
 
-    // Right-clicks the tray icon; the menu that shows, as a screen reader hears of it (a popup is
-    // no child of its program on the bus).
-    std::optional<AccessibleNode> openTrayMenu(QString *error)
-    {
-        const std::optional<TopLevel> icon = _host.trayIcon();
-        if (!icon) {
-            *error = QStringLiteral("no tray icon");
-            return std::nullopt;
-        }
-        _popups.forget();
-        click(icon->geometry.center(), 3);
-        const std::optional<AccessibleEvent> shown = _popups.waitFor(_host.pid(), [](const AccessibleEvent &e) {
-            return e.detail1 == 1 && e.source.findByName(QStringLiteral("Exit"));
-        });
-        if (!shown) {
-            *error = QStringLiteral("no menu showed after a right click on the icon at %1,%2 %3x%4 (screen in %5); heard:\n")
-                         .arg(icon->geometry.x())
-                         .arg(icon->geometry.y())
-                         .arg(icon->geometry.width())
-                         .arg(icon->geometry.height())
-                         .arg(saveScreenshot(grabScreen(), QStringLiteral("no-tray-menu-") + desktopKind()))
-                + _popups.heard();
-            return std::nullopt;
-        }
-        return shown->source;
-    }
+    std::optional<AccessibleNode> openTrayMenu(QString *error) { return desktop_host::openTrayMenu(_host, _popups, error); }
 
     // Clicks a pane entry of the shell by its name on the bus.
     bool pressPaneEntry(const QString &name, QString *error)

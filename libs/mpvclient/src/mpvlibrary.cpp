@@ -18,11 +18,16 @@ namespace mpvlibrary {
 
 void *open(const char *fileName, const char **error)
 {
-    // Local binding: libmpv's symbols must not take the place of the stubs of the same names. Its
-    // own symbols are looked up in its own dependencies first (it needs none of the program's):
-    // each of the some 45,000 relocations of its two hundred libraries would otherwise search every
-    // library of the program before them, which made the load about a tenth slower.
-    void *library = dlopen(fileName, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    // Local binding: libmpv's symbols must not take the place of the stubs of the same names
+    // (the stubs themselves are never exported, so libmpv's calls of its own entry points cannot
+    // reach them either). Its libraries bind their symbols as every library does, the program's
+    // first: never RTLD_DEEPBIND. That searched libmpv's own dependencies first, which binds their
+    // malloc and free to the C library's even where the user preloads another allocator (jemalloc,
+    // glibc's libc_malloc_debug for MALLOC_CHECK_, a sanitizer's runtime), while the rest of the
+    // program uses the preloaded one: memory made by one and freed by the other aborted the program
+    // at exit. The load takes somewhat longer so (every library of the program is searched before
+    // libmpv's own), and runs on a worker after the first screen is drawn.
+    void *library = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
     if (!library && error)
         *error = dlerror();
     return library;

@@ -35,6 +35,9 @@ int probeApp(const char *path)
         return 2;
     }
     std::fprintf(stdout, libmpvMapped() ? "libmpv mapped\n" : "libmpv not mapped\n");
+    // Its stubs of the client calls stay its own: libmpv binds its calls of its own entry points
+    // by name, and would reach a stub of the program's global scope (`app` linked by a program).
+    std::fprintf(stdout, dlsym(app, "mpv_create") ? "stubs exported\n" : "no stub exported\n");
     return 0;
 }
 
@@ -53,6 +56,28 @@ int probeClient()
             }
         }
     }
+    return 0;
+}
+
+// Child mode: a core made, used and ended through the client calls, as a player does, then the
+// program's end; with the file that serves the program's malloc, which the user may preload.
+int probeCore()
+{
+    Dl_info info{};
+    if (dladdr(dlsym(RTLD_DEFAULT, "malloc"), &info) && info.dli_fname)
+        std::fprintf(stdout, "malloc from %s\n", info.dli_fname);
+    mpv_handle *mpv = mpv_create();
+    if (!mpv)
+        return 2;
+    mpv_set_option_string(mpv, "vo", "null");
+    mpv_set_option_string(mpv, "ao", "null");
+    if (mpv_initialize(mpv) != 0)
+        return 3;
+    char *volume = mpv_get_property_string(mpv, "volume");
+    std::fprintf(stdout, "volume %s\n", volume ? volume : "none");
+    mpv_free(volume);
+    mpv_terminate_destroy(mpv);
+    std::fflush(stdout);
     return 0;
 }
 
@@ -263,8 +288,36 @@ private slots:
         QCOMPARE(QFileInfo(mapped).canonicalFilePath(), QFileInfo(systemLibmpvPath()).canonicalFilePath());
     }
 
+    // An allocator the user preloads serves libmpv's libraries as it serves the program: memory
+    // made by one allocator and freed by another aborts the program (at the load, or at its end in
+    // a library's destructor).
+    void aPreloadedAllocatorServesLibmpv()
+    {
+        const QString allocator = QStringLiteral("libjemalloc.so.2");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZELVO_PROBE_CORE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("LD_PRELOAD"), allocator);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(120000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable((child.exitStatus() == QProcess::NormalExit ? QStringLiteral("the program ended with %1:\n")
+                                                                        : QStringLiteral("the program crashed (%1):\n"))
+                                .arg(child.exitCode())
+                            + out + err));
+        QVERIFY2(out.contains(QStringLiteral("malloc from ")) && out.section(QStringLiteral("malloc from "), 1).contains(allocator),
+                 qPrintable(allocator + QStringLiteral(" did not take the program's malloc (libjemalloc2, see "
+                                                       "scripts/install-deps.sh): ")
+                            + out + err));
+        QVERIFY2(out.contains(QStringLiteral("volume 100")), qPrintable(out));
+    }
+
 #ifdef ZELVO_APP_LIBRARY
-    // The host loads `app` before its first window: libmpv must not be among what that maps.
+    // The host loads `app` before its first window: libmpv must not be among what that maps, and
+    // `app` exports none of its stubs of libmpv's entry points.
     void appComesWithoutLibmpv()
     {
         QProcess child;
@@ -274,7 +327,7 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForFinished(120000));
         const QByteArray out = child.readAllStandardOutput();
-        QCOMPARE(out.trimmed(), QByteArray("libmpv not mapped"));
+        QCOMPARE(out.trimmed(), QByteArray("libmpv not mapped\nno stub exported"));
     }
 #endif
 };
@@ -285,6 +338,8 @@ int main(int argc, char **argv)
         return probeApp(app);
     if (std::getenv("ZELVO_PROBE_CLIENT"))
         return probeClient();
+    if (std::getenv("ZELVO_PROBE_CORE"))
+        return probeCore();
     QCoreApplication application(argc, argv);
     TestMpvClient test;
     return QTest::qExec(&test, argc, argv);

@@ -9,13 +9,17 @@
 #include <QFile>
 #include <QMutex>
 #include <QPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -524,6 +528,47 @@ private slots:
         Mpv::releaseInBackground(std::move(kept));
         QVERIFY(!kept);
         QTRY_VERIFY_WITH_TIMEOUT(watch.expired() && Mpv::pendingShutdowns() == 0, 20000);
+    }
+
+    // The wait for the background shutdowns, the program's own at exit among them, ends only once
+    // their threads have let go of everything they held and made the calls waiting for them: what
+    // such a thread still did after the wait at exit raced the destruction of the program's globals
+    // (an abort at exit, now and then).
+    void aWaitEndsOnceTheShutdownThreadsHaveLetGo()
+    {
+        // A value whose copies are counted while they live; letting go of one off this thread takes
+        // a while, as freeing a session's last objects may.
+        struct Held
+        {
+            std::thread::id waiter;
+            std::atomic<int> *alive;
+            Held(std::thread::id w, std::atomic<int> *a)
+                : waiter(w), alive(a) { ++*alive; }
+            Held(const Held &other)
+                : waiter(other.waiter), alive(other.alive) { ++*alive; }
+            ~Held()
+            {
+                if (std::this_thread::get_id() != waiter)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                --*alive;
+            }
+        };
+        QVERIFY2(Mpv::waitForShutdowns(20000), "earlier shutdowns did not end");
+        // A shutdown under way until the gate opens: its core is a stand-in, let go of by waiting.
+        QSemaphore gate;
+        Mpv::releaseInBackground(
+            std::shared_ptr<mpv_handle>(reinterpret_cast<mpv_handle *>(&gate), [&gate](mpv_handle *) { gate.acquire(); }));
+        QCOMPARE(Mpv::pendingShutdowns(), 1);
+        std::atomic<int> alive = 0;
+        bool called = false;
+        QObject context;
+        Mpv::whenShutdownsEnd(&context, [held = Held(std::this_thread::get_id(), &alive), &called] { called = true; });
+        gate.release();
+        QVERIFY2(Mpv::waitForShutdowns(10000), "the shutdown did not end");
+        // The call is queued for this thread by now, and the shutdown's thread holds nothing.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QVERIFY2(called, "the call waiting for the shutdowns was not made before the wait ended");
+        QVERIFY2(alive.load() == 0, qPrintable(QStringLiteral("%1 copies of what the call holds still live after the wait").arg(alive.load())));
     }
 
     // libmpv's debug lines carry the stream address and the proxy setting: neither the program's
