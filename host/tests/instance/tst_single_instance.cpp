@@ -1,13 +1,16 @@
 // Two "launches" in one process share a folder: the first becomes the running instance, later
-// ones hand their command lines over. Malformed or oversized peers are dropped without harm.
+// ones hand their command lines over. Malformed or oversized peers are dropped without harm; a lock
+// file left behind holds nobody back.
 #include "single_instance.h"
 #include "timersource.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QLocalSocket>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,6 +143,46 @@ private slots:
         SingleInstance instance(_dir->path());
         QCOMPARE(QCoro::waitFor(instance.acquire({})), Role::Primary);
         QVERIFY(instance.isListening());
+    }
+
+    // The lock is the system's, on the file: what a file left behind says holds nobody back, even
+    // when it names a process that runs (a crashed instance's process id taken over by another
+    // program of the same name), and taking the lock writes nothing to the disk, where the start
+    // would wait for the write to be synced.
+    void aLockFileLeftBehindHoldsNoLaunchBack()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("holds the instance lock")));
+        const QString path = _dir->filePath("zelvo-kivra.lock");
+        {
+            // A lock file as a lock-file holder writes it: process id, program name, host.
+            QLockFile writer(path);
+            QVERIFY(writer.tryLock(0));
+            qint64 pid = 0;
+            QString name, host;
+            QVERIFY(writer.getLockInfo(&pid, &host, &name));
+            QCOMPARE(pid, QCoreApplication::applicationPid());
+            // Left behind as a crash leaves it: the file stays, nobody holds it.
+            QFile copy(path);
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            const QByteArray content = copy.readAll();
+            copy.close();
+            writer.unlock();
+            QFile left(path);
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write(content);
+        }
+        const qint64 before = QFileInfo(path).size();
+        QVERIFY(before > 0);
+        SingleInstance instance(_dir->path());
+        QCOMPARE(QCoro::waitFor(instance.acquire({})), Role::Primary);
+        QVERIFY(instance.isListening());
+        QCOMPARE(QFileInfo(path).size(), before);
+
+        // And it is held: a second launch at the same moment does not take it.
+        SingleInstance other(_dir->path());
+        QSignalSpy received(&instance, &SingleInstance::argumentsReceived);
+        QCOMPARE(QCoro::waitFor(other.acquire({"x"})), Role::HandedOver);
+        QTRY_COMPARE(received.size(), 1);
     }
 
     void malformedPeersAreDroppedAndTheInstanceKeepsListening_data()
