@@ -18,7 +18,7 @@ PKGS=(
   qt6-httpserver-dev qcoro-qt6-dev
   libmpv-dev libsqlite3-dev libssl-dev nlohmann-json3-dev zlib1g-dev
   ffmpeg mpv xvfb xauth libgl1-mesa-dri libegl-mesa0 sqlite3 dbus openssl apache2 apache2-utils
-  libxcb1-dev fonts-noto-cjk g++-mingw-w64-x86-64 python3 python3-fonttools python3-brotli
+  libxcb1-dev libxcb-xfixes0-dev fonts-noto-cjk g++-mingw-w64-x86-64 python3 python3-fonttools python3-brotli
   # The test desktop: window manager, compositing manager, tray host, the pointer and keys through
   # the X server, the accessibility bus and its reader.
   openbox picom trayer xdotool at-spi2-core python3-gi gir1.2-atspi-2.0

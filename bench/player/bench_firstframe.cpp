@@ -12,9 +12,9 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench-bin/bench_firstframe [rounds] [videoOut...]
 //   bench/player/run-on-desktop.sh composited build build/bench-bin/bench_firstframe [rounds] [videoOut...]
 //
-// The player shows "gpuNext" and "gpu" in their own form (libmpv's window, the controls in a
-// floating window over it) only where a compositing manager runs; elsewhere it says so and plays
-// through the video item. The runner gives it a desktop with one (openbox and picom); the bench
+// The player shows "gpuNext" and "gpu" in their own form (libmpv's own window kept under the
+// player's window, whose controls are drawn over it) only where a compositing manager of its own
+// runs; elsewhere it says so and plays through the video item. The runner gives it a desktop with one (openbox and picom); the bench
 // counts, per form, the rounds in which the player fell back.
 //
 // BENCH_VERBOSE=1 shows what both programs write; BENCH_PLAYER=<path>[:<path>...] times other builds

@@ -2,9 +2,10 @@
 # Runs a bench on an X server of its own that is a desktop as users have one: the test desktop of
 # cmake/run-test.sh (openbox, a session bus and, with "composited", picom) without its tray host and
 # without the accessibility bus (a user's desktop starts Qt's bridge only when a screen reader asks).
-# The player shows its window forms (libmpv drawing into its own window, the controls in a floating
-# window over it) only where a compositing manager runs, and plays through the video item
-# elsewhere, so the window forms are measured "composited"; "plain" has no compositing manager.
+# The player shows its window forms (libmpv drawing into its own window, kept under the player's
+# window, whose controls are drawn over it) only where a compositing manager of its own runs, and
+# plays through the video item elsewhere, so the window forms are measured "composited"; "plain"
+# has no compositing manager.
 #
 #   bench/player/run-on-desktop.sh composited|plain <build dir> <program> [arguments...]
 #   bench/player/run-on-desktop.sh composited build build/bench-bin/bench_firstframe 11 gpuNext gpu libmpv

@@ -20,7 +20,6 @@
 #include <QPromise>
 #include <QThreadPool>
 #include <QQuickWindow>
-#include <QSurfaceFormat>
 #include <QSGRendererInterface>
 
 Q_LOGGING_CATEGORY(lcHost, "zelvo.host", QtWarningMsg)
@@ -163,17 +162,11 @@ QCoro::Task<void> HostApplication::start()
     qCDebug(lcHost) << "app loaded";
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     _window = std::make_unique<QQuickWindow>();
-    // With an alpha channel on X11 where a compositing manager runs: the in-app player's window form
-    // (used only there) keeps libmpv's own window under this one and draws this one transparent
-    // there (the compositing manager blends the two). The
-    // channel is chosen only as the window is made; drawn opaque, the window looks as without it.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && windowsystem::compositingManagerRuns()) {
-        QSurfaceFormat format = _window->requestedFormat();
-        format.setAlphaBufferSize(8);
-        _window->setFormat(format);
-        // Made now: an opaque colour set before the window is made would take the channel away.
-        _window->create();
-    }
+    // The in-app player's window form keeps libmpv's own window under this one and draws this one
+    // transparent there, where the desktop blends the two.
+    windowsystem::prepareLeader(_window.get());
+    // Made now: the pages' opaque colour, set before the window is shown, would take the channel away.
+    _window->create();
     qCDebug(lcHost) << "window made";
     _window->setTitle(QString::fromLatin1(kHostWindowTitle));
     // Normally decoded by now, and then the wait takes no turn of the event loop.

@@ -1,12 +1,11 @@
 #include "compositor.h"
 
 #include <QGuiApplication>
+#include <QSurfaceFormat>
+#include <QWindow>
 
 #ifdef ZELVO_WINDOWSYSTEM_X11
 #include "x11.h"
-
-#include <cstdlib>
-#include <memory>
 #endif
 
 namespace windowsystem {
@@ -14,20 +13,30 @@ namespace windowsystem {
 namespace {
 
 #ifdef ZELVO_WINDOWSYSTEM_X11
-// The client window that holds the compositing manager's selection now; none.
-xcb_window_t compositorOwner()
+xcb_atom_t compositorSelection()
 {
-    xcb_connection_t *c = x11::connection();
-    const xcb_atom_t selection = x11::atom("_NET_WM_CM_S" + QByteArray::number(x11::screenNumber()));
-    if (!c || selection == XCB_ATOM_NONE)
-        return XCB_WINDOW_NONE;
-    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr), &std::free);
-    return owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+    return x11::atom("_NET_WM_CM_S" + QByteArray::number(x11::screenNumber()));
 }
 #endif
 
 }   // namespace
+
+FollowerBlending followerBlending()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("windows"))
+        return FollowerBlending::Blended;
+#ifdef ZELVO_WINDOWSYSTEM_X11
+    if (platform == QLatin1String("xcb")) {
+        const xcb_window_t compositor = x11::selectionOwner(compositorSelection());
+        if (compositor == XCB_WINDOW_NONE)
+            return FollowerBlending::NoCompositingManager;
+        return x11::sameClient(compositor, x11::windowManagerWindow()) ? FollowerBlending::WindowManagerComposites
+                                                                       : FollowerBlending::Blended;
+    }
+#endif
+    return FollowerBlending::Unsupported;
+}
 
 bool compositingManagerRuns()
 {
@@ -36,17 +45,37 @@ bool compositingManagerRuns()
         return true;
 #ifdef ZELVO_WINDOWSYSTEM_X11
     if (platform == QLatin1String("xcb"))
-        return compositorOwner() != XCB_WINDOW_NONE;
+        return x11::selectionOwner(compositorSelection()) != XCB_WINDOW_NONE;
 #endif
     return false;
+}
+
+void prepareLeader(QWindow *window)
+{
+    // Windows' desktop window manager blends every window without it.
+    if (!window || window->handle() || QGuiApplication::platformName() != QLatin1String("xcb")
+        || followerBlending() != FollowerBlending::Blended)
+        return;
+    QSurfaceFormat format = window->requestedFormat();
+    format.setAlphaBufferSize(8);
+    window->setFormat(format);
 }
 
 CompositorWatch::CompositorWatch(QObject *parent)
     : QObject(parent)
 {
-    _running = compositingManagerRuns();
-    if (_running)
-        watchOwner();
+    _running = followerBlending() == FollowerBlending::Blended;
+#ifdef ZELVO_WINDOWSYSTEM_X11
+    // The selection changes hands however the compositing manager ends: its window destroyed, its
+    // connection closed, or the selection released while both stay (Xfce's setting does so).
+    if (_running && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        _listening = x11::listenSelection(compositorSelection(), [this] {
+            QMetaObject::invokeMethod(this, &CompositorWatch::check, Qt::QueuedConnection);
+        });
+        // Gone between the question and the listening: asked once more.
+        QMetaObject::invokeMethod(this, &CompositorWatch::check, Qt::QueuedConnection);
+    }
+#endif
 }
 
 CompositorWatch::~CompositorWatch()
@@ -57,30 +86,12 @@ CompositorWatch::~CompositorWatch()
 #endif
 }
 
-void CompositorWatch::watchOwner()
+void CompositorWatch::check()
 {
-#ifdef ZELVO_WINDOWSYSTEM_X11
-    if (_listening)
-        x11::unlisten(std::exchange(_listening, 0));
-    _owner = compositorOwner();
-    if (_owner == XCB_WINDOW_NONE) {
-        // Asked while it runs, gone by now: it stopped.
-        if (std::exchange(_running, false))
-            emit stopped();
-        return;
+    if (_running && followerBlending() != FollowerBlending::Blended) {
+        _running = false;
+        emit stopped();
     }
-    // The owner's window goes with the compositing manager's connection, however it ends.
-    _listening = x11::listen(_owner, [this](const xcb_generic_event_t *event) {
-        if ((event->response_type & ~0x80) == XCB_DESTROY_NOTIFY)
-            QMetaObject::invokeMethod(this, &CompositorWatch::watchOwner, Qt::QueuedConnection);
-    });
-    x11::selectEvents(_owner, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-    if (xcb_connection_t *c = x11::connection())
-        xcb_flush(c);
-    // Gone between the question and the selection of its events: asked once more.
-    if (compositorOwner() != _owner)
-        QMetaObject::invokeMethod(this, &CompositorWatch::watchOwner, Qt::QueuedConnection);
-#endif
 }
 
 }   // namespace windowsystem

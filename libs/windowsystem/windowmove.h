@@ -3,11 +3,10 @@
 // windows draw their own), from where the pointer is now.
 //
 // On X11, QWindow::startSystemMove() hands the window manager the last place Qt noted for the
-// pointer in that very window. A press made in another window of the program (the controls' window
-// that floats over the video) never reaches it, and even a press in the window itself was seen to
-// be handed over in the window's own coordinates now and then: the window then jumps by its own
-// place on the screen as the drag begins. Here the request carries the pointer's place on the
-// screen as the X server has it. Elsewhere Qt's own move is used.
+// pointer in that very window, and a press in the window was seen to be handed over in the window's
+// own coordinates now and then: the window then jumps by its own place on the screen as the drag
+// begins. Here the request carries the pointer's place on the screen as the X server has it.
+// Elsewhere Qt's own move is used.
 
 class QWindow;
 

@@ -2,6 +2,8 @@
 #ifdef ZELVO_WINDOWSYSTEM_X11
 #include "x11.h"
 
+#include <xcb/xfixes.h>
+
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QHash>
@@ -18,54 +20,37 @@ namespace {
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-// The window an event is about, for the kinds listeners take.
-xcb_window_t windowOf(const xcb_generic_event_t *event)
+struct SelectionListener
 {
-    switch (event->response_type & ~0x80) {
-    case XCB_CONFIGURE_NOTIFY:
-        return reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window;
-    case XCB_MAP_NOTIFY:
-        return reinterpret_cast<const xcb_map_notify_event_t *>(event)->window;
-    case XCB_UNMAP_NOTIFY:
-        return reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window;
-    case XCB_REPARENT_NOTIFY:
-        return reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window;
-    case XCB_DESTROY_NOTIFY:
-        return reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
-    default:
-        return XCB_WINDOW_NONE;
-    }
-}
-
-struct Listener
-{
-    xcb_window_t window;
-    std::function<void(const xcb_generic_event_t *)> handler;
+    xcb_atom_t selection;
+    std::function<void()> changed;
 };
 
-// Hands the events of Qt's connection to the listeners of their window (GUI thread only).
+// Hands the selection events of Qt's connection to their listeners (GUI thread only).
 class Dispatch : public QAbstractNativeEventFilter
 {
 public:
-    QHash<int, Listener> listeners;
+    QHash<int, SelectionListener> selectionListeners;
+    // The code of XFixes' first event on this connection; 0 until a selection is listened to.
+    uint8_t xfixesFirstEvent = 0;
     int nextKey = 1;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        if (listeners.isEmpty() || eventType != "xcb_generic_event_t")
+        if (selectionListeners.isEmpty() || !xfixesFirstEvent || eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        const xcb_window_t window = windowOf(event);
-        if (window == XCB_WINDOW_NONE)
+        if ((event->response_type & ~0x80) == xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+            const auto *e = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
+            QList<std::function<void()>> due;
+            for (const SelectionListener &l : std::as_const(selectionListeners)) {
+                if (l.selection == e->selection)
+                    due << l.changed;
+            }
+            for (const auto &changed : std::as_const(due))
+                changed();
             return false;
-        // A handler may listen or stop listening: the handlers due are taken first.
-        QList<std::function<void(const xcb_generic_event_t *)>> due;
-        for (const Listener &l : std::as_const(listeners)) {
-            if (l.window == window)
-                due << l.handler;
         }
-        for (const auto &handler : std::as_const(due))
-            handler(event);
         return false;
     }
 };
@@ -130,33 +115,85 @@ xcb_atom_t atom(const QByteArray &name)
     return a;
 }
 
-int listen(xcb_window_t window, std::function<void(const xcb_generic_event_t *)> handler)
+void unlisten(int key)
 {
+    if (QCoreApplication::instance()) {
+        dispatch()->selectionListeners.remove(key);
+    }
+}
+
+xcb_window_t selectionOwner(xcb_atom_t selection)
+{
+    xcb_connection_t *c = connection();
+    if (!c || selection == XCB_ATOM_NONE)
+        return XCB_WINDOW_NONE;
+    const Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr), &std::free);
+    return owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+int listenSelection(xcb_atom_t selection, std::function<void()> changed)
+{
+    xcb_connection_t *c = connection();
+    if (!c || selection == XCB_ATOM_NONE)
+        return 0;
     Dispatch *d = dispatch();
+    if (!d->xfixesFirstEvent) {
+        const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+        if (!xfixes || !xfixes->present)
+            return 0;
+        // A client states the version it speaks before its first request of the extension (Qt's
+        // connection did already; asking again changes nothing).
+        const Reply<xcb_xfixes_query_version_reply_t> version(
+            xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 1, 0), nullptr), &std::free);
+        if (!version)
+            return 0;
+        d->xfixesFirstEvent = xfixes->first_event;
+    }
+    xcb_xfixes_select_selection_input(c, root(), selection,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(c);
     const int key = d->nextKey++;
-    d->listeners.insert(key, Listener{window, std::move(handler)});
+    d->selectionListeners.insert(key, SelectionListener{selection, std::move(changed)});
     return key;
 }
 
-void unlisten(int key)
-{
-    if (QCoreApplication::instance())
-        dispatch()->listeners.remove(key);
-}
-
-void selectEvents(xcb_window_t window, uint32_t mask)
+bool sameClient(xcb_window_t a, xcb_window_t b)
 {
     xcb_connection_t *c = connection();
-    if (!c || window == XCB_WINDOW_NONE)
-        return;
-    // The mask is this client's own for that window: what it asked before is kept.
-    const Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
-    if (!attributes)
-        return;
-    const uint32_t wanted = attributes->your_event_mask | mask;
-    if (wanted != attributes->your_event_mask)
-        xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &wanted);
+    if (!c || a == XCB_WINDOW_NONE || b == XCB_WINDOW_NONE)
+        return false;
+    // A client's resources all carry the base the server gave its connection; the mask covers the
+    // rest.
+    const uint32_t mask = xcb_get_setup(c)->resource_id_mask;
+    return (a & ~mask) == (b & ~mask);
+}
+
+xcb_window_t windowManagerWindow()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return XCB_WINDOW_NONE;
+    if (const xcb_window_t owner = selectionOwner(atom("WM_S" + QByteArray::number(screenNumber())));
+        owner != XCB_WINDOW_NONE)
+        return owner;
+    // Not every window manager takes the selection; those of the extended hints name a window of
+    // theirs on the root, which names itself too (else the root's word is left from one gone).
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    const auto named = [c, check](xcb_window_t on) -> xcb_window_t {
+        // A window gone answers with an error, taken here rather than told as a fault.
+        xcb_generic_error_t *error = nullptr;
+        const Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, on, check, XCB_ATOM_WINDOW, 0, 1), &error), &std::free);
+        std::free(error);
+        if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+            return XCB_WINDOW_NONE;
+        return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+    };
+    const xcb_window_t window = named(root());
+    return window != XCB_WINDOW_NONE && named(window) == window ? window : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 }   // namespace windowsystem::x11

@@ -1,8 +1,8 @@
 #pragma once
-// The one way this library reaches the X server: Qt's own connection (the same server, the same
+// How this library asks the X server its questions: Qt's own connection (the same server, the same
 // client, so the windows Qt made are ours to ask about), and the events that connection reads,
-// handed to whoever listens for a window. Nothing here asks the server per drawn frame: listeners
-// learn of moves, sizes, stacking and mapping from the events the server sends.
+// handed to whoever listens for a selection. Nothing here asks the server per drawn frame. (The
+// follower of windowfollower.h keeps a connection of its own, for its thread.)
 // Only built where the build links xcb (ZELVO_WINDOWSYSTEM_X11).
 
 #include <xcb/xcb.h>
@@ -20,14 +20,17 @@ int screenNumber();
 // The atom of `name` (asked once, then remembered).
 xcb_atom_t atom(const QByteArray &name);
 
-// Calls `handler` with every event the server sends about `window` (the event's window field:
-// configure, map, unmap, reparent, destroy), on the GUI thread, before Qt handles it. Returns a
-// key for `unlisten`.
-int listen(xcb_window_t window, std::function<void(const xcb_generic_event_t *)> handler);
+// The window that owns selection `selection` now; none.
+xcb_window_t selectionOwner(xcb_atom_t selection);
+// Calls `changed` on the GUI thread whenever selection `selection` changes hands: a new owner, or
+// none (released, or its owner's window or connection gone). Returns a key for `unlisten`; 0 where
+// the server lacks the XFixes extension that tells of it.
+int listenSelection(xcb_atom_t selection, std::function<void()> changed);
 void unlisten(int key);
-
-// Adds `mask` to the events this client asks of `window` (another client's window, such as the
-// window manager's frame, included). Events Qt asks of its own windows are kept.
-void selectEvents(xcb_window_t window, uint32_t mask);
+// Whether windows `a` and `b` were made by the same client (the same connection to the server).
+bool sameClient(xcb_window_t a, xcb_window_t b);
+// The window manager's own window: the owner of "WM_S<screen>", else the window the root's
+// "_NET_SUPPORTING_WM_CHECK" names (where that window names itself too); none without one.
+xcb_window_t windowManagerWindow();
 
 }   // namespace windowsystem::x11

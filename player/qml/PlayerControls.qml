@@ -314,8 +314,11 @@ Item {
     // The output the settings chose cannot show these controls over its picture on this desktop,
     // so the video item draws it: the user reads why, once, as the controls first appear.
     Component.onCompleted: {
-        if (root.player.videoFormFallback.length > 0)
-            root.showInfo(qsTranslate("MpvPlayer", "videoFormFallback").arg(root.player.videoFormFallback), 10000)
+        if (root.player.videoFormFallback.length > 0) {
+            const why = root.player.videoFormFallbackNotice === VideoForm.NoCompositingManager
+                ? "videoFormFallback" : "videoFormFallbackDesktop"
+            root.showInfo(qsTranslate("MpvPlayer", why).arg(root.player.videoFormFallback), 10000)
+        }
     }
 
     // The compositing manager stopped during playback: the video goes on in the video item, and

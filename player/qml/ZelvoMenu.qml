@@ -4,7 +4,9 @@ import QtQuick.Templates as T
 import Zelvo.Fluent
 
 // The pop-up menu of the control bar. Entries are laid out in one column inside a flickable that
-// scrolls only when the menu is taller than its window.
+// scrolls only when the menu is taller than its window. Up and Down move over the entries that show
+// and can be chosen (round from the last to the first; Up first goes to the last entry, the one
+// next to the button the menu opens above), Return, Enter or Space choose the highlighted one.
 //
 // Entries keep the order in which they are declared: plain entries, sub-menus, and the entries of
 // an Instantiator declared among them, at the Instantiator's place and in its order. Entries made
@@ -93,6 +95,9 @@ T.Menu {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
+    // Closed, the keyboard focus goes back where it was.
+    readonly property FluPopupFocus _focusKeeper: FluPopupFocus { popup: control }
+
     delegate: ZelvoMenuItem {}
 
     enter: Transition {
@@ -123,6 +128,10 @@ T.Menu {
                      && column.height + control.topPadding + control.bottomPadding > Window.height
         boundsBehavior: Flickable.StopAtBounds
         T.ScrollBar.vertical: FluScrollBar {}
+        // The keys come here while no entry has the focus (the menu just opened) too.
+        focus: true
+        Keys.onUpPressed: (event) => { event.accepted = FluTools.stepMenu(control, false) }
+        Keys.onDownPressed: (event) => { event.accepted = FluTools.stepMenu(control, true) }
 
         Column {
             id: column

@@ -2,12 +2,16 @@ import QtQuick
 import Zelvo.Fluent
 
 // An entry of ZelvoMenu. The current choice is shown by `selected` (highlight and accent bar), not by a
-// check mark; `interactive` false keeps information rows from lighting up under the pointer.
+// check mark; `interactive` false keeps information rows from lighting up under the pointer and from
+// the keyboard's steps. The entry under the pointer lights up, and so does the one the keyboard
+// stepped to, which also shows the focus ring.
 FluMenuItem {
     id: control
 
     property bool selected: false
     property bool interactive: true
+
+    focusPolicy: interactive ? Qt.TabFocus : Qt.NoFocus
 
     // The current choice is the checked entry for a screen reader (never checkable: a click only
     // triggers it, and the mark follows `selected`).
@@ -31,8 +35,13 @@ FluMenuItem {
             anchors.topMargin: 2
             anchors.bottomMargin: 2
             radius: 8
-            color: (control.hovered && control.enabled && control.interactive) || control.selected
+            color: ((control.hovered || control.visualFocus) && control.enabled && control.interactive) || control.selected
                    ? FluTheme.itemHoverColor : FluTheme.itemNormalColor
+            FluFocusRectangle {
+                objectName: "focusRing"
+                visible: control.visualFocus
+                radius: 6
+            }
         }
         Rectangle {
             objectName: "selectionBar"

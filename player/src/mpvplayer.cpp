@@ -61,12 +61,16 @@ bool libmpvMode(const std::optional<PlayerConfig> &config)
     return config && config->videoOut == PlayerCodes::VideoOutLibmpv;
 }
 
+// Why the window form chosen by the settings was not used, as shownForm() found it.
+VideoForm::Notice g_hindrance = VideoForm::NoNotice;
+
 // The settings with the video output this desktop shows the controls over: libmpv's own window
 // where it can, else the render context. Only the session's copy changes: nothing of it goes back
 // to `app`.
 std::optional<PlayerConfig> shownForm(std::optional<PlayerConfig> config)
 {
-    if (config && !libmpvMode(config) && !VideoForm::windowFormAvailable())
+    g_hindrance = config && !libmpvMode(config) ? VideoForm::windowFormHindrance() : VideoForm::NoNotice;
+    if (g_hindrance != VideoForm::NoNotice)
         config->videoOut = PlayerCodes::VideoOutLibmpv;
     return config;
 }
@@ -79,8 +83,13 @@ MpvPlayer::MpvPlayer(QWindow *parent)
     const std::optional<PlayerConfig> chosen = StartupDataHelper::playerConfig();
     if (chosen && !libmpvMode(chosen) && session->isLibmpvMode()) {
         fallbackFrom = playback::videoOutputName(chosen->videoOut);
+        fallbackNotice = g_hindrance;
         qInfo().noquote() << "MpvPlayer: the controls cannot be shown over the video output" << fallbackFrom
-                          << "on this desktop (no compositing manager); the video item draws the picture";
+                          << "on this desktop"
+                          << (fallbackNotice == VideoForm::NoCompositingManager
+                                  ? "(no compositing manager)"
+                                  : "(its compositor does not blend the layers in the stacking order)")
+                          << "; the video item draws the picture";
     }
 }
 

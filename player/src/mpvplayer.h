@@ -34,6 +34,8 @@ class MpvPlayer : public MpvPlayerSessionFace
     // libmpv's name of the video output the settings chose ("gpu-next", "gpu") when this desktop
     // cannot show the controls over it and the video item draws the picture instead; else empty.
     Q_PROPERTY(QString videoFormFallback READ videoFormFallback CONSTANT)
+    // Why, while videoFormFallback names one: VideoForm.NoCompositingManager or LayersNotBlended.
+    Q_PROPERTY(VideoForm::Notice videoFormFallbackNotice READ videoFormFallbackNotice CONSTANT)
     Q_PROPERTY(VideoForm *videoForm READ videoForm CONSTANT)
     // Where libmpv draws the picture itself (gpu, gpu-next): a plain native window, which the main
     // window embeds; null where the video item draws it.
@@ -85,6 +87,7 @@ public:
 
     PlaybackSession *getSession() const { return session; }
     QString videoFormFallback() const { return fallbackFrom; }
+    VideoForm::Notice videoFormFallbackNotice() const { return fallbackNotice; }
     // The form the video is shown in now (the stage lays itself out by it).
     VideoForm *videoForm() const { return form; }
     QWindow *videoSurface() const { return surface.get(); }
@@ -110,6 +113,7 @@ private:
     void createEngineAside();
 
     QString fallbackFrom;
+    VideoForm::Notice fallbackNotice = VideoForm::NoNotice;
     VideoForm *form = nullptr;
     // libmpv's own output draws here rather than into this Qt Quick window: a window without a
     // scene of its own has no render thread, OpenGL context nor frame buffers of Qt's beside

@@ -139,6 +139,10 @@
         <translation>This desktop has no compositing manager, so the controls cannot be shown over the video output &quot;%1&quot;. The video is drawn with &quot;libmpv&quot; instead.</translation>
     </message>
     <message>
+        <source>videoFormFallbackDesktop</source>
+        <translation>On this desktop the controls cannot be shown over the video output &quot;%1&quot;, so the video is drawn with &quot;libmpv&quot; instead.</translation>
+    </message>
+    <message>
         <source>videoFormStopped</source>
         <translation>The compositing manager has stopped, so the controls can no longer be shown over the video output. The video goes on, drawn with &quot;libmpv&quot;.</translation>
     </message>

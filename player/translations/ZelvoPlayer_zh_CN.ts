@@ -139,6 +139,10 @@
         <translation>此桌面没有运行合成管理器，控件无法显示在视频输出“%1”之上。现改用“libmpv”绘制视频。</translation>
     </message>
     <message>
+        <source>videoFormFallbackDesktop</source>
+        <translation>此桌面无法在视频输出“%1”之上显示控件，现改用“libmpv”绘制视频。</translation>
+    </message>
+    <message>
         <source>videoFormStopped</source>
         <translation>合成管理器已停止，控件无法再显示在视频输出之上。视频继续播放，现改用“libmpv”绘制。</translation>
     </message>

@@ -139,6 +139,10 @@
         <translation>此桌面沒有執行合成管理器，控制項無法顯示在視頻輸出「%1」之上。現改用「libmpv」繪製視頻。</translation>
     </message>
     <message>
+        <source>videoFormFallbackDesktop</source>
+        <translation>此桌面無法在視頻輸出「%1」之上顯示控制項，現改用「libmpv」繪製視頻。</translation>
+    </message>
+    <message>
         <source>videoFormStopped</source>
         <translation>合成管理器已停止，控制項無法再顯示在視頻輸出之上。視頻繼續播放，現改用「libmpv」繪製。</translation>
     </message>

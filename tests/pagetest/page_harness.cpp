@@ -26,7 +26,6 @@
 #include <QNetworkProxy>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -189,15 +188,9 @@ bool PageHarness::setUp(QSize windowSize)
     _engine->addImageProvider(QString::fromLatin1(ZelvoImageProvider::providerId), new ZelvoImageProvider);
 
     _window = std::make_unique<QQuickWindow>();
-    // With an alpha channel on X11, as the host's window: the in-app player's window form draws the
-    // window transparent over libmpv's own window.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && windowsystem::compositingManagerRuns()) {
-        QSurfaceFormat format = _window->requestedFormat();
-        format.setAlphaBufferSize(8);
-        _window->setFormat(format);
-        // Made now: an opaque colour set before the window is made would take the channel away.
-        _window->create();
-    }
+    // As the host's window: the in-app player's window form draws it transparent over libmpv's.
+    windowsystem::prepareLeader(_window.get());
+    _window->create();   // as the host's: before an opaque colour is set
     _window->setTitle(QStringLiteral("Page test"));
     _window->resize(windowSize);
     _window->installEventFilter(new PointerCrossingFilter(_window.get()));

@@ -12,6 +12,8 @@ import ZelvoApp
 // year, or one numbered line "3.Pilot" (`numberedTitle`). A click calls `tapAction` with the item when
 // given, else opens the playback information page whatever the kind; a right-click opens the menu
 // (remove from continue watching where offered and the server is not Jellyfin, favourite, played).
+// With the keyboard focus (its row or grid gives it, Tab stops at the row) it shows the focus ring
+// on its picture; Return, Enter or Space act as a click, the menu key or Shift+F10 open its menu.
 Item {
     id: tile
 
@@ -42,6 +44,27 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: values.title !== undefined ? values.title : ""
     Accessible.selected: isSelected
+    Accessible.focusable: true
+    Accessible.onPressAction: open()
+
+    Keys.onReturnPressed: open()
+    Keys.onEnterPressed: open()
+    Keys.onSpacePressed: open()
+    Keys.onMenuPressed: openMenu(width / 2, pictureHeight / 2)
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier) {
+            event.accepted = true
+            openMenu(width / 2, pictureHeight / 2)
+        }
+    }
+
+    function open() {
+        const tap = tile.tapAction
+        if (tap)
+            tap(tile.item)
+        else
+            CoverTiles.openEpisode(tile.serverId, tile.item)
+    }
 
     function openMenu(x, y) {
         const entries = values.menuEntries || []
@@ -72,6 +95,13 @@ Item {
             fitContain: tile.values.fitContain === true
             placeholder: tile.placeholder
             errorView: tile.errorView
+
+            // The keyboard focus, on the picture's edge (a grid clips what lies beyond its tiles).
+            Item {
+                anchors.fill: parent
+                anchors.margins: 2
+                FluFocusRectangle { objectName: "coverFocusRing"; visible: tile.activeFocus; radius: 6 }
+            }
 
             // The marks and bars are made only for the items that show them.
             Loader {
@@ -162,10 +192,8 @@ Item {
                 if (mouse.button === Qt.RightButton) {
                     const at = mapToItem(tile, mouse.x, mouse.y)
                     tile.openMenu(at.x, at.y)
-                } else if (tile.tapAction) {
-                    tile.tapAction(tile.item)
                 } else {
-                    CoverTiles.openEpisode(tile.serverId, tile.item)
+                    tile.open()
                 }
             }
         }

@@ -39,7 +39,11 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         model: control.items
         Accessible.role: Accessible.List
-        delegate: Item {
+        // One Tab stop: the focus goes to the current tile, the arrows move it and the grid
+        // scrolls to keep it in view.
+        activeFocusOnTab: count > 0
+        keyNavigationEnabled: true
+        delegate: FocusScope {
             required property int index
             required property var model
             width: grid.cellWidth
@@ -48,6 +52,7 @@ Item {
             EpisodeCover {
                 id: tile
                 objectName: "episodeCover_" + parent.index
+                focus: true
                 item: parent.model.item !== undefined ? parent.model.item : parent.model.modelData
                 serverId: control.serverId
                 width: control.tileWidth

@@ -30,6 +30,8 @@ Item {
     property var selectedItem: null
     property var pendingItem: null
     property var serverId: Router.shellServer ? Router.shellServer.serverId : undefined
+    // What a screen reader calls the row (its title).
+    property string accessibleName: ""
 
     readonly property alias view: list
     readonly property real captionHeight: CoverTiles.episodeCaptionHeight(numberedTitle) + topPadding + bottomPadding
@@ -77,7 +79,12 @@ Item {
             interactive: control.scrollable
             boundsBehavior: Flickable.StopAtBounds
             model: control.items
+            // One Tab stop: the focus goes to the current tile, Left and Right move it along the
+            // row, which scrolls to keep it in view.
+            activeFocusOnTab: count > 0
+            keyNavigationEnabled: true
             Accessible.role: Accessible.List
+            Accessible.name: control.accessibleName
             delegate: EpisodeCover {
                 required property int index
                 required property var model

@@ -10,6 +10,8 @@ import ZelvoApp
 // the badges over it (folder mark, played mark or unplayed-count pie, rating, quality tags), the
 // title under it (`maxLines` lines) and, with `showYear`, the year line. It grows by 1.06 while the
 // pointer is over it; a click opens the item's page by its kind, a right-click opens the kind's menu.
+// With the keyboard focus (its row or grid gives it, Tab stops at the row) it shows the focus ring
+// on its picture; Return, Enter or Space open it, the menu key or Shift+F10 open its menu.
 // Every value shown comes from CoverTiles.posterValues, recomputed when the item or a setting changes.
 Item {
     id: tile
@@ -44,6 +46,23 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: name
+    Accessible.focusable: true
+    Accessible.onPressAction: open()
+
+    Keys.onReturnPressed: open()
+    Keys.onEnterPressed: open()
+    Keys.onSpacePressed: open()
+    Keys.onMenuPressed: openMenu(width / 2, pictureHeight / 2)
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier) {
+            event.accepted = true
+            openMenu(width / 2, pictureHeight / 2)
+        }
+    }
+
+    function open() {
+        CoverTiles.openPoster(tile.serverId, tile.item)
+    }
 
     function openMenu(x, y) {
         const entries = values.menuEntries || []
@@ -74,6 +93,13 @@ Item {
             fitContain: tile.values.fitContain === true
             placeholder: tile.placeholder
             errorView: tile.errorView
+
+            // The keyboard focus, on the picture's edge (a grid clips what lies beyond its tiles).
+            Item {
+                anchors.fill: parent
+                anchors.margins: 2
+                FluFocusRectangle { objectName: "coverFocusRing"; visible: tile.activeFocus; radius: 6 }
+            }
 
             // The badges are made only for the items that show them.
             Loader {
@@ -206,7 +232,7 @@ Item {
                     tile.openMenu(at.x, at.y)
                 }
                 else
-                    CoverTiles.openPoster(tile.serverId, tile.item)
+                    tile.open()
             }
         }
     }

@@ -6,7 +6,9 @@ import ZelvoApp
 // A vertically scrolling grid of poster tiles: as many columns of at most `maxItemWidth` ×
 // coverScale as fit, at least one, sharing the width; each tile has two title lines (and the year
 // line with `showYear`). Built lazily; `view` is the scrolling list of rows, to hand to a
-// LoadMoreListener.
+// LoadMoreListener. The grid is one Tab stop: the focus goes to its current tile (`currentTile`, an
+// index of `items`), which the arrows move (Home and End to the first and last, Page Up and Page Down
+// by the rows in view); the grid scrolls to keep it in view.
 //
 // `items`: an ItemListModel (its "item" role) or a JS array of items.
 Item {
@@ -39,6 +41,38 @@ Item {
     readonly property int columns: layout.columns
     readonly property real tileWidth: layout.tileWidth
     readonly property real tileHeight: layout.tileHeight
+    // The tile the keyboard focus goes to in the grid.
+    property int currentTile: 0
+
+    // Makes tile `index` (kept inside the grid) the current one and its row the view's current row,
+    // which the view scrolls into sight.
+    function moveCurrentTile(index) {
+        const last = rows.count - 1
+        if (last < 0)
+            return
+        currentTile = Math.max(0, Math.min(last, index))
+        grid.currentIndex = Math.floor(currentTile / Math.max(1, columns))
+        grid.positionViewAtIndex(grid.currentIndex, ListView.Contain)
+    }
+    onColumnsChanged: if (grid.activeFocus) moveCurrentTile(currentTile)
+    function _step(key) {
+        const perRow = Math.max(1, columns)
+        const rowsInView = Math.max(1, Math.floor(grid.height / Math.max(1, grid.cellHeight)))
+        switch (key) {
+        case Qt.Key_Left: return currentTile > 0 ? currentTile - 1 : -1
+        case Qt.Key_Right: return currentTile < rows.count - 1 ? currentTile + 1 : -1
+        case Qt.Key_Up: return currentTile >= perRow ? currentTile - perRow : -1
+        case Qt.Key_Down:
+            // From a column the last row lacks, the last tile.
+            return Math.floor(currentTile / perRow) < Math.floor((rows.count - 1) / perRow)
+                   ? Math.min(rows.count - 1, currentTile + perRow) : -1
+        case Qt.Key_Home: return 0
+        case Qt.Key_End: return rows.count - 1
+        case Qt.Key_PageUp: return Math.max(0, currentTile - rowsInView * perRow)
+        case Qt.Key_PageDown: return Math.min(rows.count - 1, currentTile + rowsInView * perRow)
+        }
+        return -1
+    }
 
     implicitHeight: shrinkWrap ? grid.contentHeight + topPadding + bottomPadding : 0
     // A grid that scrolls stays inside its area: tiles scrolled past its top must neither cover nor
@@ -73,7 +107,30 @@ Item {
             columns: control.columns
         }
         Accessible.role: Accessible.List
-        delegate: Item {
+        activeFocusOnTab: rows.count > 0
+        // The grid's own keys move the current tile, not the current row.
+        keyNavigationEnabled: false
+        Keys.onPressed: (event) => {
+            if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.ShiftModifier))
+                return
+            const next = control._step(event.key)
+            if (next < 0)
+                return
+            event.accepted = true
+            control.moveCurrentTile(next)
+        }
+        // The row of the current tile takes the focus (the view's current row may have changed
+        // meanwhile: new items, other columns).
+        onActiveFocusChanged: if (activeFocus) control.moveCurrentTile(control.currentTile)
+        // Fewer items (a new sort or filter): the current tile stays inside the grid.
+        Connections {
+            target: rows
+            function onCountChanged() {
+                if (control.currentTile >= rows.count)
+                    control.moveCurrentTile(rows.count - 1)
+            }
+        }
+        delegate: FocusScope {
             id: row
             required property int index
             required property var rowItems
@@ -93,6 +150,7 @@ Item {
                     x: index * grid.cellWidth
                     visible: shown
                     objectName: shown ? "itemCover_" + (row.index * control.columns + index) : ""
+                    focus: shown && row.index * control.columns + index === control.currentTile
                     item: shown ? row.rowItems[index] : undefined
                     serverId: control.serverId
                     width: control.tileWidth

@@ -23,6 +23,14 @@ Item {
 
     HomeRecommendRules { id: rules }
 
+    // Gives the carousel the keyboard focus; false while it is not shown.
+    function focusCarousel() {
+        if (!loader.item)
+            return false
+        loader.item.forceActiveFocus(Qt.BacktabFocusReason)
+        return true
+    }
+
     Loader {
         id: loader
         active: bar.holder.showHeader

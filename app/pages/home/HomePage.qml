@@ -80,6 +80,29 @@ PageScaffold {
         footer: Item { width: 1; height: 16 }
 
         T.ScrollBar.vertical: FluScrollBar { }
+
+        // The keyboard: Tab goes from the carousel through the rows in their order, Up and Down
+        // go from row to row (the list's own keys), Down from the carousel to the current row and
+        // Up from the first row to the carousel.
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Down && list._headerFocused() && list.currentItem) {
+                list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+                event.accepted = true
+            }
+        }
+        function _headerFocused() {
+            for (let item = Window.activeFocusItem; item; item = item.parent) {
+                if (item === list.headerItem)
+                    return true
+            }
+            return false
+        }
+        FluViewFocusOrder { view: list }
+    }
+    // Up from the first row (the list leaves it): the carousel, when it shows.
+    Keys.onUpPressed: (event) => {
+        event.accepted = list.currentIndex === 0 && !list._headerFocused() && list.headerItem !== null
+                         && list.headerItem.focusCarousel() // qmllint disable type
     }
     // Beneath the rows: a row under the pointer may take a sideways step first.
     FluWheelScroller {

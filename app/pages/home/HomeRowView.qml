@@ -8,8 +8,10 @@ import ZelvoApp
 
 // One row of the home page: its title (18 px, bold) over a horizontal row of tiles. Continue
 // watching and next up show episode tiles; the library row and the latest rows item tiles. The
-// whole title line of a latest row opens the library.
-Item {
+// whole title line of a latest row opens the library. The keyboard: the title line of a latest row
+// and the tiles are one Tab stop each (Down goes from the title to the tiles); the row given the
+// focus by the page (Up and Down between rows) hands it to its tiles.
+FocusScope {
     id: row
     objectName: "homeRow_" + rowKey
 
@@ -34,6 +36,24 @@ Item {
 
     height: titleLine.height + tiles.height + 8
 
+    // The row that has the focus is the page's current row, from which Up and Down go on.
+    onActiveFocusChanged: {
+        if (!activeFocus)
+            return
+        if (ListView.view)
+            ListView.view.currentIndex = index
+        if (Window.activeFocusItem === row)
+            focusTiles()
+    }
+    // Gives the tiles the focus (false while the row has none).
+    function focusTiles() {
+        const view = tiles.item ? tiles.item.view : null // qmllint disable type
+        if (!view || view.count === 0)
+            return false
+        view.forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
+
     Item {
         id: titleLine
         objectName: "homeRowTitle_" + row.rowKey
@@ -43,7 +63,9 @@ Item {
         Accessible.role: row.titleRoute !== "" ? Accessible.Link : Accessible.Heading
         Accessible.name: row.shownTitle
         Keys.onReturnPressed: row._openTitle()
+        Keys.onEnterPressed: row._openTitle()
         Keys.onSpacePressed: row._openTitle()
+        Keys.onDownPressed: (event) => { event.accepted = row.focusTiles() }
 
         Rectangle {
             anchors.fill: parent
@@ -106,6 +128,7 @@ Item {
             imagePriority: row.thumbFirst ? ["thumb", "backdrop", "primary"] : ["primary", "backdrop", "thumb"]
             showRemoveFromResume: row.showRemoveFromResume
             serverId: row.holder.serverId
+            accessibleName: row.shownTitle
         }
     }
     Component {
@@ -119,6 +142,7 @@ Item {
             maxLines: row.titleLines
             showYear: row.yearLine
             serverId: row.holder.serverId
+            accessibleName: row.shownTitle
         }
     }
 }

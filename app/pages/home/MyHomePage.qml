@@ -22,6 +22,10 @@ Item {
 
     WindowAgent { id: agent }
 
+    // The keyboard focus stays in sight: a page, a list or the pane scrolls to the control Tab or
+    // an arrow moved it to.
+    FluFocusFollower { item: page }
+
     Component.onCompleted: {
         homeState.start()
         // The root screen is made before it is put into the window: the agent takes the window

@@ -153,14 +153,19 @@ PlayerScreenModel::PlayerScreenModel(QObject *parent)
     const AppConfigCubit *settings = AppConfigCubit::instance();
     _config = settings ? settings->state() : AppConfig();
     bool windowForm = _config.videoOut != VideoOut::libmpv;
-    if (windowForm && !(VideoForm::windowFormAvailable() && mainWindowTranslucent())) {
+    VideoForm::Notice hindrance = windowForm ? VideoForm::windowFormHindrance() : VideoForm::NoNotice;
+    // A main window made without an alpha channel (no compositing manager when the program started)
+    // cannot be drawn transparent over the picture.
+    if (hindrance == VideoForm::NoNotice && windowForm && !mainWindowTranslucent())
+        hindrance = VideoForm::NoCompositingManager;
+    if (hindrance != VideoForm::NoNotice) {
         // The setting stays as it is: another desktop (or this one with a compositing manager
         // started) shows the chosen output at the next playback.
         _fallbackFrom = _config.videoOut;
         windowForm = false;
         _config = _config.copyWith({.videoOut = VideoOut::libmpv});
     }
-    _form = new VideoForm(windowForm, _fallbackFrom ? VideoForm::NoCompositingManager : VideoForm::NoNotice, this);
+    _form = new VideoForm(windowForm, hindrance, this);
     connect(_form, &VideoForm::windowFormChanged, this, &PlayerScreenModel::libmpvModeChanged);
     // The compositing manager stopped: the page's video item draws from now on, once it has its
     // render context; the user reads why, once.
@@ -329,8 +334,12 @@ void PlayerScreenModel::_start()
     _mpv = std::move(mpv);
     // Once per run of the program, at the first playback in another form than the setting chose.
     static bool toldFallback = false;
-    if (_fallbackFrom && !std::exchange(toldFallback, true))
-        ToastUtil::showToast(S::current().videoFormFallback(mpvValue(*_fallbackFrom)));
+    if (_fallbackFrom && !std::exchange(toldFallback, true)) {
+        const QString output = mpvValue(*_fallbackFrom);
+        ToastUtil::showToast(_form->notice() == VideoForm::NoCompositingManager
+                                 ? S::current().videoFormFallback(output)
+                                 : S::current().videoFormFallbackDesktop(output));
+    }
     MpvVideoItem::setMpvSource([]() -> Mpv * {
         PlayerScreenModel *screen = currentScreen();
         return screen ? screen->mpv() : nullptr;

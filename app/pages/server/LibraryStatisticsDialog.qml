@@ -23,16 +23,23 @@ ServerDialogFrame {
         spacing: 8
         FluText {
             objectName: "movieCount"
+            // Read out: the counts are what the dialog says.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.leftMargin: 20
             text: S.movieCounts(dialog.cubit ? dialog.cubit.movieCount : 0)
         }
         FluText {
             objectName: "seriesCount"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.leftMargin: 20
             text: S.seriesCount(dialog.cubit ? dialog.cubit.seriesCount : 0)
         }
         FluText {
             objectName: "episodeCount"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.leftMargin: 20
             Layout.bottomMargin: 20
             text: S.episodeCount(dialog.cubit ? dialog.cubit.episodeCount : 0)

@@ -133,9 +133,11 @@ FluPopup {
                     anchors.topMargin: 14
                     anchors.bottomMargin: 14
                     spacing: 10
+                    // A button the dialog leaves out is no part of it for a screen reader either.
                     FluButton {
                         objectName: "cancelButton"
                         visible: dialog.showCancel
+                        Accessible.ignored: !visible
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         text: dialog.cancelText
@@ -144,6 +146,7 @@ FluPopup {
                     FluFilledButton {
                         objectName: "confirmButton"
                         visible: dialog.confirmText !== ""
+                        Accessible.ignored: !visible
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         text: dialog.confirmText

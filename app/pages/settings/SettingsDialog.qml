@@ -28,6 +28,8 @@ FluContentDialog {
     implicitWidth: width
     negativeText: S.cancel
     positiveText: S.confirm
+    // Its own rule for Escape and presses beside it (below).
+    dismissAsNegative: false
     messageHeight: message === "" ? 0 : Math.min(160, _messageHeight)
     property real _messageHeight: 60
 

@@ -6,6 +6,7 @@
 // libmpv's window follows in the middle of each gesture and at rest, and the picture is on screen
 // at the new size with the controls at the window's new edges.
 #include "colour_clip.h"
+#include "compositor.h"
 #include "desktop_session.h"
 #include "fakehttpserver.h"
 #include "host_application.h"
@@ -190,9 +191,7 @@ private slots:
         QGuiApplication::setQuitOnLastWindowClosed(false);
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
         _window = std::make_unique<QQuickWindow>();
-        QSurfaceFormat format = _window->requestedFormat();
-        format.setAlphaBufferSize(8);
-        _window->setFormat(format);
+        windowsystem::prepareLeader(_window.get());
         _window->create();
         _window->setTitle(QStringLiteral("Zelvo Kivra"));
         _window->setGeometry(kInitialX + 200, kInitialY + 150, 960, 540);

@@ -6,7 +6,9 @@ import Zelvo.Fluent
 // A dialog with a title, a scrolling message, an optional body and up to three buttons (neutral,
 // negative, positive) in fixed slots, a slot widening to its button's label when a third of the
 // row is too narrow for it. A button whose listener function is set calls it and leaves the dialog
-// open; otherwise it emits its signal and closes the dialog.
+// open; otherwise it emits its signal and closes the dialog. Escape and a press beside the dialog
+// act as its negative button (Cancel) while it shows one, unless `dismissAsNegative` is off (a
+// dialog with a rule of its own); a dialog without one stays until a button is pressed.
 FluPopup {
     id: control
 
@@ -22,6 +24,7 @@ FluPopup {
     property var onPositiveClickListener
     property int messageHeight: 100
     property color footerColor: FluTheme.dark ? Qt.rgba(32 / 255, 32 / 255, 32 / 255, 1) : Qt.rgba(243 / 255, 243 / 255, 243 / 255, 1)
+    property bool dismissAsNegative: true
 
     signal neutralClicked()
     signal negativeClicked()
@@ -31,12 +34,41 @@ FluPopup {
     width: 400
     focus: true
 
-    // A slot whose button's label needs more than a third of the row is as wide as the label;
-    // the others share what is left.
-    function _slotMaximum(button) {
-        return button.visible && button.implicitWidth > (buttonRow.width - 2 * buttonRow.spacing) / 3
-            ? button.implicitWidth : Number.POSITIVE_INFINITY
+    // A slot whose button's label needs more than a third of the row is as wide as the label; the
+    // others share what is left equally, whether their button shows or not. Given to each slot
+    // outright: a layout left to share the row gives a lone button nearly all of it.
+    readonly property real _third: Math.max(0, (buttonRow.width - 2 * buttonRow.spacing) / 3)
+    function _needs(button, flag) {
+        return (buttonFlags & flag) !== 0 && button.implicitWidth > _third ? Math.ceil(button.implicitWidth) : 0
     }
+    readonly property var _slotWidths: {
+        const needs = [_needs(neutralButton, FluContentDialogType.NeutralButton),
+                       _needs(negativeButton, FluContentDialogType.NegativeButton),
+                       _needs(positiveButton, FluContentDialogType.PositiveButton)]
+        const wide = needs.filter(n => n > 0)
+        const rest = Math.max(0, buttonRow.width - 2 * buttonRow.spacing - wide.reduce((a, b) => a + b, 0))
+        const share = wide.length < 3 ? Math.floor(rest / (3 - wide.length)) : 0
+        const widths = needs.map(n => n > 0 ? n : share)
+        // Whole pixels (the layout puts each slot on one), the last sharing slot taking what is
+        // left over, so that the last button ends at the row's end.
+        const left = rest - share * (3 - wide.length)
+        for (let i = 2; i >= 0; --i) {
+            if (needs[i] === 0) {
+                widths[i] += left
+                break
+            }
+        }
+        return widths
+    }
+
+    readonly property bool _dismissable: dismissAsNegative && (buttonFlags & FluContentDialogType.NegativeButton) !== 0
+    function _dismiss() {
+        if (!_dismissable)
+            return false
+        _press(onNegativeClickListener, negativeClicked)
+        return true
+    }
+    onPressedOutside: _dismiss()
 
     function _press(listener, notify) {
         if (typeof listener === "function") {
@@ -52,6 +84,9 @@ FluPopup {
         // A popup is no item: its content carries the dialog's role and title.
         Accessible.role: Accessible.Dialog
         Accessible.name: control.title
+        // The keys come here while no button has the focus (the dialog just opened) too.
+        focus: true
+        Keys.onEscapePressed: (event) => { event.accepted = control._dismiss() }
 
         FluText {
             id: titleText
@@ -109,11 +144,8 @@ FluPopup {
                 anchors.bottomMargin: 14
                 spacing: 10
                 Item {
-                    Layout.fillWidth: true
                     Layout.fillHeight: true
-                    Layout.preferredWidth: 1
-                    Layout.minimumWidth: neutralButton.visible ? neutralButton.implicitWidth : 0
-                    Layout.maximumWidth: control._slotMaximum(neutralButton)
+                    Layout.preferredWidth: control._slotWidths[0]
                     FluButton {
                         id: neutralButton
                         objectName: "neutralButton"
@@ -124,11 +156,8 @@ FluPopup {
                     }
                 }
                 Item {
-                    Layout.fillWidth: true
                     Layout.fillHeight: true
-                    Layout.preferredWidth: 1
-                    Layout.minimumWidth: negativeButton.visible ? negativeButton.implicitWidth : 0
-                    Layout.maximumWidth: control._slotMaximum(negativeButton)
+                    Layout.preferredWidth: control._slotWidths[1]
                     FluButton {
                         id: negativeButton
                         objectName: "negativeButton"
@@ -139,11 +168,8 @@ FluPopup {
                     }
                 }
                 Item {
-                    Layout.fillWidth: true
                     Layout.fillHeight: true
-                    Layout.preferredWidth: 1
-                    Layout.minimumWidth: positiveButton.visible ? positiveButton.implicitWidth : 0
-                    Layout.maximumWidth: control._slotMaximum(positiveButton)
+                    Layout.preferredWidth: control._slotWidths[2]
                     FluFilledButton {
                         id: positiveButton
                         objectName: "positiveButton"

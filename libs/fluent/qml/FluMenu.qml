@@ -4,7 +4,8 @@ import Zelvo.Fluent
 
 // A menu flyout of FluMenuItem entries (FluMenuSeparator between groups), opened at a point with
 // `popup(x, y)` or below its parent with `open()`. Choosing an entry closes it; Escape and a press
-// outside close it too.
+// outside close it too. Up and Down move over the entries that show (round from the last to the
+// first), Return, Enter or Space choose the highlighted one.
 T.Menu {
     id: control
 
@@ -18,6 +19,9 @@ T.Menu {
     font: FluTextStyle.Body
     focus: true
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+
+    // Closed, the keyboard focus goes back where it was.
+    readonly property FluPopupFocus _focusKeeper: FluPopupFocus { popup: control }
 
     delegate: FluMenuItem {}
 
@@ -43,6 +47,10 @@ T.Menu {
         interactive: Window.window ? contentHeight + control.topPadding + control.bottomPadding > Window.window.height : false
         clip: true
         currentIndex: control.currentIndex
+        // The keys come here while no entry has the focus (the menu just opened) too.
+        focus: true
+        Keys.onUpPressed: (event) => { event.accepted = FluTools.stepMenu(control, false) }
+        Keys.onDownPressed: (event) => { event.accepted = FluTools.stepMenu(control, true) }
         T.ScrollIndicator.vertical: T.ScrollIndicator {}
         // A popup is no item: its list carries the menu's role and title.
         Accessible.role: Accessible.PopupMenu

@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import Zelvo.Fluent
 
 // An entry of a menu: its text, a check mark when checkable and checked, and an arrow when it opens a
-// sub-menu.
+// sub-menu. The entry under the pointer or the keyboard lights up; the keyboard's one also shows the
+// focus ring.
 T.MenuItem {
     id: control
 
@@ -29,6 +30,18 @@ T.MenuItem {
     Accessible.name: control.text
     Accessible.checkable: control.checkable
     Accessible.checked: control.checked
+
+    // Return and Enter choose the entry as Space does, and open a sub-menu at its first entry.
+    Keys.onReturnPressed: _choose()
+    Keys.onEnterPressed: _choose()
+    function _choose() {
+        if (control.subMenu) {
+            control.subMenu.open()
+            FluTools.stepMenu(control.subMenu, true)
+        } else {
+            control.triggered()
+        }
+    }
 
     contentItem: Item {
         implicitWidth: row.implicitWidth
@@ -70,6 +83,7 @@ T.MenuItem {
             anchors.margins: 3
             radius: 4
             color: control.highlighted || control.hovered ? FluTheme.itemHoverColor : FluTheme.itemNormalColor
+            FluFocusRectangle { visible: control.visualFocus; radius: 4 }
         }
     }
 }

@@ -15,6 +15,9 @@ T.Popup {
     // press is that popup's), decided when the press comes.
     property bool watchOutsidePresses: true
 
+    // Closed, the keyboard focus goes back where it was.
+    readonly property FluPopupFocus _focusKeeper: FluPopupFocus { popup: popup }
+
     property FluPressWatcher _presses: FluPressWatcher {
         item: popup.background
         active: popup.opened && popup.watchOutsidePresses

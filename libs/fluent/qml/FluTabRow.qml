@@ -26,7 +26,8 @@ Item {
     implicitHeight: 40
     activeFocusOnTab: true
     Accessible.role: Accessible.PageTabList
-    Accessible.name: ""
+    // Focused, the row is read as its current tab (Left and Right choose another).
+    Accessible.name: model && currentIndex >= 0 && currentIndex < model.length ? String(model[currentIndex]) : ""
 
     function tabAt(index) { return repeater.itemAt(index) }
     function _select(index) {

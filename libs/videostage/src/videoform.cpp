@@ -16,9 +16,18 @@ VideoForm::VideoForm(bool windowForm, Notice notice, QObject *parent)
 
 VideoForm::~VideoForm() = default;
 
-bool VideoForm::windowFormAvailable()
+VideoForm::Notice VideoForm::windowFormHindrance()
 {
-    return windowsystem::compositingManagerRuns();
+    switch (windowsystem::followerBlending()) {
+    case windowsystem::FollowerBlending::Blended:
+        return NoNotice;
+    case windowsystem::FollowerBlending::NoCompositingManager:
+        return NoCompositingManager;
+    case windowsystem::FollowerBlending::WindowManagerComposites:
+    case windowsystem::FollowerBlending::Unsupported:
+        break;
+    }
+    return LayersNotBlended;
 }
 
 void VideoForm::compositorStopped()

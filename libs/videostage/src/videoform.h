@@ -5,11 +5,12 @@
 // which nothing of a Qt Quick scene can be drawn over. That window is kept under the program's own
 // window (windowsystem::WindowFollower), which the window manager alone sees and handles, and whose
 // scene draws the layers (danmaku, controls, title bar) over a transparent background. Only a
-// compositing manager blends a transparent window with what lies below it; without one the
-// transparent parts show black. So the window form is used only where a compositing manager runs;
+// compositing manager that paints in the X server's stacking order blends the two as they must be
+// (windowsystem/compositor.h says which desktops have one). So the window form is used only there;
 // elsewhere the video-item form (libmpv's render API, the picture drawn in the scene under the
-// layers) shows everything on any desktop with OpenGL. When the compositing manager stops during a
-// window-form playback, the playback goes on in the video-item form at once, and says so once.
+// layers) shows everything on any desktop with OpenGL, and the user is told why once. When the
+// compositing manager stops during a window-form playback, the playback goes on in the video-item
+// form at once, and says so once.
 
 #include <QObject>
 #include <QString>
@@ -28,10 +29,13 @@ class VideoForm : public QObject
     Q_PROPERTY(Notice notice READ notice NOTIFY windowFormChanged)
 
 public:
-    // Why the video is not drawn the way the settings chose: nothing, no compositing manager when
-    // the playback started, or the compositing manager stopped during the playback.
+    // Why the video is not drawn the way the settings chose: nothing; no compositing manager when
+    // the playback started; a desktop that does not blend the window form's layers (its window
+    // manager composites by layers of its own, or no window can be kept under another); the
+    // compositing manager stopped during the playback.
     enum Notice { NoNotice,
                   NoCompositingManager,
+                  LayersNotBlended,
                   CompositingManagerStopped };
     Q_ENUM(Notice)
 
@@ -43,11 +47,11 @@ public:
     bool windowForm() const { return _windowForm; }
     Notice notice() const { return _notice; }
 
-    // Whether the window form shows the picture with the layers over it here: X11 with a
-    // compositing manager running, or Windows (whose window manager composes every window).
-    // Native Wayland and the offscreen platform keep no window of libmpv's under another. Needs
-    // the application object.
-    static bool windowFormAvailable();
+    // Why the window form would not show the picture with the layers over it here now: NoNotice
+    // where it would (X11 with a compositing manager of its own, Windows), else NoCompositingManager
+    // or LayersNotBlended. Needs the application object.
+    static Notice windowFormHindrance();
+    static bool windowFormAvailable() { return windowFormHindrance() == NoNotice; }
 
     // The stage's video item has made its render context. After a change of form during playback,
     // libmpv's output may become "libmpv" now (renderOutputDue); before, it would fail.

@@ -1,11 +1,11 @@
 #include "videowindowitem.h"
 
+#include "compositor.h"
 #include "windowmove.h"
 
 #include <QQuickWindow>
 #include <QSGFlatColorMaterial>
 #include <QSGGeometryNode>
-#include <QSurfaceFormat>
 
 namespace {
 
@@ -96,11 +96,7 @@ void VideoWindowItem::sync()
     // The window drawn transparent over the picture needs an alpha channel, which is chosen only
     // as the window is made: asked here, before the follower makes it.
     QWindow *top = topLevelOf(shownIn);
-    if (!top->handle() && top->requestedFormat().alphaBufferSize() < 8) {
-        QSurfaceFormat format = top->requestedFormat();
-        format.setAlphaBufferSize(8);
-        top->setFormat(format);
-    }
+    windowsystem::prepareLeader(top);
     _follower.follow(top, _video);
     _follower.setArea(area);
     _follower.setShown(isVisible());

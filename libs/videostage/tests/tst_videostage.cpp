@@ -7,14 +7,21 @@
 #include "desktop_session.h"
 #include "windowfollower.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <memory>
 
 using namespace zelvo::desktop;
@@ -125,6 +132,48 @@ private slots:
         command.replaceInStrings(QStringLiteral("%1"), QString::number(leader()));
         QVERIFY(xdotool(command));
         QString why;
+        QVERIFY2(waitInPlace(&why), qPrintable(why));
+    }
+
+    // The window manager moves the program's window while the program's GUI thread is busy (a
+    // frame being drawn, a loaded machine): the video window follows meanwhile, as the server says,
+    // without waiting for that thread. Read by another client while this thread still has not
+    // returned to its event loop.
+    void followsWhileTheProgramIsBusy()
+    {
+        QString why;
+        QVERIFY2(waitInPlace(&why), qPrintable(why));
+        const QPoint itemAt = _item->mapToScene(QPointF(0, 0)).toPoint();
+        // Blocks this thread until xdotool has ended (no event loop meanwhile).
+        QProcess move;
+        move.start(QStringLiteral("xdotool"), {"windowmove", "--sync", QString::number(leader()), "333", "222"});
+        QVERIFY(move.waitForFinished(30000));
+        QCOMPARE(move.exitCode(), 0);
+        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+        const auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const auto onRoot = [&](xcb_window_t w) {
+            const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> r(
+                xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr), &std::free);
+            return r ? QPoint(r->dst_x, r->dst_y) : QPoint(-1, -1);
+        };
+        QDeadlineTimer deadline(10000);
+        QPoint leaderAt, videoAt;
+        do {
+            leaderAt = onRoot(xcb_window_t(leader()));
+            videoAt = onRoot(xcb_window_t(video()));
+            if (leaderAt == QPoint(333, 222) && videoAt == leaderAt + itemAt)
+                break;
+            QThread::msleep(20);
+        } while (!deadline.hasExpired());
+        QVERIFY2(leaderAt == QPoint(333, 222) && videoAt == leaderAt + itemAt,
+                 qPrintable(QStringLiteral("the window at %1,%2, the video window at %3,%4, its place %5,%6")
+                                .arg(leaderAt.x())
+                                .arg(leaderAt.y())
+                                .arg(videoAt.x())
+                                .arg(videoAt.y())
+                                .arg(leaderAt.x() + itemAt.x())
+                                .arg(leaderAt.y() + itemAt.y())));
         QVERIFY2(waitInPlace(&why), qPrintable(why));
     }
 

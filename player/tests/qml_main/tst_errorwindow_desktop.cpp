@@ -1,7 +1,7 @@
 // The player's error window as a screen reader reads it from the accessibility bus, on a desktop as
 // users have one (tests/desktop): started without a start-up file, the player shows "Init config
-// failed!" in its error window; the bus carries the dialog's title, its message and its button,
-// and the button ends the program.
+// failed!" in its error window; the bus carries the dialog's title, its message and its button (a
+// third of the bar wide, at its right end), and the button ends the program.
 #include "desktop_session.h"
 
 #include <QProcess>
@@ -43,6 +43,16 @@ private slots:
                  qPrintable(tree->dump()));
 
         const AccessibleNode *ok = dialog->find([&](const AccessibleNode &n) { return shows(n, "push button", "OK"); });
+        const QString shot = saveScreenshot(grabScreen(), QStringLiteral("error-window"));
+        // The button is as wide as the other dialogs' buttons: a third of the action bar (its slot,
+        // the right one), not the whole bar.
+        const QRect window = dialog->extents;
+        QVERIFY2(ok->extents.width() <= (window.width() - 2 * 20 - 2 * 10) / 3 + 2 && ok->extents.width() >= 60,
+                 qPrintable(QStringLiteral("OK is %1 of the dialog's %2 px (screen in %3)")
+                                .arg(ok->extents.width())
+                                .arg(window.width())
+                                .arg(shot)));
+        QVERIFY2(qAbs(ok->extents.right() - (window.right() - 20)) <= 2, qPrintable(tree->dump()));
         QVERIFY(click(ok->extents.center()));
         QVERIFY2(QTest::qWaitFor([&player] { return player.state() == QProcess::NotRunning; }, 30000),
                  "the player runs on after OK");

@@ -1,7 +1,8 @@
 // What a screen reader reads of the screens' messages and of a switch in a menu, from the
 // accessibility bus of the test desktop (tests/desktop), out of process:
 //   - the empty view ("No data" or its own text), the failed view ("Load failed" with its Retry
-//     button) and the library bar's item count ("130 Items") are labels on the bus;
+//     button), the library bar's item count ("130 Items") and Library Statistics' counts are
+//     labels on the bus, the statistics dialog with no nameless button;
 //   - "Strm Direct Link Play" in a server's menu is read with its state (checked while on), and
 //     its mark lies after its label, never over it; screenshots of the menu in both themes.
 #include "desktop_session.h"
@@ -99,6 +100,42 @@ private slots:
             QVERIFY2(tree->find([&](const AccessibleNode &n) { return shownNode(n, QStringLiteral("push button"), button); }),
                      qPrintable(tree->dump()));
         }
+    }
+
+    // Library Statistics: its counts are read with it, and it holds no nameless button (not even a
+    // hidden one).
+    void statisticsAreRead()
+    {
+        _h.server().onPrefix("GET", QStringLiteral("/emby/Items/Counts"),
+                             FakeResponse::json(R"({"MovieCount":130,"SeriesCount":1,"EpisodeCount":3})"));
+        const qint64 id = _h.addServer(QStringLiteral("Embyland"));
+        QVERIFY(openStrmEntry(id));
+        QQuickItem *entry = _h.findVisible(QStringLiteral("libraryStatisticsEntry"));
+        QVERIFY(entry);
+        QVERIFY(_h.clickAt(entry));
+        QString error;
+        std::optional<AccessibleNode> tree;
+        for (const char *count : {"Movie Count: 130", "Series Count: 1", "Episode Count: 3"}) {
+            tree = treeShowing(QStringLiteral("label"), QString::fromLatin1(count), &error);
+            QVERIFY2(tree, qPrintable(error));
+        }
+        // Read with the dialog, as what it says.
+        const AccessibleNode *dialog = tree->find([](const AccessibleNode &n) {
+            return shownNode(n, QStringLiteral("dialog"), QStringLiteral("Library Statistics"));
+        });
+        QVERIFY2(dialog, qPrintable(tree->dump()));
+        for (const char *count : {"Movie Count: 130", "Series Count: 1", "Episode Count: 3"}) {
+            QVERIFY2(dialog->find([count](const AccessibleNode &n) {
+                return shownNode(n, QStringLiteral("label"), QString::fromLatin1(count));
+            }),
+                     qPrintable(dialog->dump()));
+        }
+        const AccessibleNode *nameless = dialog->find([](const AccessibleNode &n) {
+            return n.role.contains(QLatin1String("button")) && n.name.isEmpty();
+        });
+        QVERIFY2(!nameless, qPrintable(QStringLiteral("a nameless button:\n") + dialog->dump()));
+        _h.key(Qt::Key_Escape);
+        QTRY_VERIFY(!_h.findVisible(QStringLiteral("movieCount")));
     }
 
     // The entry is read as checked exactly while the server plays strm files by their direct link.

@@ -111,6 +111,25 @@ struct HomeFakeServer
         return true;
     }
 
+    // Answers `count` film libraries ("Library <i>", "lib-<i>") instead of the four, each with one
+    // latest film with a poster ("Film of lib-<i>"), once listening (Emby's routes).
+    void serveLibraries(int count)
+    {
+        http.on("GET", "/emby/Users/u-carol/Views", [count](const FakeRequest &) {
+            QList<QByteArray> libraries;
+            for (int i = 0; i < count; ++i)
+                libraries << "{\"Id\":\"lib-" + QByteArray::number(i) + "\",\"Name\":\"Library " + QByteArray::number(i)
+                        + "\",\"Type\":\"CollectionFolder\",\"CollectionType\":\"movies\"}";
+            return FakeResponse::json(itemsBody(libraries));
+        });
+        http.on("GET", "/emby/Users/u-carol/Items/Latest", [](const FakeRequest &r) {
+            const QByteArray parent = r.queryItem(QStringLiteral("ParentId")).toUtf8();
+            return FakeResponse::json("[{\"Id\":\"x-" + parent + "\",\"Name\":\"Film of " + parent
+                                      + "\",\"Type\":\"Movie\",\"PrimaryImageAspectRatio\":0.67,"
+                                        "\"ImageTags\":{\"Primary\":\"p\"}}]");
+        });
+    }
+
     QList<FakeRequest> to(const QString &path) const { return http.requestsTo(prefix() + path); }
     int countTo(const QString &path) const { return int(to(path).size()); }
 };

@@ -247,19 +247,7 @@ private slots:
             server->http.on("POST", "/emby/Users/AuthenticateByName",
                             FakeResponse::json(R"({"User":{"Name":"carol","Id":"u-carol"},"AccessToken":"tok-1"})"));
         }
-        _many.http.on("GET", "/emby/Users/u-carol/Views", [](const FakeRequest &) {
-            QList<QByteArray> libraries;
-            for (int i = 0; i < 30; ++i)
-                libraries << "{\"Id\":\"lib-" + QByteArray::number(i) + "\",\"Name\":\"Library " + QByteArray::number(i)
-                        + "\",\"Type\":\"CollectionFolder\",\"CollectionType\":\"movies\"}";
-            return FakeResponse::json(itemsBody(libraries));
-        });
-        _many.http.on("GET", "/emby/Users/u-carol/Items/Latest", [](const FakeRequest &r) {
-            const QByteArray parent = r.queryItem(QStringLiteral("ParentId")).toUtf8();
-            return FakeResponse::json("[{\"Id\":\"x-" + parent + "\",\"Name\":\"Film of " + parent
-                                      + "\",\"Type\":\"Movie\",\"PrimaryImageAspectRatio\":0.67,"
-                                        "\"ImageTags\":{\"Primary\":\"p\"}}]");
-        });
+        _many.serveLibraries(30);
         for (HomeFakeServer *server : {&_emby, &_jellyfin, &_many, &_chosen, &_added, &_locked}) {
             server->http.on("GET", server->prefix() + "/Users/u-carol/Items", [server](const FakeRequest &r) {
                 return server->answer(r, richRecommendations());

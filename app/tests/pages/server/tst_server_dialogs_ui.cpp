@@ -7,7 +7,8 @@
 //     nothing is sent; Escape first leaves the field, then closes;
 //   - the row's menu: edit (prefilled, title "Add Server"), remark (50 characters at most), strm
 //     direct-link play (asks when turning on only), password (a mismatch sends nothing; a change
-//     is sent and stored), delete (switches away only from the current server);
+//     is sent and stored), delete (switches away only from the current server); the strm and
+//     delete confirmations close on Escape and a click beside them, doing nothing;
 //   - reordering by the handle; a compact pane shows 16-pixel avatars and no handles;
 //   - screenshots in both themes.
 #include "servers_ui_support.h"
@@ -602,6 +603,47 @@ private slots:
         QTRY_VERIFY(!stored(id)->strmDirectLinkPlay());
         QTest::qWait(50);
         QVERIFY2(!shown(QStringLiteral("positiveButton")), "turning it off asks");
+    }
+
+    // The confirmations close as the other dialogs do: Escape and a click beside them are their
+    // Cancel, and what they ask is not done.
+    void theConfirmationsCloseAsCancel_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("escape");   // else a click beside it, on the page
+        for (const bool escape : {true, false}) {
+            const char *how = escape ? "Escape" : "a click beside it";
+            QTest::addRow("strm Tip, %s", how) << QStringLiteral("strmEntry") << escape;
+            QTest::addRow("Delete Server, %s", how) << QStringLiteral("deleteEntry") << escape;
+        }
+    }
+    void theConfirmationsCloseAsCancel()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, escape);
+        const qint64 id = _h.addServer(QStringLiteral("Embyland"));
+        QVERIFY(showShell());
+        openMenuEntry(id, entry);
+        QTRY_VERIFY2(shown(QStringLiteral("positiveButton")), "no confirmation asked");
+        QVERIFY(_h.waitForRendering());
+        if (escape) {
+            _h.moveMouseAway();
+            for (const bool dark : {true, false}) {
+                _h.setDark(dark);
+                QVERIFY(_h.waitForRendering());
+                _h.screenshot(QStringLiteral("%1-%2").arg(entry == QLatin1String("deleteEntry") ? "delete" : "strm", dark ? "dark" : "light"));
+            }
+            _h.key(Qt::Key_Escape);
+        } else {
+            _h.focusScene();
+            QTest::mouseClick(_h.window(), Qt::LeftButton, Qt::NoModifier, QPoint(900, 660));
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(!shown(QStringLiteral("positiveButton")), "the confirmation stays open", 3000);
+        QVERIFY(stored(id));
+        QVERIFY(!stored(id)->strmDirectLinkPlay());
+        // Nothing of it is left to take the keys or the clicks.
+        QVERIFY(_h.clickAt(row(id)));
+        QTRY_COMPARE(_h.router()->shellServer()->state(), std::optional<qint64>(id));
     }
 
     void passwordFromTheMenu()

@@ -279,6 +279,79 @@ private slots:
         QCOMPARE(starts.count(QStringLiteral("120")), 1);
     }
 
+    // The grid with the keyboard: one Tab stop whose current tile the arrows move (Down keeps the
+    // column, Right at a row's end goes on to the next row, Left and Up stop at the first tile), the
+    // tile in sight and drawn; End goes to the last tile loaded, which asks for the next page, and
+    // End again reaches the last of the library.
+    void theKeyboardWalksTheGrid()
+    {
+        QQuickItem *screen = _h.showRoute(QStringLiteral("/view"),
+                                          QVariantList{_serverId, library("lib-keys", "Films", "movies")});
+        QVERIFY(screen);
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = tabPage(QStringLiteral("all"))) && firstTile(page), 15000);
+        QCOMPARE(gridCount(page), 60);
+        QQuickItem *grid = gridView(page);
+        QVERIFY(_h.waitForRendering());
+        const int columns = grid->parentItem()->property("columns").toInt();
+        QVERIFY(columns > 1);
+        _h.focusScene();
+        grid->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(_h.waitForRendering());
+        const auto current = [this]() -> QString {
+            QQuickItem *item = _h.window()->activeFocusItem();
+            return item ? item->objectName() : QString();
+        };
+        const auto inSight = [&] {
+            QQuickItem *tile = _h.window()->activeFocusItem();
+            QQuickItem *ring = tile ? PageHarness::findIn(tile, QStringLiteral("coverFocusRing")) : nullptr;
+            if (!ring)
+                return false;
+            const QRectF at = tile->mapRectToItem(grid, QRectF(0, 0, tile->width(), tile->height()));
+            return ring->isVisible() && at.top() >= -1 && at.bottom() <= grid->height() + 1;
+        };
+        struct Step
+        {
+            int key;
+            int tile;
+        };
+        for (const Step step : {Step{Qt::Key_Left, 0}, Step{Qt::Key_Up, 0}, Step{Qt::Key_Down, columns},
+                                Step{Qt::Key_Right, columns + 1}, Step{Qt::Key_Up, 1},
+                                Step{Qt::Key_Right, 2}}) {
+            _h.key(step.key);
+            QVERIFY(_h.waitForRendering());
+            QCOMPARE(current(), QStringLiteral("itemCover_%1").arg(step.tile));
+            QVERIFY2(inSight(), qPrintable(current() + " is not drawn in sight"));
+        }
+        for (int i = 2; i < columns - 1; ++i)
+            _h.key(Qt::Key_Right);
+        _h.key(Qt::Key_Right);   // the row's end: on to the next row
+        QVERIFY(_h.waitForRendering());
+        QCOMPARE(current(), QStringLiteral("itemCover_%1").arg(columns));
+        _h.key(Qt::Key_End);
+        QVERIFY(_h.waitForRendering());
+        QCOMPARE(current(), QStringLiteral("itemCover_59"));
+        QVERIFY2(inSight(), "the last tile is not drawn in sight");
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(page), 120, 15000);
+        _h.key(Qt::Key_End);
+        QTRY_COMPARE_WITH_TIMEOUT(gridCount(page), 130, 15000);
+        _h.key(Qt::Key_End);
+        QVERIFY(_h.waitForRendering());
+        QCOMPARE(current(), QStringLiteral("itemCover_129"));
+        QVERIFY2(inSight(), "the library's last tile is not drawn in sight");
+        _h.key(Qt::Key_Home);
+        QVERIFY(_h.waitForRendering());
+        QCOMPARE(current(), QStringLiteral("itemCover_0"));
+        QVERIFY2(inSight(), "the first tile is not drawn in sight");
+        _h.key(Qt::Key_Right);
+        _h.moveMouseAway();
+        for (const bool dark : {true, false}) {
+            _h.setDark(dark);
+            QVERIFY(_h.waitForRendering());
+            QVERIFY(!_h.screenshot(QStringLiteral("grid-focus-%1").arg(dark ? "dark" : "light")).isEmpty());
+        }
+    }
+
     // The next page keeps failing while the user goes on turning the wheel at the end of the grid:
     // the failure is asked for and told once, not once per notch; the row at the end of the grid
     // says so (on the accessibility bus too) and its retry asks again, which, the server well

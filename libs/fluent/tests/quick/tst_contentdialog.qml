@@ -15,6 +15,8 @@ Item {
         }
     }
 
+    FluButton { id: opener; text: "Open" }
+
     SignalSpy { id: neutralSpy; signalName: "neutralClicked" }
     SignalSpy { id: negativeSpy; signalName: "negativeClicked" }
     SignalSpy { id: positiveSpy; signalName: "positiveClicked" }
@@ -58,6 +60,7 @@ Item {
             compare(button(dialog, "positiveButton").visible, data.positive)
             const bar = findChild(dialog.contentItem, "actionBar")
             const positive = button(dialog, "positiveButton")
+            waitForRendering(bar)
             const left = positive.mapToItem(bar, 0, 0).x
             verify(left > bar.width * 2 / 3 - 10, "positive button starts in the last third: " + left)
             fuzzyCompare(left + positive.width, bar.width - 20, 1)
@@ -108,6 +111,59 @@ Item {
             compare(calls, 1)
             compare(data.spy.count, 1)
             compare(dialog.visible, true)
+        }
+
+        // Escape and a press beside the dialog are its negative button (Cancel): the signal, or the
+        // listener that keeps it open. A dialog without one, or whose own rule turns this off,
+        // stays until a button is pressed.
+        function test_dismissIsTheNegativeButton_data() {
+            const rows = []
+            for (const how of ["Escape", "a press beside it"]) {
+                rows.push({ tag: "Cancel and OK, " + how, how: how, properties: {}, closes: true })
+                rows.push({ tag: "OK only, " + how, how: how,
+                            properties: { buttonFlags: FluContentDialogType.PositiveButton }, closes: false })
+                rows.push({ tag: "its own rule, " + how, how: how, properties: { dismissAsNegative: false }, closes: false })
+                rows.push({ tag: "Cancel's listener, " + how, how: how, properties: {}, listener: true, closes: false })
+            }
+            return rows
+        }
+        function test_dismissIsTheNegativeButton(data) {
+            const dialog = openDialog(data.properties)
+            let calls = 0
+            if (data.listener)
+                dialog.onNegativeClickListener = function() { ++calls }
+            if (data.how === "Escape")
+                keyClick(Qt.Key_Escape)
+            else
+                mouseClick(root, 10, 10)
+            if (data.closes) {
+                tryCompare(dialog, "visible", false)
+                compare(negativeSpy.count, 1)
+            } else {
+                wait(50)
+                compare(dialog.visible, true)
+                compare(negativeSpy.count, 0)
+            }
+            compare(calls, data.listener ? 1 : 0)
+            compare(positiveSpy.count, 0)
+        }
+
+        // Closed by a key or a button, the dialog gives the keyboard focus back to what had it.
+        function test_focusGoesBack_data() {
+            return [
+                { tag: "Escape", key: Qt.Key_Escape },
+                { tag: "Space on OK", button: "positiveButton", key: Qt.Key_Space }
+            ]
+        }
+        function test_focusGoesBack(data) {
+            opener.forceActiveFocus(Qt.TabFocusReason)
+            const dialog = openDialog({})
+            verify(!opener.activeFocus)
+            if (data.button)
+                button(dialog, data.button).forceActiveFocus(Qt.TabFocusReason)
+            keyClick(data.key)
+            tryCompare(dialog, "visible", false)
+            verify(opener.activeFocus, "the focus is on " + opener.Window.activeFocusItem)
         }
 
         // The message area keeps its 100 px whether the message is empty or long; a long one scrolls.

@@ -20,9 +20,58 @@ Item {
         FluSpinBox { id: spin; value: 5 }
     }
 
+    property string chosen: ""
+    FluMenu {
+        id: menu
+        FluMenuItem { objectName: "first"; text: "First"; onTriggered: root.chosen = text }
+        FluMenuItem { objectName: "hidden"; text: "Hidden"; visible: false; onTriggered: root.chosen = text }
+        FluMenuItem { objectName: "disabled"; text: "Disabled"; enabled: false; onTriggered: root.chosen = text }
+        FluMenuSeparator {}
+        FluMenuItem { objectName: "last"; text: "Last"; onTriggered: root.chosen = text }
+    }
+
     TestCase {
         name: "Keyboard"
         when: windowShown
+
+        // Up and Down step over the entries that show and can be chosen, round from one end to
+        // the other (Up first goes to the last); the entry stepped to is highlighted and shows the
+        // focus ring; Return chooses it and closes the menu, the focus back where it was.
+        function test_menuKeys_data() {
+            return [
+                { tag: "Up", keys: [Qt.Key_Up], at: "last" },
+                { tag: "Down", keys: [Qt.Key_Down], at: "first" },
+                { tag: "Up, Up: over the hidden and the disabled ones", keys: [Qt.Key_Up, Qt.Key_Up], at: "first" },
+                { tag: "Down, Down", keys: [Qt.Key_Down, Qt.Key_Down], at: "last" },
+                { tag: "Down round the end", keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Down], at: "first" },
+                { tag: "Up round the start", keys: [Qt.Key_Down, Qt.Key_Up], at: "last" }
+            ]
+        }
+        function test_menuKeys(data) {
+            FluTheme.animationEnabled = false
+            root.chosen = ""
+            plain.forceActiveFocus(Qt.TabFocusReason)
+            menu.popup(root, 20, 20)
+            tryCompare(menu, "opened", true)
+            for (const key of data.keys)
+                keyClick(key)
+            let at = null
+            for (let i = 0; i < menu.count; ++i) {
+                const entry = menu.itemAt(i)
+                if (entry.highlighted) {
+                    verify(at === null, "one entry highlighted")
+                    at = entry
+                }
+            }
+            verify(at !== null, "an entry is highlighted")
+            compare(at.objectName, data.at)
+            verify(at.activeFocus && at.visualFocus, "the highlighted entry has the focus and shows it")
+            keyClick(Qt.Key_Return)
+            tryCompare(menu, "opened", false)
+            compare(root.chosen, data.at === "first" ? "First" : "Last")
+            // The focus goes back where it was as the menu opened.
+            verify(plain.activeFocus, "the focus is on " + root.Window.activeFocusItem)
+        }
 
         function test_tabOrderAndActivation() {
             plain.forceActiveFocus(Qt.TabFocusReason)

@@ -113,6 +113,7 @@ Item {
         }
         function cleanup() {
             stage.endPlayers()
+            FluTheme.darkMode = FluThemeType.Light
         }
 
         // Every control of the row has a name and its role; the menus' buttons say they open one.
@@ -198,6 +199,38 @@ Item {
             verify(showing(node(tree, "menu item", "Add Subtitle")), bus.dump())
             waitForRendering(menu.contentItem)
             verify(bus.screenshot("subtitle-menu-slot2") !== "")
+        }
+
+        // The keys in the settings menu: the entry the bus says has the focus is the one drawn
+        // highlighted, with its focus ring (in the screenshots of both themes too).
+        function test_settingsMenuByKeys_data() {
+            return [ { tag: "dark", dark: true }, { tag: "light", dark: false } ]
+        }
+        function test_settingsMenuByKeys(data) {
+            FluTheme.darkMode = data.dark ? FluThemeType.Dark : FluThemeType.Light
+            showControls()
+            mouseClick(findChild(controls, "settingsIconButton"))
+            const menu = findChild(controls, "settingsMenu")
+            tryCompare(menu, "opened", true)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            const focused = n => n.states.indexOf("focused") >= 0
+            const tree = bus.waitForShowing("menu item", "Anime4K")
+            const read = find(tree, n => n.role === "menu item" && focused(n))
+            verify(read !== null, "no menu entry focused on the bus:\n" + bus.dump())
+            compare(read.name, "Anime4K")
+            let drawn = null
+            for (let i = 0; i < menu.count; ++i) {
+                if (menu.itemAt(i).highlighted)
+                    drawn = menu.itemAt(i)
+            }
+            verify(drawn !== null, "no entry is drawn highlighted")
+            compare(drawn.text, "Anime4K")
+            verify(findChild(drawn, "focusRing").visible, "the focused entry shows no focus ring")
+            waitForRendering(menu.contentItem)
+            verify(bus.screenshot("settings-menu-keys-" + (FluTheme.dark ? "dark" : "light")) !== "")
+            keyClick(Qt.Key_Escape)
+            tryCompare(menu, "opened", false)
         }
 
         // The subtitle settings of slot 2 with an older libmpv: the rows it cannot set are read as

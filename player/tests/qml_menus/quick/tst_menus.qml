@@ -475,6 +475,85 @@ Item {
             fail("no entry " + text)
         }
 
+        // The entry the keyboard is on: the one entry highlighted, with the focus and its ring.
+        function keyboardEntry(menu) {
+            let at = null
+            for (let i = 0; i < menu.count; ++i) {
+                const e = menu.itemAt(i)
+                if (e.highlighted) {
+                    verify(at === null, "one entry highlighted")
+                    at = e
+                }
+            }
+            verify(at !== null, "an entry is highlighted")
+            verify(at.activeFocus, (at.objectName || at.text) + " is highlighted without the focus")
+            verify(findChild(at, "focusRing").visible, (at.objectName || at.text) + " shows no focus ring")
+            compare(findChild(at, "highlight").color, FluTheme.itemHoverColor)
+            return at
+        }
+
+        // Up and Down in the settings menu step over the entries that show: Skip Intro/Outro only
+        // for an episode, Danmaku Settings only with danmaku on; round from one end to the other,
+        // Up first to the last entry. The entry stepped to is drawn, and Return chooses it.
+        function test_settingsKeys_data() {
+            const down = (n) => Array(n).fill(Qt.Key_Down)
+            const film = { SeriesId: null }
+            return [
+                { tag: "a film: Down 3 times", item: film, danmaku: true, keys: down(3), at: "subtitleSettingsItem" },
+                { tag: "an episode: Down 3 times", danmaku: true, keys: down(3), at: "skipIntroOutroItem" },
+                { tag: "an episode, danmaku off: Down 5 times", danmaku: false, keys: down(5), at: "statsItem" },
+                { tag: "a film, danmaku off: Down 5 times, round", item: film, danmaku: false, keys: down(5), at: "Scaling Mode" },
+                { tag: "Up", danmaku: true, keys: [Qt.Key_Up], at: "statsItem" },
+                { tag: "Up twice, danmaku off", danmaku: false, keys: [Qt.Key_Up, Qt.Key_Up], at: "subtitleSettingsItem" },
+                { tag: "Down twice, a sub-menu", danmaku: true, keys: down(2), at: "Anime4K" }
+            ]
+        }
+        function test_settingsKeys(data) {
+            const setup = { config: { danmuConfig: { enable: data.danmaku } } }
+            if (data.item)
+                setup.item = data.item
+            scene.player = stage.player(setup)
+            const button = createTemporaryObject(settingsComponent, scene)
+            const menu = openMenu(button, "settingsMenu")
+            for (const key of data.keys)
+                keyClick(key)
+            const at = keyboardEntry(menu)
+            compare(at.objectName || at.text, data.at)
+            verify(at.visible && at.height > 0, "a hidden entry took the focus")
+            if (data.at === "Anime4K") {
+                // Return opens the sub-menu at its first entry.
+                keyClick(Qt.Key_Return)
+                const sub = findChild(button, "anime4kMenu")
+                tryCompare(sub, "opened", true)
+                compare(keyboardEntry(sub).text, "关闭")
+                keyClick(Qt.Key_Escape)
+                tryCompare(sub, "opened", false)
+                return
+            }
+            if (data.at !== "statsItem")
+                return
+            // Return chooses the entry (libmpv's statistics overlay toggles) and closes the menu.
+            stage.clearCalls()
+            keyClick(Qt.Key_Return)
+            tryCompare(menu, "opened", false)
+            compare(stage.commands("script-binding"), ["script-binding stats/display-stats-toggle"])
+        }
+
+        // In the speed menu, which opens above its button, Up goes to the bottom entry first; Return
+        // sets the rate of the entry the keys are on and closes the menu.
+        function test_speedKeys() {
+            stage.report("speed", 2.0)
+            const button = createTemporaryObject(speedComponent, scene)
+            const menu = openMenu(button, "speedMenu")
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Up)
+            compare(keyboardEntry(menu).text, "1.0x")
+            stage.clearCalls()
+            keyClick(Qt.Key_Return)
+            tryCompare(menu, "opened", false)
+            compare(stage.lastWrite("speed"), "1")
+        }
+
         // Each menu lists its entries in the order they are declared, the track entries in the
         // player's order, as the program's window makes the buttons: in the background.
         function test_drawnOrder_data() {
