@@ -6,6 +6,7 @@
 #include "common/global/startup.h"
 #include "common/router/app_shell.h"
 #include "fluenttypes.h"
+#include "objectguard.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroQml>
@@ -17,6 +18,7 @@
 #include <QQmlEngine>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -34,6 +36,18 @@ AppUi::AppUi(QQuickWindow *window, QObject *parent)
                                           PictureRequestsSettle::startCap, QCoreApplication::instance());
     _engine->addImageProvider(QString::fromLatin1(ZelvoImageProvider::providerId),
                               new SettlingImageProvider(new ZelvoImageProvider, _pictures));
+    // The window's first frame is noted where it is swapped, for a root screen due before this
+    // thread has had the notice.
+    if (_window) {
+        auto noted = std::make_shared<QMetaObject::Connection>();
+        *noted = connect(
+            _window, &QQuickWindow::frameSwapped, _window,
+            [noted, drawn = _windowDrawn] {
+                QObject::disconnect(*noted);
+                drawn->store(true);
+            },
+            Qt::DirectConnection);
+    }
 }
 
 AppUi::~AppUi()
@@ -117,15 +131,7 @@ void AppUi::warmUpRenderer()
                                          QQmlComponent::Asynchronous, this);
     connect(_warmUpComponent, &QQmlComponent::statusChanged, this, &AppUi::_makeWarmUp);
     // The window's first frame holds this thread until it is on the screen: the items come in a
-    // later one, whose drawing this thread does not wait for. The frame is noted where it is
-    // swapped as well, for a root screen due before this thread has had the notice.
-    auto noted = std::make_shared<QMetaObject::Connection>();
-    *noted = connect(
-        _window, &QQuickWindow::frameSwapped, _window, [noted, drawn = _windowDrawn] {
-            QObject::disconnect(*noted);
-            drawn->store(true);
-        },
-        Qt::DirectConnection);
+    // later one, whose drawing this thread does not wait for.
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(
         _window, &QQuickWindow::frameSwapped, this, [this, connection] {
@@ -143,8 +149,8 @@ void AppUi::_makeWarmUp()
     _warmUpComponent.clear();
     component->deleteLater();
     auto *item = component->isReady() && !_screen && !_showingError && _window
-                     ? qobject_cast<QQuickItem *>(component->create())
-                     : nullptr;
+        ? qobject_cast<QQuickItem *>(component->create())
+        : nullptr;
     if (!item) {
         // Nothing to draw: a root screen waiting for the warm-up goes on.
         emit warmUpSettled();
@@ -167,24 +173,23 @@ void AppUi::_makeWarmUp()
         Qt::QueuedConnection);
 }
 
-QCoro::Task<> AppUi::untilWarmUpTaken()
+namespace {
+
+// Completes once `notice` (a signal of `sender`, handled on `context`'s thread) has been emitted or
+// `ms` have passed, whichever comes first. Whichever comes first ends the wait, and the other then
+// finds it ended. Both hold the wait's own state, not the awaiting coroutine's frame: when this
+// thread has been held past the limit (the theme's making can hold it that long under load), the
+// notice and the limit fall due in the same turn, and the one handled second runs after the frame
+// has gone. QCoro 0.8's signal awaiter with a time limit does not allow for that: its queued call
+// outlives the wait the limit has ended, then stops the freed wait's timer and resumes the ended
+// coroutine (a start that crashed, at times after "QObject::killTimer: Timers cannot be stopped
+// from another thread").
+// `already`, asked once the notice is connected, ends the wait at once when what the notice tells of
+// has happened before the connection was made.
+template <class Sender, class Signal>
+QCoro::Task<> untilNoticeOrTime(Sender *sender, Signal notice, QObject *context, int ms, Qt::ConnectionType type,
+                                std::function<bool()> already = {})
 {
-    _makeWarmUp();
-    if (_warmUpIsTaken || !_window || !_window->isExposed())
-        co_return;
-    // A component still loading once the window has drawn is one whose completion this thread has
-    // not taken up yet: the warm-up is made as soon as it does.
-    const bool coming = _warmUp || (_warmUpComponent && _windowDrawn->load() && !_screen && !_showingError);
-    if (!coming)
-        co_return;
-    // Whichever comes first, the notice or the time limit, ends the wait, and the other then finds
-    // it ended. Both hold the wait's own state, not this coroutine's frame: when this thread has been
-    // held past the limit (the theme's making can hold it that long under load), the notice and the
-    // limit fall due in the same turn, and the one handled second runs after the frame has gone.
-    // QCoro 0.8's signal awaiter with a time limit does not allow for that: its queued call outlives
-    // the wait the limit has ended, then stops the freed wait's timer and resumes the ended
-    // coroutine (a start that crashed, at times after "QObject::killTimer: Timers cannot be stopped
-    // from another thread").
     struct Wait
     {
         QPromise<void> done;
@@ -197,10 +202,41 @@ QCoro::Task<> AppUi::untilWarmUpTaken()
     };
     auto wait = std::make_shared<Wait>();
     wait->done.start();
-    connect(this, &AppUi::warmUpSettled, this, [wait] { wait->end(); }, Qt::SingleShotConnection);
-    QTimer::singleShot(warmUpSyncWaitMs, this, [wait] { wait->end(); });
+    QObject::connect(
+        sender, notice, context, [wait] { wait->end(); }, Qt::ConnectionType(type | Qt::SingleShotConnection));
+    QTimer::singleShot(ms, context, [wait] { wait->end(); });
+    if (already && already())
+        wait->end();
     QFuture<void> ended = wait->done.future();
     co_await ended;
+}
+
+}   // namespace
+
+QCoro::Task<> AppUi::untilWarmUpTaken()
+{
+    const ObjectGuard self(this);
+    // The window is on the screen but has not drawn yet: its first frame first (its notice is
+    // handled after the warm-up's own, which makes the items).
+    if (_window && _window->isVisible() && !_windowDrawn->load() && !_screen && !_showingError) {
+        qCDebug(lcStartup, "waiting for the window's first frame");
+        std::function<bool()> alreadyDrawn = [swapped = _windowDrawn] { return swapped->load(); };
+        QCoro::Task<> firstFrame = untilNoticeOrTime(_window.data(), &QQuickWindow::frameSwapped, this, firstFrameWaitMs,
+                                                     Qt::QueuedConnection, std::move(alreadyDrawn));
+        co_await std::move(firstFrame);
+        if (!self)
+            co_return;
+    }
+    _makeWarmUp();
+    if (_warmUpIsTaken || !_window || !_window->isExposed())
+        co_return;
+    // A component still loading once the window has drawn is one whose completion this thread has
+    // not taken up yet: the warm-up is made as soon as it does.
+    const bool coming = _warmUp || (_warmUpComponent && _windowDrawn->load() && !_screen && !_showingError);
+    if (!coming)
+        co_return;
+    QCoro::Task<> taken = untilNoticeOrTime(this, &AppUi::warmUpSettled, this, warmUpSyncWaitMs, Qt::AutoConnection);
+    co_await std::move(taken);
 }
 
 void AppUi::_makeThemeWhenIdle()

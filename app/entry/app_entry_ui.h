@@ -57,13 +57,22 @@ public:
     // frame after the window's first one (see app_entry_warmup.qml); they go with the first screen
     // shown. Called before `prepareRoot`, so that the loader takes this small component first.
     void warmUpRenderer();
-    // Completes once the warm-up's items have gone to the render thread, so that its frame is drawn
-    // while the root screen is made rather than never: the root screen's making holds this thread,
-    // and the warm-up goes with it. Once the window has drawn its first frame the items are made as
-    // soon as their component is (at once when only the notice of the frame has not come yet).
-    // Completes at once when there is nothing to wait for (no warm-up, already taken, a window not
-    // on the screen or not yet drawn), and after `warmUpSyncWaitMs` at the latest.
+    // Completes once the window has drawn its first frame and the warm-up's items have gone to the
+    // render thread, so that the warm-up's frame is drawn while the root screen is made rather than
+    // never: the root screen's making holds this thread, and the warm-up goes with it.
+    // A window shown whose first frame has not come yet (the start-up's steps were quicker than the
+    // window's exposure, whose notice may already wait in the queue) is waited for first: made before
+    // that frame, the root screen would hold this thread for its making, and the first frame would
+    // then set the renderer up and draw all of the root screen, shaders and all. The wait for the
+    // exposure lasts at most `firstFrameWaitMs` (a window manager that maps the window late leaves
+    // this thread the making meanwhile); once the exposure is handled, this thread is held until the
+    // frame is on the screen anyway.
+    // Once the window has drawn its first frame the items are made as soon as their component is
+    // (at once when only the notice of the frame has not come yet), and waited for at most
+    // `warmUpSyncWaitMs`. Completes at once when there is nothing to wait for (no warm-up, already
+    // taken, a window not shown).
     QCoro::Task<> untilWarmUpTaken();
+    static constexpr int firstFrameWaitMs = 100;
     static constexpr int warmUpSyncWaitMs = 100;
     // Puts the root screen into the window; throws when its component cannot be made.
     void showRoot();

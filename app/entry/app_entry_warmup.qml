@@ -27,7 +27,10 @@ Item {
     Rectangle { x: 48; width: 20; height: 20; radius: 10; color: "#2b2b2b"; antialiasing: true }
     Text { y: 24; text: "Zelvo Kivra"; font.pixelSize: 14; color: "#f0f0f0" }
     Text { y: 44; text: "Zelvo Kivra"; font.pixelSize: 14; font.weight: Font.DemiBold; color: "#c0f0f0f0" }
-    Image { y: 64; width: 40; height: 40; source: "qrc:/res/icon/empty.png"; smooth: true }
+    // A small picture with an alpha channel (64 x 64): its shaders are those of any size, where a
+    // large one (the empty-state picture is 512 x 512) is decoded on the GUI thread and uploaded
+    // whole on the render thread first, on the way to the root screen.
+    Image { y: 64; width: 40; height: 40; source: "qrc:/qt/qml/ZelvoApp/pages/components/assets/mpv.png"; smooth: true }
     Item {
         x: 48
         y: 64

@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -47,6 +48,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +87,41 @@ void mark(const char *what)
     qDebug("[bench] %lld ms since the process start: %s", ms, what);
 }
 
+// With ZELVO_BENCH_THREADS set (and ZELVO_BENCH_CHILD_STDERR), each thread's processor time so far
+// at a milestone, summed by thread name, on the error output: where the start's work went (and how
+// long the GUI thread was runnable but waited for a core).
+void threadTimes(const char *what)
+{
+    if (!qEnvironmentVariableIsSet("ZELVO_BENCH_THREADS") || !qEnvironmentVariableIsSet("ZELVO_BENCH_CHILD_STDERR"))
+        return;
+    QMap<QByteArray, double> byName;
+    double total = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        QFile sched(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        if (!comm.open(QIODevice::ReadOnly) || !sched.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray name = comm.readAll().trimmed();
+        // Numbered threads of one kind (llvmpipe-0, ...) together.
+        while (!name.isEmpty() && (std::isdigit(static_cast<unsigned char>(name.back())) || name.back() == '-'))
+            name.chop(1);
+        if (tid.toLongLong() == getpid())
+            name = "(GUI thread)";
+        const QList<QByteArray> fields = sched.readAll().split(' ');
+        const double ms = fields.value(0).toDouble() / 1e6;
+        byName[name] += ms;
+        total += ms;
+        // The GUI thread's time spent runnable but waiting for a core.
+        if (tid.toLongLong() == getpid())
+            byName["(GUI thread waiting for a core)"] += fields.value(1).toDouble() / 1e6;
+    }
+    QByteArray line;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        line += ' ' + it.key() + '=' + QByteArray::number(it.value(), 'f', 1);
+    qDebug("[bench] threads at %s: total %.1f ms;%s", what, total, line.constData());
+}
+
 constexpr const char *kEndNormallyVariable = "ZELVO_BENCH_END_NORMALLY";
 
 // Reports and ends at once: the figure is the start, not the shut-down. The CPU time of all the
@@ -112,7 +149,8 @@ void report(const char *line)
     std::fflush(stdout);
     if (!qEnvironmentVariableIsSet(kEndNormallyVariable))
         std::_Exit(0);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
 
 bool shellShown(QQuickWindow *window)
@@ -185,6 +223,7 @@ int runHost(int argc, char **argv)
                 if (seen >= home && *reported < home) {
                     *reported = home;
                     mark("home painted");
+                    threadTimes("home painted");
                     std::fputs("rows\n", stdout);
                     std::fflush(stdout);
                 }
@@ -239,6 +278,7 @@ int runBare(int argc, char **argv)
     QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window, [] {
             mark("bare painted");
+            threadTimes("bare painted");
             report("painted");
         },
         Qt::DirectConnection);
@@ -255,7 +295,7 @@ struct Start
     double rows = -1;
     double loaded = -1;
     double painted = -1;
-    double cpu = -1;   // CPU time of the child's threads to its report
+    double cpu = -1;      // CPU time of the child's threads to its report
     double faults = -1;   // minor page faults of the child's threads to its report
     QByteArray failure;
 };

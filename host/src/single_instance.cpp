@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
@@ -17,7 +18,11 @@
 
 #include <chrono>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <QLockFile>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -72,13 +77,64 @@ private:
     std::unique_ptr<TimerSource::Timer> _timer;
 };
 
-SingleInstance::SingleInstance(QString directory, QObject *parent, TimerSource &timers)
-    : QObject(parent), _timers(timers)
+InstanceLock::InstanceLock(QString path)
+    : _path(std::move(path))
 {
-    if (directory.isEmpty())
-        directory = defaultDirectory();
-    _serverName = serverNameFor(directory);
-    _lock = std::make_unique<QLockFile>(QDir(directory).filePath(QStringLiteral("zelvo-kivra.lock")));
+}
+
+InstanceLock::~InstanceLock()
+{
+    unlock();
+}
+
+#ifdef _WIN32
+bool InstanceLock::tryLock()
+{
+    if (!_file)
+        _file = std::make_unique<QLockFile>(_path);
+    return _file->isLocked() || _file->tryLock(0);
+}
+
+void InstanceLock::unlock()
+{
+    if (_file)
+        _file->unlock();
+}
+#else
+bool InstanceLock::tryLock()
+{
+    if (_fd >= 0)
+        return true;
+    const int fd = ::open(QFile::encodeName(_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        qCWarning(lcInstance) << "cannot open the instance lock" << _path << ":" << qt_error_string(errno);
+        return false;
+    }
+    // Held by the open file: a second descriptor of this same process is refused too.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    _fd = fd;
+    return true;
+}
+
+void InstanceLock::unlock()
+{
+    // The file stays: removing it could let a launch lock a new file of the same name while another
+    // still holds the old one.
+    if (_fd >= 0) {
+        ::close(_fd);
+        _fd = -1;
+    }
+}
+#endif
+
+SingleInstance::SingleInstance(QString directory, QObject *parent, TimerSource &timers)
+    : QObject(parent), _directory(directory.isEmpty() ? defaultDirectory() : std::move(directory)),
+      _serverName(serverNameFor(_directory)), _lock(QDir(_directory).filePath(QStringLiteral("zelvo-kivra.lock"))),
+      _timers(timers)
+{
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -101,7 +157,7 @@ QCoro::Task<SingleInstance::Role> SingleInstance::acquire(QStringList arguments)
             co_return Role::HandedOver;
         if (handOver == HandOver::refused)
             co_return Role::Refused;
-        if (_lock->tryLock(0)) {
+        if (_lock.tryLock()) {
             // A running instance that crashed may have left its socket behind.
             QLocalServer::removeServer(_serverName);
             _server = std::make_unique<QLocalServer>();
@@ -130,7 +186,7 @@ void SingleInstance::release()
     // the next running instance's.
     _server->close();
     _server.reset();
-    _lock->unlock();
+    _lock.unlock();
     qCDebug(lcInstance) << "no longer the running instance";
 }
 

@@ -1,11 +1,10 @@
 // One running `Zelvo Kivra` per user. The first launch listens on a per-user local socket; a later
-// launch connects, hands over its command line and ends. A lock file beside the socket orders two
-// launches that start at the same moment, so exactly one of them becomes the running instance.
+// launch connects, hands over its command line and ends. A lock on a file beside the socket orders
+// two launches that start at the same moment, so exactly one of them becomes the running instance.
 #pragma once
 
 #include <qcoro/qcorotask.h>
 
-#include <QLockFile>
 #include <QObject>
 #include <QStringList>
 
@@ -16,8 +15,34 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QLockFile;
 
 namespace zelvo::host {
+
+// The lock of the running instance, on a file: held until `unlock` or the process's end, however it
+// ends (the system drops it then). Nothing is written to the file: taking the lock touches no disk,
+// where a lock file of the holder's process id is written and synced to the disk at every start
+// (and a crashed holder's file removed first), on the GUI thread before anything else.
+class InstanceLock
+{
+public:
+    explicit InstanceLock(QString path);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock &) = delete;
+    InstanceLock &operator=(const InstanceLock &) = delete;
+
+    // Takes the lock unless another process (or another InstanceLock) holds it; does not wait.
+    bool tryLock();
+    void unlock();
+
+private:
+    QString _path;
+#ifdef _WIN32
+    std::unique_ptr<QLockFile> _file;
+#else
+    int _fd = -1;
+#endif
+};
 
 class SingleInstance : public QObject
 {
@@ -77,8 +102,9 @@ private:
     void _onNewConnection();
     void _onReadyRead(QLocalSocket *socket);
 
+    QString _directory;
     QString _serverName;
-    std::unique_ptr<QLockFile> _lock;
+    InstanceLock _lock;
     std::unique_ptr<QLocalServer> _server;
     QByteArray _acknowledgement;
     QByteArray _received;

@@ -26,7 +26,8 @@ namespace {
 struct OpenResult
 {
     Json entries = Json::object();
-    QString error;   // empty on success
+    QString error;         // empty on success
+    bool backUp = false;   // loaded as it was: to be backed up
 };
 
 QString &configuredDirectory()
@@ -55,18 +56,27 @@ bool loadFile(const QString &path, Json &entries)
     }
 }
 
-// Runs on the store's worker: load, then back up or restore.
+// Runs on the store's worker: the file as this run found it copied to the backup; failures here
+// only cost the backup.
+void backUp(const QString &dir)
+{
+    const QString path = dir + QLatin1Char('/') + QLatin1String(StorageUtil::fileName);
+    const QString backup = dir + QLatin1Char('/') + QLatin1String(StorageUtil::backupFileName);
+    if (QFile::exists(backup))
+        QFile::remove(backup);
+    if (QFile::exists(path))
+        QFile::copy(path, backup);
+}
+
+// Runs on the store's worker: load, or restore from the backup. A file loaded as it is is backed up
+// afterwards (`OpenResult::backUp`), once the entries have been handed on.
 OpenResult openFiles(const QString &dir)
 {
     const QString path = dir + QLatin1Char('/') + QLatin1String(StorageUtil::fileName);
     const QString backup = dir + QLatin1Char('/') + QLatin1String(StorageUtil::backupFileName);
     OpenResult result;
     if (loadFile(path, result.entries)) {
-        // Copy the file as this run found it; failures here only cost the backup.
-        if (QFile::exists(backup))
-            QFile::remove(backup);
-        if (QFile::exists(path))
-            QFile::copy(path, backup);
+        result.backUp = true;
         return result;
     }
 
@@ -161,6 +171,15 @@ public:
                 if (result.error.isEmpty()) {
                     _entries = result.entries;
                     _open = true;
+                    // The backup goes to the worker before the writes of the callers waiting for the
+                    // open (the worker runs one task at a time, in order): it still copies the file
+                    // as this run found it, and the first reads (the theme the window is shown in)
+                    // do not wait for the copy and its sync to the disk.
+                    if (result.backUp)
+                        _lastWrite = QtConcurrent::run(&_worker, [dir = _dir] {
+                            backUp(dir);
+                            return true;
+                        });
                 } else {
                     _openError = result.error;
                 }

@@ -5,8 +5,9 @@
 // "shared_preferences.json" of the application-support folder.
 //
 // The first call of a run opens the store: it loads the file whole and, when that works, copies it
-// to "shared_preferences.backup.json" before anything is written, so the backup always holds the
-// file as the last good run found it. When the file cannot be loaded it is replaced by the backup
+// to "shared_preferences.backup.json" before anything is written (on the worker, after the first
+// reads have their answer: the window's first showing waits for a read), so the backup always holds
+// the file as the last good run found it. When the file cannot be loaded it is replaced by the backup
 // and loaded again. When the backup is unreadable too, both files are moved aside (renamed with the
 // suffix ".unreadable-<time>") and the store starts empty, so that the program still starts and
 // nothing is lost for good.

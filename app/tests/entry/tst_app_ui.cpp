@@ -1,8 +1,8 @@
 // The screens `app` puts into the window: preparing the root screen makes the Fluent theme (with
 // its icon fonts) while no screen exists yet, so that making the root screen later finds it made;
-// the window is cleared in the background the theme's screens draw; the renderer's warm-up has gone
-// to the render thread before the root screen is made, and its wait ends once, by its notice or
-// by its time limit, whichever comes first.
+// the window is cleared in the background the theme's screens draw; a shown window draws its first
+// frame and the renderer's warm-up goes to the render thread before the root screen is made, and
+// the wait ends once, by its notice or by its time limit, whichever comes first.
 #include "entry/app_entry_ui.h"
 
 #include <QCoro/QCoroTask>
@@ -188,6 +188,41 @@ private slots:
         QVERIFY(itemsThere->load());
     }
 
+    // A window shown whose first frame has not come yet (the start-up's steps were quicker than
+    // the window system's exposure): the root screen waits for that frame. Made first, it would hold
+    // this thread for its making, and the window's first frame would then set the renderer up and
+    // draw all of the root screen itself, without the warm-up's frame. A window not shown waits for
+    // nothing.
+    void theRootScreenWaitsForAShownWindowsFirstFrame_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown, not yet drawn") << true;
+        QTest::newRow("not shown") << false;
+    }
+    void theRootScreenWaitsForAShownWindowsFirstFrame()
+    {
+        QFETCH(bool, shown);
+        QQuickWindow window;
+        window.resize(320, 240);
+        AppUi ui(&window);
+        auto drawn = std::make_shared<std::atomic<bool>>(false);
+        connect(
+            &window, &QQuickWindow::frameSwapped, &window, [drawn] { drawn->store(true); }, Qt::DirectConnection);
+        ui.warmUpRenderer();
+        if (shown)
+            window.show();
+        // Due at once, before this thread has handled the window's exposure.
+        std::optional<bool> drawnWhenDue;
+        QCoro::connect(ui.untilWarmUpTaken(), &ui, [&] { drawnWhenDue = drawn->load(); });
+        if (!shown) {
+            QVERIFY2(drawnWhenDue.has_value(), "a window not shown held the root screen back");
+            QVERIFY(!*drawnWhenDue);
+            return;
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(drawnWhenDue.has_value(), "the wait for the root screen did not end", 20000);
+        QVERIFY2(*drawnWhenDue, "the root screen was due before the shown window's first frame");
+    }
+
     // The thread held past the time limit (a long making of the theme does at the start) lets the
     // limit and the warm-up's notice come due in one turn of the event loop: the notice is handled
     // first and the limit then. The wait ends once, and what the notice left queued for it finds
@@ -214,7 +249,8 @@ private slots:
                 [&] {
                     QThread::msleep(AppUi::warmUpSyncWaitMs + 100);
                     // Handled in the next turn, before the timers that fell due meanwhile.
-                    QMetaObject::invokeMethod(&ui, [&] { emit ui.warmUpSettled(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        &ui, [&] { emit ui.warmUpSettled(); }, Qt::QueuedConnection);
                 },
                 Qt::QueuedConnection);
         });

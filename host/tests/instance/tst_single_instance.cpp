@@ -1,23 +1,70 @@
 // Two "launches" in one process share a folder: the first becomes the running instance, later
-// ones hand their command lines over. Malformed or oversized peers are dropped without harm.
+// ones hand their command lines over. Malformed or oversized peers are dropped without harm; a lock
+// file left behind holds nobody back. One case runs the running instance in a process of its own
+// (this program started again as a child), and kills it.
 #include "single_instance.h"
 #include "timersource.h"
 
 #include <QCoro/QCoroTask>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace zelvo::host;
 using Role = SingleInstance::Role;
+
+namespace {
+
+// Set to a folder, this program is a running instance there instead of the tests: it prints
+// "primary" once it runs, then each command line handed over to it, one line each, until it ends.
+constexpr const char *childFolderVariable = "ZELVO_TEST_INSTANCE_FOLDER";
+
+int runInstance(const QString &folder)
+{
+    SingleInstance instance(folder);
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, [](const QStringList &arguments) {
+        std::printf("received %s\n", qPrintable(arguments.join(QLatin1Char(' '))));
+        std::fflush(stdout);
+    });
+    const Role role = QCoro::waitFor(instance.acquire({}));
+    std::printf("%s\n", role == Role::Primary ? "primary" : "handed over");
+    std::fflush(stdout);
+    return role == Role::Primary ? QCoreApplication::exec() : 1;
+}
+
+}   // namespace
 
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
+
+public:
+    // Started as the running instance of another process (before the tests' application is made).
+    static void initMain()
+    {
+        if (!qEnvironmentVariableIsSet(childFolderVariable))
+            return;
+        int code = 0;
+        {
+            int argc = 1;
+            char name[] = "tst_single_instance";
+            char *argv[] = {name, nullptr};
+            QCoreApplication app(argc, argv);
+            code = runInstance(qEnvironmentVariable(childFolderVariable));
+        }
+        std::exit(code);
+    }
 
 private:
     std::unique_ptr<QTemporaryDir> _dir;
@@ -160,6 +207,78 @@ private slots:
         QCOMPARE(QCoro::waitFor(later.acquire({"zelvo://trakt?code=1"})), Role::HandedOver);
         QTRY_COMPARE(received.size(), 1);
         QCOMPARE(received.at(0).at(0).toStringList(), QStringList{"zelvo://trakt?code=1"});
+    }
+
+    // The lock is the system's, on the file: what a file left behind says holds nobody back, even
+    // when it names a process that runs (a crashed instance's process id taken over by another
+    // program of the same name), and taking the lock writes nothing to the disk, where the start
+    // would wait for the write to be synced.
+    void aLockFileLeftBehindHoldsNoLaunchBack()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("holds the instance lock")));
+        const QString path = _dir->filePath("zelvo-kivra.lock");
+        {
+            // A lock file as a lock-file holder writes it: process id, program name, host.
+            QLockFile writer(path);
+            QVERIFY(writer.tryLock(0));
+            qint64 pid = 0;
+            QString name, host;
+            QVERIFY(writer.getLockInfo(&pid, &host, &name));
+            QCOMPARE(pid, QCoreApplication::applicationPid());
+            // Left behind as a crash leaves it: the file stays, nobody holds it.
+            QFile copy(path);
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            const QByteArray content = copy.readAll();
+            copy.close();
+            writer.unlock();
+            QFile left(path);
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write(content);
+        }
+        const qint64 before = QFileInfo(path).size();
+        QVERIFY(before > 0);
+        SingleInstance instance(_dir->path());
+        QCOMPARE(QCoro::waitFor(instance.acquire({})), Role::Primary);
+        QVERIFY(instance.isListening());
+        QCOMPARE(QFileInfo(path).size(), before);
+
+        // And it is held: a second launch at the same moment does not take it.
+        SingleInstance other(_dir->path());
+        QSignalSpy received(&instance, &SingleInstance::argumentsReceived);
+        QCOMPARE(QCoro::waitFor(other.acquire({"x"})), Role::HandedOver);
+        QTRY_COMPARE(received.size(), 1);
+    }
+
+    // The running instance in another process: a later launch hands its command line over to it,
+    // and once that process is killed (no clean-up: its lock file and socket stay behind) the next
+    // launch runs at once.
+    void aKilledInstanceHoldsNoLaunchBack()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("holds the instance lock")));
+        QProcess running;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(childFolderVariable), _dir->path());
+        running.setProcessEnvironment(environment);
+        running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QByteArray output;
+        connect(&running, &QProcess::readyReadStandardOutput, this, [&] { output += running.readAllStandardOutput(); });
+        running.start(QCoreApplication::applicationFilePath(), {});
+        QTRY_VERIFY2_WITH_TIMEOUT(output.contains("primary\n"), "the instance in the other process did not start running", 20000);
+
+        // Held across processes: the lock itself is refused here while the other process runs.
+        InstanceLock lock(_dir->filePath("zelvo-kivra.lock"));
+        QVERIFY(!lock.tryLock());
+        SingleInstance later(_dir->path());
+        QCOMPARE(QCoro::waitFor(later.acquire({"zelvo://trakt?code=7", "two words"})), Role::HandedOver);
+        QTRY_VERIFY2_WITH_TIMEOUT(output.contains("received zelvo://trakt?code=7 two words\n"),
+                                  "the other process did not receive the command line", 20000);
+
+        running.kill();
+        QVERIFY2(running.waitForFinished(20000), "the other process did not end when killed");
+        QVERIFY(QFile::exists(_dir->filePath("zelvo-kivra.lock")));
+        SingleInstance next(_dir->path());
+        QCOMPARE(QCoro::waitFor(next.acquire({})), Role::Primary);
+        QVERIFY(next.isListening());
     }
 
     void malformedPeersAreDroppedAndTheInstanceKeepsListening_data()

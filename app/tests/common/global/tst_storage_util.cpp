@@ -80,11 +80,31 @@ private slots:
 
         const QByteArray firstRunFile = readFile(mainPath());
         QCOMPARE(QCoro::waitFor(StorageUtil::getString(QStringLiteral("appConfig"))), std::optional<QString>(QStringLiteral("{\"a\":1}")));
+        // The backup is copied once the first read has its answer, before any write of the run.
+        QCoro::waitFor(StorageUtil::flush());
         QCOMPARE(readFile(backupPath()), firstRunFile);
         // Writes of this run leave the backup as the run found the file.
         QVERIFY(QCoro::waitFor(StorageUtil::putString(QStringLiteral("appConfig"), QStringLiteral("{}"))));
         QCoro::waitFor(StorageUtil::flush());
         QCOMPARE(readFile(backupPath()), firstRunFile);
+    }
+
+    // The backup is copied after the first reads have their answer: a write asked for at once, in
+    // the same turn as the answer, still finds the backup holding the file as this run found it.
+    void aWriteRightAfterTheOpenLeavesTheBackupAsFound()
+    {
+        writeFile(mainPath(), R"({"a":"1"})");
+        QCoro::Task<std::optional<QString>> reading = StorageUtil::getString(QStringLiteral("a"));
+        std::optional<QString> read;
+        QCoro::connect(std::move(reading), this, [&read](std::optional<QString> value) {
+            read = value;
+            StorageUtil::putString(QStringLiteral("a"), QStringLiteral("2"));
+        });
+        QTRY_VERIFY2(read.has_value(), "the first read was not answered");
+        QCOMPARE(*read, QStringLiteral("1"));
+        QCoro::waitFor(StorageUtil::flush());
+        QCOMPARE(readFile(backupPath()), QByteArray(R"({"a":"1"})"));
+        QVERIFY(readFile(mainPath()).contains("\"2\""));
     }
 
     void valuesByKind_data()
@@ -132,6 +152,7 @@ private slots:
         auto second = StorageUtil::getString(QStringLiteral("b"));
         QCOMPARE(QCoro::waitFor(std::move(first)), std::optional<QString>(QStringLiteral("1")));
         QCOMPARE(QCoro::waitFor(std::move(second)), std::optional<QString>(QStringLiteral("2")));
+        QCoro::waitFor(StorageUtil::flush());
         QCOMPARE(readFile(backupPath()), QByteArray(R"({"a":"1","b":"2"})"));
     }
 
