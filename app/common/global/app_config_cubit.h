@@ -10,8 +10,9 @@
 // At start-up `init` also fixes the folders both players use, migrates old settings, copies the
 // bundled mpv shader files into "mpv/shaders" and removes the folder of old player launch files.
 //
-// A stored settings text that cannot be read is not thrown away: the holder starts from the
-// defaults, keeps a copy of the text under "appConfigUnreadable" and leaves "appConfig" untouched
+// Stored settings that cannot be read (a text that is not the settings, or a value of another kind
+// written into the file by hand) are not thrown away: the holder starts from the
+// defaults, keeps a copy of their text under "appConfigUnreadable" and leaves "appConfig" untouched
 // until the user changes a setting.
 
 #include "common/state/cubit.h"
