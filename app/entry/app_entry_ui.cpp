@@ -5,7 +5,10 @@
 #include "common/global/stack_trace.h"
 #include "common/global/startup.h"
 #include "common/router/app_shell.h"
+#include "failuretexts/language.h"
+#include "fluentcatalogue.h"
 #include "fluenttypes.h"
+#include "l10n/message_lookup.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroQml>
@@ -34,10 +37,29 @@ AppUi::AppUi(QQuickWindow *window, QObject *parent)
                                           PictureRequestsSettle::startCap, QCoreApplication::instance());
     _engine->addImageProvider(QString::fromLatin1(ZelvoImageProvider::providerId),
                               new SettlingImageProvider(new ZelvoImageProvider, _pictures));
+    // The Fluent module's own texts (the caption buttons' names, the dialogs' buttons) follow the
+    // interface's language as `S` does; the failure texts' language is the interface's.
+    const auto followLanguage = [this] {
+        using failuretexts::Language;
+        switch (failuretexts::language()) {
+        case Language::simplifiedChinese:
+            fluentcatalogue::use(QStringLiteral("zh_Hans"), _engine);
+            return;
+        case Language::traditionalChinese:
+            fluentcatalogue::use(QStringLiteral("zh_Hant"), _engine);
+            return;
+        case Language::english:
+            break;
+        }
+        fluentcatalogue::use(QStringLiteral("en"), _engine);
+    };
+    followLanguage();
+    _languageListener = l10n::addLoadListener(followLanguage);
 }
 
 AppUi::~AppUi()
 {
+    l10n::removeLoadListener(_languageListener);
     // Screens go before the engine that made them.
     delete _screen.data();
 }
@@ -143,8 +165,8 @@ void AppUi::_makeWarmUp()
     _warmUpComponent.clear();
     component->deleteLater();
     auto *item = component->isReady() && !_screen && !_showingError && _window
-                     ? qobject_cast<QQuickItem *>(component->create())
-                     : nullptr;
+        ? qobject_cast<QQuickItem *>(component->create())
+        : nullptr;
     if (!item) {
         // Nothing to draw: a root screen waiting for the warm-up goes on.
         emit warmUpSettled();
@@ -197,7 +219,8 @@ QCoro::Task<> AppUi::untilWarmUpTaken()
     };
     auto wait = std::make_shared<Wait>();
     wait->done.start();
-    connect(this, &AppUi::warmUpSettled, this, [wait] { wait->end(); }, Qt::SingleShotConnection);
+    connect(
+        this, &AppUi::warmUpSettled, this, [wait] { wait->end(); }, Qt::SingleShotConnection);
     QTimer::singleShot(warmUpSyncWaitMs, this, [wait] { wait->end(); });
     QFuture<void> ended = wait->done.future();
     co_await ended;

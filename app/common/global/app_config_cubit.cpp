@@ -159,6 +159,24 @@ QCoro::Task<AppConfigCubit::StoredConfig> AppConfigCubit::readAppConfig()
     co_return StoredConfig{AppConfig{}, true};
 }
 
+QCoro::Task<QString> AppConfigCubit::storedLanguageSetting()
+{
+    const std::optional<QString> text = co_await StorageUtil::getString(QString::fromLatin1(appConfigKey));
+    QString language = QStringLiteral("auto");
+    if (text) {
+        try {
+            const Json config = json::parse(text->toUtf8());
+            if (config.is_object()) {
+                const auto it = config.find("language");
+                if (it != config.end() && it->is_string())
+                    language = json::toQString(*it);
+            }
+        } catch (const JsonError &) {
+        }
+    }
+    co_return language;
+}
+
 QCoro::Task<AppConfig> AppConfigCubit::getAppConfig()
 {
     StoredConfig stored = co_await readAppConfig();

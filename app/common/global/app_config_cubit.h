@@ -128,6 +128,10 @@ public:
 
     // The stored settings, or the defaults (see the class comment for an unreadable text).
     static QCoro::Task<AppConfig> getAppConfig();
+    // The stored setting `language` alone ("en", "hans", "hant", "auto"), read before the rest of
+    // the settings can be (the server database is opened first): "auto" when the settings are
+    // absent or it cannot be read.
+    static QCoro::Task<QString> storedLanguageSetting();
     // Writes the JSON text of `config` under "appConfig"; the store's success flag.
     static QCoro::Task<bool> putAppConfig(AppConfig config);
 
