@@ -433,7 +433,6 @@ QList<TopLevel> windowsOf(qint64 pid)
         const std::optional<QString> name = xdotool({"getwindowname", idText.trimmed()});
         w.title = name ? name->trimmed() : QString();
         w.geometry = windowGeometry(w.id).value_or(QRect());
-        w.mapped = true;
         out << w;
     }
     return out;

@@ -147,7 +147,6 @@ struct TopLevel
     quint64 id = 0;
     QString title;
     QRect geometry;   // its client area on the screen
-    bool mapped = false;
 };
 // The mapped top-level windows of process `pid` (by their _NET_WM_PID).
 QList<TopLevel> windowsOf(qint64 pid);
