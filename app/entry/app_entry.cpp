@@ -33,6 +33,7 @@
 #include "common/global/shell_win.h"
 #include "common/global/startup.h"
 #include "common/global/storage_util.h"
+#include "generated/l10n.h"
 #include "common/global/stored_secrets.h"
 #include "common/global/video_library.h"
 #include "common/global/window_helper.h"
@@ -254,6 +255,14 @@ void registerStartupSteps(StartupSequence &steps, AppUi *ui)
         if (!QSslSocket::supportsSsl())
             qWarning("No TLS library could be loaded: HTTPS servers cannot be reached");
         HttpUtil::trustedRootCertificates();
+    });
+    // The interface's language comes from the stored settings before the database is opened: a
+    // database that cannot be opened ends start-up on the error screen, which speaks it.
+    steps.add(8, QStringLiteral("language"), Mode::Waited, []() -> QCoro::Task<> {
+        StorageUtil::setDirectory(App::defaultApplicationSupportDirectory());
+        QCoro::Task<QString> reading = AppConfigCubit::storedLanguageSetting();
+        const QString language = co_await reading;
+        S::loadForLanguageSetting(language);
     });
     steps.addSync(8, QStringLiteral("database"), [] {
         AppDatabase::init();

@@ -5,8 +5,11 @@
 #include "common/global/stack_trace.h"
 #include "common/global/startup.h"
 #include "common/router/app_shell.h"
+#include "failuretexts/language.h"
+#include "fluentcatalogue.h"
 #include "fluenttypes.h"
 #include "objectguard.h"
+#include "l10n/message_lookup.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroQml>
@@ -48,10 +51,29 @@ AppUi::AppUi(QQuickWindow *window, QObject *parent)
             },
             Qt::DirectConnection);
     }
+    // The Fluent module's own texts (the caption buttons' names, the dialogs' buttons) follow the
+    // interface's language as `S` does; the failure texts' language is the interface's.
+    const auto followLanguage = [this] {
+        using failuretexts::Language;
+        switch (failuretexts::language()) {
+        case Language::simplifiedChinese:
+            fluentcatalogue::use(QStringLiteral("zh_Hans"), _engine);
+            return;
+        case Language::traditionalChinese:
+            fluentcatalogue::use(QStringLiteral("zh_Hant"), _engine);
+            return;
+        case Language::english:
+            break;
+        }
+        fluentcatalogue::use(QStringLiteral("en"), _engine);
+    };
+    followLanguage();
+    _languageListener = l10n::addLoadListener(followLanguage);
 }
 
 AppUi::~AppUi()
 {
+    l10n::removeLoadListener(_languageListener);
     // Screens go before the engine that made them.
     delete _screen.data();
 }

@@ -96,6 +96,7 @@ private:
     QPointer<QQuickWindow> _window;
     QQmlEngine *_engine = nullptr;
     PictureRequestsSettle *_pictures = nullptr;
+    int _languageListener = -1;
     QPointer<QQuickItem> _screen;
     QPointer<QQuickItem> _warmUp;
     QPointer<QQmlComponent> _warmUpComponent;

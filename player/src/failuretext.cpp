@@ -63,6 +63,9 @@ QString failureText(const HttpClient::HttpResponse &response)
     }
     if (response.networkError == QNetworkReply::TimeoutError && response.errorString == QLatin1String("Request timeout"))
         return failuretexts::networkTimeout();
+    // Qt's "Connection refused" is English whatever the interface's language.
+    if (response.networkError == QNetworkReply::ConnectionRefusedError)
+        return failuretexts::connectionRefused();
     if (!response.errorString.isEmpty())
         return HttpClient::redact(response.errorString);
     return response.errorMessage();

@@ -425,9 +425,9 @@ void HttpClient::logRequest(const QString &method, const QString &url, const QVa
         return;
     log(4, Separator46 + QString::fromUtf8("RequestStart") + Separator59);
     QString text = QString::fromUtf8("[%1] -> HTTP Request: %2 %3").arg(now(), method, redact(url));
-    if (_logHeaders && !headers.isEmpty())
+    if (!headers.isEmpty())
         text += QString::fromUtf8("\n    [H] Headers: %1").arg(formatMap(headers));
-    if (_logBody && !body.isEmpty())
+    if (!body.isEmpty())
         text += QString::fromUtf8("\n    [B] Body: %1").arg(formatBody(body, headers.value(QString::fromUtf8("Content-Type")).toString()));
     log(4, text);
     log(4, Separator46 + QString::fromUtf8("RequestEnd") + Separator59);
@@ -445,9 +445,9 @@ void HttpClient::logResponse(const QString &method, const QString &url, const Ht
                             QString::number(response.statusCode), QString::number(response.elapsedMs));
     if (response.networkError != 0)
         text += QString::fromUtf8("\n    [!] Error: %1").arg(redact(response.errorString));
-    if (_logHeaders && !response.headers.isEmpty() && _logLevel >= 4)
+    if (!response.headers.isEmpty() && _logLevel >= 4)
         text += QString::fromUtf8("\n    [H] Response Headers: %1").arg(formatMap(response.headers));
-    if (_logBody && !response.body.isEmpty() && _logLevel >= 4)
+    if (!response.body.isEmpty() && _logLevel >= 4)
         text += QString::fromUtf8("\n    [B] Response Body (%1 bytes): %2")
                     .arg(QString::number(response.body.size()),
                          formatBody(response.body, response.headers.value(QString::fromUtf8("Content-Type")).toString()));
@@ -468,16 +468,19 @@ QString HttpClient::formatMap(const QVariantMap &map) const
 
 QString HttpClient::formatBody(const QByteArray &body, const QString &contentType) const
 {
-    if (body.size() > _maxBodyLogLength)
-        return QString::fromUtf8("%1... (%2 bytes total)")
-            .arg(QString::fromUtf8(body.left(_maxBodyLogLength)), QString::number(body.size()));
+    // A body's first kilobyte at most; an answer's stream addresses carry the access token, which
+    // is masked as in every other line.
+    constexpr qsizetype kMaxBodyLogLength = 1024;
+    if (body.size() > kMaxBodyLogLength)
+        return redact(QString::fromUtf8("%1... (%2 bytes total)")
+                          .arg(QString::fromUtf8(body.left(kMaxBodyLogLength)), QString::number(body.size())));
     if (contentType.contains(QLatin1String("json"), Qt::CaseInsensitive)) {
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
         if (error.error == QJsonParseError::NoError)
-            return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
+            return redact(QString::fromUtf8(doc.toJson(QJsonDocument::Compact)));
     }
-    return QString::fromUtf8(body);
+    return redact(QString::fromUtf8(body));
 }
 
 }   // namespace zelvo::player

@@ -78,9 +78,6 @@ public:
     httprules::AnswerLimits answerLimits() const { return _answerLimits; }
     void setLoggingEnabled(bool on) { _loggingEnabled = on; }
     void setLogLevel(int level) { _logLevel = level; }   // 1 critical .. 4 debug
-    void setLogHeaders(bool on) { _logHeaders = on; }
-    void setLogBody(bool on) { _logBody = on; }
-    void setMaxBodyLogLength(int bytes) { _maxBodyLogLength = bytes; }
     QVariantMap defaultHeaders() const { return _defaultHeaders; }
     bool ignoreSsl() const { return _ignoreSsl; }
 
@@ -132,9 +129,6 @@ private:
     bool _ignoreSsl = false;
     bool _loggingEnabled = true;
     int _logLevel = 4;
-    bool _logHeaders = true;
-    bool _logBody = true;
-    int _maxBodyLogLength = 1024;
     httprules::AnswerLimits _answerLimits{kReceiveTimeout, std::chrono::milliseconds(0),
                                           httprules::kMaxBufferedAnswerBytes};
     TimerSource *_timers = nullptr;

@@ -9,7 +9,9 @@
 // silence and a minute for the whole answer, as the programs wait, and 1024 bytes at most.
 
 #include <QString>
+#include <QTcpServer>
 #include <QTest>
+#include <QUrl>
 
 #include <chrono>
 #include <utility>
@@ -34,12 +36,28 @@ enum class Kind {
     credentialsKept,    // a login (a body with "Pw") redirected by 307 to another server; the
                         // text's %1 is the address it names
     headerRefused,      // a request whose header "X-Test" holds a line feed: never sent
+    refused,            // nothing listens at the address: the connection is refused
 };
 
 // The path every row asks for, and its answer. A login's redirect points at `other`.
 inline QString path(Kind kind)
 {
     return kind == Kind::tooManyRedirects ? QStringLiteral("/loop") : QStringLiteral("/failing");
+}
+
+// The address a row's request goes to: the path on `server`; for a refused connection, a port of
+// the loopback that nothing listens on (one just let go).
+inline QString address(Kind kind, const FakeHttpServer &server)
+{
+    QUrl url = server.url(path(kind));
+    if (kind == Kind::refused) {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost))
+            url.setPort(probe.serverPort());
+        probe.close();
+        url.setHost(QStringLiteral("127.0.0.1"));
+    }
+    return url.toString();
 }
 
 inline FakeResponse answer(Kind kind, const FakeHttpServer &other)
@@ -61,6 +79,8 @@ inline FakeResponse answer(Kind kind, const FakeHttpServer &other)
         return FakeResponse::redirect(307, other.url(QStringLiteral("/elsewhere")).toString().toUtf8());
     case Kind::headerRefused:
         return FakeResponse::json("{}");
+    case Kind::refused:
+        break;   // asked at another port
     }
     return FakeResponse::notFound();
 }
@@ -151,6 +171,8 @@ inline void addRows()
          "伺服器回答它已遷移到 %1；該請求包含密碼或金鑰，未傳送到其他位址。如果信任該位址，請改用它。"},
         {Kind::headerRefused, "header refused", "The value of the header X-Test holds a line feed; the request was not sent.",
          "请求头 X-Test 的值含有换行符；请求未发送。", "請求標頭 X-Test 的值含有換行符；請求未傳送。"},
+        {Kind::refused, "connection refused", "The server refused the connection: nothing answers at this address and port",
+         "服务器拒绝了连接：此地址和端口上没有服务在回答", "伺服器拒絕了連線：此位址和連接埠上沒有服務在回答"},
     };
     using failuretexts::Language;
     for (const auto &row : rows) {

@@ -132,16 +132,24 @@ QCoro::Task<AppConfigCubit *> AppConfigCubit::init(QString applicationSupportDir
 
 QCoro::Task<AppConfigCubit::StoredConfig> AppConfigCubit::readAppConfig()
 {
-    const std::optional<QString> text = co_await StorageUtil::getString(QString::fromLatin1(appConfigKey));
+    const QString key = QString::fromLatin1(appConfigKey);
+    std::optional<QString> text = co_await StorageUtil::getString(key);
     if (!text) {
-        // First start: the defaults become the stored settings.
-        AppConfig defaults;
-        putAppConfig(defaults);   // not waited for
-        co_return StoredConfig{defaults, false};
-    }
-    try {
-        co_return StoredConfig{AppConfig::fromJson(json::parse(text->toUtf8())), false};
-    } catch (const JsonError &) {
+        // Not a text: absent (the first start), or a value of another kind written into the file by
+        // hand, which is kept aside as its JSON text like any other unreadable settings.
+        const std::optional<QByteArray> value = co_await StorageUtil::getJsonText(key);
+        if (!value) {
+            // First start: the defaults become the stored settings.
+            AppConfig defaults;
+            putAppConfig(defaults);   // not waited for
+            co_return StoredConfig{defaults, false};
+        }
+        text = QString::fromUtf8(*value);
+    } else {
+        try {
+            co_return StoredConfig{AppConfig::fromJson(json::parse(text->toUtf8())), false};
+        } catch (const JsonError &) {
+        }
     }
     // Keep the text the user's settings were in; "appConfig" stays as it is until the next change.
     const QString asideKey = QString::fromLatin1(unreadableAppConfigKey);
@@ -149,6 +157,24 @@ QCoro::Task<AppConfigCubit::StoredConfig> AppConfigCubit::readAppConfig()
     if (aside != text)
         co_await StorageUtil::putString(asideKey, *text);
     co_return StoredConfig{AppConfig{}, true};
+}
+
+QCoro::Task<QString> AppConfigCubit::storedLanguageSetting()
+{
+    const std::optional<QString> text = co_await StorageUtil::getString(QString::fromLatin1(appConfigKey));
+    QString language = QStringLiteral("auto");
+    if (text) {
+        try {
+            const Json config = json::parse(text->toUtf8());
+            if (config.is_object()) {
+                const auto it = config.find("language");
+                if (it != config.end() && it->is_string())
+                    language = json::toQString(*it);
+            }
+        } catch (const JsonError &) {
+        }
+    }
+    co_return language;
 }
 
 QCoro::Task<AppConfig> AppConfigCubit::getAppConfig()

@@ -10,8 +10,9 @@
 // At start-up `init` also fixes the folders both players use, migrates old settings, copies the
 // bundled mpv shader files into "mpv/shaders" and removes the folder of old player launch files.
 //
-// A stored settings text that cannot be read is not thrown away: the holder starts from the
-// defaults, keeps a copy of the text under "appConfigUnreadable" and leaves "appConfig" untouched
+// Stored settings that cannot be read (a text that is not the settings, or a value of another kind
+// written into the file by hand) are not thrown away: the holder starts from the
+// defaults, keeps a copy of their text under "appConfigUnreadable" and leaves "appConfig" untouched
 // until the user changes a setting.
 
 #include "common/state/cubit.h"
@@ -127,6 +128,10 @@ public:
 
     // The stored settings, or the defaults (see the class comment for an unreadable text).
     static QCoro::Task<AppConfig> getAppConfig();
+    // The stored setting `language` alone ("en", "hans", "hant", "auto"), read before the rest of
+    // the settings can be (the server database is opened first): "auto" when the settings are
+    // absent or it cannot be read.
+    static QCoro::Task<QString> storedLanguageSetting();
     // Writes the JSON text of `config` under "appConfig"; the store's success flag.
     static QCoro::Task<bool> putAppConfig(AppConfig config);
 

@@ -288,6 +288,17 @@ QCoro::Task<std::optional<QString>> StorageUtil::getString(QString key)
     co_return json::toQString(*it);
 }
 
+QCoro::Task<std::optional<QByteArray>> StorageUtil::getJsonText(QString key)
+{
+    QPointer<Store> s = store();
+    co_await s->ensureOpen();
+    const Json &entries = s->entries();
+    auto it = entries.find(key.toStdString());
+    if (it == entries.end())
+        co_return std::nullopt;
+    co_return json::dump(*it);
+}
+
 QCoro::Task<bool> StorageUtil::putBool(QString key, bool value)
 {
     QPointer<Store> s = store();

@@ -16,6 +16,7 @@
 // once and then rewrites the file atomically on a background worker, writes in call order. A
 // caller that arrives while the store is being opened waits for that same open.
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -43,6 +44,9 @@ public:
     // still held in memory for the rest of the run).
     static QCoro::Task<bool> putString(QString key, QString value);
     static QCoro::Task<std::optional<QString>> getString(QString key);
+    // The stored value as its JSON text, whatever its kind (a value written into the file by hand
+    // may be of another kind than the program writes); nothing when the key is absent.
+    static QCoro::Task<std::optional<QByteArray>> getJsonText(QString key);
     static QCoro::Task<bool> putBool(QString key, bool value);
     // The stored boolean, else `defaultValue`. A key holding another kind of value counts as absent.
     static QCoro::Task<std::optional<bool>> getBool(QString key, std::optional<bool> defaultValue = std::nullopt);

@@ -14,6 +14,7 @@
 #include "common/network/server_dialect.h"
 #include "common/network/server_directory.h"
 #include "common/network/transformer.h"
+#include "failuretexts/texts.h"
 #include "httprules/addressvalues.h"
 #include "utils/json_bounds.h"
 
@@ -126,7 +127,8 @@ const Json &jsonBody(const HttpResponse &response)
     if (const Json *json = response.json())
         return *json;
     // A login portal or a proxy's page where the server's JSON was expected.
-    throw JsonError(QStringLiteral("%1: The answer is not JSON").arg(response.statusCode.value_or(0)).toStdString());
+    throw JsonError((QString::number(response.statusCode.value_or(0)) + QStringLiteral(": ") + failuretexts::answerNotJson())
+                        .toStdString());
 }
 
 // A JSON body that arrived as text (some servers send JSON as text/plain), read within the bounds
@@ -843,7 +845,7 @@ QCoro::Task<bool> Repository::isImageType(QString address)
     auto request = client.fetch(client.compose(std::move(options)));
     const HttpResponse response = co_await std::move(request);
     if (!response.headers.contains(QStringLiteral("content-type")))
-        throw std::runtime_error("The answer has no content type");
+        throw std::runtime_error(failuretexts::answerNoContentType().toStdString());
     co_return response.headers.value(QStringLiteral("content-type")).contains(QLatin1String("image"));
 }
 
@@ -877,7 +879,7 @@ QCoro::Task<void> Repository::reLogin(EmbyServer server)
     // The stored password cannot be read: a login with the empty text would only count as a failed
     // one against the account. The user signs in again instead.
     if (server.passwordUnreadable())
-        throw std::runtime_error("The stored password of this server cannot be read; sign in again");
+        throw std::runtime_error(failuretexts::storedPasswordUnreadable().toStdString());
     auto request = getServerPublicInfo(server.serverUrl());
     const EmbyServerPublicInfo info = co_await std::move(request);
     auto request2 = authenticate(server.password(), server.serverUrl(), server.username());

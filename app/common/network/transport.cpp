@@ -75,6 +75,9 @@ HttpError transportError(const RequestOptions &options, int networkError, const 
     // Qt says "Connection closed" alike for a connection the server closed and one it reset.
     if (QNetworkReply::NetworkError(networkError) == QNetworkReply::RemoteHostClosedError)
         message = failuretexts::connectionClosed(message);
+    // Qt's "Connection refused" is English whatever the interface's language.
+    if (QNetworkReply::NetworkError(networkError) == QNetworkReply::ConnectionRefusedError)
+        message = failuretexts::connectionRefused();
     if (timedOut) {
         // What the user reads is the time-out, not Qt's words for the abort that ended it
         // ("Operation canceled").

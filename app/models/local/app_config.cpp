@@ -106,6 +106,14 @@ const EnumMeta &enumMeta(ThemeMode)
     return meta;
 }
 
+// An index names a colour, not an amount: one outside the colours is no nearer the first or the
+// last than any other, and the theme has been showing the default colour for it.
+static void accentIndexInRange(AppConfig &config)
+{
+    if (config.desktopThemeColoIndex < 0 || config.desktopThemeColoIndex >= AppConfig::accentColorCount)
+        config.desktopThemeColoIndex = AppConfig{}.desktopThemeColoIndex;
+}
+
 AppConfig AppConfig::fromJson(const Json &json)
 {
     const json::ObjectReader r(json);
@@ -115,6 +123,7 @@ AppConfig AppConfig::fromJson(const Json &json)
 #undef READ_FIELD
     // The danmaku and subtitle settings were brought into range by their own readers.
     ZELVO_CLAMP_INTO_RANGES(ZELVO_APP_CONFIG_RANGES, c);
+    accentIndexInRange(c);
     return c;
 }
 
@@ -124,6 +133,7 @@ AppConfig AppConfig::inRanges() const
     ZELVO_CLAMP_INTO_RANGES(ZELVO_APP_CONFIG_RANGES, c);
     ZELVO_CLAMP_INTO_RANGES(ZELVO_DANMU_CONFIG_RANGES, c.danmuConfig);
     ZELVO_CLAMP_INTO_RANGES(ZELVO_SUBTITLE_STYLE_RANGES, c.subtitleStyle);
+    accentIndexInRange(c);
     return c;
 }
 

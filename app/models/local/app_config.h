@@ -156,8 +156,12 @@ struct AppConfig
     {
         ZELVO_APP_CONFIG_RANGES(ZELVO_SETTING_RANGE_MEMBER)
     };
+    // The number of accent colours `desktopThemeColoIndex` picks from.
+    static constexpr qint64 accentColorCount = 8;
+
     // This record with every ranged field, those of its danmaku and subtitle settings included,
-    // brought into its range. Reading (fromJson, updateWith) gives records in range.
+    // brought into its range, and an accent colour index outside the colours the default one.
+    // Reading (fromJson, updateWith) gives records in range.
     AppConfig inRanges() const;
 
     static constexpr int fieldCount = 96;

@@ -25,6 +25,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include "failuretexts/texts.h"
 #include "httprules/redirects.h"
 #include "tracklist.h"
 
@@ -262,7 +263,7 @@ AddressFolder writeAddressFolder(const QString &parent, const QMap<QString, QStr
         return {{}, error};
     QTemporaryDir folder(QDir(parent).filePath(QStringLiteral("mpv-XXXXXX")));   // made for the user only
     if (!folder.isValid())
-        return {{}, QStringLiteral("Cannot create a folder in %1: %2").arg(parent, folder.errorString())};
+        return {{}, failuretexts::folderNotCreated(parent, folder.errorString())};
     const auto object = [](const QMap<QString, QString> &map) {
         QJsonObject o;
         for (auto it = map.constBegin(); it != map.constEnd(); ++it)
@@ -277,7 +278,7 @@ AddressFolder writeAddressFolder(const QString &parent, const QMap<QString, QStr
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
             || file.write(bytes) != bytes.size() || !file.flush())
-            return {{}, QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString())};
+            return {{}, failuretexts::fileNotWritten(file.fileName(), file.errorString())};
     }
     folder.setAutoRemove(false);
     return {folder.path(), {}};
@@ -577,7 +578,7 @@ QCoro::Task<void> ExternalPlayer::play(EmbyServer server, PlaybackData data)
             const Item &item = items.at(i);
             const QList<MediaSource> &sources = infos.at(i).mediaSources;
             if (sources.isEmpty())
-                throw std::runtime_error(QStringLiteral("%1 has no media source").arg(item.name).toStdString());
+                throw std::runtime_error(failuretexts::mediaSourceMissing(item.name).toStdString());
             const MediaSource &source =
                 sourcePosition && *sourcePosition < sources.size() ? sources.at(*sourcePosition) : sources.first();
             PlayEntry entry = _entry(server, item, source, isTvChannel, data.serverRouting);
@@ -586,7 +587,7 @@ QCoro::Task<void> ExternalPlayer::play(EmbyServer server, PlaybackData data)
             // this machine.
             if (!isSafePlayUrl(entry.url))
                 throw std::runtime_error(
-                    QStringLiteral("Not a web address, not played: %1").arg(entry.url).toStdString());
+                    failuretexts::notWebAddress(entry.url).toStdString());
             entries.append(std::move(entry));
         }
 
@@ -628,13 +629,13 @@ QCoro::Task<void> ExternalPlayer::play(EmbyServer server, PlaybackData data)
             QString reason = run ? run->process.errorString() : QString();
             if (run)
                 run->deleteLater();
-            throw std::runtime_error(QStringLiteral("Cannot start %1: %2").arg(program(), reason).toStdString());
+            throw std::runtime_error(failuretexts::programNotStarted(program(), reason).toStdString());
         }
         qCInfo(lcExternalPlayer) << "mpv started with" << entries.size() << "items";
     } catch (...) {
         std::exception_ptr error = std::current_exception();
         if (!ErrorExtension::toastText(error))
-            error = std::make_exception_ptr(std::runtime_error("The external player could not be started"));
+            error = std::make_exception_ptr(std::runtime_error(failuretexts::externalPlayerNotStarted().toStdString()));
         ErrorExtension::toast(error);
     }
 }

@@ -11,6 +11,7 @@
 #include "common/network/repository.h"
 #include "common/state/emby_server_cubit.h"
 #include "common/state/trakt_cubit.h"
+#include "failuretexts/texts.h"
 #include "models/local/update_player_config.h"
 
 #include <QCoreApplication>
@@ -69,7 +70,7 @@ WrittenFile writeStartupFile(const QString &dir, const QByteArray &text)
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             if (file.exists())
                 continue;
-            return {{}, QStringLiteral("Cannot create %1: %2").arg(path, file.errorString())};
+            return {{}, failuretexts::fileNotCreated(path, file.errorString())};
         }
         bool ok = file.write(text) == text.size() && file.flush();
 #ifndef _WIN32
@@ -77,13 +78,13 @@ WrittenFile writeStartupFile(const QString &dir, const QByteArray &text)
 #endif
         file.close();
         if (!ok || file.error() != QFileDevice::NoError) {
-            const QString error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+            const QString error = failuretexts::fileNotWritten(path, file.errorString());
             QFile::remove(path);
             return {{}, error};
         }
         return {path, {}};
     }
-    return {{}, QStringLiteral("Cannot create a start-up file in %1").arg(dir)};
+    return {{}, failuretexts::startupFileNotCreated(dir)};
 }
 
 bool hasRect(const std::optional<WindowInfo> &info)
@@ -475,14 +476,12 @@ QCoro::Task<bool> ZelvoPlayer::play(QtPlaybackData data)
         if (!run)
             co_return false;
         if (!started)
-            throw std::runtime_error(QStringLiteral("Cannot start %1: %2")
-                                         .arg(programPath(), run->process.errorString())
-                                         .toStdString());
+            throw std::runtime_error(failuretexts::programNotStarted(programPath(), run->process.errorString()).toStdString());
         run->process.closeWriteChannel();
     } catch (const std::exception &error) {
         failure = QString::fromStdString(error.what());
         if (failure.isEmpty())
-            failure = QStringLiteral("The player could not be started");
+            failure = failuretexts::playerNotStarted();
     }
 
     if (!failure.isEmpty()) {

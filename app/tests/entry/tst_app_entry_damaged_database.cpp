@@ -1,7 +1,9 @@
 // `app`'s entry with a damaged server database: start-up ends on the error screen, which says in a
 // plain sentence which file is damaged and in which folder, above SQLite's message and the stack
 // trace, and carries the window's caption buttons (the window has no system title bar). A screen
-// reader finds both; the close button closes the window. The file is left exactly as it was.
+// reader finds both, in the language of the settings (ZELVO_TEST_LANGUAGE: the setting "en", or
+// "hant" for a second run); the close button closes the window. The file is left exactly as it was.
+#include "failuretexts/language.h"
 #include "host_application.h"
 #include "window_controller_channel.h"
 
@@ -9,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -25,6 +29,8 @@ class TestAppEntryDamagedDatabase : public QObject
     Q_OBJECT
 
 private:
+    // The interface's language, as the settings choose it.
+    const bool _chinese = qEnvironmentVariable("ZELVO_TEST_LANGUAGE") == QLatin1String("hant");
     QString _database;
     QByteArray _damaged;
     std::unique_ptr<QQuickWindow> _window;
@@ -83,6 +89,13 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(_damaged), _damaged.size());
         file.close();
+        if (_chinese) {
+            QFile preferences(QDir(folder).filePath(QStringLiteral("shared_preferences.json")));
+            QVERIFY(preferences.open(QIODevice::WriteOnly));
+            // The settings are stored as a text: {"language":"hant"}.
+            const QJsonObject stored{{QStringLiteral("appConfig"), QStringLiteral(R"({"language":"hant"})")}};
+            preferences.write(QJsonDocument(stored).toJson());
+        }
 
         _window = std::make_unique<QQuickWindow>();
         _window->setTitle("Zelvo Kivra");
@@ -97,28 +110,36 @@ private slots:
     void aScreenReaderFindsTheCloseButtonAndTheDamagedFile()
     {
         const QString folder = QDir::toNativeSeparators(QFileInfo(_database).absolutePath());
+        using failuretexts::Language;
+        const QString expected = failuretexts::fill(
+            failuretexts::textIn(failuretexts::Key::databaseDamaged, _chinese ? Language::traditionalChinese : Language::english),
+            {{u"file", QStringLiteral("zelvo_database.sqlite")}, {u"folder", folder}});
+        const QString close = _chinese ? QString::fromUtf8("關閉") : QStringLiteral("Close");
         QList<QPair<QAccessible::Role, QString>> nodes;
         QString sentence;
-        bool close = false;
+        bool closeFound = false;
         QTRY_VERIFY2_WITH_TIMEOUT(([&] {
                                       nodes = accessibleNodes();
-                                      close = false;
+                                      closeFound = false;
                                       sentence.clear();
                                       for (const auto &[role, name] : std::as_const(nodes)) {
-                                          close = close || (role == QAccessible::Button && name == "Close");
+                                          closeFound = closeFound || (role == QAccessible::Button && name == close);
                                           if (role == QAccessible::StaticText && name.contains("zelvo_database.sqlite"))
                                               sentence = name;
                                       }
-                                      return close && !sentence.isEmpty();
+                                      return closeFound && !sentence.isEmpty();
                                   }()),
-                                  "no Close button and no sentence naming the database on the accessibility tree",
+                                  qPrintable(QStringLiteral("no button \"%1\" and no sentence naming the database on the "
+                                                            "accessibility tree")
+                                                 .arg(close)),
                                   10000);
-        QVERIFY2(sentence.contains(folder), qPrintable(sentence));
-        QVERIFY2(sentence.contains("damaged"), qPrintable(sentence));
-        for (const char *button : {"Minimize", "Maximize"}) {
+        QCOMPARE(sentence, expected);
+        const QStringList buttons = _chinese ? QStringList{QString::fromUtf8("最小化"), QString::fromUtf8("最大化")}
+                                             : QStringList{QStringLiteral("Minimize"), QStringLiteral("Maximize")};
+        for (const QString &button : buttons) {
             QVERIFY2(std::any_of(nodes.cbegin(), nodes.cend(),
                                  [&](const auto &node) { return node.first == QAccessible::Button && node.second == button; }),
-                     button);
+                     qPrintable(button));
         }
 
         // The sentence comes above SQLite's own message and the trace, which stay.
@@ -138,7 +159,9 @@ private slots:
         QTest::mouseMove(_window.get(), QPoint(_window->width() / 2, _window->height() - 5));
         for (const bool dark : {true, false}) {
             setDark(dark);
-            screenshot(dark ? QStringLiteral("damaged-database-dark") : QStringLiteral("damaged-database-light"));
+            screenshot(QStringLiteral("damaged-database-%1%2")
+                           .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                _chinese ? QStringLiteral("-hant") : QString()));
         }
     }
 

@@ -101,6 +101,9 @@ private slots:
         QTest::newRow("a cover scale inside stays") << QByteArray(R"({"coverScale":1.2})") << "/coverScale" << QByteArray("1.2");
         QTest::newRow("a volume of 500") << QByteArray(R"({"lastVolume":500})") << "/lastVolume" << QByteArray("100");
         QTest::newRow("a negative volume") << QByteArray(R"({"lastVolume":-20})") << "/lastVolume" << QByteArray("0");
+        QTest::newRow("an accent colour of -1: the default one") << QByteArray(R"({"desktopThemeColoIndex":-1})") << "/desktopThemeColoIndex" << QByteArray("4");
+        QTest::newRow("an accent colour of 8: the default one") << QByteArray(R"({"desktopThemeColoIndex":8})") << "/desktopThemeColoIndex" << QByteArray("4");
+        QTest::newRow("the last accent colour stays") << QByteArray(R"({"desktopThemeColoIndex":7})") << "/desktopThemeColoIndex" << QByteArray("7");
         QTest::newRow("a speed of 1e9") << QByteArray(R"({"lastRate":1e9})") << "/lastRate" << QByteArray("8.0");
         QTest::newRow("a speed of 0") << QByteArray(R"({"lastRate":0})") << "/lastRate" << QByteArray("0.1");
         QTest::newRow("a speed-up factor of 100") << QByteArray(R"({"speedUpFactor":100})") << "/speedUpFactor" << QByteArray("8.0");

@@ -93,7 +93,6 @@ public:
         else
             _handlers.erase(channel);
     }
-    bool hasHandler(const QString &channel) const { return _handlers.count(channel) != 0; }
     MethodResult invokeMethod(const QString &channel, const QString &method,
                               const QVariant &arguments = {}) const
     {

@@ -195,12 +195,22 @@ private slots:
         other.setGeometry(_view->geometry().adjusted(50, 50, 50, 50));
         other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&other));
+        const auto above = [](quint64 upper, quint64 lower) {
+            const QList<quint64> order = stackingOrder();
+            return order.indexOf(upper) > order.indexOf(lower);
+        };
         QVERIFY(xdotool({"windowraise", QString::number(other.winId())}));
-        QTRY_VERIFY(stackingOrder().indexOf(frameOf(other.winId())) > stackingOrder().indexOf(frameOf(leader())));
+        QVERIFY2(QTest::qWaitFor([&] { return above(frameOf(other.winId()), frameOf(leader())); }, 15000),
+                 "the other window did not come above the program's");
         QVERIFY(xdotool({"windowraise", QString::number(leader())}));
+        // The video window stays directly below the leader's frame while the raise is on its way:
+        // in place is not enough, the leader must be above the other window first.
+        QVERIFY2(QTest::qWaitFor([&] { return above(frameOf(leader()), frameOf(other.winId())); }, 15000),
+                 "the program's window did not come above the other");
         QString why;
         QVERIFY2(waitInPlace(&why), qPrintable(why));
-        QVERIFY(stackingOrder().indexOf(video()) > stackingOrder().indexOf(frameOf(other.winId())));
+        QVERIFY2(QTest::qWaitFor([&] { return above(video(), frameOf(other.winId())); }, 15000),
+                 "the video window stayed below the other window");
     }
 
     // Iconified (minimised) the video window goes; back on the screen it comes again.

@@ -658,6 +658,16 @@ void TestHttpClient::bodyLogging_data()
     QTest::newRow("broken JSON as sent") << QByteArray("{ \"a\" : ") << QByteArray("application/json") << "{ \"a\" : ";
     QTest::newRow("JSON text without a JSON type as sent") << QByteArray("{ \"a\" : 1 }") << QByteArray("text/plain")
                                                            << "{ \"a\" : 1 }";
+    // An answer's stream address carries the access token; a login's answer its own.
+    QTest::newRow("a token in a JSON answer masked")
+        << QByteArray(R"({"DirectStreamUrl":"/Videos/1/stream?Static=true&api_key=tok-secret"})")
+        << QByteArray("application/json") << R"({"DirectStreamUrl":"/Videos/1/stream?Static=true&api_key=***"})";
+    QTest::newRow("an access token in a JSON answer masked")
+        << QByteArray(R"({"AccessToken": "tok-secret", "User": {}})") << QByteArray("application/json")
+        << R"({"AccessToken":"***","User":{}})";
+    QTest::newRow("a token in a long text answer masked")
+        << QByteArray("api_key=tok-secret " + QByteArray(1100, 'x')) << QByteArray("text/plain")
+        << "api_key=*** " + QString(1024 - 19, 'x') + "... (1119 bytes total)";
 }
 
 void TestHttpClient::bodyLogging()

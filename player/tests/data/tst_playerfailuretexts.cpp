@@ -92,7 +92,7 @@ private slots:
         client.setLoggingEnabled(false);
         client.setTimeout(int(failure_cases::kWhole.count()));
         client.setAnswerLimits(failure_cases::kSilence, failure_cases::kMaxBytes, &_clock);
-        const QString address = _server.url(failure_cases::path(k)).toString();
+        const QString address = failure_cases::address(k, _server);
         QVariantMap headers;
         if (const auto [name, value] = failure_cases::refusedHeader(k); !name.isEmpty())
             headers.insert(name, value);

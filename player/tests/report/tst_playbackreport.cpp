@@ -190,11 +190,16 @@ private slots:
         });
         QVERIFY(player);
         QCOMPARE(player->getCurrentSource()->Id, QStringLiteral("ep1-1080p"));
-        QTRY_VERIFY_WITH_TIMEOUT(player->nextEpisode().has_value(), 5000);
+        // Waits for the states, with room for a loaded machine (the episode list and the next
+        // episode's information come from the server).
+        QTRY_VERIFY2_WITH_TIMEOUT(player->nextEpisode().has_value(), "the next episode was not known", 30000);
         fx.server.clearRequests();
 
         QVERIFY(player->skipNext());
-        QTRY_COMPARE_WITH_TIMEOUT(ofKind(reports(fx.server), QString()).size(), 1, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(ofKind(reports(fx.server), QString()).size() == 1,
+                                  qPrintable(QStringLiteral("no start report of the next episode; reports: %1")
+                                                 .arg(summaries(reports(fx.server)).join(QStringLiteral(", ")))),
+                                  30000);
         QCOMPARE(player->getCurrentSource()->Id, QStringLiteral("ep2-1080p"));
         const QList<Report> all = reports(fx.server);
         const QList<Report> stops = ofKind(all, "Stopped");

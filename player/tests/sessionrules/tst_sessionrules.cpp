@@ -542,10 +542,13 @@ private slots:
         s->setQuitHandler([] {});
         QTRY_VERIFY2_WITH_TIMEOUT(!fx.server.requestsTo(QStringLiteral("/emby/Items/ep7/PlaybackInfo")).isEmpty(),
                                   "the request did not arrive", 10000);
-        // Five seconds at a time, each after more of the answer was sent.
+        // Five seconds at a time, each after more of the answer has reached the client: bytes the
+        // server has written may still wait in the socket on a loaded machine, and a clock moved
+        // on before the client read them would pass a silence the user never met.
+        QSignalSpy received(client, &zelvo::player::HttpClient::dataReceived);
         for (int moved = 0; moved < 60000; moved += 5000) {
-            const qint64 before = fx.server.bytesWritten();
-            QTRY_VERIFY2_WITH_TIMEOUT(fx.server.bytesWritten() >= before + 3, "the answer stopped coming", 10000);
+            const qsizetype before = received.count();
+            QTRY_VERIFY2_WITH_TIMEOUT(received.count() > before, "no more of the answer reached the client", 10000);
             clock.advance(5000);
             QVERIFY2(notices.isEmpty(), qPrintable(QStringLiteral("told at %1 ms: %2").arg(moved + 5000).arg(notices.value(0).value(0).toString())));
         }

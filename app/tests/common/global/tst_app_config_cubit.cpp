@@ -232,37 +232,48 @@ private slots:
         QCOMPARE(danmu.baseUrls, expectedBaseUrls);
     }
 
+    // The settings as stored ("value": a text, or a value of another kind written into the file
+    // by hand) and the text kept aside for them.
     void unreadableSettingsAreKeptUntilAChange_data()
     {
-        QTest::addColumn<QByteArray>("text");
-        QTest::newRow("one bad enumeration value") << QByteArray(R"({"lastVolume":35,"hwdec":"AUTO"})");
-        QTest::newRow("not JSON") << QByteArray(R"({"lastVolume":35,)");
-        QTest::newRow("not an object") << QByteArray(R"("lastVolume")");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("aside");
+        const auto asText = [](const char *text) { return json::dump(Json(std::string(text))); };
+        QTest::newRow("one bad enumeration value")
+            << asText(R"({"lastVolume":35,"hwdec":"AUTO"})") << QByteArray(R"({"lastVolume":35,"hwdec":"AUTO"})");
+        QTest::newRow("not JSON") << asText(R"({"lastVolume":35,)") << QByteArray(R"({"lastVolume":35,)");
+        QTest::newRow("not an object") << asText(R"("lastVolume")") << QByteArray(R"("lastVolume")");
+        QTest::newRow("an object, not a text") << QByteArray(R"({"lastVolume":35})") << QByteArray(R"({"lastVolume":35})");
+        QTest::newRow("null") << QByteArray("null") << QByteArray("null");
+        QTest::newRow("a number") << QByteArray("35") << QByteArray("35");
     }
     void unreadableSettingsAreKeptUntilAChange()
     {
-        QFETCH(QByteArray, text);
-        seedPreferences(Json{{"appConfig", text.toStdString()}});
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, aside);
+        seedPreferences(Json{{"appConfig", json::parse(value)}});
         AppConfigCubit *cubit = start();
         QVERIFY(cubit->startedFromUnreadableSettings());
         QCOMPARE(cubit->state().lastVolume, qint64(100));
 
         Json stored = storedPreferences();
-        QCOMPARE(QByteArray::fromStdString(stored.at("appConfig").get<std::string>()), text);
-        QCOMPARE(QByteArray::fromStdString(stored.at("appConfigUnreadable").get<std::string>()), text);
+        QCOMPARE(json::dump(stored.at("appConfig")), value);
+        QCOMPARE(QByteArray::fromStdString(stored.at("appConfigUnreadable").get<std::string>()), aside);
 
         // A second start does not lose it either.
         StorageUtil::closeStore();
         cubit = start();
+        QVERIFY(cubit->startedFromUnreadableSettings());
         stored = storedPreferences();
-        QCOMPARE(QByteArray::fromStdString(stored.at("appConfig").get<std::string>()), text);
+        QCOMPARE(json::dump(stored.at("appConfig")), value);
+        QCOMPARE(QByteArray::fromStdString(stored.at("appConfigUnreadable").get<std::string>()), aside);
 
-        // The user's first change writes the settings; the old text stays aside.
+        // The user's first change writes the settings; the old value stays aside.
         QVERIFY(QCoro::waitFor(cubit->update({.lastRate = 1.25})));
         stored = storedPreferences();
         const AppConfig written = AppConfig::fromJson(json::parse(QByteArray::fromStdString(stored.at("appConfig").get<std::string>())));
         QCOMPARE(written.lastRate, 1.25);
-        QCOMPARE(QByteArray::fromStdString(stored.at("appConfigUnreadable").get<std::string>()), text);
+        QCOMPARE(QByteArray::fromStdString(stored.at("appConfigUnreadable").get<std::string>()), aside);
         QVERIFY(!cubit->startedFromUnreadableSettings());
     }
 

@@ -91,7 +91,7 @@ private slots:
         S::load(localeOf(failuretexts::Language(language)));
         failure_cases::serve(k, _server, _other, &expected);
 
-        const QString address = _server.url(failure_cases::path(k)).toString();
+        const QString address = failure_cases::address(k, _server);
         RequestOptions options;
         if (const auto [name, value] = failure_cases::refusedHeader(k); !name.isEmpty())
             options.headers.set(name, value);

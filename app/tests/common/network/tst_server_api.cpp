@@ -32,6 +32,7 @@
 #include "common/state/paged_item_list_cubit.h"
 #include "common/state/refresh_state.h"
 #include "fakehttpserver.h"
+#include "generated/l10n.h"
 #include "utils/json_bounds.h"
 
 using namespace server_test;
@@ -652,6 +653,34 @@ private slots:
         QCOMPARE(_server.requestsTo("/api/v2/search/anime").first().queryItem("keyword"), QString::fromUtf8("天气之子"));
         const QString dead = QStringLiteral("http://127.0.0.1:1");
         QCOMPARE(run(Repository::checkDanmuAvailable(dead)).value, std::optional<bool>(false));
+    }
+
+    // What the user reads of a failure the server API finds itself, in the interface's language:
+    // an icon address whose answer has no content type, a web page where the server's JSON was
+    // expected.
+    void ownFailuresReadInTheInterfacesLanguage_data()
+    {
+        QTest::addColumn<bool>("page");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no content type, en") << false << false << "The answer has no content type";
+        QTest::newRow("no content type, zh_Hans") << false << true << QString::fromUtf8("回答没有内容类型");
+        QTest::newRow("a page for JSON, en") << true << false << "200: The answer is not valid JSON";
+        QTest::newRow("a page for JSON, zh_Hans") << true << true << QString::fromUtf8("200: 服务器的回答不是有效的 JSON");
+    }
+    void ownFailuresReadInTheInterfacesLanguage()
+    {
+        QFETCH(bool, page);
+        QFETCH(bool, chinese);
+        QFETCH(QString, expected);
+        S::load(chinese ? Locale::simplifiedChinese() : Locale::english());
+        _server.on("HEAD", "/icon", FakeResponse::of(200));
+        _server.on("GET", "/emby/Users/u-carol", FakeResponse::text("<html><body>Sign in</body></html>", 200, "text/html"));
+        std::exception_ptr error = page ? run(Repository::getUserInfo(_emby, false)).error
+                                        : run(Repository::isImageType(_server.url("/icon").toString())).error;
+        S::load(Locale::english());
+        QVERIFY2(error, "the call succeeded");
+        QCOMPARE(ErrorExtension::toastText(error).value_or(QString()), expected);
     }
 
     // An icon address on an ordinary web server: the HEAD that tells a picture from a pack is

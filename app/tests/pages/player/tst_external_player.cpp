@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +32,7 @@
 #include "common/global/app_config_cubit.h"
 #include "common/network/error_toast.h"
 #include "fakehttpserver.h"
+#include "generated/l10n.h"
 #include "pages/player/external_player.h"
 
 using namespace server_test;
@@ -763,27 +765,35 @@ private slots:
         QFile::remove(release);
     }
 
-    // Every failure: one error toast, mpv not started, the call completes.
+    // Every failure: one error toast, in the interface's language, mpv not started, the call
+    // completes.
     void failures_data()
     {
         QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("chinese");
         QTest::addColumn<QString>("toastPart");
-        QTest::newRow("wrong program path") << 0 << "Cannot start /nonexistent/mpv";
-        QTest::newRow("a following episode's information fails") << 1 << "broken";
-        QTest::newRow("an item without sources") << 2 << "Ep 2 has no media source";
-        QTest::newRow("channel path taken as an option") << 3 << "Not a web address";
-        QTest::newRow("channel path on this machine") << 4 << "Not a web address";
-        QTest::newRow("channel path without scheme") << 5 << "Not a web address";
+        QTest::newRow("wrong program path") << 0 << false << "/nonexistent/mpv cannot be started";
+        QTest::newRow("a following episode's information fails") << 1 << false << "broken";
+        QTest::newRow("an item without sources") << 2 << false << "Ep 2 has no media source";
+        QTest::newRow("channel path taken as an option") << 3 << false << "Not a web address";
+        QTest::newRow("channel path on this machine") << 4 << false << "Not a web address";
+        QTest::newRow("channel path without scheme") << 5 << false << "Not a web address";
+        QTest::newRow("wrong program path, zh_Hans") << 0 << true << QString::fromUtf8("无法启动 /nonexistent/mpv");
+        QTest::newRow("an item without sources, zh_Hans") << 2 << true << QString::fromUtf8("Ep 2 没有媒体源");
+        QTest::newRow("channel path taken as an option, zh_Hans") << 3 << true << QString::fromUtf8("不是网址，未播放");
         // An id the address holds encoded three times as long: over the system's limit of one
         // argument, which the user is told.
         QTest::newRow("an address longer than the system takes")
-            << 6 << "was not started: one of its arguments is 180";
+            << 6 << false << "was not started: one of its arguments is 180";
     }
 
     void failures()
     {
         QFETCH(int, kind);
+        QFETCH(bool, chinese);
         QFETCH(QString, toastPart);
+        S::load(chinese ? Locale::simplifiedChinese() : Locale::english());
+        const auto english = qScopeGuard([] { S::load(Locale::english()); });
         PlaybackData data;
         data.item = episode(1);
         data.episodes = season(3);

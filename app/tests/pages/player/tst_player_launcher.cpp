@@ -6,6 +6,7 @@
 #include "common/global/window_helper.h"
 #include "common/network/error_toast.h"
 #include "common/network/repository.h"
+#include "generated/l10n.h"
 #include "pages/player/qt_player_launcher.h"
 
 #include "failuretexts/texts.h"
@@ -513,10 +514,13 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<bool>("expected");
-        QTest::addColumn<bool>("toast");
-        QTest::newRow("program missing") << _scratch.filePath("no-such-player") << 0 << false << true;
-        QTest::newRow("exit status 255") << QStringLiteral(FAKE_PLAYER) << 255 << false << false;
-        QTest::newRow("other exit status") << QStringLiteral(FAKE_PLAYER) << 3 << true << false;
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("toast");   // how the one toast begins; none when empty
+        const QString missing = _scratch.filePath("no-such-player");
+        QTest::newRow("program missing") << missing << 0 << false << false << missing + " cannot be started";
+        QTest::newRow("program missing, zh_Hans") << missing << 0 << false << true << QString::fromUtf8("无法启动 ") + missing;
+        QTest::newRow("exit status 255") << QStringLiteral(FAKE_PLAYER) << 255 << false << false << QString();
+        QTest::newRow("other exit status") << QStringLiteral(FAKE_PLAYER) << 3 << true << false << QString();
     }
 
     void failures()
@@ -524,7 +528,10 @@ private slots:
         QFETCH(QString, program);
         QFETCH(int, exitCode);
         QFETCH(bool, expected);
-        QFETCH(bool, toast);
+        QFETCH(bool, chinese);
+        QFETCH(QString, toast);
+        S::load(chinese ? Locale::simplifiedChinese() : Locale::english());
+        const auto english = qScopeGuard([] { S::load(Locale::english()); });
         setHideFlag(true);
         storeWindow(WindowHelper::lastWindowInfoKey, "{\"x\":0.0,\"y\":0.0,\"width\":640.0,\"height\":480.0}");
         script({}, exitCode);
@@ -534,9 +541,9 @@ private slots:
         ZelvoPlayer::setProgramPath(QStringLiteral(FAKE_PLAYER));
 
         QCOMPARE(result, std::optional<bool>(expected));
-        QCOMPARE(toasts.size(), toast ? 1 : 0);
-        if (toast)
-            QVERIFY(toasts.first().first().toString().contains(program));
+        QCOMPARE(toasts.size(), toast.isEmpty() ? 0 : 1);
+        if (!toast.isEmpty())
+            QVERIFY2(toasts.first().first().toString().startsWith(toast), qPrintable(toasts.first().first().toString()));
         QVERIFY(launchFiles().isEmpty());
         QCOMPARE(_events, broughtBack);
     }
