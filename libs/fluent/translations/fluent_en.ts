@@ -116,9 +116,14 @@
 <context>
     <name>FluInfoBar</name>
     <message>
-        <location filename="../qml/FluInfoBar.qml" line="17"/>
+        <location filename="../qml/FluInfoBar.qml" line="21"/>
         <source>Close</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <location filename="../qml/FluInfoBar.qml" line="22"/>
+        <source>Copy</source>
+        <translation>Copy</translation>
     </message>
 </context>
 <context>
