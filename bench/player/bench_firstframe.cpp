@@ -42,7 +42,7 @@
 // mpv plays the clip beside it, as the player plays while its page starts.
 
 #include "../danmaku_answers.h"
-#include "fakehttpserver.h"
+#include "served_clip.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -81,21 +81,6 @@ QTextStream &out()
 {
     static QTextStream stream(stdout);
     return stream;
-}
-
-bool makeClip(const QString &path)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("ffmpeg"),
-            {"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=1280x720:rate=25:duration=20",
-             "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=20", "-c:v", "libx264", "-preset",
-             "ultrafast", "-g", "50", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "64k", path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        out() << "ffmpeg failed: " << p.readAll() << Qt::endl;
-        return false;
-    }
-    return true;
 }
 
 struct Round
@@ -359,12 +344,17 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString clipPath = dir.filePath(QStringLiteral("clip.mkv"));
-    if (!dir.isValid() || !makeClip(clipPath))
+    QString failure;
+    const QByteArray clip = dir.isValid()
+        ? makeServedClip({"-f", "lavfi", "-i", "testsrc=size=1280x720:rate=25:duration=20", "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=48000:duration=20", "-c:v", "libx264", "-preset", "ultrafast",
+                          "-g", "50", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "64k", clipPath},
+                         &failure)
+        : QByteArray();
+    if (clip.isEmpty()) {
+        out() << "ffmpeg failed: " << failure << Qt::endl;
         return 1;
-    QFile clipFile(clipPath);
-    if (!clipFile.open(QIODevice::ReadOnly))
-        return 1;
-    const QByteArray clip = clipFile.readAll();
+    }
 
     FakeHttpServer server;
     if (!server.listen())
@@ -372,12 +362,7 @@ int main(int argc, char *argv[])
     QElapsedTimer serverClock;
     serverClock.start();
     const QJsonObject source{{"Id", "src1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"}, {"ETag", "e1"}, {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}}, QJsonObject{{"Index", 1}, {"Type", "Audio"}}}}};
-    server.onRegex("POST", QRegularExpression("^(/emby)?/Items/[^/]+/PlaybackInfo$"),
-                   FakeResponse::json(QJsonObject{{"PlaySessionId", "ps1"}, {"MediaSources", QJsonArray{source}}}));
-    server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/[^/]+/stream(\\.mkv)?$"),
-                   FakeResponse::of(200, clip).withHeader("Content-Type", "video/x-matroska"));
-    server.onPrefix("POST", "/emby/Sessions/Playing", FakeResponse::of(204));
-    server.onPrefix("GET", "/emby/", FakeResponse::json(QJsonObject{{"Items", QJsonArray{}}}));
+    serveClip(server, clip, source);
     // The comments of the media server's danmaku plug-in for the clip (with danmaku on): the same
     // every run, spread over a 24-minute episode as the danmaku bench has them.
     const int comments = qEnvironmentVariableIsSet("BENCH_DANMAKU_COMMENTS")

@@ -21,7 +21,7 @@
 // spell (ms), and the samples taken. BENCH_BUSY=<n> keeps n busy loops running meanwhile (the load
 // of a machine doing other work); BENCH_VERBOSE=1 shows what the player writes. Asserts nothing.
 
-#include "fakehttpserver.h"
+#include "served_clip.h"
 
 #include <xcb/xcb.h>
 
@@ -306,25 +306,17 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString clipPath = dir.filePath(QStringLiteral("clip.mkv"));
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=0x3366cc:size=640x360:rate=25:duration=60", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clipPath});
-    QFile clipFile(clipPath);
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0 || !clipFile.open(QIODevice::ReadOnly)) {
+    const QByteArray clip = makeServedClip({"-f", "lavfi", "-i", "color=c=0x3366cc:size=640x360:rate=25:duration=60", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clipPath});
+    if (clip.isEmpty()) {
         out() << "ffmpeg failed" << Qt::endl;
         return 1;
     }
-    const QByteArray clip = clipFile.readAll();
 
     FakeHttpServer server;
     if (!server.listen())
         return 1;
     const QJsonObject source{{"Id", "src1"}, {"Name", "clip"}, {"Container", "mkv"}, {"Path", "/media/clip.mkv"}, {"MediaStreams", QJsonArray{QJsonObject{{"Index", 0}, {"Type", "Video"}}}}};
-    server.onRegex("POST", QRegularExpression("^(/emby)?/Items/[^/]+/PlaybackInfo$"),
-                   FakeResponse::json(QJsonObject{{"PlaySessionId", "ps1"}, {"MediaSources", QJsonArray{source}}}));
-    server.onRegex("GET", QRegularExpression("^(/emby)?/Videos/[^/]+/stream(\\.mkv)?$"),
-                   FakeResponse::of(200, clip).withHeader("Content-Type", "video/x-matroska"));
-    server.onPrefix("POST", "/emby/Sessions/Playing", FakeResponse::of(204));
-    server.onPrefix("GET", "/emby/", FakeResponse::json(QJsonObject{{"Items", QJsonArray{}}}));
+    serveClip(server, clip, source);
 
     const QString configDir = dir.filePath(QStringLiteral("mpv"));
     QDir().mkpath(configDir);
