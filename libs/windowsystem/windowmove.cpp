@@ -1,6 +1,7 @@
 #include "windowmove.h"
 
 #include <QGuiApplication>
+#include <QRect>
 #include <QWindow>
 
 #ifdef ZELVO_WINDOWSYSTEM_X11
@@ -20,55 +21,142 @@ namespace {
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-// What Qt's own move sends (_NET_WM_MOVERESIZE, direction "move", asked by an application), with
-// the pointer's place asked of the X server now.
-bool startX11Move(QWindow *window)
+// Whether the window manager says it moves and resizes windows on request (_NET_WM_MOVERESIZE in
+// _NET_SUPPORTED); none: no move, as Qt.
+bool moveResizeSupported(xcb_connection_t *connection, xcb_atom_t moveResize)
 {
-    xcb_connection_t *connection = windowsystem::x11::connection();
-    if (!connection || !window->handle())
-        return false;
-    const auto intern = [connection](const char *name) {
-        return xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
-    };
-    const xcb_intern_atom_cookie_t moveCookie = intern("_NET_WM_MOVERESIZE");
-    const xcb_intern_atom_cookie_t supportedCookie = intern("_NET_SUPPORTED");
-    const xcb_window_t root = windowsystem::x11::root();
-    const xcb_query_pointer_cookie_t pointerCookie = xcb_query_pointer(connection, root);
-    const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(connection, moveCookie, nullptr), &std::free);
-    const Reply<xcb_intern_atom_reply_t> supportedAtom(xcb_intern_atom_reply(connection, supportedCookie, nullptr),
-                                                       &std::free);
-    const Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(connection, pointerCookie, nullptr),
-                                                   &std::free);
-    if (!atom || !supportedAtom || !pointer || !pointer->same_screen)
-        return false;
-    // Only a window manager that says it moves windows on request is asked (none: no move, as Qt).
+    const xcb_atom_t supportedAtom = windowsystem::x11::atom(QByteArrayLiteral("_NET_SUPPORTED"));
     const Reply<xcb_get_property_reply_t> supported(
         xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, root, supportedAtom->atom, XCB_ATOM_ATOM, 0, 4096),
+                               xcb_get_property(connection, 0, windowsystem::x11::root(), supportedAtom, XCB_ATOM_ATOM, 0, 4096),
                                nullptr),
         &std::free);
     if (!supported || supported->format != 32)
         return false;
     const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(supported.get()));
     const int count = xcb_get_property_value_length(supported.get()) / int(sizeof(xcb_atom_t));
-    if (std::find(atoms, atoms + count, atom->atom) == atoms + count)
-        return false;
+    return std::find(atoms, atoms + count, moveResize) != atoms + count;
+}
+
+// The pointer's place on the screen and its buttons, as the X server has them now.
+Reply<xcb_query_pointer_reply_t> queryPointer(xcb_connection_t *connection)
+{
+    Reply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, windowsystem::x11::root()), nullptr),
+        &std::free);
+    if (pointer && !pointer->same_screen)
+        pointer.reset();
+    return pointer;
+}
+
+// What Qt's own move and resize send (_NET_WM_MOVERESIZE, asked by an application, held by the
+// first button), from `rootX`, `rootY`: `direction` is 8 for a move, 0 to 7 for the edges from the
+// top left corner clockwise.
+void sendMoveResize(xcb_connection_t *connection, xcb_atom_t moveResize, QWindow *window, int rootX, int rootY,
+                    uint32_t direction)
+{
     xcb_client_message_event_t message;
     std::memset(&message, 0, sizeof(message));
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = xcb_window_t(window->winId());
-    message.type = atom->atom;
-    message.data.data32[0] = uint32_t(pointer->root_x);
-    message.data.data32[1] = uint32_t(pointer->root_y);
-    message.data.data32[2] = 8;   // _NET_WM_MOVERESIZE_MOVE
+    message.type = moveResize;
+    message.data.data32[0] = uint32_t(rootX);
+    message.data.data32[1] = uint32_t(rootY);
+    message.data.data32[2] = direction;
     message.data.data32[3] = 1;   // the first button
     message.data.data32[4] = 1;   // asked by an application
     // The press's implicit grab is given up, so that the window manager can take the pointer.
     xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
-    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(connection, 0, windowsystem::x11::root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
+}
+
+uint32_t direction(Qt::Edges edges)
+{
+    const bool left = edges & Qt::LeftEdge, right = edges & Qt::RightEdge;
+    if (edges & Qt::TopEdge)
+        return left ? 0 : right ? 2
+                                : 1;
+    if (edges & Qt::BottomEdge)
+        return left ? 6 : right ? 4
+                                : 5;
+    return left ? 7 : right ? 3
+                            : 8;
+}
+
+// `geometry` moved by `by` (no `edges`), or resized by it from `edges` within the window's least
+// and greatest size; the opposite edges stay.
+QRect dragged(const QWindow *window, QRect geometry, QPoint by, Qt::Edges edges)
+{
+    if (!edges)
+        return geometry.translated(by);
+    if (edges & (Qt::LeftEdge | Qt::RightEdge)) {
+        const int width = std::clamp(geometry.width() + ((edges & Qt::LeftEdge) ? -by.x() : by.x()),
+                                     window->minimumWidth(), window->maximumWidth());
+        if (edges & Qt::LeftEdge)
+            geometry.setLeft(geometry.right() + 1 - width);
+        else
+            geometry.setWidth(width);
+    }
+    if (edges & (Qt::TopEdge | Qt::BottomEdge)) {
+        const int height = std::clamp(geometry.height() + ((edges & Qt::TopEdge) ? -by.y() : by.y()),
+                                      window->minimumHeight(), window->maximumHeight());
+        if (edges & Qt::TopEdge)
+            geometry.setTop(geometry.bottom() + 1 - height);
+        else
+            geometry.setHeight(height);
+    }
+    return geometry;
+}
+
+bool startX11Move(QWindow *window)
+{
+    xcb_connection_t *connection = windowsystem::x11::connection();
+    if (!connection || !window->handle())
+        return false;
+    const xcb_atom_t moveResize = windowsystem::x11::atom(QByteArrayLiteral("_NET_WM_MOVERESIZE"));
+    const Reply<xcb_query_pointer_reply_t> pointer = queryPointer(connection);
+    if (!pointer || !moveResizeSupported(connection, moveResize))
+        return false;
+    sendMoveResize(connection, moveResize, window, pointer->root_x, pointer->root_y, 8);
+    return true;
+}
+
+bool startX11Drag(QWindow *window, QPointF pressedAt, Qt::Edges edges)
+{
+    xcb_connection_t *connection = windowsystem::x11::connection();
+    if (!connection || !window->handle())
+        return false;
+    const xcb_atom_t moveResize = windowsystem::x11::atom(QByteArrayLiteral("_NET_WM_MOVERESIZE"));
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_translate_coordinates_cookie_t originCookie =
+        xcb_translate_coordinates(connection, id, windowsystem::x11::root(), 0, 0);
+    const Reply<xcb_query_pointer_reply_t> pointer = queryPointer(connection);
+    const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(connection, originCookie, nullptr),
+                                                          &std::free);
+    if (!pointer || !origin || !moveResizeSupported(connection, moveResize))
+        return false;
+    // Where the press was and where the pointer is, on the screen in the X server's pixels.
+    const qreal ratio = window->devicePixelRatio();
+    const QPoint pressed = QPoint(origin->dst_x, origin->dst_y) + (pressedAt * ratio).toPoint();
+    const QPoint now(pointer->root_x, pointer->root_y);
+    // (A maximised window is left to the window manager.)
+    if (now != pressed && window->visibility() == QWindow::Windowed) {
+        const QPoint by = ((now - pressed) / ratio);
+        const QRect caughtUp = dragged(window, window->geometry(), by, edges);
+        if (caughtUp != window->geometry())
+            window->setGeometry(caughtUp);
+    }
+    if (!(pointer->mask & XCB_BUTTON_MASK_1)) {
+        xcb_flush(connection);
+        return true;
+    }
+    // Sent after the geometry above on the same connection: the window manager takes the drag
+    // over from the window as it has made it.
+    sendMoveResize(connection, moveResize, window, now.x(), now.y(), direction(edges));
     return true;
 }
 #endif
@@ -84,6 +172,17 @@ bool start(QWindow *window)
         return startX11Move(window);
 #endif
     return window->startSystemMove();
+}
+
+bool startDrag(QWindow *window, QPointF pressedAt, Qt::Edges edges)
+{
+    if (!window)
+        return false;
+#ifdef ZELVO_WINDOWSYSTEM_X11
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return startX11Drag(window, pressedAt, edges);
+#endif
+    return edges ? window->startSystemResize(edges) : window->startSystemMove();
 }
 
 }   // namespace windowmove

@@ -691,6 +691,27 @@ bool followsWindow(quint64 leader, quint64 follower, QString *why, int tolerance
         && near(got.height(), wanted.height()) && followerAt >= 0 && followerAt == frameAt - 1;
 }
 
+bool pointerHeld()
+{
+    std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(c.get()))
+        return false;
+    // A grab of our own is refused while another client holds one.
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
+    std::unique_ptr<xcb_grab_pointer_reply_t, decltype(&free)> grab(
+        xcb_grab_pointer_reply(c.get(),
+                               xcb_grab_pointer(c.get(), 0, screen->root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                               nullptr),
+        &free);
+    if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_pointer(c.get(), XCB_CURRENT_TIME);
+        xcb_flush(c.get());
+        return false;
+    }
+    return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+
 bool compositorRuns()
 {
     std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));

@@ -178,6 +178,9 @@ void addEdgeDragRows();
 bool startKeyboardMove(int steps);
 // Keys as xdotool names them ("alt+F4", "Escape", "ctrl+q").
 bool key(const QString &keys);
+// Whether some client holds the pointer now (an active grab: a window manager's move or resize
+// going on, a pressed button's implicit grab, an open menu's).
+bool pointerHeld();
 
 // A top-level window as the window manager sees it.
 struct TopLevel

@@ -19,6 +19,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <utility>
+
 using namespace zelvo::desktop;
 using namespace desktop_host;
 
@@ -31,6 +34,31 @@ QPoint titlePoint(const QRect &window)
 {
     return window.topLeft() + QPoint(110, 25);
 }
+
+// Process `pid` held (stopped) until `resume()` or the end of the scope: what the X server sends it
+// meanwhile waits in its queue, as for a program that a busy machine leaves no time.
+class Held
+{
+public:
+    explicit Held(qint64 pid)
+        : _pid(pid)
+    {
+        _held = _pid > 0 && ::kill(pid_t(_pid), SIGSTOP) == 0;
+    }
+    ~Held() { resume(); }
+    Held(const Held &) = delete;
+    Held &operator=(const Held &) = delete;
+    bool held() const { return _held; }
+    void resume()
+    {
+        if (std::exchange(_held, false))
+            ::kill(pid_t(_pid), SIGCONT);
+    }
+
+private:
+    qint64 _pid;
+    bool _held = false;
+};
 
 // A node whose name, description or text holds `secret`, if any.
 const AccessibleNode *holding(const AccessibleNode &tree, const QString &secret)
@@ -170,6 +198,71 @@ private slots:
                                                  .arg(expected.width())
                                                  .arg(expected.height())),
                                   10000);
+    }
+
+    // An edge drag that the program sees only after the pointer went on, as on a busy machine: the
+    // press, the moves (and the release, when the drag ended first) wait in its queue while it is
+    // held, and Qt hands on only the last move. The window takes the whole drag all the same, and
+    // no window manager's resize is left holding the pointer once the button is up (it would
+    // resize the window wherever the pointer went next, until the next click).
+    void anEdgeDragSeenLateResizesTheWindow_data()
+    {
+        QTest::addColumn<QPointF>("where");
+        QTest::addColumn<QPoint>("inset");
+        QTest::addColumn<QPoint>("by");
+        QTest::addColumn<QMargins>("change");
+        QTest::addColumn<bool>("letGoFirst");   // the button up before the program looks
+        QTest::newRow("bottom edge, ended before the program looks")
+            << QPointF(0.5, 1) << QPoint(0, -2) << QPoint(0, -80) << QMargins(0, 0, 0, -80) << true;
+        QTest::newRow("left edge, held while the program looks")
+            << QPointF(0, 0.5) << QPoint(1, 0) << QPoint(90, 0) << QMargins(-90, 0, 0, 0) << false;
+        QTest::newRow("bottom-right corner, ended before the program looks")
+            << QPointF(1, 1) << QPoint(-2, -2) << QPoint(-70, -50) << QMargins(0, 0, -70, -50) << true;
+    }
+    void anEdgeDragSeenLateResizesTheWindow()
+    {
+        QFETCH(QPointF, where);
+        QFETCH(QPoint, inset);
+        QFETCH(QPoint, by);
+        QFETCH(QMargins, change);
+        QFETCH(bool, letGoFirst);
+        const QRect before = geometry();
+        const QPoint grip = before.topLeft()
+            + QPoint(qRound(where.x() * before.width()) - (where.x() == 1 ? 1 : 0),
+                     qRound(where.y() * before.height()) - (where.y() == 1 ? 1 : 0))
+            + inset;
+        const QRect expected = before.marginsAdded(change);
+        const auto there = [&] {
+            const QRect now = geometry();
+            return near(now.topLeft(), expected.topLeft()) && near(now.bottomRight(), expected.bottomRight());
+        };
+        const auto placed = [&] {
+            const QRect now = geometry();
+            return QStringLiteral("the window is at %1,%2 %3x%4, not at %5,%6 %7x%8")
+                .arg(now.x())
+                .arg(now.y())
+                .arg(now.width())
+                .arg(now.height())
+                .arg(expected.x())
+                .arg(expected.y())
+                .arg(expected.width())
+                .arg(expected.height());
+        };
+        {
+            Held held(_host.pid());
+            QVERIFY2(held.held(), "the program could not be held");
+            QVERIFY(movePointer(grip) && xdotool({"mousedown", "1"}));
+            for (int i = 1; i <= 10; ++i)
+                QVERIFY(movePointer(grip + by * i / 10));
+            if (letGoFirst)
+                QVERIFY(xdotool({"mouseup", "1"}));
+        }
+        QVERIFY2(QTest::qWaitFor(there, 10000), qPrintable(placed() + QStringLiteral(" after the drag")));
+        if (!letGoFirst)
+            QVERIFY(xdotool({"mouseup", "1"}));
+        QVERIFY2(QTest::qWaitFor([] { return !pointerHeld(); }, 10000),
+                 "the pointer is still held after the drag ended: the window manager's resize goes on");
+        QVERIFY2(there(), qPrintable(placed() + QStringLiteral(" once the button is up")));
     }
 
     void theTrayMenuHoldsItsEntries()

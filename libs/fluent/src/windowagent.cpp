@@ -253,8 +253,7 @@ bool WindowAgent::eventFilter(QObject *watched, QEvent *event)
             break;
         // The pointer moves with the button held: now the window manager takes the drag over.
         const PendingDrag drag = *std::exchange(_pending, std::nullopt);
-        const bool started = drag.area == ResizeBorder ? _window->startSystemResize(drag.edges)
-                                                       : windowmove::start(_window);
+        const bool started = windowmove::startDrag(_window, drag.at, drag.area == ResizeBorder ? drag.edges : Qt::Edges());
         if (!started)
             break;   // no window manager to do it: the scene has the drag
         // The window manager keeps the release: what took the press lets go of it now.
