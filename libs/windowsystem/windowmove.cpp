@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #endif
 
@@ -87,23 +88,23 @@ uint32_t direction(Qt::Edges edges)
                             : 8;
 }
 
-// `geometry` moved by `by` (no `edges`), or resized by it from `edges` within the window's least
-// and greatest size; the opposite edges stay.
-QRect dragged(const QWindow *window, QRect geometry, QPoint by, Qt::Edges edges)
+// `geometry` moved by `by` (no `edges`), or resized by it from `edges` to no less than `least` and
+// no more than `most`; the opposite edges stay.
+QRect dragged(QRect geometry, QPoint by, Qt::Edges edges, QSize least, QSize most)
 {
     if (!edges)
         return geometry.translated(by);
     if (edges & (Qt::LeftEdge | Qt::RightEdge)) {
-        const int width = std::clamp(geometry.width() + ((edges & Qt::LeftEdge) ? -by.x() : by.x()),
-                                     window->minimumWidth(), window->maximumWidth());
+        const int width =
+            std::clamp(geometry.width() + ((edges & Qt::LeftEdge) ? -by.x() : by.x()), least.width(), most.width());
         if (edges & Qt::LeftEdge)
             geometry.setLeft(geometry.right() + 1 - width);
         else
             geometry.setWidth(width);
     }
     if (edges & (Qt::TopEdge | Qt::BottomEdge)) {
-        const int height = std::clamp(geometry.height() + ((edges & Qt::TopEdge) ? -by.y() : by.y()),
-                                      window->minimumHeight(), window->maximumHeight());
+        const int height =
+            std::clamp(geometry.height() + ((edges & Qt::TopEdge) ? -by.y() : by.y()), least.height(), most.height());
         if (edges & Qt::TopEdge)
             geometry.setTop(geometry.bottom() + 1 - height);
         else
@@ -134,21 +135,37 @@ bool startX11Drag(QWindow *window, QPointF pressedAt, Qt::Edges edges)
     const xcb_window_t id = xcb_window_t(window->winId());
     const xcb_translate_coordinates_cookie_t originCookie =
         xcb_translate_coordinates(connection, id, windowsystem::x11::root(), 0, 0);
+    const xcb_get_geometry_cookie_t sizeCookie = xcb_get_geometry(connection, id);
     const Reply<xcb_query_pointer_reply_t> pointer = queryPointer(connection);
     const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(connection, originCookie, nullptr),
                                                           &std::free);
-    if (!pointer || !origin || !moveResizeSupported(connection, moveResize))
+    const Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(connection, sizeCookie, nullptr), &std::free);
+    if (!pointer || !origin || !size || !moveResizeSupported(connection, moveResize))
         return false;
-    // Where the press was and where the pointer is, on the screen in the X server's pixels.
+    // Where the window, the press and the pointer are on the screen, in the X server's pixels (Qt's
+    // own idea of the window's place is not always the server's).
     const qreal ratio = window->devicePixelRatio();
-    const QPoint pressed = QPoint(origin->dst_x, origin->dst_y) + (pressedAt * ratio).toPoint();
+    const QRect placed(origin->dst_x, origin->dst_y, size->width, size->height);
+    const QPoint pressed = placed.topLeft() + (pressedAt * ratio).toPoint();
     const QPoint now(pointer->root_x, pointer->root_y);
     // (A maximised window is left to the window manager.)
     if (now != pressed && window->visibility() == QWindow::Windowed) {
-        const QPoint by = ((now - pressed) / ratio);
-        const QRect caughtUp = dragged(window, window->geometry(), by, edges);
-        if (caughtUp != window->geometry())
-            window->setGeometry(caughtUp);
+        const auto native = [ratio](QSize s) {
+            return QSize(int(std::min<qreal>(s.width() * ratio, std::numeric_limits<int>::max())),
+                         int(std::min<qreal>(s.height() * ratio, std::numeric_limits<int>::max())));
+        };
+        const QRect caughtUp =
+            dragged(placed, now - pressed, edges, native(window->minimumSize()), native(window->maximumSize()));
+        if (caughtUp != placed) {
+            // The window's place is that of its own top left corner (Qt's windows keep static
+            // gravity), as the window manager reads a request.
+            const uint32_t values[] = {uint32_t(caughtUp.x()), uint32_t(caughtUp.y()), uint32_t(caughtUp.width()),
+                                       uint32_t(caughtUp.height())};
+            xcb_configure_window(connection, id,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                                     | XCB_CONFIG_WINDOW_HEIGHT,
+                                 values);
+        }
     }
     if (!(pointer->mask & XCB_BUTTON_MASK_1)) {
         xcb_flush(connection);

@@ -3,7 +3,8 @@
 // acted on through the X server and read as a user and a screen reader do. One start:
 //   - the frameless window moves when its title bar is dragged (where it was drawn is drawn again
 //     at the new place) and stays when it is only clicked, a double click on the title bar
-//     maximises it and another restores it, a drag on its edges or corner resizes it;
+//     maximises it and another restores it, a drag on its edges or corner resizes it; such drags
+//     go all the way also when the program sees them only after the pointer went on (held meanwhile);
 //   - a right click on its tray icon opens the menu with "Show Window" and "Exit";
 //   - (plain desktop) password fields are named by their labels on the bus and their text is
 //     never there: a typed password in Add Server, the stored one in Update Password; the button
@@ -200,26 +201,30 @@ private slots:
                                   10000);
     }
 
-    // An edge drag that the program sees only after the pointer went on, as on a busy machine: the
-    // press, the moves (and the release, when the drag ended first) wait in its queue while it is
-    // held, and Qt hands on only the last move. The window takes the whole drag all the same, and
-    // no window manager's resize is left holding the pointer once the button is up (it would
-    // resize the window wherever the pointer went next, until the next click).
-    void anEdgeDragSeenLateResizesTheWindow_data()
+    // A drag of an edge or of the title bar that the program sees only after the pointer went on,
+    // as on a busy machine: the press, the moves (and the release, when the drag ended first) wait
+    // in its queue while it is held, and Qt hands on only the last move. The window takes the whole
+    // drag all the same, and no window manager's resize or move is left holding the pointer once
+    // the button is up (it would follow the pointer wherever it went next, until the next click).
+    void aDragSeenLateGoesAllTheWay_data()
     {
         QTest::addColumn<QPointF>("where");
         QTest::addColumn<QPoint>("inset");
         QTest::addColumn<QPoint>("by");
-        QTest::addColumn<QMargins>("change");
+        QTest::addColumn<QMargins>("change");   // how far each edge goes out (a move: the opposite ones alike)
         QTest::addColumn<bool>("letGoFirst");   // the button up before the program looks
         QTest::newRow("bottom edge, ended before the program looks")
             << QPointF(0.5, 1) << QPoint(0, -2) << QPoint(0, -80) << QMargins(0, 0, 0, -80) << true;
         QTest::newRow("left edge, held while the program looks")
             << QPointF(0, 0.5) << QPoint(1, 0) << QPoint(90, 0) << QMargins(-90, 0, 0, 0) << false;
         QTest::newRow("bottom-right corner, ended before the program looks")
-            << QPointF(1, 1) << QPoint(-2, -2) << QPoint(-70, -50) << QMargins(0, 0, -70, -50) << true;
+            << QPointF(1, 1) << QPoint(-2, -2) << QPoint(70, 50) << QMargins(0, 0, 70, 50) << true;
+        QTest::newRow("title bar, held while the program looks")
+            << QPointF(0, 0) << QPoint(110, 25) << QPoint(100, 60) << QMargins(-100, -60, 100, 60) << false;
+        QTest::newRow("title bar, ended before the program looks")
+            << QPointF(0, 0) << QPoint(110, 25) << QPoint(-100, -60) << QMargins(100, 60, -100, -60) << true;
     }
-    void anEdgeDragSeenLateResizesTheWindow()
+    void aDragSeenLateGoesAllTheWay()
     {
         QFETCH(QPointF, where);
         QFETCH(QPoint, inset);
@@ -261,7 +266,7 @@ private slots:
         if (!letGoFirst)
             QVERIFY(xdotool({"mouseup", "1"}));
         QVERIFY2(QTest::qWaitFor([] { return !pointerHeld(); }, 10000),
-                 "the pointer is still held after the drag ended: the window manager's resize goes on");
+                 "the pointer is still held after the drag ended: the window manager's move or resize goes on");
         QVERIFY2(there(), qPrintable(placed() + QStringLiteral(" once the button is up")));
     }
 

@@ -455,13 +455,18 @@ private slots:
         QVERIFY(xdotool({"mousedown", "1"}));
         for (int step = 1; step <= 10; ++step)
             QVERIFY(xdotool({"mousemove", QString::number(from.x() + step * 12), QString::number(from.y() + step * 8)}));
-        pause(200);
+        // The window manager takes the moves in its own time (on a busy machine, well after they
+        // went): the page's window is awaited where the pointer took it, the button still held.
+        const QPoint movedTo = area.topLeft() + QPoint(120, 80);
+        // (Within the few pixels of its resistance at other windows' edges.)
+        const bool moved = QTest::qWaitFor(
+            [&] { return (pageArea().topLeft() - movedTo).manhattanLength() <= 10; }, 15000);
         const QRect midDrag = pageArea();
-        const bool inStep = QTest::qWaitFor([&] { return videoWindowInPlace(model, &why, 1); }, 2000);
+        const bool inStep = moved && QTest::qWaitFor([&] { return videoWindowInPlace(model, &why, 1); }, 15000);
         saveScreenshot(grabScreen(), QStringLiteral("alt-drag-mid-%1").arg(desktopKind()));
         QVERIFY(xdotool({"mouseup", "1"}));
         QVERIFY(xdotool({"keyup", "alt"}));
-        QVERIFY2(midDrag.topLeft() != area.topLeft(), "Alt+drag did not move the page's window");
+        QVERIFY2(moved, qPrintable(QStringLiteral("Alt+drag did not take the page's window from %1,%2 to %3,%4: it is at %5,%6").arg(area.x()).arg(area.y()).arg(movedTo.x()).arg(movedTo.y()).arg(midDrag.x()).arg(midDrag.y())));
         QVERIFY2(inStep, qPrintable(QStringLiteral("in mid-drag: ") + why));
         QVERIFY2(QTest::qWaitFor([&] { return videoWindowInPlace(model, &why); }, 15000), qPrintable(why));
         area = pageArea();
