@@ -135,6 +135,7 @@ private:
         selectStructure(_leader);
         findFrame();
         pollfd fds[2] = {{xcb_get_file_descriptor(_c), POLLIN, 0}, {_wake, POLLIN, 0}};
+        xcb_generic_event_t *held = nullptr;
         for (;;) {
             bool changed = false;
             {
@@ -146,6 +147,10 @@ private:
                     changed = true;
                 }
             }
+            if (held) {
+                changed |= handle(held);
+                std::free(std::exchange(held, nullptr));
+            }
             while (xcb_generic_event_t *event = xcb_poll_for_event(_c)) {
                 changed |= handle(event);
                 std::free(event);
@@ -155,6 +160,11 @@ private:
             if (changed)
                 apply();
             xcb_flush(_c);
+            // Sending reads whatever the server has sent meanwhile into the connection's queue,
+            // where poll() does not see it: an event taken so (the frame's last move of a drag)
+            // would wait for the next one.
+            if ((held = xcb_poll_for_queued_event(_c)))
+                continue;
             fds[0].revents = fds[1].revents = 0;
             if (::poll(fds, 2, -1) < 0 && errno != EINTR)
                 break;
@@ -163,6 +173,7 @@ private:
                 [[maybe_unused]] const ssize_t read = ::read(_wake, &count, sizeof count);
             }
         }
+        std::free(held);
         if (_mapped) {
             xcb_unmap_window(_c, _follower);
             xcb_flush(_c);

@@ -177,6 +177,53 @@ private slots:
         QVERIFY2(waitInPlace(&why), qPrintable(why));
     }
 
+    // The frame moved many times in a row, as fast as another client can ask (a window manager's
+    // drag on a loaded machine): the video window ends where the last move put the frame, however
+    // the moves fell between the follower's reads of the server's events.
+    void followsTheLastOfABurstOfMoves()
+    {
+        QString why;
+        QVERIFY2(waitInPlace(&why), qPrintable(why));
+        const QPoint itemAt = _item->mapToScene(QPointF(0, 0)).toPoint();
+        const xcb_window_t frame = xcb_window_t(frameOf(leader()));
+        const QPoint leaderInFrame = windowGeometry(leader()).value_or(QRect()).topLeft()
+            - windowGeometry(frame).value_or(QRect()).topLeft();
+        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+        const auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
+        for (int burst = 0; burst < 30; ++burst) {
+            QPoint last;
+            for (int step = 0; step < 150; ++step) {
+                last = QPoint(100 + (burst * 37 + step * 3) % 400, 80 + (burst * 11 + step) % 300);
+                const uint32_t at[] = {uint32_t(last.x()), uint32_t(last.y())};
+                xcb_configure_window(c, frame, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+                if (step % 10 == 0)
+                    xcb_flush(c);
+            }
+            // A round trip: every move has been carried out.
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            const QPoint wanted = last + leaderInFrame + itemAt;
+            QDeadlineTimer deadline(2000);
+            QRect video;
+            do {
+                video = windowGeometry(this->video()).value_or(QRect());
+                if (video.topLeft() == wanted)
+                    break;
+                QThread::msleep(5);
+            } while (!deadline.hasExpired());
+            QVERIFY2(video.topLeft() == wanted,
+                     qPrintable(QStringLiteral("burst %1: the video window at %2,%3 2 s after the frame's last move, "
+                                               "wanted at %4,%5")
+                                    .arg(burst)
+                                    .arg(video.x())
+                                    .arg(video.y())
+                                    .arg(wanted.x())
+                                    .arg(wanted.y())));
+        }
+        // The window manager's own place for the frame again.
+        QVERIFY(xdotool({"windowmove", QString::number(leader()), "200", "150"}));
+        QVERIFY2(waitInPlace(&why), qPrintable(why));
+    }
+
     // The item's own size and place in the window.
     void followsTheItem()
     {
