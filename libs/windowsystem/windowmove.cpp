@@ -113,19 +113,6 @@ QRect dragged(QRect geometry, QPoint by, Qt::Edges edges, QSize least, QSize mos
     return geometry;
 }
 
-bool startX11Move(QWindow *window)
-{
-    xcb_connection_t *connection = windowsystem::x11::connection();
-    if (!connection || !window->handle())
-        return false;
-    const xcb_atom_t moveResize = windowsystem::x11::atom(QByteArrayLiteral("_NET_WM_MOVERESIZE"));
-    const Reply<xcb_query_pointer_reply_t> pointer = queryPointer(connection);
-    if (!pointer || !moveResizeSupported(connection, moveResize))
-        return false;
-    sendMoveResize(connection, moveResize, window, pointer->root_x, pointer->root_y, 8);
-    return true;
-}
-
 bool startX11Drag(QWindow *window, QPointF pressedAt, Qt::Edges edges)
 {
     xcb_connection_t *connection = windowsystem::x11::connection();
@@ -179,17 +166,6 @@ bool startX11Drag(QWindow *window, QPointF pressedAt, Qt::Edges edges)
 #endif
 
 }   // namespace
-
-bool start(QWindow *window)
-{
-    if (!window)
-        return false;
-#ifdef ZELVO_WINDOWSYSTEM_X11
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return startX11Move(window);
-#endif
-    return window->startSystemMove();
-}
 
 bool startDrag(QWindow *window, QPointF pressedAt, Qt::Edges edges)
 {

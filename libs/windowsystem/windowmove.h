@@ -1,6 +1,6 @@
 #pragma once
-// The window manager's move of a window, started by a press on a title strip of our own (frameless
-// windows draw their own), from where the pointer is now.
+// The window manager's move or resize of a window, started by a drag on a title strip or an edge of
+// our own (frameless windows draw their own).
 //
 // On X11, QWindow::startSystemMove() hands the window manager the last place Qt noted for the
 // pointer in that very window, and a press in the window was seen to be handed over in the window's
@@ -14,10 +14,6 @@
 class QWindow;
 
 namespace windowmove {
-
-// Starts the move of the top-level window `window`, held by the first button; false when the
-// window system takes none.
-bool start(QWindow *window);
 
 // Hands the window manager the drag of the top-level window `window` that began with a press of
 // the first button at `pressedAt` (in the window): its move when `edges` is empty, else its resize

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -292,6 +293,59 @@ private slots:
         QVERIFY2(midFollows, qPrintable(QStringLiteral("in mid-drag: ") + midWhy));
         QString why;
         QVERIFY2(pictureAtRest(QStringLiteral("edge-%1").arg(QString::fromLatin1(QTest::currentDataTag())), &why), qPrintable(why));
+    }
+
+    // A drag of the player's top strip that the program sees only after the pointer went on, as on
+    // a busy machine: the press and the moves (and the release, when the drag ended first) wait in
+    // its queue while its GUI thread is held, and Qt hands on only the last move. The window moves
+    // all the way with its picture, and no window manager's move is left holding the pointer once
+    // the button is up.
+    void aTitleDragSeenLateGoesAllTheWay_data()
+    {
+        QTest::addColumn<QPoint>("by");
+        QTest::addColumn<bool>("letGoFirst");   // the button up before the program looks
+        QTest::newRow("held while the program looks") << QPoint(-120, 70) << false;
+        QTest::newRow("ended before the program looks") << QPoint(140, -60) << true;
+    }
+    void aTitleDragSeenLateGoesAllTheWay()
+    {
+        QFETCH(QPoint, by);
+        QFETCH(bool, letGoFirst);
+        restoreWindow();
+        const QRect before = area();
+        const QPoint grip(before.left() + before.width() / 3, before.top() + 14);
+        // The strip shows with the controls once the pointer is over the window.
+        QVERIFY(movePointer(grip + QPoint(0, 40)));
+        QVERIFY(movePointer(grip));
+        const QRect caption(before.right() - 150, before.top(), 150, 30);
+        QImage shot;
+        QVERIFY2(waitForScreen([&](const QImage &s) { return lightPixels(s, caption) > 10; }, &shot, 15000, grip),
+                 "the player's top strip did not show");
+        // This thread (the program's GUI thread) waits for the whole drag without looking at its
+        // events.
+        QStringList steps{QStringLiteral("mousedown"), QStringLiteral("1")};
+        for (int i = 1; i <= 10; ++i) {
+            const QPoint at = grip + by * i / 10;
+            steps << QStringLiteral("sleep") << QStringLiteral("0.02") << QStringLiteral("mousemove")
+                  << QString::number(at.x()) << QString::number(at.y());
+        }
+        if (letGoFirst)
+            steps << QStringLiteral("mouseup") << QStringLiteral("1");
+        QProcess drag;
+        drag.start(QStringLiteral("xdotool"), steps);
+        QVERIFY(drag.waitForFinished(30000));
+        QCOMPARE(drag.exitCode(), 0);
+        const QRect expected = before.translated(by);
+        const auto there = [&] { return (area().topLeft() - expected.topLeft()).manhattanLength() <= 2; };
+        QVERIFY2(QTest::qWaitFor(there, 10000),
+                 qPrintable(QStringLiteral("after the drag the window is at %1, not at %2").arg(rectText(area()), rectText(expected))));
+        if (!letGoFirst)
+            QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        QVERIFY2(QTest::qWaitFor([] { return !pointerHeld(); }, 10000),
+                 "the pointer is still held after the drag ended: the window manager's move goes on");
+        QVERIFY2(there(), qPrintable(QStringLiteral("once the button is up the window is at %1, not at %2").arg(rectText(area()), rectText(expected))));
+        QString why;
+        QVERIFY2(pictureAtRest(QStringLiteral("title-dragged-late"), &why), qPrintable(why));
     }
 
     // openbox's keyboard move (Alt+Space, Move, arrows, Return) moves the main window with its

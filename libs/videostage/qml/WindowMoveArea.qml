@@ -20,6 +20,6 @@ MouseArea {
         if (!area.pressed || area._moving)
             return
         if (mouse.x !== area._pressedAt.x || mouse.y !== area._pressedAt.y)
-            area._moving = WindowSystem.startMove(area)
+            area._moving = WindowSystem.startMove(area, area._pressedAt)
     }
 }

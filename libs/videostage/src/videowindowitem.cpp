@@ -124,10 +124,17 @@ void VideoWindowItem::giveBackground()
         window->setColor(_formerColor);
 }
 
-bool WindowSystemFace::startMove(QQuickItem *item)
+bool WindowSystemFace::startMove(QQuickItem *item, QPointF pressedAt)
 {
     QQuickWindow *shownIn = item ? item->window() : nullptr;
-    if (!shownIn || !windowmove::start(topLevelOf(shownIn)))
+    if (!shownIn)
+        return false;
+    // The press in the top-level window: its place in the scene, and each embedded window's place
+    // in its parent.
+    QPointF at = item->mapToScene(pressedAt);
+    for (const QWindow *w = shownIn; w->parent(); w = w->parent())
+        at += w->position();
+    if (!windowmove::startDrag(topLevelOf(shownIn), at, Qt::Edges()))
         return false;
     // The window manager keeps the drag and its release: the item lets go of the press now.
     item->ungrabMouse();

@@ -59,8 +59,10 @@ class WindowSystemFace : public QObject
 
 public:
     using QObject::QObject;
-    // Starts the window manager's move of the top-level window `item` is shown in, from where the
-    // pointer is now, and lets the item go of the pointer (the window manager takes the drag).
-    // False when the window system moves nothing.
-    Q_INVOKABLE bool startMove(QQuickItem *item);
+    // Hands the window manager the move of the top-level window `item` is shown in, for the drag
+    // that began with a press at `pressedAt` (in the item), and lets the item go of the pointer
+    // (the window manager takes the drag). A drag the program sees late, the pointer gone on or the
+    // button up already, still moves the window all the way. False when the window system moves
+    // nothing.
+    Q_INVOKABLE bool startMove(QQuickItem *item, QPointF pressedAt);
 };
