@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Window
 import Zelvo.Fluent
+import Zelvo.VideoStage
 
 // Base window of the player's route dialogs (subtitle settings, danmaku search and settings, skip intro
 // and outro): a fixed-size, frameless, application-modal window centred over the main window, with a
@@ -49,19 +50,12 @@ FluWindow {
 
     // Dragging anywhere in the top 64 px moves the dialog, once the pointer moves with the button
     // held (a press alone starts nothing).
-    MouseArea {
+    WindowMoveArea {
         objectName: "moveArea"
-        property bool moving: false
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         height: 64
-        acceptedButtons: Qt.LeftButton
-        onPressed: moving = false
-        onPositionChanged: {
-            if (pressed && !moving)
-                moving = window.startSystemMove()
-        }
     }
 
     ColumnLayout {

@@ -599,6 +599,18 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(above(), "Subtitle Settings lies under the player", 10000);
         QCOMPARE(x.transientFor(dialog->id), mainId);
         saveScreenshot(grabScreen(), QStringLiteral("sticky-subtitle-settings-%1").arg(desktopKind()));
+        // Its top strip moves it, by as far as the pointer went.
+        const QRect placed = windowGeometry(dialog->id).value_or(QRect());
+        const QPoint grip = placed.topLeft() + QPoint(40, 10);
+        const QPoint by(-90, 60);
+        QVERIFY(holdDrag(QString(), 1, grip, grip + by, [] {}));
+        QTRY_VERIFY2_WITH_TIMEOUT(windowGeometry(dialog->id).value_or(QRect()).topLeft() == placed.topLeft() + by,
+                                  qPrintable(QStringLiteral("the dialog at %1,%2 was dragged by its top strip to %3,%4")
+                                                 .arg(placed.x())
+                                                 .arg(placed.y())
+                                                 .arg(windowGeometry(dialog->id).value_or(QRect()).x())
+                                                 .arg(windowGeometry(dialog->id).value_or(QRect()).y())),
+                                  10000);
         QVERIFY(closeWindow(dialog->id));
     }
 
