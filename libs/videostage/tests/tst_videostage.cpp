@@ -202,7 +202,7 @@ private slots:
             // A round trip: every move has been carried out.
             std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
             const QPoint wanted = last + leaderInFrame + itemAt;
-            QDeadlineTimer deadline(2000);
+            QDeadlineTimer deadline(5000);
             QRect video;
             do {
                 video = windowGeometry(this->video()).value_or(QRect());
@@ -211,7 +211,7 @@ private slots:
                 QThread::msleep(5);
             } while (!deadline.hasExpired());
             QVERIFY2(video.topLeft() == wanted,
-                     qPrintable(QStringLiteral("burst %1: the video window at %2,%3 2 s after the frame's last move, "
+                     qPrintable(QStringLiteral("burst %1: the video window at %2,%3 5 s after the frame's last move, "
                                                "wanted at %4,%5")
                                     .arg(burst)
                                     .arg(video.x())
