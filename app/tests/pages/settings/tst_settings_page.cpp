@@ -360,6 +360,42 @@ private slots:
         _opener.opened.clear();
     }
 
+    // ---- theme in the shell, first: made after the dozens of pages the checks below make and drop
+    // in this process, the whole shell's making took 10 to 18 s (most of it in malloc and the QML
+    // heap's collections), the slowest part of the run; a page alone opens in the same time at the
+    // 1st and the 16th time.
+
+    void themeReachesTheShell()
+    {
+        QQuickItem *shell = _h.showComponent(QStringLiteral("MyApp"));
+        QVERIFY(shell);
+        _h.router()->goBranch(3);
+        QTRY_VERIFY(named(QStringLiteral("settingsPage")));
+        QCOMPARE(MyAppState::instance()->darkMode(), 1);
+        QVERIFY(expand(QStringLiteral("themeSection")));
+        // The shell's background is the window's clear.
+        const QColor darkBackground = _h.window()->color();
+        chooseMenuEntry(QStringLiteral("themeModeRow"), 1);
+        QTRY_COMPARE(MyAppState::instance()->darkMode(), 0);
+        QTRY_VERIFY(_h.window()->color() != darkBackground);
+        QCOMPARE(named(QStringLiteral("themeModeRow"))->property("iconSource").toInt(), 0xE518);
+
+        // The accent: a tile stores its index, closes the dialog and the shell takes the colour.
+        clickItem(named(QStringLiteral("themeColorRow")));
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY((tile = shown(QStringLiteral("themeColorTile_2"))));
+        QTest::qWait(100);
+        _h.click(tile);
+        QTRY_VERIFY2((at(stored(), QStringLiteral("desktopThemeColoIndex"))) == (parse("2")), dumped(at(stored(), QStringLiteral("desktopThemeColoIndex"))).constData());
+        QTRY_COMPARE(MyAppState::instance()->accentIndex(), 2);
+        QTRY_VERIFY(!popup(QStringLiteral("themeColorDialog"))->property("visible").toBool());
+        _h.clear();
+        _h.router()->goBranch(0);
+        // The shell's theme binding is gone: the harness's own takes over again.
+        _h.setDark(false);
+        _h.setDark(true);
+    }
+
     // ---- how it looks
 
     void screenshots()
@@ -721,39 +757,6 @@ private slots:
         header->forceActiveFocus();
         _h.key(Qt::Key_Tab);
         QCOMPARE(_h.window()->activeFocusItem(), named(QStringLiteral("themeModeRowButton")));
-    }
-
-    // ---- theme in the shell
-
-    void themeReachesTheShell()
-    {
-        QQuickItem *shell = _h.showComponent(QStringLiteral("MyApp"));
-        QVERIFY(shell);
-        _h.router()->goBranch(3);
-        QTRY_VERIFY(named(QStringLiteral("settingsPage")));
-        QCOMPARE(MyAppState::instance()->darkMode(), 1);
-        QVERIFY(expand(QStringLiteral("themeSection")));
-        // The shell's background is the window's clear.
-        const QColor darkBackground = _h.window()->color();
-        chooseMenuEntry(QStringLiteral("themeModeRow"), 1);
-        QTRY_COMPARE(MyAppState::instance()->darkMode(), 0);
-        QTRY_VERIFY(_h.window()->color() != darkBackground);
-        QCOMPARE(named(QStringLiteral("themeModeRow"))->property("iconSource").toInt(), 0xE518);
-
-        // The accent: a tile stores its index, closes the dialog and the shell takes the colour.
-        clickItem(named(QStringLiteral("themeColorRow")));
-        QQuickItem *tile = nullptr;
-        QTRY_VERIFY((tile = shown(QStringLiteral("themeColorTile_2"))));
-        QTest::qWait(100);
-        _h.click(tile);
-        QTRY_VERIFY2((at(stored(), QStringLiteral("desktopThemeColoIndex"))) == (parse("2")), dumped(at(stored(), QStringLiteral("desktopThemeColoIndex"))).constData());
-        QTRY_COMPARE(MyAppState::instance()->accentIndex(), 2);
-        QTRY_VERIFY(!popup(QStringLiteral("themeColorDialog"))->property("visible").toBool());
-        _h.clear();
-        _h.router()->goBranch(0);
-        // The shell's theme binding is gone: the harness's own takes over again.
-        _h.setDark(false);
-        _h.setDark(true);
     }
 
     // ---- caches
