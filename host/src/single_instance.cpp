@@ -1,10 +1,11 @@
 #include "single_instance.h"
 
 #include "objectguard.h"
+#include "timedwait.h"
 
-#include <qcoro/qcorolocalsocket.h>
 #include <qcoro/qcorotimer.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -196,8 +197,12 @@ QCoro::Task<SingleInstance::HandOver> SingleInstance::_tryHandOver(const QString
     // A missing or refused socket fails inside connectToServer already: only wait while the
     // connection is still being made.
     socket.connectToServer(_serverName, QIODevice::ReadWrite);
-    if (socket.state() == QLocalSocket::ConnectingState)
-        co_await qCoro(socket).waitForConnected(1000ms);
+    if (socket.state() == QLocalSocket::ConnectingState) {
+        QCoro::Task<bool> connecting = zelvo::untilSignalOrTime(&socket, &QLocalSocket::connected, 1000ms, [&socket] {
+            return socket.state() == QLocalSocket::ConnectedState;
+        });
+        co_await std::move(connecting);
+    }
     if (socket.state() != QLocalSocket::ConnectedState)
         co_return HandOver::noInstance;
     const QByteArray message = QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n';
@@ -210,10 +215,20 @@ QCoro::Task<SingleInstance::HandOver> SingleInstance::_tryHandOver(const QString
         co_return HandOver::refused;
     }
     socket.write(message);
-    co_await qCoro(socket).waitForBytesWritten(1000ms);
+    QCoro::Task<bool> writing = zelvo::untilSignalOrTime(&socket, &QLocalSocket::bytesWritten, 1000ms,
+                                                         [&socket] { return socket.bytesToWrite() == 0; });
+    co_await std::move(writing);
     // The running instance has the command line once it acknowledges; a missing acknowledgement
     // does not matter to this process, which ends either way.
-    const QByteArray reply = co_await qCoro(socket).readLine(1024, 1000ms);
+    QDeadlineTimer answerDue(1000ms);
+    while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState && !answerDue.hasExpired()) {
+        QCoro::Task<bool> reading = zelvo::untilSignalOrTime(
+            &socket, &QLocalSocket::readyRead, std::chrono::milliseconds(answerDue.remainingTime()),
+            [&socket] { return socket.canReadLine(); });
+        if (!co_await std::move(reading))
+            break;
+    }
+    const QByteArray reply = socket.readLine(1024);
     if (reply.trimmed() == "refused") {
         qCWarning(lcInstance) << "the running instance refused the command line";
         co_return HandOver::refused;

@@ -7,6 +7,7 @@
 #include "httprules/redirects.h"
 #include "redact/redact.h"
 #include "showntext/showntext.h"
+#include "timedwait.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -18,7 +19,6 @@
 #include <QTime>
 #include <QUrl>
 #include <QtGlobal>
-#include <qcoro/qcoronetworkreply.h>
 
 #include <chrono>
 #include <exception>
@@ -230,7 +230,9 @@ QCoro::Task<HttpClient::HttpResponse> HttpClient::request(int method, QString ur
         try {
             // Only a backstop: the guard's limit comes first (a coarse timer may fire early).
             const qint64 backstop = left + qMax<qint64>(1000, left / 10);
-            const bool finished = co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(backstop));
+            QCoro::Task<bool> finishing = zelvo::untilSignalOrTime(raw, &QNetworkReply::finished, std::chrono::milliseconds(backstop),
+                                                                   [raw] { return raw->isFinished(); });
+            const bool finished = co_await std::move(finishing);
             if (!self || !reply) {
                 // The client (and with it its manager and replies) went away while we waited.
                 response = HttpResponse();

@@ -7,6 +7,7 @@
 #include "httprules/redirects.h"
 #include "httprules/addressvalues.h"
 #include "repository.h"
+#include "timedwait.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -22,7 +23,6 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoro/QCoroFuture>
-#include <qcoro/qcoronetworkreply.h>
 
 #include <chrono>
 #include <exception>
@@ -266,7 +266,9 @@ QCoro::Task<Result<QString>> Repository::fetchFileHash(QString streamUrl)
         QObject::connect(this, &QObject::destroyed, raw, &QNetworkReply::abort);
 
         const qint64 left = qMax<qint64>(1, deadline.remainingTime());
-        const bool finished = co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(left));
+        QCoro::Task<bool> finishing = zelvo::untilSignalOrTime(raw, &QNetworkReply::finished, std::chrono::milliseconds(left),
+                                                               [raw] { return raw->isFinished(); });
+        const bool finished = co_await std::move(finishing);
         if (!self || !reply) {
             HttpClient::HttpResponse canceled;
             canceled.networkError = QNetworkReply::OperationCanceledError;

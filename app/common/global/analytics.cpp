@@ -2,8 +2,8 @@
 #include "common/state/holder_guard.h"
 
 #include "common/global/storage_util.h"
+#include "timedwait.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -103,7 +103,10 @@ QCoro::Task<bool> AnalyticsSender::sendEvent(QString name)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(int(_config.timeout.count()));
     QPointer<QNetworkReply> reply = _network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    const bool done = co_await qCoro(reply.data()).waitForFinished(_config.timeout);
+    QNetworkReply *raw = reply.data();
+    QCoro::Task<bool> finishing =
+        zelvo::untilSignalOrTime(raw, &QNetworkReply::finished, _config.timeout, [raw] { return raw->isFinished(); });
+    const bool done = co_await std::move(finishing);
     if (!reply)
         co_return false;
     reply->deleteLater();

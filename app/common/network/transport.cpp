@@ -222,7 +222,7 @@ QCoro::Task<RawResponse> NetworkTransport::fetch(RequestOptions options, QByteAr
     httprules::AnswerGuard *guard = httprules::AnswerGuard::watch(
         reply, _settings.answerLimits, _settings.timers ? *_settings.timers : TimerSource::system());
 
-    co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
+    co_await qCoro(reply.data()).waitForFinished();
     // Aborted by its owner: that abort ran inside the owner's close, often while its screen is
     // being torn down, or while the router changed pages (set aside). The failure goes on from the
     // next turn of the event loop, not from within.
