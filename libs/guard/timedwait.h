@@ -19,16 +19,18 @@
 #include <QPromise>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 
 namespace zelvo {
 
 // True once `signal` of `sender` has been emitted (or `already`, asked once the signal is
-// connected, says that what it tells of has happened before), false once `limit` has passed first
-// or `sender` is destroyed first. The signal's call and the limit run on `sender`'s thread, which
+// connected, says that what it tells of has happened before), false once `limit` (negative: none)
+// has passed first or `sender` is destroyed first. The signal's call and the limit run on `sender`'s thread, which
 // must be the awaiting one's.
 template <class Sender, class Signal>
 QCoro::Task<bool> untilSignalOrTime(Sender *sender, Signal signal, std::chrono::milliseconds limit,
@@ -57,7 +59,10 @@ QCoro::Task<bool> untilSignalOrTime(Sender *sender, Signal signal, std::chrono::
     wait->done.start();
     wait->signalled = QObject::connect(sender, signal, sender, [wait] { wait->end(true); });
     wait->gone = QObject::connect(sender, &QObject::destroyed, [wait] { wait->end(false); });
-    QTimer::singleShot(limit, sender, [wait] { wait->end(false); });
+    // A negative limit is none; one past what a timer holds (about 24 days) is that much.
+    if (limit.count() >= 0)
+        QTimer::singleShot(std::min(limit, std::chrono::milliseconds(std::numeric_limits<int>::max())), sender,
+                           [wait] { wait->end(false); });
     if (already && already())
         wait->end(true);
     QFuture<bool> ended = wait->done.future();
