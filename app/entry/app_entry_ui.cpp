@@ -9,14 +9,13 @@
 #include "fluentcatalogue.h"
 #include "fluenttypes.h"
 #include "objectguard.h"
+#include "timedwait.h"
 #include "l10n/message_lookup.h"
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroQml>
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QFontMetricsF>
-#include <QPromise>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTimer>
@@ -195,46 +194,6 @@ void AppUi::_makeWarmUp()
         Qt::QueuedConnection);
 }
 
-namespace {
-
-// Completes once `notice` (a signal of `sender`, handled on `context`'s thread) has been emitted or
-// `ms` have passed, whichever comes first. Whichever comes first ends the wait, and the other then
-// finds it ended. Both hold the wait's own state, not the awaiting coroutine's frame: when this
-// thread has been held past the limit (the theme's making can hold it that long under load), the
-// notice and the limit fall due in the same turn, and the one handled second runs after the frame
-// has gone. QCoro 0.8's signal awaiter with a time limit does not allow for that: its queued call
-// outlives the wait the limit has ended, then stops the freed wait's timer and resumes the ended
-// coroutine (a start that crashed, at times after "QObject::killTimer: Timers cannot be stopped
-// from another thread").
-// `already`, asked once the notice is connected, ends the wait at once when what the notice tells of
-// has happened before the connection was made.
-template <class Sender, class Signal>
-QCoro::Task<> untilNoticeOrTime(Sender *sender, Signal notice, QObject *context, int ms, Qt::ConnectionType type,
-                                std::function<bool()> already = {})
-{
-    struct Wait
-    {
-        QPromise<void> done;
-        bool ended = false;
-        void end()
-        {
-            if (!std::exchange(ended, true))
-                done.finish();
-        }
-    };
-    auto wait = std::make_shared<Wait>();
-    wait->done.start();
-    QObject::connect(
-        sender, notice, context, [wait] { wait->end(); }, Qt::ConnectionType(type | Qt::SingleShotConnection));
-    QTimer::singleShot(ms, context, [wait] { wait->end(); });
-    if (already && already())
-        wait->end();
-    QFuture<void> ended = wait->done.future();
-    co_await ended;
-}
-
-}   // namespace
-
 QCoro::Task<> AppUi::untilWarmUpTaken()
 {
     const ObjectGuard self(this);
@@ -243,8 +202,9 @@ QCoro::Task<> AppUi::untilWarmUpTaken()
     if (_window && _window->isVisible() && !_windowDrawn->load() && !_screen && !_showingError) {
         qCDebug(lcStartup, "waiting for the window's first frame");
         std::function<bool()> alreadyDrawn = [swapped = _windowDrawn] { return swapped->load(); };
-        QCoro::Task<> firstFrame = untilNoticeOrTime(_window.data(), &QQuickWindow::frameSwapped, this, firstFrameWaitMs,
-                                                     Qt::QueuedConnection, std::move(alreadyDrawn));
+        QCoro::Task<bool> firstFrame =
+            zelvo::untilSignalOrTime(_window.data(), &QQuickWindow::frameSwapped,
+                                     std::chrono::milliseconds(firstFrameWaitMs), std::move(alreadyDrawn), Qt::QueuedConnection);
         co_await std::move(firstFrame);
         if (!self)
             co_return;
@@ -257,7 +217,8 @@ QCoro::Task<> AppUi::untilWarmUpTaken()
     const bool coming = _warmUp || (_warmUpComponent && _windowDrawn->load() && !_screen && !_showingError);
     if (!coming)
         co_return;
-    QCoro::Task<> taken = untilNoticeOrTime(this, &AppUi::warmUpSettled, this, warmUpSyncWaitMs, Qt::AutoConnection);
+    QCoro::Task<bool> taken =
+        zelvo::untilSignalOrTime(this, &AppUi::warmUpSettled, std::chrono::milliseconds(warmUpSyncWaitMs));
     co_await std::move(taken);
 }
 

@@ -30,11 +30,12 @@ namespace zelvo {
 
 // True once `signal` of `sender` has been emitted (or `already`, asked once the signal is
 // connected, says that what it tells of has happened before), false once `limit` (negative: none)
-// has passed first or `sender` is destroyed first. The signal's call and the limit run on `sender`'s thread, which
-// must be the awaiting one's.
+// has passed first or `sender` is destroyed first. The signal's call (made as `type` says: queued,
+// it comes after what is queued before it, also for a signal emitted on the sender's own thread)
+// and the limit run on `sender`'s thread, which must be the awaiting one's.
 template <class Sender, class Signal>
 QCoro::Task<bool> untilSignalOrTime(Sender *sender, Signal signal, std::chrono::milliseconds limit,
-                                    std::function<bool()> already = {})
+                                    std::function<bool()> already = {}, Qt::ConnectionType type = Qt::AutoConnection)
 {
     if (!sender)
         co_return false;
@@ -57,7 +58,8 @@ QCoro::Task<bool> untilSignalOrTime(Sender *sender, Signal signal, std::chrono::
     };
     auto wait = std::make_shared<Wait>();
     wait->done.start();
-    wait->signalled = QObject::connect(sender, signal, sender, [wait] { wait->end(true); });
+    wait->signalled = QObject::connect(
+        sender, signal, sender, [wait] { wait->end(true); }, type);
     wait->gone = QObject::connect(sender, &QObject::destroyed, [wait] { wait->end(false); });
     // A negative limit is none; one past what a timer holds (about 24 days) is that much.
     if (limit.count() >= 0)
