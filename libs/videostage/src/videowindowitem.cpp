@@ -16,6 +16,15 @@ QWindow *topLevelOf(QWindow *window)
     return window;
 }
 
+// Where `window`'s origin lies in its top-level window: each embedded window's place in its parent.
+QPoint placeInTopLevel(const QWindow *window)
+{
+    QPoint at;
+    for (; window && window->parent(); window = window->parent())
+        at += window->position();
+    return at;
+}
+
 }   // namespace
 
 VideoWindowItem::VideoWindowItem(QQuickItem *parent)
@@ -88,11 +97,8 @@ void VideoWindowItem::sync()
             update();
         return;
     }
-    // The item's area in the top-level window: its place in the scene, and each embedded window's
-    // place in its parent.
-    QRect area = mapRectToScene(boundingRect()).toAlignedRect();
-    for (const QWindow *w = shownIn; w->parent(); w = w->parent())
-        area.translate(w->position());
+    // The item's area in the top-level window.
+    const QRect area = mapRectToScene(boundingRect()).toAlignedRect().translated(placeInTopLevel(shownIn));
     // The window drawn transparent over the picture needs an alpha channel, which is chosen only
     // as the window is made: asked here, before the follower makes it.
     QWindow *top = topLevelOf(shownIn);
@@ -129,11 +135,8 @@ bool WindowSystemFace::startMove(QQuickItem *item, QPointF pressedAt)
     QQuickWindow *shownIn = item ? item->window() : nullptr;
     if (!shownIn)
         return false;
-    // The press in the top-level window: its place in the scene, and each embedded window's place
-    // in its parent.
-    QPointF at = item->mapToScene(pressedAt);
-    for (const QWindow *w = shownIn; w->parent(); w = w->parent())
-        at += w->position();
+    // The press in the top-level window.
+    const QPointF at = item->mapToScene(pressedAt) + placeInTopLevel(shownIn);
     if (!windowmove::startDrag(topLevelOf(shownIn), at, Qt::Edges()))
         return false;
     // The window manager keeps the drag and its release: the item lets go of the press now.
