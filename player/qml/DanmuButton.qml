@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Zelvo.Fluent
 import DanmuManager
 import MpvPlayer
@@ -77,15 +76,17 @@ Item {
         Accessible.role: Accessible.ButtonMenu
         Accessible.name: qsTr("danmu")
         onClicked: lazyMenu.open()
+        // A glyph of the program's icon font, white as drawn over the video: no picture is read, so a
+        // playback opens none of Qt's image-format plugins for its controls.
         iconDelegate: Component {
-            Image {
+            ZelvoIcon {
                 objectName: "danmuIcon"
                 width: 24
                 height: 24
-                fillMode: Image.PreserveAspectFit
-                source: "qrc:/res/icon/danmaku.png"
-                sourceSize.width: Math.max(1, 24 * Screen.devicePixelRatio)
-                sourceSize.height: Math.max(1, 24 * Screen.devicePixelRatio)
+                fontSource: "qrc:/res/font/zelvoIcons.ttf"
+                iconSource: "\uE904"
+                iconSize: 24
+                iconColor: "#FFFFFF"
             }
         }
     }
@@ -241,8 +242,9 @@ Item {
     }
     // qmllint enable unqualified
 
-    FileDialog {
+    LazyFileDialog {
         id: fileDialog
-        onAccepted: DanmuManager.loadLocalDanmu(selectedFile)
+        objectName: "danmuFileDialog"
+        onAccepted: (file) => DanmuManager.loadLocalDanmu(file)
     }
 }

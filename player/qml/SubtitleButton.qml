@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Dialogs
 import Zelvo.Fluent
 import MpvPlayer
 
@@ -147,8 +146,9 @@ Item {
         }
     }
 
-    FileDialog {
+    LazyFileDialog {
         id: fileDialog
-        onAccepted: root.player.addSubtitle(selectedFile)
+        objectName: "subtitleFileDialog"
+        onAccepted: (file) => root.player.addSubtitle(file)
     }
 }

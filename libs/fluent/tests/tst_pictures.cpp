@@ -11,7 +11,6 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QColor>("ink");
-        QTest::newRow("danmaku: white card") << QStringLiteral(":/res/icon/danmaku.png") << QColor(Qt::white);
         QTest::newRow("empty: black lines") << QStringLiteral(":/res/icon/empty.png") << QColor(Qt::black);
         QTest::newRow("error: black lines") << QStringLiteral(":/res/icon/error.png") << QColor(Qt::black);
     }

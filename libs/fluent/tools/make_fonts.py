@@ -8,9 +8,11 @@
       The outlined instance (FILL axis at 0) of the same font, as TrueType, under its own family name so
       that both instances can be loaded side by side.
   make_fonts.py own <out.ttf>
-      zelvoIcons.ttf: four glyphs in the private use area, each a square frame with rounded corners:
+      zelvoIcons.ttf: glyphs in the private use area. Four are a square frame with rounded corners:
         U+E900 one bar across the upper part   U+E901 one bar across the lower part
         U+E902 two aligned rows (dot and bar)  U+E903 the same, lower row shifted right
+      and U+E904 is the danmaku mark: a rounded card with three rows of short and long bars (lines of
+      comments) cut out of it.
 """
 import os
 import sys
@@ -117,11 +119,24 @@ def _row(dot_x, y):
     return [(dot_x, y, dot_x + 64, y + 64), (dot_x + 112, y, 736, y + 64)]
 
 
+def _danmaku():
+    # The whole line box (x 0 to 1024, y -64 to 960) is the icon's square, so the mark fills the
+    # same share of an icon's size as the other icons' pictures do.
+    pen = TTGlyphPen(None)
+    _rounded_rect(pen, 80, 80, 944, 816, 128, clockwise=True)
+    rows = [(576, [(192, 352), (400, 832)]), (400, [(192, 592), (640, 832)]), (224, [(192, 448), (496, 832)])]
+    for (y, bars) in rows:
+        for (a, b) in bars:
+            _rounded_rect(pen, a, y, b, y + 96, 48, clockwise=False)
+    return pen.glyph()
+
+
 GLYPHS = {
     0xE900: ("topLines", [(256, 608, 768, 672)]),
     0xE901: ("bottomLines", [(256, 224, 768, 288)]),
     0xE902: ("twoRows", _row(256, 608) + _row(256, 464)),
     0xE903: ("scrollLines", _row(256, 608) + _row(352, 464)),
+    0xE904: ("danmaku", None),
 }
 
 
@@ -132,7 +147,7 @@ def make_own(output):
     fb.setupCharacterMap({cp: name for cp, (name, _) in GLYPHS.items()})
     glyphs = {".notdef": TTGlyphPen(None).glyph()}
     for name, parts in GLYPHS.values():
-        glyphs[name] = _glyph(parts)
+        glyphs[name] = _danmaku() if parts is None else _glyph(parts)
     fb.setupGlyf(glyphs)
     metrics = {name: (UNITS_PER_EM, glyphs[name].xMin if hasattr(glyphs[name], "xMin") else 0)
                for name in order}

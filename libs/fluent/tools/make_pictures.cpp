@@ -1,5 +1,4 @@
 // Draws the module's pictures at build time (512 x 512 PNG with transparency):
-//   danmaku.png  a white rounded card with three rows of short and long bars (lines of comments)
 //   empty.png    a black line drawing of an open, empty box
 //   error.png    a black line drawing of a radio mast beside a speech bubble holding a struck-out
 //                wireless symbol
@@ -39,28 +38,6 @@ QPen linePen(qreal width)
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
-}
-
-QImage danmaku()
-{
-    QImage image = canvas();
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(40, 72, 432, 368), 64, 64);
-    // Bars are cut out of the card, so they show whatever lies behind the icon.
-    const struct
-    {
-        qreal x, w;
-    } rows[3][2] = {{{96, 80}, {200, 216}}, {{96, 200}, {320, 96}}, {{96, 128}, {248, 168}}};
-    QPainterPath bars;
-    for (int r = 0; r < 3; ++r) {
-        const qreal y = 144 + r * 88;
-        for (const auto &bar : rows[r])
-            bars.addRoundedRect(QRectF(bar.x, y, bar.w, 48), 24, 24);
-    }
-    p.fillPath(card.subtracted(bars), Qt::white);
-    return image;
 }
 
 QImage empty()
@@ -304,7 +281,7 @@ int main(int argc, char *argv[])
         const char *name;
         QImage image;
     } pictures[] = {
-        {"danmaku.png", danmaku()}, {"empty.png", empty()}, {"error.png", error()}, {"emby.png", emby()}, {"jellyfin.png", jellyfin()}};
+        {"empty.png", empty()}, {"error.png", error()}, {"emby.png", emby()}, {"jellyfin.png", jellyfin()}};
     for (const auto &picture : pictures) {
         const QString path = out.filePath(QString::fromLatin1(picture.name));
         if (!picture.image.save(path, "PNG")) {

@@ -259,6 +259,11 @@ private slots:
                                       "the watch after the first picture to end", 60000);
             QVERIFY2(!mapsWebEngine(pid), "Qt WebEngine loaded with danmaku off");
             QCOMPARE(webEngineProcesses(pid), 0);
+            // The controls are made by now. Their file dialogs wait until a file is asked for (Qt
+            // Quick's own dialog brings its libraries), and no picture of theirs is read through
+            // Qt's image readers, whose first use opens every image-format plugin.
+            QVERIFY2(!mapsLibrary(pid, "libQt6QuickDialogs2"), "the file dialogs' libraries loaded with no file asked for");
+            QVERIFY2(!mapsLibrary(pid, "/imageformats/"), "Qt's image-format plugins loaded for the controls");
         }
         QCOMPARE(player.state(), QProcess::Running);
 

@@ -432,12 +432,60 @@ Item {
         }
 
         // The button's picture is made by the icon button it lies in, from the delegate the
-        // danmaku button hands it.
+        // danmaku button hands it: the program's own glyph, a white card with lines of comments cut
+        // out of it (a font without the glyph draws nothing there, or a box without the cut-outs).
         function test_danmuButtonShowsItsIcon() {
+            // Dark behind the button, as the video is: the cut-outs show it.
+            createTemporaryQmlObject("import QtQuick; Rectangle { color: 'black'; x: 360; y: 480; width: 120; height: 90; z: -1 }", scene)
             const button = createTemporaryObject(danmuComponent, scene)
             verify(button.visible)
             tryVerify(() => findChild(button, "danmuIcon") !== null, 5000, "the danmaku icon is made")
-            tryCompare(findChild(button, "danmuIcon"), "status", Image.Ready, 5000)
+            const icon = findChild(button, "danmuIcon")
+            compare(icon.width, 24)
+            waitForRendering(icon)
+            // The scene's picture at the icon's place (a grab of the icon alone has no background).
+            const at = icon.mapToItem(scene, 0, 0)
+            const picture = grabImage(scene)
+            const white = (x, y) => picture.red(at.x + x, at.y + y) > 200 && picture.green(at.x + x, at.y + y) > 200
+                                    && picture.blue(at.x + x, at.y + y) > 200
+            verify(white(6, 4), "the card above the first line of comments")
+            verify(white(6, 14), "the card between the second and the last line")
+            verify(!white(6, 8), "the first line's short bar, cut out of the card")
+            verify(!white(16, 8), "the first line's long bar, cut out of the card")
+            verify(!white(0, 0), "outside the card's rounded corner")
+        }
+
+        // The "add a file" entries open a file dialog, made when first asked for, and the file the
+        // user accepts reaches the player (a subtitle file: libmpv's "sub-add" with its path).
+        function test_addFileOpensTheFileDialog_data() {
+            return [
+                { tag: "subtitle", component: subtitleComponent, menu: "subtitleMenu", entry: "addSubtitleItem",
+                  dialog: "subtitleFileDialog" },
+                { tag: "danmaku", component: danmuComponent, menu: "danmuMenu", entry: "localFileItem",
+                  dialog: "danmuFileDialog" }
+            ]
+        }
+        function test_addFileOpensTheFileDialog(data) {
+            const button = createTemporaryObject(data.component, scene)
+            stage.reportTracks([track(3, "sub", "English", "eng", true, false)])
+            const lazy = findChild(button, data.dialog)
+            verify(lazy)
+            compare(lazy.dialog, null, "no file dialog before a file is asked for")
+            const menu = openMenu(button, data.menu)
+            mouseClick(entry(menu, data.entry))
+            verify(lazy.dialog, "the file dialog is made")
+            tryCompare(lazy.dialog, "visible", true)
+            if (data.tag !== "subtitle") {
+                lazy.dialog.reject()
+                return
+            }
+            stage.clearCalls()
+            const file = Qt.resolvedUrl("tst_menus.qml")
+            // The user's choice as Qt's dialog reports it (its own file list is Qt's to test).
+            lazy.dialog.selectedFile = file
+            lazy.dialog.accepted()
+            tryVerify(() => stage.commands("sub-add").length === 1, 5000, "the chosen file handed to libmpv")
+            verify(stage.commands("sub-add")[0].endsWith("/tst_menus.qml"), stage.commands("sub-add")[0])
         }
 
         function test_danmuButtonHiddenWhenSwitchedOff() {
