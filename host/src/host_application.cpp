@@ -181,8 +181,10 @@ QCoro::Task<void> HostApplication::start()
         co_return;
     const QIcon icon = programIcon(images);
     qCDebug(lcHost) << "icon made";
+    // The application's icon is every window's that has none of its own, this one's included: set
+    // on the window too, the pictures were converted and sent to the X server a second time
+    // (about 7 ms of a start).
     QGuiApplication::setWindowIcon(icon);
-    _window->setIcon(icon);
     _window->setGeometry(kInitialX, kInitialY, kInitialWidth, kInitialHeight);
 #ifdef _WIN32
     zelvo_win::applyDarkTitleBar(reinterpret_cast<void *>(_window->winId()));
