@@ -432,9 +432,14 @@ bool startKeyboardMove(int steps)
     const QStringList &keys = windowManager().keyboardMove;
     if (keys.isEmpty())
         return false;
-    // A menu opened by a key takes the next one once it shows: a short time after each.
+    // A menu opened by a key takes the next one once it shows, and the move takes the arrows once it
+    // has begun: each key waits until the window manager holds the keyboard or the pointer (its
+    // menu, its move: KWin's move holds only the pointer), then a short time more. A window manager slow to react under load otherwise let the next keys
+    // reach the window itself (the player's arrows seek, so a film was played to its end).
     for (const QString &k : keys) {
         if (!key(k))
+            return false;
+        if (!QTest::qWaitFor([] { return keyboardHeld() || pointerHeld(); }, 10000))
             return false;
         pause(500);
     }
@@ -706,6 +711,27 @@ bool pointerHeld()
         &free);
     if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
         xcb_ungrab_pointer(c.get(), XCB_CURRENT_TIME);
+        xcb_flush(c.get());
+        return false;
+    }
+    return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+
+bool keyboardHeld()
+{
+    std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(c.get()))
+        return false;
+    // As the pointer's: a grab of our own is refused while another client holds one.
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
+    std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&free)> grab(
+        xcb_grab_keyboard_reply(c.get(),
+                                xcb_grab_keyboard(c.get(), 0, screen->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                                  XCB_GRAB_MODE_ASYNC),
+                                nullptr),
+        &free);
+    if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_keyboard(c.get(), XCB_CURRENT_TIME);
         xcb_flush(c.get());
         return false;
     }

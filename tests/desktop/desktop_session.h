@@ -181,6 +181,8 @@ bool key(const QString &keys);
 // Whether some client holds the pointer now (an active grab: a window manager's move or resize
 // going on, a pressed button's implicit grab, an open menu's).
 bool pointerHeld();
+// The same of the keyboard (a window manager's keyboard move, an open menu's grab).
+bool keyboardHeld();
 
 // A top-level window as the window manager sees it.
 struct TopLevel
