@@ -71,4 +71,12 @@ QCoro::Task<bool> untilSignalOrTime(Sender *sender, Signal signal, std::chrono::
     co_return co_await ended;
 }
 
+// True once `reply` (a network reply: `finished`, `isFinished`) has finished, also before the wait;
+// false as above.
+template <class Reply>
+QCoro::Task<bool> untilFinishedOrTime(Reply *reply, std::chrono::milliseconds limit)
+{
+    return untilSignalOrTime(reply, &Reply::finished, limit, [reply] { return reply->isFinished(); });
+}
+
 }   // namespace zelvo

@@ -1,10 +1,10 @@
 import QtQuick
 
-// A file dialog made the first time it is opened and kept. Without a platform dialog Qt Quick makes
-// its own: the dialog's libraries, every image-format plugin and a tree of items, made as soon as a
-// FileDialog is declared. Declared in the control row, a playback that never adds a file paid for
-// them (about 3 MiB held, and the work right after the first picture). This file imports nothing of
-// the dialogs; LocalFileDialog.qml, loaded by address, does.
+// A file dialog made the first time it is opened and kept. A file that declares a FileDialog imports
+// Qt Quick's dialogs, whose libraries are opened while its types load: declared in the control row,
+// every playback opened them beside libmpv's load and held them (with what they bring, about 2 MiB),
+// also one that never adds a file. This file imports nothing of the dialogs; LocalFileDialog.qml,
+// loaded by address, does.
 Loader {
     id: root
 

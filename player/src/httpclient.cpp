@@ -230,8 +230,7 @@ QCoro::Task<HttpClient::HttpResponse> HttpClient::request(int method, QString ur
         try {
             // Only a backstop: the guard's limit comes first (a coarse timer may fire early).
             const qint64 backstop = left + qMax<qint64>(1000, left / 10);
-            QCoro::Task<bool> finishing = zelvo::untilSignalOrTime(raw, &QNetworkReply::finished, std::chrono::milliseconds(backstop),
-                                                                   [raw] { return raw->isFinished(); });
+            QCoro::Task<bool> finishing = zelvo::untilFinishedOrTime(raw, std::chrono::milliseconds(backstop));
             const bool finished = co_await std::move(finishing);
             if (!self || !reply) {
                 // The client (and with it its manager and replies) went away while we waited.

@@ -266,8 +266,7 @@ QCoro::Task<Result<QString>> Repository::fetchFileHash(QString streamUrl)
         QObject::connect(this, &QObject::destroyed, raw, &QNetworkReply::abort);
 
         const qint64 left = qMax<qint64>(1, deadline.remainingTime());
-        QCoro::Task<bool> finishing = zelvo::untilSignalOrTime(raw, &QNetworkReply::finished, std::chrono::milliseconds(left),
-                                                               [raw] { return raw->isFinished(); });
+        QCoro::Task<bool> finishing = zelvo::untilFinishedOrTime(raw, std::chrono::milliseconds(left));
         const bool finished = co_await std::move(finishing);
         if (!self || !reply) {
             HttpClient::HttpResponse canceled;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sys/types.h>
 
 namespace zelvo::desktop {
@@ -434,8 +435,9 @@ bool startKeyboardMove(int steps)
         return false;
     // A menu opened by a key takes the next one once it shows, and the move takes the arrows once it
     // has begun: each key waits until the window manager holds the keyboard or the pointer (its
-    // menu, its move: KWin's move holds only the pointer), then a short time more. A window manager slow to react under load otherwise let the next keys
-    // reach the window itself (the player's arrows seek, so a film was played to its end).
+    // menu, its move: KWin's move holds only the pointer), then a short time more. A window manager
+    // slow to react under load otherwise let the next keys reach the window itself (the player's
+    // arrows seek, so a film was played to its end).
     for (const QString &k : keys) {
         if (!key(k))
             return false;
@@ -696,46 +698,56 @@ bool followsWindow(quint64 leader, quint64 follower, QString *why, int tolerance
         && near(got.height(), wanted.height()) && followerAt >= 0 && followerAt == frameAt - 1;
 }
 
-bool pointerHeld()
+namespace {
+
+// Whether another client holds a grab of the keyboard or of the pointer: a grab of our own is refused
+// while one does, and one of ours that succeeds is let go at once.
+bool grabbedByAnother(bool keyboard)
 {
     std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
     if (xcb_connection_has_error(c.get()))
         return false;
-    // A grab of our own is refused while another client holds one.
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
-    std::unique_ptr<xcb_grab_pointer_reply_t, decltype(&free)> grab(
-        xcb_grab_pointer_reply(c.get(),
-                               xcb_grab_pointer(c.get(), 0, screen->root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                                                XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                               nullptr),
-        &free);
-    if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
-        xcb_ungrab_pointer(c.get(), XCB_CURRENT_TIME);
+    std::optional<uint8_t> status;
+    if (keyboard) {
+        std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&free)> grab(
+            xcb_grab_keyboard_reply(
+                c.get(), xcb_grab_keyboard(c.get(), 0, screen->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                nullptr),
+            &free);
+        if (grab)
+            status = grab->status;
+    } else {
+        std::unique_ptr<xcb_grab_pointer_reply_t, decltype(&free)> grab(
+            xcb_grab_pointer_reply(c.get(),
+                                   xcb_grab_pointer(c.get(), 0, screen->root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                    XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                                   nullptr),
+            &free);
+        if (grab)
+            status = grab->status;
+    }
+    if (status == XCB_GRAB_STATUS_SUCCESS) {
+        if (keyboard)
+            xcb_ungrab_keyboard(c.get(), XCB_CURRENT_TIME);
+        else
+            xcb_ungrab_pointer(c.get(), XCB_CURRENT_TIME);
         xcb_flush(c.get());
         return false;
     }
-    return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    return status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+
+}   // namespace
+
+bool pointerHeld()
+{
+    return grabbedByAnother(false);
 }
 
 bool keyboardHeld()
 {
-    std::unique_ptr<xcb_connection_t, XcbDeleter> c(xcb_connect(nullptr, nullptr));
-    if (xcb_connection_has_error(c.get()))
-        return false;
-    // As the pointer's: a grab of our own is refused while another client holds one.
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
-    std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&free)> grab(
-        xcb_grab_keyboard_reply(c.get(),
-                                xcb_grab_keyboard(c.get(), 0, screen->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                                  XCB_GRAB_MODE_ASYNC),
-                                nullptr),
-        &free);
-    if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
-        xcb_ungrab_keyboard(c.get(), XCB_CURRENT_TIME);
-        xcb_flush(c.get());
-        return false;
-    }
-    return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    return grabbedByAnother(true);
 }
 
 bool compositorRuns()

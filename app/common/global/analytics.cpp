@@ -105,7 +105,7 @@ QCoro::Task<bool> AnalyticsSender::sendEvent(QString name)
     QPointer<QNetworkReply> reply = _network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     QNetworkReply *raw = reply.data();
     QCoro::Task<bool> finishing =
-        zelvo::untilSignalOrTime(raw, &QNetworkReply::finished, _config.timeout, [raw] { return raw->isFinished(); });
+        zelvo::untilFinishedOrTime(raw, _config.timeout);
     const bool done = co_await std::move(finishing);
     if (!reply)
         co_return false;
